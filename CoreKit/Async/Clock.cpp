@@ -1,0 +1,48 @@
+#include "CoreKit/Async/Clock.h"
+
+#include "CoreKit/Async/OneShot.h"
+
+#include <QtCore/QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace qiv {
+
+Date SystemClock::now() const {
+    return std::chrono::system_clock::now();
+}
+
+Nanoseconds SystemClock::uptime() const {
+    return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+QCoro::Task<SleepOutcome> Sleeper::sleepQuietly(Nanoseconds duration, CancelToken token) {
+    try {
+        co_await sleep(duration, std::move(token));
+    } catch (const CancelledError&) {
+        co_return SleepOutcome::Cancelled;
+    }
+    co_return SleepOutcome::Elapsed;
+}
+
+QCoro::Task<void> TimerSleeper::sleep(Nanoseconds duration, CancelToken token) {
+    token.throwIfCancelled();
+    OneShot<bool> elapsed(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [elapsed] { elapsed.resolve(true); });
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(duration, Nanoseconds::zero()));
+    timer.start(std::chrono::milliseconds(std::min<std::int64_t>(ms.count(), std::numeric_limits<int>::max())));
+    if (!co_await elapsed.wait(token)) throw CancelledError();
+}
+
+Nanoseconds durationFromSeconds(double seconds) {
+    if (std::isnan(seconds) || seconds <= 0) return Nanoseconds::zero();
+    const double ns = std::floor(seconds * 1e9);
+    if (ns >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return Nanoseconds::max();
+    return Nanoseconds(static_cast<std::int64_t>(ns));
+}
+
+}  // namespace qiv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Counting and cutting UTF-8 text the way a reader sees it. Invalid UTF-8 is
+// read with replacement characters, so counts never fail.
+namespace qiv::unicode {
+
+// User-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view utf8);
+// Unicode scalar values.
+std::size_t scalarCount(std::string_view utf8);
+// UTF-16 code units.
+std::size_t utf16Count(std::string_view utf8);
+
+// The first / last n user-perceived characters; never splits one.
+std::string graphemePrefix(std::string_view utf8, std::size_t n);
+std::string graphemeSuffix(std::string_view utf8, std::size_t n);
+
+// Scalar view of UTF-8 text and back.
+std::u32string toScalars(std::string_view utf8);
+std::string fromScalars(std::u32string_view scalars);
+
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace qiv::unicode

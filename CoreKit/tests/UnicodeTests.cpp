@@ -1,0 +1,47 @@
+#include "CoreKit/Unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+TEST(Unicode, CountsByUnit) {
+    struct Case {
+        std::string text;
+        std::size_t graphemes, scalars, utf16;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},
+        {"abc", 3, 3, 3},
+        {"中文", 2, 2, 2},
+        {"e\u0301", 1, 2, 2},                              // e + combining acute
+        {"\U0001F600", 1, 1, 2},                           // emoji outside the BMP
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 5, 8},  // family, ZWJ sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unicode::graphemeCount(c.text), c.graphemes) << c.text;
+        EXPECT_EQ(unicode::scalarCount(c.text), c.scalars) << c.text;
+        EXPECT_EQ(unicode::utf16Count(c.text), c.utf16) << c.text;
+    }
+}
+
+TEST(Unicode, PrefixAndSuffixNeverSplitACharacter) {
+    const std::string text = "a\U0001F600e\u0301z";
+    EXPECT_EQ(unicode::graphemePrefix(text, 2), "a\U0001F600");
+    EXPECT_EQ(unicode::graphemePrefix(text, 3), "a\U0001F600e\u0301");
+    EXPECT_EQ(unicode::graphemeSuffix(text, 2), "e\u0301z");
+    EXPECT_EQ(unicode::graphemePrefix(text, 10), text);
+    EXPECT_EQ(unicode::graphemeSuffix(text, 0), "");
+    EXPECT_EQ(unicode::graphemePrefix(text, 0), "");
+}
+
+TEST(Unicode, ScalarsRoundTripAndValidity) {
+    const std::string text = "x\u3000\U0001F600";
+    EXPECT_EQ(unicode::toScalars(text), (std::u32string{U'x', U'\u3000', U'\U0001F600'}));
+    EXPECT_EQ(unicode::fromScalars(unicode::toScalars(text)), text);
+    EXPECT_TRUE(unicode::isValidUtf8(text));
+    EXPECT_FALSE(unicode::isValidUtf8("\xff\xfe"));
+}
+
+}  // namespace
+}  // namespace qiv

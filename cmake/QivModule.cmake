@@ -1,0 +1,51 @@
+# One static library per module: every .cpp under the module folder except tests/.
+# Sources are globbed so that adding a file never means editing a list.
+
+set(QIV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+
+function(qiv_set_common target)
+  target_compile_options(${target} PRIVATE ${QIV_WARNINGS})
+  if(QIV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+endfunction()
+
+function(qiv_add_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRECOMPILE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER sources EXCLUDE REGEX "/(tests|Main)/")
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_sources)
+    # Header-only so far.
+    add_library(${name} INTERFACE ${sources})
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qiv_set_common(${name})
+  target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h" ${ARG_PRECOMPILE})
+endfunction()
+
+# One test executable per module, from <module>/tests/*.cpp, discovered when the tests run
+# (GUI tests cannot be listed at build time without a display).
+function(qiv_add_module_tests module)
+  set(dir "${PROJECT_SOURCE_DIR}/${module}/tests")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${module}Tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain)
+  qiv_set_common(${target})
+  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
+  include(GoogleTest)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
