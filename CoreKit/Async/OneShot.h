@@ -56,13 +56,16 @@ class OneShot {
 
     // Decides with the fallback when the last producer handle goes away.
     struct Guard {
-        std::shared_ptr<State> state;
+        explicit Guard(std::shared_ptr<State> s) : state(std::move(s)) {}
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
         ~Guard() { decideWithFallback(state); }
+        std::shared_ptr<State> state;
     };
 
 public:
     explicit OneShot(T fallback = T{})
-        : state_(std::make_shared<State>(std::move(fallback))), guard_(std::make_shared<Guard>(Guard{state_})) {}
+        : state_(std::make_shared<State>(std::move(fallback))), guard_(std::make_shared<Guard>(state_)) {}
 
     bool resolve(T value) const { return decide(state_, std::move(value)); }
     bool fail(std::exception_ptr error) const { return decide(state_, std::move(error)); }
