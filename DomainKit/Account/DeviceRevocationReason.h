@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/WireWord.h"
+
 #include <optional>
 #include <string_view>
 
@@ -21,8 +23,6 @@ std::string_view toWire(DeviceRevocationReason reason);
 
 // Exact, case-sensitive match; a word the server has not defined gives nothing
 // (not `Unknown`, which is a word of its own).
-template <typename Enum>
-std::optional<Enum> fromWire(std::string_view word);
 template <>
 std::optional<DeviceRevocationReason> fromWire<DeviceRevocationReason>(std::string_view word);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/WireWord.h"
+
 #include <optional>
 #include <string_view>
 
@@ -21,8 +23,6 @@ enum class SessionRecoveryReason {
 std::string_view toWire(SessionRecoveryReason reason);
 
 // Exact, case-sensitive match of the stored word; anything else gives nothing.
-template <typename Enum>
-std::optional<Enum> fromWire(std::string_view word);
 template <>
 std::optional<SessionRecoveryReason> fromWire<SessionRecoveryReason>(std::string_view word);
 

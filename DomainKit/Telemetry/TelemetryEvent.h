@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/WireWord.h"
+
 #include "CoreKit/Types.h"
 
 #include <array>
@@ -103,8 +105,6 @@ struct TelemetryEvent {
 std::string_view toWire(TelemetryEvent::EventType type);
 
 // Exact, case-sensitive match of one of the 17 wire names; anything else gives nothing.
-template <typename Enum>
-std::optional<Enum> fromWire(std::string_view word);
 template <>
 std::optional<TelemetryEvent::EventType> fromWire<TelemetryEvent::EventType>(std::string_view word);
 
