@@ -59,15 +59,16 @@ QCoro::Task<std::optional<TCPProbeResult>> TCPLatencyProber::measureOne(TCPProbe
     if (endpoint.port < 1 || endpoint.port > 65535) co_return std::nullopt;
     if (token.isCancelled()) co_return std::nullopt;
 
-    // The first of: connected, failed, the time limit, cancellation.
+    // The first of: connected, failed, the time limit, cancellation. The socket
+    // is deleted later, never inside one of its own signals.
     OneShot<std::optional<double>> decided(std::nullopt);
-    QTcpSocket socket;
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto* socket = new QTcpSocket;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const Nanoseconds start = clock_.uptime();
-    QObject::connect(&socket, &QTcpSocket::connected, [this, decided, start] {
+    QObject::connect(socket, &QTcpSocket::connected, [this, decided, start] {
         decided.resolve(std::chrono::duration<double>(clock_.uptime() - start).count());
     });
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, [decided] { decided.resolve(std::nullopt); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, [decided] { decided.resolve(std::nullopt); });
 
     CancelSource timerSource;
     (void)[](Sleeper& sleeper, Nanoseconds limit, CancelToken timerToken,
@@ -75,11 +76,12 @@ QCoro::Task<std::optional<TCPProbeResult>> TCPLatencyProber::measureOne(TCPProbe
         if (co_await sleeper.sleepQuietly(limit, timerToken) == SleepOutcome::Elapsed) shot.resolve(std::nullopt);
     }(sleeper_, durationFromSeconds(timeout_), timerSource.token(), decided);
 
-    socket.connectToHost(host, static_cast<quint16>(endpoint.port));
+    socket->connectToHost(host, static_cast<quint16>(endpoint.port));
     const std::optional<double> seconds = co_await decided.wait(token);
     timerSource.cancel();
-    socket.disconnect();
-    socket.abort();
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
 
     if (!seconds) co_return std::nullopt;
     co_return TCPProbeResult{std::move(endpoint.id), roundedMilliseconds(*seconds)};

@@ -1,7 +1,12 @@
 # One static library per module: every .cpp under the module folder except tests/.
 # Sources are globbed so that adding a file never means editing a list.
 
-set(QIV_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+set(QIV_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QIV_WARNINGS -Wshadow=local)
+else()
+  list(APPEND QIV_WARNINGS -Wshadow-uncaptured-local)
+endif()
 
 function(qiv_set_common target)
   target_compile_options(${target} PRIVATE ${QIV_WARNINGS})

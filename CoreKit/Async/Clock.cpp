@@ -29,13 +29,19 @@ QCoro::Task<SleepOutcome> Sleeper::sleepQuietly(Nanoseconds duration, CancelToke
 QCoro::Task<void> TimerSleeper::sleep(Nanoseconds duration, CancelToken token) {
     token.throwIfCancelled();
     OneShot<bool> elapsed(false);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [elapsed] { elapsed.resolve(true); });
+    // On the heap and deleted later: the waiter resumes inside timeout(), so the
+    // timer must outlive its own signal.
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, [elapsed] { elapsed.resolve(true); });
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(duration, Nanoseconds::zero()));
-    timer.start(std::chrono::milliseconds(std::min<std::int64_t>(ms.count(), std::numeric_limits<int>::max())));
-    if (!co_await elapsed.wait(token)) throw CancelledError();
+    timer->start(std::chrono::milliseconds(std::min<std::int64_t>(ms.count(), std::numeric_limits<int>::max())));
+    const bool done = co_await elapsed.wait(token);
+    timer->stop();
+    timer->disconnect();
+    timer->deleteLater();
+    if (!done) throw CancelledError();
 }
 
 Nanoseconds durationFromSeconds(double seconds) {
