@@ -8,91 +8,154 @@
 namespace qiv::unicode {
 namespace {
 
-QString toQString(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+// Length of the valid UTF-8 sequence at `i` with its scalar, or 0 when none
+// starts there.
+std::size_t sequenceAt(std::string_view bytes, std::size_t i, char32_t& scalar) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t extra = 0;
+    if (b < 0x80) {
+        scalar = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        scalar = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        scalar = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        scalar = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= bytes.size()) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        scalar = (scalar << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (scalar < minimum[extra] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return 0;
+    return extra + 1;
 }
 
-// Grapheme boundaries in UTF-16 positions, including 0 and the end.
-std::vector<qsizetype> graphemeBoundaries(const QString& text) {
-    std::vector<qsizetype> bounds{0};
-    if (text.isEmpty()) return bounds;
+// Decoded by hand: Qt's converters drop a leading U+FEFF, which must count
+// and stay. A byte that starts no valid sequence reads as U+FFFD.
+std::u32string decode(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t scalar = 0;
+        const std::size_t length = sequenceAt(bytes, i, scalar);
+        out.push_back(length ? scalar : U'\uFFFD');
+        i += length ? length : 1;
+    }
+    return out;
+}
+
+std::string encode(std::u32string_view scalars) {
+    std::string out;
+    out.reserve(scalars.size());
+    for (char32_t c : scalars) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+QString toQString(std::u32string_view scalars) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(scalars.size()));
+    for (char32_t c : scalars) {
+        if (QChar::requiresSurrogates(c)) {
+            text.append(QChar(QChar::highSurrogate(c)));
+            text.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            text.append(QChar(static_cast<char16_t>(c)));
+        }
+    }
+    return text;
+}
+
+// Grapheme boundaries as indexes into `scalars`, including 0 and the end.
+std::vector<std::size_t> graphemeBoundaries(const std::u32string& scalars) {
+    std::vector<std::size_t> bounds{0};
+    if (scalars.empty()) return bounds;
+    const QString text = toQString(scalars);
+    // UTF-16 position -> scalar index.
+    std::vector<std::size_t> scalarAt(static_cast<std::size_t>(text.size()) + 1, 0);
+    qsizetype unit = 0;
+    for (std::size_t s = 0; s < scalars.size(); ++s) {
+        scalarAt[static_cast<std::size_t>(unit)] = s;
+        unit += QChar::requiresSurrogates(scalars[s]) ? 2 : 1;
+    }
+    scalarAt[static_cast<std::size_t>(text.size())] = scalars.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype pos = 0;
-    while ((pos = finder.toNextBoundary()) != -1) {
-        bounds.push_back(pos);
-    }
-    if (bounds.back() != text.size()) bounds.push_back(text.size());
+    while ((pos = finder.toNextBoundary()) != -1) bounds.push_back(scalarAt[static_cast<std::size_t>(pos)]);
+    if (bounds.back() != scalars.size()) bounds.push_back(scalars.size());
     return bounds;
 }
 
 }  // namespace
 
 std::size_t graphemeCount(std::string_view utf8) {
-    return graphemeBoundaries(toQString(utf8)).size() - 1;
+    return graphemeBoundaries(decode(utf8)).size() - 1;
 }
 
 std::size_t scalarCount(std::string_view utf8) {
-    return toScalars(utf8).size();
+    return decode(utf8).size();
 }
 
 std::size_t utf16Count(std::string_view utf8) {
-    return static_cast<std::size_t>(toQString(utf8).size());
+    std::size_t units = 0;
+    for (char32_t c : decode(utf8)) units += c >= 0x10000 ? 2 : 1;
+    return units;
 }
 
 std::string graphemePrefix(std::string_view utf8, std::size_t n) {
-    const QString text = toQString(utf8);
-    const auto bounds = graphemeBoundaries(text);
-    if (n + 1 >= bounds.size()) return text.toStdString();
-    return text.left(bounds[n]).toStdString();
+    const std::u32string scalars = decode(utf8);
+    const auto bounds = graphemeBoundaries(scalars);
+    if (n + 1 >= bounds.size()) return encode(scalars);
+    return encode(std::u32string_view(scalars).substr(0, bounds[n]));
 }
 
 std::string graphemeSuffix(std::string_view utf8, std::size_t n) {
-    const QString text = toQString(utf8);
-    const auto bounds = graphemeBoundaries(text);
-    if (n + 1 >= bounds.size()) return text.toStdString();
-    return text.mid(bounds[bounds.size() - 1 - n]).toStdString();
+    const std::u32string scalars = decode(utf8);
+    const auto bounds = graphemeBoundaries(scalars);
+    if (n + 1 >= bounds.size()) return encode(scalars);
+    return encode(std::u32string_view(scalars).substr(bounds[bounds.size() - 1 - n]));
 }
 
 std::u32string toScalars(std::string_view utf8) {
-    const QList<uint> ucs4 = toQString(utf8).toUcs4();
-    return std::u32string(ucs4.begin(), ucs4.end());
+    return decode(utf8);
 }
 
 std::string fromScalars(std::u32string_view scalars) {
-    return QString::fromUcs4(scalars.data(), static_cast<qsizetype>(scalars.size())).toStdString();
+    return encode(scalars);
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
         char32_t scalar = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            scalar = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            scalar = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            scalar = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            scalar = (scalar << 6) | (c & 0x3F);
-        }
-        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (scalar < minimum[extra] || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
-        i += extra + 1;
+        const std::size_t length = sequenceAt(bytes, i, scalar);
+        if (!length) return false;
+        i += length;
     }
     return true;
 }

@@ -17,6 +17,8 @@ TEST(Unicode, CountsByUnit) {
         {"e\u0301", 1, 2, 2},                              // e + combining acute
         {"\U0001F600", 1, 1, 2},                           // emoji outside the BMP
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 5, 8},  // family, ZWJ sequence
+        {"\uFEFFab", 3, 3, 3},                            // a leading byte-order mark is a character
+        {"a\xff" "b", 3, 3, 3},                           // an invalid byte reads as one U+FFFD
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unicode::graphemeCount(c.text), c.graphemes) << c.text;
@@ -40,6 +42,10 @@ TEST(Unicode, ScalarsRoundTripAndValidity) {
     EXPECT_EQ(unicode::toScalars(text), (std::u32string{U'x', U'\u3000', U'\U0001F600'}));
     EXPECT_EQ(unicode::fromScalars(unicode::toScalars(text)), text);
     EXPECT_TRUE(unicode::isValidUtf8(text));
+    EXPECT_EQ(unicode::toScalars("\uFEFFx"), (std::u32string{U'\uFEFF', U'x'}));
+    EXPECT_EQ(unicode::graphemePrefix("\uFEFFxy", 2), "\uFEFFx");
+    EXPECT_FALSE(unicode::isValidUtf8("\xed\xa0\x80"));  // an encoded surrogate
+    EXPECT_FALSE(unicode::isValidUtf8("\xc0\xaf"));      // an overlong form
     EXPECT_FALSE(unicode::isValidUtf8("\xff\xfe"));
 }
 
