@@ -2,7 +2,7 @@
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/InMemorySecureStore.h"
-#include "CoreKit/tests/ScriptedSecureStore.h"
+#include "TestSupport/ScriptedSecureStore.h"
 #include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CoreKit/KeychainGroupResolver.h"
 
-#include "CoreKit/tests/ScriptedSecureStore.h"
+#include "TestSupport/ScriptedSecureStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CoreKit/ResolvingSecureStore.h"
 
-#include "CoreKit/tests/ScriptedSecureStore.h"
+#include "TestSupport/ScriptedSecureStore.h"
 
 #include <gtest/gtest.h>
 
