@@ -6,11 +6,8 @@
 #include <vector>
 
 namespace qiv::unicode {
-namespace {
 
-// Length of the valid UTF-8 sequence at `i` with its scalar, or 0 when none
-// starts there.
-std::size_t sequenceAt(std::string_view bytes, std::size_t i, char32_t& scalar) {
+std::size_t scalarAt(std::string_view bytes, std::size_t i, char32_t& scalar) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     std::size_t extra = 0;
     if (b < 0x80) {
@@ -40,6 +37,8 @@ std::size_t sequenceAt(std::string_view bytes, std::size_t i, char32_t& scalar) 
     return extra + 1;
 }
 
+namespace {
+
 // Decoded by hand: Qt's converters drop a leading U+FEFF, which must count
 // and stay. A byte that starts no valid sequence reads as U+FFFD.
 std::u32string decode(std::string_view bytes) {
@@ -47,7 +46,7 @@ std::u32string decode(std::string_view bytes) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t scalar = 0;
-        const std::size_t length = sequenceAt(bytes, i, scalar);
+        const std::size_t length = scalarAt(bytes, i, scalar);
         out.push_back(length ? scalar : U'\uFFFD');
         i += length ? length : 1;
     }
@@ -98,16 +97,16 @@ std::vector<std::size_t> graphemeBoundaries(const std::u32string& scalars) {
     if (scalars.empty()) return bounds;
     const QString text = toQString(scalars);
     // UTF-16 position -> scalar index.
-    std::vector<std::size_t> scalarAt(static_cast<std::size_t>(text.size()) + 1, 0);
+    std::vector<std::size_t> indexAt(static_cast<std::size_t>(text.size()) + 1, 0);
     qsizetype unit = 0;
     for (std::size_t s = 0; s < scalars.size(); ++s) {
-        scalarAt[static_cast<std::size_t>(unit)] = s;
+        indexAt[static_cast<std::size_t>(unit)] = s;
         unit += QChar::requiresSurrogates(scalars[s]) ? 2 : 1;
     }
-    scalarAt[static_cast<std::size_t>(text.size())] = scalars.size();
+    indexAt[static_cast<std::size_t>(text.size())] = scalars.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype pos = 0;
-    while ((pos = finder.toNextBoundary()) != -1) bounds.push_back(scalarAt[static_cast<std::size_t>(pos)]);
+    while ((pos = finder.toNextBoundary()) != -1) bounds.push_back(indexAt[static_cast<std::size_t>(pos)]);
     if (bounds.back() != scalars.size()) bounds.push_back(scalars.size());
     return bounds;
 }
@@ -153,7 +152,7 @@ std::string fromScalars(std::u32string_view scalars) {
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t scalar = 0;
-        const std::size_t length = sequenceAt(bytes, i, scalar);
+        const std::size_t length = scalarAt(bytes, i, scalar);
         if (!length) return false;
         i += length;
     }

@@ -25,4 +25,8 @@ std::string fromScalars(std::u32string_view scalars);
 
 bool isValidUtf8(std::string_view bytes);
 
+// The length in bytes of the well-formed sequence starting at byte `pos`, with
+// its scalar in `scalar`; 0 when none starts there.
+std::size_t scalarAt(std::string_view utf8, std::size_t pos, char32_t& scalar);
+
 }  // namespace qiv::unicode

@@ -1,5 +1,7 @@
 #include "DomainKit/UnicodeText.h"
 
+#include "CoreKit/Unicode.h"
+
 #include <cstddef>
 #include <optional>
 
@@ -11,34 +13,11 @@ struct Scalar {
     std::size_t length;  // in bytes
 };
 
-// The well-formed UTF-8 scalar starting at `pos`, or none. Decoded here rather than
-// through a whole-text conversion, which drops a leading U+FEFF and would make the
-// byte positions of the kept part drift.
+// Decoded in place so the kept part's bytes come back unchanged.
 std::optional<Scalar> scalarAt(std::string_view text, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
     char32_t value = 0;
-    if (lead < 0x80) return Scalar{lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (pos + length > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < minimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    const std::size_t length = unicode::scalarAt(text, pos, value);
+    if (length == 0) return std::nullopt;
     return Scalar{value, length};
 }
 

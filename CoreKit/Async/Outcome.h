@@ -33,6 +33,21 @@ QCoro::Task<Outcome<T>> capture(Make make) {
     }
 }
 
+// Runs blocking `job` now and captures how it ended.
+template <class T, class F>
+Outcome<T> captureSync(F& job) noexcept {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            job();
+            return Outcome<T>(std::in_place_index<1>, std::monostate{});
+        } else {
+            return Outcome<T>(std::in_place_index<1>, job());
+        }
+    } catch (...) {
+        return Outcome<T>(std::in_place_index<2>, std::current_exception());
+    }
+}
+
 // Gives back the value, rethrows the error, or throws CancelledError.
 template <class T>
 Stored<T> unwrap(Outcome<T>&& outcome) {

@@ -18,16 +18,7 @@ QCoro::Task<R> runInBackground(F work) {
     using Result = detail::Outcome<R>;
     OneShot<Result> done{Result{}};
     QThreadPool::globalInstance()->start([work = std::move(work), done]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>) {
-                work();
-                done.resolve(Result(std::in_place_index<1>, std::monostate{}));
-            } else {
-                done.resolve(Result(std::in_place_index<1>, work()));
-            }
-        } catch (...) {
-            done.resolve(Result(std::in_place_index<2>, std::current_exception()));
-        }
+        done.resolve(detail::captureSync<R>(work));
     });
     Result outcome = co_await done;
     if constexpr (std::is_void_v<R>) {

@@ -34,16 +34,7 @@ public:
         using Result = detail::Outcome<R>;
         OneShot<Result> done{Result{}};
         async([job = std::move(job), done]() mutable {
-            try {
-                if constexpr (std::is_void_v<R>) {
-                    job();
-                    done.resolve(Result(std::in_place_index<1>, std::monostate{}));
-                } else {
-                    done.resolve(Result(std::in_place_index<1>, job()));
-                }
-            } catch (...) {
-                done.resolve(Result(std::in_place_index<2>, std::current_exception()));
-            }
+            done.resolve(detail::captureSync<R>(job));
         });
         Result outcome = co_await done;
         if constexpr (std::is_void_v<R>) {
