@@ -1,0 +1,57 @@
+#include "DataKit/API/Endpoint.h"
+#include "DataKit/API/HTTPTransport.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+TEST(Endpoint, PathSegmentsEncodeDelimitersAndKeepWhatAPathAllows) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"AB/c;D", "AB%2Fc%3BD"},
+        {"a?b#c d", "a%3Fb%23c%20d"},
+        {"az-09._~!$&'()*+,=:@", "az-09._~!$&'()*+,=:@"},
+        {"%", "%25"},
+        {"中", "%E4%B8%AD"},
+        {"", ""},
+    };
+    for (const auto& [raw, encoded] : cases) EXPECT_EQ(EndpointSpec::encodePathSegment(raw), encoded) << raw;
+    EXPECT_EQ(EndpointSpec::encodePathSegment("a\xff"), std::nullopt) << "never falls back to the raw text";
+}
+
+TEST(Endpoint, DescriptorUsesContractWords) {
+    EndpointSpec spec;
+    spec.operationId = "refresh";
+    spec.method = HTTPMethod::Post;
+    spec.path = "/app/v1/auth/refresh";
+    spec.auth = EndpointAuth::Required;
+    spec.signing = EndpointSigning::WhenDeviceActive;
+    EXPECT_EQ(spec.descriptor(),
+              (EndpointDescriptor{"refresh", "POST", "/app/v1/auth/refresh", "required", "when_device_active", false}));
+    spec.signing = EndpointSigning::Always;
+    spec.idempotencyKey = "";
+    EXPECT_EQ(spec.descriptor().signed_, "true");
+    EXPECT_TRUE(spec.descriptor().idempotent) << "an empty key still marks the endpoint idempotent";
+    EXPECT_EQ(contractValue(EndpointSigning::None), "false");
+    EXPECT_EQ(contractValue(EndpointSigning::WhenAuthenticated), "when_authenticated");
+}
+
+TEST(Endpoint, BodyEncodesWithTheRequestedKeyMode) {
+    struct Body {
+        std::string refreshToken;
+        void encode(JSONObjectWriter& w) const { w.field("refreshToken", refreshToken); }
+    };
+    const EndpointBody body = EndpointBody::of(Body{"r/1"});
+    EXPECT_EQ(body.encode(true), R"({"refresh_token":"r/1"})");
+    EXPECT_EQ(body.encode(false), R"({"refreshToken":"r/1"})");
+}
+
+TEST(HTTPTransport, HeaderLookupIgnoresCase) {
+    HTTPReply reply{200, {{"etag", "\"x\""}, {"X-Server-Time", "1"}}, ""};
+    EXPECT_EQ(reply.header("ETag"), "\"x\"");
+    EXPECT_EQ(reply.header("x-server-time"), "1");
+    EXPECT_EQ(reply.header("Retry-After"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv
