@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtCore/QUrl>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qiv {
+
+// Thrown when the configured backend address cannot be used.
+class InvalidBaseURLError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The fixed settings of the backend client.
+struct APIClientConfiguration {
+    struct Platform {
+        static constexpr const char* ios = "ios";
+        static constexpr const char* macos = "macos";
+        static std::vector<std::string> all() { return {ios, macos}; }
+    };
+
+    QUrl baseURL;
+    std::string platform = Platform::macos;
+    std::string appVersion;
+    std::int64_t appBuild = 0;
+    std::string osVersion;
+    std::string acceptLanguage;
+    double timeoutInterval = 20;          // seconds, when an endpoint gives none
+    double proactiveRefreshLeeway = 30;   // refresh when the token expires within this
+    double deviceCacheTTL = 10;           // seconds; only enters the confirmation window
+    double pendingDeletionMaxAge = 86400;  // seconds
+
+    // The window in which a deletion confirmation counts as timely.
+    double deletionConfirmationWindow() const { return timeoutInterval + deviceCacheTTL; }
+
+    // The backend address from the "API_BASE_URL" setting. Tokens and the device
+    // key travel in request bodies, so only https is accepted, and plain http
+    // only for a loopback host (127.0.0.1, ::1, localhost: a local test backend).
+    // Anything else throws InvalidBaseURLError with a message saying why.
+    static QUrl validatedBaseURL(std::string_view text);
+};
+
+}  // namespace qiv
