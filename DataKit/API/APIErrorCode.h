@@ -41,11 +41,21 @@ template <>
 std::optional<APIClientAction> fromWire<APIClientAction>(std::string_view word);
 
 inline constexpr APIClientAction allAPIClientActions[] = {
-    APIClientAction::None,          APIClientAction::ShowMessage,       APIClientAction::ReportBug,
-    APIClientAction::GotoLogin,     APIClientAction::RefreshAndRetry,   APIClientAction::SyncClockAndRetry,
-    APIClientAction::RetryWithNewNonce, APIClientAction::ShowMessageAndLogout, APIClientAction::BackoffRetry,
-    APIClientAction::ForceUpgrade,  APIClientAction::Reload,            APIClientAction::ReloadNodes,
-    APIClientAction::RetryLater,    APIClientAction::BindEmail,         APIClientAction::ChooseOtherNode,
+    APIClientAction::None,
+    APIClientAction::ShowMessage,
+    APIClientAction::ReportBug,
+    APIClientAction::GotoLogin,
+    APIClientAction::RefreshAndRetry,
+    APIClientAction::SyncClockAndRetry,
+    APIClientAction::RetryWithNewNonce,
+    APIClientAction::ShowMessageAndLogout,
+    APIClientAction::BackoffRetry,
+    APIClientAction::ForceUpgrade,
+    APIClientAction::Reload,
+    APIClientAction::ReloadNodes,
+    APIClientAction::RetryLater,
+    APIClientAction::BindEmail,
+    APIClientAction::ChooseOtherNode,
     APIClientAction::ContactSupport,
 };
 
