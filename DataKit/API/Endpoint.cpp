@@ -54,6 +54,9 @@ EndpointDescriptor EndpointSpec::descriptor() const {
 
 std::optional<std::string> EndpointSpec::encodePathSegment(std::string_view value) {
     if (!unicode::isValidUtf8(value)) return std::nullopt;
+    // The network stack resolves dot segments, even encoded ones, so such a value
+    // would address another resource.
+    if (value == "." || value == "..") return std::nullopt;
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size());

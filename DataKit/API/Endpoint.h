@@ -97,7 +97,7 @@ struct EndpointSpec {
 
     // Percent-encodes one path parameter: everything but the characters a URL
     // path allows, less "/", ";", "?" and "#". None when the text is not valid
-    // UTF-8: such a value is refused, never placed in a path raw.
+    // UTF-8 or is "." or "..": such a value is refused, never placed in a path raw.
     static std::optional<std::string> encodePathSegment(std::string_view value);
 };
 

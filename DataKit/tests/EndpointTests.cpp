@@ -17,6 +17,9 @@ TEST(Endpoint, PathSegmentsEncodeDelimitersAndKeepWhatAPathAllows) {
     };
     for (const auto& [raw, encoded] : cases) EXPECT_EQ(EndpointSpec::encodePathSegment(raw), encoded) << raw;
     EXPECT_EQ(EndpointSpec::encodePathSegment("a\xff"), std::nullopt) << "never falls back to the raw text";
+    EXPECT_EQ(EndpointSpec::encodePathSegment(".."), std::nullopt);
+    EXPECT_EQ(EndpointSpec::encodePathSegment("."), std::nullopt);
+    EXPECT_EQ(EndpointSpec::encodePathSegment("..."), "...");
 }
 
 TEST(Endpoint, DescriptorUsesContractWords) {
