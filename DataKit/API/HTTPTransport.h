@@ -42,7 +42,15 @@ struct HTTPReply {
 // A failed exchange (no reply at all). Cancellation is CancelledError instead.
 class TransportError : public std::runtime_error {
 public:
-    enum class Kind { Timeout, CannotConnect, HostNotFound, SecureConnectionFailed, BadServerResponse, Other };
+    enum class Kind {
+        Timeout,
+        CannotConnect,
+        HostNotFound,
+        SecureConnectionFailed,
+        BadServerResponse,
+        InvalidRequest,  // bad or unsupported URL: nothing left the device
+        Other,
+    };
     TransportError(Kind kind, std::string description)
         : std::runtime_error(std::move(description)), kind_(kind) {}
     Kind kind() const noexcept { return kind_; }
