@@ -272,6 +272,32 @@ TEST(SessionStoreTermination, ResolutionIsHandedOverOnce) {
     EXPECT_EQ(secure.count(Op::Get), 0u) << "memory only";
 }
 
+// MARK: - Decision values
+
+TEST(SessionTerminationValues, PayloadsTakePartInEqualityAndDescriptions) {
+    EXPECT_NE(SessionTerminationObservation::deviceRevoked(DeviceRevocationReason::Kicked),
+              SessionTerminationObservation::deviceRevoked(DeviceRevocationReason::Admin));
+    EXPECT_NE(SessionTerminationResponse::rejected(DomainError::network()),
+              SessionTerminationResponse::notSent(DomainError::network()));
+    EXPECT_NE(SessionTerminationResponse::rejected(DomainError::network()),
+              SessionTerminationResponse::rejected(DomainError::sessionChanged()));
+    EXPECT_NE(SessionTerminationResponse::noLocalSession(std::nullopt),
+              SessionTerminationResponse::noLocalSession(SessionRecoveryReason::SignedOut));
+    EXPECT_EQ(SessionTerminationResponse::success(), SessionTerminationResponse::success());
+    EXPECT_NE(SessionDisposition::deviceRevoked(DeviceRevocationReason::Kicked),
+              SessionDisposition::deviceRevoked(DeviceRevocationReason::Logout));
+
+    const auto failed = SessionTerminationOutcome::failed(
+        DomainError::accountDeletionUnconfirmed(), SessionDisposition::deviceRevoked(DeviceRevocationReason::Deleted));
+    EXPECT_EQ(failed.description(),
+              "failed(" + DomainError::accountDeletionUnconfirmed().code() + ", device_revoked(deleted))");
+    EXPECT_NE(failed, SessionTerminationOutcome::failed(DomainError::accountDeletionUnconfirmed(),
+                                                        SessionDisposition::keep()));
+    EXPECT_EQ(SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted).description(),
+              "completed(account_deleted)");
+    EXPECT_EQ(SessionTerminationOutcome::awaitingConfirmation().description(), "awaiting_confirmation");
+}
+
 // MARK: - Deletion timeline
 
 TEST(PendingDeletionTimeline, ClassifiesTheProbeAgainstTheUnknownDate) {
