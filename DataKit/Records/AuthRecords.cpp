@@ -22,4 +22,8 @@ AuthResultDTO AuthResultDTO::decode(const JSONObjectReader& reader) {
     return record;
 }
 
+void RefreshRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("refreshToken", refreshToken);
+}
+
 }  // namespace qiv

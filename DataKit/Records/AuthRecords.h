@@ -9,6 +9,15 @@
 // The wire records of signing in and of keeping a session alive.
 namespace qiv {
 
+// The body of the token refresh.
+struct RefreshRequestDTO {
+    std::string refreshToken;
+
+    void encode(JSONObjectWriter& writer) const;
+
+    bool operator==(const RefreshRequestDTO&) const = default;
+};
+
 // The reply of every token refresh. Tokens are opaque: neither length nor
 // form is checked.
 struct TokenPairDTO {

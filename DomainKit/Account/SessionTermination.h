@@ -200,6 +200,13 @@ public:
     // "failed(account_deletion_unconfirmed, keep)".
     std::string description() const;
 
+    // The decision machine of logout and deletion. Only the confirmation of a
+    // pending deletion is decided so far; other steps throw std::logic_error.
+    static SessionTerminationOutcome decide(SessionTerminationOperation operation, SessionTerminationPhase phase,
+                                            const SessionTerminationResponse& response,
+                                            const std::optional<SessionTerminationObservation>& observed,
+                                            bool hasResent, ConfirmationTiming timing);
+
     bool operator==(const SessionTerminationOutcome&) const = default;
 
 private:

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "CoreKit/Async/Cancel.h"
+#include "CoreKit/DeviceIdentity.h"
+#include "CoreKit/ServerTimeOffset.h"
+#include "DataKit/API/APIClientConfiguration.h"
+#include "DataKit/API/APIErrorCode.h"
+#include "DataKit/API/Endpoint.h"
+#include "DataKit/API/HTTPTransport.h"
+#include "DataKit/API/RequestSigner.h"
+#include "DataKit/API/ResponseEnvelope.h"
+#include "DataKit/API/TokenRefresher.h"
+#include "DataKit/Stores/SessionStore.h"
+#include "DomainKit/Account/SessionEvents.h"
+#include "DomainKit/DomainError.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The one client of the backend. Every request is bound to the session that was
+// stored when its call started; the access token is refreshed once for all
+// callers; the server's session, clock and nonce conditions each get one
+// reaction per call; every failure becomes a DomainError. Used from one thread
+// (the main thread); the stores it shares guard themselves.
+class APIClient {
+public:
+    // The session a request belongs to, fixed when its call starts.
+    struct SessionBinding {
+        std::optional<std::string> fingerprint;  // of the access token stored at the start
+        std::optional<std::string> accountId;
+        bool isExplicit = false;  // the endpoint named the account
+
+        static SessionBinding make(const std::optional<std::string>& boundAccountId,
+                                   const std::optional<StoredSession>& origin);
+        // Whether a request bound this way may use `session` (or its absence).
+        bool permits(const std::optional<StoredSession>& session) const;
+    };
+
+    // One built request and what the reply handling needs to know about it.
+    struct PreparedRequest {
+        HTTPRequest request;
+        std::optional<std::string> accessToken;
+        std::optional<std::string> sessionFingerprint;
+        Date sentAt;  // server-corrected
+        bool isSigned = false;
+        bool clockSynced = false;
+    };
+
+    enum class InvalidationOutcome {
+        Cleared,
+        DeletionConcluded,
+        LeftToTermination,
+        DeletionAwaiting,
+        RetryWithCurrentSession,
+        SessionReplaced,
+        Unbound,
+    };
+
+    // The outcome of a bound send: nothing is thrown.
+    template <class T>
+    struct BoundResult {
+        enum class Kind { Value, ServerError, NotSent, Unknown };
+        Kind kind = Kind::Unknown;
+        std::optional<T> value;              // Value
+        std::int64_t code = 0;               // ServerError
+        std::optional<DomainError> error;    // ServerError, NotSent, Unknown
+        std::optional<std::string> reason;   // ServerError
+    };
+
+    APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
+              DeviceIdentity& deviceIdentity, ServerTimeOffset& timeOffset, SessionEvents& sessionEvents);
+    ~APIClient();
+    APIClient(const APIClient&) = delete;
+    APIClient& operator=(const APIClient&) = delete;
+
+    const APIClientConfiguration& configuration() const { return configuration_; }
+    const TokenRefresher& refresher() const { return refresher_; }
+
+    // The record with the reply's entity tag, or not modified; throws DomainError
+    // (CancelledError when `token` is cancelled).
+    template <class T>
+    QCoro::Task<APIResult<T>> sendConditional(Endpoint<T> endpoint, CancelToken token = {}) {
+        RawReply raw = co_await sendConditionalRaw(endpoint, token);
+        if (raw.notModified) co_return APIResult<T>::notModified();
+        T record = ResponseEnvelope::decode<T>(raw.body, endpoint);
+        co_return APIResult<T>::value(std::move(record), std::move(raw.etag));
+    }
+
+    // The record; "not modified" is a decoding error here.
+    template <class T>
+    QCoro::Task<T> send(Endpoint<T> endpoint, CancelToken token = {}) {
+        APIResult<T> result = co_await sendConditional(std::move(endpoint), std::move(token));
+        if (result.isNotModified()) throw DomainError::decoding();
+        co_return std::move(result).record();
+    }
+
+    // Sends on behalf of `session` for the logout and deletion runner: no token
+    // refresh, no change to the stored session, no session event; every outcome
+    // is a result.
+    template <class T>
+    QCoro::Task<BoundResult<T>> sendBound(Endpoint<T> endpoint, StoredSession session, CancelToken token = {}) {
+        RawBound raw = co_await sendBoundRaw(endpoint, session, token);
+        BoundResult<T> result;
+        result.kind = static_cast<typename BoundResult<T>::Kind>(raw.kind);
+        result.code = raw.code;
+        result.error = std::move(raw.error);
+        result.reason = std::move(raw.reason);
+        if (raw.kind == RawBound::Kind::Value) {
+            try {
+                result.value = ResponseEnvelope::decode<T>(raw.body, endpoint);
+            } catch (const DomainError& error) {
+                // The server answered, but its answer cannot be used.
+                result.kind = BoundResult<T>::Kind::Unknown;
+                result.error = error;
+            }
+        }
+        co_return result;
+    }
+
+    // --- The steps, public so that each can be checked on its own. ---
+
+    // Throws sessionChanged when the store moved on from `expectedGeneration`
+    // or the binding no longer permits the stored session.
+    void validateAuthentication(std::optional<std::int64_t> expectedGeneration, const SessionBinding& binding);
+    std::optional<std::string> encodeBody(const EndpointSpec& endpoint) const;
+    PreparedRequest prepare(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+                            const SessionBinding& binding);
+    HTTPRequest buildRequest(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+                             const std::optional<std::string>& accessToken);
+    std::optional<QUrl> makeURL(const EndpointSpec& endpoint) const;
+    HTTPHeaders commonHeaders(const std::string& deviceId) const;
+    QCoro::Task<HTTPReply> perform(HTTPRequest request, CancelToken token);
+    void recordServerTime(const HTTPReply& reply);
+    static std::optional<std::string> etag(const HTTPReply& reply);
+    static std::optional<std::int64_t> retryAfter(const HTTPReply& reply) { return APIFailureMapper::retryAfter(reply); }
+
+    QCoro::Task<void> refreshProactivelyIfNeeded(const EndpointSpec& endpoint, const SessionBinding& binding,
+                                                 CancelToken token);
+    QCoro::Task<void> refreshTokens(std::optional<std::string> staleAccessToken, bool broadcast, CancelToken token);
+    QCoro::Task<void> performTokenRefresh(bool broadcast);
+
+    InvalidationOutcome invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
+                                          const PreparedRequest& prepared, const SessionBinding& binding,
+                                          const EndpointSpec& endpoint);
+    void notePendingDeletionSuccess(const PreparedRequest& prepared);
+    bool concludePendingDeletion(const SessionTerminationResponse& response, ConfirmationTiming timing,
+                                 const SessionTermination& termination);
+
+private:
+    struct RawReply {
+        bool notModified = false;
+        std::string body;
+        std::optional<std::string> etag;
+    };
+    struct RawBound {
+        enum class Kind { Value, ServerError, NotSent, Unknown };
+        Kind kind = Kind::Unknown;
+        std::string body;
+        std::int64_t code = 0;
+        std::optional<DomainError> error;
+        std::optional<std::string> reason;
+    };
+
+    // The whole conditional send but the typed reading of the payload.
+    QCoro::Task<RawReply> sendConditionalRaw(const EndpointSpec& endpoint, CancelToken token);
+    QCoro::Task<RawBound> sendBoundRaw(const EndpointSpec& endpoint, const StoredSession& session, CancelToken token);
+    DomainError failure(std::int64_t code, const APIEnvelopeHeader& header, const HTTPReply& reply,
+                        const EndpointSpec& endpoint) const;
+    ConfirmationTiming timingOf(const PreparedRequest& prepared, const SessionTermination& termination) const;
+
+    APIClientConfiguration configuration_;
+    HTTPTransport& transport_;
+    SessionStore& sessionStore_;
+    DeviceIdentity& deviceIdentity_;
+    ServerTimeOffset& timeOffset_;
+    SessionEvents& sessionEvents_;
+    RequestSigner signer_;
+    APIFailureMapper failureMapper_;
+    TokenRefresher refresher_;
+    // Lets a queued refresh find out that the client is gone.
+    std::shared_ptr<APIClient*> alive_;
+};
+
+}  // namespace qiv
