@@ -1,0 +1,445 @@
+#include "DataKit/API/NetworkAccessTransport.h"
+
+#include "CoreKit/Async/Outcome.h"
+#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+
+#include <QtNetwork/QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LocalHTTPServer;
+using test::ManualClock;
+using test::ReceivedRequest;
+using test::ReplyGate;
+using test::runTask;
+using test::ServerReply;
+using test::spinUntil;
+using Kind = TransportError::Kind;
+
+// Counts the waits the transport starts on the manual clock: the idle wait
+// starts over whenever data moves, so a new wait tells the test that the
+// transport has seen data.
+class CountingSleeper final : public Sleeper {
+public:
+    explicit CountingSleeper(Sleeper& inner) : inner_(inner) {}
+    QCoro::Task<void> sleep(Nanoseconds duration, CancelToken token = {}) override {
+        ++count_;
+        return inner_.sleep(duration, std::move(token));
+    }
+    int count() const { return count_; }
+
+private:
+    Sleeper& inner_;
+    std::atomic<int> count_{0};
+};
+
+// A send running in the background, so that a test can move the clock or the
+// server while it is in flight.
+class PendingSend {
+public:
+    explicit PendingSend(QCoro::Task<HTTPReply> task) {
+        (void)[](QCoro::Task<HTTPReply> t, std::shared_ptr<Slot> slot) -> QCoro::Task<void> {
+            *slot = co_await detail::capture<HTTPReply>([&t]() -> QCoro::Task<HTTPReply> { return std::move(t); });
+        }(std::move(task), slot_);
+    }
+    bool done() const { return slot_->has_value(); }
+    HTTPReply result() { return detail::unwrap<HTTPReply>(std::move(**slot_)); }
+    // The failure the send ended with; fails the test when it did not fail that way.
+    TransportError transportError() {
+        try {
+            result();
+        } catch (const TransportError& error) {
+            return error;
+        } catch (...) {
+        }
+        ADD_FAILURE() << "the send did not end with a TransportError";
+        return TransportError(Kind::Other, "");
+    }
+
+private:
+    using Slot = std::optional<detail::Outcome<HTTPReply>>;
+    std::shared_ptr<Slot> slot_ = std::make_shared<Slot>();
+};
+
+HTTPRequest requestTo(QUrl url, std::string method = "GET", HTTPHeaders headers = {},
+                      std::optional<std::string> body = std::nullopt) {
+    HTTPRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    return request;
+}
+
+TransportError transportErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const TransportError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no TransportError was thrown";
+    return TransportError(Kind::Other, "");
+}
+
+std::uint16_t unusedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const auto port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct TransportTest : ::testing::Test {
+    // Declared first so it goes last: the transport closes its connections before.
+    LocalHTTPServer server;
+    ManualClock clock;
+    CountingSleeper sleeper{clock};
+    NetworkAccessTransport transport{sleeper};
+
+    HTTPReply sendNow(HTTPRequest request) { return runTask(transport.send(std::move(request)), 10s); }
+
+    // Lets the event loop deliver what the loopback exchange has already
+    // produced, after the transport was seen to react.
+    void settle() { spinUntil([] { return false; }, 20ms); }
+};
+
+TEST_F(TransportTest, SendsMethodHeadersAndBodyExactlyAndReturnsTheWholeReply) {
+    const std::string body = std::string("{\"名字\":\"值\"}") + '\0' + "\xff\r\n";
+    server.on("POST", "/app/v1/items", [](const ReceivedRequest&) {
+        return ServerReply{201,
+                           {{"X-Server-Time", " 1704067200123 "},
+                            {"ETag", "W/\"abc\""},
+                            {"Retry-After", "30"},
+                            {"Content-Type", "application/json"}},
+                           std::string("{\"code\":0}") + '\0' + "\x01",
+                           {},
+                           {},
+                           {}};
+    });
+    const HTTPHeaders headers = {
+        {"Content-Type", "application/json"},
+        {"X-Request-Id", "0123456789abcdef"},
+        {"Authorization", "Bearer token-value"},
+        {"X-Signature", "  spaced  value  "},
+        {"If-None-Match", "\"etag-1\""},
+    };
+    const HTTPReply reply =
+        sendNow(requestTo(server.url("/app/v1/items?b=2&a=%2F%E4%B8%AD&flag"), "POST", headers, body));
+
+    ASSERT_EQ(server.requestCount(), 1u);
+    const ReceivedRequest received = server.requests().front();
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.path, "/app/v1/items");
+    EXPECT_EQ(received.query, "b=2&a=%2F%E4%B8%AD&flag");
+    EXPECT_EQ(received.body, body);
+    EXPECT_EQ(received.header("Content-Length"), std::to_string(body.size()));
+    EXPECT_EQ(received.header("Cookie"), std::nullopt);
+    // Every header arrives with its value intact and in the order given.
+    std::size_t searchFrom = 0;
+    for (const auto& sent : headers) {
+        const auto it = std::find_if(received.headers.begin() + static_cast<std::ptrdiff_t>(searchFrom),
+                                     received.headers.end(), [&](const auto& h) { return h.first == sent.first; });
+        ASSERT_NE(it, received.headers.end()) << sent.first << " missing or out of order";
+        searchFrom = static_cast<std::size_t>(it - received.headers.begin()) + 1;
+        // The server trims the optional spaces around a value, as HTTP says.
+        EXPECT_EQ(it->second, sent.first == "X-Signature" ? "spaced  value" : sent.second) << sent.first;
+    }
+
+    EXPECT_EQ(reply.status, 201);
+    EXPECT_EQ(reply.header("x-server-time"), "1704067200123");
+    EXPECT_EQ(reply.header("ETag"), "W/\"abc\"");
+    EXPECT_EQ(reply.header("Retry-After"), "30");
+    EXPECT_EQ(reply.header("Content-Type"), "application/json");
+    EXPECT_EQ(reply.body, std::string("{\"code\":0}") + '\0' + "\x01");
+}
+
+TEST_F(TransportTest, EveryMethodGoesOutAsGivenWithItsBody) {
+    server.onAnyRequest([](const ReceivedRequest&) { return ServerReply{204, {}, {}, {}, {}, {}}; });
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+        std::optional<std::string> contentLength;
+    };
+    const Case cases[] = {
+        {"GET", std::nullopt, std::nullopt},
+        {"DELETE", std::nullopt, std::nullopt},
+        {"DELETE", "{\"reason\":1}", "12"},
+        {"PUT", "x", "1"},
+        {"PATCH", "{}", "2"},
+        {"POST", std::nullopt, "0"},
+        {"POST", "", "0"},
+        {"OPTIONS", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = server.requestCount();
+        const HTTPReply reply =
+            sendNow(requestTo(server.url("/m"), c.method, {{"Content-Type", "application/json"}}, c.body));
+        EXPECT_EQ(reply.status, 204) << c.method;
+        ASSERT_EQ(server.requestCount(), before + 1) << c.method;
+        const ReceivedRequest received = server.requests().back();
+        EXPECT_EQ(received.method, c.method);
+        EXPECT_EQ(received.body, c.body.value_or("")) << c.method;
+        EXPECT_EQ(received.header("Content-Length"), c.contentLength) << c.method;
+    }
+}
+
+TEST_F(TransportTest, EveryHTTPStatusIsReturnedWithItsHeadersAndBody) {
+    struct Case {
+        int status;
+        HTTPHeaders headers;
+        std::string body;
+    };
+    const Case cases[] = {
+        {500, {}, "<html>boom</html>"},
+        {502, {{"Content-Type", "text/html"}}, "<html>bad gateway</html>"},
+        {404, {}, "{\"code\":1004}"},
+        {429, {{"Retry-After", "7"}}, "slow down"},
+        {401, {{"WWW-Authenticate", "Bearer realm=\"api\""}}, "{\"code\":2001}"},
+        {403, {}, ""},
+        {304, {{"ETag", "\"v2\""}}, ""},
+    };
+    for (const auto& c : cases) {
+        server.on("GET", "/status/" + std::to_string(c.status),
+                  [c](const ReceivedRequest&) { return ServerReply{c.status, c.headers, c.body, {}, {}, {}}; });
+        const HTTPReply reply = sendNow(requestTo(server.url("/status/" + std::to_string(c.status))));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body) << c.status;
+        for (const auto& [name, value] : c.headers) EXPECT_EQ(reply.header(name), value) << c.status;
+    }
+}
+
+TEST_F(TransportTest, RedirectIsReturnedAndNotFollowed) {
+    server.on("GET", "/old", [](const ReceivedRequest&) {
+        return ServerReply{302, {{"Location", "/new"}}, "moved", {}, {}, {}};
+    });
+    server.on("GET", "/new", [](const ReceivedRequest&) { return ServerReply{200, {}, "new", {}, {}, {}}; });
+    const HTTPReply reply = sendNow(requestTo(server.url("/old")));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.header("Location"), "/new");
+    EXPECT_EQ(reply.body, "moved");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(TransportTest, CookiesSetByAReplyAreNeverSentBack) {
+    server.on("GET", "/login", [](const ReceivedRequest&) {
+        return ServerReply{200, {{"Set-Cookie", "session=abc; Path=/"}, {"Set-Cookie", "other=1"}}, "ok", {}, {}, {}};
+    });
+    server.on("GET", "/next", [](const ReceivedRequest&) { return ServerReply{200, {}, "ok", {}, {}, {}}; });
+    const HTTPReply first = sendNow(requestTo(server.url("/login")));
+    EXPECT_TRUE(first.header("Set-Cookie").has_value()) << "the reply itself keeps its headers";
+    sendNow(requestTo(server.url("/next")));
+    sendNow(requestTo(server.url("/login")));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].header("Cookie"), std::nullopt);
+    EXPECT_EQ(requests[2].header("Cookie"), std::nullopt);
+}
+
+TEST_F(TransportTest, RefusedConnectionFailsAtOnceWithoutSecretsInTheDescription) {
+    const auto port = unusedPort();
+    const auto request =
+        requestTo(QUrl(QStringLiteral("http://127.0.0.1:%1/app").arg(port)), "POST",
+                  {{"Authorization", "Bearer secret-token-value"}}, std::string("{\"password\":\"hunter2\"}"));
+    // No clock is advanced: nothing waits for connectivity or a time-out.
+    const TransportError error = transportErrorOf([&] { runTask(transport.send(request), 5s); });
+    EXPECT_EQ(error.kind(), Kind::CannotConnect);
+    const std::string description = error.what();
+    EXPECT_FALSE(description.empty());
+    EXPECT_EQ(description.find("secret-token-value"), std::string::npos);
+    EXPECT_EQ(description.find("hunter2"), std::string::npos);
+}
+
+TEST_F(TransportTest, RequestsThatCannotBeSentSafelyFailBeforeAnythingGoesOut) {
+    const HTTPRequest cases[] = {
+        requestTo(server.url("/a"), "GET", {{"X-Token", "abc\r\nX-Injected: 1"}}),
+        requestTo(server.url("/a"), "GET", {{"X-Token", std::string("a\0b", 3)}}),
+        requestTo(server.url("/a"), "GET", {{"Bad Name", "v"}}),
+        requestTo(server.url("/a"), "GET", {{"", "v"}}),
+        requestTo(server.url("/a"), "GET /b HTTP/1.1\r\nX:"),
+        requestTo(QUrl(QStringLiteral("file:///etc/hostname"))),
+        requestTo(QUrl(QStringLiteral("ftp://127.0.0.1/"))),
+        requestTo(QUrl()),
+    };
+    for (const auto& request : cases) {
+        const TransportError error = transportErrorOf([&] { sendNow(request); });
+        EXPECT_EQ(std::string(error.what()).find("Injected"), std::string::npos);
+    }
+    settle();
+    EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST_F(TransportTest, ReplyCutShortIsAFailedExchangeNotAReply) {
+    server.on("GET", "/cut", [](const ReceivedRequest&) {
+        ServerReply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc";
+        return reply;
+    });
+    const TransportError error = transportErrorOf([&] { sendNow(requestTo(server.url("/cut"))); });
+    EXPECT_EQ(error.kind(), Kind::Other) << error.what();
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(TransportTest, IdleLimitEndsARequestWithoutData) {
+    auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/slow", [gate](const ReceivedRequest&) {
+        ServerReply reply{200, {}, "late", gate, {}, {}};
+        return reply;
+    });
+    auto request = requestTo(server.url("/slow"));
+    request.timeoutSeconds = 12.5;
+    PendingSend send(transport.send(request));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    settle();
+    clock.advance(12'499ms);
+    EXPECT_FALSE(send.done());
+    clock.advance(1ms);
+    ASSERT_TRUE(send.done());
+    const TransportError error = send.transportError();
+    EXPECT_EQ(error.kind(), Kind::Timeout);
+    EXPECT_NE(std::string(error.what()).find("12.5"), std::string::npos) << error.what();
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request is aborted";
+}
+
+TEST_F(TransportTest, NonPositiveIdleLimitMeansTheDefaultTwentySeconds) {
+    auto gate = std::make_shared<ReplyGate>();
+    server.onAnyRequest([gate](const ReceivedRequest&) { return ServerReply{200, {}, "late", gate, {}, {}}; });
+    for (const double seconds : {0.0, -1.0, std::nan("")}) {
+        auto request = requestTo(server.url("/slow"));
+        request.timeoutSeconds = seconds;
+        PendingSend send(transport.send(request));
+        clock.advance(19'999ms);
+        EXPECT_FALSE(send.done()) << seconds;
+        clock.advance(1ms);
+        ASSERT_TRUE(send.done()) << seconds;
+        EXPECT_EQ(send.transportError().kind(), Kind::Timeout);
+    }
+    gate->open();
+}
+
+// The body comes a piece at a time, each when the test steps the pace gate,
+// with `step` of virtual time between pieces.
+struct TrickleTest : TransportTest {
+    std::shared_ptr<ReplyGate> pace = std::make_shared<ReplyGate>();
+    std::string body = "abcdefghij";
+
+    TrickleTest() {
+        server.on("GET", "/trickle", [this](const ReceivedRequest&) {
+            ServerReply reply{200, {{"Content-Type", "text/plain"}}, body, {}, test::Trickle{1, 0ms, pace}, {}};
+            return reply;
+        });
+    }
+    // Lets the next piece go and waits until the transport has seen it.
+    bool nextPiece() {
+        const int before = sleeper.count();
+        pace->step();
+        if (!spinUntil([&] { return sleeper.count() > before; }, 5s)) return false;
+        settle();
+        return true;
+    }
+    HTTPRequest trickleRequest() {
+        auto request = requestTo(server.url("/trickle"));
+        request.timeoutSeconds = 25;
+        return request;
+    }
+};
+
+TEST_F(TrickleTest, DataKeepsTheIdleLimitFromFiring) {
+    NetworkAccessTransport patient(sleeper, 10min);
+    PendingSend send(patient.send(trickleRequest()));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    settle();
+    // Ten pieces ten seconds apart: 90 s in all, far beyond the 25 s idle limit.
+    for (std::size_t piece = 1; piece < body.size(); ++piece) {
+        clock.advance(10s);
+        ASSERT_FALSE(send.done()) << piece;
+        ASSERT_TRUE(nextPiece()) << piece;
+    }
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    const HTTPReply reply = send.result();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, body);
+}
+
+TEST_F(TrickleTest, WholeTransferLimitEndsATransferThatKeepsTrickling) {
+    PendingSend send(transport.send(trickleRequest()));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    settle();
+    for (int piece = 1; piece <= 5; ++piece) {
+        clock.advance(10s);
+        ASSERT_TRUE(nextPiece()) << piece;
+    }
+    clock.advance(9'999ms);
+    EXPECT_FALSE(send.done()) << "59.999 s in, with data every 10 s";
+    clock.advance(1ms);
+    ASSERT_TRUE(send.done());
+    const TransportError error = send.transportError();
+    EXPECT_EQ(error.kind(), Kind::Timeout);
+    EXPECT_NE(std::string(error.what()).find("60"), std::string::npos) << error.what();
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s));
+}
+
+TEST_F(TransportTest, CancellingAbortsTheRequestAndClosesTheConnection) {
+    auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/held", [gate](const ReceivedRequest&) { return ServerReply{200, {}, "never", gate, {}, {}}; });
+    CancelSource source;
+    PendingSend send(transport.send(requestTo(server.url("/held")), source.token()));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    source.cancel();
+    ASSERT_TRUE(send.done());
+    EXPECT_THROW(send.result(), CancelledError);
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the server sees the connection closed";
+    EXPECT_EQ(clock.pendingSleepers(), 0u) << "no time limit is left running";
+}
+
+TEST_F(TransportTest, AlreadyCancelledTokenSendsNothing) {
+    CancelSource source;
+    source.cancel();
+    EXPECT_THROW(runTask(transport.send(requestTo(server.url("/x")), source.token()), 5s), CancelledError);
+    settle();
+    EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+TEST_F(TransportTest, ConcurrentSendsEachGetTheirOwnReply) {
+    auto gate = std::make_shared<ReplyGate>();
+    server.onAnyRequest([gate](const ReceivedRequest& request) {
+        return ServerReply{200, {{"X-Path", request.path}}, "reply to " + request.path, gate, {}, {}};
+    });
+    std::vector<PendingSend> sends;
+    for (const char* path : {"/one", "/two", "/three"}) sends.emplace_back(transport.send(requestTo(server.url(path))));
+    // All three are at the server at once before any is answered.
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 3; }, 5s));
+    gate->open();
+    ASSERT_TRUE(spinUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }, 5s));
+    const char* paths[] = {"/one", "/two", "/three"};
+    for (std::size_t i = 0; i < sends.size(); ++i) {
+        const HTTPReply reply = sends[i].result();
+        EXPECT_EQ(reply.header("X-Path"), paths[i]);
+        EXPECT_EQ(reply.body, std::string("reply to ") + paths[i]);
+    }
+}
+
+TEST_F(TransportTest, DestroyingTheTransportEndsRequestsInFlight) {
+    auto gate = std::make_shared<ReplyGate>();
+    server.onAnyRequest([gate](const ReceivedRequest&) { return ServerReply{200, {}, "late", gate, {}, {}}; });
+    auto doomed = std::make_unique<NetworkAccessTransport>(sleeper);
+    PendingSend send(doomed->send(requestTo(server.url("/held"))));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    doomed.reset();
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    EXPECT_EQ(send.transportError().kind(), Kind::Other);
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s));
+}
+
+}  // namespace
+}  // namespace qiv

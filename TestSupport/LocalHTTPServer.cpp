@@ -1,0 +1,482 @@
+#include "TestSupport/LocalHTTPServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <stdexcept>
+
+namespace qiv::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t maxHeadSize = 1 << 20;
+constexpr std::size_t maxBodySize = 64 << 20;
+constexpr auto pollSlice = 5ms;
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// True when the peer has closed (or reset) the connection. Data waiting to be
+// read (a next request) does not count.
+bool peerClosed(int fd) {
+    pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&entry, 1, 0) <= 0) return false;
+    return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+std::string reasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+bool statusHasNoBody(int status) {
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
+// Buffered reads from one connection; every read is bounded by the socket's
+// receive time-out.
+class Reader {
+public:
+    explicit Reader(int fd) : fd_(fd) {}
+
+    // The request head up to and without the blank line; none when the
+    // connection ended (or timed out) first.
+    std::optional<std::string> head() {
+        for (;;) {
+            const auto end = buffer_.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                std::string head = buffer_.substr(0, end);
+                buffer_.erase(0, end + 4);
+                return head;
+            }
+            if (buffer_.size() > maxHeadSize || !fill()) return std::nullopt;
+        }
+    }
+
+    std::optional<std::string> exactly(std::size_t count) {
+        while (buffer_.size() < count) {
+            if (!fill()) return std::nullopt;
+        }
+        std::string data = buffer_.substr(0, count);
+        buffer_.erase(0, count);
+        return data;
+    }
+
+    std::optional<std::string> line() {
+        for (;;) {
+            const auto end = buffer_.find("\r\n");
+            if (end != std::string::npos) {
+                std::string text = buffer_.substr(0, end);
+                buffer_.erase(0, end + 2);
+                return text;
+            }
+            if (buffer_.size() > maxHeadSize || !fill()) return std::nullopt;
+        }
+    }
+
+    std::optional<std::string> chunkedBody() {
+        std::string body;
+        for (;;) {
+            auto sizeLine = line();
+            if (!sizeLine) return std::nullopt;
+            const std::string_view digits = trimmed(std::string_view(*sizeLine).substr(0, sizeLine->find(';')));
+            std::size_t size = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
+            if (error != std::errc() || end != digits.data() + digits.size() || body.size() + size > maxBodySize) {
+                return std::nullopt;
+            }
+            if (size == 0) break;
+            auto data = exactly(size + 2);
+            if (!data) return std::nullopt;
+            body.append(*data, 0, size);
+        }
+        for (;;) {  // trailer fields, up to the blank line
+            auto trailer = line();
+            if (!trailer) return std::nullopt;
+            if (trailer->empty()) return body;
+        }
+    }
+
+private:
+    bool fill() {
+        char chunk[16384];
+        for (;;) {
+            const ssize_t received = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (received < 0 && errno == EINTR) continue;
+            if (received <= 0) return false;
+            buffer_.append(chunk, static_cast<std::size_t>(received));
+            return true;
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+};
+
+std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& version) {
+    const auto lineEnd = head.find("\r\n");
+    const std::string_view requestLine = std::string_view(head).substr(0, lineEnd);
+    const auto firstSpace = requestLine.find(' ');
+    const auto lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace) return std::nullopt;
+    ReceivedRequest request;
+    request.method = std::string(requestLine.substr(0, firstSpace));
+    const std::string_view target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    version = std::string(requestLine.substr(lastSpace + 1));
+    const auto question = target.find('?');
+    request.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+
+    std::size_t position = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+    while (position < head.size()) {
+        auto end = head.find("\r\n", position);
+        if (end == std::string::npos) end = head.size();
+        const std::string_view field = std::string_view(head).substr(position, end - position);
+        position = end + 2;
+        const auto colon = field.find(':');
+        if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+        request.headers.emplace_back(std::string(field.substr(0, colon)), std::string(trimmed(field.substr(colon + 1))));
+    }
+    return request;
+}
+
+}  // namespace
+
+// ReplyGate
+
+void ReplyGate::open() {
+    {
+        std::lock_guard guard(lock_);
+        open_ = true;
+    }
+    changed_.notify_all();
+}
+
+void ReplyGate::step(std::size_t count) {
+    {
+        std::lock_guard guard(lock_);
+        steps_ += count;
+    }
+    changed_.notify_all();
+}
+
+bool ReplyGate::isOpen() const {
+    std::lock_guard guard(lock_);
+    return open_;
+}
+
+std::size_t ReplyGate::waiting() const {
+    std::lock_guard guard(lock_);
+    return waiting_;
+}
+
+bool ReplyGate::pass(std::chrono::milliseconds limit, const std::function<bool()>& abandon) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::unique_lock guard(lock_);
+    ++waiting_;
+    for (;;) {
+        if (open_ || steps_ > 0) {
+            if (!open_) --steps_;
+            --waiting_;
+            return true;
+        }
+        guard.unlock();
+        const bool giveUp = (abandon && abandon()) || std::chrono::steady_clock::now() >= deadline;
+        guard.lock();
+        if (giveUp) {
+            --waiting_;
+            return false;
+        }
+        changed_.wait_for(guard, pollSlice);
+    }
+}
+
+// LocalHTTPServer
+
+struct LocalHTTPServer::Connection {
+    int fd = -1;  // closed and set to -1 under the server's lock
+    std::thread thread;
+};
+
+LocalHTTPServer::LocalHTTPServer(std::chrono::milliseconds waitLimit) : waitLimit_(waitLimit) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) throw std::runtime_error("LocalHTTPServer: cannot create a socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener_);
+        throw std::runtime_error("LocalHTTPServer: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+LocalHTTPServer::~LocalHTTPServer() {
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+        connections = connections_;
+        // Wakes every blocked accept and recv; the threads see `stopping_`.
+        ::shutdown(listener_, SHUT_RDWR);
+        for (const auto& connection : connections) {
+            if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
+        }
+    }
+    acceptThread_.join();
+    ::close(listener_);
+    // Connections accepted after the copy above cannot exist: the accept thread has ended.
+    {
+        std::lock_guard guard(lock_);
+        connections = connections_;
+    }
+    for (const auto& connection : connections) {
+        if (connection->thread.joinable()) connection->thread.join();
+    }
+}
+
+QUrl LocalHTTPServer::url(std::string_view pathAndQuery) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) +
+                QString::fromUtf8(pathAndQuery.data(), static_cast<qsizetype>(pathAndQuery.size())));
+}
+
+void LocalHTTPServer::on(std::string method, std::string path, Handler handler) {
+    std::lock_guard guard(lock_);
+    routes_.push_back({{std::move(method), std::move(path)}, std::move(handler)});
+}
+
+void LocalHTTPServer::onAnyRequest(Handler handler) {
+    std::lock_guard guard(lock_);
+    fallback_ = std::move(handler);
+}
+
+std::vector<ReceivedRequest> LocalHTTPServer::requests() const {
+    std::lock_guard guard(lock_);
+    return requests_;
+}
+
+std::size_t LocalHTTPServer::requestCount() const {
+    std::lock_guard guard(lock_);
+    return requests_.size();
+}
+
+std::size_t LocalHTTPServer::connectionCount() const {
+    std::lock_guard guard(lock_);
+    return connections_.size();
+}
+
+std::size_t LocalHTTPServer::abandonedReplies() const {
+    std::lock_guard guard(lock_);
+    return abandoned_;
+}
+
+LocalHTTPServer::Handler LocalHTTPServer::handlerFor(const ReceivedRequest& request) const {
+    std::lock_guard guard(lock_);
+    for (const auto& [route, handler] : routes_) {
+        if (route.first == request.method && route.second == request.path) return handler;
+    }
+    return fallback_;
+}
+
+void LocalHTTPServer::acceptLoop() {
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::lock_guard guard(lock_);
+        if (stopping_) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        // A stuck client cannot keep a connection thread forever.
+        const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(waitLimit_);
+        timeval timeout{static_cast<time_t>(limit.count() / 1'000'000), static_cast<suseconds_t>(limit.count() % 1'000'000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        connections_.push_back(connection);
+        connection->thread = std::thread([this, connection] { serve(connection); });
+    }
+}
+
+void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
+    const int fd = connection->fd;
+    const auto abandoned = [this, fd] {
+        {
+            std::lock_guard guard(lock_);
+            if (stopping_) return true;
+        }
+        return peerClosed(fd);
+    };
+    const auto countAbandoned = [this, fd] {
+        std::lock_guard guard(lock_);
+        if (!stopping_ && peerClosed(fd)) ++abandoned_;
+    };
+
+    Reader reader(fd);
+    for (;;) {
+        auto head = reader.head();
+        if (!head) break;
+        std::string version;
+        auto parsed = parseHead(*head, version);
+        if (!parsed) {
+            sendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            break;
+        }
+        ReceivedRequest request = std::move(*parsed);
+        if (lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked") {
+            auto body = reader.chunkedBody();
+            if (!body) break;
+            request.body = std::move(*body);
+        } else if (auto length = request.header("Content-Length")) {
+            std::size_t size = 0;
+            const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), size);
+            if (error != std::errc() || end != length->data() + length->size() || size > maxBodySize) break;
+            auto body = reader.exactly(size);
+            if (!body) break;
+            request.body = std::move(*body);
+        }
+        {
+            std::lock_guard guard(lock_);
+            requests_.push_back(request);
+        }
+
+        ServerReply reply;
+        if (const Handler handler = handlerFor(request)) {
+            try {
+                reply = handler(request);
+            } catch (const std::exception& error) {
+                reply = ServerReply{500, {}, std::string("handler threw: ") + error.what(), {}, {}, {}};
+            }
+        } else {
+            reply = ServerReply{404, {}, "no handler for " + request.method + " " + request.path, {}, {}, {}};
+        }
+
+        if (reply.hold && !reply.hold->pass(waitLimit_, abandoned) && abandoned()) {
+            countAbandoned();
+            break;
+        }
+        if (reply.raw) {
+            sendAll(fd, *reply.raw);
+            break;
+        }
+
+        const bool isHead = request.method == "HEAD";
+        const bool noBody = isHead || statusHasNoBody(reply.status);
+        const bool chunked = reply.trickle && !noBody && !findHeader(reply.headers, "Content-Length");
+        std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+        for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+        if (chunked) {
+            out += "Transfer-Encoding: chunked\r\n";
+        } else if (!findHeader(reply.headers, "Content-Length") && !statusHasNoBody(reply.status)) {
+            out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        }
+        out += "\r\n";
+
+        bool written = true;
+        if (noBody) {
+            written = sendAll(fd, out);
+        } else if (!reply.trickle) {
+            written = sendAll(fd, out + reply.body);
+        } else {
+            written = sendAll(fd, out);
+            const std::size_t pieceSize = std::max<std::size_t>(reply.trickle->pieceSize, 1);
+            for (std::size_t offset = 0; written && offset < reply.body.size(); offset += pieceSize) {
+                if (offset > 0) {
+                    if (reply.trickle->pace) {
+                        if (!reply.trickle->pace->pass(waitLimit_, abandoned) && abandoned()) {
+                            written = false;
+                            break;
+                        }
+                    } else {
+                        const auto until = std::chrono::steady_clock::now() + reply.trickle->interval;
+                        while (written && std::chrono::steady_clock::now() < until) {
+                            if (abandoned()) written = false;
+                            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(
+                                pollSlice, until - std::chrono::steady_clock::now()));
+                        }
+                        if (!written) break;
+                    }
+                }
+                const std::string piece = reply.body.substr(offset, pieceSize);
+                if (chunked) {
+                    char size[32];
+                    const auto end = std::to_chars(size, size + sizeof size, piece.size(), 16).ptr;
+                    written = sendAll(fd, std::string(size, end) + "\r\n" + piece + "\r\n");
+                } else {
+                    written = sendAll(fd, piece);
+                }
+            }
+            if (written && chunked) written = sendAll(fd, "0\r\n\r\n");
+        }
+        if (!written) {
+            countAbandoned();
+            break;
+        }
+
+        const bool closeRequested = lowercase(request.header("Connection").value_or("")) == "close" ||
+                                    lowercase(findHeader(reply.headers, "Connection").value_or("")) == "close" ||
+                                    version == "HTTP/1.0";
+        if (closeRequested) break;
+    }
+
+    std::lock_guard guard(lock_);
+    ::shutdown(connection->fd, SHUT_RDWR);
+    ::close(connection->fd);
+    connection->fd = -1;
+}
+
+}  // namespace qiv::test
