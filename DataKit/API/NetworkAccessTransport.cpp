@@ -110,16 +110,16 @@ QNetworkRequest buildRequest(const HTTPRequest& request) {
     const QString scheme = request.url.scheme();
     if (!request.url.isValid() || request.url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        throw TransportError(Kind::Other, "请求地址无效或协议不受支持");
+        throw TransportError(Kind::InvalidRequest, "请求地址无效或协议不受支持");
     }
-    if (!isToken(request.method)) throw TransportError(Kind::Other, "请求方法无效");
+    if (!isToken(request.method)) throw TransportError(Kind::InvalidRequest, "请求方法无效");
 
     // Qt keeps one field per name, so a repeated name is folded into the first
     // field of that name, values joined by commas.
     HTTPHeaders fields;
     for (const auto& header : request.headers) {
         if (!isToken(header.first) || !isFieldValue(header.second)) {
-            throw TransportError(Kind::Other, "请求头含有无效字符");
+            throw TransportError(Kind::InvalidRequest, "请求头含有无效字符");
         }
         const auto same = [&header](const auto& field) { return sameName(field.first, header.first); };
         if (auto it = std::find_if(fields.begin(), fields.end(), same); it != fields.end()) {

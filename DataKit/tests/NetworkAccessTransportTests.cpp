@@ -273,6 +273,7 @@ TEST_F(TransportTest, RequestsThatCannotBeSentSafelyFailBeforeAnythingGoesOut) {
     };
     for (const auto& request : cases) {
         const TransportError error = transportErrorOf([&] { sendNow(request); });
+        EXPECT_EQ(error.kind(), Kind::InvalidRequest) << "nothing left the device";
         EXPECT_EQ(std::string(error.what()).find("Injected"), std::string::npos);
     }
     settle();

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "CoreKit/DeviceIdentity.h"
+#include "CoreKit/InMemorySecureStore.h"
+#include "CoreKit/JSONCoding.h"
+#include "CoreKit/ServerTimeOffset.h"
+#include "DataKit/API/APIClient.h"
+#include "DataKit/Stores/SessionStore.h"
+#include "DomainKit/Account/SessionEvents.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/ScriptedHTTPTransport.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+
+// A small response record for the client's tests.
+struct ProfileRecord {
+    std::string uid;
+    std::optional<std::string> displayName;
+    static ProfileRecord decode(const JSONObjectReader& r) {
+        return {r.required<std::string>("uid"), r.optional<std::string>("displayName")};
+    }
+    bool operator==(const ProfileRecord&) const = default;
+};
+
+// One client over a scripted transport, an in-memory keychain and a manual clock.
+struct APIClientHarness {
+    InMemorySecureStore secure;
+    SessionStore store{secure};
+    DeviceIdentity identity{secure};
+    ManualClock clock;
+    ServerTimeOffset offset{clock};
+    SessionEvents events;
+    ScriptedHTTPTransport transport;
+    std::vector<SessionInvalidationReason> emitted;
+    SessionEvents::Subscription subscription =
+        events.subscribe([this](SessionInvalidationReason reason) { emitted.push_back(reason); });
+    APIClient client{configuration(), transport, store, identity, offset, events};
+
+    static APIClientConfiguration configuration() {
+        APIClientConfiguration c;
+        c.baseURL = QUrl(QStringLiteral("https://api.example.com/base//"));
+        c.appVersion = "1.2.3";
+        c.appBuild = 45;
+        c.osVersion = "6.1";
+        c.acceptLanguage = "zh-CN";
+        return c;
+    }
+
+    StoredSession session(std::string access, std::string account = "u1",
+                          std::chrono::seconds accessLife = std::chrono::hours(1)) {
+        return StoredSession(std::move(access), clock.now() + accessLife, "R-" + account,
+                             clock.now() + std::chrono::hours(24 * 30), std::nullopt, std::move(account), std::nullopt);
+    }
+    void signIn(std::string access, std::string account = "u1",
+                std::chrono::seconds accessLife = std::chrono::hours(1)) {
+        store.save(session(std::move(access), std::move(account), accessLife));
+    }
+    std::optional<std::string> storedToken() {
+        const auto s = store.current();
+        return s ? std::optional<std::string>(s->accessToken) : std::nullopt;
+    }
+
+    static EndpointSpec spec(EndpointAuth auth = EndpointAuth::Required) {
+        return EndpointSpec{
+            .operationId = "fetchProfile",
+            .method = HTTPMethod::Get,
+            .path = "/app/v1/me",
+            .hostOverride = std::nullopt,
+            .queryItems = {},
+            .body = std::nullopt,
+            .auth = auth,
+            .signing = EndpointSigning::Always,
+            .idempotencyKey = std::nullopt,
+            .expectsNotModified = false,
+            .ifNoneMatch = std::nullopt,
+            .preservesResponseKeys = false,
+            .broadcastsSessionEvents = true,
+            .allowsTokenRefresh = true,
+            .boundSessionFingerprint = std::nullopt,
+            .boundAccountId = std::nullopt,
+            .timeoutInterval = std::nullopt,
+            .bindsAuthenticationGeneration = false,
+            .boundAuthenticationGeneration = std::nullopt,
+        };
+    }
+    static Endpoint<ProfileRecord> profile(EndpointSpec s = spec()) { return Endpoint<ProfileRecord>(std::move(s)); }
+
+    static HTTPReply envelope(std::int64_t code, nlohmann::json data = nullptr, std::string msg = "",
+                              HTTPHeaders headers = {}, int status = 200) {
+        nlohmann::json body = {{"code", code}, {"msg", msg}, {"request_id", "req-1"}};
+        if (!data.is_null()) body["data"] = std::move(data);
+        return HTTPReply{status, std::move(headers), body.dump()};
+    }
+    static HTTPReply ok(std::string uid = "u1", HTTPHeaders headers = {}) {
+        return envelope(0, {{"uid", uid}, {"display_name", "名字"}}, "", std::move(headers));
+    }
+    static HTTPReply failure(std::int64_t code, std::optional<std::string> reason = std::nullopt) {
+        nlohmann::json data = nullptr;
+        if (reason) data = {{"details", {{"reason", *reason}}}};
+        return envelope(code, std::move(data), "服务端消息");
+    }
+    HTTPReply tokenPair(std::string access) {
+        return envelope(0, {{"access_token", access},
+                            {"access_expires_at", JSONCoding::formatDate(clock.now() + std::chrono::hours(1))},
+                            {"refresh_token", "R-next"},
+                            {"refresh_expires_at", JSONCoding::formatDate(clock.now() + std::chrono::hours(720))}});
+    }
+
+    static std::optional<std::string> bearer(const HTTPRequest& request) { return request.header("Authorization"); }
+};
+
+struct APIClientFixture : ::testing::Test, APIClientHarness {};
+
+}  // namespace qiv::test
