@@ -1,0 +1,100 @@
+#include "APIClientTestSupport.h"
+
+#include "DataKit/API/APIEndpoints.h"
+#include "TestSupport/RunTask.h"
+
+namespace qiv {
+namespace {
+
+using test::APIClientFixture;
+using test::APIClientHarness;
+using test::runTask;
+using Kind = DomainError::Kind;
+using Bound = APIClient::BoundResult<EmptyData>;
+
+Endpoint<EmptyData> logoutEndpoint() {
+    EndpointSpec spec = APIClientHarness::spec();
+    spec.operationId = "logout";
+    spec.method = HTTPMethod::Post;
+    spec.path = "/app/v1/auth/logout";
+    return Endpoint<EmptyData>(std::move(spec));
+}
+
+TEST(APIClientBoundSend, OutcomesByReply) {
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(test::ScriptedHTTPTransport&)>> script;
+        Bound::Kind kind;
+        std::optional<Kind> error;
+        std::int64_t code;
+        std::size_t requests;
+    };
+    using T = test::ScriptedHTTPTransport;
+    const auto reply = [](HTTPReply r) { return [r](T& t) { t.enqueue(r); }; };
+    const auto error = [](TransportError::Kind k) { return [k](T& t) { t.enqueueError(TransportError(k, "x")); }; };
+    const Case cases[] = {
+        {"code 0 without data", {reply(APIClientHarness::envelope(0))}, Bound::Kind::Value, std::nullopt, 0, 1},
+        {"timeout after writing", {error(TransportError::Kind::Timeout)}, Bound::Kind::Unknown, Kind::Network, 0, 1},
+        {"request never formed", {error(TransportError::Kind::InvalidRequest)}, Bound::Kind::NotSent, Kind::Network, 0, 1},
+        {"502 HTML", {reply(HTTPReply{502, {}, "<html/>"})}, Bound::Kind::Unknown, Kind::Server, 0, 1},
+        {"429 without envelope", {reply(HTTPReply{429, {{"Retry-After", "9"}}, ""})}, Bound::Kind::Unknown,
+         Kind::RateLimited, 0, 1},
+        {"304 is not an envelope here", {reply(HTTPReply{304, {}, ""})}, Bound::Kind::Unknown, Kind::Decoding, 0, 1},
+        {"2001 is a plain server error", {reply(APIClientHarness::failure(2001, "why"))}, Bound::Kind::ServerError,
+         Kind::SessionExpired, 2001, 1},
+        {"2006 twice", {reply(APIClientHarness::failure(2006)), reply(APIClientHarness::failure(2006))},
+         Bound::Kind::ServerError, Kind::Server, 2006, 2},
+        {"2006, 2007, 2007",
+         {reply(APIClientHarness::failure(2006)), reply(APIClientHarness::failure(2007)),
+          reply(APIClientHarness::failure(2007))},
+         Bound::Kind::ServerError, Kind::Server, 2007, 3},
+        {"code outside the table", {reply(APIClientHarness::envelope(3999))}, Bound::Kind::ServerError, Kind::Business,
+         3999, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        APIClientHarness h;
+        h.signIn("A1");
+        for (const auto& step : c.script) step(h.transport);
+        const Bound result = runTask(h.client.sendBound(logoutEndpoint(), *h.store.current()));
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.error ? std::optional(result.error->kind()) : std::nullopt, c.error);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(h.transport.requestCount(), c.requests);
+        EXPECT_EQ(h.store.current()->accessToken, "A1") << "the stored session is never touched";
+        EXPECT_TRUE(h.emitted.empty());
+        EXPECT_EQ(h.client.refresher().refreshCount(), 0);
+    }
+}
+
+TEST_F(APIClientFixture, BoundSendRefusesAnotherSessionAndCarriesTheReason) {
+    signIn("A1");
+    const StoredSession mine = *store.current();
+    signIn("B1", "u2");
+    const Bound refused = runTask(client.sendBound(logoutEndpoint(), mine));
+    EXPECT_EQ(refused.kind, Bound::Kind::NotSent);
+    EXPECT_EQ(refused.error->kind(), Kind::SessionChanged);
+    EXPECT_EQ(transport.requestCount(), 0u);
+
+    transport.enqueue(failure(1002, "email_invalid"));
+    const Bound rejected = runTask(client.sendBound(logoutEndpoint(), *store.current()));
+    EXPECT_EQ(rejected.kind, Bound::Kind::ServerError);
+    EXPECT_EQ(rejected.code, 1002);
+    EXPECT_EQ(rejected.error->kind(), Kind::Validation);
+    EXPECT_EQ(rejected.error->reason(), "email_invalid");
+    EXPECT_EQ(rejected.reason, "email_invalid");
+    EXPECT_EQ(transport.requests().back().header("Authorization"), "Bearer B1");
+}
+
+TEST_F(APIClientFixture, BoundRefreshReadsTheTokenPair) {
+    signIn("A1");
+    transport.enqueue(tokenPair("A2"));
+    const auto result = runTask(client.sendBound(
+        APIEndpoints::refresh(RefreshRequestDTO{"R-u1"}, false, SessionStore::fingerprint("A1")), *store.current()));
+    ASSERT_EQ(result.kind, APIClient::BoundResult<TokenPairDTO>::Kind::Value);
+    EXPECT_EQ(result.value->accessToken, "A2");
+    EXPECT_EQ(storedToken(), "A1") << "the bound send never stores tokens itself";
+}
+
+}  // namespace
+}  // namespace qiv
