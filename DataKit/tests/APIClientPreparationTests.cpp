@@ -1,0 +1,164 @@
+#include "APIClientTestSupport.h"
+
+#include "TestSupport/RunTask.h"
+#include "TestSupport/ScriptedSecureStore.h"
+
+namespace qiv {
+namespace {
+
+using test::APIClientFixture;
+using test::APIClientHarness;
+using test::runTask;
+using Kind = DomainError::Kind;
+
+TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
+    struct Case {
+        const char* base;
+        std::vector<QueryItem> query;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"https://api.example.com", {}, "https://api.example.com/app/v1/auth/refresh"},
+        {"https://api.example.com/base///", {}, "https://api.example.com/base/app/v1/auth/refresh"},
+        {"https://api.example.com/x?old=1", {}, "https://api.example.com/x/app/v1/auth/refresh"},
+        {"https://api.example.com", {{"country", "CN"}, {"after", std::nullopt}},
+         "https://api.example.com/app/v1/auth/refresh?country=CN&after"},
+        {"https://api.example.com", {{"q", "a b&c=d/é"}}, "https://api.example.com/app/v1/auth/refresh?q=a%20b%26c%3Dd%2F%C3%A9"},
+    };
+    for (const auto& c : cases) {
+        APIClientConfiguration configuration = APIClientHarness::configuration();
+        configuration.baseURL = QUrl(QString::fromUtf8(c.base));
+        APIClient other{configuration, transport, store, identity, offset, events};
+        EndpointSpec endpoint = spec();
+        endpoint.path = "/app/v1/auth/refresh";
+        endpoint.queryItems = c.query;
+        const auto url = other.makeURL(endpoint);
+        ASSERT_TRUE(url) << c.base;
+        EXPECT_EQ(url->toString(QUrl::FullyEncoded).toStdString(), c.expected);
+    }
+}
+
+TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
+    signIn("A1");
+    EndpointSpec endpoint = spec();
+    endpoint.path = "/app/v1/tunnel/exit-ip";
+    endpoint.hostOverride = "exit.example.com";
+    EXPECT_EQ(client.makeURL(endpoint)->toString().toStdString(), "https://exit.example.com/app/v1/tunnel/exit-ip");
+    for (const char* bad : {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443",
+                            "127.0.0.1/evil"}) {
+        endpoint.hostOverride = bad;
+        EXPECT_FALSE(client.makeURL(endpoint)) << bad;
+        try {
+            runTask(client.send(profile(endpoint)));
+            ADD_FAILURE() << "sent to " << bad;
+        } catch (const DomainError& error) {
+            EXPECT_EQ(error.kind(), Kind::Unknown);
+            EXPECT_EQ(error.detail(), "无效的请求地址：/app/v1/tunnel/exit-ip");
+        }
+    }
+    EXPECT_EQ(transport.requestCount(), 0u) << "nothing is sent to a host that fails the checks";
+}
+
+TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
+    struct Case {
+        EndpointSigning signing;
+        EndpointAuth auth;
+        bool signedRequest;
+    };
+    const Case cases[] = {
+        {EndpointSigning::WhenAuthenticated, EndpointAuth::None, false},
+        {EndpointSigning::WhenAuthenticated, EndpointAuth::Required, true},
+        {EndpointSigning::WhenDeviceActive, EndpointAuth::None, true},
+        {EndpointSigning::None, EndpointAuth::Required, false},
+    };
+    signIn("A1");
+    for (const auto& c : cases) {
+        EndpointSpec endpoint = spec(c.auth);
+        endpoint.signing = c.signing;
+        endpoint.idempotencyKey = "";
+        endpoint.ifNoneMatch = "";
+        const auto prepared = client.prepare(endpoint, std::nullopt, APIClient::SessionBinding::make(std::nullopt, store.current()));
+        EXPECT_EQ(prepared.isSigned, c.signedRequest);
+        EXPECT_EQ(prepared.request.header("X-Nonce").has_value(), c.signedRequest);
+        EXPECT_EQ(prepared.request.header("X-Timestamp").has_value(), c.signedRequest);
+        EXPECT_FALSE(prepared.request.header("Idempotency-Key")) << "an empty key is not sent";
+        EXPECT_FALSE(prepared.request.header("If-None-Match")) << "an empty tag is not sent";
+    }
+    EndpointSpec keyed = spec();
+    keyed.idempotencyKey = "0123456789abcdef01234567";
+    const auto binding = APIClient::SessionBinding::make(std::nullopt, store.current());
+    const auto first = client.prepare(keyed, std::nullopt, binding);
+    const auto second = client.prepare(keyed, std::nullopt, binding);
+    EXPECT_EQ(first.request.header("Idempotency-Key"), "0123456789abcdef01234567");
+    EXPECT_NE(first.request.header("X-Request-Id"), second.request.header("X-Request-Id"));
+    EXPECT_NE(first.request.header("X-Nonce"), second.request.header("X-Nonce"));
+    EXPECT_EQ(first.sessionFingerprint, SessionStore::fingerprint("A1"));
+}
+
+TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerprint) {
+    signIn("B1", "u2");
+    EndpointSpec endpoint = spec(EndpointAuth::Optional);
+    endpoint.boundAccountId = "u1";
+    const auto binding = APIClient::SessionBinding::make(endpoint.boundAccountId, store.current());
+    const auto prepared = client.prepare(endpoint, std::nullopt, binding);
+    EXPECT_FALSE(prepared.accessToken);
+    EXPECT_FALSE(prepared.sessionFingerprint);
+    endpoint.boundSessionFingerprint = "fp";
+    EXPECT_EQ(client.prepare(endpoint, std::nullopt, binding).sessionFingerprint, "fp");
+}
+
+TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
+    test::ScriptedSecureStore failing;
+    failing.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
+                   std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
+    InMemorySecureStore sessions;
+    SessionStore store{sessions};
+    DeviceIdentity identity{failing};
+    test::ManualClock clock;
+    ServerTimeOffset offset{clock};
+    SessionEvents events;
+    test::ScriptedHTTPTransport transport;
+    APIClient client{test::APIClientHarness::configuration(), transport, store, identity, offset, events};
+    try {
+        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::spec(EndpointAuth::None))));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error.kind(), Kind::DeviceIdentityUnavailable);
+    }
+    EXPECT_EQ(transport.requestCount(), 0u);
+}
+
+// The first request and one resend for each of the four conditions; the
+// refresh request comes on top.
+TEST_F(APIClientFixture, AtMostFiveRequestsPerCall) {
+    signIn("A1");
+    int served = 0;
+    transport.setHandler([&](const HTTPRequest& request) -> HTTPReply {
+        if (request.url.path().endsWith(QStringLiteral("/auth/refresh"))) return tokenPair("A2");
+        switch (++served) {
+            case 1: return failure(2006);
+            case 2: return failure(2007);
+            case 3: return failure(2001);  // refresh, then resend
+            case 4:
+                // Another task refreshes again before this reply is read.
+                store.updateTokens(TokenPairDTO{"A3", clock.now() + std::chrono::hours(1), "R3",
+                                                clock.now() + std::chrono::hours(720)},
+                                   SessionStore::fingerprint("A2"));
+                return failure(2001);
+            default: return failure(2006);
+        }
+    });
+    try {
+        runTask(client.send(profile()));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error.kind(), Kind::Server);
+    }
+    EXPECT_EQ(served, 5);
+    EXPECT_EQ(transport.requestCount(), 6u);
+    EXPECT_EQ(transport.requests().back().header("Authorization"), "Bearer A3");
+    EXPECT_EQ(storedToken(), "A3");
+}
+
+}  // namespace
+}  // namespace qiv
