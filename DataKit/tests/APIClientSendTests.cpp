@@ -371,5 +371,21 @@ TEST_F(APIClientFixture, SignedSuccessAfterTheWindowMeansTheDeletionDidNotHappen
     EXPECT_EQ(storedToken(), "A1");
 }
 
+TEST_F(APIClientFixture, NoSecretReachesTheLog) {
+    test::LogCapture logs;
+    store.save(session("SECRET-ACCESS", "u1", std::chrono::seconds(10)));
+    transport.enqueue(HTTPReply{200, {}, "not json SECRET-BODY"});  // the proactive refresh's reply
+    transport.enqueue(failure(2001));
+    transport.enqueue(tokenPair("SECRET-NEW"));
+    transport.enqueue(failure(2008, "kicked"));
+    EXPECT_THROW(runTask(client.send(profile())), DomainError);
+    const QString all = logs.joined();
+    EXPECT_FALSE(all.isEmpty());
+    for (const char* secret : {"SECRET-ACCESS", "SECRET-NEW", "R-u1", "R-next", "SECRET-BODY"}) {
+        EXPECT_FALSE(all.contains(QString::fromUtf8(secret))) << secret;
+    }
+    EXPECT_FALSE(all.contains(QString::fromStdString(identity.credentials().deviceKeyBase64())));
+}
+
 }  // namespace
 }  // namespace qiv
