@@ -235,6 +235,7 @@ HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::opt
 }
 
 std::optional<QUrl> APIClient::makeURL(const EndpointSpec& endpoint) const {
+    if (endpoint.pathRefused) return std::nullopt;
     QUrl url;
     if (endpoint.hostOverride) {
         if (!ExitIPTarget::isValidHost(*endpoint.hostOverride)) return std::nullopt;

@@ -24,6 +24,7 @@ Endpoint<TokenPairDTO> refresh(RefreshRequestDTO body, bool broadcastsSessionEve
         .timeoutInterval = std::nullopt,
         .bindsAuthenticationGeneration = false,
         .boundAuthenticationGeneration = std::nullopt,
+        .pathRefused = false,
     });
 }
 

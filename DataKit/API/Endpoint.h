@@ -92,6 +92,8 @@ struct EndpointSpec {
     std::optional<double> timeoutInterval;
     bool bindsAuthenticationGeneration = false;
     std::optional<std::uint64_t> boundAuthenticationGeneration;
+    // A path value could not be encoded: no URL is built and nothing is sent.
+    bool pathRefused = false;
 
     EndpointDescriptor descriptor() const;
 

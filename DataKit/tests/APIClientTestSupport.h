@@ -83,6 +83,7 @@ struct APIClientHarness {
             .timeoutInterval = std::nullopt,
             .bindsAuthenticationGeneration = false,
             .boundAuthenticationGeneration = std::nullopt,
+            .pathRefused = false,
         };
     }
     static Endpoint<ProfileRecord> profile(EndpointSpec s = spec()) { return Endpoint<ProfileRecord>(std::move(s)); }
