@@ -1,0 +1,252 @@
+#include "DataKit/Records/PromotionRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace qiv {
+namespace {
+
+using Kind = JSONDecodingError::Kind;
+
+const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
+const Date kEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
+const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
+const std::string kAsset = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+
+template <class Record>
+void expectFailures(const std::pair<std::string, Kind>* begin, const std::pair<std::string, Kind>* end) {
+    for (auto it = begin; it != end; ++it) {
+        try {
+            JSONCoding::decode<Record>(it->first, /*snakeCaseKeys=*/true);
+            ADD_FAILURE() << it->first << " decoded";
+        } catch (const JSONDecodingError& error) {
+            EXPECT_EQ(error.kind(), it->second) << it->first << " -> " << error.what();
+        }
+    }
+}
+
+PromotionsDTO decodeList(std::string_view text) {
+    return JSONCoding::decode<PromotionsDTO>(text, /*snakeCaseKeys=*/true);
+}
+
+// The members of a complete ad in the network form, for building faulty variants.
+std::string adMembers() {
+    return R"("id":"ad-1","placement":"splash","image":{"asset":")" + kAsset +
+           R"(","width":1200,"height":800},"link":{"type":"url","url":"https://example.com/x"},)"
+           R"("frequency":{"daily_max":2,"min_interval_minutes":60},"sort":1,"updated_at":"2024-03-01T08:00:00.250Z")";
+}
+
+std::string listWithAd(const std::string& members) {
+    return R"({"shortcuts":[],"ads":[{)" + members + "}]}";
+}
+
+// `members` without the one named member (the complete list is written in one order).
+std::string without(std::string members, const std::string& key) {
+    const auto start = members.find("\"" + key + "\":");
+    EXPECT_NE(start, std::string::npos) << key;
+    int depth = 0;
+    auto end = start;
+    for (; end < members.size(); ++end) {
+        const char c = members[end];
+        if (c == '{') ++depth;
+        if (c == '}') --depth;
+        if (c == ',' && depth == 0) break;
+    }
+    if (end < members.size()) return members.erase(start, end - start + 1);
+    return members.erase(start == 0 ? 0 : start - 1);  // the last member: drop the comma before it
+}
+
+PromotionAdDTO fullAd() {
+    return PromotionAdDTO{"ad-2", "popup", "春季特惠",
+                          PromotionImageDTO{kAsset, 640, 480}, 8,
+                          PromotionLinkDTO{"route", std::nullopt, "invite"}, kStarts, kEnds,
+                          PromotionFrequencyDTO{3, 120}, "foreground", -5, kUpdated};
+}
+
+TEST(PromotionRecords, ListDecodesShortcutsAndAdsInServerOrder) {
+    const auto list = decodeList(R"({
+        "shortcuts": [
+            {"id": "s1", "title": "新闻", "url": "https://news.example.com/", "icon": "news", "sort": 2, "badge": "new"},
+            {"id": "s2", "title": "视频", "url": "https://video.example.com/", "icon": null, "sort": 2},
+            {"id": "s0", "title": "搜索", "url": "qiv://search", "sort": 1}
+        ],
+        "ads": [
+            {"id": "ad-2", "placement": "popup", "title": "春季特惠",
+             "image": {"asset": ")" + kAsset + R"(", "width": 640, "height": 480, "format": "png"},
+             "duration_sec": 8, "link": {"type": "route", "route": "invite", "url": null},
+             "starts_at": "2024-03-01T08:00:00+08:00", "ends_at": "2024-04-01T00:00:00Z",
+             "frequency": {"daily_max": 3, "min_interval_minutes": 120}, "trigger": "foreground",
+             "sort": -5, "updated_at": "2024-03-01T08:00:00.250Z", "campaign": "spring"}
+        ],
+        "generated_at": "2024-03-01T08:00:00Z"
+    })");
+    const PromotionsDTO expected{
+        {{"s1", "新闻", "https://news.example.com/", "news", 2},
+         {"s2", "视频", "https://video.example.com/", std::nullopt, 2},  // equal sorts keep server order
+         {"s0", "搜索", "qiv://search", std::nullopt, 1}},
+        {fullAd()},
+    };
+    EXPECT_EQ(list, expected);
+}
+
+TEST(PromotionRecords, EmptyListDecodes) {
+    EXPECT_EQ(decodeList(R"({"shortcuts":[],"ads":[]})"), (PromotionsDTO{{}, {}}));
+}
+
+TEST(PromotionRecords, AdWithoutOptionalMembersDecodesWithThemAbsent) {
+    const auto ad = decodeList(listWithAd(adMembers())).ads.at(0);
+    EXPECT_EQ(ad, (PromotionAdDTO{"ad-1", "splash", std::nullopt, PromotionImageDTO{kAsset, 1200, 800}, std::nullopt,
+                                  PromotionLinkDTO{"url", "https://example.com/x", std::nullopt}, std::nullopt,
+                                  std::nullopt, PromotionFrequencyDTO{2, 60}, std::nullopt, 1, kUpdated}));
+    const auto nulls = decodeList(listWithAd(
+        adMembers() + R"(,"title":null,"duration_sec":null,"starts_at":null,"ends_at":null,"trigger":null)"));
+    EXPECT_EQ(nulls.ads.at(0), ad);
+}
+
+TEST(PromotionRecords, RecordsJudgeNoWordOrAddress) {
+    const auto ad = decodeList(listWithAd(R"("id":"a","placement":"banner","image":{"asset":"not-a-digest","width":-1,)"
+                                          R"("height":0},"link":{"type":"url"},"frequency":{"daily_max":-3,)"
+                                          R"("min_interval_minutes":0},"trigger":"idle","sort":0,)"
+                                          R"("updated_at":"2024-03-01T08:00:00.250Z")"))
+                        .ads.at(0);
+    EXPECT_EQ(ad.link, (PromotionLinkDTO{"url", std::nullopt, std::nullopt})) << "a link with neither url nor route";
+    EXPECT_EQ(ad.placement, "banner");
+    EXPECT_EQ(ad.trigger, "idle");
+    EXPECT_EQ(ad.image, (PromotionImageDTO{"not-a-digest", -1, 0}));
+    EXPECT_EQ(ad.frequency.dailyMax, -3);
+    const auto shortcut = decodeList(R"({"shortcuts":[{"id":"x","title":"","url":"ftp://old","sort":0}],"ads":[]})")
+                              .shortcuts.at(0);
+    EXPECT_EQ(shortcut.url, "ftp://old");
+}
+
+TEST(PromotionRecords, AnyFaultFailsTheWholeListShortcutsIncluded) {
+    const std::string shortcut = R"({"id":"s","title":"t","url":"https://a.example/","sort":1})";
+    const auto withShortcut = [&](const std::string& adMembersText) {
+        return R"({"shortcuts":[)" + shortcut + R"(],"ads":[{)" + adMembersText + "}]}";
+    };
+    const std::pair<std::string, Kind> cases[] = {
+        {R"({"shortcuts":[]})", Kind::keyNotFound},
+        {R"({"ads":[]})", Kind::keyNotFound},
+        {R"({"shortcuts":null,"ads":[]})", Kind::valueNotFound},
+        {withShortcut(without(adMembers(), "frequency")), Kind::keyNotFound},
+        {withShortcut(without(adMembers(), "image")), Kind::keyNotFound},
+        {withShortcut(without(adMembers(), "link")), Kind::keyNotFound},
+        {withShortcut(without(adMembers(), "updated_at")), Kind::keyNotFound},
+        {withShortcut(without(adMembers(), "sort")), Kind::keyNotFound},
+        {withShortcut(without(adMembers(), "placement")), Kind::keyNotFound},
+        {withShortcut(adMembers() + R"(,"duration_sec":"5")"), Kind::typeMismatch},
+        {withShortcut(adMembers() + R"(,"starts_at":"soon")"), Kind::dataCorrupted},
+        {withShortcut(adMembers() + R"(,"title":1)"), Kind::typeMismatch},
+        {R"({"shortcuts":[],"ads":[{"id":"a","placement":"splash","image":{"asset":"x","width":1},)"
+         R"("link":{"type":"url"},"frequency":{"daily_max":1,"min_interval_minutes":0},"sort":0,"updated_at":"2024-03-01T00:00:00Z"}]})",
+         Kind::keyNotFound},  // image without height
+        {R"({"shortcuts":[],"ads":[{"id":"a","placement":"splash","image":{"asset":"x","width":1,"height":1},)"
+         R"("link":{"url":"https://x"},"frequency":{"daily_max":1,"min_interval_minutes":0},"sort":0,"updated_at":"2024-03-01T00:00:00Z"}]})",
+         Kind::keyNotFound},  // link without type
+        {R"({"shortcuts":[],"ads":[{"id":"a","placement":"splash","image":{"asset":"x","width":1,"height":1},)"
+         R"("link":{"type":"url"},"frequency":{"daily_max":1.5,"min_interval_minutes":0},"sort":0,"updated_at":"2024-03-01T00:00:00Z"}]})",
+         Kind::typeMismatch},
+        {R"({"shortcuts":[{"id":"s","title":"t","url":"https://a.example/"}],"ads":[]})", Kind::keyNotFound},
+        {R"({"shortcuts":[{"id":"s","title":"t","url":null,"sort":1}],"ads":[]})", Kind::valueNotFound},
+        {R"({"shortcuts":[{"id":"s","title":"t","url":"u","icon":3,"sort":1}],"ads":[]})", Kind::typeMismatch},
+        // A cached promotion is not a network one: its dates are numbers.
+        {listWithAd(without(adMembers(), "updated_at") + R"(,"updated_at":730972800.25)"), Kind::typeMismatch},
+    };
+    expectFailures<PromotionsDTO>(std::begin(cases), std::end(cases));
+}
+
+TEST(PromotionRecords, AssetDecodesAnyMediaTypeAndFailsOnAMistypedNumber) {
+    EXPECT_EQ(JSONCoding::decode<PromotionAssetDTO>(
+                  R"({"id":")" + kAsset + R"(","content_type":"image/x-whatever","size":4,"width":1,"height":1,)"
+                                          R"("data":"iVBORw==","etag":"x"})",
+                  true),
+              (PromotionAssetDTO{kAsset, "image/x-whatever", 4, 1, 1, "iVBORw=="}));
+    const std::string tail = R"(,"width":1,"height":1,"data":"")";
+    const std::pair<std::string, Kind> cases[] = {
+        {R"({"id":"a","content_type":"image/png","size":"4")" + tail + "}", Kind::typeMismatch},
+        {R"({"id":"a","content_type":"image/png")" + tail + "}", Kind::keyNotFound},
+        {R"({"id":"a","size":4)" + tail + "}", Kind::keyNotFound},
+        {R"({"id":"a","content_type":"image/png","size":4,"width":1,"height":1})", Kind::keyNotFound},
+        {R"({"id":"a","content_type":"image/png","size":4,"width":1,"height":1,"data":null})", Kind::valueNotFound},
+    };
+    expectFailures<PromotionAssetDTO>(std::begin(cases), std::end(cases));
+}
+
+TEST(PromotionRecords, CacheFormUsesFieldNamesAndNumericDatesAndReadsBackEqual) {
+    const auto ad = decodeList(listWithAd(adMembers() + R"(,"duration_sec":5,"starts_at":"2024-03-01T00:00:00Z",)"
+                                                        R"("trigger":"launch")"))
+                        .ads.at(0);
+    const std::string text = JSONCoding::encodeValue(ad.cacheJSON());
+    EXPECT_EQ(text, R"({"durationSec":5,"frequency":{"dailyMax":2,"minIntervalMinutes":60},"id":"ad-1",)"
+                    R"("image":{"asset":")" + kAsset + R"(","height":800,"width":1200},)"
+                    R"("link":{"type":"url","url":"https://example.com/x"},"placement":"splash","sort":1,)"
+                    R"("startsAt":730944000.0,"trigger":"launch","updatedAt":730972800.25})");
+    EXPECT_EQ(PromotionAdDTO::fromCacheJSON(JSONCoding::parse(text)), ad);
+
+    const PromotionAdDTO before2001{"old", "splash", std::nullopt, PromotionImageDTO{kAsset, 1, 1}, std::nullopt,
+                                    PromotionLinkDTO{"route", std::nullopt, std::nullopt}, std::nullopt, std::nullopt,
+                                    PromotionFrequencyDTO{0, 0}, std::nullopt, 0,
+                                    dateFromUnixMilliseconds(946'684'799'999)};  // 1999-12-31T23:59:59.999Z
+    for (const auto& record : {fullAd(), before2001}) {
+        const auto json = JSONCoding::parse(JSONCoding::encodeValue(record.cacheJSON()));
+        EXPECT_EQ(PromotionAdDTO::fromCacheJSON(json), record) << json.dump();
+    }
+}
+
+TEST(PromotionRecords, CacheFormReadsOnlyItsOwnForm) {
+    const auto cached = fullAd().cacheJSON();
+    const auto withMember = [&](const char* key, nlohmann::json value) {
+        auto json = cached;
+        json[key] = std::move(value);
+        return json;
+    };
+    const auto withoutMember = [&](const char* key) {
+        auto json = cached;
+        json.erase(key);
+        return json;
+    };
+    const std::pair<nlohmann::json, Kind> cases[] = {
+        {withMember("updatedAt", "2024-03-01T08:00:00.250Z"), Kind::typeMismatch},  // the network date form
+        {withMember("startsAt", true), Kind::typeMismatch},
+        {withMember("updatedAt", 1e300), Kind::dataCorrupted},  // beyond any representable instant
+        {withMember("updatedAt", nullptr), Kind::valueNotFound},
+        {withoutMember("updatedAt"), Kind::keyNotFound},
+        {withoutMember("frequency"), Kind::keyNotFound},
+        // Network keys are not cache keys.
+        {withMember("frequency", nlohmann::json{{"daily_max", 1}, {"min_interval_minutes", 2}}), Kind::keyNotFound},
+        {nlohmann::json::array(), Kind::typeMismatch},
+    };
+    for (const auto& [json, kind] : cases) {
+        try {
+            PromotionAdDTO::fromCacheJSON(json);
+            ADD_FAILURE() << json.dump() << " decoded";
+        } catch (const JSONDecodingError& error) {
+            EXPECT_EQ(error.kind(), kind) << json.dump() << " -> " << error.what();
+        }
+    }
+    // An optional member written in the network key style is simply not there.
+    EXPECT_EQ(PromotionAdDTO::fromCacheJSON(withMember("duration_sec", 99)).durationSec, 8);
+}
+
+TEST(PromotionRecords, SecondsSince2001AreExactToTheMillisecond) {
+    EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(978'307'200'000)), 0.0);
+    EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(0)), -978'307'200.0);
+    EXPECT_EQ(secondsSince2001(kUpdated), 730'972'800.25);
+    EXPECT_EQ(dateFromSecondsSince2001(0.0), dateFromUnixMilliseconds(978'307'200'000));
+    EXPECT_EQ(dateFromSecondsSince2001(730'972'800.2504), kUpdated) << "rounded to the millisecond";
+    for (const std::int64_t ms : {1'709'280'000'001LL, 4'102'444'799'999LL, -1LL, -2'208'988'800'123LL}) {
+        EXPECT_EQ(dateFromSecondsSince2001(secondsSince2001(dateFromUnixMilliseconds(ms))), dateFromUnixMilliseconds(ms))
+            << ms;
+    }
+    EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+    EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(dateFromSecondsSince2001(1e10), std::nullopt) << "past the last instant a Date holds";
+    EXPECT_EQ(dateFromSecondsSince2001(-1e11), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv
