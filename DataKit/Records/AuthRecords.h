@@ -4,10 +4,55 @@
 #include "CoreKit/Types.h"
 #include "DataKit/Records/AccountRecords.h"
 
+#include <iosfwd>
 #include <string>
 
-// The wire records of signing in and of keeping a session alive.
+// The wire records of signing in and of keeping a session alive. Keys are the
+// field names; the backend coder turns them into snake case.
+//
+// Several of these carry secrets (passwords, the device key, tokens). Their
+// descriptions (operator<<, also what test output shows) replace every secret
+// with "<private>" and mask e-mail addresses.
 namespace qiv {
+
+// This device as the sign-in bodies describe it.
+struct DeviceMetaDTO {
+    std::string model;
+    std::string osVersion;
+
+    // The running machine: DeviceInfo's model identifier and OS version. The
+    // application builds it once at start-up.
+    static DeviceMetaDTO current();
+
+    void encode(JSONObjectWriter& writer) const;
+    static DeviceMetaDTO decode(const JSONObjectReader& reader);
+
+    bool operator==(const DeviceMetaDTO&) const = default;
+};
+
+// The body of the device sign-in that every installation makes without user input.
+struct DeviceAuthRequestDTO {
+    DeviceMetaDTO device;
+    // The 32-byte device key in standard Base64 with padding (44 characters):
+    // DeviceCredentials::deviceKeyBase64().
+    std::string deviceKey;
+
+    void encode(JSONObjectWriter& writer) const;
+
+    bool operator==(const DeviceAuthRequestDTO&) const = default;
+};
+
+// The body of the e-mail login.
+struct LoginRequestDTO {
+    std::string email;
+    std::string password;
+    DeviceMetaDTO device;
+    std::string deviceKey;  // as in DeviceAuthRequestDTO
+
+    void encode(JSONObjectWriter& writer) const;
+
+    bool operator==(const LoginRequestDTO&) const = default;
+};
 
 // The body of the token refresh.
 struct RefreshRequestDTO {
@@ -46,5 +91,12 @@ struct AuthResultDTO {
 
     bool operator==(const AuthResultDTO&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const DeviceMetaDTO& record);
+std::ostream& operator<<(std::ostream& out, const DeviceAuthRequestDTO& record);
+std::ostream& operator<<(std::ostream& out, const LoginRequestDTO& record);
+std::ostream& operator<<(std::ostream& out, const RefreshRequestDTO& record);
+std::ostream& operator<<(std::ostream& out, const TokenPairDTO& record);
+std::ostream& operator<<(std::ostream& out, const AuthResultDTO& record);
 
 }  // namespace qiv

@@ -1,5 +1,8 @@
 #include "DataKit/Records/AuthRecords.h"
 
+#include "CoreKit/DeviceIdentity.h"
+#include "CoreKit/DeviceInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,6 +68,66 @@ TEST(AuthRecords, AuthResultFailsWhole) {
     };
     for (const auto& c : cases) {
         expectFailure([&] { JSONCoding::decode<AuthResultDTO>(c.first, true); }, c.second, c.first);
+    }
+}
+
+
+const DeviceMetaDTO kMeta{"x86_64", "6.1.0"};
+const DeviceCredentials kCredentials{"6f1f9c62-0d3e-4b6e-9a41-3f1c2b7d8e90", Bytes(32, 0xFB)};
+
+TEST(AuthRecords, DeviceKeyTravelsAs44Base64CharactersWithOnePad) {
+    const std::string key = kCredentials.deviceKeyBase64();
+    EXPECT_EQ(key.size(), 44u);
+    EXPECT_EQ(key.back(), '=');
+    EXPECT_NE(key[42], '=');
+    EXPECT_EQ(key, "+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s=");
+}
+
+TEST(AuthRecords, DeviceSignInBodyHasExactlyDeviceAndKey) {
+    const DeviceAuthRequestDTO body{kMeta, kCredentials.deviceKeyBase64()};
+    EXPECT_EQ(JSONCoding::encode(body, true),
+              R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s="})");
+}
+
+TEST(AuthRecords, LoginBodyAlwaysCarriesAllFourKeys) {
+    const LoginRequestDTO body{"a@b.c", "", kMeta, "a2V5"};
+    EXPECT_EQ(JSONCoding::encode(body, true),
+              R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"a2V5","email":"a@b.c","password":""})");
+}
+
+TEST(AuthRecords, RefreshBodyCarriesTheToken) {
+    EXPECT_EQ(JSONCoding::encode(RefreshRequestDTO{"rt-1"}, true), R"({"refresh_token":"rt-1"})");
+}
+
+TEST(AuthRecords, DeviceDescriptionReadsBackAndFailsWithoutVersion) {
+    EXPECT_EQ(JSONCoding::decode<DeviceMetaDTO>(JSONCoding::encode(kMeta, true), true), kMeta);
+    expectFailure([] { JSONCoding::decode<DeviceMetaDTO>(R"({"model":"m"})", true); }, Kind::keyNotFound, "no version");
+    EXPECT_EQ(DeviceMetaDTO::current(), (DeviceMetaDTO{DeviceInfo::modelIdentifier(), DeviceInfo::osVersion()}));
+}
+
+TEST(AuthRecords, DescriptionsNeverShowSecrets) {
+    const std::string key = kCredentials.deviceKeyBase64();
+    const auto tokens = JSONCoding::decode<TokenPairDTO>(
+        R"({"access_token":"ACCESS-SECRET","access_expires_at":"2024-03-01T00:00:00.000Z",)"
+        R"("refresh_token":"REFRESH-SECRET","refresh_expires_at":"2024-04-01T00:00:00.000Z"})",
+        true);
+    AuthResultDTO result;
+    result.accessToken = "ACCESS-SECRET";
+    result.refreshToken = "REFRESH-SECRET";
+    result.user.email = "bob@example.org";
+    const std::string texts[] = {
+        testing::PrintToString(DeviceAuthRequestDTO{kMeta, key}),
+        testing::PrintToString(LoginRequestDTO{"bob@example.org", "PASSWORD-SECRET", kMeta, key}),
+        testing::PrintToString(RefreshRequestDTO{"REFRESH-SECRET"}),
+        testing::PrintToString(tokens),
+        testing::PrintToString(result),
+    };
+    for (const auto& text : texts) {
+        for (const std::string& secret : {key, std::string("PASSWORD-SECRET"), std::string("ACCESS-SECRET"),
+                                         std::string("REFRESH-SECRET"), std::string("bob@")}) {
+            EXPECT_EQ(text.find(secret), std::string::npos) << text;
+        }
+        EXPECT_NE(text.find("<private>"), std::string::npos) << text;
     }
 }
 
