@@ -18,4 +18,17 @@ PinnedScopeDTO PinnedScopeDTO::decode(const JSONObjectReader& reader) {
     return record;
 }
 
+PinNodeRequestDTO PinNodeRequestDTO::withNodeId(std::string nodeId) {
+    PinNodeRequestDTO record;
+    record.nodeId = std::move(nodeId);
+    return record;
+}
+
+void PinNodeRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("scope", scope)
+        .field("nodeId", nodeId)
+        .field("countryCode", countryCode)
+        .field("provinceCode", provinceCode);
+}
+
 }  // namespace qiv

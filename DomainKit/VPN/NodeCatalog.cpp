@@ -1,0 +1,19 @@
+#include "DomainKit/VPN/NodeCatalog.h"
+
+#include "DomainKit/VPN/WordTable.h"
+
+namespace qiv {
+namespace {
+
+constexpr WordTable<NodeSelection, 2> selectionWords{{{
+    {NodeSelection::Auto, "auto"},
+    {NodeSelection::Pinnable, "pinnable"},
+}}};
+
+}  // namespace
+
+std::string_view toWire(NodeSelection selection) { return selectionWords.word(selection); }
+template <>
+std::optional<NodeSelection> fromWire<NodeSelection>(std::string_view word) { return selectionWords.value(word); }
+
+}  // namespace qiv
