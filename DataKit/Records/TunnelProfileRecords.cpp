@@ -6,8 +6,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // A tolerant part of the profile: present only when its member is an object
-// that reads as the part. What went wrong is dropped, not logged: a bad
-// optional part must not cost the connection its profile.
+// that reads as the part (so a probe member that is an array is no probe, not a
+// probe with every setting absent). What went wrong is dropped, not logged: a
+// bad optional part must not cost the connection its profile.
 template <class Part>
 std::optional<Part> tolerantPart(const JSONObjectReader& reader, std::string_view name) {
     const nlohmann::json* member = reader.raw(name);
@@ -59,16 +60,20 @@ TunnelMatchDTO TunnelMatchDTO::decode(const JSONObjectReader& reader) {
     return {reader.required<std::string>("mode"), reader.required<std::string>("reason")};
 }
 
-TunnelProbeSettingsDTO TunnelProbeSettingsDTO::decode(const JSONObjectReader& reader) {
+TunnelProbeSettingsDTO TunnelProbeSettingsDTO::fromJSON(const JSONValueReader& value) {
     TunnelProbeSettingsDTO record;
+    if (!value.json().is_object()) return record;
+    const JSONObjectReader reader = value.object();
     record.urls = reader.lenient<Strings>("urls");
     record.timeoutMs = reader.lenient<std::int64_t>("timeoutMs");
     record.credentialGraceSec = reader.lenient<std::int64_t>("credentialGraceSec");
     return record;
 }
 
-TunnelHealthCheckDTO TunnelHealthCheckDTO::decode(const JSONObjectReader& reader) {
+TunnelHealthCheckDTO TunnelHealthCheckDTO::fromJSON(const JSONValueReader& value) {
     TunnelHealthCheckDTO record;
+    if (!value.json().is_object()) return record;
+    const JSONObjectReader reader = value.object();
     record.intervalSec = reader.lenient<std::int64_t>("intervalSec");
     record.url = reader.lenient<std::string>("url");
     record.timeoutMs = reader.lenient<std::int64_t>("timeoutMs");

@@ -73,15 +73,15 @@ struct TunnelMatchDTO {
     bool operator==(const TunnelMatchDTO&) const = default;
 };
 
-// In-tunnel probe settings, carried unchecked: the domain clamps them. Read
-// field by field: a member that is missing, null or of another type is absent
-// on its own, and reading never fails.
+// In-tunnel probe settings, carried unchecked: the domain clamps them. Reading
+// never fails: a value that is not an object gives every field absent, and each
+// member that is missing, null or of another type is absent on its own.
 struct TunnelProbeSettingsDTO {
     std::optional<std::vector<std::string>> urls;  // a non-text element drops the whole list
     std::optional<std::int64_t> timeoutMs;
     std::optional<std::int64_t> credentialGraceSec;
 
-    static TunnelProbeSettingsDTO decode(const JSONObjectReader& reader);
+    static TunnelProbeSettingsDTO fromJSON(const JSONValueReader& value);
 
     bool operator==(const TunnelProbeSettingsDTO&) const = default;
 };
@@ -94,7 +94,7 @@ struct TunnelHealthCheckDTO {
     std::optional<std::int64_t> rejectedThreshold;
     std::optional<std::int64_t> unreachableThreshold;
 
-    static TunnelHealthCheckDTO decode(const JSONObjectReader& reader);
+    static TunnelHealthCheckDTO fromJSON(const JSONValueReader& value);
 
     bool operator==(const TunnelHealthCheckDTO&) const = default;
 };

@@ -21,9 +21,8 @@ NodeCatalogDTO decodeCatalog(std::string_view text) {
 }
 
 TEST(NodeRecords, NodeDecodesEveryMember) {
-    const NodeDTO expected{"jp-tyo-01", "东京 01", "jp",   "tokyo", "东京",         "apac",
-                           "outbound",  std::nullopt, "13", "东京都", true,          37,
-                           48,          "normal",     {"streaming", "ipv6"}, 10};
+    const NodeDTO expected{"jp-tyo-01", "东京 01", "jp", "tokyo", "东京", "apac", "outbound", std::nullopt, "13",
+                           "东京都", true, 37, 48, "normal", {"streaming", "ipv6"}, 10};
     EXPECT_EQ(decodeData<NodeDTO>(kNodeJSON), expected);
 }
 

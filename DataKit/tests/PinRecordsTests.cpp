@@ -41,6 +41,8 @@ TEST(PinRecords, FailsOnlyOnAMissingOrWrongScopeOrAWronglyTypedMember) {
 TEST(PinRecords, EncodesSnakeCaseKeysAndLeavesAbsentMembersOut) {
     EXPECT_EQ(JSONCoding::encode(PinnedScopeDTO{"node", "n-1", std::nullopt, std::nullopt}, true),
               R"({"node_id":"n-1","scope":"node"})");
+    EXPECT_EQ(JSONCoding::encode(PinnedScopeDTO{"country", std::nullopt, "JP", std::nullopt}, true),
+              R"({"country_code":"JP","scope":"country"})");
     EXPECT_EQ(JSONCoding::encode(PinnedScopeDTO{"country", std::nullopt, "JP", "13"}, true),
               R"({"country_code":"JP","province_code":"13","scope":"country"})");
 }

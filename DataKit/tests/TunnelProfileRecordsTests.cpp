@@ -269,6 +269,13 @@ TEST(TunnelProfileTolerantParts, EachSettingIsReadOnItsOwn) {
         << "a health check with every setting absent is not an absent health check";
 }
 
+TEST(TunnelProfileTolerantParts, SettingsRecordsReadAnyValueWithoutFailing) {
+    for (const char* text : {"[]", "null", "\"x\"", "3", "true", "{}", R"({"urls":{},"timeout_ms":1e300})"}) {
+        EXPECT_EQ(decodeData<TunnelProbeSettingsDTO>(text), TunnelProbeSettingsDTO{}) << text;
+        EXPECT_EQ(decodeData<TunnelHealthCheckDTO>(text), TunnelHealthCheckDTO{}) << text;
+    }
+}
+
 TEST(TunnelProfileTolerantParts, RejectedFailoverPlanIsDroppedSilently) {
     test::LogCapture log;
     for (const char* patch : {
