@@ -1,4 +1,4 @@
-#include "APIClientTestSupport.h"
+#include "LocalBackendHarness.h"
 #include "VPNRecordFixtures.h"
 
 #include "CoreKit/Digest.h"
@@ -11,6 +11,8 @@
 
 namespace qiv {
 namespace {
+
+using NodeRepositoryEndToEnd = test::LocalBackendTest;
 
 using test::decodeData;
 using test::LocalHTTPServer;
@@ -27,23 +29,8 @@ ServerReply reply(std::string_view data) {
 // The node repository over the real Qt transport against a local backend: the
 // catalogue, a pin, the areas, the exit IP, the probe targets and the unpin,
 // each one signed request, the pin following on the stored session.
-TEST(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
-    LocalHTTPServer server;
-    InMemorySecureStore secure;
-    SessionStore store{secure};
-    DeviceIdentity identity{secure};
-    SystemClock clock;
-    ServerTimeOffset offset{clock};
-    SessionEvents events;
-    TimerSleeper sleeper;
-    NetworkAccessTransport transport{sleeper};
-    APIClientConfiguration configuration = test::APIClientHarness::configuration();
-    configuration.baseURL = APIClientConfiguration::validatedBaseURL(server.url("/").toString().toStdString());
-    APIClient client{configuration, transport, store, identity, offset, events};
+TEST_F(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
     NodeRepositoryImpl repository{client, store};
-
-    store.save(StoredSession("A1", clock.now() + std::chrono::hours(1), "R1", clock.now() + std::chrono::hours(720),
-                             std::nullopt, std::string("u1"), std::nullopt));
     server.on("GET", "/app/v1/nodes", [](const ReceivedRequest&) { return reply(test::kNodeCatalogJSON); });
     server.on("PUT", "/app/v1/me/pinned-node", [](const ReceivedRequest&) { return reply(test::kPinResultJSON); });
     server.on("DELETE", "/app/v1/me/pinned-node", [](const ReceivedRequest&) { return reply("null"); });
@@ -94,13 +81,8 @@ TEST(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
         EXPECT_EQ(request.body, expected[i].body);
         EXPECT_EQ(request.header("Authorization"), "Bearer A1");
         EXPECT_FALSE(request.header("If-None-Match"));
-        // The signature, computed here from what the server received.
-        const std::string target = request.path + (request.query.empty() ? "" : "?" + request.query);
-        const std::string text = request.method + "\n" + target + "\n" + request.header("X-Timestamp").value_or("") +
-                                 "\n" + request.header("X-Nonce").value_or("") + "\n" +
-                                 Digest::sha256Hex(request.body);
-        EXPECT_EQ(request.header("X-Signature"), HMACSigner(identity.credentials().deviceKey).signatureHex(text));
     }
+    expectSigned(requests);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "APIClientTestSupport.h"
+#include "LocalBackendHarness.h"
 
 #include "CoreKit/Digest.h"
 #include "CoreKit/HMACSigner.h"
@@ -18,45 +18,11 @@ using test::ServerReply;
 
 // The repository over the client and the real Qt transport, against a local
 // backend, with a signed-in session.
-struct Backend {
-    LocalHTTPServer server;
-    InMemorySecureStore secure;
-    SessionStore store{secure};
-    DeviceIdentity identity{secure};
-    SystemClock clock;
-    ServerTimeOffset offset{clock};
-    SessionEvents events;
-    TimerSleeper sleeper;
-    NetworkAccessTransport transport{sleeper};
-    APIClient client{configuration(), transport, store, identity, offset, events};
+struct Backend : test::LocalBackend {
     OperationsRepositoryImpl repository{client};
-
-    Backend() {
-        store.save(StoredSession("A1", clock.now() + std::chrono::hours(1), "R1",
-                                 clock.now() + std::chrono::hours(720), std::nullopt, std::string("u1"),
-                                 std::nullopt));
-    }
-
-    APIClientConfiguration configuration() const {
-        APIClientConfiguration c = test::APIClientHarness::configuration();
-        c.baseURL = APIClientConfiguration::validatedBaseURL(server.url("/").toString().toStdString());
-        return c;
-    }
 
     static ServerReply data(const json& payload) {
         return ServerReply{200, {}, json{{"code", 0}, {"msg", ""}, {"data", payload}}.dump(), {}, {}, {}};
-    }
-
-    // Every request as the server read it is signed with the device key over
-    // exactly the path and query it arrived with.
-    void expectSigned(const std::vector<ReceivedRequest>& requests) {
-        for (const auto& request : requests) {
-            const std::string target = request.path + (request.query.empty() ? "" : "?" + request.query);
-            const std::string text = request.method + "\n" + target + "\n" + *request.header("X-Timestamp") + "\n" +
-                                     *request.header("X-Nonce") + "\n" + Digest::sha256Hex(request.body);
-            EXPECT_EQ(request.header("X-Signature"), HMACSigner(identity.credentials().deviceKey).signatureHex(text))
-                << target;
-        }
     }
 };
 

@@ -1,4 +1,4 @@
-#include "APIClientTestSupport.h"
+#include "LocalBackendHarness.h"
 #include "VPNRecordFixtures.h"
 
 #include "CoreKit/Digest.h"
@@ -12,6 +12,8 @@
 namespace qiv {
 namespace {
 
+using TunnelProfileEndToEnd = test::LocalBackendTest;
+
 using test::LocalHTTPServer;
 using test::ReceivedRequest;
 using test::runTask;
@@ -20,23 +22,8 @@ using test::ServerReply;
 // A tunnel profile over the real Qt transport against a local backend: one
 // signed POST with the request's body, the reply mapped with the requested
 // mode; a fetch for another account than the stored session's sends nothing.
-TEST(TunnelProfileEndToEnd, FetchForTheSignedInAccountOverTheRealTransport) {
-    LocalHTTPServer server;
-    InMemorySecureStore secure;
-    SessionStore store{secure};
-    DeviceIdentity identity{secure};
-    SystemClock clock;
-    ServerTimeOffset offset{clock};
-    SessionEvents events;
-    TimerSleeper sleeper;
-    NetworkAccessTransport transport{sleeper};
-    APIClientConfiguration configuration = test::APIClientHarness::configuration();
-    configuration.baseURL = APIClientConfiguration::validatedBaseURL(server.url("/").toString().toStdString());
-    APIClient client{configuration, transport, store, identity, offset, events};
+TEST_F(TunnelProfileEndToEnd, FetchForTheSignedInAccountOverTheRealTransport) {
     NodeRepositoryImpl repository{client, store};
-
-    store.save(StoredSession("A1", clock.now() + std::chrono::hours(1), "R1", clock.now() + std::chrono::hours(720),
-                             std::nullopt, std::string("u1"), std::nullopt));
     // The reply's match mode is not one of the two words: the requested mode stands.
     const std::string data =
         test::patched(test::kTunnelProfileJSON, R"([{"op":"replace","path":"/match/mode","value":"sticky"}])");
