@@ -60,9 +60,11 @@ QCoro::Task<UserProfile> AuthRepositoryImpl::confirmPasswordReset(std::string em
     const std::int64_t generation = sessionStore_.sessionGeneration();
     PasswordResetConfirmRequestDTO body{email, std::move(code), std::move(newPassword), deviceMeta_,
                                        deviceKeyBase64(deviceIdentity_)};
-    const AuthResultDTO result = co_await client_.send(APIEndpoints::confirmPasswordReset(std::move(body)), std::move(token));
+    const AuthResultDTO result =
+        co_await client_.send(APIEndpoints::confirmPasswordReset(std::move(body)), std::move(token));
     if (!sessionStore_.save(result, generation)) throw DomainError::sessionChanged();
-    qCInfo(Log::auth()).noquote() << QStringLiteral("邮箱重置密码成功：%1").arg(maskedAddress(result.user, email));
+    qCInfo(Log::auth()).noquote()
+        << QStringLiteral("邮箱重置密码成功：%1").arg(maskedAddress(result.user, email));
     co_return toDomain(result.user);
 }
 
