@@ -493,6 +493,8 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
     }
     validateAuthentication(expected, binding);
     const std::optional<std::string> body = encodeBody(endpoint);
+    // An address that cannot be built sends nothing at all, not even a token refresh.
+    if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.path);
     co_await refreshProactivelyIfNeeded(endpoint, binding, token);
     validateAuthentication(expected, binding);
     token.throwIfCancelled();

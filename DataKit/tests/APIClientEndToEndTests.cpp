@@ -1,4 +1,4 @@
-#include "APIClientTestSupport.h"
+#include "LocalBackendHarness.h"
 
 #include "CoreKit/Digest.h"
 #include "CoreKit/HMACSigner.h"
@@ -9,6 +9,8 @@
 namespace qiv {
 namespace {
 
+using APIClientEndToEnd = test::LocalBackendTest;
+
 using test::APIClientHarness;
 using test::LocalHTTPServer;
 using test::ProfileRecord;
@@ -17,22 +19,7 @@ using test::ServerReply;
 
 // The client over the real Qt transport against a local backend: an expired
 // token is refreshed once and the request resent, every request signed.
-TEST(APIClientEndToEnd, RefreshAndResendOverTheRealTransport) {
-    LocalHTTPServer server;
-    InMemorySecureStore secure;
-    SessionStore store{secure};
-    DeviceIdentity identity{secure};
-    SystemClock clock;
-    ServerTimeOffset offset{clock};
-    SessionEvents events;
-    TimerSleeper sleeper;
-    NetworkAccessTransport transport{sleeper};
-    APIClientConfiguration configuration = APIClientHarness::configuration();
-    configuration.baseURL = APIClientConfiguration::validatedBaseURL(server.url("/").toString().toStdString());
-    APIClient client{configuration, transport, store, identity, offset, events};
-
-    store.save(StoredSession("A1", clock.now() + std::chrono::hours(1), "R1", clock.now() + std::chrono::hours(720),
-                             std::nullopt, std::string("u1"), std::nullopt));
+TEST_F(APIClientEndToEnd, RefreshAndResendOverTheRealTransport) {
     const auto json = [](const nlohmann::json& body, HTTPHeaders headers = {}) {
         return ServerReply{200, std::move(headers), body.dump(), {}, {}, {}};
     };
@@ -60,12 +47,8 @@ TEST(APIClientEndToEnd, RefreshAndResendOverTheRealTransport) {
     EXPECT_EQ(requests[1].path, "/app/v1/auth/refresh");
     EXPECT_EQ(requests[1].body, R"({"refresh_token":"R1"})");
     EXPECT_EQ(requests[2].header("Authorization"), "Bearer A2");
-    // The signature, computed here from what the server received.
+    expectSigned(requests);
     for (const auto& request : requests) {
-        const std::string target = request.path + (request.query.empty() ? "" : "?" + request.query);
-        const std::string text = request.method + "\n" + target + "\n" + *request.header("X-Timestamp") + "\n" +
-                                 *request.header("X-Nonce") + "\n" + Digest::sha256Hex(request.body);
-        EXPECT_EQ(request.header("X-Signature"), HMACSigner(identity.credentials().deviceKey).signatureHex(text));
         EXPECT_EQ(request.header("X-Platform"), "macos");
         EXPECT_EQ(request.header("Content-Type"), "application/json");
     }

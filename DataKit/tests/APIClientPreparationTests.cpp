@@ -59,6 +59,15 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     EXPECT_EQ(transport.requestCount(), 0u) << "nothing is sent to a host that fails the checks";
 }
 
+TEST_F(APIClientFixture, InvalidAddressSendsNotEvenARefresh) {
+    signIn("A1", "u1", std::chrono::seconds(10));  // would be refreshed first
+    EndpointSpec endpoint = spec();
+    endpoint.hostOverride = "Not-Valid";
+    EXPECT_THROW(runTask(client.send(profile(endpoint))), DomainError);
+    EXPECT_EQ(transport.requestCount(), 0u);
+    EXPECT_EQ(storedToken(), "A1");
+}
+
 TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
     struct Case {
         EndpointSigning signing;
