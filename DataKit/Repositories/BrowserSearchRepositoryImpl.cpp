@@ -24,7 +24,7 @@ QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::search(std::string
 }
 
 QCoro::Task<std::vector<std::string>> BrowserSearchRepositoryImpl::suggest(std::string query, std::string accountId,
-                                                                          CancelToken token) {
+                                                                           CancelToken token) {
     const std::uint64_t generation = sessionGeneration();
     BrowserSuggestRequestDTO body(std::move(query));
     co_return co_await dispatchGate_.run<std::vector<std::string>>(
@@ -46,9 +46,9 @@ QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::sendSearch(Browser
 }
 
 QCoro::Task<std::vector<std::string>> BrowserSearchRepositoryImpl::sendSuggest(BrowserSuggestRequestDTO body,
-                                                                              std::string accountId,
-                                                                              std::uint64_t generation,
-                                                                              CancelToken token) {
+                                                                               std::string accountId,
+                                                                               std::uint64_t generation,
+                                                                               CancelToken token) {
     token.throwIfCancelled();
     BrowserSuggestResultDTO record =
         co_await client_.send(APIEndpoints::browserSuggest(std::move(body), accountId, generation), token);

@@ -102,11 +102,11 @@ TEST(BrowserSearchRepository, RequestsAndReplies) {
          R"({"ai":true,"ai_consent":true,"consent":true,"page":2,"query":"北京 天气"})", 50},
         {"search without a summary",
          [&](SearchHarness& h) { return endingOf(h.repository.search("a/b", 1, false, "u1"), &searched); },
-         searchReply(), "/app/v1/browser/search", R"({"ai":false,"ai_consent":false,"consent":true,"page":1,"query":"a/b"})",
-         50},
+         searchReply(), "/app/v1/browser/search",
+         R"({"ai":false,"ai_consent":false,"consent":true,"page":1,"query":"a/b"})", 50},
         {"suggest", [&](SearchHarness& h) { return endingOf(h.repository.suggest("北京", "u1"), &suggested); },
-         Json{{"suggestions", {"北京天气", "北京时间"}}}, "/app/v1/browser/suggest", R"({"consent":true,"query":"北京"})",
-         20},
+         Json{{"suggestions", {"北京天气", "北京时间"}}}, "/app/v1/browser/suggest",
+         R"({"consent":true,"query":"北京"})", 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +170,9 @@ TEST(BrowserSearchRepository, FailuresPassAndFreeTheGate) {
          },
          [](const Ending& e) { return std::holds_alternative<BrowserSearchFailure::Kind>(e); }},
         {"search reply of the wrong shape", true,
-         [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::envelope(0, {{"items", "none"}})); },
+         [](SearchHarness& h) {
+             h.transport.enqueue(APIClientHarness::envelope(0, {{"items", "none"}}));
+         },
          kind(Kind::Decoding)},
         {"server refusal", false,
          [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::envelope(2011, nullptr, "慢一点")); },
@@ -178,8 +180,8 @@ TEST(BrowserSearchRepository, FailuresPassAndFreeTheGate) {
         {"transport failure", true,
          [](SearchHarness& h) { h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out")); },
          kind(Kind::Network)},
-        {"session ended by the server", true, [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::failure(2003)); },
-         kind(Kind::SessionExpired)},
+        {"session ended by the server", true,
+         [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::failure(2003)); }, kind(Kind::SessionExpired)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
