@@ -1,0 +1,140 @@
+#include "LocalBackendHarness.h"
+
+#include "DataKit/Repositories/BrowserAssistRepositoryImpl.h"
+#include "DataKit/Repositories/BrowserSearchRepositoryImpl.h"
+#include "DataKit/Repositories/ConfigRepositoryImpl.h"
+#include "DataKit/Repositories/ConsentRepositoryImpl.h"
+#include "TestSupport/RunTask.h"
+
+#include <mutex>
+
+namespace qiv {
+namespace {
+
+using test::ReceivedRequest;
+using test::ReplyGate;
+using test::runTask;
+using test::ServerReply;
+using Json = nlohmann::json;
+
+// The repositories over the real Qt transport against a local backend, with a
+// signed-in session ("A1", account "u1").
+struct LiveBackend : test::LocalBackendTest {
+    static ServerReply json(const Json& data, HTTPHeaders headers = {}) {
+        return ServerReply{200, std::move(headers), Json{{"code", 0}, {"msg", "ok"}, {"data", data}}.dump(), {}, {},
+                           {}};
+    }
+};
+
+TEST_F(LiveBackend, SearchAndSuggestOneAtATime) {
+    auto hold = std::make_shared<ReplyGate>();
+    server.on("POST", "/app/v1/browser/search", [&](const ReceivedRequest&) {
+        ServerReply reply =
+            json({{"items", {{{"title", "天气"}, {"url", "https://weather.example.com/"}, {"snippet", "晴"}}}},
+                  {"suggestions", Json::array()},
+                  {"has_more", false},
+                  {"ai_status", "disabled"}});
+        reply.hold = hold;
+        return reply;
+    });
+    server.on("POST", "/app/v1/browser/suggest", [&](const ReceivedRequest&) {
+        return json({{"suggestions", {"天气", "", "天空"}}});
+    });
+    BrowserSearchRepositoryImpl repository{client, store};
+
+    auto search = repository.search("天气", 1, false, "u1");
+    auto suggest = repository.suggest("天", "u1");
+    ASSERT_TRUE(test::spinUntil([&] { return hold->waiting() == 1; }));
+    EXPECT_EQ(server.requestCount(), 1u) << "the suggestion waits for the search";
+    hold->open();
+
+    const BrowserSearchResult result = runTask(std::move(search));
+    ASSERT_EQ(result.items.size(), 1u);
+    EXPECT_EQ(result.items[0].url, QUrl(QStringLiteral("https://weather.example.com/")));
+    EXPECT_EQ(runTask(std::move(suggest)), (std::vector<std::string>{"天气", "天空"}));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, R"({"ai":false,"ai_consent":false,"consent":true,"page":1,"query":"天气"})");
+    EXPECT_EQ(requests[1].body, R"({"consent":true,"query":"天"})");
+    for (const auto& request : requests) EXPECT_EQ(request.header("Authorization"), "Bearer A1");
+    expectSigned(requests);
+}
+
+TEST_F(LiveBackend, AssistSendsWhatTheKindUses) {
+    server.on("POST", "/app/v1/browser/assist", [&](const ReceivedRequest&) {
+        return json({{"text", "一只猫"}, {"model", "m-2"}});
+    });
+    BrowserAssistRepositoryImpl repository{client};
+    BrowserAssistRequest request;
+    request.kind = BrowserAssistKind::Vision;
+    request.text = "not sent";
+    request.image = Bytes{'c', 'a', 't'};
+    EXPECT_EQ(runTask(repository.assist(request, "u1")), "一只猫");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].body, R"({"image":"Y2F0","task":"vision"})");
+    expectSigned(server.requests());
+}
+
+TEST_F(LiveBackend, ConfigurationIsFetchedConditionally) {
+    struct Cache final : ConfigRepositoryImpl::Cache {
+        std::optional<ConfigRepositoryImpl::CachedSnapshot> stored;
+        std::optional<ConfigRepositoryImpl::CachedSnapshot> load() override { return stored; }
+        void save(const ConfigRepositoryImpl::CachedSnapshot& snapshot) override { stored = snapshot; }
+    } cache;
+    server.on("GET", "/app/v1/config", [&](const ReceivedRequest& request) {
+        if (request.header("If-None-Match") == "\"e1\"") return ServerReply{304, {}, "", {}, {}, {}};
+        return json({{"etag", ""},
+                     {"items", {{"browser.home_url", "https://home.example.com/"}}},
+                     {"refresh_interval_sec", 600},
+                     {"server_time", "2024-01-01T00:00:00.000Z"}},
+                    {{"ETag", "W/\"e1\""}});
+    });
+    ConfigRepositoryImpl repository{client, cache, [this] { return clock.now(); }};
+    store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt);
+
+    const AppConfig fetched = runTask(repository.refresh());
+    EXPECT_EQ(fetched.etag, "e1");
+    EXPECT_EQ(fetched.items.at("browser.home_url"), ConfigValue::fromString("https://home.example.com/"));
+    ASSERT_TRUE(cache.stored);
+    EXPECT_EQ(cache.stored->etag, "e1");
+
+    EXPECT_EQ(runTask(repository.refresh()), fetched);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].header("If-None-Match"));
+    EXPECT_FALSE(requests[0].header("Authorization")) << "nobody signed in";
+    EXPECT_EQ(requests[1].header("If-None-Match"), "\"e1\"");
+}
+
+TEST_F(LiveBackend, ConsentsRecordedAndRead) {
+    // The server holds what was last recorded.
+    std::mutex lock;
+    Json held = Json::array();
+    server.on("POST", "/app/v1/me/consents", [&](const ReceivedRequest& request) {
+        std::lock_guard guard(lock);
+        held = Json::parse(request.body)["items"];
+        return json({{"items", held}});
+    });
+    server.on("GET", "/app/v1/me/consents", [&](const ReceivedRequest&) {
+        std::lock_guard guard(lock);
+        return json({{"items", held}});
+    });
+    ConsentRepositoryImpl repository{client};
+    const std::vector<ConsentRecord> decisions{{"terms", "3", true, dateFromUnixMilliseconds(1704067200123)},
+                                               {"privacy", "2", false, dateFromUnixMilliseconds(1704067201000)}};
+    EXPECT_EQ(runTask(repository.current()), std::vector<ConsentRecord>{});
+    EXPECT_EQ(runTask(repository.record(decisions, std::string("u1"))), decisions);
+    EXPECT_EQ(runTask(repository.current(std::string("u1"))), decisions);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].body,
+              R"({"items":[{"at":"2024-01-01T00:00:00.123Z","doc":"terms","granted":true,"version":"3"},)"
+              R"({"at":"2024-01-01T00:00:01.000Z","doc":"privacy","granted":false,"version":"2"}]})");
+    EXPECT_EQ(requests[2].body, "") << "reading sends no body";
+    expectSigned(requests);
+}
+
+}  // namespace
+}  // namespace qiv
