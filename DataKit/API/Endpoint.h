@@ -108,7 +108,7 @@ template <class Response>
 struct Endpoint : EndpointSpec {
     using ResponseType = Response;
     Endpoint() = default;
-    explicit Endpoint(EndpointSpec spec) : EndpointSpec(std::move(spec)) {}
+    explicit Endpoint(EndpointSpec endpointSpec) : EndpointSpec(std::move(endpointSpec)) {}
 };
 
 // The result of a conditional request: the record with the reply's entity tag,

@@ -13,11 +13,11 @@ using Kind = DomainError::Kind;
 using Bound = APIClient::BoundResult<EmptyData>;
 
 Endpoint<EmptyData> logoutEndpoint() {
-    EndpointSpec spec = APIClientHarness::spec();
-    spec.operationId = "logout";
-    spec.method = HTTPMethod::Post;
-    spec.path = "/app/v1/auth/logout";
-    return Endpoint<EmptyData>(std::move(spec));
+    EndpointSpec endpointSpec = APIClientHarness::endpointSpec();
+    endpointSpec.operationId = "logout";
+    endpointSpec.method = HTTPMethod::Post;
+    endpointSpec.path = "/app/v1/auth/logout";
+    return Endpoint<EmptyData>(std::move(endpointSpec));
 }
 
 TEST(APIClientBoundSend, OutcomesByReply) {

@@ -29,7 +29,7 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
         APIClientConfiguration configuration = APIClientHarness::configuration();
         configuration.baseURL = QUrl(QString::fromUtf8(c.base));
         APIClient other{configuration, transport, store, identity, offset, events};
-        EndpointSpec endpoint = spec();
+        EndpointSpec endpoint = endpointSpec();
         endpoint.path = "/app/v1/auth/refresh";
         endpoint.queryItems = c.query;
         const auto url = other.makeURL(endpoint);
@@ -40,7 +40,7 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
 
 TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     signIn("A1");
-    EndpointSpec endpoint = spec();
+    EndpointSpec endpoint = endpointSpec();
     endpoint.path = "/app/v1/tunnel/exit-ip";
     endpoint.hostOverride = "exit.example.com";
     EXPECT_EQ(client.makeURL(endpoint)->toString().toStdString(), "https://exit.example.com/app/v1/tunnel/exit-ip");
@@ -61,7 +61,7 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
 
 TEST_F(APIClientFixture, InvalidAddressSendsNotEvenARefresh) {
     signIn("A1", "u1", std::chrono::seconds(10));  // would be refreshed first
-    EndpointSpec endpoint = spec();
+    EndpointSpec endpoint = endpointSpec();
     endpoint.hostOverride = "Not-Valid";
     EXPECT_THROW(runTask(client.send(profile(endpoint))), DomainError);
     EXPECT_EQ(transport.requestCount(), 0u);
@@ -82,7 +82,7 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
     };
     signIn("A1");
     for (const auto& c : cases) {
-        EndpointSpec endpoint = spec(c.auth);
+        EndpointSpec endpoint = endpointSpec(c.auth);
         endpoint.signing = c.signing;
         endpoint.idempotencyKey = "";
         endpoint.ifNoneMatch = "";
@@ -93,7 +93,7 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
         EXPECT_FALSE(prepared.request.header("Idempotency-Key")) << "an empty key is not sent";
         EXPECT_FALSE(prepared.request.header("If-None-Match")) << "an empty tag is not sent";
     }
-    EndpointSpec keyed = spec();
+    EndpointSpec keyed = endpointSpec();
     keyed.idempotencyKey = "0123456789abcdef01234567";
     const auto binding = APIClient::SessionBinding::make(std::nullopt, store.current());
     const auto first = client.prepare(keyed, std::nullopt, binding);
@@ -106,7 +106,7 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
 
 TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerprint) {
     signIn("B1", "u2");
-    EndpointSpec endpoint = spec(EndpointAuth::Optional);
+    EndpointSpec endpoint = endpointSpec(EndpointAuth::Optional);
     endpoint.boundAccountId = "u1";
     const auto binding = APIClient::SessionBinding::make(endpoint.boundAccountId, store.current());
     const auto prepared = client.prepare(endpoint, std::nullopt, binding);
@@ -129,7 +129,7 @@ TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
     test::ScriptedHTTPTransport transport;
     APIClient client{test::APIClientHarness::configuration(), transport, store, identity, offset, events};
     try {
-        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::spec(EndpointAuth::None))));
+        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::endpointSpec(EndpointAuth::None))));
         ADD_FAILURE() << "expected a failure";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.kind(), Kind::DeviceIdentityUnavailable);

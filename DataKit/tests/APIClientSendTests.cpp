@@ -202,7 +202,7 @@ TEST_F(APIClientFixture, NewTokensAreDroppedWhenTheSessionChangedDuringTheRefres
 
 TEST_F(APIClientFixture, ReplyAfterARefreshByAnotherTaskResendsOnceWithTheNewToken) {
     signIn("A1");
-    EndpointSpec noRefresh = spec();
+    EndpointSpec noRefresh = endpointSpec();
     noRefresh.allowsTokenRefresh = false;
     auto held = transport.enqueueHeld(failure(2001));
     transport.enqueue(ok());
@@ -218,7 +218,7 @@ TEST_F(APIClientFixture, ReplyAfterARefreshByAnotherTaskResendsOnceWithTheNewTok
 
 TEST_F(APIClientFixture, ReplyAfterASwitchToAnotherAccountGivesUp) {
     signIn("A1", "u1");
-    EndpointSpec noRefresh = spec();
+    EndpointSpec noRefresh = endpointSpec();
     noRefresh.allowsTokenRefresh = false;
     auto held = transport.enqueueHeld(failure(2001));
     test::LogCapture logs;
@@ -232,7 +232,7 @@ TEST_F(APIClientFixture, ReplyAfterASwitchToAnotherAccountGivesUp) {
 
 TEST_F(APIClientFixture, GenerationBoundRequestDiscardsEvenASuccessAfterSignOutAndIn) {
     signIn("A1", "u1");
-    EndpointSpec bound = spec();
+    EndpointSpec bound = endpointSpec();
     bound.bindsAuthenticationGeneration = true;
     auto held = transport.enqueueHeld(ok());
     auto call = client.send(profile(bound));
@@ -244,12 +244,12 @@ TEST_F(APIClientFixture, GenerationBoundRequestDiscardsEvenASuccessAfterSignOutA
 
 TEST_F(APIClientFixture, ExplicitBindingToAnotherAccount) {
     signIn("B1", "u2");
-    EndpointSpec required = spec();
+    EndpointSpec required = endpointSpec();
     required.boundAccountId = "u1";
     EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(required))); }), Kind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 0u) << "refused before anything is sent";
 
-    EndpointSpec optional = spec(EndpointAuth::Optional);
+    EndpointSpec optional = endpointSpec(EndpointAuth::Optional);
     optional.boundAccountId = "u1";
     transport.enqueue(ok());
     runTask(client.send(profile(optional)));
@@ -259,7 +259,7 @@ TEST_F(APIClientFixture, ExplicitBindingToAnotherAccount) {
 TEST_F(APIClientFixture, BindingWithoutSessionPermitsOneThatAppearsMeanwhile) {
     auto held = transport.enqueueHeld(failure(2007));
     transport.enqueue(ok());
-    auto call = client.send(profile(spec(EndpointAuth::Optional)));
+    auto call = client.send(profile(endpointSpec(EndpointAuth::Optional)));
     EXPECT_EQ(transport.requests().at(0).header("Authorization"), std::nullopt);
     signIn("A1");
     held->release();
@@ -274,7 +274,7 @@ TEST_F(APIClientFixture, RequiredWithoutSessionIsUnauthenticated) {
 
 TEST_F(APIClientFixture, NotModifiedOnlyWhereExpected) {
     signIn("A1");
-    EndpointSpec conditional = spec();
+    EndpointSpec conditional = endpointSpec();
     conditional.expectsNotModified = true;
     conditional.ifNoneMatch = "abc";
     transport.enqueueReply(304);
@@ -316,7 +316,7 @@ TEST_F(APIClientFixture, RevokedDeviceRecordsTheRecoveryReason) {
 TEST_F(APIClientFixture, UnboundRequestClearsNothing) {
     signIn("A1");
     transport.enqueue(failure(2000));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(spec(EndpointAuth::None)))); }), Kind::Unauthenticated);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(endpointSpec(EndpointAuth::None)))); }), Kind::Unauthenticated);
     EXPECT_EQ(storedToken(), "A1");
     EXPECT_TRUE(emitted.empty());
 }
@@ -359,7 +359,7 @@ TEST_F(APIClientFixture, SignedSuccessAfterTheWindowMeansTheDeletionDidNotHappen
     store.markTerminationAwaitingConfirmation(termination->id, clock.now());
     offset.update(unixMilliseconds(clock.now()));
     clock.advance(31s);
-    EndpointSpec unsigned_ = spec();
+    EndpointSpec unsigned_ = endpointSpec();
     unsigned_.signing = EndpointSigning::None;
     transport.enqueue(ok());
     runTask(client.send(profile(unsigned_)));

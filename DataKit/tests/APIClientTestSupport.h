@@ -62,7 +62,7 @@ struct APIClientHarness {
         return s ? std::optional<std::string>(s->accessToken) : std::nullopt;
     }
 
-    static EndpointSpec spec(EndpointAuth auth = EndpointAuth::Required) {
+    static EndpointSpec endpointSpec(EndpointAuth auth = EndpointAuth::Required) {
         return EndpointSpec{
             .operationId = "fetchProfile",
             .method = HTTPMethod::Get,
@@ -86,7 +86,7 @@ struct APIClientHarness {
             .pathRefused = false,
         };
     }
-    static Endpoint<ProfileRecord> profile(EndpointSpec s = spec()) { return Endpoint<ProfileRecord>(std::move(s)); }
+    static Endpoint<ProfileRecord> profile(EndpointSpec s = endpointSpec()) { return Endpoint<ProfileRecord>(std::move(s)); }
 
     static HTTPReply envelope(std::int64_t code, nlohmann::json data = nullptr, std::string msg = "",
                               HTTPHeaders headers = {}, int status = 200) {

@@ -23,18 +23,18 @@ TEST(Endpoint, PathSegmentsEncodeDelimitersAndKeepWhatAPathAllows) {
 }
 
 TEST(Endpoint, DescriptorUsesContractWords) {
-    EndpointSpec spec;
-    spec.operationId = "refresh";
-    spec.method = HTTPMethod::Post;
-    spec.path = "/app/v1/auth/refresh";
-    spec.auth = EndpointAuth::Required;
-    spec.signing = EndpointSigning::WhenDeviceActive;
-    EXPECT_EQ(spec.descriptor(),
+    EndpointSpec endpointSpec;
+    endpointSpec.operationId = "refresh";
+    endpointSpec.method = HTTPMethod::Post;
+    endpointSpec.path = "/app/v1/auth/refresh";
+    endpointSpec.auth = EndpointAuth::Required;
+    endpointSpec.signing = EndpointSigning::WhenDeviceActive;
+    EXPECT_EQ(endpointSpec.descriptor(),
               (EndpointDescriptor{"refresh", "POST", "/app/v1/auth/refresh", "required", "when_device_active", false}));
-    spec.signing = EndpointSigning::Always;
-    spec.idempotencyKey = "";
-    EXPECT_EQ(spec.descriptor().signed_, "true");
-    EXPECT_TRUE(spec.descriptor().idempotent) << "an empty key still marks the endpoint idempotent";
+    endpointSpec.signing = EndpointSigning::Always;
+    endpointSpec.idempotencyKey = "";
+    EXPECT_EQ(endpointSpec.descriptor().signed_, "true");
+    EXPECT_TRUE(endpointSpec.descriptor().idempotent) << "an empty key still marks the endpoint idempotent";
     EXPECT_EQ(contractValue(EndpointSigning::None), "false");
     EXPECT_EQ(contractValue(EndpointSigning::WhenAuthenticated), "when_authenticated");
 }

@@ -26,10 +26,10 @@ struct NodeRecord {
 
 template <class T>
 Endpoint<T> endpoint(bool preservesResponseKeys = false) {
-    EndpointSpec spec;
-    spec.operationId = "getNode";
-    spec.preservesResponseKeys = preservesResponseKeys;
-    return Endpoint<T>(std::move(spec));
+    EndpointSpec endpointSpec;
+    endpointSpec.operationId = "getNode";
+    endpointSpec.preservesResponseKeys = preservesResponseKeys;
+    return Endpoint<T>(std::move(endpointSpec));
 }
 
 DomainError::Kind failureKind(const std::function<void()>& read) {
