@@ -16,14 +16,7 @@ using test::ProfileRecord;
 using test::runTask;
 using Kind = DomainError::Kind;
 
-std::optional<Kind> errorKindOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const DomainError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
+using test::errorKindOf;
 
 // Each case: the replies in order, then what the call gives and how many requests went out.
 TEST(APIClientConditionalSend, ReplySequences) {

@@ -114,4 +114,14 @@ struct APIClientHarness {
 
 struct APIClientFixture : ::testing::Test, APIClientHarness {};
 
+// The kind of the DomainError that `run` throws, or none when it throws none.
+inline std::optional<DomainError::Kind> errorKindOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const DomainError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
 }  // namespace qiv::test

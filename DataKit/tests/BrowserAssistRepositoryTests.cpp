@@ -10,14 +10,7 @@ using test::APIClientHarness;
 using test::runTask;
 using Kind = DomainError::Kind;
 
-std::optional<Kind> errorKindOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const DomainError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
+using test::errorKindOf;
 
 HTTPReply assistReply(std::string text = "Hello") {
     return APIClientHarness::envelope(0, {{"text", text}, {"model", "m-2"}}, "", {{"ETag", "\"e1\""}});

@@ -19,14 +19,7 @@ using Json = nlohmann::json;
 using Snapshot = ConfigRepositoryImpl::CachedSnapshot;
 using Items = std::map<std::string, ConfigValue>;
 
-std::optional<Kind> errorKindOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const DomainError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
+using test::errorKindOf;
 
 // The snapshot file, in memory; saving can be made to fail.
 struct MemoryCache final : ConfigRepositoryImpl::Cache {

@@ -12,14 +12,7 @@ using test::runTask;
 using Kind = DomainError::Kind;
 using Json = nlohmann::json;
 
-std::optional<Kind> errorKindOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const DomainError& error) {
-        return error.kind();
-    }
-    return std::nullopt;
-}
+using test::errorKindOf;
 
 const Date decidedAt = dateFromUnixMilliseconds(1704067200123);
 
