@@ -3,8 +3,6 @@
 #include "CoreKit/Base64.h"
 #include "DomainKit/DomainError.h"
 
-#include <QtNetwork/QHostAddress>
-
 #include <variant>
 
 namespace qiv {
@@ -34,25 +32,6 @@ QUrl parsedURL(const std::string& text) {
         throw DomainError::decoding();
     }
     return url;
-}
-
-bool isLoopbackHost(const QString& host) {
-    if (host == QStringLiteral("localhost")) {
-        return true;
-    }
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
-// Whether a request to this address may carry a bearer token: only encrypted,
-// except to this machine, where the local test backend listens without TLS.
-bool mayCarryToken(const QUrl& url) {
-    const QString host = url.host();
-    if (host.isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme();  // QUrl keeps schemes in lower case
-    return scheme == QStringLiteral("https") || (scheme == QStringLiteral("http") && isLoopbackHost(host));
 }
 
 // None for a value the wire cannot carry (a double that is not finite).
@@ -143,7 +122,9 @@ std::optional<SpeedtestServer> toDomain(const SpeedtestServerDTO& record) {
     server.downloadURL = parsedURL(record.downloadUrl);
     server.uploadURL = parsedURL(record.uploadUrl);
     server.pingURL = parsedURL(record.pingUrl);
-    if (!mayCarryToken(server.downloadURL) || !mayCarryToken(server.uploadURL) || !mayCarryToken(server.pingURL)) {
+    // The same rule the record offers for refusing a whole plan; here it only
+    // leaves this server out.
+    if (!record.hasTokenSafeAddresses()) {
         return std::nullopt;
     }
     server.id = record.id;

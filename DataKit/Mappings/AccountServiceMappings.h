@@ -41,14 +41,18 @@ ConsentItemDTO fromDomain(const ConsentRecord& consent);
 AppConfig toDomain(const ConfigSnapshotDTO& record);
 
 // The event's own session id, else the fallback (which may be absent too).
-// Properties are carried case for case; nothing is added, dropped or cut here.
+// Properties are carried case for case and never cut here; only a double that
+// is not finite, which JSON cannot carry, is left out (an event's props may be
+// reassigned after it was built), so one bad value cannot fail a whole batch.
 ClientEventDTO fromDomain(const TelemetryEvent& event, const std::optional<std::string>& fallbackSessionId);
 
 // Throws DomainError::decoding when the download, upload or ping address does
-// not parse as a URL (checked in that order). Gives none for a server one of
-// whose addresses parses but may not carry the test's token: anything but
-// https with a host, except plain http to a loopback host (the local test
-// backend). The server is then left out, as a fault in an optional part is.
+// not parse as a URL (checked in that order). Gives none for a server whose
+// addresses parse but may not all carry the test's token
+// (SpeedtestServerDTO::hasTokenSafeAddresses(): https, or http to this machine
+// for the local test backend). Such a server is left out, as a fault in an
+// optional part is; a caller that would rather refuse the whole plan uses
+// SpeedtestServerListDTO::checked() first.
 std::optional<SpeedtestServer> toDomain(const SpeedtestServerDTO& record);
 // All or nothing over unparsable addresses: the first such server's error
 // fails the whole plan. Servers whose addresses may not carry the token are

@@ -221,6 +221,21 @@ TEST(AccountServiceMappings, EventPropertiesKeepTheirCaseAndAreNotSanitizedAgain
     EXPECT_NE(EventPropValueDTO::fromInt(3), *EventPropValueDTO::fromDouble(3.0));
 }
 
+TEST(AccountServiceMappings, EventLeavesOutDoublesThatJSONCannotCarrySoTheBatchStillEncodes) {
+    TelemetryEvent typed = event(std::nullopt);
+    typed.props = {
+        {"duration_ms", std::numeric_limits<double>::quiet_NaN()},
+        {"generation", std::numeric_limits<double>::infinity()},
+        {"query_length", -std::numeric_limits<double>::infinity()},
+        {"trigger", std::string("manual")},
+    };
+    const ClientEventDTO record = fromDomain(typed, "s-1");
+    const std::map<std::string, EventPropValueDTO> expected = {{"trigger", EventPropValueDTO::fromString("manual")}};
+    EXPECT_EQ(record.props, expected);
+    const std::string body = JSONCoding::encode(EventBatchDTO{{record}}, /*snakeCaseKeys=*/true);
+    EXPECT_NE(body.find(R"("props":{"trigger":"manual"})"), std::string::npos) << body;
+}
+
 // --- Speed test --------------------------------------------------------------
 
 SpeedtestServerDTO serverRecord(std::string id) {
@@ -301,12 +316,13 @@ TEST(AccountServiceMappings, SpeedtestServerIsLeftOutWhenAnAddressMayNotCarryIts
         {"https://st1.example.com/x", true},
         {"HTTPS://ST1.EXAMPLE.COM/x", true},
         {"http://127.0.0.1:8080/x", true},
-        {"http://127.9.9.9/x", true},
+        {"http://LOCALHOST:8080/x", true},
         {"http://localhost:8080/x", true},
         {"http://[::1]:8080/x", true},
         {"http://st1.example.com/x", false},
         {"http://10.0.0.1/x", false},
         {"http://localhost.example.com/x", false},
+        {"https://user:pw@st1.example.com/x", false},  // a credential in the address is not sent on
         {"ftp://st1.example.com/x", false},
         {"ws://st1.example.com/x", false},
         {"https:///x", false},
