@@ -47,9 +47,7 @@ public:
     std::optional<std::int32_t> status() const { return status_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-    bool operator==(const DeviceIdentityError& other) const {
-        return kind_ == other.kind_ && status_ == other.status_;
-    }
+    bool operator==(const DeviceIdentityError& other) const { return kind_ == other.kind_ && status_ == other.status_; }
 
 private:
     DeviceIdentityError(Kind kind, std::optional<std::int32_t> status);

@@ -14,8 +14,7 @@ std::array<std::uint8_t, sha256ByteCount> sha256(std::span<const std::uint8_t> b
     // OpenSSL wants a valid pointer even for an empty message.
     static const std::uint8_t empty = 0;
     const void* data = bytes.empty() ? &empty : bytes.data();
-    if (EVP_Digest(data, bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-        length != digest.size()) {
+    if (EVP_Digest(data, bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != digest.size()) {
         // Only an allocation failure inside OpenSSL gets here; never hand out a
         // wrong digest.
         throw std::runtime_error("SHA-256 计算失败");

@@ -10,11 +10,21 @@
 namespace qiv::JSONCoding {
 namespace {
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char lower(char c) {
+    return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c) {
+    return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -86,29 +96,28 @@ bool nestsTooDeep(std::string_view text) {
 // Where the first NaN or infinite number sits, or none.
 std::optional<JSONCodingPath> findNonFinite(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::number_float:
-        if (std::isfinite(value.get<double>())) return std::nullopt;
-        return JSONCodingPath{};
-    case nlohmann::json::value_t::array: {
-        const auto& array = value.get_ref<const nlohmann::json::array_t&>();
-        for (std::size_t i = 0; i < array.size(); ++i) {
-            if (auto path = findNonFinite(array[i])) {
-                path->prependIndex(i);
-                return path;
+        case nlohmann::json::value_t::number_float:
+            if (std::isfinite(value.get<double>())) return std::nullopt;
+            return JSONCodingPath{};
+        case nlohmann::json::value_t::array: {
+            const auto& array = value.get_ref<const nlohmann::json::array_t&>();
+            for (std::size_t i = 0; i < array.size(); ++i) {
+                if (auto path = findNonFinite(array[i])) {
+                    path->prependIndex(i);
+                    return path;
+                }
             }
+            return std::nullopt;
         }
-        return std::nullopt;
-    }
-    case nlohmann::json::value_t::object:
-        for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
-            if (auto path = findNonFinite(member)) {
-                path->prependKey(key);
-                return path;
+        case nlohmann::json::value_t::object:
+            for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+                if (auto path = findNonFinite(member)) {
+                    path->prependKey(key);
+                    return path;
+                }
             }
-        }
-        return std::nullopt;
-    default:
-        return std::nullopt;
+            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

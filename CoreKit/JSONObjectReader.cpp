@@ -43,52 +43,50 @@ std::int64_t jsondetail::signedFromJSON(const nlohmann::json& value, std::int64_
         throwOutOfRange(std::to_string(min), std::to_string(max), actual);
     };
     switch (value.type()) {
-    case nlohmann::json::value_t::number_integer: {
-        const auto number = value.get<std::int64_t>();
-        if (number < min || number > max) fail("超出范围的整数");
-        return number;
-    }
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(max)) fail("超出范围的整数");
-        return static_cast<std::int64_t>(number);
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
-        const auto whole = static_cast<std::int64_t>(number);
-        if (whole < min || whole > max) fail("超出范围的整数");
-        return whole;
-    }
-    default:
-        throwWrongType(value, "integer");
+        case nlohmann::json::value_t::number_integer: {
+            const auto number = value.get<std::int64_t>();
+            if (number < min || number > max) fail("超出范围的整数");
+            return number;
+        }
+        case nlohmann::json::value_t::number_unsigned: {
+            const auto number = value.get<std::uint64_t>();
+            if (number > static_cast<std::uint64_t>(max)) fail("超出范围的整数");
+            return static_cast<std::int64_t>(number);
+        }
+        case nlohmann::json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
+            const auto whole = static_cast<std::int64_t>(number);
+            if (whole < min || whole > max) fail("超出范围的整数");
+            return whole;
+        }
+        default: throwWrongType(value, "integer");
     }
 }
 
 std::uint64_t jsondetail::unsignedFromJSON(const nlohmann::json& value, std::uint64_t max) {
     const auto fail = [&](std::string_view actual) { throwOutOfRange("0", std::to_string(max), actual); };
     switch (value.type()) {
-    case nlohmann::json::value_t::number_integer: {
-        const auto number = value.get<std::int64_t>();
-        if (number < 0) fail("负数");
-        if (static_cast<std::uint64_t>(number) > max) fail("超出范围的整数");
-        return static_cast<std::uint64_t>(number);
-    }
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number > max) fail("超出范围的整数");
-        return number;
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double number = value.get<double>();
-        if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
-        if (number < 0) fail("负数");
-        const auto whole = static_cast<std::uint64_t>(number);
-        if (whole > max) fail("超出范围的整数");
-        return whole;
-    }
-    default:
-        throwWrongType(value, "unsigned integer");
+        case nlohmann::json::value_t::number_integer: {
+            const auto number = value.get<std::int64_t>();
+            if (number < 0) fail("负数");
+            if (static_cast<std::uint64_t>(number) > max) fail("超出范围的整数");
+            return static_cast<std::uint64_t>(number);
+        }
+        case nlohmann::json::value_t::number_unsigned: {
+            const auto number = value.get<std::uint64_t>();
+            if (number > max) fail("超出范围的整数");
+            return number;
+        }
+        case nlohmann::json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
+            if (number < 0) fail("负数");
+            const auto whole = static_cast<std::uint64_t>(number);
+            if (whole > max) fail("超出范围的整数");
+            return whole;
+        }
+        default: throwWrongType(value, "unsigned integer");
     }
 }
 

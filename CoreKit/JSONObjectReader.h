@@ -214,7 +214,8 @@ T jsondetail::fromJSON(const nlohmann::json& value, bool snakeCaseKeys) {
     } else if constexpr (JSONDecodableRecord<T>) {
         return T::decode(JSONObjectReader(value, snakeCaseKeys));
     } else {
-        static_assert(unsupported<T>, "no JSON reading: give the type static decode(const JSONObjectReader&) or fromJSON");
+        static_assert(unsupported<T>,
+                      "no JSON reading: give the type static decode(const JSONObjectReader&) or fromJSON");
     }
 }
 

@@ -31,7 +31,9 @@ template <class T>
 struct JSONValueCoding {};
 
 template <class T>
-concept JSONEncodableRecord = requires(const T& value, JSONObjectWriter& writer) { value.encode(writer); };
+concept JSONEncodableRecord = requires(const T& value, JSONObjectWriter& writer) {
+    value.encode(writer);
+};
 
 template <class T>
 concept JSONDecodableRecord = requires(const JSONObjectReader& reader) {

@@ -12,8 +12,7 @@ namespace {
 struct CategoryRegistry {
     std::mutex lock;
     // QLoggingCategory keeps a pointer to its name, so names live here too.
-    std::map<std::string, std::pair<std::unique_ptr<std::string>, std::unique_ptr<QLoggingCategory>>,
-             std::less<>>
+    std::map<std::string, std::pair<std::unique_ptr<std::string>, std::unique_ptr<QLoggingCategory>>, std::less<>>
         categories;
 };
 
@@ -36,15 +35,42 @@ const QLoggingCategory& logger(std::string_view category) {
     return *it->second.second;
 }
 
-const QLoggingCategory& app() { static const QLoggingCategory& c = logger("app"); return c; }
-const QLoggingCategory& network() { static const QLoggingCategory& c = logger("network"); return c; }
-const QLoggingCategory& auth() { static const QLoggingCategory& c = logger("auth"); return c; }
-const QLoggingCategory& storage() { static const QLoggingCategory& c = logger("storage"); return c; }
-const QLoggingCategory& config() { static const QLoggingCategory& c = logger("config"); return c; }
-const QLoggingCategory& telemetry() { static const QLoggingCategory& c = logger("telemetry"); return c; }
-const QLoggingCategory& vpn() { static const QLoggingCategory& c = logger("vpn"); return c; }
-const QLoggingCategory& tunnel() { static const QLoggingCategory& c = logger("tunnel"); return c; }
-const QLoggingCategory& ui() { static const QLoggingCategory& c = logger("ui"); return c; }
+const QLoggingCategory& app() {
+    static const QLoggingCategory& c = logger("app");
+    return c;
+}
+const QLoggingCategory& network() {
+    static const QLoggingCategory& c = logger("network");
+    return c;
+}
+const QLoggingCategory& auth() {
+    static const QLoggingCategory& c = logger("auth");
+    return c;
+}
+const QLoggingCategory& storage() {
+    static const QLoggingCategory& c = logger("storage");
+    return c;
+}
+const QLoggingCategory& config() {
+    static const QLoggingCategory& c = logger("config");
+    return c;
+}
+const QLoggingCategory& telemetry() {
+    static const QLoggingCategory& c = logger("telemetry");
+    return c;
+}
+const QLoggingCategory& vpn() {
+    static const QLoggingCategory& c = logger("vpn");
+    return c;
+}
+const QLoggingCategory& tunnel() {
+    static const QLoggingCategory& c = logger("tunnel");
+    return c;
+}
+const QLoggingCategory& ui() {
+    static const QLoggingCategory& c = logger("ui");
+    return c;
+}
 
 QString redact(const QString&) {
     return QString::fromLatin1(redactedText);

@@ -46,15 +46,10 @@ SecureStore& ResolvingSecureStore::resolve() {
         accessGroup_, allowFallback_, [&candidate] { KeychainGroupResolver::probe(*candidate); });
     report(decision);
     switch (decision) {
-    case KeychainGroupDecision::DefaultGroup:
-    case KeychainGroupDecision::SharedGroup:
-        resolved_ = std::move(candidate);
-        break;
-    case KeychainGroupDecision::FallbackToDefault:
-        resolved_ = make(std::nullopt);
-        break;
-    case KeychainGroupDecision::Unavailable:
-        throw SecureStoreError::accessGroupUnavailable();
+        case KeychainGroupDecision::DefaultGroup:
+        case KeychainGroupDecision::SharedGroup: resolved_ = std::move(candidate); break;
+        case KeychainGroupDecision::FallbackToDefault: resolved_ = make(std::nullopt); break;
+        case KeychainGroupDecision::Unavailable: throw SecureStoreError::accessGroupUnavailable();
     }
     return *resolved_;
 }

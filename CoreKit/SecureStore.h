@@ -24,9 +24,7 @@ public:
     static SecureStoreError unexpectedStatus(std::int32_t status) {
         return SecureStoreError(Kind::UnexpectedStatus, status);
     }
-    static SecureStoreError accessGroupUnavailable() {
-        return SecureStoreError(Kind::AccessGroupUnavailable, 0);
-    }
+    static SecureStoreError accessGroupUnavailable() { return SecureStoreError(Kind::AccessGroupUnavailable, 0); }
 
     Kind kind() const { return kind_; }
     // The keychain status of UnexpectedStatus; none for the other kind.
@@ -38,9 +36,7 @@ public:
     // A public description for logs: the kind and the status, nothing else.
     const char* what() const noexcept override { return description_.c_str(); }
 
-    bool operator==(const SecureStoreError& other) const {
-        return kind_ == other.kind_ && status_ == other.status_;
-    }
+    bool operator==(const SecureStoreError& other) const { return kind_ == other.kind_ && status_ == other.status_; }
 
 private:
     SecureStoreError(Kind kind, std::int32_t status)

@@ -71,10 +71,11 @@ QCoro::Task<std::optional<TCPProbeResult>> TCPLatencyProber::measureOne(TCPProbe
     QObject::connect(socket, &QTcpSocket::errorOccurred, [decided] { decided.resolve(std::nullopt); });
 
     CancelSource timerSource;
-    (void)[](Sleeper& sleeper, Nanoseconds limit, CancelToken timerToken,
-             OneShot<std::optional<double>> shot) -> QCoro::Task<void> {
+    (void)[](Sleeper & sleeper, Nanoseconds limit, CancelToken timerToken, OneShot<std::optional<double>> shot)
+        ->QCoro::Task<void> {
         if (co_await sleeper.sleepQuietly(limit, timerToken) == SleepOutcome::Elapsed) shot.resolve(std::nullopt);
-    }(sleeper_, durationFromSeconds(timeout_), timerSource.token(), decided);
+    }
+    (sleeper_, durationFromSeconds(timeout_), timerSource.token(), decided);
 
     socket->connectToHost(host, static_cast<quint16>(endpoint.port));
     const std::optional<double> seconds = co_await decided.wait(token);

@@ -53,8 +53,7 @@ public:
     static constexpr const char* connectTimeoutDetail = "连接超时，请稍后重试";
 
     // Payload cases.
-    static DomainError rateLimited(std::optional<std::int64_t> retryAfter = {},
-                                   std::optional<std::string> reason = {});
+    static DomainError rateLimited(std::optional<std::int64_t> retryAfter = {}, std::optional<std::string> reason = {});
     static DomainError validation(std::string message, std::optional<std::string> reason = {});
     static DomainError accountDeletionDeviceRevoked(SessionRecoveryReason reason);
     static DomainError business(std::int64_t code, std::string message);

@@ -180,7 +180,8 @@ std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& v
         position = end + 2;
         const auto colon = field.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-        request.headers.emplace_back(std::string(field.substr(0, colon)), std::string(trimmed(field.substr(colon + 1))));
+        request.headers.emplace_back(std::string(field.substr(0, colon)),
+                                     std::string(trimmed(field.substr(colon + 1))));
     }
     return request;
 }
@@ -340,7 +341,8 @@ void LocalHTTPServer::acceptLoop() {
         }
         // A stuck client cannot keep a connection thread forever.
         const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(waitLimit_);
-        timeval timeout{static_cast<time_t>(limit.count() / 1'000'000), static_cast<suseconds_t>(limit.count() % 1'000'000)};
+        timeval timeout{static_cast<time_t>(limit.count() / 1'000'000),
+                        static_cast<suseconds_t>(limit.count() % 1'000'000)};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         const int on = 1;

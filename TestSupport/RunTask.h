@@ -29,14 +29,15 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds watchdog = std::chrono:
         bool done = false;
     };
     auto shared = std::make_shared<Shared>();
-    (void)[](QCoro::Task<T> t, std::weak_ptr<Shared> weak) -> QCoro::Task<void> {
+    (void)[](QCoro::Task<T> t, std::weak_ptr<Shared> weak)->QCoro::Task<void> {
         auto outcome = co_await detail::capture<T>([&t]() -> QCoro::Task<T> { return std::move(t); });
         if (auto s = weak.lock()) {
             s->outcome = std::move(outcome);
             s->done = true;
             s->loop.quit();
         }
-    }(std::move(task), shared);
+    }
+    (std::move(task), shared);
     if (!shared->done) {
         QTimer timer;
         timer.setSingleShot(true);
@@ -71,12 +72,12 @@ bool spinUntil(Condition condition, std::chrono::milliseconds watchdog = std::ch
 
 // GoogleTest's ASSERT_* returns, which a coroutine cannot: these end the
 // coroutine body with co_return instead.
-#define CO_ASSERT_TRUE(condition)                                   \
-    do {                                                            \
-        if (!(condition)) {                                         \
+#define CO_ASSERT_TRUE(condition)                                     \
+    do {                                                              \
+        if (!(condition)) {                                           \
             ADD_FAILURE() << "CO_ASSERT_TRUE(" #condition ") failed"; \
-            co_return;                                              \
-        }                                                           \
+            co_return;                                                \
+        }                                                             \
     } while (0)
 
 #define CO_ASSERT_EQ(expected, actual)                  \

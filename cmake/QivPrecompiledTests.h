@@ -1,4 +1,4 @@
 #pragma once
-#include "QivPrecompiled.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "QivPrecompiled.h"

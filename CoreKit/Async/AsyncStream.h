@@ -26,8 +26,7 @@ public:
         std::size_t limit = 0;  // 0: unbounded
     };
 
-    explicit AsyncStream(Buffering buffering = Buffering::unbounded())
-        : state_(std::make_shared<State>()) {
+    explicit AsyncStream(Buffering buffering = Buffering::unbounded()) : state_(std::make_shared<State>()) {
         state_->limit = buffering.limit;
     }
 
@@ -61,8 +60,10 @@ public:
         bool runNow = false;
         {
             std::lock_guard guard(state_->lock);
-            if (state_->terminated) runNow = true;
-            else state_->onTermination = std::move(callback);
+            if (state_->terminated)
+                runNow = true;
+            else
+                state_->onTermination = std::move(callback);
         }
         if (runNow && callback) callback();
     }

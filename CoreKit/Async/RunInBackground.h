@@ -17,9 +17,8 @@ template <class F, class R = std::invoke_result_t<F>>
 QCoro::Task<R> runInBackground(F work) {
     using Result = detail::Outcome<R>;
     OneShot<Result> done{Result{}};
-    QThreadPool::globalInstance()->start([work = std::move(work), done]() mutable {
-        done.resolve(detail::captureSync<R>(work));
-    });
+    QThreadPool::globalInstance()->start(
+        [work = std::move(work), done]() mutable { done.resolve(detail::captureSync<R>(work)); });
     Result outcome = co_await done;
     if constexpr (std::is_void_v<R>) {
         detail::unwrap<R>(std::move(outcome));

@@ -29,7 +29,7 @@ void SerialGate::release() {
 }
 
 void SerialGate::enqueue(std::function<QCoro::Task<void>()> operation) {
-    (void)[](SerialGate* gate, std::function<QCoro::Task<void>()> op) -> QCoro::Task<void> {
+    (void)[](SerialGate * gate, std::function<QCoro::Task<void>()> op)->QCoro::Task<void> {
         try {
             co_await gate->run<void>(std::move(op));
         } catch (const CancelledError&) {
@@ -38,7 +38,8 @@ void SerialGate::enqueue(std::function<QCoro::Task<void>()> operation) {
         } catch (...) {
             qCCritical(Log::app()) << "串行任务失败：未知错误";
         }
-    }(this, std::move(operation));
+    }
+    (this, std::move(operation));
 }
 
 QCoro::Task<void> SerialGate::drain() {

@@ -44,9 +44,11 @@ void SerialQueue::loop() {
             job();
         } catch (const std::exception& error) {
             qCCritical(Log::app()).noquote()
-                << QStringLiteral("队列 %1 的任务失败：%2").arg(QString::fromStdString(label_), QString::fromUtf8(error.what()));
+                << QStringLiteral("队列 %1 的任务失败：%2")
+                       .arg(QString::fromStdString(label_), QString::fromUtf8(error.what()));
         } catch (...) {
-            qCCritical(Log::app()).noquote() << QStringLiteral("队列 %1 的任务失败").arg(QString::fromStdString(label_));
+            qCCritical(Log::app()).noquote()
+                << QStringLiteral("队列 %1 的任务失败").arg(QString::fromStdString(label_));
         }
         {
             std::lock_guard guard(lock_);

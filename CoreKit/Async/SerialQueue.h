@@ -33,9 +33,7 @@ public:
     QCoro::Task<R> run(F job) {
         using Result = detail::Outcome<R>;
         OneShot<Result> done{Result{}};
-        async([job = std::move(job), done]() mutable {
-            done.resolve(detail::captureSync<R>(job));
-        });
+        async([job = std::move(job), done]() mutable { done.resolve(detail::captureSync<R>(job)); });
         Result outcome = co_await done;
         if constexpr (std::is_void_v<R>) {
             detail::unwrap<R>(std::move(outcome));

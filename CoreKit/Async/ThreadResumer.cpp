@@ -24,7 +24,8 @@ void ThreadResumer::resume(std::coroutine_handle<> handle) const {
         handle.resume();
         return;
     }
-    QMetaObject::invokeMethod(context_.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.data(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 }  // namespace qiv::detail

@@ -34,18 +34,20 @@ QCoro::Task<T> withTimeout(Sleeper& sleeper, Nanoseconds limit, std::function<QC
     OneShot<Race> winner{Race{}};
     CancelSource inner = CancelSource::linkedTo(token);
 
-    (void)[](std::function<QCoro::Task<T>(CancelToken)> op, CancelToken t, OneShot<Race> w) -> QCoro::Task<void> {
+    (void)[](std::function<QCoro::Task<T>(CancelToken)> op, CancelToken t, OneShot<Race> w)->QCoro::Task<void> {
         auto outcome = co_await detail::capture<T>([&] { return op(t); });
         if (auto* error = std::get_if<2>(&outcome)) {
             w.resolve(Race(std::in_place_index<2>, *error));
         } else if (outcome.index() == 1) {
             w.resolve(Race(std::in_place_index<1>, std::move(std::get<1>(outcome))));
         }
-    }(std::move(operation), inner.token(), winner);
+    }
+    (std::move(operation), inner.token(), winner);
 
-    (void)[](Sleeper& s, Nanoseconds d, CancelToken t, OneShot<Race> w) -> QCoro::Task<void> {
+    (void)[](Sleeper & s, Nanoseconds d, CancelToken t, OneShot<Race> w)->QCoro::Task<void> {
         if (co_await s.sleepQuietly(d, t) == SleepOutcome::Elapsed) w.resolve(Race(std::in_place_index<3>));
-    }(sleeper, limit, inner.token(), winner);
+    }
+    (sleeper, limit, inner.token(), winner);
 
     Race result = co_await winner.wait(token);
     inner.cancel();
@@ -56,12 +58,9 @@ QCoro::Task<T> withTimeout(Sleeper& sleeper, Nanoseconds limit, std::function<QC
             } else {
                 co_return std::move(std::get<1>(result));
             }
-        case 2:
-            std::rethrow_exception(std::get<2>(result));
-        case 3:
-            throw TimeoutError();
-        default:
-            throw CancelledError();
+        case 2: std::rethrow_exception(std::get<2>(result));
+        case 3: throw TimeoutError();
+        default: throw CancelledError();
     }
 }
 

@@ -20,8 +20,8 @@ protected:
 };
 
 TEST_F(AppGroupContainerTest, BlankIdentifierIsNone) {
-    for (const std::optional<std::string>& id : {std::optional<std::string>(), std::optional<std::string>(""),
-                                               std::optional<std::string>(" \t\n\r\u3000")}) {
+    for (const std::optional<std::string>& id :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \t\n\r\u3000")}) {
         const fs::path fallback = root() / "fallback" / "nested";
         const AppGroupContainer container(id, fallback);
         EXPECT_EQ(container.groupIdentifier(), std::nullopt);
@@ -81,8 +81,10 @@ TEST_F(AppGroupContainerTest, DefaultFallbackIsVeltrassoInTheDataDirectory) {
     EXPECT_TRUE(fs::is_directory(container.directoryURL()));
     EXPECT_FALSE(container.isShared());
 
-    if (hadPrevious) qputenv("XDG_DATA_HOME", previous);
-    else qunsetenv("XDG_DATA_HOME");
+    if (hadPrevious)
+        qputenv("XDG_DATA_HOME", previous);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(AppGroupContainerTest, SubdirectoryIsCreatedWithItsParents) {

@@ -148,20 +148,24 @@ TEST(WithTimeout, LimitWinsAndCancelsTheOperation) {
 
 TEST(WithTimeout, ErrorOfTheOperationIsRethrownAndCallerCancellationWins) {
     ManualClock clock;
-    EXPECT_THROW(runTask(withTimeout<int>(clock, 1s, [](CancelToken) -> QCoro::Task<int> {
-                     throw std::logic_error("bad");
-                     co_return 0;
-                 })),
+    EXPECT_THROW(runTask(withTimeout<int>(clock, 1s,
+                                          [](CancelToken) -> QCoro::Task<int> {
+                                              throw std::logic_error("bad");
+                                              co_return 0;
+                                          })),
                  std::logic_error);
 
     CancelSource caller;
     bool cancelled = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            co_await withTimeout<int>(clock, 1s, [&](CancelToken t) -> QCoro::Task<int> {
-                co_await clock.sleep(1h, t);
-                co_return 1;
-            }, caller.token());
+            co_await withTimeout<int>(
+                clock, 1s,
+                [&](CancelToken t) -> QCoro::Task<int> {
+                    co_await clock.sleep(1h, t);
+                    co_return 1;
+                },
+                caller.token());
         } catch (const CancelledError&) {
             cancelled = true;
         }
@@ -219,10 +223,12 @@ TEST(SerialGate, CancelledWaiterGivesItsTurnUp) {
     bool secondCancelled = false;
     auto second = [&]() -> QCoro::Task<void> {
         try {
-            co_await gate.run<void>([&]() -> QCoro::Task<void> {
-                ran.push_back(2);
-                co_return;
-            }, cancelSecond.token());
+            co_await gate.run<void>(
+                [&]() -> QCoro::Task<void> {
+                    ran.push_back(2);
+                    co_return;
+                },
+                cancelSecond.token());
         } catch (const CancelledError&) {
             secondCancelled = true;
         }

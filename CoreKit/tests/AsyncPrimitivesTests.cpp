@@ -302,9 +302,9 @@ TEST(Spawn, DestroyedContextCancelsTheTask) {
     ManualClock clock;
     auto context = std::make_unique<QObject>();
     SleepOutcome outcome = SleepOutcome::Elapsed;
-    TaskHandle handle = spawn([&](CancelToken token) -> QCoro::Task<void> {
-        outcome = co_await clock.sleepQuietly(1h, token);
-    }, context.get());
+    TaskHandle handle =
+        spawn([&](CancelToken token) -> QCoro::Task<void> { outcome = co_await clock.sleepQuietly(1h, token); },
+              context.get());
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
     context.reset();
     runTask(handle.join());
@@ -314,10 +314,12 @@ TEST(Spawn, DestroyedContextCancelsTheTask) {
 TEST(Spawn, ParentTokenCancelsTheTask) {
     CancelSource parent;
     bool ran = false;
-    TaskHandle handle = spawn([&](CancelToken) -> QCoro::Task<void> {
-        ran = true;
-        co_return;
-    }, nullptr, parent.token());
+    TaskHandle handle = spawn(
+        [&](CancelToken) -> QCoro::Task<void> {
+            ran = true;
+            co_return;
+        },
+        nullptr, parent.token());
     parent.cancel();
     runTask(handle.join());
     EXPECT_FALSE(ran);

@@ -7,8 +7,13 @@ namespace {
 
 TEST(Base64, Rfc4648Vectors) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         const Bytes bytes(plain.begin(), plain.end());
@@ -31,8 +36,8 @@ TEST(Base64, EveryByteValueRoundTrips) {
 }
 
 TEST(Base64, RejectsMalformedText) {
-    for (const std::string text : {"Zg", "Zg=", "Z===", "====", "Zm=v", "Zm9v\n", "Zm9v Yg==", "Zm9-", "Zm9_",
-                                   "Zg==Zg==", "=Zm9"}) {
+    for (const std::string text :
+         {"Zg", "Zg=", "Z===", "====", "Zm=v", "Zm9v\n", "Zm9v Yg==", "Zm9-", "Zm9_", "Zg==Zg==", "=Zm9"}) {
         EXPECT_EQ(Base64::decode(text), std::nullopt) << text;
     }
 }

@@ -2,8 +2,8 @@
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/InMemorySecureStore.h"
-#include "TestSupport/ScriptedSecureStore.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptedSecureStore.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +142,8 @@ TEST(DeviceIdentity, EmptyStoreCreatesAndWritesOnlyTheRecord) {
 
 TEST(DeviceIdentity, SoundRecordIsReadAndCached) {
     const DeviceCredentials stored{validId, keyOf(7)};
-    ScriptedSecureStore store({{"device.identity.v2", record(validId, keyOf(7))},
-                               {"device.id.v1", bytesOf(otherValidId)}});
+    ScriptedSecureStore store(
+        {{"device.identity.v2", record(validId, keyOf(7))}, {"device.id.v1", bytesOf(otherValidId)}});
     DeviceIdentity identity(store);
     EXPECT_EQ(identity.credentials(), stored);
     EXPECT_EQ(store.calls(), (std::vector<Call>{{Op::Get, "device.identity.v2"}}));
@@ -187,8 +187,8 @@ TEST(DeviceIdentity, DamagedRecordIsLoggedAndReplaced) {
 }
 
 TEST(DeviceIdentity, DamagedRecordWithLegacyIdKeepsTheLegacyId) {
-    ScriptedSecureStore store({{"device.identity.v2", record(validId, keyOf(1, 31))},
-                               {"device.id.v1", bytesOf(otherValidId)}});
+    ScriptedSecureStore store(
+        {{"device.identity.v2", record(validId, keyOf(1, 31))}, {"device.id.v1", bytesOf(otherValidId)}});
     DeviceIdentity identity(store);
     const auto credentials = identity.credentials();
     EXPECT_EQ(credentials.deviceId, otherValidId);
@@ -237,8 +237,8 @@ TEST(DeviceIdentity, LegacyKeyOfTheWrongLengthIsNotUsed) {
 }
 
 TEST(DeviceIdentity, InvalidLegacyIdStaysWhenNothingIsMigrated) {
-    for (const Bytes& legacy : {bytesOf("0F8E6A52-3C1D-4B7A-9E2F-5A6B7C8D9E0F"), bytesOf("device-1"),
-                                Bytes{0xFF, 0xFE}}) {
+    for (const Bytes& legacy :
+         {bytesOf("0F8E6A52-3C1D-4B7A-9E2F-5A6B7C8D9E0F"), bytesOf("device-1"), Bytes{0xFF, 0xFE}}) {
         ScriptedSecureStore store({{"device.id.v1", legacy}});
         DeviceIdentity identity(store);
         const auto credentials = identity.credentials();

@@ -83,19 +83,19 @@ TEST(JSONCodingDates, ParsesAcceptedForms) {
 TEST(JSONCodingDates, RejectsEverythingElse) {
     const char* rejected[] = {
         "",
-        "2024-01-01T00:00Z",             // shorter than 20 bytes
-        "2024-01-01T00:00:00",           // no zone
-        "2024-01-01T00:00:00.Z",         // point without a fraction digit
-        "2024-01-01T00:00:00.",          // point at the end
-        "2024-01-01T00:00:00.123",       // ends in fraction digits
-        "2024-01-01T00:00:00+0800",      // offset without colon
-        "2024-01-01T00:00:00+08:0",      // offset too short
-        "2024-01-01T00:00:00+08:000",    // offset too long
-        "2024-01-01T00:00:00+08-00",     // wrong offset separator
-        "2024-01-01T00:00:00Z ",         // trailing space
+        "2024-01-01T00:00Z",           // shorter than 20 bytes
+        "2024-01-01T00:00:00",         // no zone
+        "2024-01-01T00:00:00.Z",       // point without a fraction digit
+        "2024-01-01T00:00:00.",        // point at the end
+        "2024-01-01T00:00:00.123",     // ends in fraction digits
+        "2024-01-01T00:00:00+0800",    // offset without colon
+        "2024-01-01T00:00:00+08:0",    // offset too short
+        "2024-01-01T00:00:00+08:000",  // offset too long
+        "2024-01-01T00:00:00+08-00",   // wrong offset separator
+        "2024-01-01T00:00:00Z ",       // trailing space
         "2024-01-01T00:00:00ZZ",
-        " 2024-01-01T00:00:00Z",         // leading space
-        "2024-1-01T00:00:00Z",           // one-digit month
+        " 2024-01-01T00:00:00Z",  // leading space
+        "2024-1-01T00:00:00Z",    // one-digit month
         "2024-13-01T00:00:00Z",
         "2024-00-01T00:00:00Z",
         "2024-01-00T00:00:00Z",
@@ -103,13 +103,13 @@ TEST(JSONCodingDates, RejectsEverythingElse) {
         "2024-01-01T24:00:00Z",
         "2024-01-01T00:60:00Z",
         "2024-01-01T00:00:61Z",
-        "2024-01-01X00:00:00Z",          // wrong date/time separator
+        "2024-01-01X00:00:00Z",  // wrong date/time separator
         "2024/01/01T00:00:00Z",
         "2024-01-01T00-00-00Z",
         "2024-01-01T00:00:00UTC",
         "2024-01-01T00:00:00.5 +08:00",
         "+2024-01-01T00:00:00Z",
-        "２０２４-01-01T00:00:00Z",       // digits other than ASCII
+        "２０２４-01-01T00:00:00Z",  // digits other than ASCII
         "2024-01-01T00:00:00.1２Z",
     };
     for (const char* text : rejected) {
@@ -118,9 +118,17 @@ TEST(JSONCodingDates, RejectsEverythingElse) {
 }
 
 TEST(JSONCodingDates, WrittenFormReadsBackToTheSameMillisecond) {
-    const std::int64_t samples[] = {0, 1, -1, 999, -999, 1'000, 1'709'210'096'789, -2'203'891'200'001,
+    const std::int64_t samples[] = {0,
+                                    1,
+                                    -1,
+                                    999,
+                                    -999,
+                                    1'000,
+                                    1'709'210'096'789,
+                                    -2'203'891'200'001,
                                     9'000'000'000'000 /* 2255 */,
-                                    latestMilliseconds(), earliestMilliseconds()};
+                                    latestMilliseconds(),
+                                    earliestMilliseconds()};
     for (const std::int64_t ms : samples) {
         const auto back = JSONCoding::parseDate(JSONCoding::formatDate(dateFromUnixMilliseconds(ms)));
         ASSERT_TRUE(back.has_value()) << ms;

@@ -23,12 +23,12 @@ TEST(JSONCodingKeys, FieldNamesToSnakeCase) {
         {"isHTTPS", "is_https"},
         {"userID2", "user_id2"},
         {"ipV4Address", "ip_v4_address"},
-        {"a1B2c", "a1_b2c"},          // digits never split a word
-        {"ABc", "a_bc"},              // the first character is never part of a run
+        {"a1B2c", "a1_b2c"},  // digits never split a word
+        {"ABc", "a_bc"},      // the first character is never part of a run
         {"URLValue", "u_rl_value"},
         {"Token", "token"},
         {"my_URL", "my__url"},
-        {"中文Key", "中文_key"},       // non-ASCII passes through untouched
+        {"中文Key", "中文_key"},  // non-ASCII passes through untouched
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JSONCoding::toSnakeCase(c.field), c.key) << c.field;
@@ -49,8 +49,8 @@ TEST(JSONCodingKeys, SnakeCaseKeysToFieldNames) {
         {"_", "_"},
         {"___", "___"},
         {"__private", "__private"},
-        {"alreadyCamel", "alreadyCamel"},    // one piece: unchanged
-        {"a__b", "aB"},                      // empty pieces dropped
+        {"alreadyCamel", "alreadyCamel"},  // one piece: unchanged
+        {"a__b", "aB"},                    // empty pieces dropped
         {"ACCESS_TOKEN", "accessToken"},
         {"request_ID", "requestId"},
         {"ipv4_address", "ipv4Address"},

@@ -65,7 +65,9 @@ struct ItemDTO {
     bool operator==(const ItemDTO&) const = default;
 
     void encode(JSONObjectWriter& w) const { w.field("title", title).field("at", at); }
-    static ItemDTO decode(const JSONObjectReader& r) { return {r.required<std::string>("title"), r.required<Date>("at")}; }
+    static ItemDTO decode(const JSONObjectReader& r) {
+        return {r.required<std::string>("title"), r.required<Date>("at")};
+    }
 };
 
 struct PageDTO {
@@ -178,10 +180,10 @@ JSONDecodingError decodeError(std::string_view body, bool snakeCaseKeys) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::dataCorrupted: return "dataCorrupted";
-    case Kind::keyNotFound: return "keyNotFound";
-    case Kind::valueNotFound: return "valueNotFound";
-    case Kind::typeMismatch: return "typeMismatch";
+        case Kind::dataCorrupted: return "dataCorrupted";
+        case Kind::keyNotFound: return "keyNotFound";
+        case Kind::valueNotFound: return "valueNotFound";
+        case Kind::typeMismatch: return "typeMismatch";
     }
     return "?";
 }
@@ -266,8 +268,7 @@ TEST(JSONCodingRecords, EachFailureNamesItsKindAndPath) {
          Kind::dataCorrupted, "data.items[2].at"},
         {R"({"code":0,"data":{"items":[{"title":"a","at":0}]}})", Kind::typeMismatch, "data.items[0].at"},
         {R"({"code":0,"data":{"items":[)" + ok + R"(,null]}})", Kind::valueNotFound, "data.items[1]"},
-        {R"({"code":0,"data":{"items":[{"at":"2024-01-01T00:00:00Z"}]}})", Kind::keyNotFound,
-         "data.items[0].title"},
+        {R"({"code":0,"data":{"items":[{"at":"2024-01-01T00:00:00Z"}]}})", Kind::keyNotFound, "data.items[0].title"},
         {R"({"code":0,"data":{"items":[],"next_cursor":5}})", Kind::typeMismatch, "data.nextCursor"},
         {R"([])", Kind::typeMismatch, ""},
         {R"(null)", Kind::valueNotFound, ""},
@@ -284,16 +285,16 @@ TEST(JSONCodingRecords, EachFailureNamesItsKindAndPath) {
 }
 
 TEST(JSONCodingRecords, BadDateFailsWithTheReceivedText) {
-    const auto error = decodeError<EnvelopeDTO>(
-        R"({"code":0,"data":{"items":[{"title":"a","at":"2024-01-01T00:00:00"}]}})", true);
+    const auto error =
+        decodeError<EnvelopeDTO>(R"({"code":0,"data":{"items":[{"title":"a","at":"2024-01-01T00:00:00"}]}})", true);
     EXPECT_EQ(error.kind(), Kind::dataCorrupted);
     EXPECT_EQ(error.description(), "不是合法的 RFC 3339 时间：2024-01-01T00:00:00");
     EXPECT_STREQ(error.what(), "data.items[0].at: 不是合法的 RFC 3339 时间：2024-01-01T00:00:00");
 }
 
 TEST(JSONCodingRecords, OneBadElementFailsTheWholeList) {
-    const auto error = decodeError<LoginRequestDTO>(
-        R"({"email":"e","at":"2024-01-01T00:00:00Z","tags":["a","b",3]})", false);
+    const auto error =
+        decodeError<LoginRequestDTO>(R"({"email":"e","at":"2024-01-01T00:00:00Z","tags":["a","b",3]})", false);
     EXPECT_EQ(error.kind(), Kind::typeMismatch);
     EXPECT_EQ(error.path(), "tags[2]");
 
@@ -331,9 +332,8 @@ TEST(JSONCodingRecords, IntegerExtremesRoundTripExactly) {
     const NumbersDTO numbers{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
                              std::numeric_limits<std::uint64_t>::max(), 0.1, true};
     const std::string body = JSONCoding::encode(numbers, true);
-    EXPECT_EQ(body,
-              R"({"flag":true,"largest":9223372036854775807,"ratio":0.1,"smallest":-9223372036854775808,)"
-              R"("unsigned_largest":18446744073709551615})");
+    EXPECT_EQ(body, R"({"flag":true,"largest":9223372036854775807,"ratio":0.1,"smallest":-9223372036854775808,)"
+                    R"("unsigned_largest":18446744073709551615})");
     EXPECT_EQ(JSONCoding::decode<NumbersDTO>(body, true), numbers);
 }
 
@@ -491,7 +491,8 @@ TEST(JSONCodingValues, EnumsThroughATrait) {
 TEST(JSONCodingValues, ListsAndMapsOfRecordsAtTheTop) {
     const std::vector<ItemDTO> items{{"a", Date{}}, {"b/c", kLeapDay}};
     const std::string body = JSONCoding::encode(items, true);
-    EXPECT_EQ(body, R"([{"at":"1970-01-01T00:00:00.000Z","title":"a"},{"at":"2024-02-29T12:34:56.789Z","title":"b/c"}])");
+    EXPECT_EQ(body,
+              R"([{"at":"1970-01-01T00:00:00.000Z","title":"a"},{"at":"2024-02-29T12:34:56.789Z","title":"b/c"}])");
     EXPECT_EQ(JSONCoding::decode<std::vector<ItemDTO>>(body, true), items);
 
     const std::map<std::string, ItemDTO> byName{{"first_item", {"a", Date{}}}};

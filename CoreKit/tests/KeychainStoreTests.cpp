@@ -20,9 +20,8 @@ std::vector<std::string> itemLabels(const std::string& service, const std::strin
     schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
     schema.attributes[2] = {"access_group", SECRET_SCHEMA_ATTRIBUTE_STRING};
     GError* error = nullptr;
-    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &error, "service",
-                                               service.c_str(), "account", key.c_str(), "access_group",
-                                               group.c_str(), nullptr);
+    GList* items = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &error, "service", service.c_str(),
+                                               "account", key.c_str(), "access_group", group.c_str(), nullptr);
     std::vector<std::string> labels;
     if (error) {
         ADD_FAILURE() << "search failed: " << error->message;

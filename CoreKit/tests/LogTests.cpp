@@ -37,7 +37,8 @@ TEST(Log, CategoriesLiveUnderTheSubsystemAndAreShared) {
     EXPECT_STREQ(Log::logger("sysext").categoryName(), "com.veltrasso.client.sysext");
 
     test::LogCapture logs;
-    qCInfo(Log::auth()).noquote() << QStringLiteral("邮箱登录成功：%1").arg(QString::fromStdString(Log::maskEmail("bob@x.io")));
+    qCInfo(Log::auth()).noquote()
+        << QStringLiteral("邮箱登录成功：%1").arg(QString::fromStdString(Log::maskEmail("bob@x.io")));
     qCInfo(Log::auth()).noquote() << QStringLiteral("解码失败：%1").arg(Log::redact(QStringLiteral("token=abc")));
     const auto lines = logs.lines();
     ASSERT_EQ(lines.size(), 2u);

@@ -107,8 +107,8 @@ TEST_F(ProberFixture, EmptyListAndDuplicates) {
     const int open = server.serverPort();
     const auto results = measure({
         {"n1", "127.0.0.1", open},
-        {"n1", "127.0.0.1", open},   // equal in all three fields: probed once
-        {"n1", "localhost", open},   // same id, other host: probed too
+        {"n1", "127.0.0.1", open},  // equal in all three fields: probed once
+        {"n1", "localhost", open},  // same id, other host: probed too
     });
     EXPECT_EQ(accepted, 2);
     EXPECT_EQ(results.size(), 2u);

@@ -20,9 +20,13 @@ struct Counted {
     ~Counted() { --live; }
 };
 
-QCoro::Task<int> callFunction(std::function<int()> f) { co_return f(); }
+QCoro::Task<int> callFunction(std::function<int()> f) {
+    co_return f();
+}
 template <class F>
-QCoro::Task<int> callTemplate(F f) { co_return f(); }
+QCoro::Task<int> callTemplate(F f) {
+    co_return f();
+}
 
 TEST(Toolchain, TemporariesOfACoAwaitExpressionAreDestroyedExactlyOnce) {
     Counted::live = 0;

@@ -14,11 +14,13 @@ TEST(Unicode, CountsByUnit) {
         {"", 0, 0, 0},
         {"abc", 3, 3, 3},
         {"中文", 2, 2, 2},
-        {"e\u0301", 1, 2, 2},                              // e + combining acute
-        {"\U0001F600", 1, 1, 2},                           // emoji outside the BMP
+        {"e\u0301", 1, 2, 2},                                     // e + combining acute
+        {"\U0001F600", 1, 1, 2},                                  // emoji outside the BMP
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 5, 8},  // family, ZWJ sequence
-        {"\uFEFFab", 3, 3, 3},                            // a leading byte-order mark is a character
-        {"a\xff" "b", 3, 3, 3},                           // an invalid byte reads as one U+FFFD
+        {"\uFEFFab", 3, 3, 3},                                    // a leading byte-order mark is a character
+        {"a\xff"
+         "b",
+         3, 3, 3},  // an invalid byte reads as one U+FFFD
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unicode::graphemeCount(c.text), c.graphemes) << c.text;

@@ -48,10 +48,8 @@ bool isSessionFailure(const DomainError& error) {
         case DomainError::Kind::SessionExpired:
         case DomainError::Kind::DeviceRevoked:
         case DomainError::Kind::AccountBanned:
-        case DomainError::Kind::SessionChanged:
-            return true;
-        default:
-            return false;
+        case DomainError::Kind::SessionChanged: return true;
+        default: return false;
     }
 }
 
@@ -67,7 +65,11 @@ std::optional<DomainError> asDomainError(const std::exception_ptr& error) {
 
 std::optional<SessionInvalidationReason> invalidationReason(std::int64_t code) {
     switch (code) {
-        case 2000: case 2001: case 2002: case 2003: case 2005: return SessionInvalidationReason::SessionExpired;
+        case 2000:
+        case 2001:
+        case 2002:
+        case 2003:
+        case 2005: return SessionInvalidationReason::SessionExpired;
         case 2008: return SessionInvalidationReason::DeviceRevoked;
         case 2009: return SessionInvalidationReason::AccountBanned;
         default: return std::nullopt;
@@ -160,8 +162,7 @@ APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, cons
 
     std::optional<std::string> accessToken;
     switch (endpoint.auth) {
-        case EndpointAuth::None:
-            break;
+        case EndpointAuth::None: break;
         case EndpointAuth::Optional:
             if (hasToken && binding.permits(session)) accessToken = session->accessToken;
             break;
@@ -224,9 +225,9 @@ HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::opt
         case EndpointSigning::WhenDeviceActive: sign = true; break;
     }
     if (sign) {
-        const auto headers = signer_.sign(request.method, RequestSigner::pathAndQuery(*url), body.value_or(std::string()),
-                                          credentials.deviceKey, timeOffset_.correctedNowMs(),
-                                          RequestSigner::makeNonce());
+        const auto headers =
+            signer_.sign(request.method, RequestSigner::pathAndQuery(*url), body.value_or(std::string()),
+                         credentials.deviceKey, timeOffset_.correctedNowMs(), RequestSigner::makeNonce());
         request.headers.emplace_back(HTTPHeader::timestamp, headers.timestamp);
         request.headers.emplace_back(HTTPHeader::nonce, headers.nonce);
         request.headers.emplace_back(HTTPHeader::signature, headers.signature);
@@ -324,7 +325,8 @@ QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endp
     const std::optional<StoredSession> session = sessionStore_.current();
     if (!session || !binding.permits(session)) co_return;
     const Date now = dateFromUnixMilliseconds(timeOffset_.correctedNowMs());
-    const auto leeway = std::chrono::duration_cast<Date::duration>(durationFromSeconds(configuration_.proactiveRefreshLeeway));
+    const auto leeway =
+        std::chrono::duration_cast<Date::duration>(durationFromSeconds(configuration_.proactiveRefreshLeeway));
     if (!(session->accessExpiresAt <= now + leeway && session->refreshExpiresAt > now)) co_return;
 
     const std::string staleFingerprint = SessionStore::fingerprint(session->accessToken);
@@ -339,7 +341,8 @@ QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endp
     // Anything else: the request goes out with the token it has and meets the server's answer.
     if (!domain || !isSessionFailure(*domain)) co_return;
     const std::optional<StoredSession> replaced = sessionStore_.current();
-    if (!replaced || SessionStore::fingerprint(replaced->accessToken) == staleFingerprint) std::rethrow_exception(error);
+    if (!replaced || SessionStore::fingerprint(replaced->accessToken) == staleFingerprint)
+        std::rethrow_exception(error);
     if (binding.permits(replaced)) co_return;  // another task replaced the session meanwhile
     throw DomainError::sessionChanged();
 }
@@ -361,8 +364,8 @@ QCoro::Task<void> APIClient::performTokenRefresh(bool broadcast) {
     const std::optional<StoredSession> session = sessionStore_.current();
     if (!session || session->refreshToken.empty()) throw DomainError::sessionExpired();
     const std::string fingerprint = SessionStore::fingerprint(session->accessToken);
-    APIResult<TokenPairDTO> result =
-        co_await sendConditional(APIEndpoints::refresh(RefreshRequestDTO{session->refreshToken}, broadcast, fingerprint));
+    APIResult<TokenPairDTO> result = co_await sendConditional(
+        APIEndpoints::refresh(RefreshRequestDTO{session->refreshToken}, broadcast, fingerprint));
     if (result.isNotModified()) throw DomainError::decoding();
     if (sessionStore_.updateTokens(result.record(), fingerprint)) {
         qCInfo(Log::auth()) << "访问令牌已刷新";
@@ -379,8 +382,7 @@ ConfirmationTiming APIClient::timingOf(const PreparedRequest& prepared, const Se
     return timeline.timing(prepared.sentAt, prepared.clockSynced, termination);
 }
 
-APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code,
-                                                            const std::optional<std::string>& reason,
+APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
                                                             const PreparedRequest& prepared,
                                                             const SessionBinding& binding,
                                                             const EndpointSpec& endpoint) {
@@ -421,8 +423,7 @@ APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code,
     if (endpoint.auth != EndpointAuth::None && binding.permits(sessionStore_.current())) {
         return InvalidationOutcome::RetryWithCurrentSession;
     }
-    qCInfo(Log::auth()).noquote()
-        << QStringLiteral("请求发出后会话已换成其他账号或已结束，放弃：code=%1").arg(code);
+    qCInfo(Log::auth()).noquote() << QStringLiteral("请求发出后会话已换成其他账号或已结束，放弃：code=%1").arg(code);
     return InvalidationOutcome::SessionReplaced;
 }
 
@@ -433,7 +434,8 @@ void APIClient::notePendingDeletionSuccess(const PreparedRequest& prepared) {
         termination->stage != SessionTermination::Stage::AwaitingConfirmation) {
         return;
     }
-    (void)concludePendingDeletion(SessionTerminationResponse::success(), timingOf(prepared, *termination), *termination);
+    (void)concludePendingDeletion(SessionTerminationResponse::success(), timingOf(prepared, *termination),
+                                  *termination);
 }
 
 bool APIClient::concludePendingDeletion(const SessionTerminationResponse& response, ConfirmationTiming timing,
@@ -455,8 +457,10 @@ bool APIClient::concludePendingDeletion(const SessionTerminationResponse& respon
             const DomainError& error = *outcome.error();
             const SessionDisposition& disposition = *outcome.session();
             std::optional<AccountDeletionNotice> notice;
-            if (error.kind() == DomainError::Kind::AccountDeletionNotCompleted) notice = AccountDeletionNotice::NotCompleted;
-            if (error.kind() == DomainError::Kind::AccountDeletionUnconfirmed) notice = AccountDeletionNotice::Unconfirmed;
+            if (error.kind() == DomainError::Kind::AccountDeletionNotCompleted)
+                notice = AccountDeletionNotice::NotCompleted;
+            if (error.kind() == DomainError::Kind::AccountDeletionUnconfirmed)
+                notice = AccountDeletionNotice::Unconfirmed;
             if (disposition.kind() == SessionDisposition::Kind::DeviceRevoked) {
                 effects.fail(disposition, termination.fingerprint, termination.id, notice);
             } else {
@@ -474,8 +478,7 @@ bool APIClient::concludePendingDeletion(const SessionTerminationResponse& respon
             }
             break;
         }
-        default:
-            break;  // proceed and retry-after-sign-in apply nothing
+        default: break;  // proceed and retry-after-sign-in apply nothing
     }
     return true;
 }
@@ -521,7 +524,8 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
             qCCritical(Log::network()).noquote()
                 << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId)).arg(reply.status);
             if (reply.status == 429) throw DomainError::rateLimited(retryAfter(reply));
-            if (reply.status >= 500 && reply.status <= 599) throw DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
+            if (reply.status >= 500 && reply.status <= 599)
+                throw DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
             throw DomainError::decoding();
         }
         if (header->code == 0) {
@@ -564,13 +568,10 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
             switch (invalidateSession(code, header->detailsReason, prepared, binding, endpoint)) {
                 case InvalidationOutcome::Cleared:
                 case InvalidationOutcome::DeletionConcluded:
-                case InvalidationOutcome::Unbound:
-                    throw failure(code, *header, reply, endpoint);
+                case InvalidationOutcome::Unbound: throw failure(code, *header, reply, endpoint);
                 case InvalidationOutcome::LeftToTermination:
-                case InvalidationOutcome::SessionReplaced:
-                    throw DomainError::sessionChanged();
-                case InvalidationOutcome::DeletionAwaiting:
-                    throw DomainError::accountDeletionPending();
+                case InvalidationOutcome::SessionReplaced: throw DomainError::sessionChanged();
+                case InvalidationOutcome::DeletionAwaiting: throw DomainError::accountDeletionPending();
                 case InvalidationOutcome::RetryWithCurrentSession:
                     if (sessionResent) throw DomainError::sessionChanged();
                     token.throwIfCancelled();
@@ -595,7 +596,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
 // --- The bound send ------------------------------------------------------------------------
 
 QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& endpoint, const StoredSession& session,
-                                                        CancelToken token) {
+                                                         CancelToken token) {
     const auto notSent = [](DomainError error) {
         RawBound result;
         result.kind = RawBound::Kind::NotSent;

@@ -66,10 +66,10 @@ public:
     struct BoundResult {
         enum class Kind { Value, ServerError, NotSent, Unknown };
         Kind kind = Kind::Unknown;
-        std::optional<T> value;              // Value
-        std::int64_t code = 0;               // ServerError
-        std::optional<DomainError> error;    // ServerError, NotSent, Unknown
-        std::optional<std::string> reason;   // ServerError
+        std::optional<T> value;             // Value
+        std::int64_t code = 0;              // ServerError
+        std::optional<DomainError> error;   // ServerError, NotSent, Unknown
+        std::optional<std::string> reason;  // ServerError
     };
 
     APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
@@ -137,7 +137,9 @@ public:
     QCoro::Task<HTTPReply> perform(HTTPRequest request, CancelToken token);
     void recordServerTime(const HTTPReply& reply);
     static std::optional<std::string> etag(const HTTPReply& reply);
-    static std::optional<std::int64_t> retryAfter(const HTTPReply& reply) { return APIFailureMapper::retryAfter(reply); }
+    static std::optional<std::int64_t> retryAfter(const HTTPReply& reply) {
+        return APIFailureMapper::retryAfter(reply);
+    }
 
     QCoro::Task<void> refreshProactivelyIfNeeded(const EndpointSpec& endpoint, const SessionBinding& binding,
                                                  CancelToken token);

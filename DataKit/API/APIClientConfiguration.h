@@ -30,9 +30,9 @@ struct APIClientConfiguration {
     std::int64_t appBuild = 0;
     std::string osVersion;
     std::string acceptLanguage;
-    double timeoutInterval = 20;          // seconds, when an endpoint gives none
-    double proactiveRefreshLeeway = 30;   // refresh when the token expires within this
-    double deviceCacheTTL = 10;           // seconds; only enters the confirmation window
+    double timeoutInterval = 20;           // seconds, when an endpoint gives none
+    double proactiveRefreshLeeway = 30;    // refresh when the token expires within this
+    double deviceCacheTTL = 10;            // seconds; only enters the confirmation window
     double pendingDeletionMaxAge = 86400;  // seconds
 
     // The window in which a deletion confirmation counts as timely.

@@ -122,7 +122,8 @@ Endpoint<AuthResultDTO> login(LoginRequestDTO body) {
 }
 
 Endpoint<EmptyData> requestPasswordReset(PasswordResetRequestDTO body) {
-    EndpointSpec endpointSpec = standard("requestPasswordReset", HTTPMethod::Post, "/app/v1/auth/password-reset/request");
+    EndpointSpec endpointSpec =
+        standard("requestPasswordReset", HTTPMethod::Post, "/app/v1/auth/password-reset/request");
     endpointSpec.body = EndpointBody::of(std::move(body));
     endpointSpec.auth = EndpointAuth::None;
     endpointSpec.signing = EndpointSigning::None;
@@ -321,7 +322,8 @@ Endpoint<BrowserAssistResultDTO> browserAssist(BrowserAssistRequestDTO body, Opt
 
 Endpoint<BrowserSearchResultDTO> browserSearch(BrowserSearchRequestDTO body, const std::string& accountId,
                                                std::optional<std::uint64_t> authenticationGeneration) {
-    EndpointSpec endpointSpec = browserService("browserSearch", "/app/v1/browser/search", accountId, authenticationGeneration);
+    EndpointSpec endpointSpec =
+        browserService("browserSearch", "/app/v1/browser/search", accountId, authenticationGeneration);
     endpointSpec.body = EndpointBody::of(std::move(body));
     endpointSpec.timeoutInterval = 50;
     return make<BrowserSearchResultDTO>(std::move(endpointSpec));

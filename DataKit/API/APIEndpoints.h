@@ -3,6 +3,7 @@
 #include "DataKit/API/Endpoint.h"
 #include "DataKit/API/ResponseEnvelope.h"
 #include "DataKit/Records/AccountRecords.h"
+#include "DataKit/Records/AreaRecords.h"
 #include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Records/BrowserServiceRecords.h"
 #include "DataKit/Records/ChannelRecords.h"
@@ -20,7 +21,6 @@
 #include "DataKit/Records/TicketRecords.h"
 #include "DataKit/Records/TunnelProfileRecords.h"
 #include "DataKit/Records/TunnelRequestRecords.h"
-#include "DataKit/Records/AreaRecords.h"
 
 #include <cstdint>
 #include <optional>

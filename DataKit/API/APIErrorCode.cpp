@@ -28,7 +28,7 @@ struct Row {
     bool invalidatesSession;
     Maps maps;
     const char* message;
-    const char* errorText = nullptr;  // Unknown and Server
+    const char* errorText = nullptr;   // Unknown and Server
     DomainError (*fixed)() = nullptr;  // Fixed
 };
 
@@ -199,18 +199,12 @@ bool invalidatesSession(APIErrorCode code) {
 DomainError domainError(APIErrorCode code, std::optional<std::int64_t> retryAfter) {
     const Row& row = rowOf(code);
     switch (row.maps) {
-    case Maps::Unknown:
-        return DomainError::unknown(row.errorText);
-    case Maps::Validation:
-        return DomainError::validation(row.message);
-    case Maps::Business:
-        return DomainError::business(rawValue(row.code), row.message);
-    case Maps::Server:
-        return DomainError::server(rawValue(row.code), row.errorText);
-    case Maps::RateLimited:
-        return DomainError::rateLimited(retryAfter);
-    case Maps::Fixed:
-        return row.fixed();
+        case Maps::Unknown: return DomainError::unknown(row.errorText);
+        case Maps::Validation: return DomainError::validation(row.message);
+        case Maps::Business: return DomainError::business(rawValue(row.code), row.message);
+        case Maps::Server: return DomainError::server(rawValue(row.code), row.errorText);
+        case Maps::RateLimited: return DomainError::rateLimited(retryAfter);
+        case Maps::Fixed: return row.fixed();
     }
     return DomainError::unknown(row.errorText);  // unreachable
 }
@@ -232,13 +226,11 @@ DomainError APIFailureMapper::failure(std::int64_t code, std::string_view messag
     const std::optional<APIErrorCode> known = apiErrorCode(code);
     if (!known) return fallbackError(code, message);
     switch (*known) {
-    case APIErrorCode::RateLimited:
-        return DomainError::rateLimited(retryAfter(reply), reason);
-    case APIErrorCode::ClientUpgradeRequired:
-        if (broadcastsSessionEvents) events_.emit(SessionInvalidationReason::UpgradeRequired);
-        return DomainError::upgradeRequired();
-    default:
-        break;
+        case APIErrorCode::RateLimited: return DomainError::rateLimited(retryAfter(reply), reason);
+        case APIErrorCode::ClientUpgradeRequired:
+            if (broadcastsSessionEvents) events_.emit(SessionInvalidationReason::UpgradeRequired);
+            return DomainError::upgradeRequired();
+        default: break;
     }
     DomainError error = domainError(*known);
     if (error.kind() == DomainError::Kind::Validation && reason) {

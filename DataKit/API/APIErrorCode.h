@@ -171,7 +171,9 @@ inline constexpr APIErrorCode allAPIErrorCodes[] = {
 
 // The code of a wire number; none for a number outside the table.
 std::optional<APIErrorCode> apiErrorCode(std::int64_t rawValue);
-constexpr std::int64_t rawValue(APIErrorCode code) { return static_cast<std::int64_t>(code); }
+constexpr std::int64_t rawValue(APIErrorCode code) {
+    return static_cast<std::int64_t>(code);
+}
 
 // "INVALID_ARGUMENT", ... (5000 is "INTERNAL").
 std::string_view key(APIErrorCode code);

@@ -65,8 +65,8 @@ std::optional<std::string> EndpointSpec::encodePathSegment(std::string_view valu
         const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                 c == '-' || c == '.' || c == '_' || c == '~';
         // The rest of what a path allows, "/" and ";" excepted.
-        const bool pathDelimiter = c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' ||
-                                   c == '*' || c == '+' || c == ',' || c == '=' || c == ':' || c == '@';
+        const bool pathDelimiter = c == '!' || c == '$' || c == '&' || c == '\'' || c == '(' || c == ')' || c == '*' ||
+                                   c == '+' || c == ',' || c == '=' || c == ':' || c == '@';
         if (unreserved || pathDelimiter) {
             out.push_back(ch);
         } else {

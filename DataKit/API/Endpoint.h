@@ -24,8 +24,8 @@ std::string_view toWire(EndpointSigning signing);  // "none", "always", "whenAut
 // The contract's word: "false", "true", "when_authenticated", "when_device_active".
 std::string_view contractValue(EndpointSigning signing);
 inline constexpr EndpointSigning allEndpointSignings[] = {EndpointSigning::None, EndpointSigning::Always,
-                                                         EndpointSigning::WhenAuthenticated,
-                                                         EndpointSigning::WhenDeviceActive};
+                                                          EndpointSigning::WhenAuthenticated,
+                                                          EndpointSigning::WhenDeviceActive};
 
 struct QueryItem {
     std::string name;

@@ -51,8 +51,7 @@ public:
         InvalidRequest,  // bad or unsupported URL: nothing left the device
         Other,
     };
-    TransportError(Kind kind, std::string description)
-        : std::runtime_error(std::move(description)), kind_(kind) {}
+    TransportError(Kind kind, std::string description) : std::runtime_error(std::move(description)), kind_(kind) {}
     Kind kind() const noexcept { return kind_; }
 
 private:

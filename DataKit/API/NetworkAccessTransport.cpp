@@ -41,8 +41,8 @@ bool isTokenCharacter(unsigned char c) {
 }
 
 bool isToken(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return isTokenCharacter(static_cast<unsigned char>(c)); });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return isTokenCharacter(static_cast<unsigned char>(c)); });
 }
 
 // A value may hold anything but the bytes that end a line or the request.
@@ -77,25 +77,20 @@ TransportError failureOf(QNetworkReply::NetworkError error) {
     const std::string name = "（" + errorName(error) + "）";
     switch (error) {
         case QNetworkReply::TimeoutError:
-        case QNetworkReply::ProxyTimeoutError:
-            return TransportError(Kind::Timeout, "请求超时" + name);
+        case QNetworkReply::ProxyTimeoutError: return TransportError(Kind::Timeout, "请求超时" + name);
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::ProxyConnectionRefusedError:
         case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProxyNotFoundError:
-            return TransportError(Kind::CannotConnect, "无法连接到服务器" + name);
-        case QNetworkReply::HostNotFoundError:
-            return TransportError(Kind::HostNotFound, "找不到服务器" + name);
+        case QNetworkReply::ProxyNotFoundError: return TransportError(Kind::CannotConnect, "无法连接到服务器" + name);
+        case QNetworkReply::HostNotFoundError: return TransportError(Kind::HostNotFound, "找不到服务器" + name);
         case QNetworkReply::SslHandshakeFailedError:
             return TransportError(Kind::SecureConnectionFailed, "无法建立安全连接" + name);
         case QNetworkReply::ProtocolUnknownError:
         case QNetworkReply::ProtocolInvalidOperationError:
-        case QNetworkReply::ProtocolFailure:
-            return TransportError(Kind::BadServerResponse, "服务器响应无效" + name);
-        default:
-            return TransportError(Kind::Other, "网络传输失败" + name);
+        case QNetworkReply::ProtocolFailure: return TransportError(Kind::BadServerResponse, "服务器响应无效" + name);
+        default: return TransportError(Kind::Other, "网络传输失败" + name);
     }
 }
 
@@ -149,7 +144,8 @@ QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& requ
     if (verb == "GET") return manager.get(request);
     if (verb == "DELETE") return manager.deleteResource(request);
     // Methods that normally carry a body get an empty one, so that the length 0 is sent.
-    if (verb == "POST" || verb == "PUT" || verb == "PATCH") return manager.sendCustomRequest(request, verb, QByteArray());
+    if (verb == "POST" || verb == "PUT" || verb == "PATCH")
+        return manager.sendCustomRequest(request, verb, QByteArray());
     return manager.sendCustomRequest(request, verb);
 }
 
@@ -164,11 +160,12 @@ public:
         current_.cancel();
         if (stop_.isCancelled()) return;
         current_ = CancelSource::linkedTo(stop_);
-        (void)[](Sleeper& sleeper, Nanoseconds limit, CancelToken token, OneShot<Ending> ending) -> QCoro::Task<void> {
+        (void)[](Sleeper & sleeper, Nanoseconds limit, CancelToken token, OneShot<Ending> ending)->QCoro::Task<void> {
             if (co_await sleeper.sleepQuietly(limit, std::move(token)) == SleepOutcome::Elapsed) {
                 ending.resolve(Ending::IdleTimeout);
             }
-        }(sleeper_, limit_, current_.token(), ending_);
+        }
+        (sleeper_, limit_, current_.token(), ending_);
     }
 
 private:
@@ -192,8 +189,8 @@ HTTPReply replyOf(QNetworkReply& reply) {
 
 // Waits for `reply` to finish, then reads it. Uses nothing of the transport,
 // which may be gone by the time the wait ends.
-QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanoseconds idleLimit,
-                              Nanoseconds transferLimit, CancelToken token) {
+QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanoseconds idleLimit, Nanoseconds transferLimit,
+                              CancelToken token) {
     QPointer<QNetworkReply> guard(reply);
     OneShot<Ending> ending(Ending::Cancelled);
     CancelSource timers;
@@ -210,19 +207,19 @@ QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanosecond
     // Resolved on a later turn of the event loop, so the waiter never resumes
     // inside a signal of the reply (what it does next may destroy the manager,
     // and the reply with it) nor inside a slot of `context`, which it deletes.
-    QObject::connect(reply, &QNetworkReply::finished, context.get(), [ending] {
-        QTimer::singleShot(0, [ending] { ending.resolve(Ending::Finished); });
-    });
-    QObject::connect(reply, &QObject::destroyed, context.get(), [ending] {
-        QTimer::singleShot(0, [ending] { ending.resolve(Ending::ManagerGone); });
-    });
+    QObject::connect(reply, &QNetworkReply::finished, context.get(),
+                     [ending] { QTimer::singleShot(0, [ending] { ending.resolve(Ending::Finished); }); });
+    QObject::connect(reply, &QObject::destroyed, context.get(),
+                     [ending] { QTimer::singleShot(0, [ending] { ending.resolve(Ending::ManagerGone); }); });
     if (reply->isFinished()) ending.resolve(Ending::Finished);
 
     idle->touch();
     if (transferLimit > Nanoseconds::zero()) {
-        (void)[](Sleeper& s, Nanoseconds limit, CancelToken t, OneShot<Ending> e) -> QCoro::Task<void> {
-            if (co_await s.sleepQuietly(limit, std::move(t)) == SleepOutcome::Elapsed) e.resolve(Ending::TransferTimeout);
-        }(sleeper, transferLimit, timers.token(), ending);
+        (void)[](Sleeper & s, Nanoseconds limit, CancelToken t, OneShot<Ending> e)->QCoro::Task<void> {
+            if (co_await s.sleepQuietly(limit, std::move(t)) == SleepOutcome::Elapsed)
+                e.resolve(Ending::TransferTimeout);
+        }
+        (sleeper, transferLimit, timers.token(), ending);
     }
 
     const Ending how = co_await ending.wait(token);
@@ -238,8 +235,7 @@ QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanosecond
                 throw TransportError(Kind::Timeout, "请求超时：" + secondsText(idleLimit) + " 秒内没有数据往来");
             case Ending::TransferTimeout:
                 throw TransportError(Kind::Timeout, "请求超时：传输超过 " + secondsText(transferLimit) + " 秒");
-            default:
-                throw CancelledError();
+            default: throw CancelledError();
         }
     }
 
@@ -247,7 +243,8 @@ QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanosecond
     const QNetworkReply::NetworkError error = guard->error();
     const QVariant status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!describesStatusOnly(error)) throw failureOf(error);
-    if (!status.isValid() || status.toInt() <= 0) throw TransportError(Kind::BadServerResponse, "服务器响应不是 HTTP 响应");
+    if (!status.isValid() || status.toInt() <= 0)
+        throw TransportError(Kind::BadServerResponse, "服务器响应不是 HTTP 响应");
     co_return replyOf(*guard);
 }
 

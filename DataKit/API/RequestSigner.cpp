@@ -31,8 +31,7 @@ RequestSigner::SignatureHeaders RequestSigner::sign(std::string_view method, std
 }
 
 std::string RequestSigner::stringToSign(std::string_view method, std::string_view pathAndQuery,
-                                        std::int64_t timestampMs, std::string_view nonce,
-                                        std::string_view bodyHash) {
+                                        std::int64_t timestampMs, std::string_view nonce, std::string_view bodyHash) {
     std::string text = upperASCII(method);
     text += '\n';
     text += pathAndQuery;

@@ -30,8 +30,7 @@ public:
     // The method is upper-cased, the timestamp written in decimal, the body
     // hashed (no body: pass an empty one). A key of any length is accepted.
     SignatureHeaders sign(std::string_view method, std::string_view pathAndQuery, std::string_view body,
-                          std::span<const std::uint8_t> deviceKey, std::int64_t timestampMs,
-                          std::string nonce) const;
+                          std::span<const std::uint8_t> deviceKey, std::int64_t timestampMs, std::string nonce) const;
 
     static std::string stringToSign(std::string_view method, std::string_view pathAndQuery, std::int64_t timestampMs,
                                     std::string_view nonce, std::string_view bodyHash);

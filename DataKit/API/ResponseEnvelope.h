@@ -41,8 +41,7 @@ struct APIEnvelope {
     bool operator==(const APIEnvelope&) const = default;
 
     static APIEnvelope decode(const JSONObjectReader& reader) {
-        return {reader.required<std::int64_t>("code"), reader.optional<std::string>("msg"),
-                reader.optional<T>("data")};
+        return {reader.required<std::int64_t>("code"), reader.optional<std::string>("msg"), reader.optional<T>("data")};
     }
 };
 

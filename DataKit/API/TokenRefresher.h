@@ -26,8 +26,7 @@ public:
 
     // Returns when a refresh covering the caller has finished or is known to be
     // unnecessary; throws the error of the refresh it waited for.
-    QCoro::Task<void> refresh(std::optional<std::string> staleAccessToken, Operation operation,
-                              CancelToken token = {});
+    QCoro::Task<void> refresh(std::optional<std::string> staleAccessToken, Operation operation, CancelToken token = {});
 
 private:
     TokenReader currentAccessToken_;

@@ -13,14 +13,10 @@ constexpr std::string_view activeWord = "active";
 
 std::string_view assistTaskWord(BrowserAssistKind kind) {
     switch (kind) {
-        case BrowserAssistKind::Translate:
-            return "translate";
-        case BrowserAssistKind::Vision:
-            return "vision";
-        case BrowserAssistKind::Support:
-            return "support";
-        case BrowserAssistKind::Transcribe:
-            return "transcribe";
+        case BrowserAssistKind::Translate: return "translate";
+        case BrowserAssistKind::Vision: return "vision";
+        case BrowserAssistKind::Support: return "support";
+        case BrowserAssistKind::Transcribe: return "transcribe";
     }
     return {};  // unreachable for a valid enumerator
 }
@@ -37,7 +33,9 @@ QUrl parsedURL(const std::string& text) {
 // None for a value the wire cannot carry (a double that is not finite).
 std::optional<EventPropValueDTO> propValue(const TelemetryEvent::PropValue& value) {
     struct Convert {
-        std::optional<EventPropValueDTO> operator()(const std::string& v) const { return EventPropValueDTO::fromString(v); }
+        std::optional<EventPropValueDTO> operator()(const std::string& v) const {
+            return EventPropValueDTO::fromString(v);
+        }
         std::optional<EventPropValueDTO> operator()(std::int64_t v) const { return EventPropValueDTO::fromInt(v); }
         std::optional<EventPropValueDTO> operator()(double v) const { return EventPropValueDTO::fromDouble(v); }
         std::optional<EventPropValueDTO> operator()(bool v) const { return EventPropValueDTO::fromBool(v); }
@@ -177,8 +175,7 @@ BrowserAssistRequestDTO fromDomain(const BrowserAssistRequest& request) {
                 record.audio = Base64::encode(*request.audio);
             }
             break;
-        case BrowserAssistKind::Support:
-            break;
+        case BrowserAssistKind::Support: break;
     }
     return record;
 }

@@ -28,7 +28,9 @@ RouteType routeType(const std::optional<std::string>& word) {
     return fromWire<RouteType>(*word).value_or(RouteType::Unknown);
 }
 
-PinScope pinScope(std::string_view word) { return fromWire<PinScope>(word).value_or(PinScope::Unknown); }
+PinScope pinScope(std::string_view word) {
+    return fromWire<PinScope>(word).value_or(PinScope::Unknown);
+}
 
 std::optional<PinnedScope> toDomain(const std::optional<PinnedScopeDTO>& record) {
     if (!record) return std::nullopt;
@@ -272,17 +274,10 @@ PinnedScopeDTO fromDomain(const PinnedScope& scope) {
 PinNodeRequestDTO fromDomain(const PinTarget& target) {
     PinNodeRequestDTO body;
     switch (target.scope) {
-    case PinScope::Node:
-        body.nodeId = target.value;
-        break;
-    case PinScope::Country:
-        body.countryCode = target.value;
-        break;
-    case PinScope::Province:
-        body.provinceCode = target.value;
-        break;
-    case PinScope::Unknown:
-        throw DomainError::validation("不支持的固定范围");
+        case PinScope::Node: body.nodeId = target.value; break;
+        case PinScope::Country: body.countryCode = target.value; break;
+        case PinScope::Province: body.provinceCode = target.value; break;
+        case PinScope::Unknown: throw DomainError::validation("不支持的固定范围");
     }
     body.scope = std::string(toWire(target.scope));
     return body;

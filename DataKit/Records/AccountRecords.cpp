@@ -52,7 +52,9 @@ void BindEmailRequestDTO::encode(JSONObjectWriter& writer) const {
     writer.field("email", email).field("password", password).field("code", code);
 }
 
-void DeleteAccountRequestDTO::encode(JSONObjectWriter& writer) const { writer.field("confirm", confirm); }
+void DeleteAccountRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("confirm", confirm);
+}
 
 std::ostream& operator<<(std::ostream& out, const UserProfileDTO& record) {
     out << "UserProfileDTO{uid: " << record.uid << ", displayId: " << record.displayId.value_or("<none>")

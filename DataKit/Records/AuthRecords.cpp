@@ -7,7 +7,9 @@
 
 namespace qiv {
 
-DeviceMetaDTO DeviceMetaDTO::current() { return {DeviceInfo::modelIdentifier(), DeviceInfo::osVersion()}; }
+DeviceMetaDTO DeviceMetaDTO::current() {
+    return {DeviceInfo::modelIdentifier(), DeviceInfo::osVersion()};
+}
 
 void DeviceMetaDTO::encode(JSONObjectWriter& writer) const {
     writer.field("model", model).field("osVersion", osVersion);

@@ -40,8 +40,11 @@ BrowserSearchRequestDTO::BrowserSearchRequestDTO(std::string query, std::int64_t
     : query(std::move(query)), page(page), consent(true), ai(ai), aiConsent(ai) {}
 
 void BrowserSearchRequestDTO::encode(JSONObjectWriter& writer) const {
-    writer.field("query", query).field("page", page).field("consent", consent).field("ai", ai).field("aiConsent",
-                                                                                                    aiConsent);
+    writer.field("query", query)
+        .field("page", page)
+        .field("consent", consent)
+        .field("ai", ai)
+        .field("aiConsent", aiConsent);
 }
 
 BrowserSuggestRequestDTO::BrowserSuggestRequestDTO(std::string query) : query(std::move(query)), consent(true) {}
@@ -105,8 +108,7 @@ BrowserSearchResult BrowserSearchResultDTO::domain() const {
 }
 
 void BrowserAssistRequestDTO::encode(JSONObjectWriter& writer) const {
-    writer.field("task", task).field("text", text).field("target", target).field("image", image).field("audio",
-                                                                                                      audio);
+    writer.field("task", task).field("text", text).field("target", target).field("image", image).field("audio", audio);
 }
 
 BrowserAssistResultDTO BrowserAssistResultDTO::decode(const JSONObjectReader& reader) {

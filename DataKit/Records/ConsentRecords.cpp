@@ -15,7 +15,9 @@ ConsentItemDTO ConsentItemDTO::decode(const JSONObjectReader& reader) {
     return record;
 }
 
-void ConsentRequestDTO::encode(JSONObjectWriter& writer) const { writer.field("items", items); }
+void ConsentRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("items", items);
+}
 
 ConsentStateDTO ConsentStateDTO::decode(const JSONObjectReader& reader) {
     return {reader.required<std::vector<ConsentItemDTO>>("items")};

@@ -20,7 +20,7 @@ struct OperationsContentDataDTO {
     std::optional<Date> startsAt;
     std::optional<Date> endsAt;
     std::optional<std::int64_t> sort;
-    std::optional<std::string> link;      // in-app or web link, taken as sent
+    std::optional<std::string> link;  // in-app or web link, taken as sent
     std::optional<bool> read;
     std::optional<std::int64_t> rewardDays;
     std::optional<std::string> category;  // a notice category word, taken as sent

@@ -10,9 +10,13 @@ void ChangePasswordRequestDTO::encode(JSONObjectWriter& writer) const {
     writer.field("oldPassword", oldPassword).field("newPassword", newPassword);
 }
 
-void EmailBindCodeRequestDTO::encode(JSONObjectWriter& writer) const { writer.field("email", email); }
+void EmailBindCodeRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("email", email);
+}
 
-void PasswordResetRequestDTO::encode(JSONObjectWriter& writer) const { writer.field("email", email); }
+void PasswordResetRequestDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("email", email);
+}
 
 void PasswordResetConfirmRequestDTO::encode(JSONObjectWriter& writer) const {
     writer.field("email", email)
@@ -23,8 +27,8 @@ void PasswordResetConfirmRequestDTO::encode(JSONObjectWriter& writer) const {
 }
 
 std::ostream& operator<<(std::ostream& out, const ChangePasswordRequestDTO&) {
-    return out << "ChangePasswordRequestDTO{oldPassword: " << Log::redactedText << ", newPassword: "
-               << Log::redactedText << '}';
+    return out << "ChangePasswordRequestDTO{oldPassword: " << Log::redactedText
+               << ", newPassword: " << Log::redactedText << '}';
 }
 
 std::ostream& operator<<(std::ostream& out, const EmailBindCodeRequestDTO& record) {

@@ -22,8 +22,12 @@ struct CacheDate {
     }
 };
 
-Date dateOf(Date date) { return date; }
-Date dateOf(const CacheDate& date) { return date.date; }
+Date dateOf(Date date) {
+    return date;
+}
+Date dateOf(const CacheDate& date) {
+    return date.date;
+}
 
 template <class DateField>
 std::optional<Date> dateOf(const std::optional<DateField>& date) {

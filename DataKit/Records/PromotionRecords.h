@@ -54,7 +54,7 @@ struct PromotionImageDTO {
 
 // Where a click on a promotion leads.
 struct PromotionLinkDTO {
-    std::string type;  // "url" or "route"; any word is kept
+    std::string type;                  // "url" or "route"; any word is kept
     std::optional<std::string> url;    // for "url"
     std::optional<std::string> route;  // for "route": an in-app page word
 

@@ -21,7 +21,9 @@ void ClientEventDTO::encode(JSONObjectWriter& writer) const {
         .field("props", props);
 }
 
-void EventBatchDTO::encode(JSONObjectWriter& writer) const { writer.field("events", events); }
+void EventBatchDTO::encode(JSONObjectWriter& writer) const {
+    writer.field("events", events);
+}
 
 EventBatchResultDTO EventBatchResultDTO::decode(const JSONObjectReader& reader) {
     EventBatchResultDTO record;

@@ -29,15 +29,14 @@ QCoro::Task<void> AccountRepositoryImpl::kickDevice(std::string deviceId, Cancel
 }
 
 QCoro::Task<UserProfile> AccountRepositoryImpl::bindEmail(std::string email, std::string password,
-                                                         std::optional<std::string> code, CancelToken token) {
+                                                          std::optional<std::string> code, CancelToken token) {
     co_return co_await keepProfile(
         APIEndpoints::bindEmail(BindEmailRequestDTO{std::move(email), std::move(password), std::move(code)}),
         std::move(token));
 }
 
 QCoro::Task<void> AccountRepositoryImpl::sendEmailBindCode(std::string email, CancelToken token) {
-    co_await client_.send(APIEndpoints::sendEmailBindCode(EmailBindCodeRequestDTO{std::move(email)}),
-                          std::move(token));
+    co_await client_.send(APIEndpoints::sendEmailBindCode(EmailBindCodeRequestDTO{std::move(email)}), std::move(token));
 }
 
 QCoro::Task<void> AccountRepositoryImpl::changePassword(std::string oldPassword, std::string newPassword,

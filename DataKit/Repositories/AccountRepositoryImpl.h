@@ -19,11 +19,10 @@ public:
     QCoro::Task<DeviceList> listDevices(CancelToken token = {}) override;
     // The id goes into the path lower-cased and encoded as one segment.
     QCoro::Task<void> kickDevice(std::string deviceId, CancelToken token = {}) override;
-    QCoro::Task<UserProfile> bindEmail(std::string email, std::string password,
-                                       std::optional<std::string> code, CancelToken token = {}) override;
+    QCoro::Task<UserProfile> bindEmail(std::string email, std::string password, std::optional<std::string> code,
+                                       CancelToken token = {}) override;
     QCoro::Task<void> sendEmailBindCode(std::string email, CancelToken token = {}) override;
-    QCoro::Task<void> changePassword(std::string oldPassword, std::string newPassword,
-                                     CancelToken token = {}) override;
+    QCoro::Task<void> changePassword(std::string oldPassword, std::string newPassword, CancelToken token = {}) override;
 
 private:
     QCoro::Task<UserProfile> keepProfile(Endpoint<UserProfileDTO> endpoint, CancelToken token);

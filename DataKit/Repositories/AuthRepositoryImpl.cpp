@@ -59,12 +59,11 @@ QCoro::Task<UserProfile> AuthRepositoryImpl::confirmPasswordReset(std::string em
                                                                   std::string newPassword, CancelToken token) {
     const std::int64_t generation = sessionStore_.sessionGeneration();
     PasswordResetConfirmRequestDTO body{email, std::move(code), std::move(newPassword), deviceMeta_,
-                                       deviceKeyBase64(deviceIdentity_)};
+                                        deviceKeyBase64(deviceIdentity_)};
     const AuthResultDTO result =
         co_await client_.send(APIEndpoints::confirmPasswordReset(std::move(body)), std::move(token));
     if (!sessionStore_.save(result, generation)) throw DomainError::sessionChanged();
-    qCInfo(Log::auth()).noquote()
-        << QStringLiteral("邮箱重置密码成功：%1").arg(maskedAddress(result.user, email));
+    qCInfo(Log::auth()).noquote() << QStringLiteral("邮箱重置密码成功：%1").arg(maskedAddress(result.user, email));
     co_return toDomain(result.user);
 }
 
@@ -94,23 +93,22 @@ QCoro::Task<LocalSessionCheck> AuthRepositoryImpl::confirmLocalSession(CancelTok
     }
 
     switch (failure->kind()) {
-    case DomainError::Kind::Validation:
-    case DomainError::Kind::Business:
-        sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
-        co_return LocalSessionCheck::ExpiredDeviceValid;
-    case DomainError::Kind::Unauthenticated:
-    case DomainError::Kind::SessionExpired:
-        sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
-        qCInfo(Log::auth()).noquote()
-            << QStringLiteral("冷启动确认会话：令牌已失效，设备有效（%1）").arg(codeOf(*failure));
-        co_return LocalSessionCheck::ExpiredDeviceValid;
-    case DomainError::Kind::DeviceRevoked:
-    case DomainError::Kind::AccountBanned:
-        qCInfo(Log::auth()).noquote()
-            << QStringLiteral("冷启动确认会话：设备已下线或封禁（%1）").arg(codeOf(*failure));
-        throw *failure;
-    default:
-        throw *failure;
+        case DomainError::Kind::Validation:
+        case DomainError::Kind::Business:
+            sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            co_return LocalSessionCheck::ExpiredDeviceValid;
+        case DomainError::Kind::Unauthenticated:
+        case DomainError::Kind::SessionExpired:
+            sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            qCInfo(Log::auth()).noquote()
+                << QStringLiteral("冷启动确认会话：令牌已失效，设备有效（%1）").arg(codeOf(*failure));
+            co_return LocalSessionCheck::ExpiredDeviceValid;
+        case DomainError::Kind::DeviceRevoked:
+        case DomainError::Kind::AccountBanned:
+            qCInfo(Log::auth()).noquote()
+                << QStringLiteral("冷启动确认会话：设备已下线或封禁（%1）").arg(codeOf(*failure));
+            throw *failure;
+        default: throw *failure;
     }
 }
 

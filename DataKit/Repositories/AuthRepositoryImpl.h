@@ -23,11 +23,10 @@ public:
     // Both sign-ins store their session only while the store's generation is
     // still the one read before the request; otherwise sessionChanged.
     // deviceIdentityUnavailable when the device key cannot be read (nothing is sent).
-    QCoro::Task<UserProfile> loginWithEmail(std::string email, std::string password,
-                                            CancelToken token = {}) override;
+    QCoro::Task<UserProfile> loginWithEmail(std::string email, std::string password, CancelToken token = {}) override;
     QCoro::Task<void> requestPasswordReset(std::string email, CancelToken token = {}) override;
-    QCoro::Task<UserProfile> confirmPasswordReset(std::string email, std::string code,
-                                                  std::string newPassword, CancelToken token = {}) override;
+    QCoro::Task<UserProfile> confirmPasswordReset(std::string email, std::string code, std::string newPassword,
+                                                  CancelToken token = {}) override;
     // None without a stored session (nothing sent). Otherwise one token refresh
     // for the stored session: renewed gives usable; tokens refused (validation,
     // business, unauthenticated, sessionExpired) drops them and gives

@@ -9,7 +9,9 @@ namespace qiv {
 ConfigRepositoryImpl::ConfigRepositoryImpl(APIClient& client, Cache& cache, Now now)
     : client_(client), cache_(cache), now_(std::move(now)) {}
 
-QCoro::Task<AppConfig> ConfigRepositoryImpl::current() { co_return currentConfig(); }
+QCoro::Task<AppConfig> ConfigRepositoryImpl::current() {
+    co_return currentConfig();
+}
 
 AppConfig ConfigRepositoryImpl::currentConfig() {
     if (held_) return *held_;

@@ -556,8 +556,7 @@ void SessionStore::remove(const std::string& key, const char* what) {
     try {
         secureStore_.remove(key);
     } catch (...) {
-        logFailure(
-            QStringLiteral("清除%1失败：%2").arg(QString::fromUtf8(what), describe(std::current_exception())));
+        logFailure(QStringLiteral("清除%1失败：%2").arg(QString::fromUtf8(what), describe(std::current_exception())));
     }
 }
 

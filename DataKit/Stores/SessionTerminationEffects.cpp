@@ -4,21 +4,14 @@ namespace qiv {
 
 SessionRecoveryReason SessionTerminationEffects::recoveryReason(DeviceRevocationReason reason) {
     switch (reason) {
-        case DeviceRevocationReason::OverLimit:
-            return SessionRecoveryReason::SignedInElsewhere;
-        case DeviceRevocationReason::Kicked:
-            return SessionRecoveryReason::RemovedFromAccount;
-        case DeviceRevocationReason::Logout:
-            return SessionRecoveryReason::SignedOut;
-        case DeviceRevocationReason::Deleted:
-            return SessionRecoveryReason::AccountDeleted;
-        case DeviceRevocationReason::Rebind:
-            return SessionRecoveryReason::ReboundToOtherAccount;
-        case DeviceRevocationReason::TokenReuse:
-            return SessionRecoveryReason::TokenReused;
+        case DeviceRevocationReason::OverLimit: return SessionRecoveryReason::SignedInElsewhere;
+        case DeviceRevocationReason::Kicked: return SessionRecoveryReason::RemovedFromAccount;
+        case DeviceRevocationReason::Logout: return SessionRecoveryReason::SignedOut;
+        case DeviceRevocationReason::Deleted: return SessionRecoveryReason::AccountDeleted;
+        case DeviceRevocationReason::Rebind: return SessionRecoveryReason::ReboundToOtherAccount;
+        case DeviceRevocationReason::TokenReuse: return SessionRecoveryReason::TokenReused;
         case DeviceRevocationReason::Admin:
-        case DeviceRevocationReason::Unknown:
-            return SessionRecoveryReason::DeviceRevoked;
+        case DeviceRevocationReason::Unknown: return SessionRecoveryReason::DeviceRevoked;
     }
     return SessionRecoveryReason::DeviceRevoked;
 }
@@ -38,8 +31,7 @@ void SessionTerminationEffects::fail(const SessionDisposition& disposition,
             events.emit(SessionInvalidationReason::DeviceRevoked);
             break;
         }
-        case SessionDisposition::Kind::Keep:
-            break;
+        case SessionDisposition::Kind::Keep: break;
         case SessionDisposition::Kind::AccountBanned:
             if (fingerprint) store.clearTokens(fingerprint, std::nullopt, std::nullopt);
             events.emit(SessionInvalidationReason::AccountBanned);

@@ -6,8 +6,9 @@ namespace qiv {
 namespace {
 
 TEST(APIClientConfiguration, BaseURLMustBeHttpsOrLoopbackHttp) {
-    for (const char* accepted : {"https://api.example.com", "https://api.example.com:8443/base/", "http://127.0.0.1:8080",
-                                 "http://localhost:9000/", "http://[::1]:80", " https://x.example.com \n"}) {
+    for (const char* accepted :
+         {"https://api.example.com", "https://api.example.com:8443/base/", "http://127.0.0.1:8080",
+          "http://localhost:9000/", "http://[::1]:80", " https://x.example.com \n"}) {
         EXPECT_NO_THROW(APIClientConfiguration::validatedBaseURL(accepted)) << accepted;
     }
     for (const char* refused : {"", "   ", "http://api.example.com", "http://10.0.0.1", "http://localhost.example.com",

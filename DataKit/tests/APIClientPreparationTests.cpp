@@ -21,9 +21,12 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
         {"https://api.example.com", {}, "https://api.example.com/app/v1/auth/refresh"},
         {"https://api.example.com/base///", {}, "https://api.example.com/base/app/v1/auth/refresh"},
         {"https://api.example.com/x?old=1", {}, "https://api.example.com/x/app/v1/auth/refresh"},
-        {"https://api.example.com", {{"country", "CN"}, {"after", std::nullopt}},
+        {"https://api.example.com",
+         {{"country", "CN"}, {"after", std::nullopt}},
          "https://api.example.com/app/v1/auth/refresh?country=CN&after"},
-        {"https://api.example.com", {{"q", "a b&c=d/é"}}, "https://api.example.com/app/v1/auth/refresh?q=a%20b%26c%3Dd%2F%C3%A9"},
+        {"https://api.example.com",
+         {{"q", "a b&c=d/é"}},
+         "https://api.example.com/app/v1/auth/refresh?q=a%20b%26c%3Dd%2F%C3%A9"},
     };
     for (const auto& c : cases) {
         APIClientConfiguration configuration = APIClientHarness::configuration();
@@ -44,8 +47,8 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     endpoint.path = "/app/v1/tunnel/exit-ip";
     endpoint.hostOverride = "exit.example.com";
     EXPECT_EQ(client.makeURL(endpoint)->toString().toStdString(), "https://exit.example.com/app/v1/tunnel/exit-ip");
-    for (const char* bad : {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443",
-                            "127.0.0.1/evil"}) {
+    for (const char* bad :
+         {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443", "127.0.0.1/evil"}) {
         endpoint.hostOverride = bad;
         EXPECT_FALSE(client.makeURL(endpoint)) << bad;
         try {
@@ -86,7 +89,8 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
         endpoint.signing = c.signing;
         endpoint.idempotencyKey = "";
         endpoint.ifNoneMatch = "";
-        const auto prepared = client.prepare(endpoint, std::nullopt, APIClient::SessionBinding::make(std::nullopt, store.current()));
+        const auto prepared =
+            client.prepare(endpoint, std::nullopt, APIClient::SessionBinding::make(std::nullopt, store.current()));
         EXPECT_EQ(prepared.isSigned, c.signedRequest);
         EXPECT_EQ(prepared.request.header("X-Nonce").has_value(), c.signedRequest);
         EXPECT_EQ(prepared.request.header("X-Timestamp").has_value(), c.signedRequest);

@@ -32,28 +32,106 @@ TEST(APIClientConditionalSend, ReplySequences) {
     const Case cases[] = {
         {"success", [](H&) { return std::vector{H::ok()}; }, std::nullopt, 1, {}, true},
         {"2001 refreshes once and resends",
-         [](H& h) { return std::vector{H::failure(2001), h.tokenPair("A2"), H::ok()}; }, std::nullopt, 3, {}, true},
+         [](H& h) {
+             return std::vector{H::failure(2001), h.tokenPair("A2"), H::ok()};
+         },
+         std::nullopt,
+         3,
+         {},
+         true},
         {"2001 after the refresh goes to invalidation",
-         [](H& h) { return std::vector{H::failure(2001), h.tokenPair("A2"), H::failure(2001)}; }, Kind::SessionExpired, 3,
-         {SessionInvalidationReason::SessionExpired}, false},
-        {"2006 twice: one resend", [](H&) { return std::vector{H::failure(2006), H::failure(2006)}; }, Kind::Server, 2, {}, true},
+         [](H& h) {
+             return std::vector{H::failure(2001), h.tokenPair("A2"), H::failure(2001)};
+         },
+         Kind::SessionExpired,
+         3,
+         {SessionInvalidationReason::SessionExpired},
+         false},
+        {"2006 twice: one resend",
+         [](H&) {
+             return std::vector{H::failure(2006), H::failure(2006)};
+         },
+         Kind::Server,
+         2,
+         {},
+         true},
         {"2006, 2007, 2006: two resends",
-         [](H&) { return std::vector{H::failure(2006), H::failure(2007), H::failure(2006)}; }, Kind::Server, 3, {}, true},
-        {"2007 twice: one resend", [](H&) { return std::vector{H::failure(2007), H::failure(2007)}; }, Kind::Server, 2, {}, true},
-        {"304 not expected", [](H&) { return std::vector{HTTPReply{304, {}, ""}}; }, Kind::Decoding, 1, {}, true},
-        {"502 HTML page", [](H&) { return std::vector{HTTPReply{502, {}, "<html>bad gateway</html>"}}; }, Kind::Server, 1, {}, true},
-        {"200 not JSON", [](H&) { return std::vector{HTTPReply{200, {}, "hello"}}; }, Kind::Decoding, 1, {}, true},
-        {"429 without envelope", [](H&) { return std::vector{HTTPReply{429, {{"Retry-After", " 7 "}}, ""}}; },
-         Kind::RateLimited, 1, {}, true},
-        {"500 with a success envelope", [](H&) { return std::vector{H::envelope(0, {{"uid", "u1"}}, "", {}, 500)}; },
-         std::nullopt, 1, {}, true},
+         [](H&) {
+             return std::vector{H::failure(2006), H::failure(2007), H::failure(2006)};
+         },
+         Kind::Server,
+         3,
+         {},
+         true},
+        {"2007 twice: one resend",
+         [](H&) {
+             return std::vector{H::failure(2007), H::failure(2007)};
+         },
+         Kind::Server,
+         2,
+         {},
+         true},
+        {"304 not expected",
+         [](H&) {
+             return std::vector{HTTPReply{304, {}, ""}};
+         },
+         Kind::Decoding,
+         1,
+         {},
+         true},
+        {"502 HTML page",
+         [](H&) {
+             return std::vector{HTTPReply{502, {}, "<html>bad gateway</html>"}};
+         },
+         Kind::Server,
+         1,
+         {},
+         true},
+        {"200 not JSON",
+         [](H&) {
+             return std::vector{HTTPReply{200, {}, "hello"}};
+         },
+         Kind::Decoding,
+         1,
+         {},
+         true},
+        {"429 without envelope",
+         [](H&) {
+             return std::vector{HTTPReply{429, {{"Retry-After", " 7 "}}, ""}};
+         },
+         Kind::RateLimited,
+         1,
+         {},
+         true},
+        {"500 with a success envelope",
+         [](H&) {
+             return std::vector{H::envelope(0, {{"uid", "u1"}}, "", {}, 500)};
+         },
+         std::nullopt,
+         1,
+         {},
+         true},
         {"code outside the table", [](H&) { return std::vector{H::envelope(3999)}; }, Kind::Business, 1, {}, true},
-        {"2009 bans", [](H&) { return std::vector{H::failure(2009)}; }, Kind::AccountBanned, 1,
-         {SessionInvalidationReason::AccountBanned}, false},
-        {"2008 revokes", [](H&) { return std::vector{H::failure(2008, "kicked")}; }, Kind::DeviceRevoked, 1,
-         {SessionInvalidationReason::DeviceRevoked}, false},
-        {"0 with a payload that does not read", [](H&) { return std::vector{H::envelope(0, {{"name", "x"}})}; },
-         Kind::Decoding, 1, {}, true},
+        {"2009 bans",
+         [](H&) { return std::vector{H::failure(2009)}; },
+         Kind::AccountBanned,
+         1,
+         {SessionInvalidationReason::AccountBanned},
+         false},
+        {"2008 revokes",
+         [](H&) { return std::vector{H::failure(2008, "kicked")}; },
+         Kind::DeviceRevoked,
+         1,
+         {SessionInvalidationReason::DeviceRevoked},
+         false},
+        {"0 with a payload that does not read",
+         [](H&) {
+             return std::vector{H::envelope(0, {{"name", "x"}})};
+         },
+         Kind::Decoding,
+         1,
+         {},
+         true},
         {"0 without data for a record", [](H&) { return std::vector{H::envelope(0)}; }, Kind::Decoding, 1, {}, true},
     };
     for (const auto& c : cases) {
@@ -109,9 +187,9 @@ TEST_F(APIClientFixture, SignatureCoversMethodPathTimestampNonceAndBody) {
     transport.enqueue(ok());
     runTask(client.send(profile()));
     const HTTPRequest request = transport.requests().at(0);
-    const std::string text = RequestSigner::stringToSign("GET", "/base/app/v1/me",
-                                                         std::stoll(*request.header("X-Timestamp")),
-                                                         *request.header("X-Nonce"), RequestSigner::bodyHash(""));
+    const std::string text =
+        RequestSigner::stringToSign("GET", "/base/app/v1/me", std::stoll(*request.header("X-Timestamp")),
+                                    *request.header("X-Nonce"), RequestSigner::bodyHash(""));
     EXPECT_EQ(request.header("X-Signature"), RequestSigner::signature(text, identity.credentials().deviceKey));
     EXPECT_EQ(std::stoll(*request.header("X-Timestamp")), offset.correctedNowMs());
 }
@@ -309,7 +387,8 @@ TEST_F(APIClientFixture, RevokedDeviceRecordsTheRecoveryReason) {
 TEST_F(APIClientFixture, UnboundRequestClearsNothing) {
     signIn("A1");
     transport.enqueue(failure(2000));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(endpointSpec(EndpointAuth::None)))); }), Kind::Unauthenticated);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(endpointSpec(EndpointAuth::None)))); }),
+              Kind::Unauthenticated);
     EXPECT_EQ(storedToken(), "A1");
     EXPECT_TRUE(emitted.empty());
 }

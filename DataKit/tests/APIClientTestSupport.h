@@ -86,7 +86,9 @@ struct APIClientHarness {
             .pathRefused = false,
         };
     }
-    static Endpoint<ProfileRecord> profile(EndpointSpec s = endpointSpec()) { return Endpoint<ProfileRecord>(std::move(s)); }
+    static Endpoint<ProfileRecord> profile(EndpointSpec s = endpointSpec()) {
+        return Endpoint<ProfileRecord>(std::move(s));
+    }
 
     static HTTPReply envelope(std::int64_t code, nlohmann::json data = nullptr, std::string msg = "",
                               HTTPHeaders headers = {}, int status = 200) {

@@ -33,17 +33,46 @@ void PrintTo(const Row& row, std::ostream* os) {
 }
 
 Row rowOf(const EndpointSpec& e) {
-    return Row{e.operationId, std::string(toWire(e.method)), e.path, e.queryItems, e.body.has_value(), e.auth,
-               e.signing, e.idempotencyKey, e.expectsNotModified, e.ifNoneMatch, e.preservesResponseKeys,
-               e.broadcastsSessionEvents, e.allowsTokenRefresh, e.boundSessionFingerprint, e.boundAccountId,
-               e.timeoutInterval, e.bindsAuthenticationGeneration, e.boundAuthenticationGeneration};
+    return Row{e.operationId,
+               std::string(toWire(e.method)),
+               e.path,
+               e.queryItems,
+               e.body.has_value(),
+               e.auth,
+               e.signing,
+               e.idempotencyKey,
+               e.expectsNotModified,
+               e.ifNoneMatch,
+               e.preservesResponseKeys,
+               e.broadcastsSessionEvents,
+               e.allowsTokenRefresh,
+               e.boundSessionFingerprint,
+               e.boundAccountId,
+               e.timeoutInterval,
+               e.bindsAuthenticationGeneration,
+               e.boundAuthenticationGeneration};
 }
 
 // A row with the table's defaults.
 Row standard(std::string id, std::string method, std::string path, bool hasBody = false) {
-    return Row{std::move(id), std::move(method), std::move(path), {}, hasBody, EndpointAuth::Required,
-               EndpointSigning::Always, std::nullopt, false, std::nullopt, false, true, true, std::nullopt,
-               std::nullopt, std::nullopt, false, std::nullopt};
+    return Row{std::move(id),
+               std::move(method),
+               std::move(path),
+               {},
+               hasBody,
+               EndpointAuth::Required,
+               EndpointSigning::Always,
+               std::nullopt,
+               false,
+               std::nullopt,
+               false,
+               true,
+               true,
+               std::nullopt,
+               std::nullopt,
+               std::nullopt,
+               false,
+               std::nullopt};
 }
 
 template <class F>
@@ -61,29 +90,35 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
         r.allowsRefresh = false;
     };
     const std::pair<EndpointSpec, Row> cases[] = {
-        {refresh({"r"}, false, "fp"), with(standard("refresh", "POST", "/app/v1/auth/refresh", true), [](Row& r) {
-             r.auth = EndpointAuth::None;
-             r.broadcasts = false;
-             r.allowsRefresh = false;
-             r.boundFingerprint = "fp";
-         })},
-        {getChannel(), with(standard("getChannel", "GET", "/app/v1/channel"), [](Row& r) { r.preservesResponseKeys = true; })},
-        {bindChannel({}, "u1"), with(standard("bindChannel", "POST", "/app/v1/channel/bind", true), [](Row& r) {
-             r.preservesResponseKeys = true;
-             r.boundAccount = "u1";
-         })},
-        {health(), with(standard("health", "GET", "/app/v1/health"), [](Row& r) {
-             r.auth = EndpointAuth::None;
-             r.signing = EndpointSigning::None;
-         })},
+        {refresh({"r"}, false, "fp"), with(standard("refresh", "POST", "/app/v1/auth/refresh", true),
+                                           [](Row& r) {
+                                               r.auth = EndpointAuth::None;
+                                               r.broadcasts = false;
+                                               r.allowsRefresh = false;
+                                               r.boundFingerprint = "fp";
+                                           })},
+        {getChannel(),
+         with(standard("getChannel", "GET", "/app/v1/channel"), [](Row& r) { r.preservesResponseKeys = true; })},
+        {bindChannel({}, "u1"), with(standard("bindChannel", "POST", "/app/v1/channel/bind", true),
+                                     [](Row& r) {
+                                         r.preservesResponseKeys = true;
+                                         r.boundAccount = "u1";
+                                     })},
+        {health(), with(standard("health", "GET", "/app/v1/health"),
+                        [](Row& r) {
+                            r.auth = EndpointAuth::None;
+                            r.signing = EndpointSigning::None;
+                        })},
         {deviceAuth({}), with(standard("deviceAuth", "POST", "/app/v1/auth/device", true), signIn)},
         {login({}), with(standard("login", "POST", "/app/v1/auth/login", true), signIn)},
         {requestPasswordReset({}),
-         with(standard("requestPasswordReset", "POST", "/app/v1/auth/password-reset/request", true), [](Row& r) {
-             r.auth = EndpointAuth::None;
-             r.signing = EndpointSigning::None;
-         })},
-        {confirmPasswordReset({}), with(standard("confirmPasswordReset", "POST", "/app/v1/auth/password-reset/confirm", true), signIn)},
+         with(standard("requestPasswordReset", "POST", "/app/v1/auth/password-reset/request", true),
+              [](Row& r) {
+                  r.auth = EndpointAuth::None;
+                  r.signing = EndpointSigning::None;
+              })},
+        {confirmPasswordReset({}),
+         with(standard("confirmPasswordReset", "POST", "/app/v1/auth/password-reset/confirm", true), signIn)},
         {logout(), with(standard("logout", "POST", "/app/v1/auth/logout"), [](Row& r) { r.broadcasts = false; })},
         {getMe(), standard("getMe", "GET", "/app/v1/me")},
         {deleteAccount(), standard("deleteAccount", "DELETE", "/app/v1/me", true)},
@@ -92,13 +127,14 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
         {kickDevice("AB/c;D"), standard("kickDevice", "DELETE", "/app/v1/devices/ab%2Fc%3Bd")},
         {kickDevice("plain-id"), standard("kickDevice", "DELETE", "/app/v1/devices/plain-id")},
         {getNodeCatalog(), standard("getNodeCatalog", "GET", "/app/v1/nodes")},
-        {getNodeAreas("jp"), with(standard("getNodeAreas", "GET", "/app/v1/nodes/areas"), [](Row& r) {
-             r.query = {{"country", "JP"}};
-         })},
+        {getNodeAreas("jp"), with(standard("getNodeAreas", "GET", "/app/v1/nodes/areas"),
+                                  [](Row& r) {
+                                      r.query = {{"country", "JP"}};
+                                  })},
         {sendEmailBindCode({}), standard("sendEmailBindCode", "POST", "/app/v1/me/email/verify-code", true)},
         {changePassword({}), standard("changePassword", "POST", "/app/v1/me/password", true)},
-        {recordConsents({}, "u1"), with(standard("recordConsents", "POST", "/app/v1/me/consents", true),
-                                        [](Row& r) { r.boundAccount = "u1"; })},
+        {recordConsents({}, "u1"),
+         with(standard("recordConsents", "POST", "/app/v1/me/consents", true), [](Row& r) { r.boundAccount = "u1"; })},
         {getConsents(std::nullopt), standard("getConsents", "GET", "/app/v1/me/consents")},
         {pinNode({}), standard("pinNode", "PUT", "/app/v1/me/pinned-node", true)},
         {unpinNode(), standard("unpinNode", "DELETE", "/app/v1/me/pinned-node")},
@@ -106,51 +142,70 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
                                           [](Row& r) { r.boundAccount = "u1"; })},
         {getProbeTargets(), standard("getProbeTargets", "GET", "/app/v1/tunnel/probe-targets")},
         {getExitIP("exit.example.com"), standard("getExitIP", "GET", "/app/v1/tunnel/exit-ip")},
-        {getSpeedtestServers(std::nullopt, "global"), with(standard("getSpeedtestServers", "GET", "/app/v1/speedtest/servers"),
-                                                          [](Row& r) { r.query = {{"routing_mode", "global"}}; })},
+        {getSpeedtestServers(std::nullopt, "global"),
+         with(standard("getSpeedtestServers", "GET", "/app/v1/speedtest/servers"),
+              [](Row& r) {
+                  r.query = {{"routing_mode", "global"}};
+              })},
         {getSpeedtestServers("n1", ""), with(standard("getSpeedtestServers", "GET", "/app/v1/speedtest/servers"),
-                                             [](Row& r) { r.query = {{"node_id", "n1"}, {"routing_mode", ""}}; })},
-        {getSpeedtestServers(std::nullopt, std::nullopt), standard("getSpeedtestServers", "GET", "/app/v1/speedtest/servers")},
-        {getOperationsContent("notice", ""), standard("getOperationsContent", "GET", "/app/v1/operations/content/notice")},
-        {getOperationsContent("faq", "c2"), with(standard("getOperationsContent", "GET", "/app/v1/operations/content/faq"),
-                                                 [](Row& r) { r.query = {{"after", "c2"}}; })},
-        {readOperationsNotice("N/1", "k1"), with(standard("readOperationsNotice", "POST", "/app/v1/operations/notices/N%2F1/read", true),
-                                                 [](Row& r) { r.idempotencyKey = "k1"; })},
+                                             [](Row& r) {
+                                                 r.query = {{"node_id", "n1"}, {"routing_mode", ""}};
+                                             })},
+        {getSpeedtestServers(std::nullopt, std::nullopt),
+         standard("getSpeedtestServers", "GET", "/app/v1/speedtest/servers")},
+        {getOperationsContent("notice", ""),
+         standard("getOperationsContent", "GET", "/app/v1/operations/content/notice")},
+        {getOperationsContent("faq", "c2"),
+         with(standard("getOperationsContent", "GET", "/app/v1/operations/content/faq"),
+              [](Row& r) {
+                  r.query = {{"after", "c2"}};
+              })},
+        {readOperationsNotice("N/1", "k1"),
+         with(standard("readOperationsNotice", "POST", "/app/v1/operations/notices/N%2F1/read", true),
+              [](Row& r) { r.idempotencyKey = "k1"; })},
         {listOperationsTickets(std::nullopt), standard("listOperationsTickets", "GET", "/app/v1/operations/tickets")},
-        {writeOperationsTicket({}, "k2"), with(standard("writeOperationsTicket", "POST", "/app/v1/operations/tickets", true),
-                                               [](Row& r) { r.idempotencyKey = "k2"; })},
+        {writeOperationsTicket({}, "k2"),
+         with(standard("writeOperationsTicket", "POST", "/app/v1/operations/tickets", true),
+              [](Row& r) { r.idempotencyKey = "k2"; })},
         {getOperationsInvite(), standard("getOperationsInvite", "GET", "/app/v1/operations/invite")},
-        {claimOperationsInvite("k3"), with(standard("claimOperationsInvite", "POST", "/app/v1/operations/invite/claim", true),
-                                           [](Row& r) { r.idempotencyKey = "k3"; })},
-        {bindOperationsInvite({}, "k4"), with(standard("bindOperationsInvite", "POST", "/app/v1/operations/invite/bind", true),
-                                              [](Row& r) { r.idempotencyKey = "k4"; })},
-        {getPromotions(std::nullopt), with(standard("getPromotions", "GET", "/app/v1/promotions"),
-                                           [](Row& r) { r.expectsNotModified = true; })},
+        {claimOperationsInvite("k3"),
+         with(standard("claimOperationsInvite", "POST", "/app/v1/operations/invite/claim", true),
+              [](Row& r) { r.idempotencyKey = "k3"; })},
+        {bindOperationsInvite({}, "k4"),
+         with(standard("bindOperationsInvite", "POST", "/app/v1/operations/invite/bind", true),
+              [](Row& r) { r.idempotencyKey = "k4"; })},
+        {getPromotions(std::nullopt),
+         with(standard("getPromotions", "GET", "/app/v1/promotions"), [](Row& r) { r.expectsNotModified = true; })},
         {getPromotionAsset("a b"), standard("getPromotionAsset", "GET", "/app/v1/promotions/assets/a%20b")},
-        {browserAssist({}, std::nullopt, 7), with(standard("browserAssist", "POST", "/app/v1/browser/assist", true), [](Row& r) {
-             r.bindsGeneration = true;
-             r.generation = 7;
-         })},
+        {browserAssist({}, std::nullopt, 7), with(standard("browserAssist", "POST", "/app/v1/browser/assist", true),
+                                                  [](Row& r) {
+                                                      r.bindsGeneration = true;
+                                                      r.generation = 7;
+                                                  })},
         {browserSearch(BrowserSearchRequestDTO("q", 1, false), "u1", std::nullopt),
-         with(standard("browserSearch", "POST", "/app/v1/browser/search", true), [](Row& r) {
-             r.boundAccount = "u1";
-             r.bindsGeneration = true;
-             r.timeout = 50;
-         })},
+         with(standard("browserSearch", "POST", "/app/v1/browser/search", true),
+              [](Row& r) {
+                  r.boundAccount = "u1";
+                  r.bindsGeneration = true;
+                  r.timeout = 50;
+              })},
         {browserSuggest(BrowserSuggestRequestDTO("q"), "u1", 3),
-         with(standard("browserSuggest", "POST", "/app/v1/browser/suggest", true), [](Row& r) {
-             r.boundAccount = "u1";
-             r.bindsGeneration = true;
-             r.generation = 3;
-         })},
-        {getConfig("tag"), with(standard("getConfig", "GET", "/app/v1/config"), [](Row& r) {
-             r.auth = EndpointAuth::Optional;
-             r.signing = EndpointSigning::WhenAuthenticated;
-             r.expectsNotModified = true;
-             r.ifNoneMatch = "tag";
-             r.preservesResponseKeys = true;
-         })},
-        {postEvents({}, "u1"), with(standard("postEvents", "POST", "/app/v1/events", true), [](Row& r) { r.boundAccount = "u1"; })},
+         with(standard("browserSuggest", "POST", "/app/v1/browser/suggest", true),
+              [](Row& r) {
+                  r.boundAccount = "u1";
+                  r.bindsGeneration = true;
+                  r.generation = 3;
+              })},
+        {getConfig("tag"), with(standard("getConfig", "GET", "/app/v1/config"),
+                                [](Row& r) {
+                                    r.auth = EndpointAuth::Optional;
+                                    r.signing = EndpointSigning::WhenAuthenticated;
+                                    r.expectsNotModified = true;
+                                    r.ifNoneMatch = "tag";
+                                    r.preservesResponseKeys = true;
+                                })},
+        {postEvents({}, "u1"),
+         with(standard("postEvents", "POST", "/app/v1/events", true), [](Row& r) { r.boundAccount = "u1"; })},
     };
     for (const auto& [endpoint, row] : cases) {
         EXPECT_EQ(rowOf(endpoint), row);

@@ -21,10 +21,10 @@ std::string describe(const DomainError& error) {
 }
 
 // Equality of two errors, printing both readably when they differ.
-#define EXPECT_ERROR(actual, expected)                                                          \
-    do {                                                                                        \
-        const DomainError qivActual = (actual);                                                 \
-        const DomainError qivExpected = (expected);                                             \
+#define EXPECT_ERROR(actual, expected)                                                                              \
+    do {                                                                                                            \
+        const DomainError qivActual = (actual);                                                                     \
+        const DomainError qivExpected = (expected);                                                                 \
         EXPECT_TRUE(qivActual == qivExpected) << describe(qivActual) << "\n   expected: " << describe(qivExpected); \
     } while (0)
 
@@ -106,8 +106,8 @@ const std::vector<Expected>& contract() {
         {3910, "TICKET_NOT_FOUND", A::Reload, false, D::business(3910, "工单不存在"), "工单不存在"},
         {3911, "TICKET_MESSAGE_LIMIT", A::ShowMessage, false, D::business(3911, "该工单消息已达上限，请提交新问题"),
          "该工单消息已达上限，请提交新问题"},
-        {3912, "TICKET_IDEMPOTENCY_KEY_REUSED", A::ReportBug, false,
-         D::business(3912, "同一幂等键的请求内容不同"), "同一幂等键的请求内容不同"},
+        {3912, "TICKET_IDEMPOTENCY_KEY_REUSED", A::ReportBug, false, D::business(3912, "同一幂等键的请求内容不同"),
+         "同一幂等键的请求内容不同"},
         {3920, "NOTICE_NOT_FOUND", A::Reload, false, D::business(3920, "消息不存在或已下线"), "消息不存在或已下线"},
         {5000, "INTERNAL", A::RetryLater, false, D::server(5000, unavailable), "服务器内部错误"},
         {5001, "SERVICE_UNAVAILABLE", A::RetryLater, false, D::server(5001, unavailable), "服务暂不可用"},
@@ -136,8 +136,22 @@ TEST(APIErrorCode, EveryCodeOfTheContractInTableOrder) {
 }
 
 TEST(APIErrorCode, NumbersOutsideTheTableHaveNoCode) {
-    const std::int64_t numbers[] = {-1, 1, 999, 1005, 1999, 2013, 3000, 3014, 3302, 3305, 3309,
-                                    3807, 4000, 4999, 5003, std::numeric_limits<std::int64_t>::max(),
+    const std::int64_t numbers[] = {-1,
+                                    1,
+                                    999,
+                                    1005,
+                                    1999,
+                                    2013,
+                                    3000,
+                                    3014,
+                                    3302,
+                                    3305,
+                                    3309,
+                                    3807,
+                                    4000,
+                                    4999,
+                                    5003,
+                                    std::numeric_limits<std::int64_t>::max(),
                                     std::numeric_limits<std::int64_t>::min()};
     for (std::int64_t number : numbers) EXPECT_EQ(apiErrorCode(number), std::nullopt) << number;
 }
@@ -148,11 +162,21 @@ TEST(APIErrorCode, RetryAfterCountsOnlyForRateLimited) {
 }
 
 TEST(APIClientAction, WireWordsInOrderAndNothingElse) {
-    const char* words[] = {"none",           "show_message",      "report_bug",
-                           "goto_login",     "refresh_and_retry", "sync_clock_and_retry",
-                           "retry_with_new_nonce", "show_message_and_logout", "backoff_retry",
-                           "force_upgrade",  "reload",            "reload_nodes",
-                           "retry_later",    "bind_email",        "choose_other_node",
+    const char* words[] = {"none",
+                           "show_message",
+                           "report_bug",
+                           "goto_login",
+                           "refresh_and_retry",
+                           "sync_clock_and_retry",
+                           "retry_with_new_nonce",
+                           "show_message_and_logout",
+                           "backoff_retry",
+                           "force_upgrade",
+                           "reload",
+                           "reload_nodes",
+                           "retry_later",
+                           "bind_email",
+                           "choose_other_node",
                            "contact_support"};
     ASSERT_EQ(std::size(allAPIClientActions), std::size(words));
     for (std::size_t i = 0; i < std::size(words); ++i) {

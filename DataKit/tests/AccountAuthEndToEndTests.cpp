@@ -8,8 +8,8 @@ namespace qiv {
 namespace {
 
 using test::ReceivedRequest;
-using test::ServerReply;
 using test::runTask;
+using test::ServerReply;
 
 ServerReply json(const nlohmann::json& body) {
     return ServerReply{200, {}, body.dump(), {}, {}, {}};
@@ -97,8 +97,9 @@ TEST_F(AccountStack, DeviceSignInAndAnUnauthenticatedResetRequest) {
                        {"user", profile("u9")},
                        {"is_new_account", true}}}});
     });
-    server.on("POST", "/app/v1/auth/password-reset/request",
-              [](const ReceivedRequest&) { return json({{"code", 0}, {"data", nullptr}}); });
+    server.on("POST", "/app/v1/auth/password-reset/request", [](const ReceivedRequest&) {
+        return json({{"code", 0}, {"data", nullptr}});
+    });
 
     const AuthOutcome outcome = runTask(auth.signInWithDevice());
     EXPECT_EQ(outcome.profile.uid, "u9");

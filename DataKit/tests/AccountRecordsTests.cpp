@@ -14,9 +14,8 @@ UserProfileDTO decodeProfile(std::string_view text) {
 }
 
 TEST(AccountRecords, ProfileWithNullAndMissingOptionalsDecodesAndEncodesWithoutThem) {
-    const auto profile = decodeProfile(
-        R"({"uid":"u-1","display_id":null,"email_bound":false,"status":"active",)"
-        R"("created_at":"2024-02-29T12:34:56.789Z","pinned":null})");
+    const auto profile = decodeProfile(R"({"uid":"u-1","display_id":null,"email_bound":false,"status":"active",)"
+                                       R"("created_at":"2024-02-29T12:34:56.789Z","pinned":null})");
     EXPECT_EQ(profile, (UserProfileDTO{"u-1", std::nullopt, std::nullopt, false, "active", kCreated, std::nullopt}));
     EXPECT_EQ(JSONCoding::encode(profile, true),
               R"({"created_at":"2024-02-29T12:34:56.789Z","email_bound":false,"status":"active","uid":"u-1"})");
@@ -25,10 +24,10 @@ TEST(AccountRecords, ProfileWithNullAndMissingOptionalsDecodesAndEncodesWithoutT
 TEST(AccountRecords, ProfileFailsWholeOnAnyBadRequiredMemberOrBadPin) {
     const std::string tail = R"("status":"active","created_at":"2024-02-29T12:34:56.789Z")";
     const std::pair<std::string, Kind> table[] = {
-        {R"({"uid":"u",)" + tail + "}", Kind::keyNotFound},                         // no email_bound
-        {R"({"uid":7,"email_bound":true,)" + tail + "}", Kind::typeMismatch},       // uid a number
-        {R"({"uid":null,"email_bound":true,)" + tail + "}", Kind::valueNotFound},   // uid null
-        {R"({"uid":"u","email_bound":"yes",)" + tail + "}", Kind::typeMismatch},    // flag as text
+        {R"({"uid":"u",)" + tail + "}", Kind::keyNotFound},                        // no email_bound
+        {R"({"uid":7,"email_bound":true,)" + tail + "}", Kind::typeMismatch},      // uid a number
+        {R"({"uid":null,"email_bound":true,)" + tail + "}", Kind::valueNotFound},  // uid null
+        {R"({"uid":"u","email_bound":"yes",)" + tail + "}", Kind::typeMismatch},   // flag as text
         {R"({"uid":"u","email_bound":true,"email":3,)" + tail + "}", Kind::typeMismatch},
         {R"({"uid":"u","email_bound":true,"pinned":{"node_id":"n"},)" + tail + "}", Kind::keyNotFound},
         {R"({"uid":"u","email_bound":true,"status":"active","created_at":"yesterday"})", Kind::dataCorrupted},
@@ -52,19 +51,17 @@ TEST(AccountRecords, ProfileKeepsAnyStatusWordAndItsPin) {
 }
 
 TEST(AccountRecords, ProfileSurvivesItsOwnCodingAndDiffersByPin) {
-    const UserProfileDTO profile{"u-9", "D-9", "x@y.z", true, "banned", kCreated,
-                                 PinnedScopeDTO{"node", "n-3", "CN", std::nullopt}};
+    const UserProfileDTO profile{
+        "u-9", "D-9", "x@y.z", true, "banned", kCreated, PinnedScopeDTO{"node", "n-3", "CN", std::nullopt}};
     const std::string text = JSONCoding::encode(profile, true);
-    EXPECT_EQ(text,
-              R"({"created_at":"2024-02-29T12:34:56.789Z","display_id":"D-9","email":"x@y.z","email_bound":true,)"
-              R"("pinned":{"country_code":"CN","node_id":"n-3","scope":"node"},"status":"banned","uid":"u-9"})");
+    EXPECT_EQ(text, R"({"created_at":"2024-02-29T12:34:56.789Z","display_id":"D-9","email":"x@y.z","email_bound":true,)"
+                    R"("pinned":{"country_code":"CN","node_id":"n-3","scope":"node"},"status":"banned","uid":"u-9"})");
     EXPECT_EQ(decodeProfile(text), profile);
 
     UserProfileDTO unpinned = profile;
     unpinned.pinned.reset();
     EXPECT_NE(unpinned, profile);
 }
-
 
 const std::string kDevice1 =
     R"({"device_id":"d-1","platform":"macos","model":"x86_64","os_version":"6.1","app_version":"1.4.0",)"
@@ -74,7 +71,9 @@ const std::string kDevice2 =
     R"("last_active_at":"2024-02-28T23:59:59.999+08:00","created_at":"2023-12-24T10:00:00.000Z","is_current":false,)"
     R"("push_enabled":true})";
 
-DeviceListDTO decodeDevices(const std::string& text) { return JSONCoding::decode<DeviceListDTO>(text, true); }
+DeviceListDTO decodeDevices(const std::string& text) {
+    return JSONCoding::decode<DeviceListDTO>(text, true);
+}
 
 TEST(AccountRecords, DeviceListReadsEveryDeviceInTheServersOrder) {
     const auto list = decodeDevices(R"({"devices":[)" + kDevice1 + "," + kDevice2 + R"(],"device_limit":5})");
@@ -128,7 +127,8 @@ TEST(AccountRecords, DeletionBodyIsOnlyTheConfirmation) {
 }
 
 TEST(AccountRecords, DescriptionsHidePasswordsAndCodesAndMaskAddresses) {
-    const std::string text = testing::PrintToString(BindEmailRequestDTO{"alice@example.com", "hunter2-secret", "987654"});
+    const std::string text =
+        testing::PrintToString(BindEmailRequestDTO{"alice@example.com", "hunter2-secret", "987654"});
     EXPECT_EQ(text.find("hunter2-secret"), std::string::npos) << text;
     EXPECT_EQ(text.find("987654"), std::string::npos) << text;
     EXPECT_EQ(text.find("alice@"), std::string::npos) << text;

@@ -34,10 +34,14 @@ UserProfile profileOf(const std::string& uid, UserProfile::Status status = UserP
 
 nlohmann::json deviceListJSON() {
     const auto device = [](const std::string& id, bool current) {
-        return nlohmann::json{{"device_id", id},          {"platform", "macos"},
-                              {"model", "ThinkPad X1"},   {"os_version", "Debian 12"},
-                              {"app_version", "1.2.3"},   {"last_active_at", JSONCoding::formatDate(lastActive)},
-                              {"created_at", JSONCoding::formatDate(created)}, {"is_current", current}};
+        return nlohmann::json{{"device_id", id},
+                              {"platform", "macos"},
+                              {"model", "ThinkPad X1"},
+                              {"os_version", "Debian 12"},
+                              {"app_version", "1.2.3"},
+                              {"last_active_at", JSONCoding::formatDate(lastActive)},
+                              {"created_at", JSONCoding::formatDate(created)},
+                              {"is_current", current}};
     };
     return {{"devices", {device("d-1", true), device("d-2", false)}}, {"device_limit", 3}};
 }
@@ -111,9 +115,8 @@ TEST(AccountRepository, EachOperationSendsItsEndpointAndMapsTheReply) {
         {"fetch profile", fetchProfile(), profileJSON("u1"), "GET", "/app/v1/me", std::nullopt, profileOf("u1")},
         {"bind e-mail with a code", bindEmail("123456"), profileJSON("u1"), "POST", "/app/v1/me/email",
          R"({"code":"123456","email":"alice@example.com","password":"s3cret-Passw0rd"})", profileOf("u1")},
-        {"bind e-mail without a code", bindEmail(std::nullopt), profileJSON("u1", "banned"), "POST",
-         "/app/v1/me/email", R"({"email":"alice@example.com","password":"s3cret-Passw0rd"})",
-         profileOf("u1", UserProfile::Status::Banned)},
+        {"bind e-mail without a code", bindEmail(std::nullopt), profileJSON("u1", "banned"), "POST", "/app/v1/me/email",
+         R"({"email":"alice@example.com","password":"s3cret-Passw0rd"})", profileOf("u1", UserProfile::Status::Banned)},
         {"list devices", listDevices(), deviceListJSON(), "GET", "/app/v1/devices", std::nullopt, deviceList()},
         {"kick a device: one lower-cased, encoded segment", kickDevice("AB/c;D"), nullptr, "DELETE",
          "/app/v1/devices/ab%2Fc%3Bd", std::nullopt, std::monostate{}},
@@ -172,7 +175,11 @@ TEST(AccountRepository, AFetchedOrBoundProfileIsKeptOnlyForTheStoredSessionsAcco
 TEST(AccountRepository, EmptyRepliesAcceptAnyData) {
     const std::pair<const char*, Call> calls[] = {
         {"kick", kickDevice("d-2")}, {"code", sendEmailBindCode()}, {"password", changePassword()}};
-    const nlohmann::json payloads[] = {nullptr, nlohmann::json::object(), nlohmann::json::array({1, 2}), "text", 7,
+    const nlohmann::json payloads[] = {nullptr,
+                                       nlohmann::json::object(),
+                                       nlohmann::json::array({1, 2}),
+                                       "text",
+                                       7,
                                        nlohmann::json{{"anything", {{"nested", true}}}}};
     for (const auto& [name, operation] : calls) {
         const Call& call = operation;  // lambdas cannot capture a structured binding
@@ -193,9 +200,9 @@ TEST(AccountRepository, EmptyRepliesAcceptAnyData) {
 
 // Failures reach the caller as the client made them; nothing is stored.
 TEST(AccountRepository, FailuresArePassedOnUnchanged) {
-    const std::pair<const char*, Call> calls[] = {
-        {"fetch", fetchProfile()},  {"bind", bindEmail("1")},          {"devices", listDevices()},
-        {"kick", kickDevice("d-2")}, {"code", sendEmailBindCode()}, {"password", changePassword()}};
+    const std::pair<const char*, Call> calls[] = {{"fetch", fetchProfile()},     {"bind", bindEmail("1")},
+                                                  {"devices", listDevices()},    {"kick", kickDevice("d-2")},
+                                                  {"code", sendEmailBindCode()}, {"password", changePassword()}};
     struct Failure {
         const char* name;
         std::function<void(test::ScriptedHTTPTransport&)> script;
@@ -209,7 +216,10 @@ TEST(AccountRepository, FailuresArePassedOnUnchanged) {
          DomainError::emailAlreadyBound()},
         {"network", [](auto& t) { t.enqueueError(TransportError(TransportError::Kind::CannotConnect, "refused")); },
          DomainError::network()},
-        {"rate limited", [](auto& t) { t.enqueue(APIClientHarness::envelope(2011, nullptr, "", {{"Retry-After", "9"}})); },
+        {"rate limited",
+         [](auto& t) {
+             t.enqueue(APIClientHarness::envelope(2011, nullptr, "", {{"Retry-After", "9"}}));
+         },
          DomainError::rateLimited(9)},
     };
     for (const auto& [name, operation] : calls) {
@@ -267,7 +277,8 @@ TEST(AccountRepository, PasswordsAndCodesNeverReachTheLog) {
     EXPECT_TRUE(errorOf([&] { runTask(h.repository.changePassword("old-Passw0rd", "new-Passw0rd")); }));
 
     EXPECT_FALSE(logs.lines().empty()) << "the failures were logged";
-    for (const char* secret : {"s3cret-Passw0rd", "987654", "old-Passw0rd", "new-Passw0rd", "alice@example.com", "Access-Tok-1"}) {
+    for (const char* secret :
+         {"s3cret-Passw0rd", "987654", "old-Passw0rd", "new-Passw0rd", "alice@example.com", "Access-Tok-1"}) {
         EXPECT_FALSE(logs.joined().contains(QString::fromUtf8(secret))) << secret;
     }
 }

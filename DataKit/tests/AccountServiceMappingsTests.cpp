@@ -131,7 +131,8 @@ TEST(AccountServiceMappings, ConfigSnapshotLaysTheServerItemsOverTheDefaults) {
     EXPECT_EQ(config.items.at(AppConfig::Key::telemetryEnabled), ConfigValue::fromBool(false));
     EXPECT_EQ(config.items.at(AppConfig::Key::registerOpen), ConfigValue::fromString("yes"));
     EXPECT_EQ(config.items.at("feature.not_yet_known"), ConfigValue::fromInt(7));
-    EXPECT_EQ(config.items.at(AppConfig::Key::latestBuild), AppConfig::defaults().items.at(AppConfig::Key::latestBuild));
+    EXPECT_EQ(config.items.at(AppConfig::Key::latestBuild),
+              AppConfig::defaults().items.at(AppConfig::Key::latestBuild));
     EXPECT_EQ(config.items.size(), AppConfig::defaults().items.size() + 1);
 
     // The server time is not part of the configuration.
@@ -294,8 +295,8 @@ TEST(AccountServiceMappings, SpeedtestServerWithoutEchoOrKeyHasNone) {
 }
 
 TEST(AccountServiceMappings, SpeedtestAddressThatIsNoURLFailsWithDecoding) {
-    const std::string bad[] = {"", "https://st1 example.com/x", "https://st1.example.com/{x}", "://st1",
-                               "https://st1.example.com:99999/", "https://st1.example.com/%zz"};
+    const std::string bad[] = {"",       "https://st1 example.com/x",      "https://st1.example.com/{x}",
+                               "://st1", "https://st1.example.com:99999/", "https://st1.example.com/%zz"};
     for (std::string SpeedtestServerDTO::*field :
          {&SpeedtestServerDTO::downloadUrl, &SpeedtestServerDTO::uploadUrl, &SpeedtestServerDTO::pingUrl}) {
         for (const auto& text : bad) {
@@ -386,8 +387,8 @@ TEST(AccountServiceMappings, SpeedtestPlanLeavesOutInsecureServersAndKeepsTheOth
 
 // Every optional part filled, whatever the kind uses.
 BrowserAssistRequest fullRequest(BrowserAssistKind kind) {
-    return BrowserAssistRequest{kind, std::string("你好 / hello"), BrowserAssistTarget::Ja, Bytes{0x89, 0x50, 0x4e, 0x47},
-                                Bytes{0x52, 0x49, 0x46}};
+    return BrowserAssistRequest{kind, std::string("你好 / hello"), BrowserAssistTarget::Ja,
+                                Bytes{0x89, 0x50, 0x4e, 0x47}, Bytes{0x52, 0x49, 0x46}};
 }
 
 TEST(AccountServiceMappings, AssistBodySendsOnlyWhatTheKindUses) {
@@ -424,7 +425,8 @@ TEST(AccountServiceMappings, AssistTargetWordForEveryLanguage) {
         {BrowserAssistTarget::Th, "th"}, {BrowserAssistTarget::Km, "km"},
     };
     for (const auto& [target, word] : table) {
-        BrowserAssistRequest request{BrowserAssistKind::Translate, std::string("x"), target, std::nullopt, std::nullopt};
+        BrowserAssistRequest request{BrowserAssistKind::Translate, std::string("x"), target, std::nullopt,
+                                     std::nullopt};
         EXPECT_EQ(fromDomain(request).target, std::optional<std::string>(word));
     }
 }

@@ -12,9 +12,8 @@ namespace {
 
 using Kind = JSONDecodingError::Kind;
 
-const std::string kTokens =
-    R"("access_token":"at","access_expires_at":"2024-03-01T00:00:00.000Z",)"
-    R"("refresh_token":"rt","refresh_expires_at":"2024-04-01T00:00:00.000Z")";
+const std::string kTokens = R"("access_token":"at","access_expires_at":"2024-03-01T00:00:00.000Z",)"
+                            R"("refresh_token":"rt","refresh_expires_at":"2024-04-01T00:00:00.000Z")";
 const std::string kUser =
     R"({"uid":"u-1","email_bound":false,"status":"active","created_at":"2023-01-01T00:00:00.000Z"})";
 
@@ -47,9 +46,8 @@ TEST(AuthRecords, TokenPairFailsOnAMissingOrNullToken) {
 }
 
 TEST(AuthRecords, AuthResultReadsTokensProfileAndFlagIgnoringExtraKeys) {
-    const auto result =
-        JSONCoding::decode<AuthResultDTO>("{" + kTokens + R"(,"user":)" + kUser + R"(,"is_new_account":true,"x":[1]})",
-                                          true);
+    const auto result = JSONCoding::decode<AuthResultDTO>(
+        "{" + kTokens + R"(,"user":)" + kUser + R"(,"is_new_account":true,"x":[1]})", true);
     EXPECT_EQ(result.accessToken, "at");
     EXPECT_EQ(result.refreshToken, "rt");
     EXPECT_EQ(result.user.uid, "u-1");
@@ -59,7 +57,7 @@ TEST(AuthRecords, AuthResultReadsTokensProfileAndFlagIgnoringExtraKeys) {
 TEST(AuthRecords, AuthResultFailsWhole) {
     const std::string badUser = R"({"uid":"u-1","status":"active","created_at":"2023-01-01T00:00:00.000Z"})";
     const std::pair<std::string, Kind> cases[] = {
-        {"{" + kTokens + R"(,"user":)" + kUser + "}", Kind::keyNotFound},                            // no flag
+        {"{" + kTokens + R"(,"user":)" + kUser + "}", Kind::keyNotFound},                              // no flag
         {"{" + kTokens + R"(,"user":)" + badUser + R"(,"is_new_account":false})", Kind::keyNotFound},  // no email_bound
         {R"({"access_token":"at","access_expires_at":"March","refresh_token":"rt",)"
          R"("refresh_expires_at":"2024-04-01T00:00:00.000Z","user":)" +
@@ -70,7 +68,6 @@ TEST(AuthRecords, AuthResultFailsWhole) {
         expectFailure([&] { JSONCoding::decode<AuthResultDTO>(c.first, true); }, c.second, c.first);
     }
 }
-
 
 const DeviceMetaDTO kMeta{"x86_64", "6.1.0"};
 const DeviceCredentials kCredentials{"6f1f9c62-0d3e-4b6e-9a41-3f1c2b7d8e90", Bytes(32, 0xFB)};
@@ -85,14 +82,16 @@ TEST(AuthRecords, DeviceKeyTravelsAs44Base64CharactersWithOnePad) {
 
 TEST(AuthRecords, DeviceSignInBodyHasExactlyDeviceAndKey) {
     const DeviceAuthRequestDTO body{kMeta, kCredentials.deviceKeyBase64()};
-    EXPECT_EQ(JSONCoding::encode(body, true),
-              R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s="})");
+    EXPECT_EQ(
+        JSONCoding::encode(body, true),
+        R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s="})");
 }
 
 TEST(AuthRecords, LoginBodyAlwaysCarriesAllFourKeys) {
     const LoginRequestDTO body{"a@b.c", "", kMeta, "a2V5"};
-    EXPECT_EQ(JSONCoding::encode(body, true),
-              R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"a2V5","email":"a@b.c","password":""})");
+    EXPECT_EQ(
+        JSONCoding::encode(body, true),
+        R"({"device":{"model":"x86_64","os_version":"6.1.0"},"device_key":"a2V5","email":"a@b.c","password":""})");
 }
 
 TEST(AuthRecords, RefreshBodyCarriesTheToken) {
@@ -124,7 +123,7 @@ TEST(AuthRecords, DescriptionsNeverShowSecrets) {
     };
     for (const auto& text : texts) {
         for (const std::string& secret : {key, std::string("PASSWORD-SECRET"), std::string("ACCESS-SECRET"),
-                                         std::string("REFRESH-SECRET"), std::string("bob@")}) {
+                                          std::string("REFRESH-SECRET"), std::string("bob@")}) {
             EXPECT_EQ(text.find(secret), std::string::npos) << text;
         }
         EXPECT_NE(text.find("<private>"), std::string::npos) << text;

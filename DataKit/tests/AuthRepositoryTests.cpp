@@ -74,7 +74,9 @@ struct Harness : APIClientHarness {
                             {"is_new_account", isNew}});
     }
     std::string deviceKey() { return identity.credentials().deviceKeyBase64(); }
-    std::string deviceJSON() { return R"("device":{"model":"ThinkPad X1","os_version":"Debian 12"},"device_key":")" + deviceKey() + "\""; }
+    std::string deviceJSON() {
+        return R"("device":{"model":"ThinkPad X1","os_version":"Debian 12"},"device_key":")" + deviceKey() + "\"";
+    }
 };
 
 using Result = std::variant<std::monostate, UserProfile, AuthOutcome, LocalSessionCheck>;
@@ -125,7 +127,9 @@ TEST(AuthRepository, EachCallSendsItsEndpointAndMapsTheReply) {
     };
     const Case cases[] = {
         {"e-mail login", login(), [](Harness& h) { return h.authResult(); }, "/app/v1/auth/login",
-         [](Harness& h) { return "{" + h.deviceJSON() + R"(,"email":"alice@example.com","password":"s3cret-Passw0rd"})"; },
+         [](Harness& h) {
+             return "{" + h.deviceJSON() + R"(,"email":"alice@example.com","password":"s3cret-Passw0rd"})";
+         },
          true, profileOf("u7", "bob@example.org"), "Access-New-7"},
         {"reset confirmation", confirmReset, [](Harness& h) { return h.authResult(); },
          "/app/v1/auth/password-reset/confirm",
@@ -138,8 +142,8 @@ TEST(AuthRepository, EachCallSendsItsEndpointAndMapsTheReply) {
          "/app/v1/auth/device", [](Harness& h) { return "{" + h.deviceJSON() + "}"; }, true,
          AuthOutcome{profileOf("u7", std::nullopt), true}, "Access-New-7"},
         {"reset request", requestReset, [](Harness&) { return APIClientHarness::envelope(0); },
-         "/app/v1/auth/password-reset/request", [](Harness&) { return std::string(R"({"email":"alice@example.com"})"); },
-         false, std::monostate{}, "Old-1"},
+         "/app/v1/auth/password-reset/request",
+         [](Harness&) { return std::string(R"({"email":"alice@example.com"})"); }, false, std::monostate{}, "Old-1"},
         {"local session check", confirmLocalSession, [](Harness& h) { return h.tokenPair("Renewed-2"); },
          "/app/v1/auth/refresh", [](Harness&) { return std::string(R"({"refresh_token":"R-u1"})"); }, true,
          LocalSessionCheck::Usable, "Renewed-2"},
@@ -278,7 +282,8 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
             const auto error = errorOf([&] { runTask(std::move(task)); });
             EXPECT_EQ(error, refusal) << "passed on as it came";
 
-            const QString line = QStringLiteral("设备登录被拒（%1），进入找回").arg(QString::fromStdString(refusal.code()));
+            const QString line =
+                QStringLiteral("设备登录被拒（%1），进入找回").arg(QString::fromStdString(refusal.code()));
             if (before == Before::ReplacedInFlight) {
                 EXPECT_EQ(h.storedToken(), "Other-9");
                 EXPECT_EQ(h.store.pendingRecovery(), std::nullopt);
@@ -296,7 +301,8 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
     Harness h;
     h.signIn("Old-1", "u1");
     h.transport.enqueue(APIClientHarness::envelope(3004));
-    EXPECT_EQ(errorOf([&] { runTask(h.repository.signInWithDevice()); }), DomainError::business(3004, "登录设备数已达上限"));
+    EXPECT_EQ(errorOf([&] { runTask(h.repository.signInWithDevice()); }),
+              DomainError::business(3004, "登录设备数已达上限"));
     EXPECT_EQ(h.storedToken(), "Old-1");
     EXPECT_EQ(h.store.pendingRecovery(), std::nullopt);
 }
@@ -372,11 +378,17 @@ TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
          std::nullopt, "冷启动确认会话：令牌已失效，设备有效（unauthenticated）"},
         {"device revoked", [](Harness&) { return H::failure(2008, "kicked"); }, DomainError::deviceRevoked(), false,
          SessionRecoveryReason::RemovedFromAccount, "冷启动确认会话：设备已下线或封禁（device_revoked）"},
-        {"account banned", [](Harness&) { return H::failure(2009); }, DomainError::accountBanned(), false,
-         std::nullopt, "冷启动确认会话：设备已下线或封禁（account_banned）"},
-        {"not modified", [](Harness&) { return HTTPReply{304, {}, ""}; }, DomainError::decoding(), true, std::nullopt,
-         nullptr},
-        {"bad gateway", [](Harness&) { return HTTPReply{502, {}, "<html/>"}; },
+        {"account banned", [](Harness&) { return H::failure(2009); }, DomainError::accountBanned(), false, std::nullopt,
+         "冷启动确认会话：设备已下线或封禁（account_banned）"},
+        {"not modified",
+         [](Harness&) {
+             return HTTPReply{304, {}, ""};
+         },
+         DomainError::decoding(), true, std::nullopt, nullptr},
+        {"bad gateway",
+         [](Harness&) {
+             return HTTPReply{502, {}, "<html/>"};
+         },
          DomainError::server(502, "服务暂时不可用，请稍后再试"), true, std::nullopt, nullptr},
         {"rate limited", [](Harness&) { return H::envelope(2011); }, DomainError::rateLimited(), true, std::nullopt,
          nullptr},
@@ -471,16 +483,18 @@ TEST(AuthRepository, SuccessLinesMaskTheAddressAndSecretsNeverReachTheLog) {
     h.transport.enqueue(APIClientHarness::envelope(3012, nullptr, "654321 n3w-Passw0rd"));
     h.transport.enqueue(APIClientHarness::envelope(3009));
     EXPECT_TRUE(errorOf([&] { runTask(h.repository.loginWithEmail("alice@example.com", "s3cret-Passw0rd")); }));
-    EXPECT_TRUE(errorOf([&] { runTask(h.repository.confirmPasswordReset("alice@example.com", "654321", "n3w-Passw0rd")); }));
+    EXPECT_TRUE(
+        errorOf([&] { runTask(h.repository.confirmPasswordReset("alice@example.com", "654321", "n3w-Passw0rd")); }));
     EXPECT_TRUE(errorOf([&] { runTask(h.repository.signInWithDevice()); }));
     h.transport.enqueue(h.authResult());
     runTask(h.repository.signInWithDevice());
     h.transport.enqueue(APIClientHarness::envelope(1002, nullptr, "Refresh-New-7"));
     EXPECT_EQ(runTask(h.repository.confirmLocalSession()), LocalSessionCheck::ExpiredDeviceValid);
 
-    for (const std::string& secret : {std::string("s3cret-Passw0rd"), std::string("n3w-Passw0rd"), std::string("654321"),
-                                      h.deviceKey(), std::string("Access-New-7"), std::string("Refresh-New-7"),
-                                      std::string("alice@example.com"), std::string("bob@example.org")}) {
+    for (const std::string& secret :
+         {std::string("s3cret-Passw0rd"), std::string("n3w-Passw0rd"), std::string("654321"), h.deviceKey(),
+          std::string("Access-New-7"), std::string("Refresh-New-7"), std::string("alice@example.com"),
+          std::string("bob@example.org")}) {
         EXPECT_FALSE(logs.joined().contains(QString::fromStdString(secret))) << secret;
     }
 }

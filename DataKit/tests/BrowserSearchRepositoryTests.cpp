@@ -41,7 +41,9 @@ Ending endingOf(QCoro::Task<T> task, std::optional<T>* result = nullptr) {
     return std::monostate{};
 }
 
-bool isCancelled(const Ending& ending) { return std::holds_alternative<CancelledError>(ending); }
+bool isCancelled(const Ending& ending) {
+    return std::holds_alternative<CancelledError>(ending);
+}
 bool isKind(const Ending& ending, Kind kind) {
     return std::holds_alternative<Kind>(ending) && std::get<Kind>(ending) == kind;
 }

@@ -52,9 +52,12 @@ TEST(BrowserServiceRecords, RequestBodies) {
 
     const std::pair<BrowserAssistRequestDTO, std::string> assists[] = {
         {{"support", std::nullopt, std::nullopt, std::nullopt, std::nullopt}, R"({"task":"support"})"},
-        {{"translate", "你好", "en", std::nullopt, std::nullopt}, R"({"target":"en","task":"translate","text":"你好"})"},
-        {{"vision", std::nullopt, std::nullopt, "iVBORw0KGgo=", std::nullopt}, R"({"image":"iVBORw0KGgo=","task":"vision"})"},
-        {{"transcribe", std::nullopt, std::nullopt, std::nullopt, "T2dnUw=="}, R"({"audio":"T2dnUw==","task":"transcribe"})"},
+        {{"translate", "你好", "en", std::nullopt, std::nullopt},
+         R"({"target":"en","task":"translate","text":"你好"})"},
+        {{"vision", std::nullopt, std::nullopt, "iVBORw0KGgo=", std::nullopt},
+         R"({"image":"iVBORw0KGgo=","task":"vision"})"},
+        {{"transcribe", std::nullopt, std::nullopt, std::nullopt, "T2dnUw=="},
+         R"({"audio":"T2dnUw==","task":"transcribe"})"},
     };
     for (const auto& [body, expected] : assists) EXPECT_EQ(JSONCoding::encode(body, true), expected);
 }

@@ -8,7 +8,9 @@ namespace {
 using Kind = JSONDecodingError::Kind;
 
 // The channel endpoints read their replies with the keys as sent.
-ChannelDTO decodeChannel(std::string_view text) { return JSONCoding::decode<ChannelDTO>(text, /*snakeCaseKeys=*/false); }
+ChannelDTO decodeChannel(std::string_view text) {
+    return JSONCoding::decode<ChannelDTO>(text, /*snakeCaseKeys=*/false);
+}
 
 TEST(ChannelRecords, ReadsTheDeclaredKeys) {
     EXPECT_EQ(decodeChannel(R"({"channel_code":"QIV-88","method":"invite","bound_at":"2024-02-01T09:30:00+08:00",)"

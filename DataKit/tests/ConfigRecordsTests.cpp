@@ -10,8 +10,9 @@ namespace {
 using Kind = JSONDecodingError::Kind;
 
 // The configuration endpoint reads its reply with the keys as sent.
-ConfigSnapshotDTO decodeSnapshot(const std::string& items, const std::string& rest =
-                                     R"("refresh_interval_sec":300,"server_time":"2024-06-01T00:00:00.000Z")") {
+ConfigSnapshotDTO decodeSnapshot(
+    const std::string& items,
+    const std::string& rest = R"("refresh_interval_sec":300,"server_time":"2024-06-01T00:00:00.000Z")") {
     return JSONCoding::decode<ConfigSnapshotDTO>(R"({"etag":"v42",)" + items + "," + rest + "}", false);
 }
 
@@ -26,7 +27,8 @@ TEST(ConfigRecords, SnapshotKeepsItemNamesAndValueShapes) {
     const std::map<std::string, ConfigValue> expected{
         {"browser.home_url", ConfigValue::fromString("https://start.example.com/")},
         {"feature.translate.enabled", ConfigValue::fromBool(true)},
-        {"browser.tabs", ConfigValue::fromObject({{"max_count", ConfigValue::fromInt(30)}, {"restore", ConfigValue()}})},
+        {"browser.tabs",
+         ConfigValue::fromObject({{"max_count", ConfigValue::fromInt(30)}, {"restore", ConfigValue()}})},
         {"link.domains", ConfigValue::fromArray({ConfigValue::fromString("a"), ConfigValue::fromString("b")})},
         {"telemetry.sample", ConfigValue::fromDouble(0.25)},
         {"nothing", ConfigValue::null()},
@@ -35,15 +37,15 @@ TEST(ConfigRecords, SnapshotKeepsItemNamesAndValueShapes) {
 }
 
 TEST(ConfigRecords, ItemsThatAreNoObjectGiveNoItems) {
-    for (const char* items : {R"("items":{})", R"("items":[1,2])", R"("items":"text")", R"("items":3)",
-                              R"("items":false)"}) {
+    for (const char* items :
+         {R"("items":{})", R"("items":[1,2])", R"("items":"text")", R"("items":3)", R"("items":false)"}) {
         const auto snapshot = decodeSnapshot(items);
         EXPECT_TRUE(snapshot.items.empty()) << items;
         EXPECT_EQ(snapshot.refreshIntervalSec, 300) << items;
     }
-    EXPECT_EQ(decodeSnapshot(R"("items":{})", R"("refresh_interval_sec":60,"server_time":"2024-06-01T00:00:00Z")")
-                  .serverTime,
-              *JSONCoding::parseDate("2024-06-01T00:00:00.000Z"))
+    EXPECT_EQ(
+        decodeSnapshot(R"("items":{})", R"("refresh_interval_sec":60,"server_time":"2024-06-01T00:00:00Z")").serverTime,
+        *JSONCoding::parseDate("2024-06-01T00:00:00.000Z"))
         << "no fraction digits";
 }
 

@@ -9,7 +9,9 @@ namespace {
 
 using Kind = JSONDecodingError::Kind;
 
-ConsentStateDTO decodeState(const std::string& text) { return JSONCoding::decode<ConsentStateDTO>(text, true); }
+ConsentStateDTO decodeState(const std::string& text) {
+    return JSONCoding::decode<ConsentStateDTO>(text, true);
+}
 
 std::string stateWithAt(const std::string& at) {
     return R"({"items":[{"doc":"privacy","version":"2024-01","granted":true,"at":")" + at + R"("}]})";
@@ -19,11 +21,10 @@ TEST(ConsentRecords, StateReadsItemsInTheServersOrder) {
     const auto state = decodeState(
         R"({"items":[{"doc":"terms","version":"3","granted":true,"at":"2024-05-01T10:00:00.000Z","source":"web"},)"
         R"({"doc":"ai_processing","version":"1","granted":false,"at":"2024-05-02T10:00:00.250Z"}],"account":"u"})");
-    EXPECT_EQ(state.items,
-              (std::vector<ConsentItemDTO>{
-                  {"terms", "3", true, *JSONCoding::parseDate("2024-05-01T10:00:00.000Z")},
-                  {"ai_processing", "1", false, *JSONCoding::parseDate("2024-05-02T10:00:00.250Z")},
-              }));
+    EXPECT_EQ(state.items, (std::vector<ConsentItemDTO>{
+                               {"terms", "3", true, *JSONCoding::parseDate("2024-05-01T10:00:00.000Z")},
+                               {"ai_processing", "1", false, *JSONCoding::parseDate("2024-05-02T10:00:00.250Z")},
+                           }));
     EXPECT_TRUE(decodeState(R"({"items":[]})").items.empty());
 }
 

@@ -29,10 +29,10 @@ FailoverPlanDTO expectedPlan() {
     plan.routeType = "outbound";
     plan.expiresAt = kExpiry;
     plan.policy = {1, "standby", 2, 1500, 4000, 15000, 60, 600, 3, 300, "tcp", true, 12};
-    plan.candidates = {{"jp-osa-02", "backup-1", "JP", "outbound", "osaka-dc1", "41aa0b2c", kExpiry,
-                        OutboundDTO{"stream", "203.0.113.20", 8443, "0b6d1d8e-2f2a-4f7e-9b8c-5a4d3c2b1a09", "", "tcp",
-                                    "reality",
-                                    RealitySettingsDTO{"cdn.example.com", "YmFja3VwLWtleQ", "", "default", "/"}}}};
+    plan.candidates = {
+        {"jp-osa-02", "backup-1", "JP", "outbound", "osaka-dc1", "41aa0b2c", kExpiry,
+         OutboundDTO{"stream", "203.0.113.20", 8443, "0b6d1d8e-2f2a-4f7e-9b8c-5a4d3c2b1a09", "", "tcp", "reality",
+                     RealitySettingsDTO{"cdn.example.com", "YmFja3VwLWtleQ", "", "default", "/"}}}};
     plan.probes = {{"p1", "https://probe.example.com/generate_204", "global", 204}};
     return plan;
 }
@@ -137,7 +137,8 @@ TEST(FailoverRecords, PlanOnItsOwnFailsWithTheFirstBadField) {
 TEST(FailoverRecords, ProfilesDifferingInOneProbeURLAreNotEqual) {
     const auto one = decodeData<TunnelProfileDTO>(kTunnelProfileJSON);
     const auto other = decodeData<TunnelProfileDTO>(
-        patched(kTunnelProfileJSON, R"([{"op":"replace","path":"/failover/probes/0/url","value":"https://probe.example.com/b"}])"));
+        patched(kTunnelProfileJSON,
+                R"([{"op":"replace","path":"/failover/probes/0/url","value":"https://probe.example.com/b"}])"));
     ASSERT_TRUE(other.failover.has_value());
     EXPECT_NE(one, other);
 

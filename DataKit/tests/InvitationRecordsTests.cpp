@@ -39,8 +39,8 @@ TEST(InvitationRecords, StateDecodesWithCampaignsReadAsContentItems) {
                       "ends_at": "2024-04-01T00:00:00Z", "reward_days": 3, "sort": 1}}
         ]
     })");
-    OperationsContentDataDTO campaign{"邀请好友", "每邀请一位得 3 天", "active", std::nullopt, kEnds, 1, std::nullopt,
-                                      std::nullopt, 3, std::nullopt};
+    OperationsContentDataDTO campaign{"邀请好友",   "每邀请一位得 3 天", "active", std::nullopt, kEnds, 1,
+                                      std::nullopt, std::nullopt,        3,        std::nullopt};
     EXPECT_EQ(state, (OperationsInviteDTO{"QIV8K2", 100, true, {{"camp-1", 4, kUpdated, campaign}}}));
 }
 

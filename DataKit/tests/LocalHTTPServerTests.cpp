@@ -35,7 +35,9 @@ public:
     }
     ~RawClient() { close(); }
     bool connected() const { return connected_; }
-    void write(const std::string& data) { ASSERT_EQ(::send(fd_, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size())); }
+    void write(const std::string& data) {
+        ASSERT_EQ(::send(fd_, data.data(), data.size(), MSG_NOSIGNAL), ssize_t(data.size()));
+    }
     // Reads until `marker` has arrived `count` times, the peer closes or 5 s pass.
     std::string readUntil(const std::string& marker, int count = 1) {
         for (;;) {
@@ -82,7 +84,8 @@ TEST(LocalHTTPServer, RecordsRequestsAsSentAndAnswersOnOneConnection) {
         "3\r\nabc\r\n2;ext=1\r\nde\r\n0\r\n\r\n"
         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nfg");
     const std::string replies = client.readUntil("got ", 2);
-    EXPECT_NE(replies.find("HTTP/1.1 200 OK\r\nX-Seen: two words\r\nContent-Length: 9\r\n\r\ngot abcde"), std::string::npos)
+    EXPECT_NE(replies.find("HTTP/1.1 200 OK\r\nX-Seen: two words\r\nContent-Length: 9\r\n\r\ngot abcde"),
+              std::string::npos)
         << replies;
     EXPECT_NE(replies.find("got fg"), std::string::npos) << replies;
 

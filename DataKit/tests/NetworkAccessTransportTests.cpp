@@ -49,9 +49,10 @@ private:
 class PendingSend {
 public:
     explicit PendingSend(QCoro::Task<HTTPReply> task) {
-        (void)[](QCoro::Task<HTTPReply> t, std::shared_ptr<Slot> slot) -> QCoro::Task<void> {
+        (void)[](QCoro::Task<HTTPReply> t, std::shared_ptr<Slot> slot)->QCoro::Task<void> {
             *slot = co_await detail::capture<HTTPReply>([&t]() -> QCoro::Task<HTTPReply> { return std::move(t); });
-        }(std::move(task), slot_);
+        }
+        (std::move(task), slot_);
     }
     bool done() const { return slot_->has_value(); }
     HTTPReply result() { return detail::unwrap<HTTPReply>(std::move(**slot_)); }
@@ -61,8 +62,7 @@ public:
             result();
         } catch (const TransportError& error) {
             return error;
-        } catch (...) {
-        }
+        } catch (...) {}
         ADD_FAILURE() << "the send did not end with a TransportError";
         return TransportError(Kind::Other, "");
     }
@@ -111,7 +111,9 @@ struct TransportTest : ::testing::Test {
 
     // Lets the event loop deliver what the loopback exchange has already
     // produced, after the transport was seen to react.
-    void settle() { spinUntil([] { return false; }, 20ms); }
+    void settle() {
+        spinUntil([] { return false; }, 20ms);
+    }
 };
 
 TEST_F(TransportTest, SendsMethodHeadersAndBodyExactlyAndReturnsTheWholeReply) {
@@ -128,10 +130,8 @@ TEST_F(TransportTest, SendsMethodHeadersAndBodyExactlyAndReturnsTheWholeReply) {
                            {}};
     });
     const HTTPHeaders headers = {
-        {"Content-Type", "application/json"},
-        {"X-Request-Id", "0123456789abcdef"},
-        {"Authorization", "Bearer token-value"},
-        {"X-Signature", "  spaced  value  "},
+        {"Content-Type", "application/json"},    {"X-Request-Id", "0123456789abcdef"},
+        {"Authorization", "Bearer token-value"}, {"X-Signature", "  spaced  value  "},
         {"If-None-Match", "\"etag-1\""},
     };
     const HTTPReply reply =
@@ -399,7 +399,8 @@ TEST_F(TransportTest, CancellingAbortsTheRequestAndClosesTheConnection) {
     source.cancel();
     ASSERT_TRUE(send.done());
     EXPECT_THROW(send.result(), CancelledError);
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the server sees the connection closed";
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s))
+        << "the server sees the connection closed";
     EXPECT_EQ(clock.pendingSleepers(), 0u) << "no time limit is left running";
 }
 
@@ -421,7 +422,8 @@ TEST_F(TransportTest, ConcurrentSendsEachGetTheirOwnReply) {
     // All three are at the server at once before any is answered.
     ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 3; }, 5s));
     gate->open();
-    ASSERT_TRUE(spinUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }, 5s));
+    ASSERT_TRUE(
+        spinUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }, 5s));
     const char* paths[] = {"/one", "/two", "/three"};
     for (std::size_t i = 0; i < sends.size(); ++i) {
         const HTTPReply reply = sends[i].result();

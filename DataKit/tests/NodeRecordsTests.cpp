@@ -21,8 +21,9 @@ NodeCatalogDTO decodeCatalog(std::string_view text) {
 }
 
 TEST(NodeRecords, NodeDecodesEveryMember) {
-    const NodeDTO expected{"jp-tyo-01", "东京 01", "jp", "tokyo", "东京", "apac", "outbound", std::nullopt, "13",
-                           "东京都", true, 37, 48, "normal", {"streaming", "ipv6"}, 10};
+    const NodeDTO expected{"jp-tyo-01",           "东京 01", "jp",     "tokyo", "东京", "apac", "outbound",
+                           std::nullopt,          "13",      "东京都", true,    37,     48,     "normal",
+                           {"streaming", "ipv6"}, 10};
     EXPECT_EQ(decodeData<NodeDTO>(kNodeJSON), expected);
 }
 
@@ -31,14 +32,27 @@ TEST(NodeRecords, CatalogueDecodesCountriesNodesStatsAndPin) {
 
     EXPECT_EQ(catalogue.pinnedNodeId, "jp-tyo-01");
     ASSERT_EQ(catalogue.countries.size(), 2U);
-    EXPECT_EQ(catalogue.countries[0], (CountrySummaryDTO{"jp", "apac", 2, "日本", 1, "outbound", false, std::nullopt,
-                                                         48, "normal"}));
+    EXPECT_EQ(catalogue.countries[0],
+              (CountrySummaryDTO{"jp", "apac", 2, "日本", 1, "outbound", false, std::nullopt, 48, "normal"}));
     EXPECT_EQ(catalogue.countries[1], (CountrySummaryDTO{"CN", "apac", 1, std::nullopt, std::nullopt, "inbound_cn",
                                                          true, 1, std::nullopt, std::nullopt}));
     ASSERT_EQ(catalogue.nodes.size(), 3U);
-    EXPECT_EQ(catalogue.nodes[1], (NodeDTO{"jp-osa-02", "大阪 02", "jp", "osaka", "大阪", "apac", "outbound",
-                                           std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                                           std::nullopt, "maintenance", {}, 20}));
+    EXPECT_EQ(catalogue.nodes[1], (NodeDTO{"jp-osa-02",
+                                           "大阪 02",
+                                           "jp",
+                                           "osaka",
+                                           "大阪",
+                                           "apac",
+                                           "outbound",
+                                           std::nullopt,
+                                           std::nullopt,
+                                           std::nullopt,
+                                           false,
+                                           std::nullopt,
+                                           std::nullopt,
+                                           "maintenance",
+                                           {},
+                                           20}));
     EXPECT_EQ(catalogue.nodes[2].areaCode, "south");
     EXPECT_EQ(catalogue.nodes[2].routeType, "inbound_cn");
     EXPECT_EQ(catalogue.nodes[0].routeType, std::nullopt);

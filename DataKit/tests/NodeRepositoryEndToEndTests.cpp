@@ -51,8 +51,7 @@ TEST_F(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
     EXPECT_EQ(runTask(repository.fetchAreas("cn")), toDomain(decodeData<NodeAreasDTO>(test::kNodeAreasJSON)));
     EXPECT_EQ(runTask(repository.fetchExitIP(ExitIPTarget::apiHost())),
               toDomain(decodeData<ExitIPDTO>(test::kExitIPJSON)));
-    EXPECT_EQ(runTask(repository.fetchProbeTargets()),
-              toDomain(decodeData<ProbeTargetsDTO>(test::kProbeTargetsJSON)));
+    EXPECT_EQ(runTask(repository.fetchProbeTargets()), toDomain(decodeData<ProbeTargetsDTO>(test::kProbeTargetsJSON)));
 
     runTask(repository.unpin());
     EXPECT_EQ(store.cachedPinnedScope("u1"), CachedPinnedScopeRecord(std::nullopt));

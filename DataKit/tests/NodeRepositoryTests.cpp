@@ -48,7 +48,9 @@ std::optional<DomainError> failureOf(const std::function<void()>& run) {
     return std::nullopt;
 }
 
-std::string fullURL(const HTTPRequest& request) { return request.url.toString(QUrl::FullyEncoded).toStdString(); }
+std::string fullURL(const HTTPRequest& request) {
+    return request.url.toString(QUrl::FullyEncoded).toStdString();
+}
 
 const PinnedScopeDTO kEarlierPin{"province", std::nullopt, "CN", "GD"};
 
@@ -73,7 +75,9 @@ struct InstanceCase {
     bool boundToAccount = false;
 };
 
-std::ostream& operator<<(std::ostream& out, const InstanceCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const InstanceCase& c) {
+    return out << c.name;
+}
 
 std::vector<InstanceCase> instanceCases() {
     using H = RepositoryHarness;
@@ -104,7 +108,9 @@ std::vector<InstanceCase> instanceCases() {
          },
          "PUT", base + "/app/v1/me/pinned-node", R"({"country_code":"jp","scope":"country"})",
          CachedPinnedScopeRecord(PinnedScopeDTO{"country", std::nullopt, "jp", std::nullopt}),
-         [](NodeRepository& r, CancelToken t) -> QCoro::Task<void> { co_await r.pin({PinScope::Country, "jp"}, t); }},
+         [](NodeRepository& r, CancelToken t) -> QCoro::Task<void> {
+             co_await r.pin({PinScope::Country, "jp"}, t);
+         }},
         {"unpin", "null", [](H& h, const std::string&) { runTask(h.repository.unpin()); }, "DELETE",
          base + "/app/v1/me/pinned-node", std::nullopt, CachedPinnedScopeRecord(std::nullopt),
          [](NodeRepository& r, CancelToken t) -> QCoro::Task<void> { co_await r.unpin(t); }},
@@ -218,11 +224,17 @@ TEST_P(NodeRepositoryInstance, FailuresPassThroughUnchanged) {
         std::function<void(test::ScriptedHTTPTransport&)> script;
         DomainError error;
     } failures[] = {
-        {"304", [](auto& t) { t.enqueueReply(304, "", {{"ETag", "\"v9\""}}); }, DomainError::decoding()},
-        {"server code outside the table",
-         [](auto& t) { t.enqueue(envelope(3101, nullptr, "  节点维护中\n")); },
+        {"304",
+         [](auto& t) {
+             t.enqueueReply(304, "", {{"ETag", "\"v9\""}});
+         },
+         DomainError::decoding()},
+        {"server code outside the table", [](auto& t) { t.enqueue(envelope(3101, nullptr, "  节点维护中\n")); },
          DomainError::business(3101, "节点维护中")},
-        {"rate limited", [](auto& t) { t.enqueue(envelope(2011, nullptr, "", {{"Retry-After", "30"}})); },
+        {"rate limited",
+         [](auto& t) {
+             t.enqueue(envelope(2011, nullptr, "", {{"Retry-After", "30"}}));
+         },
          DomainError::rateLimited(30)},
         {"HTML from a proxy", [](auto& t) { t.enqueueReply(502, "<html>bad gateway</html>"); },
          DomainError::server(502, "服务暂时不可用，请稍后再试")},
@@ -320,7 +332,10 @@ TEST_F(NodeRepositoryPin, ASessionSwitchedDuringTheRequestIsNotWritten) {
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>(NodeRepository&)>>> operations = {
         {"fetchCatalog", [](NodeRepository& r) -> QCoro::Task<void> { co_await r.fetchCatalog(); }},
         {"fetchPinnedScope", [](NodeRepository& r) -> QCoro::Task<void> { co_await r.fetchPinnedScope(); }},
-        {"pin", [](NodeRepository& r) -> QCoro::Task<void> { co_await r.pin({PinScope::Node, "jp-tyo-01"}); }},
+        {"pin",
+         [](NodeRepository& r) -> QCoro::Task<void> {
+             co_await r.pin({PinScope::Node, "jp-tyo-01"});
+         }},
         {"unpin", [](NodeRepository& r) -> QCoro::Task<void> { co_await r.unpin(); }},
     };
     const std::string replies[] = {std::string(kNodeCatalogJSON), std::string(kNodeCatalogJSON),
@@ -383,7 +398,9 @@ TEST_F(NodeRepositoryPin, EachScopeSendsItsOneIdentifier) {
 TEST_F(NodeRepositoryPin, AnUnknownScopeFailsBeforeAnythingIsSent) {
     signIn("A1", "u1");
     cachePin("u1", kEarlierPin);
-    EXPECT_EQ(failureOf([&] { runTask(repository.pin({PinScope::Unknown, "x"})); }),
+    EXPECT_EQ(failureOf([&] {
+                  runTask(repository.pin({PinScope::Unknown, "x"}));
+              }),
               DomainError::validation("不支持的固定范围"));
     EXPECT_EQ(transport.requestCount(), 0u);
     EXPECT_EQ(storedPin("u1"), CachedPinnedScopeRecord(kEarlierPin));
@@ -394,8 +411,7 @@ TEST_F(NodeRepositoryPin, AnUnknownScopeFailsBeforeAnythingIsSent) {
 TEST_F(NodeRepositoryPin, TheCountryCodeIsOneUpperCaseQueryItem) {
     signIn("A1", "u1");
     const std::pair<const char*, const char*> cases[] = {
-        {"cn", "country=CN"},
-        {"gb&x=1", "country=GB%26X%3D1"},  // cannot add a query item of its own
+        {"cn", "country=CN"}, {"gb&x=1", "country=GB%26X%3D1"},  // cannot add a query item of its own
     };
     for (const auto& [code, query] : cases) {
         transport.enqueue(data(kNodeAreasJSON));
@@ -417,8 +433,11 @@ TEST_F(NodeRepositoryPin, AHiddenExitIPSendsNothing) {
 TEST_F(NodeRepositoryPin, AnExitIPHostThatFailsTheCheckSendsNothing) {
     const std::string longLabel(64, 'a');
     const std::string hosts[] = {
-        "IP.example.com", "localhost", longLabel + ".example.com", "ip.example.com:8443", "ip.example.com.",
-        "ip.example.com/other", "user@ip.example.com", "", "-ip.example.com",
+        "IP.example.com",           "localhost",
+        longLabel + ".example.com", "ip.example.com:8443",
+        "ip.example.com.",          "ip.example.com/other",
+        "user@ip.example.com",      "",
+        "-ip.example.com",
     };
     const DomainError invalid = DomainError::unknown("无效的请求地址：/app/v1/tunnel/exit-ip");
     for (const bool signedIn : {true, false}) {
@@ -510,9 +529,9 @@ TEST_F(NodeRepositoryTunnelProfile, AnUnlistedMatchModeIsTheRequestedMode) {
     signIn("A1", "u1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        transport.enqueue(data(patched(kTunnelProfileJSON,
-                                       std::string(R"([{"op":"replace","path":"/match/mode","value":")") + c.word +
-                                           R"("}])")));
+        transport.enqueue(
+            data(patched(kTunnelProfileJSON,
+                         std::string(R"([{"op":"replace","path":"/match/mode","value":")") + c.word + R"("}])")));
         const TunnelRequest request{c.requested, {}, {}};
         EXPECT_EQ(runTask(repository.fetchTunnelProfile(request, "u1")).match.mode, c.expected);
     }

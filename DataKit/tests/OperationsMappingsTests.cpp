@@ -23,8 +23,8 @@ OperationsContentItemDTO item(std::string id, OperationsContentDataDTO data) {
 }
 
 OperationsContentDataDTO data(std::optional<std::string> category, std::optional<bool> read = std::nullopt) {
-    return OperationsContentDataDTO{"T", "B", "published", std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt, read, std::nullopt, std::move(category)};
+    return OperationsContentDataDTO{"T",          "B",          "published", std::nullopt, std::nullopt,
+                                    std::nullopt, std::nullopt, read,        std::nullopt, std::move(category)};
 }
 
 TEST(OperationsMappings, ContentItemIsFlattenedWithEveryFieldCopiedAndStatusDropped) {
@@ -34,8 +34,8 @@ TEST(OperationsMappings, ContentItemIsFlattenedWithEveryFieldCopiedAndStatusDrop
                  "ends_at":"2024-04-01T00:00:00Z","sort":-1,"link":"qiv://vpn/nodes","read":false,"reward_days":0,
                  "category":"security"}}],"next_cursor":"c:1"})");
     const OperationsContentPage expected{
-        {OperationsContent{"notice-7", 9007199254740993, kUpdated, " 节点维护 ", "东京节点\n今晚维护", kStarts, kEnds, -1,
-                           "qiv://vpn/nodes", false, 0, OperationsNoticeCategory::Security}},
+        {OperationsContent{"notice-7", 9007199254740993, kUpdated, " 节点维护 ", "东京节点\n今晚维护", kStarts, kEnds,
+                           -1, "qiv://vpn/nodes", false, 0, OperationsNoticeCategory::Security}},
         "c:1",
     };
     EXPECT_EQ(toDomain(record), expected);
@@ -62,9 +62,9 @@ TEST(OperationsMappings, NoticeCategoryWordsAndTheirFallBack) {
         EXPECT_EQ(toDomain(item("n", data(c.word))).category, c.category) << c.word.value_or("<missing>");
     }
     // The words the domain knows are the words the mapping reads.
-    for (const auto category : {OperationsNoticeCategory::Activity, OperationsNoticeCategory::Node,
-                                OperationsNoticeCategory::Security, OperationsNoticeCategory::Update,
-                                OperationsNoticeCategory::System}) {
+    for (const auto category :
+         {OperationsNoticeCategory::Activity, OperationsNoticeCategory::Node, OperationsNoticeCategory::Security,
+          OperationsNoticeCategory::Update, OperationsNoticeCategory::System}) {
         EXPECT_EQ(operationsNoticeCategory(std::string(toWire(category))), category) << toWire(category);
     }
 }
@@ -112,7 +112,11 @@ TEST(OperationsMappings, TicketPageCarriesEveryTicketAndMessageInOrder) {
         ],"next_cursor":"t:41"})");
     const OperationsTicketPage expected{
         {
-            OperationsTicket{"42", 3, kUpdated, "无法连接", "awaiting_reply",
+            OperationsTicket{"42",
+                             3,
+                             kUpdated,
+                             "无法连接",
+                             "awaiting_reply",
                              {{Role::user(), "连不上", kStarts},
                               {Role::support(), "请重试", kUpdated},
                               {Role::other("User"), "", kEnds}}},
@@ -155,9 +159,11 @@ TEST(OperationsMappings, InvitationCopiesItsCountsAndMapsCampaignsAsContent) {
                      {"id":"camp-2","version":1,"updated_at":"2024-03-01T08:00:00.250Z",
                       "data":{"title":"x","body":"y","status":"draft"}}]})");
     const OperationsInvite expected{
-        "QIV8K2", 100, true,
-        {OperationsContent{"camp-1", 4, kUpdated, "邀请好友", "每位 3 天", std::nullopt, kEnds, std::nullopt, std::nullopt,
-                           std::nullopt, 3, OperationsNoticeCategory::Activity},
+        "QIV8K2",
+        100,
+        true,
+        {OperationsContent{"camp-1", 4, kUpdated, "邀请好友", "每位 3 天", std::nullopt, kEnds, std::nullopt,
+                           std::nullopt, std::nullopt, 3, OperationsNoticeCategory::Activity},
          OperationsContent{"camp-2", 1, kUpdated, "x", "y", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                            std::nullopt, std::nullopt, OperationsNoticeCategory::System}},
     };
@@ -166,7 +172,8 @@ TEST(OperationsMappings, InvitationCopiesItsCountsAndMapsCampaignsAsContent) {
 }
 
 TEST(OperationsMappings, TicketWriteResultCopiesBothWords) {
-    EXPECT_EQ(toDomain(OperationsTicketWriteResultDTO{"42", "pending"}), (OperationsTicketWriteResult{"42", "pending"}));
+    EXPECT_EQ(toDomain(OperationsTicketWriteResultDTO{"42", "pending"}),
+              (OperationsTicketWriteResult{"42", "pending"}));
 }
 
 }  // namespace

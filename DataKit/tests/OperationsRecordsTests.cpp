@@ -20,7 +20,8 @@ OperationsContentPageDTO decodePage(std::string_view text) {
 }
 
 // A page with one item whose "data" is `data` and whose other members are as given.
-std::string pageWith(const std::string& data, const std::string& item = R"("id":"n-1","version":1,"updated_at":"2024-03-01T08:00:00.250Z")") {
+std::string pageWith(const std::string& data,
+                     const std::string& item = R"("id":"n-1","version":1,"updated_at":"2024-03-01T08:00:00.250Z")") {
     return R"({"items":[{)" + item + R"(,"data":)" + data + R"(}],"next_cursor":""})";
 }
 
@@ -44,11 +45,16 @@ TEST(OperationsRecords, PageDecodesEveryFieldInServerOrderAndIgnoresUnknownKeys)
     })");
 
     OperationsContentPageDTO expected;
-    expected.items.push_back({"notice-7", 9007199254740993, kUpdated,
-                              {"节点维护", "东京节点今晚维护", "published", kStarts, kEnds, -1, "qiv://vpn/nodes", true,
-                               3, "node"}});
-    expected.items.push_back({"faq-1", 2, kUpdated, {"如何连接", "点击连接", "", std::nullopt, std::nullopt, std::nullopt,
-                                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+    expected.items.push_back(
+        {"notice-7",
+         9007199254740993,
+         kUpdated,
+         {"节点维护", "东京节点今晚维护", "published", kStarts, kEnds, -1, "qiv://vpn/nodes", true, 3, "node"}});
+    expected.items.push_back({"faq-1",
+                              2,
+                              kUpdated,
+                              {"如何连接", "点击连接", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, std::nullopt}});
     expected.nextCursor = "c:2";
     EXPECT_EQ(page, expected);
 }
@@ -75,7 +81,8 @@ TEST(OperationsRecords, OptionalMembersAreAbsentWhenMissingOrNullAndWordsAreKept
 
 TEST(OperationsRecords, IntegersAreExactSixtyFourBitValues) {
     const auto version = [](const std::string& number) {
-        return decodePage(pageWith(kMinimalData, R"("id":"x","version":)" + number + R"(,"updated_at":"2024-03-01T08:00:00Z")"))
+        return decodePage(pageWith(kMinimalData,
+                                   R"("id":"x","version":)" + number + R"(,"updated_at":"2024-03-01T08:00:00Z")"))
             .items.at(0)
             .version;
     };
@@ -84,13 +91,14 @@ TEST(OperationsRecords, IntegersAreExactSixtyFourBitValues) {
 }
 
 TEST(OperationsRecords, AnyFaultFailsTheWholePage) {
-    const std::string good = R"({"id":"ok","version":1,"updated_at":"2024-03-01T08:00:00Z","data":)" + kMinimalData + "}";
+    const std::string good =
+        R"({"id":"ok","version":1,"updated_at":"2024-03-01T08:00:00Z","data":)" + kMinimalData + "}";
     const std::pair<std::string, Kind> cases[] = {
-        {R"({"items":[]})", Kind::keyNotFound},                      // no cursor
+        {R"({"items":[]})", Kind::keyNotFound},                       // no cursor
         {R"({"items":[],"next_cursor":null})", Kind::valueNotFound},  // null cursor
         {R"({"next_cursor":""})", Kind::keyNotFound},                 // no items
         {R"({"items":{},"next_cursor":""})", Kind::typeMismatch},
-        {pageWith(R"({"title":"T","body":"B"})"), Kind::keyNotFound},  // no status
+        {pageWith(R"({"title":"T","body":"B"})"), Kind::keyNotFound},    // no status
         {pageWith(R"({"title":"T","status":"s"})"), Kind::keyNotFound},  // no body
         {pageWith(R"({"title":null,"body":"B","status":"s"})"), Kind::valueNotFound},
         {pageWith(R"({"title":"T","body":"B","status":"s","read":"true"})"), Kind::typeMismatch},
@@ -107,7 +115,8 @@ TEST(OperationsRecords, AnyFaultFailsTheWholePage) {
         {pageWith(kMinimalData, R"("id":"x","version":9223372036854775808,"updated_at":"2024-03-01T08:00:00Z")"),
          Kind::typeMismatch},
         {pageWith(kMinimalData, R"("id":7,"version":1,"updated_at":"2024-03-01T08:00:00Z")"), Kind::typeMismatch},
-        {R"({"items":[{"id":"x","version":1,"updated_at":"2024-03-01T08:00:00Z"}],"next_cursor":""})", Kind::keyNotFound},
+        {R"({"items":[{"id":"x","version":1,"updated_at":"2024-03-01T08:00:00Z"}],"next_cursor":""})",
+         Kind::keyNotFound},
         {R"({"items":[{"id":"x","version":1,"updated_at":"2024-03-01T08:00:00Z","data":null}],"next_cursor":""})",
          Kind::valueNotFound},
         // One bad item among good ones loses the page.
@@ -125,7 +134,8 @@ TEST(OperationsRecords, AnyFaultFailsTheWholePage) {
 
 TEST(OperationsRecords, FailureNamesWhereInThePageItHappened) {
     try {
-        decodePage(R"({"items":[{"id":"a","version":1,"updated_at":"2024-03-01T08:00:00Z","data":{"title":"T","body":"B"}}],"next_cursor":""})");
+        decodePage(
+            R"({"items":[{"id":"a","version":1,"updated_at":"2024-03-01T08:00:00Z","data":{"title":"T","body":"B"}}],"next_cursor":""})");
         ADD_FAILURE() << "decoded";
     } catch (const JSONDecodingError& error) {
         EXPECT_EQ(error.path(), "items[0].data.status");

@@ -66,8 +66,9 @@ TEST(OperationsRepositoryEndToEnd, PagesFollowTheServersCursor) {
 // A notice id holding "/" and ";" stays one path segment on the wire.
 TEST(OperationsRepositoryEndToEnd, NoticeReadWithAnEncodedId) {
     Backend b;
-    b.server.on("POST", "/app/v1/operations/notices/a%2Fb%3Bc/read",
-                [](const ReceivedRequest&) { return Backend::data({{"read", false}}); });
+    b.server.on("POST", "/app/v1/operations/notices/a%2Fb%3Bc/read", [](const ReceivedRequest&) {
+        return Backend::data({{"read", false}});
+    });
 
     runTask(b.repository.readNotice("a/b;c", "0123456789abcdef01234567"));
 
@@ -95,7 +96,8 @@ TEST(OperationsRepositoryEndToEnd, TicketWriteResentAfterARefreshKeepsItsKey) {
                               {"refresh_expires_at", "2099-02-01T00:00:00.000Z"}});
     });
 
-    const auto result = runTask(b.repository.writeTicket("t-1", "忽略的标题", "还是连不上", "fedcba9876543210fedcba98"));
+    const auto result =
+        runTask(b.repository.writeTicket("t-1", "忽略的标题", "还是连不上", "fedcba9876543210fedcba98"));
     EXPECT_EQ(result, (OperationsTicketWriteResult{"t-1", "pending"}));
 
     const auto requests = b.server.requests();
@@ -117,10 +119,12 @@ TEST(OperationsRepositoryEndToEnd, InvitationReadBoundAndClaimed) {
         return Backend::data(
             {{"code", "Ab3dE9"}, {"invited_count", 3}, {"count_capped", false}, {"campaigns", {item("camp-1")}}});
     });
-    b.server.on("POST", "/app/v1/operations/invite/bind",
-                [](const ReceivedRequest&) { return Backend::data({{"bound", true}}); });
-    b.server.on("POST", "/app/v1/operations/invite/claim",
-                [](const ReceivedRequest&) { return Backend::data({{"awarded_seconds", 259200}}); });
+    b.server.on("POST", "/app/v1/operations/invite/bind", [](const ReceivedRequest&) {
+        return Backend::data({{"bound", true}});
+    });
+    b.server.on("POST", "/app/v1/operations/invite/claim", [](const ReceivedRequest&) {
+        return Backend::data({{"awarded_seconds", 259200}});
+    });
 
     const auto invite = runTask(b.repository.invite());
     EXPECT_EQ(invite.code, "Ab3dE9");

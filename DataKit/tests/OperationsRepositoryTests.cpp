@@ -16,10 +16,10 @@ using H = APIClientHarness;
 using json = nlohmann::json;
 using Role = OperationsTicketMessage::Role;
 
-const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
-const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
-const Date kAsked = dateFromUnixMilliseconds(1'709'283'600'000);    // 2024-03-01T09:00:00Z
-const Date kAnswered = dateFromUnixMilliseconds(1'709'287'200'000); // 2024-03-01T10:00:00Z
+const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);   // 2024-03-01T08:00:00.250Z
+const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);    // 2024-03-01T00:00:00Z
+const Date kAsked = dateFromUnixMilliseconds(1'709'283'600'000);     // 2024-03-01T09:00:00Z
+const Date kAnswered = dateFromUnixMilliseconds(1'709'287'200'000);  // 2024-03-01T10:00:00Z
 
 constexpr const char* kKey = "0123456789abcdef01234567";
 
@@ -54,8 +54,18 @@ json noticeItem() {
               {"category", "node"}}}};
 }
 OperationsContent notice() {
-    return OperationsContent{"notice-7", 3,     kUpdated, "节点维护", "东京节点今晚维护", kStarts, std::nullopt,
-                             std::nullopt, std::nullopt, false, 1, OperationsNoticeCategory::Node};
+    return OperationsContent{"notice-7",
+                             3,
+                             kUpdated,
+                             "节点维护",
+                             "东京节点今晚维护",
+                             kStarts,
+                             std::nullopt,
+                             std::nullopt,
+                             std::nullopt,
+                             false,
+                             1,
+                             OperationsNoticeCategory::Node};
 }
 json ticketPage() {
     return {{"items",
@@ -122,8 +132,12 @@ std::optional<DomainError> errorOf(const std::function<void()>& run) {
     return std::nullopt;
 }
 
-std::string pathOf(const HTTPRequest& request) { return request.url.path(QUrl::FullyEncoded).toStdString(); }
-std::string queryOf(const HTTPRequest& request) { return request.url.query(QUrl::FullyEncoded).toStdString(); }
+std::string pathOf(const HTTPRequest& request) {
+    return request.url.path(QUrl::FullyEncoded).toStdString();
+}
+std::string queryOf(const HTTPRequest& request) {
+    return request.url.query(QUrl::FullyEncoded).toStdString();
+}
 
 // The instance table: each call's endpoint on the wire, the record it reads and
 // the value it gives. Each case runs twice, the second time with an "ETag" on
@@ -144,9 +158,14 @@ TEST(OperationsRepository, EachCallSendsItsEndpointAndReturnsTheMappedRecord) {
         {"content page",
          {{"items", {noticeItem()}}, {"next_cursor", "c:2"}},
          [](OperationsRepository& r) {
-             EXPECT_EQ(runTask(r.content(OperationsContentKind::Notices, "")), (OperationsContentPage{{notice()}, "c:2"}));
+             EXPECT_EQ(runTask(r.content(OperationsContentKind::Notices, "")),
+                       (OperationsContentPage{{notice()}, "c:2"}));
          },
-         "GET", "/app/v1/operations/content/notices", "", std::nullopt, std::nullopt},
+         "GET",
+         "/app/v1/operations/content/notices",
+         "",
+         std::nullopt,
+         std::nullopt},
         {"empty last content page",
          {{"items", json::array()}, {"next_cursor", ""}},
          [](OperationsRepository& r) {
@@ -154,18 +173,28 @@ TEST(OperationsRepository, EachCallSendsItsEndpointAndReturnsTheMappedRecord) {
              EXPECT_EQ(page, (OperationsContentPage{{}, ""}));
              EXPECT_FALSE(page.hasMore());
          },
-         "GET", "/app/v1/operations/content/campaigns", "after=c%3A9", std::nullopt, std::nullopt},
+         "GET",
+         "/app/v1/operations/content/campaigns",
+         "after=c%3A9",
+         std::nullopt,
+         std::nullopt},
         {"notice read",
          {{"read", true}},
          [](OperationsRepository& r) { EXPECT_NO_THROW(runTask(r.readNotice("notice-7", kKey))); },
-         "POST", "/app/v1/operations/notices/notice-7/read", "", kKey, "{}"},
+         "POST",
+         "/app/v1/operations/notices/notice-7/read",
+         "",
+         kKey,
+         "{}"},
         {"notice read answered with read false",
          {{"read", false}},
          [](OperationsRepository& r) { EXPECT_NO_THROW(runTask(r.readNotice("notice-7", kKey))); },
-         "POST", "/app/v1/operations/notices/notice-7/read", "", kKey, "{}"},
-        {"ticket page",
-         ticketPage(),
-         [](OperationsRepository& r) { EXPECT_EQ(runTask(r.tickets("")), tickets()); },
+         "POST",
+         "/app/v1/operations/notices/notice-7/read",
+         "",
+         kKey,
+         "{}"},
+        {"ticket page", ticketPage(), [](OperationsRepository& r) { EXPECT_EQ(runTask(r.tickets("")), tickets()); },
          "GET", "/app/v1/operations/tickets", "", std::nullopt, std::nullopt},
         {"new ticket",
          {{"id", "t-9"}, {"status", "open"}},
@@ -173,33 +202,63 @@ TEST(OperationsRepository, EachCallSendsItsEndpointAndReturnsTheMappedRecord) {
              EXPECT_EQ(runTask(r.writeTicket(std::nullopt, "无法连接", "连不上", kKey)),
                        (OperationsTicketWriteResult{"t-9", "open"}));
          },
-         "POST", "/app/v1/operations/tickets", "", kKey, R"({"text":"连不上","title":"无法连接"})"},
+         "POST",
+         "/app/v1/operations/tickets",
+         "",
+         kKey,
+         R"({"text":"连不上","title":"无法连接"})"},
         {"invitation",
          {{"code", "Ab3dE9"}, {"invited_count", 12}, {"count_capped", true}, {"campaigns", {noticeItem()}}},
          [](OperationsRepository& r) {
              EXPECT_EQ(runTask(r.invite()), (OperationsInvite{"Ab3dE9", 12, true, {notice()}}));
          },
-         "GET", "/app/v1/operations/invite", "", std::nullopt, std::nullopt},
+         "GET",
+         "/app/v1/operations/invite",
+         "",
+         std::nullopt,
+         std::nullopt},
         {"invitation without campaigns",
          {{"code", "Ab3dE9"}, {"invited_count", 0}, {"count_capped", false}, {"campaigns", json::array()}},
-         [](OperationsRepository& r) { EXPECT_EQ(runTask(r.invite()), (OperationsInvite{"Ab3dE9", 0, false, {}})); },
-         "GET", "/app/v1/operations/invite", "", std::nullopt, std::nullopt},
+         [](OperationsRepository& r) {
+             EXPECT_EQ(runTask(r.invite()), (OperationsInvite{"Ab3dE9", 0, false, {}}));
+         },
+         "GET",
+         "/app/v1/operations/invite",
+         "",
+         std::nullopt,
+         std::nullopt},
         {"bind",
          {{"bound", true}},
          [](OperationsRepository& r) { EXPECT_NO_THROW(runTask(r.bindInvite("Ab3dE9", kKey))); },
-         "POST", "/app/v1/operations/invite/bind", "", kKey, R"({"code":"Ab3dE9"})"},
+         "POST",
+         "/app/v1/operations/invite/bind",
+         "",
+         kKey,
+         R"({"code":"Ab3dE9"})"},
         {"bind answered with bound false",
          {{"bound", false}},
          [](OperationsRepository& r) { EXPECT_NO_THROW(runTask(r.bindInvite("Ab3dE9", kKey))); },
-         "POST", "/app/v1/operations/invite/bind", "", kKey, R"({"code":"Ab3dE9"})"},
+         "POST",
+         "/app/v1/operations/invite/bind",
+         "",
+         kKey,
+         R"({"code":"Ab3dE9"})"},
         {"claim",
          {{"awarded_seconds", 604800}},
          [](OperationsRepository& r) { EXPECT_EQ(runTask(r.claimInvite(kKey)), 604800); },
-         "POST", "/app/v1/operations/invite/claim", "", kKey, "{}"},
+         "POST",
+         "/app/v1/operations/invite/claim",
+         "",
+         kKey,
+         "{}"},
         {"claim of nothing",
          {{"awarded_seconds", 0}},
          [](OperationsRepository& r) { EXPECT_EQ(runTask(r.claimInvite(kKey)), 0); },
-         "POST", "/app/v1/operations/invite/claim", "", kKey, "{}"},
+         "POST",
+         "/app/v1/operations/invite/claim",
+         "",
+         kKey,
+         "{}"},
     };
     for (const auto& c : cases) {
         for (const bool withETag : {false, true}) {
@@ -272,7 +331,8 @@ TEST(OperationsRepository, CursorsTravelUnchanged) {
     const Pager pagers[] = {
         {"notices", "/base/app/v1/operations/content/notices", emptyPage, content(OperationsContentKind::Notices)},
         {"faqs", "/base/app/v1/operations/content/faqs", emptyPage, content(OperationsContentKind::Faqs)},
-        {"campaigns", "/base/app/v1/operations/content/campaigns", emptyPage, content(OperationsContentKind::Campaigns)},
+        {"campaigns", "/base/app/v1/operations/content/campaigns", emptyPage,
+         content(OperationsContentKind::Campaigns)},
         {"tickets", "/base/app/v1/operations/tickets", ticketPage(),
          [](OperationsRepository& r, std::string after) -> QCoro::Task<std::string> {
              co_return (co_await r.tickets(std::move(after))).nextCursor;
@@ -303,10 +363,7 @@ TEST(OperationsRepository, CursorsTravelUnchanged) {
 // its segment (a dot segment) is refused before anything is sent.
 TEST(OperationsRepository, NoticeIdIsOneEncodedSegment) {
     const std::pair<std::string, std::string> encoded[] = {
-        {"a/b", "a%2Fb"},
-        {"x;y", "x%3By"},
-        {"q?r#s", "q%3Fr%23s"},
-        {"公告 1", "%E5%85%AC%E5%91%8A%201"},
+        {"a/b", "a%2Fb"},     {"x;y", "x%3By"}, {"q?r#s", "q%3Fr%23s"}, {"公告 1", "%E5%85%AC%E5%91%8A%201"},
         {"n:1@v2", "n:1@v2"},
     };
     for (const auto& [id, segment] : encoded) {
@@ -349,18 +406,26 @@ TEST(OperationsRepository, WritesResendWithTheCallersKey) {
              static_cast<void>(co_await r.claimInvite(key));
          }},
     };
-    const json success[] = {{{"read", true}}, {{"id", "t-1"}, {"status", "pending"}}, {{"bound", true}},
-                            {{"awarded_seconds", 86400}}};
+    const json success[] = {
+        {{"read", true}}, {{"id", "t-1"}, {"status", "pending"}}, {{"bound", true}}, {{"awarded_seconds", 86400}}};
     struct Script {
         const char* name;
         std::function<std::vector<HTTPReply>(H&)> before;  // the failures before the success
         std::size_t attempts;                              // requests to the write's own path
     };
     const Script scripts[] = {
-        {"token refreshed", [](H& h) { return std::vector{H::failure(2001), h.tokenPair("A2")}; }, 2},
+        {"token refreshed",
+         [](H& h) {
+             return std::vector{H::failure(2001), h.tokenPair("A2")};
+         },
+         2},
         {"timestamp rejected", [](H&) { return std::vector{H::failure(2006)}; }, 2},
         {"nonce replayed", [](H&) { return std::vector{H::failure(2007)}; }, 2},
-        {"timestamp, then nonce", [](H&) { return std::vector{H::failure(2006), H::failure(2007)}; }, 3},
+        {"timestamp, then nonce",
+         [](H&) {
+             return std::vector{H::failure(2006), H::failure(2007)};
+         },
+         3},
     };
     for (std::size_t i = 0; i < std::size(writes); ++i) {
         for (const auto& s : scripts) {
@@ -421,7 +486,10 @@ TEST(OperationsRepository, FailuresPassUnchanged) {
         {"transport failure", [](auto& t) { t.enqueueError(TransportError(TransportError::Kind::Timeout, "slow")); },
          DomainError::network()},
         {"success without data", [](auto& t) { t.enqueue(H::envelope(0)); }, DomainError::decoding()},
-        {"success with data of another shape", [](auto& t) { t.enqueue(H::envelope(0, {{"other", 1}})); },
+        {"success with data of another shape",
+         [](auto& t) {
+             t.enqueue(H::envelope(0, {{"other", 1}}));
+         },
          DomainError::decoding()},
     };
     for (const auto& call : everyCall()) {

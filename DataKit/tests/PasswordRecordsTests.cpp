@@ -29,8 +29,8 @@ TEST(PasswordRecords, TextsAreWrittenUnchangedAndEscapedByJSONRulesOnly) {
 TEST(PasswordRecords, DescriptionsHidePasswordsCodesAndTheKey) {
     const std::string texts[] = {
         testing::PrintToString(ChangePasswordRequestDTO{"OLD-SECRET", "NEW-SECRET"}),
-        testing::PrintToString(PasswordResetConfirmRequestDTO{"carol@example.net", "CODE-SECRET", "NEW-SECRET", kMeta,
-                                                              "KEY-SECRET"}),
+        testing::PrintToString(
+            PasswordResetConfirmRequestDTO{"carol@example.net", "CODE-SECRET", "NEW-SECRET", kMeta, "KEY-SECRET"}),
         testing::PrintToString(PasswordResetRequestDTO{"carol@example.net"}),
         testing::PrintToString(EmailBindCodeRequestDTO{"carol@example.net"}),
     };

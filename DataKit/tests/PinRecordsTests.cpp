@@ -82,7 +82,8 @@ TEST(PinRecords, PinResultDecodesWithOrWithoutItsPin) {
     const auto bare = test::decodeData<PinNodeResultDTO>(
         patched(kPinResultJSON, R"([{"op":"remove","path":"/pinned"},{"op":"remove","path":"/pinned_node_id"}])"));
     EXPECT_EQ(bare, (PinNodeResultDTO{std::nullopt, result.node, std::nullopt}));
-    EXPECT_EQ(test::decodeData<PinNodeResultDTO>(patched(kPinResultJSON, R"([{"op":"replace","path":"/pinned","value":null}])")),
+    EXPECT_EQ(test::decodeData<PinNodeResultDTO>(
+                  patched(kPinResultJSON, R"([{"op":"replace","path":"/pinned","value":null}])")),
               (PinNodeResultDTO{"jp-tyo-01", result.node, std::nullopt}));
 }
 

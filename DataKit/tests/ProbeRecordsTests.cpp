@@ -19,7 +19,8 @@ TEST(ProbeRecords, TargetsDecodeInOrderAndIgnoreExtraMembers) {
                                    dateFromUnixMilliseconds(1'714'555'800'000)};
     EXPECT_EQ(decodeData<ProbeTargetsDTO>(kProbeTargetsJSON), expected);
 
-    const auto empty = decodeData<ProbeTargetsDTO>(patched(kProbeTargetsJSON, R"([{"op":"replace","path":"/targets","value":[]}])"));
+    const auto empty =
+        decodeData<ProbeTargetsDTO>(patched(kProbeTargetsJSON, R"([{"op":"replace","path":"/targets","value":[]}])"));
     EXPECT_EQ(empty, (ProbeTargetsDTO{{}, expected.expiresAt}));
 }
 

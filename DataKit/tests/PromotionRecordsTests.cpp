@@ -61,10 +61,18 @@ std::string without(std::string members, const std::string& key) {
 }
 
 PromotionAdDTO fullAd() {
-    return PromotionAdDTO{"ad-2", "popup", "春季特惠",
-                          PromotionImageDTO{kAsset, 640, 480}, 8,
-                          PromotionLinkDTO{"route", std::nullopt, "invite"}, kStarts, kEnds,
-                          PromotionFrequencyDTO{3, 120}, "foreground", -5, kUpdated};
+    return PromotionAdDTO{"ad-2",
+                          "popup",
+                          "春季特惠",
+                          PromotionImageDTO{kAsset, 640, 480},
+                          8,
+                          PromotionLinkDTO{"route", std::nullopt, "invite"},
+                          kStarts,
+                          kEnds,
+                          PromotionFrequencyDTO{3, 120},
+                          "foreground",
+                          -5,
+                          kUpdated};
 }
 
 TEST(PromotionRecords, ListDecodesShortcutsAndAdsInServerOrder) {
@@ -76,7 +84,8 @@ TEST(PromotionRecords, ListDecodesShortcutsAndAdsInServerOrder) {
         ],
         "ads": [
             {"id": "ad-2", "placement": "popup", "title": "春季特惠",
-             "image": {"asset": ")" + kAsset + R"(", "width": 640, "height": 480, "format": "png"},
+             "image": {"asset": ")" +
+                                 kAsset + R"(", "width": 640, "height": 480, "format": "png"},
              "duration_sec": 8, "link": {"type": "route", "route": "invite", "url": null},
              "starts_at": "2024-03-01T08:00:00+08:00", "ends_at": "2024-04-01T00:00:00Z",
              "frequency": {"daily_max": 3, "min_interval_minutes": 120}, "trigger": "foreground",
@@ -118,8 +127,8 @@ TEST(PromotionRecords, RecordsJudgeNoWordOrAddress) {
     EXPECT_EQ(ad.trigger, "idle");
     EXPECT_EQ(ad.image, (PromotionImageDTO{"not-a-digest", -1, 0}));
     EXPECT_EQ(ad.frequency.dailyMax, -3);
-    const auto shortcut = decodeList(R"({"shortcuts":[{"id":"x","title":"","url":"ftp://old","sort":0}],"ads":[]})")
-                              .shortcuts.at(0);
+    const auto shortcut =
+        decodeList(R"({"shortcuts":[{"id":"x","title":"","url":"ftp://old","sort":0}],"ads":[]})").shortcuts.at(0);
     EXPECT_EQ(shortcut.url, "ftp://old");
 }
 
@@ -161,8 +170,9 @@ TEST(PromotionRecords, AnyFaultFailsTheWholeListShortcutsIncluded) {
 
 TEST(PromotionRecords, AssetDecodesAnyMediaTypeAndFailsOnAMistypedNumber) {
     EXPECT_EQ(JSONCoding::decode<PromotionAssetDTO>(
-                  R"({"id":")" + kAsset + R"(","content_type":"image/x-whatever","size":4,"width":1,"height":1,)"
-                                          R"("data":"iVBORw==","etag":"x"})",
+                  R"({"id":")" + kAsset +
+                      R"(","content_type":"image/x-whatever","size":4,"width":1,"height":1,)"
+                      R"("data":"iVBORw==","etag":"x"})",
                   true),
               (PromotionAssetDTO{kAsset, "image/x-whatever", 4, 1, 1, "iVBORw=="}));
     const std::string tail = R"(,"width":1,"height":1,"data":"")";
@@ -182,14 +192,24 @@ TEST(PromotionRecords, CacheFormUsesFieldNamesAndNumericDatesAndReadsBackEqual) 
                         .ads.at(0);
     const std::string text = JSONCoding::encodeValue(ad.cacheJSON());
     EXPECT_EQ(text, R"({"durationSec":5,"frequency":{"dailyMax":2,"minIntervalMinutes":60},"id":"ad-1",)"
-                    R"("image":{"asset":")" + kAsset + R"(","height":800,"width":1200},)"
-                    R"("link":{"type":"url","url":"https://example.com/x"},"placement":"splash","sort":1,)"
-                    R"("startsAt":730944000.0,"trigger":"launch","updatedAt":730972800.25})");
+                    R"("image":{"asset":")" +
+                        kAsset +
+                        R"(","height":800,"width":1200},)"
+                        R"("link":{"type":"url","url":"https://example.com/x"},"placement":"splash","sort":1,)"
+                        R"("startsAt":730944000.0,"trigger":"launch","updatedAt":730972800.25})");
     EXPECT_EQ(PromotionAdDTO::fromCacheJSON(JSONCoding::parse(text)), ad);
 
-    const PromotionAdDTO before2001{"old", "splash", std::nullopt, PromotionImageDTO{kAsset, 1, 1}, std::nullopt,
-                                    PromotionLinkDTO{"route", std::nullopt, std::nullopt}, std::nullopt, std::nullopt,
-                                    PromotionFrequencyDTO{0, 0}, std::nullopt, 0,
+    const PromotionAdDTO before2001{"old",
+                                    "splash",
+                                    std::nullopt,
+                                    PromotionImageDTO{kAsset, 1, 1},
+                                    std::nullopt,
+                                    PromotionLinkDTO{"route", std::nullopt, std::nullopt},
+                                    std::nullopt,
+                                    std::nullopt,
+                                    PromotionFrequencyDTO{0, 0},
+                                    std::nullopt,
+                                    0,
                                     dateFromUnixMilliseconds(946'684'799'999)};  // 1999-12-31T23:59:59.999Z
     for (const auto& record : {fullAd(), before2001}) {
         const auto json = JSONCoding::parse(JSONCoding::encodeValue(record.cacheJSON()));
@@ -239,7 +259,8 @@ TEST(PromotionRecords, SecondsSince2001AreExactToTheMillisecond) {
     EXPECT_EQ(dateFromSecondsSince2001(0.0), dateFromUnixMilliseconds(978'307'200'000));
     EXPECT_EQ(dateFromSecondsSince2001(730'972'800.2504), kUpdated) << "rounded to the millisecond";
     for (const std::int64_t ms : {1'709'280'000'001LL, 4'102'444'799'999LL, -1LL, -2'208'988'800'123LL}) {
-        EXPECT_EQ(dateFromSecondsSince2001(secondsSince2001(dateFromUnixMilliseconds(ms))), dateFromUnixMilliseconds(ms))
+        EXPECT_EQ(dateFromSecondsSince2001(secondsSince2001(dateFromUnixMilliseconds(ms))),
+                  dateFromUnixMilliseconds(ms))
             << ms;
     }
     EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::quiet_NaN()), std::nullopt);

@@ -35,9 +35,9 @@ TEST(RequestSigner, GetWithoutBodyMatchesAnIndependentlyComputedSignature) {
     //   printf 'GET\n/app/v1/tunnel/exit-ip\n1700000000123\n00112233445566778899aabbccddeeff\ne3b0...b855' |
     //     openssl dgst -sha256 -mac HMAC -macopt hexkey:000102...1e1f
     const auto headers = signer.sign("GET", "/app/v1/tunnel/exit-ip", "", sequenceKey(), 1700000000123, nonce);
-    EXPECT_EQ(headers, (RequestSigner::SignatureHeaders{
-                           "1700000000123", nonce,
-                           "6a24f0d84846ac5a6535fd2f131852a19cfae2b798611b58beaa64957facb189"}));
+    EXPECT_EQ(headers,
+              (RequestSigner::SignatureHeaders{"1700000000123", nonce,
+                                               "6a24f0d84846ac5a6535fd2f131852a19cfae2b798611b58beaa64957facb189"}));
 }
 
 TEST(RequestSigner, LowerCaseMethodWithBodyAndQueryMatchesAnIndependentlyComputedSignature) {
@@ -47,7 +47,8 @@ TEST(RequestSigner, LowerCaseMethodWithBodyAndQueryMatchesAnIndependentlyCompute
     const QUrl url(QStringLiteral("https://api.example.com:8443/app/v1/nodes/a%20b?z=1&a=%E4%B8%AD#frag"));
     const std::string target = RequestSigner::pathAndQuery(url);
     EXPECT_EQ(target, "/app/v1/nodes/a%20b?z=1&a=%E4%B8%AD");
-    // printf 'POST\n/app/v1/nodes/a%%20b?z=1&a=%%E4%%B8%%AD\n1700000000123\nffeeddccbbaa99887766554433221100\ncda2...bc9e' |
+    // printf
+    // 'POST\n/app/v1/nodes/a%%20b?z=1&a=%%E4%%B8%%AD\n1700000000123\nffeeddccbbaa99887766554433221100\ncda2...bc9e' |
     //   openssl dgst -sha256 -mac HMAC -macopt hexkey:000102...1e1f
     const auto headers =
         RequestSigner().sign("post", target, body, sequenceKey(), 1700000000123, "ffeeddccbbaa99887766554433221100");
@@ -78,7 +79,7 @@ TEST(RequestSigner, PathAndQueryKeepTheURLsEncodingAndOrder) {
         {"https://user:pw@h.example:8443/p?x=1", "/p?x=1"},
         {"https://h.example/a//b?x", "/a//b?x"},
         {"https://h.example/a/../b/./c?x", "/b/c?x"},  // as the request line carries it
-        {"/relative/p?x=1", "/relative/p?x=1"},         // never resolved against a base
+        {"/relative/p?x=1", "/relative/p?x=1"},        // never resolved against a base
         {"http://[::1/p?x=1", "/p"},                   // cannot be split: the path alone
         {"", "/"},
     };
@@ -155,10 +156,10 @@ TEST(RequestSigner, DecodeDeviceKey) {
         {encoded, sequenceKey()},
         {encoded + "\n", sequenceKey()},
         {" \t" + encoded + "\r\n", sequenceKey()},
-        {encoded + "\u3000", sequenceKey()},  // ideographic space is white space too
+        {encoded + "\u3000", sequenceKey()},                               // ideographic space is white space too
         {"AAECAwQFBgcICQoLDA0O\nDxAREhMUFRYXGBkaGxwdHh8=", std::nullopt},  // nothing tolerated inside
         {"AAECAwQFBgcICQoLDA0O*xAREhMUFRYXGBkaGxwdHh8=", std::nullopt},
-        {"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8", std::nullopt},  // padding missing
+        {"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8", std::nullopt},   // padding missing
         {"AAECAwQFBgcICQoLDA0O-_AREhMUFRYXGBkaGxwdHh8=", std::nullopt},  // URL alphabet is not standard
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(RequestSigner::decodeDeviceKey(text), expected) << text;

@@ -20,8 +20,8 @@ TEST(SessionStoreKeychain, SessionSurvivesANewStoreAndClearingRemovesIt) {
         FAIL() << "The Secret Service is not reachable (" << error.what() << "); run through scripts/test.";
     }
 
-    const UserProfileDTO user{"acct-1", "D-1", "a@example.com", true, "active",
-                              dateFromUnixMilliseconds(1'600'000'000'123), std::nullopt};
+    const UserProfileDTO user{
+        "acct-1", "D-1", "a@example.com", true, "active", dateFromUnixMilliseconds(1'600'000'000'123), std::nullopt};
     StoredSession session("access-1", dateFromUnixMilliseconds(1'700'000'000'456), "refresh-1",
                           dateFromUnixMilliseconds(1'800'000'000'789), user);
     session.pinnedScope = CachedPinnedScopeRecord(PinnedScopeDTO{"node", "n-7", std::nullopt, std::nullopt});

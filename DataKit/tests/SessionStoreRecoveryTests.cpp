@@ -188,8 +188,8 @@ TEST(SessionStoreRecovery, SavingANewSessionClearsTheReasonAndBothKeys) {
 }
 
 TEST(SessionStoreRecovery, AbandoningDropsTheSessionItsTerminationAndRecordsTheReason) {
-    ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("signed_out")},
-                                {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
+    ScriptedSecureStore secure(
+        {{"session.recovery.v1", bytesOf("signed_out")}, {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
     SessionStore store(secure);
     // An older reason and notice are replaced by the abandoned session's.
     ASSERT_TRUE(store.clearTokens(std::nullopt, Reason::SignedOut, Notice::Unconfirmed));
@@ -324,8 +324,8 @@ TEST(SessionStoreRecovery, FailedWritesAreLoggedAndMemoryKeepsTheNewValues) {
 TEST(SessionStoreRecovery, ConcurrentRecordingsAllReceiveTheFirstReason) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    const Reason reasons[] = {Reason::DeviceRevoked, Reason::SignedInElsewhere, Reason::RemovedFromAccount,
-                              Reason::ReboundToOtherAccount, Reason::TokenReused, Reason::SignedOut};
+    const Reason reasons[] = {Reason::DeviceRevoked,         Reason::SignedInElsewhere, Reason::RemovedFromAccount,
+                              Reason::ReboundToOtherAccount, Reason::TokenReused,       Reason::SignedOut};
     std::vector<Reason> answers(std::size(reasons) * 4);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;

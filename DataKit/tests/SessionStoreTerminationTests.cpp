@@ -211,10 +211,9 @@ TEST(SessionStoreTermination, MatchingPendingDeletionIsRestoredAtLoad) {
     LogCapture logs;
     SessionStore store(secure);
     EXPECT_TRUE(store.hasPendingDeletion());
-    EXPECT_EQ(store.pendingDeletion(),
-              (SessionTermination{1, SessionTerminationOperation::DeleteAccount, fp("t1"), "A",
-                                  Stage::AwaitingConfirmation, std::nullopt,
-                                  dateFromUnixMilliseconds(1'709'210'096'789)}));
+    EXPECT_EQ(store.pendingDeletion(), (SessionTermination{1, SessionTerminationOperation::DeleteAccount, fp("t1"), "A",
+                                                           Stage::AwaitingConfirmation, std::nullopt,
+                                                           dateFromUnixMilliseconds(1'709'210'096'789)}));
     EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), record);
     EXPECT_EQ(secure.count(Op::Set), 0u) << "nothing to rewrite";
     EXPECT_TRUE(logs.contains(QStringLiteral("已恢复删号结果待确认的记录")));
@@ -242,8 +241,9 @@ TEST(SessionStoreTermination, PendingDeletionThatDoesNotMatchIsRemovedAtLoad) {
         {"another session's token",
          {{"session.v2", bytesOf(sessionRecord("t1", "A"))}, {"session.pending-deletion.v1", bytesOf(other)}}},
         {"no session", {{"session.pending-deletion.v1", bytesOf(other)}}},
-        {"undecodable", {{"session.v2", bytesOf(sessionRecord("t1", "A"))},
-                         {"session.pending-deletion.v1", bytesOf(R"({"account_id":"A"})")}}},
+        {"undecodable",
+         {{"session.v2", bytesOf(sessionRecord("t1", "A"))},
+          {"session.pending-deletion.v1", bytesOf(R"({"account_id":"A"})")}}},
     };
     for (const auto& [label, records] : cases) {
         ScriptedSecureStore secure(records);
@@ -291,8 +291,8 @@ TEST(SessionTerminationValues, PayloadsTakePartInEqualityAndDescriptions) {
         DomainError::accountDeletionUnconfirmed(), SessionDisposition::deviceRevoked(DeviceRevocationReason::Deleted));
     EXPECT_EQ(failed.description(),
               "failed(" + DomainError::accountDeletionUnconfirmed().code() + ", device_revoked(deleted))");
-    EXPECT_NE(failed, SessionTerminationOutcome::failed(DomainError::accountDeletionUnconfirmed(),
-                                                        SessionDisposition::keep()));
+    EXPECT_NE(failed,
+              SessionTerminationOutcome::failed(DomainError::accountDeletionUnconfirmed(), SessionDisposition::keep()));
     EXPECT_EQ(SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted).description(),
               "completed(account_deleted)");
     EXPECT_EQ(SessionTerminationOutcome::awaitingConfirmation().description(), "awaiting_confirmation");
@@ -302,8 +302,13 @@ TEST(SessionTerminationValues, PayloadsTakePartInEqualityAndDescriptions) {
 
 TEST(PendingDeletionTimeline, ClassifiesTheProbeAgainstTheUnknownDate) {
     const PendingDeletionTimeline timeline{30, 86400};
-    SessionTermination termination{1, SessionTerminationOperation::DeleteAccount, "f", std::nullopt,
-                                   Stage::AwaitingConfirmation, std::nullopt, at(1'000'000)};
+    SessionTermination termination{1,
+                                   SessionTerminationOperation::DeleteAccount,
+                                   "f",
+                                   std::nullopt,
+                                   Stage::AwaitingConfirmation,
+                                   std::nullopt,
+                                   at(1'000'000)};
     const Date unknown = *termination.unknownAt;
     struct Case {
         const char* label;
@@ -413,9 +418,8 @@ TEST_F(SessionTerminationEffectsTest, RevocationWithoutFingerprintRecordsAReason
 
     ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("token_reused")}});
     SessionStore store(secure);
-    SessionTerminationEffects{store, events_}.fail(
-        SessionDisposition::deviceRevoked(DeviceRevocationReason::Admin), std::nullopt, std::nullopt,
-        AccountDeletionNotice::Unconfirmed);
+    SessionTerminationEffects{store, events_}.fail(SessionDisposition::deviceRevoked(DeviceRevocationReason::Admin),
+                                                   std::nullopt, std::nullopt, AccountDeletionNotice::Unconfirmed);
     EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::TokenReused);
     EXPECT_EQ(store.pendingRecoveryNotice(), std::nullopt);
     EXPECT_EQ(emitted_.size(), 2u);

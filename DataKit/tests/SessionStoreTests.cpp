@@ -46,9 +46,8 @@ std::optional<std::string> stored(const ScriptedSecureStore& store, const std::s
     return std::string(it->second.begin(), it->second.end());
 }
 
-const std::string kTokenKeys =
-    R"("access_token":"secret-token","access_expires_at":"2023-11-14T22:13:20.000Z",)"
-    R"("refresh_token":"secret-refresh","refresh_expires_at":"2027-01-15T08:00:00.000Z")";
+const std::string kTokenKeys = R"("access_token":"secret-token","access_expires_at":"2023-11-14T22:13:20.000Z",)"
+                               R"("refresh_token":"secret-refresh","refresh_expires_at":"2027-01-15T08:00:00.000Z")";
 
 // MARK: - Loading
 
@@ -59,9 +58,12 @@ TEST(SessionStoreLoading, ReadsTheSixRecordsOnceInOrder) {
     store.pendingRecovery();
     store.lastKnownAccountId();
     const std::vector<ScriptedSecureStore::Call> expected{
-        {Op::Get, "session.recovery.v1"},         {Op::Get, "session.recovery-notice.v1"},
-        {Op::Get, "session.v2"},                  {Op::Get, "session.pending-deletion.v1"},
-        {Op::Get, "session.deletion-notice.v1"},  {Op::Get, "session.ever-signed-in.v1"},
+        {Op::Get, "session.recovery.v1"},
+        {Op::Get, "session.recovery-notice.v1"},
+        {Op::Get, "session.v2"},
+        {Op::Get, "session.pending-deletion.v1"},
+        {Op::Get, "session.deletion-notice.v1"},
+        {Op::Get, "session.ever-signed-in.v1"},
     };
     EXPECT_EQ(secure.calls(), expected);
 }
@@ -302,8 +304,8 @@ TEST(SessionStoreSave, SignInReplyIsStoredOnlyForTheGenerationReadBeforeSending)
 }
 
 TEST(SessionStoreSave, ClearsRecoveryTerminationResolutionAndPendingDeletion) {
-    ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("signed_out")},
-                                {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
+    ScriptedSecureStore secure(
+        {{"session.recovery.v1", bytesOf("signed_out")}, {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
     SessionStore store(secure);
     store.save(session("t1"));
     EXPECT_EQ(store.pendingRecovery(), std::nullopt);
@@ -335,8 +337,8 @@ TEST(SessionStoreSave, FailedWriteIsLoggedWithoutTheTokenAndMemoryKeepsTheSessio
 }
 
 TEST(SessionStoreSave, SaveAfterAnUnreadableLoadRemovesTheStaleRecoveryReason) {
-    ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("signed_out")},
-                                {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
+    ScriptedSecureStore secure(
+        {{"session.recovery.v1", bytesOf("signed_out")}, {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
     secure.failOn(Op::Get, std::nullopt, keychainStatus(-25308));
     SessionStore store(secure);
     store.save(session("t1"));
@@ -560,8 +562,8 @@ TEST(SessionStoreBinding, CachedPinHasThreeStatesAndBelongsToTheSessionsAccount)
 
 TEST(SessionStoreBinding, LastKnownAccountIdPrefersTheStoredIdThenTheProfile) {
     ScriptedSecureStore secure({{"session.v2", bytesOf("{" + kTokenKeys +
-                                                      R"(,"user":{"uid":"P","email_bound":false,"status":"active",)"
-                                                      R"("created_at":"2020-01-01T00:00:00.000Z"}})")}});
+                                                       R"(,"user":{"uid":"P","email_bound":false,"status":"active",)"
+                                                       R"("created_at":"2020-01-01T00:00:00.000Z"}})")}});
     SessionStore store(secure);
     EXPECT_EQ(store.current()->storedAccountId, std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), "P");

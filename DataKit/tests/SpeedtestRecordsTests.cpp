@@ -10,14 +10,17 @@ namespace {
 using Kind = JSONDecodingError::Kind;
 
 std::string server(const std::string& id, const std::string& base, const std::string& tail) {
-    return R"({"id":")" + id + R"(","name":"东京 1","region":"亚太","country_code":"JP",)"
-           R"("download_url":")" + base + R"(/down","upload_url":")" + base + R"(/up","ping_url":")" + base +
+    return R"({"id":")" + id +
+           R"(","name":"东京 1","region":"亚太","country_code":"JP",)"
+           R"("download_url":")" +
+           base + R"(/down","upload_url":")" + base + R"(/up","ping_url":")" + base +
            R"(/ping","token":"v1.k1.n1.e1.s1.TOKEN-SECRET")" + tail + "}";
 }
 
 std::string plan(const std::string& servers) {
     return R"({"download_sec":10,"upload_sec":8,"max_bytes":5000000000,"loss_packets":100,)"
-           R"("expires_at":"2024-06-01T12:00:00.000Z","servers":[)" + servers + "]}";
+           R"("expires_at":"2024-06-01T12:00:00.000Z","servers":[)" +
+           servers + "]}";
 }
 
 SpeedtestServerListDTO decodePlan(const std::string& text) {
@@ -64,9 +67,9 @@ TEST(SpeedtestRecords, OneFaultAnywhereFailsTheWholePlan) {
 }
 
 TEST(SpeedtestRecords, CheckedPlanKeepsTokensOffClearTextAddresses) {
-    const auto sound = decodePlan(plan(server("s1", "https://a.example", "") + "," +
-                                       server("s2", "http://127.0.0.1:8080", "") + "," +
-                                       server("s3", "http://[::1]:8080", "")));
+    const auto sound =
+        decodePlan(plan(server("s1", "https://a.example", "") + "," + server("s2", "http://127.0.0.1:8080", "") + "," +
+                        server("s3", "http://[::1]:8080", "")));
     EXPECT_EQ(sound.checked(), sound);
 
     const std::string bad[] = {

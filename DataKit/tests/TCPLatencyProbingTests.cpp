@@ -26,9 +26,14 @@ using namespace std::chrono_literals;
 
 TEST(TCPLatencyProbing, TimesAreClampedToOneMinute) {
     const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, 0},          {1, 1},          {-1, 0},
-        {59999, 59999},  {60000, 60000},  {60001, 60000},
-        {75000, 60000},  {std::numeric_limits<std::int64_t>::max(), 60000},
+        {0, 0},
+        {1, 1},
+        {-1, 0},
+        {59999, 59999},
+        {60000, 60000},
+        {60001, 60000},
+        {75000, 60000},
+        {std::numeric_limits<std::int64_t>::max(), 60000},
         {std::numeric_limits<std::int64_t>::min(), 0},
     };
     for (const auto& [measured, hinted] : cases) {

@@ -17,9 +17,10 @@ TEST(TelemetryRecords, EventMembersAndPropertyValuesAreWrittenBare) {
     event.props.emplace("generation", *EventPropValueDTO::fromDouble(3.5));
     event.props.emplace("trigger", EventPropValueDTO::fromBool(false));
     event.props.emplace("zKey", EventPropValueDTO::fromInt(-1));  // map keys are never converted
-    EXPECT_EQ(JSONCoding::encode(event, true),
-              R"({"event_id":"e-1","props":{"duration_ms":3,"generation":3.5,"node_id":"jp/tokyo-1","trigger":false,"zKey":-1},)"
-              R"("session_id":"s-1","ts":"2024-06-01T08:00:00.250Z","type":"vpn_connect_success"})");
+    EXPECT_EQ(
+        JSONCoding::encode(event, true),
+        R"({"event_id":"e-1","props":{"duration_ms":3,"generation":3.5,"node_id":"jp/tokyo-1","trigger":false,"zKey":-1},)"
+        R"("session_id":"s-1","ts":"2024-06-01T08:00:00.250Z","type":"vpn_connect_success"})");
 }
 
 TEST(TelemetryRecords, AbsentSessionAndEmptyPropsAndEmptyBatch) {
@@ -30,8 +31,8 @@ TEST(TelemetryRecords, AbsentSessionAndEmptyPropsAndEmptyBatch) {
 }
 
 TEST(TelemetryRecords, NonFiniteDoublesCannotBecomeValuesSoABatchAlwaysEncodes) {
-    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()}) {
+    for (const double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         EXPECT_EQ(EventPropValueDTO::fromDouble(bad), std::nullopt);
     }
     ClientEventDTO event{"e-3", "vpn_usage", kTs, std::nullopt, {}};
@@ -46,8 +47,8 @@ TEST(TelemetryRecords, NonFiniteDoublesCannotBecomeValuesSoABatchAlwaysEncodes) 
 TEST(TelemetryRecords, ResultReadsTwoCounts) {
     EXPECT_EQ(JSONCoding::decode<EventBatchResultDTO>(R"({"accepted":3,"rejected":0,"duplicates":1})", true),
               (EventBatchResultDTO{3, 0}));
-    for (const char* text : {R"({"accepted":3})", R"({"accepted":3,"rejected":null})", R"({"accepted":3,"rejected":"0"})",
-                             R"({"accepted":3,"rejected":0.5})"}) {
+    for (const char* text : {R"({"accepted":3})", R"({"accepted":3,"rejected":null})",
+                             R"({"accepted":3,"rejected":"0"})", R"({"accepted":3,"rejected":0.5})"}) {
         EXPECT_THROW(JSONCoding::decode<EventBatchResultDTO>(text, true), JSONDecodingError) << text;
     }
 }

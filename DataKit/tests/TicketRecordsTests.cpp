@@ -10,7 +10,7 @@ namespace {
 
 using Kind = JSONDecodingError::Kind;
 
-const Date kOpened = dateFromUnixMilliseconds(1'709'280'000'000);   // 2024-03-01T08:00:00Z
+const Date kOpened = dateFromUnixMilliseconds(1'709'280'000'000);    // 2024-03-01T08:00:00Z
 const Date kAnswered = dateFromUnixMilliseconds(1'709'283'600'500);  // 2024-03-01T09:00:00.500Z
 
 OperationsTicketPageDTO decodePage(std::string_view text) {
@@ -52,9 +52,13 @@ TEST(TicketRecords, PageDecodesTicketsAndMessagesInServerOrder) {
     })");
 
     OperationsTicketPageDTO expected;
-    expected.items.push_back({"42", 3, kAnswered,
-                              {"无法连接", "pending",
-                               {{"user", "连不上", kOpened}, {"support", "请重试", kAnswered}, {"bot", "", kAnswered}}}});
+    expected.items.push_back(
+        {"42",
+         3,
+         kAnswered,
+         {"无法连接",
+          "pending",
+          {{"user", "连不上", kOpened}, {"support", "请重试", kAnswered}, {"bot", "", kAnswered}}}});
     expected.items.push_back({"41", 1, kOpened, {"", "resolved", {}}});
     expected.nextCursor = "t:41";
     EXPECT_EQ(page, expected);
@@ -84,7 +88,7 @@ TEST(TicketRecords, AnyFaultFailsTheWholePage) {
         {R"({"items":null,"next_cursor":""})", Kind::valueNotFound},
         {pageWith(R"({"title":"T","status":"s"})"), Kind::keyNotFound},  // no messages
         {pageWith(R"({"title":"T","status":"s","messages":null})"), Kind::valueNotFound},
-        {pageWith(R"({"title":"T","messages":[]})"), Kind::keyNotFound},  // no status
+        {pageWith(R"({"title":"T","messages":[]})"), Kind::keyNotFound},   // no status
         {pageWith(R"({"status":"s","messages":[]})"), Kind::keyNotFound},  // no title
         {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x"}]})"), Kind::keyNotFound},
         {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"昨天"}]})"),
@@ -96,7 +100,8 @@ TEST(TicketRecords, AnyFaultFailsTheWholePage) {
         {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","at":"2024-03-01T08:00:00Z"}]})"),
          Kind::keyNotFound},
         // A good message before a bad one does not save the page.
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"2024-03-01T08:00:00Z"},7]})"),
+        {pageWith(
+             R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"2024-03-01T08:00:00Z"},7]})"),
          Kind::typeMismatch},
         {R"({"items":[{"id":"t","version":1.5,"updated_at":"2024-03-01T08:00:00Z","data":{"title":"T","status":"s","messages":[]}}],"next_cursor":""})",
          Kind::typeMismatch},

@@ -28,7 +28,13 @@ const TunnelProfileDTO& fixtureProfile() {
 }
 
 OutboundDTO expectedOutbound() {
-    return {"stream", "203.0.113.10", 443, "6f1c2e4a-8a9b-4c2d-9e1f-0a1b2c3d4e5f", "", "tcp", "reality",
+    return {"stream",
+            "203.0.113.10",
+            443,
+            "6f1c2e4a-8a9b-4c2d-9e1f-0a1b2c3d4e5f",
+            "",
+            "tcp",
+            "reality",
             RealitySettingsDTO{"www.example.com", "Zm9vYmFyYmF6cXV4cXV1eGNvcmdlZ3JhdWx0", "a1b2c3d4", "default", "/"}};
 }
 
@@ -38,9 +44,13 @@ TEST(TunnelProfileRecords, FullReplyDecodesEveryPart) {
     EXPECT_EQ(profile.node.nodeId, "jp-tyo-01");
     EXPECT_EQ(profile.node.countryCode, "jp") << "kept as sent; the mapping writes capitals";
     EXPECT_EQ(profile.outbound, expectedOutbound());
-    EXPECT_EQ(profile.routing,
-              (RoutingDTO{"rule", "outbound", {"example.cn"}, {"10.0.0.0/8", "192.168.0.0/16"}, {"example.org"},
-                          std::vector<std::string>{"198.51.100.0/24"}, {"ads.example.net"}}));
+    EXPECT_EQ(profile.routing, (RoutingDTO{"rule",
+                                           "outbound",
+                                           {"example.cn"},
+                                           {"10.0.0.0/8", "192.168.0.0/16"},
+                                           {"example.org"},
+                                           std::vector<std::string>{"198.51.100.0/24"},
+                                           {"ads.example.net"}}));
     EXPECT_EQ(profile.dns, (DNSSettingsDTO{{"1.1.1.1", "8.8.8.8"},
                                            {"223.5.5.5"},
                                            std::vector<std::string>{"1.0.0.1"},
@@ -151,8 +161,9 @@ TEST(TunnelProfileRecords, AnyBadRequiredPartFailsTheWholeReply) {
          "tunnel.mtu"},
         {"ipv6_enabled as 0", R"([{"op":"replace","path":"/tunnel/ipv6_enabled","value":0}])", Kind::typeMismatch,
          "tunnel.ipv6Enabled"},
-        {"traffic quota beyond 64 bits", R"([{"op":"replace","path":"/limits/traffic_quota_bytes","value":9223372036854775808}])",
-         Kind::typeMismatch, "limits.trafficQuotaBytes"},
+        {"traffic quota beyond 64 bits",
+         R"([{"op":"replace","path":"/limits/traffic_quota_bytes","value":9223372036854775808}])", Kind::typeMismatch,
+         "limits.trafficQuotaBytes"},
         {"limits missing", R"([{"op":"remove","path":"/limits"}])", Kind::keyNotFound, "limits"},
         {"match reason null", R"([{"op":"replace","path":"/match/reason","value":null}])", Kind::valueNotFound,
          "match.reason"},
@@ -165,8 +176,8 @@ TEST(TunnelProfileRecords, AnyBadRequiredPartFailsTheWholeReply) {
         {"issued_at missing", R"([{"op":"remove","path":"/issued_at"}])", Kind::keyNotFound, "issuedAt"},
         {"issued_at without a zone", R"([{"op":"replace","path":"/issued_at","value":"2024-05-01T08:00:00"}])",
          Kind::dataCorrupted, "issuedAt"},
-        {"expires_at not RFC 3339", R"([{"op":"replace","path":"/expires_at","value":"tomorrow"}])", Kind::dataCorrupted,
-         "expiresAt"},
+        {"expires_at not RFC 3339", R"([{"op":"replace","path":"/expires_at","value":"tomorrow"}])",
+         Kind::dataCorrupted, "expiresAt"},
         {"node and expires_at both bad: the earlier field is reported",
          R"([{"op":"replace","path":"/expires_at","value":"tomorrow"},{"op":"replace","path":"/node/sort","value":"x"}])",
          Kind::typeMismatch, "node.sort"},
@@ -311,7 +322,8 @@ TEST(TunnelProfileRecords, ReplyEnvelopeTurnsAFailureIntoDecodingAndLogsNoConten
 
     test::LogCapture log;
     const std::string bad =
-        R"({"code":0,"data":)" + patched(kTunnelProfileJSON, R"([{"op":"replace","path":"/expires_at","value":"soon-ish"}])") + "}";
+        R"({"code":0,"data":)" +
+        patched(kTunnelProfileJSON, R"([{"op":"replace","path":"/expires_at","value":"soon-ish"}])") + "}";
     try {
         ResponseEnvelope::decode(bad, endpoint);
         ADD_FAILURE() << "decoded";

@@ -28,7 +28,9 @@ Record decoded(std::string_view text) {
     return JSONCoding::decode<Record>(text, /*snakeCaseKeys=*/true);
 }
 
-std::string word(const std::optional<std::string>& text) { return text.value_or("<missing>"); }
+std::string word(const std::optional<std::string>& text) {
+    return text.value_or("<missing>");
+}
 
 // A node record as the catalogue sends it.
 constexpr std::string_view kNodeJSON = R"({
@@ -79,8 +81,8 @@ CountrySummaryDTO plainCountry() {
 
 TEST(VPNMappingWords, RegionOfNodesAndCountriesIsNoneForAnUnlistedWord) {
     const std::pair<std::string, std::optional<Region>> cases[] = {
-        {"apac", Region::Apac}, {"na", Region::Na},    {"eu", Region::Eu},       {"sa", Region::Sa},
-        {"me", Region::Me},     {"af", Region::Af},    {"oc", Region::Oc},       {"APAC", std::nullopt},
+        {"apac", Region::Apac}, {"na", Region::Na},     {"eu", Region::Eu},        {"sa", Region::Sa},
+        {"me", Region::Me},     {"af", Region::Af},     {"oc", Region::Oc},        {"APAC", std::nullopt},
         {"Eu", std::nullopt},   {"asia", std::nullopt}, {"unknown", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [wire, expected] : cases) {
@@ -95,11 +97,9 @@ TEST(VPNMappingWords, RegionOfNodesAndCountriesIsNoneForAnUnlistedWord) {
 
 TEST(VPNMappingWords, RouteTypeIsOutboundWhenMissingAndUnknownWhenUnlisted) {
     const std::pair<std::optional<std::string>, RouteType> cases[] = {
-        {std::nullopt, RouteType::Outbound},  {"outbound", RouteType::Outbound},
-        {"inbound_cn", RouteType::InboundCN}, {"unknown", RouteType::Unknown},
-        {"INBOUND_CN", RouteType::Unknown},   {"Inbound_CN", RouteType::Unknown},
-        {"inbound-cn", RouteType::Unknown},   {"inboundCN", RouteType::Unknown},
-        {"", RouteType::Unknown},
+        {std::nullopt, RouteType::Outbound}, {"outbound", RouteType::Outbound},  {"inbound_cn", RouteType::InboundCN},
+        {"unknown", RouteType::Unknown},     {"INBOUND_CN", RouteType::Unknown}, {"Inbound_CN", RouteType::Unknown},
+        {"inbound-cn", RouteType::Unknown},  {"inboundCN", RouteType::Unknown},  {"", RouteType::Unknown},
     };
     for (const auto& [wire, expected] : cases) {
         NodeDTO node = plainNode();
@@ -177,8 +177,8 @@ TEST(VPNMappingWords, AreaCodeIsNoneWhenMissingAndUnknownWhenUnlisted) {
 
 TEST(VPNMappingWords, PinScopeIsUnknownForAnUnlistedWord) {
     const std::pair<std::string, PinScope> cases[] = {
-        {"node", PinScope::Node},        {"country", PinScope::Country}, {"province", PinScope::Province},
-        {"unknown", PinScope::Unknown},  {"Node", PinScope::Unknown},    {"city", PinScope::Unknown},
+        {"node", PinScope::Node},       {"country", PinScope::Country}, {"province", PinScope::Province},
+        {"unknown", PinScope::Unknown}, {"Node", PinScope::Unknown},    {"city", PinScope::Unknown},
         {"", PinScope::Unknown},
     };
     for (const auto& [wire, expected] : cases) {
@@ -188,7 +188,7 @@ TEST(VPNMappingWords, PinScopeIsUnknownForAnUnlistedWord) {
 
 TEST(VPNMappingWords, ExitIPFamilyIsUnknownForAnUnlistedWord) {
     const std::pair<std::string, ExitIPFamily> cases[] = {
-        {"ipv4", ExitIPFamily::IPv4},    {"ipv6", ExitIPFamily::IPv6}, {"unknown", ExitIPFamily::Unknown},
+        {"ipv4", ExitIPFamily::IPv4},    {"ipv6", ExitIPFamily::IPv6},    {"unknown", ExitIPFamily::Unknown},
         {"IPv4", ExitIPFamily::Unknown}, {"IPV6", ExitIPFamily::Unknown}, {"v4", ExitIPFamily::Unknown},
         {"", ExitIPFamily::Unknown},
     };
@@ -199,8 +199,8 @@ TEST(VPNMappingWords, ExitIPFamilyIsUnknownForAnUnlistedWord) {
 
 TEST(VPNMappingWords, RoutingModeIsRuleForEveryWordButGlobal) {
     const std::pair<std::string, RoutingMode> cases[] = {
-        {"rule", RoutingMode::Rule},     {"global", RoutingMode::Global}, {"GLOBAL", RoutingMode::Rule},
-        {"Global", RoutingMode::Rule},   {"direct", RoutingMode::Rule},   {"", RoutingMode::Rule},
+        {"rule", RoutingMode::Rule},   {"global", RoutingMode::Global}, {"GLOBAL", RoutingMode::Rule},
+        {"Global", RoutingMode::Rule}, {"direct", RoutingMode::Rule},   {"", RoutingMode::Rule},
     };
     for (const auto& [wire, expected] : cases) {
         TunnelProfileDTO profile;
@@ -232,10 +232,14 @@ TEST(VPNMappingWords, MatchModeFallsBackToTheRequestedMode) {
 
 TEST(VPNMappingWords, MatchReasonIsBestScoreForAnUnlistedWord) {
     const std::pair<std::string, MatchReason> cases[] = {
-        {"pinned", MatchReason::Pinned},         {"sticky", MatchReason::Sticky},
-        {"latency_hint", MatchReason::LatencyHint}, {"best_score", MatchReason::BestScore},
-        {"latencyHint", MatchReason::BestScore}, {"STICKY", MatchReason::BestScore},
-        {"random", MatchReason::BestScore},      {"", MatchReason::BestScore},
+        {"pinned", MatchReason::Pinned},
+        {"sticky", MatchReason::Sticky},
+        {"latency_hint", MatchReason::LatencyHint},
+        {"best_score", MatchReason::BestScore},
+        {"latencyHint", MatchReason::BestScore},
+        {"STICKY", MatchReason::BestScore},
+        {"random", MatchReason::BestScore},
+        {"", MatchReason::BestScore},
     };
     for (const auto& [wire, expected] : cases) {
         TunnelProfileDTO profile;
@@ -335,8 +339,7 @@ TEST(VPNMappings, CatalogueConvertsItsListsInOrderAndDropsTheStats) {
 TEST(VPNMappings, CatalogueWithoutPinIsEmptyAndUnpinned) {
     const NodeCatalog catalog = toDomain(decoded<NodeCatalogDTO>(
         R"({"pinned_node_id": null, "countries": [], "nodes": [], "updated_at": "2024-05-01T08:00:00Z"})"));
-    EXPECT_EQ(catalog, (NodeCatalog{.selectionMode = NodeSelection::Auto,
-                                    .updatedAt = at("2024-05-01T08:00:00Z")}));
+    EXPECT_EQ(catalog, (NodeCatalog{.selectionMode = NodeSelection::Auto, .updatedAt = at("2024-05-01T08:00:00Z")}));
 }
 
 // ----- Pins -----
@@ -404,13 +407,14 @@ TEST(VPNMappings, PinningAnUnknownScopeFailsWithTheValidationError) {
 TEST(VPNMappings, PinResultConvertsItsNodeAndOptionalScope) {
     const PinNodeResult result = toDomain(decoded<PinNodeResultDTO>(
         std::string(R"({"pinned_node_id": "cn-gd-sz-03", "pinned": {"scope": "node", "node_id": "cn-gd-sz-03"},
-                       "node": )") + std::string(kNodeJSON) + "}"));
+                       "node": )") +
+        std::string(kNodeJSON) + "}"));
     EXPECT_EQ(result, (PinNodeResult{.pinnedNodeId = "cn-gd-sz-03",
                                      .node = kExpectedNode,
                                      .pinned = PinnedScope{.scope = PinScope::Node, .nodeId = "cn-gd-sz-03"}}));
 
-    const PinNodeResult bare = toDomain(decoded<PinNodeResultDTO>(
-        std::string(R"({"pinned": null, "node": )") + std::string(kNodeJSON) + "}"));
+    const PinNodeResult bare =
+        toDomain(decoded<PinNodeResultDTO>(std::string(R"({"pinned": null, "node": )") + std::string(kNodeJSON) + "}"));
     EXPECT_EQ(bare, (PinNodeResult{.node = kExpectedNode}));
 }
 
@@ -429,19 +433,18 @@ TEST(VPNMappings, AreasKeepTheirOrderAndGiveEveryAreaAndProvinceAValue) {
             {"province_code": "SH", "name": "上海", "node_count": 6, "load_level": "unknown"}
           ]}
         ]})"));
-    EXPECT_EQ(areas,
-              (NodeAreas{.countryCode = "CN",
-                         .provinceCount = 3,
-                         .nodeCount = 12,
-                         .areas = {{.areaCode = AreaCode::South,
-                                    .name = "华南",
-                                    .provinces = {{"GD", "广东", 5, 21, LoadLevel::Busy},
-                                                  {"GX", "广西", 1, std::nullopt, LoadLevel::Unknown}}},
-                                   {.areaCode = AreaCode::Unknown, .name = "西部"},
-                                   {.areaCode = AreaCode::East,
-                                    .name = "华东",
-                                    .provinces = {{"SH", "上海", 6, std::nullopt, LoadLevel::Unknown}}}},
-                         .updatedAt = at("2024-05-01T08:00:00Z")}));
+    EXPECT_EQ(areas, (NodeAreas{.countryCode = "CN",
+                                .provinceCount = 3,
+                                .nodeCount = 12,
+                                .areas = {{.areaCode = AreaCode::South,
+                                           .name = "华南",
+                                           .provinces = {{"GD", "广东", 5, 21, LoadLevel::Busy},
+                                                         {"GX", "广西", 1, std::nullopt, LoadLevel::Unknown}}},
+                                          {.areaCode = AreaCode::Unknown, .name = "西部"},
+                                          {.areaCode = AreaCode::East,
+                                           .name = "华东",
+                                           .provinces = {{"SH", "上海", 6, std::nullopt, LoadLevel::Unknown}}}},
+                                .updatedAt = at("2024-05-01T08:00:00Z")}));
 
     EXPECT_TRUE(toDomain(NodeAreasDTO{.countryCode = "jp"}).areas.empty());
 }
@@ -453,17 +456,17 @@ TEST(VPNMappings, ExitIPCopiesTheMaskedAddressAndTime) {
 }
 
 TEST(VPNMappings, ProbeTargetsAreCopiedInOrderWithoutChecks) {
-    EXPECT_EQ(toDomain(decoded<ProbeTargetsDTO>(R"({
+    EXPECT_EQ(
+        toDomain(decoded<ProbeTargetsDTO>(R"({
                   "targets": [
                     {"node_id": "jp-tyo-01", "host": "203.0.113.10", "port": 443, "region": "apac"},
                     {"node_id": "us-lax-01", "host": "Probe.Example.COM", "port": 70000},
                     {"node_id": "jp-tyo-01", "host": "", "port": -1}
                   ],
                   "expires_at": "2024-05-01T08:05:00Z"})")),
-              (ProbeTargets{{{"jp-tyo-01", "203.0.113.10", 443},
-                             {"us-lax-01", "Probe.Example.COM", 70000},
-                             {"jp-tyo-01", "", -1}},
-                            at("2024-05-01T08:05:00Z")}));
+        (ProbeTargets{
+            {{"jp-tyo-01", "203.0.113.10", 443}, {"us-lax-01", "Probe.Example.COM", 70000}, {"jp-tyo-01", "", -1}},
+            at("2024-05-01T08:05:00Z")}));
     EXPECT_EQ(toDomain(ProbeTargetsDTO{.expiresAt = at("2024-05-01T08:05:00Z")}),
               (ProbeTargets{{}, at("2024-05-01T08:05:00Z")}));
 }
@@ -537,9 +540,9 @@ TEST(VPNMappings, TunnelProfileCopiesEveryPartUnclamped) {
         .tunnel = {.mtu = 65536, .ipv4Address = "172.19.0.1", .ipv4SubnetMask = "255.255.255.252", .ipv6Enabled = true},
         .match = {.mode = TunnelMode::Pinned, .reason = MatchReason::Sticky},
         .exitIPHost = "IP.Example.com",
-        .probe = TunnelProfile::ProbeSettings{.urls = Words{"https://probe.example.com/generate_204"},
-                                              .timeoutMs = 0,
-                                              .credentialGraceSec = 999999},
+        .probe =
+            TunnelProfile::ProbeSettings{
+                .urls = Words{"https://probe.example.com/generate_204"}, .timeoutMs = 0, .credentialGraceSec = 999999},
         .healthCheck = TunnelProfile::HealthCheck{.intervalSec = 1,
                                                   .url = "https://probe.example.com/health",
                                                   .timeoutMs = -5,

@@ -25,8 +25,8 @@ public:
     // Signs one device of the account out.
     virtual QCoro::Task<void> kickDevice(std::string deviceId, CancelToken token = {}) = 0;
     // Binds an address and a password to the account; the profile after binding.
-    virtual QCoro::Task<UserProfile> bindEmail(std::string email, std::string password,
-                                               std::optional<std::string> code, CancelToken token = {}) = 0;
+    virtual QCoro::Task<UserProfile> bindEmail(std::string email, std::string password, std::optional<std::string> code,
+                                               CancelToken token = {}) = 0;
     // Has the server e-mail a code to `email` for binding it.
     virtual QCoro::Task<void> sendEmailBindCode(std::string email, CancelToken token = {}) = 0;
     // Leaves the stored tokens as they are.

@@ -35,7 +35,8 @@ void SessionEvents::emit(SessionInvalidationReason reason) const {
         try {
             (*handler)(reason);
         } catch (const std::exception& error) {
-            qCCritical(Log::auth()).noquote() << QStringLiteral("会话事件处理失败：%1").arg(QString::fromUtf8(error.what()));
+            qCCritical(Log::auth()).noquote()
+                << QStringLiteral("会话事件处理失败：%1").arg(QString::fromUtf8(error.what()));
         }
     }
 }

@@ -58,8 +58,7 @@ SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& r
             }
             return unconfirmed();
         case Kind::SessionReplaced:
-        case Kind::AccountChanged:
-            return unconfirmed();
+        case Kind::AccountChanged: return unconfirmed();
         case Kind::Rejected:
         case Kind::NotSent:
         case Kind::EmailRequired:
@@ -74,11 +73,9 @@ SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& r
 
 }  // namespace
 
-SessionTerminationOutcome SessionTerminationOutcome::decide(SessionTerminationOperation operation,
-                                                           SessionTerminationPhase phase,
-                                                           const SessionTerminationResponse& response,
-                                                           const std::optional<SessionTerminationObservation>& observed,
-                                                           bool hasResent, ConfirmationTiming timing) {
+SessionTerminationOutcome SessionTerminationOutcome::decide(
+    SessionTerminationOperation operation, SessionTerminationPhase phase, const SessionTerminationResponse& response,
+    const std::optional<SessionTerminationObservation>& observed, bool hasResent, ConfirmationTiming timing) {
     (void)observed;
     (void)hasResent;
     if (operation == SessionTerminationOperation::DeleteAccount && phase == SessionTerminationPhase::Confirmation) {

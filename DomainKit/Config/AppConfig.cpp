@@ -7,8 +7,12 @@ namespace {
 
 using Items = std::map<std::string, ConfigValue>;
 
-ConfigValue text(const char* value) { return ConfigValue::fromString(std::string(value)); }
-ConfigValue integer(std::int64_t value) { return ConfigValue::fromInt(value); }
+ConfigValue text(const char* value) {
+    return ConfigValue::fromString(std::string(value));
+}
+ConfigValue integer(std::int64_t value) {
+    return ConfigValue::fromInt(value);
+}
 
 // The search engine behind the built-in home page and search template.
 constexpr const char* builtInHomePage = "https://www.bing.com";

@@ -58,13 +58,21 @@ ConfigValue readNested(const nlohmann::json& json, bool snakeCaseKeys) {
 
 }  // namespace
 
-ConfigValue ConfigValue::fromBool(bool value) { return ConfigValue(Storage(std::in_place_index<0>, value)); }
-ConfigValue ConfigValue::fromInt(std::int64_t value) { return ConfigValue(Storage(std::in_place_index<1>, value)); }
-ConfigValue ConfigValue::fromDouble(double value) { return ConfigValue(Storage(std::in_place_index<2>, value)); }
+ConfigValue ConfigValue::fromBool(bool value) {
+    return ConfigValue(Storage(std::in_place_index<0>, value));
+}
+ConfigValue ConfigValue::fromInt(std::int64_t value) {
+    return ConfigValue(Storage(std::in_place_index<1>, value));
+}
+ConfigValue ConfigValue::fromDouble(double value) {
+    return ConfigValue(Storage(std::in_place_index<2>, value));
+}
 ConfigValue ConfigValue::fromString(std::string value) {
     return ConfigValue(Storage(std::in_place_index<3>, std::move(value)));
 }
-ConfigValue ConfigValue::fromArray(Array value) { return ConfigValue(Storage(std::in_place_index<4>, std::move(value))); }
+ConfigValue ConfigValue::fromArray(Array value) {
+    return ConfigValue(Storage(std::in_place_index<4>, std::move(value)));
+}
 ConfigValue ConfigValue::fromObject(Object value) {
     return ConfigValue(Storage(std::in_place_index<5>, std::move(value)));
 }

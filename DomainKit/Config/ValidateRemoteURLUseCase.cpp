@@ -19,7 +19,9 @@ bool holdsForbiddenCharacter(std::string_view text, bool forHostEntry) {
     return false;
 }
 
-char lowerASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerASCII(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // QUrl drops an empty user part ("https://@host/"), which still counts as one.
 bool hasUserPart(const QUrl& url, std::string_view text) {
@@ -54,9 +56,9 @@ bool ValidateRemoteURLUseCase::hostIsAllowed(std::string_view host,
     });
 }
 
-RemoteURLValidation ValidateRemoteURLUseCase::operator()(std::optional<std::string_view> text,
-                                                         RemoteURLPurpose purpose,
-                                                         const std::optional<std::set<std::string>>& allowedHosts) const {
+RemoteURLValidation ValidateRemoteURLUseCase::operator()(
+    std::optional<std::string_view> text, RemoteURLPurpose purpose,
+    const std::optional<std::set<std::string>>& allowedHosts) const {
     const std::string trimmed = text ? UnicodeText::trimWhitespace(*text) : std::string();
     if (trimmed.empty()) return RemoteURLValidation::rejected(RemoteURLRejection::Empty);
     if (unicode::utf16Count(trimmed) > maxLength) return RemoteURLValidation::rejected(RemoteURLRejection::TooLong);

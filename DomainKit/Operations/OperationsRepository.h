@@ -30,8 +30,7 @@ public:
     virtual QCoro::Task<OperationsContentPage> content(OperationsContentKind kind, std::string after,
                                                        CancelToken token = {}) = 0;
     // Records the notice as read on the server.
-    virtual QCoro::Task<void> readNotice(std::string noticeId, std::string idempotencyKey,
-                                         CancelToken token = {}) = 0;
+    virtual QCoro::Task<void> readNotice(std::string noticeId, std::string idempotencyKey, CancelToken token = {}) = 0;
     // The user's tickets after `after` (empty: the first page), each with its whole conversation.
     virtual QCoro::Task<OperationsTicketPage> tickets(std::string after, CancelToken token = {}) = 0;
     // Without a ticket id, opens a ticket titled `title` with `text` as its first

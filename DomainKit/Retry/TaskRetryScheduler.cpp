@@ -60,13 +60,13 @@ std::shared_ptr<ScheduledRetry> TaskRetryScheduler::schedule(double delaySeconds
     auto retry = std::make_shared<TaskScheduledRetry>();
     const Nanoseconds delay = durationFromSeconds(delaySeconds);
     // The task keeps the handle alive, so a dropped handle still runs when due.
-    retry->attach(spawn([&sleeper = sleeper_, delay, retry, operation = std::move(operation)](
-                            CancelToken token) -> QCoro::Task<void> {
-        // An interrupted sleep counts as finished: the phase decides.
-        co_await sleeper.sleepQuietly(delay, token);
-        if (!retry->start()) co_return;
-        co_await operation();
-    }));
+    retry->attach(spawn(
+        [&sleeper = sleeper_, delay, retry, operation = std::move(operation)](CancelToken token) -> QCoro::Task<void> {
+            // An interrupted sleep counts as finished: the phase decides.
+            co_await sleeper.sleepQuietly(delay, token);
+            if (!retry->start()) co_return;
+            co_await operation();
+        }));
     return retry;
 }
 

@@ -66,10 +66,9 @@ const std::array<EventType, 17>& TelemetryEvent::allEventTypes() {
 const std::set<std::string>& TelemetryEvent::PropKey::allowed() {
     // A function-local static: concurrent first uses build it exactly once.
     static const std::set<std::string> keys{
-        nodeId, durationMs, errorCode, errorDomain, networkType, trigger, matchMode,
-        matchReason, queryLength, approvalState, serviceState, promotionId, promotionPlacement,
-        configId, fromNodeId, toNodeId, recoveryReason, recoveryState, generation, probeStage,
-        probeOutcome,
+        nodeId,         durationMs,    errorCode,    errorDomain, networkType,        trigger,  matchMode,  matchReason,
+        queryLength,    approvalState, serviceState, promotionId, promotionPlacement, configId, fromNodeId, toNodeId,
+        recoveryReason, recoveryState, generation,   probeStage,  probeOutcome,
     };
     return keys;
 }

@@ -13,8 +13,12 @@ constexpr WordTable<ExitIPFamily, 3> familyWords{{{
 
 }  // namespace
 
-std::string_view toWire(ExitIPFamily family) { return familyWords.word(family); }
+std::string_view toWire(ExitIPFamily family) {
+    return familyWords.word(family);
+}
 template <>
-std::optional<ExitIPFamily> fromWire<ExitIPFamily>(std::string_view word) { return familyWords.value(word); }
+std::optional<ExitIPFamily> fromWire<ExitIPFamily>(std::string_view word) {
+    return familyWords.value(word);
+}
 
 }  // namespace qiv

@@ -42,26 +42,42 @@ constexpr WordTable<LoadLevel, 5> loadLevelWords{{{
 
 }  // namespace
 
-std::string_view toWire(Region region) { return regionWords.word(region); }
+std::string_view toWire(Region region) {
+    return regionWords.word(region);
+}
 template <>
-std::optional<Region> fromWire<Region>(std::string_view word) { return regionWords.value(word); }
+std::optional<Region> fromWire<Region>(std::string_view word) {
+    return regionWords.value(word);
+}
 
-std::string_view toWire(RouteType type) { return routeTypeWords.word(type); }
+std::string_view toWire(RouteType type) {
+    return routeTypeWords.word(type);
+}
 template <>
-std::optional<RouteType> fromWire<RouteType>(std::string_view word) { return routeTypeWords.value(word); }
+std::optional<RouteType> fromWire<RouteType>(std::string_view word) {
+    return routeTypeWords.value(word);
+}
 
-std::string_view toWire(AreaCode code) { return areaCodeWords.word(code); }
+std::string_view toWire(AreaCode code) {
+    return areaCodeWords.word(code);
+}
 template <>
-std::optional<AreaCode> fromWire<AreaCode>(std::string_view word) { return areaCodeWords.value(word); }
+std::optional<AreaCode> fromWire<AreaCode>(std::string_view word) {
+    return areaCodeWords.value(word);
+}
 
 std::optional<AreaCode> areaCodeFromContract(std::optional<std::string_view> word) {
     if (!word) return std::nullopt;
     return fromWire<AreaCode>(*word).value_or(AreaCode::Unknown);
 }
 
-std::string_view toWire(LoadLevel level) { return loadLevelWords.word(level); }
+std::string_view toWire(LoadLevel level) {
+    return loadLevelWords.word(level);
+}
 template <>
-std::optional<LoadLevel> fromWire<LoadLevel>(std::string_view word) { return loadLevelWords.value(word); }
+std::optional<LoadLevel> fromWire<LoadLevel>(std::string_view word) {
+    return loadLevelWords.value(word);
+}
 
 std::optional<LoadLevel> loadLevelFromContract(std::optional<std::string_view> word) {
     if (!word) return std::nullopt;

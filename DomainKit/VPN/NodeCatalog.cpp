@@ -12,8 +12,12 @@ constexpr WordTable<NodeSelection, 2> selectionWords{{{
 
 }  // namespace
 
-std::string_view toWire(NodeSelection selection) { return selectionWords.word(selection); }
+std::string_view toWire(NodeSelection selection) {
+    return selectionWords.word(selection);
+}
 template <>
-std::optional<NodeSelection> fromWire<NodeSelection>(std::string_view word) { return selectionWords.value(word); }
+std::optional<NodeSelection> fromWire<NodeSelection>(std::string_view word) {
+    return selectionWords.value(word);
+}
 
 }  // namespace qiv

@@ -14,8 +14,12 @@ constexpr WordTable<PinScope, 4> pinScopeWords{{{
 
 }  // namespace
 
-std::string_view toWire(PinScope scope) { return pinScopeWords.word(scope); }
+std::string_view toWire(PinScope scope) {
+    return pinScopeWords.word(scope);
+}
 template <>
-std::optional<PinScope> fromWire<PinScope>(std::string_view word) { return pinScopeWords.value(word); }
+std::optional<PinScope> fromWire<PinScope>(std::string_view word) {
+    return pinScopeWords.value(word);
+}
 
 }  // namespace qiv

@@ -22,12 +22,20 @@ constexpr WordTable<MatchReason, 4> matchReasonWords{{{
 
 }  // namespace
 
-std::string_view toWire(RoutingMode mode) { return routingModeWords.word(mode); }
+std::string_view toWire(RoutingMode mode) {
+    return routingModeWords.word(mode);
+}
 template <>
-std::optional<RoutingMode> fromWire<RoutingMode>(std::string_view word) { return routingModeWords.value(word); }
+std::optional<RoutingMode> fromWire<RoutingMode>(std::string_view word) {
+    return routingModeWords.value(word);
+}
 
-std::string_view toWire(MatchReason reason) { return matchReasonWords.word(reason); }
+std::string_view toWire(MatchReason reason) {
+    return matchReasonWords.word(reason);
+}
 template <>
-std::optional<MatchReason> fromWire<MatchReason>(std::string_view word) { return matchReasonWords.value(word); }
+std::optional<MatchReason> fromWire<MatchReason>(std::string_view word) {
+    return matchReasonWords.value(word);
+}
 
 }  // namespace qiv

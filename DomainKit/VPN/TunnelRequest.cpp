@@ -15,9 +15,13 @@ constexpr WordTable<TunnelMode, 2> modeWords{{{
 
 }  // namespace
 
-std::string_view toWire(TunnelMode mode) { return modeWords.word(mode); }
+std::string_view toWire(TunnelMode mode) {
+    return modeWords.word(mode);
+}
 template <>
-std::optional<TunnelMode> fromWire<TunnelMode>(std::string_view word) { return modeWords.value(word); }
+std::optional<TunnelMode> fromWire<TunnelMode>(std::string_view word) {
+    return modeWords.value(word);
+}
 
 TunnelRequest TunnelRequest::automatic(const std::vector<std::string>& excluding,
                                        const std::vector<LatencyHint>& latencyHints) {

@@ -12,8 +12,12 @@ namespace {
 
 using Key = AppConfig::Key;
 
-ConfigValue text(const char* value) { return ConfigValue::fromString(std::string(value)); }
-ConfigValue integer(std::int64_t value) { return ConfigValue::fromInt(value); }
+ConfigValue text(const char* value) {
+    return ConfigValue::fromString(std::string(value));
+}
+ConfigValue integer(std::int64_t value) {
+    return ConfigValue::fromInt(value);
+}
 
 TEST(AppConfig, BuiltInDefaultsHoldOneItemPerKeyInTableOrder) {
     // Wire key and built-in value, in table order. The home page and the
@@ -25,9 +29,9 @@ TEST(AppConfig, BuiltInDefaultsHoldOneItemPerKeyInTableOrder) {
         {"app.update_url", text("")},
         {"app.update_feed_url", text("")},
         {"announcement.banner", ConfigValue::fromObject(ConfigValue::Object{{"enabled", ConfigValue::fromBool(false)},
-                                                                {"level", text("info")},
-                                                                {"text", text("")},
-                                                                {"link", text("")}})},
+                                                                            {"level", text("info")},
+                                                                            {"text", text("")},
+                                                                            {"link", text("")}})},
         {"browser.home_url", std::nullopt},
         {"browser.search_url_template", std::nullopt},
         {"support.url", text("")},
@@ -133,8 +137,8 @@ TEST(AppConfig, BuiltInHomePageAndSearchTemplateKeepTheirForm) {
 TEST(AppConfig, ResolvedLaysTheGivenItemsOverTheDefaults) {
     const std::map<std::string, ConfigValue> server = {
         {Key::telemetryFlushIntervalSec, integer(12)},
-        {Key::registerOpen, text("yes")},                                 // wrong kind, replaces all the same
-        {Key::banner, ConfigValue::null()},                               // so does null
+        {Key::registerOpen, text("yes")},    // wrong kind, replaces all the same
+        {Key::banner, ConfigValue::null()},  // so does null
         {"feature.brand_new", ConfigValue::fromArray(ConfigValue::Array{integer(1)})},  // unknown keys are kept
     };
     const AppConfig config = AppConfig::resolved(server, "W-7", 120);

@@ -25,8 +25,7 @@ public:
         try {
             co_await clock_.sleep(flushTime_, CancelToken());
             ++completed;
-        } catch (const CancelledError&) {
-        }
+        } catch (const CancelledError&) {}
     }
 
     int started = 0;

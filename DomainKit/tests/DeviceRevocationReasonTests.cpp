@@ -9,10 +9,10 @@ namespace {
 
 TEST(DeviceRevocationReason, ServerWordsRoundTrip) {
     const std::pair<DeviceRevocationReason, std::string_view> rows[] = {
-        {DeviceRevocationReason::OverLimit, "over_limit"},   {DeviceRevocationReason::Kicked, "kicked"},
-        {DeviceRevocationReason::Logout, "logout"},          {DeviceRevocationReason::Deleted, "deleted"},
-        {DeviceRevocationReason::Rebind, "rebind"},          {DeviceRevocationReason::TokenReuse, "token_reuse"},
-        {DeviceRevocationReason::Admin, "admin"},            {DeviceRevocationReason::Unknown, "unknown"},
+        {DeviceRevocationReason::OverLimit, "over_limit"}, {DeviceRevocationReason::Kicked, "kicked"},
+        {DeviceRevocationReason::Logout, "logout"},        {DeviceRevocationReason::Deleted, "deleted"},
+        {DeviceRevocationReason::Rebind, "rebind"},        {DeviceRevocationReason::TokenReuse, "token_reuse"},
+        {DeviceRevocationReason::Admin, "admin"},          {DeviceRevocationReason::Unknown, "unknown"},
     };
     for (const auto& [reason, word] : rows) {
         EXPECT_EQ(toWire(reason), word);

@@ -37,14 +37,12 @@ std::vector<CaseRow> allCases() {
         {DomainError::unknown("boom"), Kind::Unknown, "发生未知错误，请稍后重试", "unknown"},
         {DomainError::network(), Kind::Network, "网络连接失败，请检查网络后重试", "network"},
         {DomainError::unauthenticated(), Kind::Unauthenticated, "请先登录", "unauthenticated", false, true},
-        {DomainError::sessionExpired(), Kind::SessionExpired, "登录已失效，请重新登录", "session_expired", false,
-         true},
+        {DomainError::sessionExpired(), Kind::SessionExpired, "登录已失效，请重新登录", "session_expired", false, true},
         {DomainError::deviceRevoked(), Kind::DeviceRevoked, "本机已下线（账号可能已在其他设备登录），请重新登录",
          "device_revoked", false, true},
-        {DomainError::accountBanned(), Kind::AccountBanned, "账号已被封禁，如有疑问请联系客服", "account_banned",
-         false, true},
-        {DomainError::upgradeRequired(), Kind::UpgradeRequired, "当前版本过低，请升级到最新版本",
-         "upgrade_required"},
+        {DomainError::accountBanned(), Kind::AccountBanned, "账号已被封禁，如有疑问请联系客服", "account_banned", false,
+         true},
+        {DomainError::upgradeRequired(), Kind::UpgradeRequired, "当前版本过低，请升级到最新版本", "upgrade_required"},
         {DomainError::deviceIdentityUnavailable(), Kind::DeviceIdentityUnavailable,
          "暂时无法读取本机设备身份，请解锁手机后重试", "device_identity_unavailable"},
         {DomainError::sessionChanged(), Kind::SessionChanged, "账号状态已变化，本次操作未完成，请重试",
@@ -153,8 +151,7 @@ TEST(DomainError, VpnAndTunnelDetails) {
     EXPECT_EQ(DomainError::vpnConfigurationFailed("").userMessage(), "VPN 启动失败，请稍后重试");
     EXPECT_EQ(DomainError::vpnConfigurationFailed("无法写入配置").userMessage(), "VPN 启动失败：无法写入配置");
     // Only an exact match is the time-out.
-    EXPECT_EQ(DomainError::vpnConfigurationFailed(timeout + " ").userMessage(),
-              "VPN 启动失败：连接超时，请稍后重试 ");
+    EXPECT_EQ(DomainError::vpnConfigurationFailed(timeout + " ").userMessage(), "VPN 启动失败：连接超时，请稍后重试 ");
 
     EXPECT_EQ(DomainError::tunnelConnectFailed(timeout).userMessage(), "节点暂时连不上：连接超时，请稍后重试");
     EXPECT_EQ(DomainError::tunnelConnectFailed("").userMessage(), "节点暂时连不上，请稍后重试");

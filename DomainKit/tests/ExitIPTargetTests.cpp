@@ -43,8 +43,8 @@ TEST(ExitIPTarget, IsValidHost) {
         {"中国.cn", false},
         {std::string("a\0b.com", 7), false},
         {label63 + ".com", true},
-        {label63 + "a.com", false},  // 64-character label
-        {labels(127), true},         // 253 bytes
+        {label63 + "a.com", false},    // 64-character label
+        {labels(127), true},           // 253 bytes
         {labels(126) + ".ab", false},  // 254 bytes
     };
     for (const auto& [host, valid] : cases) {

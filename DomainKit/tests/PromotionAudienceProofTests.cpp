@@ -45,8 +45,7 @@ TEST(PromotionAudienceProof, JsonRoundTrip) {
 }
 
 TEST(PromotionAudienceProof, ReadingRejectsAMissingOrNonTextUid) {
-    for (const char* text : {R"({})", R"({"UID":"u1"})", R"({"uid":null})", R"({"uid":7})", R"(["u1"])",
-                             R"("u1")"}) {
+    for (const char* text : {R"({})", R"({"UID":"u1"})", R"({"uid":null})", R"({"uid":7})", R"(["u1"])", R"("u1")"}) {
         const auto json = nlohmann::json::parse(text);
         try {
             (void)json.get<PromotionAudienceProof>();

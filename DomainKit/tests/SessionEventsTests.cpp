@@ -15,7 +15,8 @@ TEST(SessionEvents, EverySubscriberGetsEachReasonUntilItsSubscriptionEnds) {
     hub.emit(SessionInvalidationReason::SessionExpired);
     b.reset();
     hub.emit(SessionInvalidationReason::AccountBanned);
-    EXPECT_EQ(first, (std::vector{SessionInvalidationReason::SessionExpired, SessionInvalidationReason::AccountBanned}));
+    EXPECT_EQ(first,
+              (std::vector{SessionInvalidationReason::SessionExpired, SessionInvalidationReason::AccountBanned}));
     EXPECT_EQ(second, (std::vector{SessionInvalidationReason::SessionExpired}));
 }
 

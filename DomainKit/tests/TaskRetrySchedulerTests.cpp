@@ -24,7 +24,9 @@ struct RetryFixture : ::testing::Test {
             co_return;
         };
     }
-    void settle() { spinUntil([] { return false; }, std::chrono::milliseconds(10)); }
+    void settle() {
+        spinUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
 };
 
 TEST_F(RetryFixture, CancelRightAfterScheduleMeansNeverWhateverTheDelay) {

@@ -23,18 +23,31 @@ std::string repeated(std::string_view unit, std::size_t count) {
 
 // The allowed keys in ascending order.
 const std::vector<std::string> sortedAllowedKeys = {
-    "approval_state", "config_id",    "duration_ms",   "error_code",      "error_domain",  "from_node_id",
-    "generation",     "match_mode",   "match_reason",  "network_type",    "node_id",       "probe_outcome",
-    "probe_stage",    "promotion_id", "promotion_placement", "query_length", "recovery_reason",
-    "recovery_state", "service_state", "to_node_id",   "trigger",
+    "approval_state", "config_id",       "duration_ms",    "error_code",    "error_domain",
+    "from_node_id",   "generation",      "match_mode",     "match_reason",  "network_type",
+    "node_id",        "probe_outcome",   "probe_stage",    "promotion_id",  "promotion_placement",
+    "query_length",   "recovery_reason", "recovery_state", "service_state", "to_node_id",
+    "trigger",
 };
 
 TEST(TelemetryEventType, WireNamesInDeclarationOrder) {
     const std::vector<std::string_view> names = {
-        "app_launch",           "app_foreground",       "vpn_connect_attempt",        "vpn_connect_success",
-        "vpn_connect_fail",     "vpn_disconnect",       "search_submitted",           "sysext_approval",
-        "tunnel_service_unavailable", "promotion_impression", "promotion_click",      "app_usage",
-        "vpn_usage",            "vpn_health_observed",  "vpn_recovery_started",       "vpn_recovery_succeeded",
+        "app_launch",
+        "app_foreground",
+        "vpn_connect_attempt",
+        "vpn_connect_success",
+        "vpn_connect_fail",
+        "vpn_disconnect",
+        "search_submitted",
+        "sysext_approval",
+        "tunnel_service_unavailable",
+        "promotion_impression",
+        "promotion_click",
+        "app_usage",
+        "vpn_usage",
+        "vpn_health_observed",
+        "vpn_recovery_started",
+        "vpn_recovery_succeeded",
         "vpn_recovery_failed",
     };
     const auto& all = TelemetryEvent::allEventTypes();
@@ -55,11 +68,26 @@ TEST(TelemetryEventType, OnlyExactWireNamesParse) {
 
 TEST(TelemetryPropKey, AllowedHoldsExactlyTheConstants) {
     const std::set<std::string> constants = {
-        PropKey::nodeId,        PropKey::durationMs,    PropKey::errorCode,     PropKey::errorDomain,
-        PropKey::networkType,   PropKey::trigger,       PropKey::matchMode,     PropKey::matchReason,
-        PropKey::queryLength,   PropKey::approvalState, PropKey::serviceState,  PropKey::promotionId,
-        PropKey::promotionPlacement, PropKey::configId, PropKey::fromNodeId,    PropKey::toNodeId,
-        PropKey::recoveryReason, PropKey::recoveryState, PropKey::generation,   PropKey::probeStage,
+        PropKey::nodeId,
+        PropKey::durationMs,
+        PropKey::errorCode,
+        PropKey::errorDomain,
+        PropKey::networkType,
+        PropKey::trigger,
+        PropKey::matchMode,
+        PropKey::matchReason,
+        PropKey::queryLength,
+        PropKey::approvalState,
+        PropKey::serviceState,
+        PropKey::promotionId,
+        PropKey::promotionPlacement,
+        PropKey::configId,
+        PropKey::fromNodeId,
+        PropKey::toNodeId,
+        PropKey::recoveryReason,
+        PropKey::recoveryState,
+        PropKey::generation,
+        PropKey::probeStage,
         PropKey::probeOutcome,
     };
     EXPECT_EQ(PropKey::allowed(), constants);
@@ -68,9 +96,9 @@ TEST(TelemetryPropKey, AllowedHoldsExactlyTheConstants) {
 
 TEST(TelemetrySanitize, DropsKeysOutsideTheAllowedSet) {
     EXPECT_TRUE(TelemetryEvent::sanitize({}).empty());
-    EXPECT_TRUE(TelemetryEvent::sanitize({{"foo", "x"}, {"Node_ID", "x"}, {"node-id", "x"}, {"", "x"},
-                                          {"node_id ", "x"}})
-                    .empty());
+    EXPECT_TRUE(
+        TelemetryEvent::sanitize({{"foo", "x"}, {"Node_ID", "x"}, {"node-id", "x"}, {"", "x"}, {"node_id ", "x"}})
+            .empty());
     const Props mixed = {{"foo", "x"}, {PropKey::nodeId, "n1"}, {"NODE_ID", "n2"}};
     EXPECT_EQ(TelemetryEvent::sanitize(mixed), (Props{{"node_id", "n1"}}));
 }

@@ -40,8 +40,8 @@ TEST(TunnelRequest, ExclusionsAreDistinctNonEmptyAndAtMostTenInTheGivenOrder) {
 }
 
 TEST(TunnelRequest, HintsAreSortedByRoundTripTimeStablyAndCutToTwenty) {
-    const TunnelRequest request = TunnelRequest::automatic(
-        {}, {{"slow", 300}, {"fast", 12}, {"tie-a", 50}, {"mid", 80}, {"tie-b", 50}});
+    const TunnelRequest request =
+        TunnelRequest::automatic({}, {{"slow", 300}, {"fast", 12}, {"tie-a", 50}, {"mid", 80}, {"tie-b", 50}});
     EXPECT_EQ(request.latencyHints,
               (std::vector<LatencyHint>{{"fast", 12}, {"tie-a", 50}, {"tie-b", 50}, {"mid", 80}, {"slow", 300}}));
 

@@ -17,11 +17,11 @@ TEST(UnicodeText, TrimsWhiteSpaceAtBothEnds) {
         {"\u3000\t", ""},
         {" \n\r\t", ""},
         {"\u00A0name@example.com\u00A0", "name@example.com"},
-        {"\u200Bcode", "\u200Bcode"},                 // zero-width space is not white space
+        {"\u200Bcode", "\u200Bcode"},                  // zero-width space is not white space
         {"\uFEFF code \uFEFF", "\uFEFF code \uFEFF"},  // nor is the byte-order mark
         {"two   words", "two   words"},
         {"  line\nbreak\r\n", "line\nbreak"},
-        {"a \u0301", "a \u0301"},                     // a combining mark after a space keeps both
+        {"a \u0301", "a \u0301"},  // a combining mark after a space keeps both
         {"\u0301 ", "\u0301"},
         {"\u2028\u2029x\u205F\u202F", "x"},
         {"\u1680\u0085标题\u3000", "标题"},
@@ -33,9 +33,10 @@ TEST(UnicodeText, TrimsWhiteSpaceAtBothEnds) {
 }
 
 TEST(UnicodeText, WhiteSpaceIsExactlyTheTwentyFiveScalars) {
-    const std::u32string whiteSpace = U"\u0009\u000A\u000B\u000C\u000D\u0020\u0085\u00A0\u1680"
-                                      U"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A"
-                                      U"\u2028\u2029\u202F\u205F\u3000";
+    const std::u32string whiteSpace =
+        U"\u0009\u000A\u000B\u000C\u000D\u0020\u0085\u00A0\u1680"
+        U"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A"
+        U"\u2028\u2029\u202F\u205F\u3000";
     ASSERT_EQ(whiteSpace.size(), 25u);
     int count = 0;
     for (char32_t scalar = 0; scalar <= 0x10FFFF; ++scalar) {

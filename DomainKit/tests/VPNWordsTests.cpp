@@ -59,12 +59,8 @@ TEST(VPNWords, NodeWords) {
 
 TEST(VPNWords, AreaCodeFromContractKeepsAbsenceAndTurnsStrangeWordsIntoUnknown) {
     const std::pair<std::optional<std::string_view>, std::optional<AreaCode>> cases[] = {
-        {std::nullopt, std::nullopt},
-        {"east", AreaCode::East},
-        {"northeast", AreaCode::Northeast},
-        {"unknown", AreaCode::Unknown},
-        {"East", AreaCode::Unknown},
-        {"west", AreaCode::Unknown},
+        {std::nullopt, std::nullopt},   {"east", AreaCode::East},    {"northeast", AreaCode::Northeast},
+        {"unknown", AreaCode::Unknown}, {"East", AreaCode::Unknown}, {"west", AreaCode::Unknown},
         {"", AreaCode::Unknown},
     };
     for (const auto& [word, expected] : cases) {
@@ -74,12 +70,8 @@ TEST(VPNWords, AreaCodeFromContractKeepsAbsenceAndTurnsStrangeWordsIntoUnknown) 
 
 TEST(VPNWords, LoadLevelFromContractKeepsAbsenceAndTurnsStrangeWordsIntoUnknown) {
     const std::pair<std::optional<std::string_view>, std::optional<LoadLevel>> cases[] = {
-        {std::nullopt, std::nullopt},
-        {"normal", LoadLevel::Normal},
-        {"maintenance", LoadLevel::Maintenance},
-        {"unknown", LoadLevel::Unknown},
-        {"BUSY", LoadLevel::Unknown},
-        {"overloaded", LoadLevel::Unknown},
+        {std::nullopt, std::nullopt},    {"normal", LoadLevel::Normal}, {"maintenance", LoadLevel::Maintenance},
+        {"unknown", LoadLevel::Unknown}, {"BUSY", LoadLevel::Unknown},  {"overloaded", LoadLevel::Unknown},
         {"", LoadLevel::Unknown},
     };
     for (const auto& [word, expected] : cases) {

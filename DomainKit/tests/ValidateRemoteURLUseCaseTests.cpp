@@ -8,8 +8,7 @@ namespace {
 
 using R = RemoteURLRejection;
 
-std::optional<R> rejection(std::optional<std::string_view> text,
-                           RemoteURLPurpose purpose = RemoteURLPurpose::Navigate,
+std::optional<R> rejection(std::optional<std::string_view> text, RemoteURLPurpose purpose = RemoteURLPurpose::Navigate,
                            const std::optional<std::set<std::string>>& hosts = std::nullopt) {
     const auto result = ValidateRemoteURLUseCase{}(text, purpose, hosts);
     EXPECT_NE(result.url.has_value(), result.rejection.has_value()) << "exactly one is set";
@@ -63,7 +62,8 @@ TEST(ValidateRemoteURL, HostListAppliesToImageAndFallbackOnly) {
         EXPECT_EQ(requiresHostAllowlist(purpose), needsList);
         const std::optional<R> refused = needsList ? std::optional(R::HostNotAllowed) : std::nullopt;
         EXPECT_EQ(rejection("https://cdn.example.com/i.png", purpose, std::nullopt), refused) << "no list";
-        EXPECT_EQ(rejection("https://cdn.example.com/i.png", purpose, std::set<std::string>{}), refused) << "empty list";
+        EXPECT_EQ(rejection("https://cdn.example.com/i.png", purpose, std::set<std::string>{}), refused)
+            << "empty list";
         EXPECT_EQ(rejection("https://cdn.example.com/i.png", purpose, hosts), std::nullopt) << "case and dots";
         EXPECT_EQ(rejection("https://img.cdn.example.com/", purpose, hosts), refused) << "no sub-domains";
         EXPECT_EQ(rejection("https://bad.example/", purpose, hosts), refused) << "entries with a port are ignored";
