@@ -16,11 +16,20 @@ function(qiv_set_common target)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
+# DEPS are what the module's public headers need (passed on to its users);
+# PRIVATE_DEPS only what its sources need.
 function(qiv_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   list(FILTER sources EXCLUDE REGEX "/(tests|Main)/")
+  # A sub-folder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      list(FILTER sources EXCLUDE REGEX "^${child}/")
+    endif()
+  endforeach()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
@@ -32,14 +41,16 @@ function(qiv_add_module name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   qiv_set_common(${name})
   target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h" ${ARG_PRECOMPILE})
 endfunction()
 
 # One test executable per module, from <module>/tests/*.cpp, discovered when the tests run
 # (GUI tests cannot be listed at build time without a display).
+# DEPS: what the tests use directly beyond the module and TestSupport.
 function(qiv_add_module_tests module)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/${module}/tests")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT sources)
@@ -47,7 +58,7 @@ function(qiv_add_module_tests module)
   endif()
   set(target ${module}Tests)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain)
+  target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain ${ARG_DEPS})
   qiv_set_common(${target})
   target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
   include(GoogleTest)

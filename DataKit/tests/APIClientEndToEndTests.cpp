@@ -3,7 +3,7 @@
 #include "CoreKit/Digest.h"
 #include "CoreKit/HMACSigner.h"
 #include "DataKit/API/NetworkAccessTransport.h"
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {

@@ -8,7 +8,7 @@
 #include "DataKit/Stores/SessionStore.h"
 #include "DomainKit/Account/SessionEvents.h"
 #include "TestSupport/ManualClock.h"
-#include "TestSupport/ScriptedHTTPTransport.h"
+#include "TestSupport/Data/ScriptedHTTPTransport.h"
 
 #include <gtest/gtest.h>
 

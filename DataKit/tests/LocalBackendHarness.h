@@ -5,7 +5,7 @@
 #include "CoreKit/Digest.h"
 #include "CoreKit/HMACSigner.h"
 #include "DataKit/API/NetworkAccessTransport.h"
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DataKit/API/NetworkAccessTransport.h"
 
 #include "CoreKit/Async/Outcome.h"
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 

@@ -4,7 +4,7 @@
 #include "CoreKit/HMACSigner.h"
 #include "DataKit/API/NetworkAccessTransport.h"
 #include "DataKit/Repositories/OperationsRepositoryImpl.h"
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {

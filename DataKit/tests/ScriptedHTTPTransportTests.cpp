@@ -1,4 +1,4 @@
-#include "TestSupport/ScriptedHTTPTransport.h"
+#include "TestSupport/Data/ScriptedHTTPTransport.h"
 
 #include "TestSupport/RunTask.h"
 

@@ -6,7 +6,7 @@
 #include "DataKit/API/NetworkAccessTransport.h"
 #include "DataKit/Mappings/VPNMappings.h"
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
-#include "TestSupport/LocalHTTPServer.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {
