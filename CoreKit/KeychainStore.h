@@ -18,10 +18,12 @@ namespace qiv {
 // stored as binary secrets and come back byte for byte.
 //
 // A missing item is not a failure: get() gives none, remove() does nothing.
-// Any other failure of the service becomes SecureStoreError::unexpectedStatus
-// with a negative status derived from the GLib error (see statusForError).
-// The store keeps no mutable state; concurrent calls go straight to the
-// service.
+// That holds as well for an item that another process deletes while a call
+// is working on it: remove() counts it as removed, get() looks again (and
+// finds none), set() stores again (and creates it). Any other failure of the service becomes
+// SecureStoreError::unexpectedStatus with a negative status derived from the GLib error (see statusForError). The store
+// keeps no mutable state. libsecret's synchronous calls are not safe to run side by side, so the keychain calls of all
+// stores of the process take turns behind one process-wide lock.
 class KeychainStore final : public SecureStore {
 public:
     // An empty access group is the same as none.

@@ -35,6 +35,19 @@ public:
         failures_.clear();
     }
 
+    // Simulates the process dying after `writes` more sets and removals: they
+    // take effect, and every later call (reads included) throws, so what is
+    // stored is what a restart would find.
+    void crashAfterWrites(std::size_t writes) {
+        std::lock_guard guard(lock_);
+        writesBeforeCrash_ = writes;
+    }
+    // Sets and removals that took effect so far.
+    std::size_t writeCount() const {
+        std::lock_guard guard(lock_);
+        return writes_;
+    }
+
     std::optional<Bytes> get(const std::string& key) override {
         std::lock_guard guard(lock_);
         enter(Op::Get, key);
@@ -46,11 +59,13 @@ public:
         std::lock_guard guard(lock_);
         enter(Op::Set, key);
         contents_[key] = data;
+        wrote();
     }
     void remove(const std::string& key) override {
         std::lock_guard guard(lock_);
         enter(Op::Remove, key);
         contents_.erase(key);
+        wrote();
     }
 
     std::vector<Call> calls() const {
@@ -81,12 +96,22 @@ private:
 
     void enter(Op op, const std::string& key) {
         calls_.push_back({op, key});
+        if (writesBeforeCrash_ && *writesBeforeCrash_ == 0) {
+            std::rethrow_exception(std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
+        }
         for (const auto& failure : failures_) {
             if (failure.op == op && (!failure.key || *failure.key == key)) std::rethrow_exception(failure.error);
         }
     }
 
+    void wrote() {
+        ++writes_;
+        if (writesBeforeCrash_) --*writesBeforeCrash_;
+    }
+
     mutable std::mutex lock_;
+    std::optional<std::size_t> writesBeforeCrash_;
+    std::size_t writes_ = 0;
     std::map<std::string, Bytes> contents_;
     std::vector<Failure> failures_;
     std::vector<Call> calls_;

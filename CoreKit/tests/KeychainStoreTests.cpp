@@ -2,10 +2,16 @@
 
 #include "CoreKit/Hex.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -192,6 +198,113 @@ TEST_F(KeychainStoreTest, ConcurrentCallsFromSeveralThreads) {
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(s.get("thread." + std::to_string(t)), (Bytes{static_cast<std::uint8_t>(t), 4}));
     }
+}
+
+// Counts the GLib criticals and warnings logged while it lives (libsecret and
+// GIO report their own faults that way, without failing the call).
+class GLibWarningCounter {
+public:
+    GLibWarningCounter() { previous_ = g_log_set_default_handler(&GLibWarningCounter::handle, this); }
+    ~GLibWarningCounter() { g_log_set_default_handler(previous_, nullptr); }
+    GLibWarningCounter(const GLibWarningCounter&) = delete;
+    GLibWarningCounter& operator=(const GLibWarningCounter&) = delete;
+
+    int count() const { return count_.load(); }
+    std::string first() const {
+        std::lock_guard guard(lock_);
+        return first_;
+    }
+
+private:
+    static void handle(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
+        auto* counter = static_cast<GLibWarningCounter*>(self);
+        if ((level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR)) == 0) return;
+        if (counter->count_++ == 0) {
+            std::lock_guard guard(counter->lock_);
+            counter->first_ = std::string(domain ? domain : "") + ": " + (message ? message : "");
+        }
+    }
+
+    GLogFunc previous_ = nullptr;
+    std::atomic<int> count_{0};
+    mutable std::mutex lock_;
+    std::string first_;
+};
+
+// Sets, reads and removes one key `rounds` times; answers the failures. A
+// read may find nothing (another writer removed it) but never a value that
+// nobody stored.
+int hammer(KeychainStore& store, const std::string& key, std::uint8_t writer, int rounds) {
+    int failures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        try {
+            store.set(Bytes{writer, static_cast<std::uint8_t>(round)}, key);
+            const auto value = store.get(key);
+            if (value && value->size() != 2) ++failures;
+            store.remove(key);
+        } catch (const SecureStoreError& error) {
+            if (failures++ == 0) ADD_FAILURE() << "writer " << int(writer) << ": " << error.what();
+        }
+    }
+    return failures;
+}
+
+constexpr const char* raceServiceVariable = "QIV_KEYCHAIN_RACE_SERVICE";
+
+TEST_F(KeychainStoreTest, TwoStoresOnOneKeyFromTwoThreads) {
+    // Two stores, as two parts of the program would hold them, on one key:
+    // one removing an item the other is about to remove or read is no failure.
+    written_.insert({std::nullopt, "shared"});
+    GLibWarningCounter warnings;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (std::uint8_t writer = 1; writer <= 2; ++writer) {
+        threads.emplace_back([this, writer, &failures] {
+            KeychainStore own(service_);
+            failures += hammer(own, "shared", writer, 25);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(warnings.count(), 0) << warnings.first();
+    EXPECT_EQ(store().get("shared"), std::nullopt);
+}
+
+TEST_F(KeychainStoreTest, AnotherProcessDeletingTheSameItemIsNoFailure) {
+    // A second process is outside this process's lock, so items really do
+    // vanish between libsecret's search and its next call.
+    written_.insert({std::nullopt, "shared"});
+    QProcess other;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromUtf8(raceServiceVariable), QString::fromStdString(service_));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=KeychainStoreOtherProcess.DISABLED_Hammer")});
+    ASSERT_TRUE(other.waitForStarted());
+
+    GLibWarningCounter warnings;
+    auto own = store();
+    const int failures = hammer(own, "shared", 1, 40);
+    ASSERT_TRUE(other.waitForFinished(120'000));
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(warnings.count(), 0) << warnings.first();
+    const QString output = QString::fromUtf8(other.readAllStandardOutput() + other.readAllStandardError());
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("CRITICAL"))) << output.toStdString();
+}
+
+// The other process of the test above; runs only when that test starts it.
+TEST(KeychainStoreOtherProcess, DISABLED_Hammer) {
+    const char* service = std::getenv(raceServiceVariable);
+    ASSERT_NE(service, nullptr);
+    GLibWarningCounter warnings;
+    KeychainStore store(service);
+    EXPECT_EQ(hammer(store, "shared", 2, 40), 0);
+    EXPECT_EQ(warnings.count(), 0) << warnings.first();
 }
 
 TEST(KeychainStoreStatus, GLibErrorsBecomeNegativeStatuses) {

@@ -71,7 +71,10 @@ SessionStore::DeletionNoticeRecord SessionStore::DeletionNoticeRecord::decode(co
 }
 
 void SessionStore::PendingDeletionRecord::encode(JSONObjectWriter& writer) const {
-    writer.field("fingerprint", fingerprint).field("accountId", accountId).field("unknownAt", unknownAt);
+    writer.field("fingerprint", fingerprint)
+        .field("accountId", accountId)
+        .field("unknownAt", unknownAt)
+        .field("previousFingerprint", previousFingerprint);
 }
 
 SessionStore::PendingDeletionRecord SessionStore::PendingDeletionRecord::decode(const JSONObjectReader& reader) {
@@ -79,6 +82,19 @@ SessionStore::PendingDeletionRecord SessionStore::PendingDeletionRecord::decode(
     record.fingerprint = reader.required<std::string>("fingerprint");
     record.accountId = reader.optional<std::string>("accountId");
     record.unknownAt = reader.optional<Date>("unknownAt");
+    record.previousFingerprint = reader.optional<std::string>("previousFingerprint");
+    return record;
+}
+
+void SessionStore::RecoveryNoticeRecord::encode(JSONObjectWriter& writer) const {
+    writer.field("notice", notice).field("reason", reason).field("accountId", accountId);
+}
+
+SessionStore::RecoveryNoticeRecord SessionStore::RecoveryNoticeRecord::decode(const JSONObjectReader& reader) {
+    RecoveryNoticeRecord record;
+    record.notice = reader.required<std::string>("notice");
+    record.reason = reader.required<std::string>("reason");
+    record.accountId = reader.optional<std::string>("accountId");
     return record;
 }
 
@@ -181,9 +197,24 @@ bool SessionStore::updateTokens(const TokenPairDTO& tokens, std::string_view ifF
     // A logout or deletion of this session stays bound to it under its new token.
     if (activeTermination_ && activeTermination_->fingerprint == ifFingerprint) {
         activeTermination_->fingerprint = cachedSession_->fingerprint();
+        // A stored pending deletion first names both tokens, so that it still
+        // matches whichever session record a crash leaves.
+        if (persistedPendingDeletion_ && persistedPendingDeletion_->fingerprint == ifFingerprint &&
+            activeTermination_->fingerprint != ifFingerprint) {
+            PendingDeletionRecord bridge = *persistedPendingDeletion_;
+            bridge.fingerprint = activeTermination_->fingerprint;
+            bridge.previousFingerprint = std::string(ifFingerprint);
+            try {
+                secureStore_.set(encodeRecord(bridge), pendingDeletionStorageKey_);
+                persistedPendingDeletion_ = std::move(bridge);
+            } catch (...) {
+                logFailure(QStringLiteral("保存删号待确认记录失败：%1").arg(describe(std::current_exception())));
+            }
+        }
     }
-    persist(*cachedSession_);
-    synchronisePendingDeletion();
+    // The record then names the new token only; it is left naming both when
+    // the session could not be written.
+    if (writeSession(*cachedSession_)) synchronisePendingDeletion();
     return true;
 }
 
@@ -224,8 +255,12 @@ bool SessionStore::clearTokens(const std::optional<std::string>& ifFingerprint,
         return false;
     }
     loaded_ = true;
-    if (cachedSession_) dropSession();
-    if (recovery) setRecovery(recovery, recoveryNotice);
+    // The recovery records first: while the session record is stored they are
+    // not read, so removing it commits the clear. When they could not be
+    // written the session record stays, and a restart finds the session
+    // rather than a sign-out without its reason.
+    const bool recoveryStored = recovery ? setRecovery(recovery, recoveryNotice) : synchroniseRecovery();
+    if (cachedSession_) dropSession(/*removeRecord=*/recoveryStored);
     return true;
 }
 
@@ -377,7 +412,7 @@ SessionRecoveryReason SessionStore::recordPendingRecovery(SessionRecoveryReason 
     std::lock_guard guard(lock_);
     loadIfNeeded();
     if (!loaded_) throw SessionStoreError::unreadable();
-    if (!cachedSession_ && !cachedRecovery_) setRecovery(reason, recoveryNotice(reason, std::nullopt));
+    if (!cachedSession_ && !cachedRecovery_) recordRecovery(reason, std::nullopt);
     return cachedRecovery_.value_or(reason);
 }
 
@@ -386,7 +421,7 @@ bool SessionStore::markPendingRecovery(SessionRecoveryReason reason, std::option
     loadIfNeeded();
     if (cachedSession_) return false;
     loaded_ = true;
-    setRecovery(reason, recoveryNotice(reason, notice));
+    recordRecovery(reason, notice);
     return true;
 }
 
@@ -394,13 +429,14 @@ SessionRecoveryReason SessionStore::abandonSession(SessionRecoveryReason recover
     std::lock_guard guard(lock_);
     loadIfNeeded();
     if (!loaded_) throw SessionStoreError::unreadable();
+    // The reason first, as in clearTokens; removing the session commits.
+    const bool recoveryStored = setRecovery(recovery, std::nullopt);
     if (cachedSession_) {
-        dropSession();
+        dropSession(/*removeRecord=*/recoveryStored);
         activeTermination_.reset();
         deletionResolution_.reset();
         synchronisePendingDeletion();
     }
-    setRecovery(recovery, std::nullopt);
     return recovery;
 }
 
@@ -453,19 +489,6 @@ void SessionStore::loadIfNeeded() {
     }
     loaded_ = true;
 
-    if (recovery) {
-        const std::string word = textOf(*recovery);
-        // A word of a later version still means the session must be recovered.
-        if (unicode::isValidUtf8(word)) {
-            cachedRecovery_ = fromWire<SessionRecoveryReason>(word).value_or(SessionRecoveryReason::DeviceRevoked);
-        }
-    }
-
-    if (recoveryNoticeRecord) {
-        const std::string word = textOf(*recoveryNoticeRecord);
-        if (unicode::isValidUtf8(word)) cachedRecoveryNotice_ = noticeFromWord(word);
-    }
-
     if (deletionNotice) {
         try {
             cachedDeletionNotice_ = decodeRecord<DeletionNoticeRecord>(*deletionNotice);
@@ -487,6 +510,8 @@ void SessionStore::loadIfNeeded() {
             }
         }
     }
+
+    loadRecovery(recovery, recoveryNoticeRecord);
 
     restorePendingDeletion(pending);
 
@@ -516,28 +541,33 @@ void SessionStore::saveLocked(StoredSession session) {
     activeTermination_.reset();
     deletionResolution_.reset();
 
+    // The session record is the commit: beside it, the old recovery records
+    // and a pending deletion of another token are not read.
     persist(*cachedSession_);
 
     if (recordsUnread) {
-        // Memory says "no recovery reason" without having read the stored
-        // one: remove it, so that an old reason does not come back beside
-        // this session at the next launch.
-        cachedRecovery_.reset();
-        cachedRecoveryNotice_.reset();
-        writeRecoveryReason(std::nullopt);
-        writeRecoveryNotice(std::nullopt);
-    } else {
-        setRecovery(std::nullopt, std::nullopt);
+        // What the recovery records hold was never read: remove them whatever
+        // they hold, so that an old reason does not come back after a
+        // sign-out.
+        persistedRecovery_ = Bytes();
+        persistedRecoveryNotice_ = Bytes();
     }
+    setRecovery(std::nullopt, std::nullopt);
     synchronisePendingDeletion();
     markEverSignedIn();
 }
 
 void SessionStore::persist(const StoredSession& session) {
+    writeSession(session);
+}
+
+bool SessionStore::writeSession(const StoredSession& session) {
     try {
         secureStore_.set(encodeRecord(session), storageKey_);
+        return true;
     } catch (...) {
         logFailure(QStringLiteral("保存会话失败：%1").arg(describe(std::current_exception())));
+        return false;
     }
 }
 
@@ -560,64 +590,141 @@ void SessionStore::remove(const std::string& key, const char* what) {
     }
 }
 
-void SessionStore::setRecovery(std::optional<SessionRecoveryReason> reason,
-                               std::optional<AccountDeletionNotice> notice) {
-    const auto noticeToKeep = reason ? notice : std::nullopt;
-
-    if (reason != cachedRecovery_) {
-        cachedRecovery_ = reason;
-        writeRecoveryReason(reason);
-    }
-    if (noticeToKeep != cachedRecoveryNotice_) {
-        cachedRecoveryNotice_ = noticeToKeep;
-        writeRecoveryNotice(noticeToKeep);
-    }
+bool SessionStore::setRecovery(std::optional<SessionRecoveryReason> reason, std::optional<AccountDeletionNotice> notice,
+                               std::optional<std::string> handedOverFrom) {
+    cachedRecovery_ = reason;
+    cachedRecoveryNotice_ = reason ? notice : std::nullopt;
+    recoveryNoticeAccountId_ = cachedRecoveryNotice_ ? std::move(handedOverFrom) : std::nullopt;
+    return synchroniseRecovery();
 }
 
-void SessionStore::writeRecoveryReason(std::optional<SessionRecoveryReason> reason) {
-    try {
-        if (reason) {
-            secureStore_.set(bytesOf(toWire(*reason)), recoveryStorageKey_);
-        } else {
-            secureStore_.remove(recoveryStorageKey_);
+bool SessionStore::synchroniseRecovery() {
+    std::optional<Bytes> reason;
+    std::optional<Bytes> notice;
+    if (cachedRecovery_) {
+        reason = bytesOf(toWire(*cachedRecovery_));
+        if (cachedRecoveryNotice_) {
+            notice =
+                encodeRecord(RecoveryNoticeRecord{std::string(noticeWord(*cachedRecoveryNotice_)),
+                                                  std::string(toWire(*cachedRecovery_)), recoveryNoticeAccountId_});
         }
-    } catch (...) {
-        logFailure(QStringLiteral("保存找回原因失败：%1").arg(describe(std::current_exception())));
     }
+    const auto write = [this](const std::string& key, const std::optional<Bytes>& value,
+                              std::optional<Bytes>& persisted, const char* failure) {
+        if (value == persisted) return true;
+        try {
+            if (value) {
+                secureStore_.set(*value, key);
+            } else {
+                secureStore_.remove(key);
+            }
+            persisted = value;
+            return true;
+        } catch (...) {
+            logFailure(QString::fromUtf8(failure).arg(describe(std::current_exception())));
+            return false;
+        }
+    };
+    const auto writeReason = [&] {
+        return write(recoveryStorageKey_, reason, persistedRecovery_, "保存找回原因失败：%1");
+    };
+    const auto writeNotice = [&] {
+        return write(recoveryNoticeStorageKey, notice, persistedRecoveryNotice_, "保存找回提示失败：%1");
+    };
+    // The notice record names its reason and outweighs the reason record, so
+    // it commits: written first when there is a notice, removed last when
+    // there is none. A failed first write stops, leaving the records as they
+    // were.
+    if (notice) return writeNotice() && writeReason();
+    if (!upgradeLegacyRecoveryNotice(reason)) return false;
+    return writeReason() && writeNotice();
 }
 
-void SessionStore::writeRecoveryNotice(std::optional<AccountDeletionNotice> notice) {
+bool SessionStore::upgradeLegacyRecoveryNotice(const std::optional<Bytes>& reason) {
+    // A bare notice word (an older version's record) goes with whatever reason
+    // is stored. Before the reason changes under it, it is rewritten naming
+    // the stored reason, so that a crash between the reason and the notice
+    // still reads the old pair.
+    if (!persistedRecoveryNotice_ || !persistedRecovery_ || reason == persistedRecovery_) return true;
+    if (!persistedRecoveryNotice_->empty() && persistedRecoveryNotice_->front() == '{') return true;
+    const std::string word = textOf(*persistedRecoveryNotice_);
+    const std::string reasonWord = textOf(*persistedRecovery_);
+    if (!unicode::isValidUtf8(word) || !noticeFromWord(word) || !unicode::isValidUtf8(reasonWord)) return true;
+    Bytes upgraded = encodeRecord(RecoveryNoticeRecord{word, reasonWord, std::nullopt});
     try {
-        if (notice) {
-            secureStore_.set(bytesOf(noticeWord(*notice)), recoveryNoticeStorageKey);
-        } else {
-            secureStore_.remove(recoveryNoticeStorageKey);
-        }
+        secureStore_.set(upgraded, recoveryNoticeStorageKey);
+        persistedRecoveryNotice_ = std::move(upgraded);
+        return true;
     } catch (...) {
         logFailure(QStringLiteral("保存找回提示失败：%1").arg(describe(std::current_exception())));
+        return false;
     }
 }
 
-std::optional<AccountDeletionNotice> SessionStore::recoveryNotice(SessionRecoveryReason reason,
-                                                                  std::optional<AccountDeletionNotice> notice) {
+void SessionStore::recordRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice) {
+    std::optional<std::string> handedOverFrom;
+    const char* discarded = nullptr;
     if (reason == SessionRecoveryReason::AccountDeleted) {
         // The recovery page tells of the deletion itself.
-        if (cachedDeletionNotice_) discardDeletionNotice("删号结论提示（账号已删除）");
-        return notice;
+        if (cachedDeletionNotice_) discarded = "删号结论提示（账号已删除）";
+    } else if (!notice && cachedDeletionNotice_ && cachedDeletionNotice_->accountId && lastAccountId_ &&
+               *lastAccountId_ == *cachedDeletionNotice_->accountId) {
+        // The deletion notice of the account just signed out goes to the recovery page.
+        if (const auto known = noticeFromWord(cachedDeletionNotice_->notice)) {
+            notice = known;
+            handedOverFrom = cachedDeletionNotice_->accountId;
+            discarded = "删号结论提示（转交找回页）";
+        }
     }
-    if (notice) return notice;
-    return takeDeletionNoticeForRecovery();
+    // The recovery records first: they void the deletion notice, whose
+    // removal then only tidies up.
+    const bool stored = setRecovery(reason, notice, std::move(handedOverFrom));
+    if (!discarded) return;
+    if (stored) {
+        discardDeletionNotice(discarded);
+    } else {
+        cachedDeletionNotice_.reset();
+    }
 }
 
-std::optional<AccountDeletionNotice> SessionStore::takeDeletionNoticeForRecovery() {
-    if (!cachedDeletionNotice_ || !cachedDeletionNotice_->accountId || !lastAccountId_ ||
-        *lastAccountId_ != *cachedDeletionNotice_->accountId) {
-        return std::nullopt;
+void SessionStore::loadRecovery(const std::optional<Bytes>& reason, const std::optional<Bytes>& notice) {
+    persistedRecovery_ = reason;
+    persistedRecoveryNotice_ = notice;
+    // Beside a session the recovery records are left over (see the header);
+    // the next write of the recovery removes them.
+    if (cachedSession_) return;
+
+    const auto reasonOf = [](const std::string& word) -> std::optional<SessionRecoveryReason> {
+        // A word of a later version still means the session must be recovered.
+        if (!unicode::isValidUtf8(word)) return std::nullopt;
+        return fromWire<SessionRecoveryReason>(word).value_or(SessionRecoveryReason::DeviceRevoked);
+    };
+    std::optional<RecoveryNoticeRecord> bound;
+    if (notice && !notice->empty() && notice->front() == '{') {
+        try {
+            bound = decodeRecord<RecoveryNoticeRecord>(*notice);
+        } catch (const std::exception&) {
+            bound.reset();  // read as a notice word this version does not know
+        }
     }
-    const auto notice = noticeFromWord(cachedDeletionNotice_->notice);
-    if (!notice) return std::nullopt;
-    discardDeletionNotice("删号结论提示（转交找回页）");
-    return notice;
+    if (bound) {
+        cachedRecovery_ = reasonOf(bound->reason);
+        cachedRecoveryNotice_ = noticeFromWord(bound->notice);
+        recoveryNoticeAccountId_ = bound->accountId;
+    } else {
+        if (reason) cachedRecovery_ = reasonOf(textOf(*reason));
+        if (notice) {
+            const std::string word = textOf(*notice);
+            if (unicode::isValidUtf8(word)) cachedRecoveryNotice_ = noticeFromWord(word);
+        }
+    }
+
+    if (!cachedDeletionNotice_) return;
+    const bool accountDeleted = cachedRecovery_ == SessionRecoveryReason::AccountDeleted;
+    const bool handedOver = bound && bound->accountId && cachedDeletionNotice_->accountId == bound->accountId &&
+                            cachedDeletionNotice_->notice == bound->notice;
+    if (accountDeleted) discardDeletionNotice("删号结论提示（账号已删除）");
+    if (!accountDeleted && handedOver) discardDeletionNotice("删号结论提示（转交找回页）");
 }
 
 void SessionStore::discardDeletionNotice(const char* what) {
@@ -630,7 +737,7 @@ void SessionStore::synchronisePendingDeletion() {
     if (activeTermination_ && activeTermination_->operation == SessionTerminationOperation::DeleteAccount &&
         activeTermination_->stage == SessionTermination::Stage::AwaitingConfirmation) {
         desired = PendingDeletionRecord{activeTermination_->fingerprint, activeTermination_->accountId,
-                                        activeTermination_->unknownAt};
+                                        activeTermination_->unknownAt, std::nullopt};
     }
     if (desired == persistedPendingDeletion_) return;
     try {
@@ -654,7 +761,8 @@ void SessionStore::restorePendingDeletion(const std::optional<Bytes>& bytes) {
     } catch (const std::exception&) {
         record.reset();
     }
-    if (!record || !cachedSession_ || cachedSession_->fingerprint() != record->fingerprint) {
+    const auto stored = cachedSession_ ? std::optional(cachedSession_->fingerprint()) : std::nullopt;
+    if (!record || !stored || (*stored != record->fingerprint && stored != record->previousFingerprint)) {
         remove(pendingDeletionStorageKey_, "删号待确认记录");
         return;
     }
@@ -662,7 +770,7 @@ void SessionStore::restorePendingDeletion(const std::optional<Bytes>& bytes) {
     activeTermination_ = SessionTermination{
         .id = terminationSequence_,
         .operation = SessionTerminationOperation::DeleteAccount,
-        .fingerprint = record->fingerprint,
+        .fingerprint = *stored,
         .accountId = record->accountId,
         .stage = SessionTermination::Stage::AwaitingConfirmation,
         .observed = std::nullopt,
@@ -673,10 +781,10 @@ void SessionStore::restorePendingDeletion(const std::optional<Bytes>& bytes) {
     qCInfo(Log::storage()).noquote() << QStringLiteral("已恢复删号结果待确认的记录");
 }
 
-void SessionStore::dropSession() {
+void SessionStore::dropSession(bool removeRecord) {
     if (auto account = cachedSession_->accountId()) lastAccountId_ = std::move(account);
     cachedSession_.reset();
-    remove(storageKey_, "会话");
+    if (removeRecord) remove(storageKey_, "会话");
 }
 
 }  // namespace qiv

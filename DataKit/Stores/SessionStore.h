@@ -184,6 +184,9 @@ private:
         std::string fingerprint;
         std::optional<std::string> accountId;
         std::optional<Date> unknownAt;
+        // While the tokens are replaced: the fingerprint of the token being
+        // replaced, so that whichever session record a crash leaves keeps the deletion.
+        std::optional<std::string> previousFingerprint;
         void encode(JSONObjectWriter& writer) const;
         static PendingDeletionRecord decode(const JSONObjectReader& reader);
         bool operator==(const PendingDeletionRecord&) const = default;
@@ -195,16 +198,12 @@ private:
     void persist(const StoredSession& session);
     void markEverSignedIn();
     void remove(const std::string& key, const char* what);
-    void setRecovery(std::optional<SessionRecoveryReason> reason, std::optional<AccountDeletionNotice> notice);
-    void writeRecoveryReason(std::optional<SessionRecoveryReason> reason);
-    void writeRecoveryNotice(std::optional<AccountDeletionNotice> notice);
-    std::optional<AccountDeletionNotice> recoveryNotice(SessionRecoveryReason reason,
-                                                        std::optional<AccountDeletionNotice> notice);
-    std::optional<AccountDeletionNotice> takeDeletionNoticeForRecovery();
+    bool setRecovery(std::optional<SessionRecoveryReason> reason, std::optional<AccountDeletionNotice> notice,
+                     std::optional<std::string> handedOverFrom = std::nullopt);
     void discardDeletionNotice(const char* what);
     void synchronisePendingDeletion();
     void restorePendingDeletion(const std::optional<Bytes>& record);
-    void dropSession();
+    void dropSession(bool removeRecord = true);
 
     SecureStore& secureStore_;
     const std::string storageKey_;
@@ -226,6 +225,40 @@ private:
     std::optional<AccountDeletionResolution> deletionResolution_;
     bool everSignedIn_ = false;
     bool persistedEverSignedIn_ = false;
+
+    // --- Writes ordered so that a crash leaves the state before or after ---
+    //
+    // Each operation has one commit write; the reader ignores what a crash on
+    // either side of it leaves behind:
+    // - a stored session outweighs the recovery records (they are left over
+    //   from before it was saved, or written for a clear that did not finish);
+    // - the recovery notice names the reason it goes with, and outweighs the
+    //   reason record (which mirrors it for older versions);
+    // - a deletion notice is void beside the recovery "account_deleted", or
+    //   beside a recovery notice that says it took that deletion notice over;
+    // - a pending-deletion record matches the session by its fingerprint or,
+    //   while the tokens are replaced, by the previous one.
+
+    // The record under "session.recovery-notice.v1" (an older version wrote
+    // the bare notice word, which still reads).
+    struct RecoveryNoticeRecord {
+        std::string notice;
+        std::string reason;                    // raw word of the reason it goes with
+        std::optional<std::string> accountId;  // the account whose deletion notice it took over
+        void encode(JSONObjectWriter& writer) const;
+        static RecoveryNoticeRecord decode(const JSONObjectReader& reader);
+        bool operator==(const RecoveryNoticeRecord&) const = default;
+    };
+
+    void loadRecovery(const std::optional<Bytes>& reason, const std::optional<Bytes>& notice);
+    void recordRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice);
+    bool synchroniseRecovery();
+    bool upgradeLegacyRecoveryNotice(const std::optional<Bytes>& reason);
+    bool writeSession(const StoredSession& session);
+
+    std::optional<std::string> recoveryNoticeAccountId_;
+    std::optional<Bytes> persistedRecovery_;  // what the two recovery records are known to hold
+    std::optional<Bytes> persistedRecoveryNotice_;
 };
 
 }  // namespace qiv

@@ -77,9 +77,11 @@ TEST(SessionStoreRecovery, RecordingWithASessionStoresNothing) {
     const std::string sessionText = JSONCoding::encode(session("t1"), true);
     const Case cases[] = {
         {"no stored reason", {{"session.v2", bytesOf(sessionText)}}, Reason::TokenReused},
-        {"a stored reason",
+        // A reason beside a stored session is left over from before the
+        // session was saved (or from a clear that did not finish): not read.
+        {"a left-over reason",
          {{"session.v2", bytesOf(sessionText)}, {"session.recovery.v1", bytesOf("signed_out")}},
-         Reason::SignedOut},
+         Reason::TokenReused},
     };
     for (const auto& c : cases) {
         ScriptedSecureStore secure(c.records);
@@ -87,7 +89,7 @@ TEST(SessionStoreRecovery, RecordingWithASessionStoresNothing) {
         store.current();
         secure.clearCalls();
         EXPECT_EQ(store.recordPendingRecovery(Reason::TokenReused), c.expected) << c.label;
-        EXPECT_EQ(store.pendingRecovery() == Reason::TokenReused, false) << c.label;
+        EXPECT_EQ(store.pendingRecovery(), std::nullopt) << c.label;
         EXPECT_EQ(secure.count(Op::Set) + secure.count(Op::Remove), 0u) << c.label;
         EXPECT_FALSE(store.markPendingRecovery(Reason::TokenReused, Notice::Unconfirmed)) << c.label;
         EXPECT_EQ(secure.count(Op::Set) + secure.count(Op::Remove), 0u) << c.label;
@@ -120,7 +122,9 @@ TEST(SessionStoreRecovery, DeletionNoticeOfTheLastAccountBecomesTheRecoveryNotic
 
     EXPECT_EQ(store.recordPendingRecovery(Reason::SignedOut), Reason::SignedOut);
     EXPECT_EQ(store.pendingRecoveryNotice(), Notice::Unconfirmed);
-    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), "unconfirmed");
+    // The recovery notice names its reason and the account whose notice it took over.
+    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"),
+              R"({"account_id":"A","notice":"unconfirmed","reason":"signed_out"})");
     EXPECT_EQ(stored(secure, "session.deletion-notice.v1"), std::nullopt);
 }
 
@@ -179,7 +183,8 @@ TEST(SessionStoreRecovery, SavingANewSessionClearsTheReasonAndBothKeys) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
     ASSERT_TRUE(store.markPendingRecovery(Reason::RemovedFromAccount, Notice::NotCompleted));
-    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), "not_completed");
+    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"),
+              R"({"notice":"not_completed","reason":"removed_from_account"})");
     store.save(session("t1"));
     EXPECT_EQ(store.pendingRecovery(), std::nullopt);
     EXPECT_EQ(store.pendingRecoveryNotice(), std::nullopt);
@@ -303,9 +308,14 @@ TEST(SessionStoreRecovery, FailedWritesAreLoggedAndMemoryKeepsTheNewValues) {
     store.recordDeletionNotice(Notice::NotCompleted, "A");
     EXPECT_EQ(store.pendingRecovery(), Reason::SignedOut);
     EXPECT_EQ(store.pendingRecoveryNotice(), Notice::Unconfirmed);
-    EXPECT_TRUE(logs.contains(QStringLiteral("保存找回原因失败：安全存储返回意外状态 -25308")));
     EXPECT_TRUE(logs.contains(QStringLiteral("保存找回提示失败：安全存储返回意外状态 -25308")));
     EXPECT_TRUE(logs.contains(QStringLiteral("保存删号结论提示失败：安全存储返回意外状态 -25308")));
+    // The notice record commits a reason with a notice: once it failed, the
+    // reason is not written alone.
+    EXPECT_EQ(secure.count(Op::Set), 2u);
+    ASSERT_TRUE(store.markPendingRecovery(Reason::TokenReused, std::nullopt));
+    EXPECT_EQ(store.pendingRecovery(), Reason::TokenReused);
+    EXPECT_TRUE(logs.contains(QStringLiteral("保存找回原因失败：安全存储返回意外状态 -25308")));
 
     secure.clearFailures();
     secure.failOn(Op::Remove, std::nullopt, keychainStatus(-1));

@@ -69,11 +69,12 @@ TEST(SessionStoreLoading, ReadsTheSixRecordsOnceInOrder) {
 }
 
 TEST(SessionStoreLoading, UsesTheKeysItIsGiven) {
-    ScriptedSecureStore secure({{"s", bytesOf("{" + kTokenKeys + "}")}, {"r", bytesOf("signed_out")}});
+    ScriptedSecureStore secure({{"s", bytesOf("{" + kTokenKeys + "}")}});
     SessionStore store(secure, "s", "r", "p");
     EXPECT_TRUE(store.current());
-    EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::SignedOut);
     EXPECT_EQ(secure.calls().at(3), (ScriptedSecureStore::Call{Op::Get, "p"}));
+    ScriptedSecureStore signedOut({{"r", bytesOf("signed_out")}});
+    EXPECT_EQ(SessionStore(signedOut, "s", "r", "p").pendingRecovery(), SessionRecoveryReason::SignedOut);
 }
 
 TEST(SessionStoreLoading, AnyFailedReadLeavesTheStoreUnloadedUntilReadsSucceed) {
@@ -435,7 +436,9 @@ TEST(SessionStoreBinding, ClearTokensActsOnTheMatchingSessionOrOnNoneWithoutAFin
             EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::SignedInElsewhere) << c.label;
             EXPECT_EQ(store.pendingRecoveryNotice(), AccountDeletionNotice::NotCompleted) << c.label;
             EXPECT_EQ(stored(secure, "session.recovery.v1"), "signed_in_elsewhere") << c.label;
-            EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), "not_completed") << c.label;
+            EXPECT_EQ(stored(secure, "session.recovery-notice.v1"),
+                      R"({"notice":"not_completed","reason":"signed_in_elsewhere"})")
+                << c.label;
         } else {
             EXPECT_EQ(store.current().has_value(), c.withSession) << c.label;
             EXPECT_EQ(store.pendingRecovery(), std::nullopt) << c.label;
@@ -445,13 +448,25 @@ TEST(SessionStoreBinding, ClearTokensActsOnTheMatchingSessionOrOnNoneWithoutAFin
 }
 
 TEST(SessionStoreBinding, ClearingWithoutAReasonKeepsTheStoredReasonAndTheLastAccount) {
+    ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("token_reused")}});
+    SessionStore store(secure);
+    EXPECT_TRUE(store.clearTokens(std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::TokenReused);
+    EXPECT_EQ(stored(secure, "session.recovery.v1"), "token_reused");
+}
+
+TEST(SessionStoreBinding, ClearingASessionWithoutAReasonLeavesNoReasonAndKeepsTheLastAccount) {
+    // A reason stored beside the session is left over from before it was
+    // saved: clearing the session must not bring it back.
     ScriptedSecureStore secure({{"session.v2", bytesOf("{" + kTokenKeys + R"(,"account_id":"A"})")},
                                 {"session.recovery.v1", bytesOf("token_reused")}});
     SessionStore store(secure);
+    EXPECT_EQ(store.pendingRecovery(), std::nullopt);
     EXPECT_TRUE(store.clearTokens(SessionStore::fingerprint("secret-token"), std::nullopt, std::nullopt));
     EXPECT_EQ(store.current(), std::nullopt);
-    EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::TokenReused);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), "token_reused");
+    EXPECT_EQ(store.pendingRecovery(), std::nullopt);
+    EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt);
+    EXPECT_EQ(SessionStore(secure).pendingRecovery(), std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), "A");
     EXPECT_EQ(store.lastKnownAccountIdChecked(), "A");
     EXPECT_EQ(store.sessionGeneration(), 0);
