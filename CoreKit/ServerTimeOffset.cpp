@@ -1,6 +1,5 @@
 #include "CoreKit/ServerTimeOffset.h"
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -52,12 +51,7 @@ std::int64_t ServerTimeOffset::correctedNowMs() const {
 }
 
 Date ServerTimeOffset::correctedNow() const {
-    // Date counts in units finer than milliseconds and spans a smaller range
-    // than int64 milliseconds; an absurd offset is held at its ends.
-    using std::chrono::duration_cast;
-    const std::int64_t lowest = duration_cast<Milliseconds>(Date::min().time_since_epoch()).count() + 1;
-    const std::int64_t highest = duration_cast<Milliseconds>(Date::max().time_since_epoch()).count() - 1;
-    return dateFromUnixMilliseconds(std::clamp(correctedNowMs(), lowest, highest));
+    return dateFromUnixMilliseconds(correctedNowMs());
 }
 
 std::int64_t ServerTimeOffset::milliseconds(Date date) {

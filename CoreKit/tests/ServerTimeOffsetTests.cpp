@@ -67,12 +67,14 @@ TEST(ServerTimeOffset, UpdateReadsTheClockAtItsOwnTime) {
     EXPECT_EQ(offset.offsetMilliseconds(), 100);
 }
 
+// Dates are whole milliseconds; a finer clock reading is rounded when it becomes one.
 TEST(ServerTimeOffset, MillisecondsRoundHalfAwayFromZero) {
     using std::chrono::microseconds;
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{1'499}}), 1);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{1'500}}), 2);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{-1'500}}), -2);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{-1'499}}), -1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} + microseconds{1'499})), 1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} + microseconds{1'500})), 2);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} - microseconds{1'500})), -2);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} - microseconds{1'499})), -1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromUnixMilliseconds(253'402'300'799'999)), 253'402'300'799'999);
 }
 
 TEST(ServerTimeOffset, AbsurdServerTimesSaturateInsteadOfOverflowing) {
