@@ -1,5 +1,7 @@
 #include "CoreKit/ServerTimeOffset.h"
 
+#include "CoreKit/JSONCoding.h"
+
 #include <charconv>
 #include <limits>
 
@@ -8,8 +10,8 @@ namespace {
 
 using Limits = std::numeric_limits<std::int64_t>;
 
-// The server time comes from outside; a hostile or broken value must not
-// overflow, so the arithmetic saturates.
+// Server times are bounded, but the local clock is whatever the system (or a
+// test) says, so the arithmetic saturates instead of overflowing.
 std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
     std::int64_t result = 0;
     if (__builtin_sub_overflow(a, b, &result)) return b < 0 ? Limits::max() : Limits::min();
@@ -26,7 +28,14 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 
 ServerTimeOffset::ServerTimeOffset(const Clock& clock) : clock_(clock) {}
 
+bool ServerTimeOffset::isPlausibleServerTime(std::int64_t serverTimeMs) {
+    return serverTimeMs >= 0 && serverTimeMs <= JSONCoding::latestWritableMilliseconds;
+}
+
 void ServerTimeOffset::update(std::int64_t serverTimeMs) {
+    // Kept out, every later request would carry a timestamp no date can express,
+    // and arithmetic on the corrected time would run at the ends of int64.
+    if (!isPlausibleServerTime(serverTimeMs)) return;
     // The clock is read outside the lock; the lock covers only the swap.
     const std::int64_t local = milliseconds(clock_.now());
     const std::int64_t offset = saturatingSubtract(serverTimeMs, local);
