@@ -76,18 +76,18 @@ std::string osVersionFromKernelRelease(std::string_view release) {
 }
 
 std::string preferredLanguageTag() {
+    // Every entry kept, empty ones too: only the first counts, and skipping an empty
+    // first entry would put the second in its place.
     std::vector<std::string> preferred;
-    for (const QString& language : QLocale::system().uiLanguages()) {
-        // The C locale names no language the user chose.
-        if (language.isEmpty() || language == QLatin1String("C") || language == QLatin1String("POSIX")) continue;
-        preferred.push_back(language.toStdString());
-    }
+    for (const QString& language : QLocale::system().uiLanguages()) preferred.push_back(language.toStdString());
     return languageTag(preferred);
 }
 
 std::string languageTag(const std::vector<std::string>& preferred) {
-    if (preferred.empty() || preferred.front().empty()) return defaultLanguageTag;
+    if (preferred.empty()) return defaultLanguageTag;
     const std::string& tag = preferred.front();
+    // The C locale names no language the user chose.
+    if (tag.empty() || tag == "C" || tag == "POSIX") return defaultLanguageTag;
     std::vector<std::string_view> pieces;
     std::string_view rest = tag;
     while (!rest.empty()) {

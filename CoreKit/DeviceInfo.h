@@ -18,7 +18,8 @@ std::string modelIdentifier();
 std::string osVersion();
 
 // The tag of the user's first preferred language, shortened to language and
-// region ("zh-Hans-CN" -> "zh-CN"); "zh-CN" when there is none.
+// region ("zh-Hans-CN" -> "zh-CN"); "zh-CN" when there is none or the first is
+// empty or the C locale ("C", "POSIX"), whatever follows it.
 std::string preferredLanguageTag();
 
 // The pure parts of the above.
@@ -28,7 +29,8 @@ std::string formatOSVersion(int major, int minor, int patch);
 // The leading numbers of a kernel release ("6.1.0-18-amd64" -> 6.1.0),
 // formatted as above; missing numbers count as 0.
 std::string osVersionFromKernelRelease(std::string_view release);
-// The first of `preferred`, as preferredLanguageTag() describes.
+// The first of `preferred` (the system's list as given), as preferredLanguageTag()
+// describes.
 std::string languageTag(const std::vector<std::string>& preferred);
 
 }  // namespace qiv::DeviceInfo

@@ -167,9 +167,14 @@ std::string toCamelCase(std::string_view key) {
 }
 
 std::string formatDate(Date date) {
+    // Split without a product that could leave int64 at its ends (INT64_MIN ms).
     const std::int64_t milliseconds = unixMilliseconds(date);
-    const std::int64_t seconds = floorDiv(milliseconds, 1000);
-    const std::int64_t millisecondPart = milliseconds - seconds * 1000;
+    std::int64_t seconds = milliseconds / 1000;
+    std::int64_t millisecondPart = milliseconds % 1000;
+    if (millisecondPart < 0) {
+        millisecondPart += 1000;
+        seconds -= 1;
+    }
     const std::int64_t days = floorDiv(seconds, 86400);
     const std::int64_t secondOfDay = seconds - days * 86400;
     const CivilDate civil = civilFromDays(days);
@@ -232,11 +237,10 @@ std::optional<Date> parseDate(std::string_view text) {
     const std::int64_t days = daysFromCivil(year, month, 1) + (day - 1);
     const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     const std::int64_t milliseconds = seconds * 1000 + millisecondPart;
-
-    using std::chrono::duration_cast;
-    static const std::int64_t latest = duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
-    static const std::int64_t earliest = duration_cast<std::chrono::milliseconds>(Date::duration::min()).count();
-    return dateFromUnixMilliseconds(std::clamp(milliseconds, earliest, latest));
+    // An offset can carry the instant just outside years 0000 to 9999, where the
+    // written form could not give it back: refused, never moved.
+    if (milliseconds < earliestWritableMilliseconds || milliseconds > latestWritableMilliseconds) return std::nullopt;
+    return dateFromUnixMilliseconds(milliseconds);
 }
 
 nlohmann::json parse(std::string_view text) {

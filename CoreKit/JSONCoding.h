@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,17 @@ std::string toSnakeCase(std::string_view fieldName);
 // snake_case key -> camelCase name: access_token -> accessToken, _one_two_ -> _oneTwo_, etag -> etag.
 std::string toCamelCase(std::string_view key);
 
-// "1970-01-01T00:00:00.000Z": UTC, milliseconds rounded half away from zero.
+// The instants the written form holds: 0000-01-01T00:00:00.000Z to 9999-12-31T23:59:59.999Z.
+inline constexpr std::int64_t earliestWritableMilliseconds = -62'167'219'200'000;
+inline constexpr std::int64_t latestWritableMilliseconds = 253'402'300'799'999;
+
+// "1970-01-01T00:00:00.000Z": UTC, 24 characters for the years 0000 to 9999. Any other
+// instant still formats (year with "%04lld": "-001", "10000"), but does not read back.
 std::string formatDate(Date date);
 // Strict RFC 3339 ("T", "t" or a space; "Z", "z" or an offset hh:mm; fraction truncated
 // to milliseconds); none for any other text. Out-of-range fields roll over (February 30
-// is March 1, second 60 the next minute). Instants beyond what Date can hold
-// (about 1677 to 2262) are clamped to its first or last millisecond.
+// is March 1, second 60 the next minute). An instant that an offset moves outside the
+// years 0000 to 9999 gives none, so every date read can be written and read again.
 std::optional<Date> parseDate(std::string_view text);
 
 // Deeper nesting than this is refused when parsing, so no reader recurses without bound.

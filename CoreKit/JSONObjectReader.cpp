@@ -1,7 +1,6 @@
 #include "CoreKit/JSONObjectReader.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "CoreKit/JSONCoding.h"
 
@@ -18,11 +17,10 @@ std::string rangeText(std::string_view low, std::string_view high) {
     throw JSONDecodingError(Kind::typeMismatch, rangeText(low, high) + "，实为" + std::string(actual));
 }
 
-// A number written with a fraction or an exponent arrives as a double. It reads as an
-// integer only when it is whole (3.0 reads as 3, 1.5 does not) and below 2^53, where
-// the double is certainly the number written; larger integers must come as plain digits.
-bool isExactWhole(double number) {
-    return std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9007199254740992.0;
+// A number written with a fraction or an exponent (3.0, 1e2) is not an integer, even
+// when whole: nlohmann keeps it apart as number_float, and the reader refuses it.
+[[noreturn]] void throwNotAnInteger(std::string_view low, std::string_view high) {
+    throw JSONDecodingError(Kind::typeMismatch, rangeText(low, high) + "，实为带小数点或指数的数值");
 }
 
 }  // namespace
@@ -53,13 +51,7 @@ std::int64_t jsondetail::signedFromJSON(const nlohmann::json& value, std::int64_
             if (number > static_cast<std::uint64_t>(max)) fail("超出范围的整数");
             return static_cast<std::int64_t>(number);
         }
-        case nlohmann::json::value_t::number_float: {
-            const double number = value.get<double>();
-            if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
-            const auto whole = static_cast<std::int64_t>(number);
-            if (whole < min || whole > max) fail("超出范围的整数");
-            return whole;
-        }
+        case nlohmann::json::value_t::number_float: throwNotAnInteger(std::to_string(min), std::to_string(max));
         default: throwWrongType(value, "integer");
     }
 }
@@ -78,14 +70,7 @@ std::uint64_t jsondetail::unsignedFromJSON(const nlohmann::json& value, std::uin
             if (number > max) fail("超出范围的整数");
             return number;
         }
-        case nlohmann::json::value_t::number_float: {
-            const double number = value.get<double>();
-            if (!isExactWhole(number)) fail("非整数或超出精确范围的数值");
-            if (number < 0) fail("负数");
-            const auto whole = static_cast<std::uint64_t>(number);
-            if (whole > max) fail("超出范围的整数");
-            return whole;
-        }
+        case nlohmann::json::value_t::number_float: throwNotAnInteger("0", std::to_string(max));
         default: throwWrongType(value, "unsigned integer");
     }
 }

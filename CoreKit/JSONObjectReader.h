@@ -26,9 +26,9 @@ namespace jsondetail {
 [[noreturn]] void throwWrongType(const nlohmann::json& value, std::string_view expected);
 
 bool boolFromJSON(const nlohmann::json& value);
-// Integers written as plain digits read exactly over the whole 64-bit range. A number
-// with a fraction or exponent reads only when whole and below 2^53 (3.0 reads as 3,
-// 1.5 and 1e19 do not). Out of [min, max]: typeMismatch.
+// Integers are plain digits and read exactly over the whole 64-bit range. A number
+// written with a fraction or an exponent is the wrong type even when whole (3.0,
+// 1e2, -0.0), as is one out of [min, max]: typeMismatch.
 std::int64_t signedFromJSON(const nlohmann::json& value, std::int64_t min, std::int64_t max);
 std::uint64_t unsignedFromJSON(const nlohmann::json& value, std::uint64_t max);
 double doubleFromJSON(const nlohmann::json& value);

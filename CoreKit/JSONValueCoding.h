@@ -10,10 +10,11 @@ class JSONObjectReader;
 class JSONObjectWriter;
 class JSONValueReader;
 
-// How a type joins JSON coding. Built in: bool, integers (exact 64-bit; see
-// signedFromJSON), double, std::string, Date (RFC 3339 text), std::optional (absent
-// member when empty), std::vector, std::map<std::string, X> (a plain map: keys never
-// converted) and nlohmann::json (taken and written as is, keys untouched).
+// How a type joins JSON coding. Built in: bool, integers (exact 64-bit, plain digits
+// only: 3.0 is no integer; see signedFromJSON), double (any number), std::string,
+// Date (RFC 3339 text), std::optional (absent member when empty), std::vector,
+// std::map<std::string, X> (a plain map: keys never converted) and nlohmann::json
+// (taken and written as is, keys untouched).
 // Everything else is one of:
 //
 // A record, coded field by field (keys follow the caller's key mode):

@@ -1,6 +1,7 @@
 #include "CoreKit/ServerTimeOffset.h"
 
-#include <algorithm>
+#include "CoreKit/JSONCoding.h"
+
 #include <charconv>
 #include <limits>
 
@@ -9,8 +10,8 @@ namespace {
 
 using Limits = std::numeric_limits<std::int64_t>;
 
-// The server time comes from outside; a hostile or broken value must not
-// overflow, so the arithmetic saturates.
+// Server times are bounded, but the local clock is whatever the system (or a
+// test) says, so the arithmetic saturates instead of overflowing.
 std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
     std::int64_t result = 0;
     if (__builtin_sub_overflow(a, b, &result)) return b < 0 ? Limits::max() : Limits::min();
@@ -27,7 +28,14 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
 
 ServerTimeOffset::ServerTimeOffset(const Clock& clock) : clock_(clock) {}
 
+bool ServerTimeOffset::isPlausibleServerTime(std::int64_t serverTimeMs) {
+    return serverTimeMs >= 0 && serverTimeMs <= JSONCoding::latestWritableMilliseconds;
+}
+
 void ServerTimeOffset::update(std::int64_t serverTimeMs) {
+    // Kept out, every later request would carry a timestamp no date can express,
+    // and arithmetic on the corrected time would run at the ends of int64.
+    if (!isPlausibleServerTime(serverTimeMs)) return;
     // The clock is read outside the lock; the lock covers only the swap.
     const std::int64_t local = milliseconds(clock_.now());
     const std::int64_t offset = saturatingSubtract(serverTimeMs, local);
@@ -52,12 +60,7 @@ std::int64_t ServerTimeOffset::correctedNowMs() const {
 }
 
 Date ServerTimeOffset::correctedNow() const {
-    // Date counts in units finer than milliseconds and spans a smaller range
-    // than int64 milliseconds; an absurd offset is held at its ends.
-    using std::chrono::duration_cast;
-    const std::int64_t lowest = duration_cast<Milliseconds>(Date::min().time_since_epoch()).count() + 1;
-    const std::int64_t highest = duration_cast<Milliseconds>(Date::max().time_since_epoch()).count() - 1;
-    return dateFromUnixMilliseconds(std::clamp(correctedNowMs(), lowest, highest));
+    return dateFromUnixMilliseconds(correctedNowMs());
 }
 
 std::int64_t ServerTimeOffset::milliseconds(Date date) {

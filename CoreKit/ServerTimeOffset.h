@@ -20,15 +20,19 @@ public:
     ServerTimeOffset(const ServerTimeOffset&) = delete;
     ServerTimeOffset& operator=(const ServerTimeOffset&) = delete;
 
-    // Records one server time (Unix milliseconds).
+    // Records one server time (Unix milliseconds). A time outside 1970-01-01 to
+    // 9999-12-31T23:59:59.999Z is no clock reading but a broken or hostile header:
+    // it is ignored and the previous sample, if any, stays.
     void update(std::int64_t serverTimeMs);
+    static bool isPlausibleServerTime(std::int64_t serverTimeMs);
 
     // Milliseconds to add to the local clock to get server time; 0 until the
     // first update.
     std::int64_t offsetMilliseconds() const;
     bool hasSample() const;
 
-    // Server-corrected current time.
+    // Server-corrected current time; saturates rather than overflowing when the
+    // local clock itself is absurd.
     std::int64_t correctedNowMs() const;
     Date correctedNow() const;
 

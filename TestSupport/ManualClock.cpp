@@ -2,11 +2,11 @@
 
 namespace qiv::test {
 
-ManualClock::ManualClock(Date start) : now_(start) {}
+ManualClock::ManualClock(Date start) : setAt_(start) {}
 
 Date ManualClock::now() const {
     std::lock_guard guard(lock_);
-    return now_;
+    return setAt_ + std::chrono::floor<Milliseconds>(uptime_ - uptimeAtSet_);
 }
 
 Nanoseconds ManualClock::uptime() const {
@@ -47,10 +47,7 @@ void ManualClock::advance(Nanoseconds by) {
             auto it = sleepers_.begin();
             if (it == sleepers_.end() || it->first.first > target) break;
             const Nanoseconds step = it->first.first - uptime_;
-            if (step > Nanoseconds::zero()) {
-                uptime_ += step;
-                now_ += std::chrono::duration_cast<Date::duration>(step);
-            }
+            if (step > Nanoseconds::zero()) uptime_ += step;
             due = it->second;
             sleepers_.erase(it);
         }
@@ -58,15 +55,13 @@ void ManualClock::advance(Nanoseconds by) {
         due.resolve(true);
     }
     std::lock_guard guard(lock_);
-    if (target > uptime_) {
-        now_ += std::chrono::duration_cast<Date::duration>(target - uptime_);
-        uptime_ = target;
-    }
+    if (target > uptime_) uptime_ = target;
 }
 
 void ManualClock::setNow(Date date) {
     std::lock_guard guard(lock_);
-    now_ = date;
+    setAt_ = date;
+    uptimeAtSet_ = uptime_;
 }
 
 }  // namespace qiv::test

@@ -29,7 +29,10 @@ public:
 
 private:
     mutable std::mutex lock_;
-    Date now_;
+    // The wall clock is the last date set plus the monotonic time since, so steps
+    // finer than Date's millisecond still add up.
+    Date setAt_;
+    Nanoseconds uptimeAtSet_{0};
     Nanoseconds uptime_{0};
     std::uint64_t nextSequence_ = 0;
     std::map<std::pair<Nanoseconds, std::uint64_t>, OneShot<bool>> sleepers_;

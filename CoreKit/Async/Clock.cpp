@@ -10,7 +10,7 @@
 namespace qiv {
 
 Date SystemClock::now() const {
-    return std::chrono::system_clock::now();
+    return dateFromTimePoint(std::chrono::system_clock::now());
 }
 
 Nanoseconds SystemClock::uptime() const {

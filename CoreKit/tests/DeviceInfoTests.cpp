@@ -23,6 +23,11 @@ TEST(DeviceInfo, LanguageTagKeepsLanguageAndRegion) {
         {{"en"}, "en"},
         {{}, "zh-CN"},
         {{""}, "zh-CN"},
+        // Only the first entry counts: an empty or C-locale first is no language,
+        // not a reason to take the next one.
+        {{"", "en-US"}, "zh-CN"},
+        {{"C", "en-US"}, "zh-CN"},
+        {{"POSIX"}, "zh-CN"},
         {{"de-DE", "en-US"}, "de-DE"},
         {{"sr-Latn-RS-x-private"}, "sr-private"},
         {{"zh--Hans"}, "zh--Hans"},  // two pieces once empty ones are dropped: unchanged

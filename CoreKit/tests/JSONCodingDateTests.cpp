@@ -4,19 +4,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 namespace qiv {
 namespace {
 
 using namespace std::chrono_literals;
+using Limits = std::numeric_limits<std::int64_t>;
 
-std::int64_t earliestMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::min()).count();
-}
-
-std::int64_t latestMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count();
-}
+constexpr std::int64_t year1 = -62'135'596'800'000;  // 0001-01-01T00:00:00.000Z
 
 TEST(JSONCodingDates, FormatsInUtcWithThreeFractionDigits) {
     struct Case {
@@ -30,17 +26,19 @@ TEST(JSONCodingDates, FormatsInUtcWithThreeFractionDigits) {
         {dateFromUnixMilliseconds(1'709'210'096'789), "2024-02-29T12:34:56.789Z"},
         {dateFromUnixMilliseconds(946'684'800'000), "2000-01-01T00:00:00.000Z"},
         {dateFromUnixMilliseconds(-2'203'891'200'000), "1900-03-01T00:00:00.000Z"},
-        // Sub-millisecond parts round half away from zero.
-        {Date{} + 1500us, "1970-01-01T00:00:00.002Z"},
-        {Date{} + 1499us, "1970-01-01T00:00:00.001Z"},
-        {Date{} - 1500us, "1969-12-31T23:59:59.998Z"},
-        {Date{} + 999'600us, "1970-01-01T00:00:01.000Z"},
-        // The ends of what Date holds still format.
-        {dateFromUnixMilliseconds(latestMilliseconds()), "2262-04-11T23:47:16.854Z"},
-        {dateFromUnixMilliseconds(earliestMilliseconds()), "1677-09-21T00:12:43.146Z"},
+        // Far beyond the 1677-2262 of a nanosecond clock: the whole written range.
+        {dateFromUnixMilliseconds(JSONCoding::latestWritableMilliseconds), "9999-12-31T23:59:59.999Z"},
+        {dateFromUnixMilliseconds(JSONCoding::earliestWritableMilliseconds), "0000-01-01T00:00:00.000Z"},
+        {dateFromUnixMilliseconds(year1), "0001-01-01T00:00:00.000Z"},
+        {dateFromUnixMilliseconds(3'000'000'000'000), "2065-01-24T05:20:00.000Z"},
+        // Outside it a date still formats, by the same format string, without overflowing.
+        {dateFromUnixMilliseconds(JSONCoding::latestWritableMilliseconds + 1), "10000-01-01T00:00:00.000Z"},
+        {dateFromUnixMilliseconds(JSONCoding::earliestWritableMilliseconds - 1), "-001-12-31T23:59:59.999Z"},
+        {dateFromUnixMilliseconds(Limits::max()), "292278994-08-17T07:12:55.807Z"},
+        {dateFromUnixMilliseconds(Limits::min()), "-292275055-05-16T16:47:04.192Z"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(JSONCoding::formatDate(c.date), c.written);
+        EXPECT_EQ(JSONCoding::formatDate(c.date), c.written) << unixMilliseconds(c.date);
     }
 }
 
@@ -126,9 +124,10 @@ TEST(JSONCodingDates, WrittenFormReadsBackToTheSameMillisecond) {
                                     1'000,
                                     1'709'210'096'789,
                                     -2'203'891'200'001,
-                                    9'000'000'000'000 /* 2255 */,
-                                    latestMilliseconds(),
-                                    earliestMilliseconds()};
+                                    9'300'000'000'000 /* past 2262 */,
+                                    year1,
+                                    JSONCoding::latestWritableMilliseconds,
+                                    JSONCoding::earliestWritableMilliseconds};
     for (const std::int64_t ms : samples) {
         const auto back = JSONCoding::parseDate(JSONCoding::formatDate(dateFromUnixMilliseconds(ms)));
         ASSERT_TRUE(back.has_value()) << ms;
@@ -136,15 +135,53 @@ TEST(JSONCodingDates, WrittenFormReadsBackToTheSameMillisecond) {
     }
 }
 
-// Date holds nanoseconds in 64 bits (about 1677 to 2262); valid texts beyond that
-// still parse, to the nearest instant Date can hold, instead of overflowing.
-TEST(JSONCodingDates, InstantsBeyondDateRangeAreClamped) {
-    const auto farFuture = JSONCoding::parseDate("9999-12-31T23:59:59.999Z");
-    const auto farPast = JSONCoding::parseDate("0000-01-01T00:00:00Z");
-    ASSERT_TRUE(farFuture.has_value());
-    ASSERT_TRUE(farPast.has_value());
-    EXPECT_EQ(unixMilliseconds(*farFuture), latestMilliseconds());
-    EXPECT_EQ(unixMilliseconds(*farPast), earliestMilliseconds());
+// A common "never" and the first years read as written, not held at what a
+// nanosecond clock could count (2262-04-11T23:47:16.854Z).
+TEST(JSONCodingDates, TheWholeWrittenRangeReadsExactly) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"9999-12-31T23:59:59.999Z", JSONCoding::latestWritableMilliseconds},
+        {"9999-12-31T23:59:59.9999999Z", JSONCoding::latestWritableMilliseconds},
+        {"0000-01-01T00:00:00Z", JSONCoding::earliestWritableMilliseconds},
+        {"0001-01-01T00:00:00Z", year1},
+        {"2262-04-11T23:47:16.855Z", 9'223'372'036'855},
+        {"1677-09-21T00:12:43.145Z", -9'223'372'036'855},
+        // An offset that keeps the instant inside the range.
+        {"0000-01-01T01:00:00+01:00", JSONCoding::earliestWritableMilliseconds},
+        {"9999-12-31T22:59:59.999-01:00", JSONCoding::latestWritableMilliseconds},
+    };
+    for (const auto& [text, ms] : cases) {
+        const auto date = JSONCoding::parseDate(text);
+        ASSERT_TRUE(date.has_value()) << text;
+        EXPECT_EQ(unixMilliseconds(*date), ms) << text;
+    }
+}
+
+// Years the written form cannot hold are refused, never clamped: every date read
+// can be written and read again.
+TEST(JSONCodingDates, OffsetsBeyondTheWrittenYearsAreRefused) {
+    const char* rejected[] = {
+        "0000-01-01T00:00:00+00:01",  // the last minute of year -1
+        "0000-01-01T00:00:00.000+99:99",
+        "9999-12-31T23:59:59.999-00:01",  // the first minute of year 10000
+        "9999-12-31T23:59:60Z",           // rolls into year 10000
+        "9999-12-31T23:00:00-99:99",
+        "-0001-01-01T00:00:00Z",  // no sign: four digits of year
+        "10000-01-01T00:00:00Z",
+    };
+    for (const char* text : rejected) {
+        EXPECT_FALSE(JSONCoding::parseDate(text).has_value()) << text;
+    }
+}
+
+TEST(JSONCodingDates, DecodingRefusesADateOutsideTheWrittenYears) {
+    try {
+        JSONCoding::decode<Date>(R"("9999-12-31T23:59:59.999-00:01")", true);
+        ADD_FAILURE() << "decoded";
+    } catch (const JSONDecodingError& error) {
+        EXPECT_EQ(error.kind(), JSONDecodingError::Kind::dataCorrupted);
+    }
+    const Date never = JSONCoding::decode<Date>(R"("9999-12-31T23:59:59.999Z")", true);
+    EXPECT_EQ(JSONCoding::encode(never, true), R"("9999-12-31T23:59:59.999Z")");
 }
 
 }  // namespace

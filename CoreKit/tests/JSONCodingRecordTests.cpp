@@ -345,16 +345,21 @@ TEST(JSONCodingRecords, IntegersReadOnlyWholeNumbersInRange) {
     const Case int64Cases[] = {
         {"3", 3},
         {"-3", -3},
-        {"3.0", 3},  // a whole number written with a fraction reads
-        {"1e2", 100},
-        {"-0.0", 0},
+        {"-0", 0},
         {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        // A fraction or an exponent makes a number the wrong type, even when whole.
+        {"3.0", std::nullopt},
+        {"0.0", std::nullopt},
+        {"-0.0", std::nullopt},
+        {"1e2", std::nullopt},
+        {"1E2", std::nullopt},
+        {"1e0", std::nullopt},
+        {"1400.0", std::nullopt},
+        {"9007199254740991.0", std::nullopt},
         {"1.5", std::nullopt},
         {"9223372036854775808", std::nullopt},
         {"-9223372036854775809", std::nullopt},
         {"9.3e18", std::nullopt},
-        {"9007199254740991.0", 9'007'199'254'740'991},
-        {"9007199254740992.0", std::nullopt},  // from 2^53 on, a double may not be the number written
         {"true", std::nullopt},
         {R"("3")", std::nullopt},
         {"[3]", std::nullopt},
@@ -377,13 +382,16 @@ TEST(JSONCodingRecords, IntegersReadOnlyWholeNumbersInRange) {
     EXPECT_EQ(decodeError<std::uint8_t>("256", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(JSONCoding::decode<std::uint64_t>("18446744073709551615", false),
               std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(JSONCoding::decode<std::uint64_t>("4e15", false), 4'000'000'000'000'000ULL);
+    EXPECT_EQ(decodeError<std::uint64_t>("4e15", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(decodeError<std::uint64_t>("1e19", false).kind(), Kind::typeMismatch);
+    EXPECT_EQ(decodeError<std::uint8_t>("1.0", false).kind(), Kind::typeMismatch);
+    EXPECT_EQ(decodeError<std::int32_t>("-0.0", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(decodeError<std::uint64_t>("18446744073709551616", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(decodeError<std::uint64_t>("-1", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(decodeError<std::uint64_t>("0.5", false).kind(), Kind::typeMismatch);
 
     EXPECT_EQ(JSONCoding::decode<double>("3", false), 3.0);
+    EXPECT_EQ(JSONCoding::decode<double>("3.0", false), 3.0);
     EXPECT_EQ(JSONCoding::decode<double>("-2.5e-3", false), -0.0025);
     EXPECT_EQ(decodeError<double>(R"("1")", false).kind(), Kind::typeMismatch);
     EXPECT_EQ(decodeError<bool>("1", false).kind(), Kind::typeMismatch);

@@ -67,31 +67,72 @@ TEST(ServerTimeOffset, UpdateReadsTheClockAtItsOwnTime) {
     EXPECT_EQ(offset.offsetMilliseconds(), 100);
 }
 
+// Dates are whole milliseconds; a finer clock reading is rounded when it becomes one.
 TEST(ServerTimeOffset, MillisecondsRoundHalfAwayFromZero) {
     using std::chrono::microseconds;
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{1'499}}), 1);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{1'500}}), 2);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{-1'500}}), -2);
-    EXPECT_EQ(ServerTimeOffset::milliseconds(Date{microseconds{-1'499}}), -1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} + microseconds{1'499})), 1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} + microseconds{1'500})), 2);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} - microseconds{1'500})), -2);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromTimePoint(Date{} - microseconds{1'499})), -1);
+    EXPECT_EQ(ServerTimeOffset::milliseconds(dateFromUnixMilliseconds(253'402'300'799'999)), 253'402'300'799'999);
 }
 
-TEST(ServerTimeOffset, AbsurdServerTimesSaturateInsteadOfOverflowing) {
+// A header far outside any clock's reading would push every later timestamp, and
+// arithmetic on it, to the ends of int64: it is ignored like an unreadable one.
+TEST(ServerTimeOffset, ImplausibleServerTimesAreIgnored) {
     using Limits = std::numeric_limits<std::int64_t>;
+    const std::int64_t ignored[] = {
+        Limits::max(),
+        Limits::min(),
+        9'999'999'999'999'999,
+        10'000'000'000'000'000,
+        253'402'300'800'000,  // 10000-01-01T00:00:00Z
+        -1,
+        Limits::min() + 1,
+        Limits::max() - 1,
+    };
+    for (const std::int64_t serverTime : ignored) {
+        ManualClock clock(dateFromUnixMilliseconds(1'000'000));
+        ServerTimeOffset fresh(clock);
+        fresh.update(serverTime);
+        EXPECT_FALSE(fresh.hasSample()) << serverTime;
+        EXPECT_EQ(fresh.correctedNowMs(), 1'000'000) << serverTime;
+
+        ServerTimeOffset sampled(clock);
+        sampled.update(1'005'000);
+        sampled.update(serverTime);
+        EXPECT_EQ(sampled.offsetMilliseconds(), 5000) << serverTime;
+        EXPECT_EQ(sampled.correctedNowMs(), 1'005'000) << serverTime;
+        EXPECT_EQ(sampled.correctedNow(), dateFromUnixMilliseconds(1'005'000)) << serverTime;
+    }
+}
+
+TEST(ServerTimeOffset, TheBoundsOfPlausibleServerTimesCount) {
     ManualClock clock(dateFromUnixMilliseconds(1'000'000));
     ServerTimeOffset offset(clock);
+    offset.update(253'402'300'799'999);  // 9999-12-31T23:59:59.999Z
+    EXPECT_TRUE(offset.hasSample());
+    EXPECT_EQ(offset.correctedNowMs(), 253'402'300'799'999);
+    offset.update(0);
+    EXPECT_EQ(offset.offsetMilliseconds(), -1'000'000);
+    EXPECT_EQ(offset.correctedNowMs(), 0);
+}
 
-    offset.update(Limits::min());
-    EXPECT_EQ(offset.offsetMilliseconds(), Limits::min());
-    EXPECT_EQ(offset.correctedNowMs(), Limits::min() + 1'000'000);
-    EXPECT_LE(offset.correctedNow(), dateFromUnixMilliseconds(0));
-
-    clock.setNow(dateFromUnixMilliseconds(-1'000'000));
-    offset.update(Limits::max());
+// The local clock is not checked; at its absurd ends the arithmetic saturates.
+TEST(ServerTimeOffset, AnAbsurdLocalClockSaturatesInsteadOfOverflowing) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    ManualClock clock(dateFromUnixMilliseconds(Limits::min()));
+    ServerTimeOffset offset(clock);
+    offset.update(253'402'300'799'999);
     EXPECT_EQ(offset.offsetMilliseconds(), Limits::max());
-    clock.setNow(dateFromUnixMilliseconds(1'000'000));
+    clock.setNow(dateFromUnixMilliseconds(Limits::max()));
     EXPECT_EQ(offset.correctedNowMs(), Limits::max());
-    // Far beyond what Date holds: the instant is held at its upper end.
-    EXPECT_GT(offset.correctedNow(), dateFromUnixMilliseconds(9'000'000'000'000'000));
+    EXPECT_EQ(offset.correctedNow(), dateFromUnixMilliseconds(Limits::max()));
+
+    offset.update(0);
+    EXPECT_EQ(offset.offsetMilliseconds(), -Limits::max());
+    clock.setNow(dateFromUnixMilliseconds(Limits::min()));
+    EXPECT_EQ(offset.correctedNowMs(), Limits::min());
 }
 
 TEST(ServerTimeOffset, ConcurrentUpdatesLeaveOneOfTheSamples) {

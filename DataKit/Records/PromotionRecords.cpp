@@ -1,6 +1,5 @@
 #include "DataKit/Records/PromotionRecords.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace qiv {
@@ -62,16 +61,25 @@ PromotionAdDTO decodeAd(const JSONObjectReader& reader) {
 }  // namespace
 
 double secondsSince2001(Date date) {
-    return static_cast<double>(unixMilliseconds(date) - kUnixMillisecondsAt2001) / 1000.0;
+    // Exact to the millisecond for every date the text form holds; beyond int64 at its
+    // ends the subtraction goes through double.
+    const std::int64_t unixMs = unixMilliseconds(date);
+    std::int64_t sinceMs = 0;
+    if (__builtin_sub_overflow(unixMs, kUnixMillisecondsAt2001, &sinceMs)) {
+        return (static_cast<double>(unixMs) - static_cast<double>(kUnixMillisecondsAt2001)) / 1000.0;
+    }
+    return static_cast<double>(sinceMs) / 1000.0;
 }
 
 std::optional<Date> dateFromSecondsSince2001(double seconds) {
-    using namespace std::chrono;
     if (!std::isfinite(seconds)) return std::nullopt;
+    // Dates reach the cache from the written form, so they lie within its years; a
+    // number outside them is damage, and the bounds keep the double exact.
     const double unixMs = std::round(seconds * 1000.0) + static_cast<double>(kUnixMillisecondsAt2001);
-    // Strictly inside, so the conversion to the clock's finer unit cannot overflow.
-    const auto limit = static_cast<double>(duration_cast<milliseconds>(Date::duration::max()).count());
-    if (!(unixMs > -limit && unixMs < limit)) return std::nullopt;
+    if (!(unixMs >= static_cast<double>(JSONCoding::earliestWritableMilliseconds) &&
+          unixMs <= static_cast<double>(JSONCoding::latestWritableMilliseconds))) {
+        return std::nullopt;
+    }
     return dateFromUnixMilliseconds(static_cast<std::int64_t>(unixMs));
 }
 

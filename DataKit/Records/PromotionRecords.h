@@ -24,7 +24,8 @@ namespace qiv {
 
 // Seconds (with fraction) since 2001-01-01 00:00:00 UTC, the promotion cache's date form.
 double secondsSince2001(Date date);
-// Rounded to the millisecond; none for a number outside what a Date holds.
+// Rounded to the millisecond; none for a number outside the years 0000 to 9999
+// (the dates the network form can carry) or not finite.
 std::optional<Date> dateFromSecondsSince2001(double seconds);
 
 // One browser shortcut the server picked.

@@ -104,7 +104,7 @@ SessionStore::SessionStore(SecureStore& secureStore, std::string storageKey, std
       storageKey_(std::move(storageKey)),
       recoveryStorageKey_(std::move(recoveryStorageKey)),
       pendingDeletionStorageKey_(std::move(pendingDeletionStorageKey)),
-      now_(now ? std::move(now) : Now([] { return std::chrono::system_clock::now(); })) {}
+      now_(now ? std::move(now) : Now([] { return dateFromTimePoint(std::chrono::system_clock::now()); })) {}
 
 std::string SessionStore::fingerprint(std::string_view accessToken) {
     return Digest::sha256Hex(accessToken);

@@ -56,8 +56,8 @@ TEST(ConsentRecords, AnyFaultMakesTheWholeReplyUnreadable) {
 }
 
 TEST(ConsentRecords, RequestWritesEveryDecisionInOrderWithMillisecondTimes) {
-    // 0.6 ms past the millisecond rounds up.
-    const Date at = dateFromUnixMilliseconds(1'714'557'600'123) + std::chrono::microseconds(600);
+    // A clock reading 0.6 ms past the millisecond rounds up.
+    const Date at = dateFromTimePoint(dateFromUnixMilliseconds(1'714'557'600'123) + std::chrono::microseconds(600));
     const ConsentRequestDTO body{{
         {"terms", "1", true, at},
         {"terms", "2", false, at},

@@ -265,8 +265,35 @@ TEST(PromotionRecords, SecondsSince2001AreExactToTheMillisecond) {
     }
     EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
     EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::infinity()), std::nullopt);
-    EXPECT_EQ(dateFromSecondsSince2001(1e10), std::nullopt) << "past the last instant a Date holds";
-    EXPECT_EQ(dateFromSecondsSince2001(-1e11), std::nullopt);
+    // The whole range of the network form, far past what a nanosecond clock holds (2262).
+    EXPECT_EQ(dateFromSecondsSince2001(1e10), dateFromUnixMilliseconds(10'978'307'200'000)) << "2317";
+    EXPECT_EQ(dateFromSecondsSince2001(252'423'993'599.999), dateFromUnixMilliseconds(253'402'300'799'999));
+    EXPECT_EQ(dateFromSecondsSince2001(-63'145'526'400.0), dateFromUnixMilliseconds(-62'167'219'200'000));
+    // Beyond the years 0000 to 9999 the number is damage: refused, never clamped.
+    EXPECT_EQ(dateFromSecondsSince2001(252'423'993'600.0), std::nullopt) << "10000-01-01";
+    EXPECT_EQ(dateFromSecondsSince2001(-63'145'526'400.001), std::nullopt) << "the last instant of year -1";
+    EXPECT_EQ(dateFromSecondsSince2001(1e300), std::nullopt);
+    EXPECT_EQ(dateFromSecondsSince2001(-1e300), std::nullopt);
+}
+
+// A common "never" and the first years survive both forms: read from the network,
+// written to the cache and read back unchanged.
+TEST(PromotionRecords, FarDatesRoundTripThroughTheNetworkAndCacheForms) {
+    const std::pair<const char*, std::int64_t> dates[] = {
+        {"9999-12-31T23:59:59.999Z", 253'402'300'799'999},
+        {"0001-01-01T00:00:00Z", -62'135'596'800'000},
+        {"0000-01-01T00:00:00.000Z", -62'167'219'200'000},
+        {"2262-04-11T23:47:16.855Z", 9'223'372'036'855},
+    };
+    for (const auto& [text, ms] : dates) {
+        const auto ad =
+            decodeList(listWithAd(adMembers() + R"(,"ends_at":")" + text + R"(","starts_at":")" + text + "\""))
+                .ads.at(0);
+        ASSERT_EQ(ad.endsAt, dateFromUnixMilliseconds(ms)) << text;
+        EXPECT_EQ(ad.startsAt, dateFromUnixMilliseconds(ms)) << text;
+        const auto cached = JSONCoding::parse(JSONCoding::encodeValue(ad.cacheJSON()));
+        EXPECT_EQ(PromotionAdDTO::fromCacheJSON(cached), ad) << text << " -> " << cached.dump();
+    }
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ TEST(ResponseEnvelope, HeaderReading) {
         {R"({"msg":"no code"})", std::nullopt},
         {R"({"code":null})", std::nullopt},
         {R"({"code":1.5})", std::nullopt},
+        {R"({"code":0.0,"data":{}})", std::nullopt},  // whole, but no integer: never a success
+        {R"({"code":2e3})", std::nullopt},
         {R"({"code":true})", std::nullopt},
         {R"({"code":0,"msg":5})", std::nullopt},
         {R"({"code":0,"request_id":12})", std::nullopt},

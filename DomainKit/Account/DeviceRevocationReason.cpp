@@ -1,12 +1,11 @@
 #include "DomainKit/Account/DeviceRevocationReason.h"
 
-#include <array>
-#include <utility>
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
 
-constexpr std::array<std::pair<DeviceRevocationReason, std::string_view>, 8> words{{
+constexpr WordTable<DeviceRevocationReason, 8> words{{{
     {DeviceRevocationReason::OverLimit, "over_limit"},
     {DeviceRevocationReason::Kicked, "kicked"},
     {DeviceRevocationReason::Logout, "logout"},
@@ -15,27 +14,18 @@ constexpr std::array<std::pair<DeviceRevocationReason, std::string_view>, 8> wor
     {DeviceRevocationReason::TokenReuse, "token_reuse"},
     {DeviceRevocationReason::Admin, "admin"},
     {DeviceRevocationReason::Unknown, "unknown"},
-}};
+}}};
+static_assert(words.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(DeviceRevocationReason reason) {
-    for (const auto& [candidate, word] : words) {
-        if (candidate == reason) {
-            return word;
-        }
-    }
-    return {};  // unreachable for a valid enumerator
+    return words.word(reason);
 }
 
 template <>
 std::optional<DeviceRevocationReason> fromWire<DeviceRevocationReason>(std::string_view word) {
-    for (const auto& [reason, candidate] : words) {
-        if (candidate == word) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return words.value(word);
 }
 
 }  // namespace qiv

@@ -1,12 +1,11 @@
 #include "DomainKit/Account/SessionRecoveryReason.h"
 
-#include <array>
-#include <utility>
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
 
-constexpr std::array<std::pair<SessionRecoveryReason, std::string_view>, 8> words{{
+constexpr WordTable<SessionRecoveryReason, 8> words{{{
     {SessionRecoveryReason::DeviceRevoked, "device_revoked"},
     {SessionRecoveryReason::SignedInElsewhere, "signed_in_elsewhere"},
     {SessionRecoveryReason::RemovedFromAccount, "removed_from_account"},
@@ -15,27 +14,18 @@ constexpr std::array<std::pair<SessionRecoveryReason, std::string_view>, 8> word
     {SessionRecoveryReason::SignedOut, "signed_out"},
     {SessionRecoveryReason::AccountDeleted, "account_deleted"},
     {SessionRecoveryReason::DeviceAlreadyRegistered, "device_already_registered"},
-}};
+}}};
+static_assert(words.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(SessionRecoveryReason reason) {
-    for (const auto& [candidate, word] : words) {
-        if (candidate == reason) {
-            return word;
-        }
-    }
-    return {};  // unreachable for a valid enumerator
+    return words.word(reason);
 }
 
 template <>
 std::optional<SessionRecoveryReason> fromWire<SessionRecoveryReason>(std::string_view word) {
-    for (const auto& [reason, candidate] : words) {
-        if (candidate == word) {
-            return reason;
-        }
-    }
-    return std::nullopt;
+    return words.value(word);
 }
 
 }  // namespace qiv

@@ -1,12 +1,11 @@
 #include "DomainKit/Browser/BrowserAssistTarget.h"
 
-#include <array>
-#include <utility>
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
 
-constexpr std::array<std::pair<BrowserAssistTarget, std::string_view>, 11> words{{
+constexpr WordTable<BrowserAssistTarget, 11> words{{{
     {BrowserAssistTarget::Zh, "zh"},
     {BrowserAssistTarget::En, "en"},
     {BrowserAssistTarget::Ja, "ja"},
@@ -18,27 +17,18 @@ constexpr std::array<std::pair<BrowserAssistTarget, std::string_view>, 11> words
     {BrowserAssistTarget::Vi, "vi"},
     {BrowserAssistTarget::Th, "th"},
     {BrowserAssistTarget::Km, "km"},
-}};
+}}};
+static_assert(words.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(BrowserAssistTarget target) {
-    for (const auto& [candidate, word] : words) {
-        if (candidate == target) {
-            return word;
-        }
-    }
-    return {};  // unreachable for a valid enumerator
+    return words.word(target);
 }
 
 template <>
 std::optional<BrowserAssistTarget> fromWire<BrowserAssistTarget>(std::string_view word) {
-    for (const auto& [target, candidate] : words) {
-        if (candidate == word) {
-            return target;
-        }
-    }
-    return std::nullopt;
+    return words.value(word);
 }
 
 }  // namespace qiv

@@ -12,13 +12,6 @@ enum class OperationsContentKind {
 };
 
 // The word the content path carries.
-constexpr std::string_view toWire(OperationsContentKind kind) {
-    switch (kind) {
-        case OperationsContentKind::Notices: return "notices";
-        case OperationsContentKind::Faqs: return "faqs";
-        case OperationsContentKind::Campaigns: return "campaigns";
-    }
-    return {};  // unreachable for a valid enumerator
-}
+std::string_view toWire(OperationsContentKind kind);
 
 }  // namespace qiv

@@ -1,6 +1,7 @@
 #include "DomainKit/Telemetry/TelemetryEvent.h"
 
 #include "CoreKit/Unicode.h"
+#include "CoreKit/WordTable.h"
 
 #include <cmath>
 #include <utility>
@@ -10,7 +11,7 @@ namespace {
 
 using EventType = TelemetryEvent::EventType;
 
-constexpr std::array<std::pair<EventType, std::string_view>, 17> wireNames{{
+constexpr WordTable<EventType, 17> wireNames{{{
     {EventType::AppLaunch, "app_launch"},
     {EventType::AppForeground, "app_foreground"},
     {EventType::VpnConnectAttempt, "vpn_connect_attempt"},
@@ -28,7 +29,8 @@ constexpr std::array<std::pair<EventType, std::string_view>, 17> wireNames{{
     {EventType::VpnRecoveryStarted, "vpn_recovery_started"},
     {EventType::VpnRecoverySucceeded, "vpn_recovery_succeeded"},
     {EventType::VpnRecoveryFailed, "vpn_recovery_failed"},
-}};
+}}};
+static_assert(wireNames.isOneToOne());
 
 // Text cut to at most maxStringLength user-perceived characters; other values
 // unchanged. Nothing when the value cannot be uploaded at all.
@@ -55,8 +57,8 @@ std::optional<TelemetryEvent::PropValue> sanitizedValue(const TelemetryEvent::Pr
 const std::array<EventType, 17>& TelemetryEvent::allEventTypes() {
     static const std::array<EventType, 17> all = [] {
         std::array<EventType, 17> types{};
-        for (std::size_t i = 0; i < wireNames.size(); ++i) {
-            types[i] = wireNames[i].first;
+        for (std::size_t i = 0; i < wireNames.entries.size(); ++i) {
+            types[i] = wireNames.entries[i].first;
         }
         return types;
     }();
@@ -97,22 +99,12 @@ TelemetryEvent::Props TelemetryEvent::sanitize(const Props& props) {
 }
 
 std::string_view toWire(TelemetryEvent::EventType type) {
-    for (const auto& [candidate, name] : wireNames) {
-        if (candidate == type) {
-            return name;
-        }
-    }
-    return {};  // unreachable for a valid enumerator
+    return wireNames.word(type);
 }
 
 template <>
 std::optional<TelemetryEvent::EventType> fromWire<TelemetryEvent::EventType>(std::string_view word) {
-    for (const auto& [type, name] : wireNames) {
-        if (name == word) {
-            return type;
-        }
-    }
-    return std::nullopt;
+    return wireNames.value(word);
 }
 
 }  // namespace qiv

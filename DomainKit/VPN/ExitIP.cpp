@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/ExitIP.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
@@ -10,6 +10,7 @@ constexpr WordTable<ExitIPFamily, 3> familyWords{{{
     {ExitIPFamily::IPv6, "ipv6"},
     {ExitIPFamily::Unknown, "unknown"},
 }}};
+static_assert(familyWords.isOneToOne());
 
 }  // namespace
 

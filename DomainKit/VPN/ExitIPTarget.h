@@ -30,7 +30,11 @@ public:
     // Whether a server-given host name may replace the request's host: 1 to 253
     // bytes, 2 to 127 labels split at ".", each 1 to 63 of "a"-"z", "0"-"9" and
     // "-", not beginning or ending with "-". Upper case is refused, so is an
-    // empty label (a trailing dot included).
+    // empty label (a trailing dot included). A name whose last label is numeric
+    // (digits, or "0x" and hex digits) must be a canonical dotted quad
+    // ("192.0.2.1"): the URL and resolver would read "127.1", "0x7f.1" or
+    // "0177.0.0.1" as 127.0.0.1, a host other than the one checked. IPv6
+    // literals have no place in the alphabet.
     static bool isValidHost(std::string_view host);
 
     bool operator==(const ExitIPTarget&) const = default;

@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/Node.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
@@ -14,12 +14,14 @@ constexpr WordTable<Region, 7> regionWords{{{
     {Region::Af, "af"},
     {Region::Oc, "oc"},
 }}};
+static_assert(regionWords.isOneToOne());
 
 constexpr WordTable<RouteType, 3> routeTypeWords{{{
     {RouteType::Outbound, "outbound"},
     {RouteType::InboundCN, "inbound_cn"},
     {RouteType::Unknown, "unknown"},
 }}};
+static_assert(routeTypeWords.isOneToOne());
 
 constexpr WordTable<AreaCode, 8> areaCodeWords{{{
     {AreaCode::East, "east"},
@@ -31,6 +33,7 @@ constexpr WordTable<AreaCode, 8> areaCodeWords{{{
     {AreaCode::Northeast, "northeast"},
     {AreaCode::Unknown, "unknown"},
 }}};
+static_assert(areaCodeWords.isOneToOne());
 
 constexpr WordTable<LoadLevel, 5> loadLevelWords{{{
     {LoadLevel::Normal, "normal"},
@@ -39,6 +42,7 @@ constexpr WordTable<LoadLevel, 5> loadLevelWords{{{
     {LoadLevel::Maintenance, "maintenance"},
     {LoadLevel::Unknown, "unknown"},
 }}};
+static_assert(loadLevelWords.isOneToOne());
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/NodeCatalog.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
@@ -9,6 +9,7 @@ constexpr WordTable<NodeSelection, 2> selectionWords{{{
     {NodeSelection::Auto, "auto"},
     {NodeSelection::Pinnable, "pinnable"},
 }}};
+static_assert(selectionWords.isOneToOne());
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/Pinning.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
@@ -11,6 +11,7 @@ constexpr WordTable<PinScope, 4> pinScopeWords{{{
     {PinScope::Province, "province"},
     {PinScope::Unknown, "unknown"},
 }}};
+static_assert(pinScopeWords.isOneToOne());
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/TunnelProfile.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
@@ -12,6 +12,7 @@ constexpr WordTable<RoutingMode, 2> routingModeWords{{{
     {RoutingMode::Rule, "rule"},
     {RoutingMode::Global, "global"},
 }}};
+static_assert(routingModeWords.isOneToOne());
 
 constexpr WordTable<MatchReason, 4> matchReasonWords{{{
     {MatchReason::Pinned, "pinned"},
@@ -19,6 +20,7 @@ constexpr WordTable<MatchReason, 4> matchReasonWords{{{
     {MatchReason::LatencyHint, "latency_hint"},
     {MatchReason::BestScore, "best_score"},
 }}};
+static_assert(matchReasonWords.isOneToOne());
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/TunnelRequest.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 #include <algorithm>
 #include <set>
@@ -12,6 +12,7 @@ constexpr WordTable<TunnelMode, 2> modeWords{{{
     {TunnelMode::Auto, "auto"},
     {TunnelMode::Pinned, "pinned"},
 }}};
+static_assert(modeWords.isOneToOne());
 
 }  // namespace
 

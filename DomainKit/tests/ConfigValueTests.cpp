@@ -21,6 +21,8 @@ TEST(ConfigValue, ScalarsTakeTheFirstCaseThatReads) {
         {"7", ConfigValue::fromInt(7)},
         {"-9223372036854775808", ConfigValue::fromInt(INT64_MIN)},
         {"7.5", ConfigValue::fromDouble(7.5)},
+        {"7.0", ConfigValue::fromDouble(7.0)},  // written with a fraction: a double, not an int
+        {"1e2", ConfigValue::fromDouble(100.0)},
         {"9223372036854775808", ConfigValue::fromDouble(9223372036854775808.0)},  // beyond int64
         {R"("7")", ConfigValue::fromString("7")},
         {R"("")", ConfigValue::fromString("")},
