@@ -183,6 +183,9 @@ TEST(ManualClock, ResumesDueSleepersInOrderAtTheirOwnTimes) {
     EXPECT_EQ(woke[2], std::make_pair(1, Nanoseconds(3s)));
     EXPECT_EQ(clock.uptime(), Nanoseconds(5s));
     EXPECT_EQ(clock.pendingSleepers(), 1u);
+    clock.advance(5s);
+    ASSERT_EQ(woke.size(), 4u);
+    EXPECT_EQ(woke[3], std::make_pair(4, Nanoseconds(10s)));
 }
 
 TEST(ManualClock, ChainedSleepsWithinOneAdvanceAllRun) {

@@ -64,6 +64,9 @@ TEST(BoundedFlush, SlowFlushAnswersFalseAtTheLimit) {
     clock.advance(1ms);
     EXPECT_EQ(answer, false);
     EXPECT_EQ(telemetry.started, 1);
+    // The flush itself is not cut short: let it end, so no coroutine is left suspended.
+    clock.advance(7s);
+    EXPECT_EQ(telemetry.completed, 1);
 }
 
 TEST(BoundedFlush, CancelledCallerGetsFalseAtOnce) {
@@ -83,6 +86,8 @@ TEST(BoundedFlush, CancelledCallerGetsFalseAtOnce) {
     auto task2Body = [&]() -> QCoro::Task<void> { second = co_await telemetry.flush(3.0, clock, already.token()); };
     auto task2 = task2Body();
     EXPECT_EQ(second, false) << "an already cancelled caller must not wait";
+    clock.advance(10s);
+    EXPECT_EQ(telemetry.completed, 1) << "the first flush goes on; the second never started";
 }
 
 TEST(BoundedFlush, NonPositiveOrNaNLimitIsAZeroLengthWait) {
@@ -90,6 +95,8 @@ TEST(BoundedFlush, NonPositiveOrNaNLimitIsAZeroLengthWait) {
         ManualClock clock;
         SlowTelemetry telemetry(clock, 1s);
         EXPECT_FALSE(runTask(telemetry.flush(limit, clock))) << limit;
+        clock.advance(1s);
+        EXPECT_EQ(telemetry.completed, 1) << limit;
     }
 }
 
