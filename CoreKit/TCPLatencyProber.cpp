@@ -1,5 +1,6 @@
 #include "CoreKit/TCPLatencyProber.h"
 
+#include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/WhenAll.h"
 
@@ -70,16 +71,9 @@ QCoro::Task<std::optional<TCPProbeResult>> TCPLatencyProber::measureOne(TCPProbe
     });
     QObject::connect(socket, &QTcpSocket::errorOccurred, [decided] { decided.resolve(std::nullopt); });
 
-    CancelSource timerSource;
-    (void)[](Sleeper & sleeper, Nanoseconds limit, CancelToken timerToken, OneShot<std::optional<double>> shot)
-        ->QCoro::Task<void> {
-        if (co_await sleeper.sleepQuietly(limit, timerToken) == SleepOutcome::Elapsed) shot.resolve(std::nullopt);
-    }
-    (sleeper_, durationFromSeconds(timeout_), timerSource.token(), decided);
-
     socket->connectToHost(host, static_cast<quint16>(endpoint.port));
-    const std::optional<double> seconds = co_await decided.wait(token);
-    timerSource.cancel();
+    const std::optional<double> seconds =
+        co_await withDeadline(sleeper_, durationFromSeconds(timeout_), decided, std::optional<double>(), token);
     socket->disconnect();
     socket->abort();
     socket->deleteLater();

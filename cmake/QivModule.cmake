@@ -8,6 +8,17 @@ else()
   list(APPEND QIV_WARNINGS -Wshadow-uncaptured-local)
 endif()
 
+# AddressSanitizer and UndefinedBehaviorSanitizer, shared by the sanitizer build
+# (QIV_SANITIZE, scripts/sanitize) and the fuzz targets. Any undefined behaviour
+# ends the process. clang 14 cannot emit the function-type check of
+# -fsanitize=undefined for coroutines ("Cannot represent a difference across
+# sections"), and the async code has many; that one check is left out.
+set(QIV_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND QIV_SANITIZER_COMPILE_OPTIONS -fno-sanitize=function)
+endif()
+set(QIV_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined)
+
 function(qiv_set_common target)
   target_compile_options(${target} PRIVATE ${QIV_WARNINGS})
   if(QIV_WERROR)
@@ -62,6 +73,8 @@ function(qiv_add_module_tests module)
   qiv_set_common(${target})
   target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
   include(GoogleTest)
+  # Labelled by module, so that a build with only some test executables (the
+  # sanitizer build) runs just those: ctest -L.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 LABELS ${module})
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/Outcome.h"
 
@@ -44,13 +45,11 @@ QCoro::Task<T> withTimeout(Sleeper& sleeper, Nanoseconds limit, std::function<QC
     }
     (std::move(operation), inner.token(), winner);
 
-    (void)[](Sleeper & s, Nanoseconds d, CancelToken t, OneShot<Race> w)->QCoro::Task<void> {
-        if (co_await s.sleepQuietly(d, t) == SleepOutcome::Elapsed) w.resolve(Race(std::in_place_index<3>));
-    }
-    (sleeper, limit, inner.token(), winner);
+    Deadline<Race> deadline(sleeper, limit, winner, Race(std::in_place_index<3>));
 
     Race result = co_await winner.wait(token);
     inner.cancel();
+    deadline.cancel();
     switch (result.index()) {
         case 1:
             if constexpr (std::is_void_v<T>) {

@@ -56,9 +56,10 @@ TEST(SharedInFlight, ConcurrentCallersShareOneOperation) {
     OneShot<int> second(-1);
     second.resolve(5);
     int got = 0;
-    auto d = [&]() -> QCoro::Task<void> {
+    auto dBody = [&]() -> QCoro::Task<void> {
         got = co_await inFlight.run([&]() -> QCoro::Task<int> { co_return co_await second; });
-    }();
+    };
+    auto d = dBody();
     EXPECT_EQ(got, 5);
 }
 
@@ -91,17 +92,19 @@ TEST(SharedInFlight, CancelledCallerStopsWaitingWithoutStoppingTheOthers) {
     CancelSource first;
     bool firstCancelled = false;
     bool secondDone = false;
-    auto a = [&]() -> QCoro::Task<void> {
+    auto aBody = [&]() -> QCoro::Task<void> {
         try {
             co_await inFlight.run(operation, first.token());
         } catch (const CancelledError&) {
             firstCancelled = true;
         }
-    }();
-    auto b = [&]() -> QCoro::Task<void> {
+    };
+    auto a = aBody();
+    auto bBody = [&]() -> QCoro::Task<void> {
         co_await inFlight.run(operation);
         secondDone = true;
-    }();
+    };
+    auto b = bBody();
     first.cancel();
     EXPECT_TRUE(firstCancelled);
     EXPECT_FALSE(operationFinished);
@@ -116,9 +119,10 @@ TEST(WithTimeout, ValueBeforeTheLimitWinsAndStopsTheTimer) {
     ManualClock clock;
     OneShot<int> reply(-1);
     std::optional<int> got;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         got = co_await withTimeout<int>(clock, 3s, [&](CancelToken) -> QCoro::Task<int> { co_return co_await reply; });
-    }();
+    };
+    auto task = taskBody();
     EXPECT_EQ(clock.pendingSleepers(), 1u);
     clock.advance(1s);
     reply.resolve(9);
@@ -130,7 +134,7 @@ TEST(WithTimeout, LimitWinsAndCancelsTheOperation) {
     ManualClock clock;
     bool operationCancelled = false;
     bool timedOut = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         try {
             co_await withTimeout<void>(clock, 3s, [&](CancelToken token) -> QCoro::Task<void> {
                 operationCancelled = co_await clock.sleepQuietly(10s, token) == SleepOutcome::Cancelled;
@@ -138,7 +142,8 @@ TEST(WithTimeout, LimitWinsAndCancelsTheOperation) {
         } catch (const TimeoutError&) {
             timedOut = true;
         }
-    }();
+    };
+    auto task = taskBody();
     clock.advance(2999ms);
     EXPECT_FALSE(timedOut);
     clock.advance(1ms);
@@ -157,7 +162,7 @@ TEST(WithTimeout, ErrorOfTheOperationIsRethrownAndCallerCancellationWins) {
 
     CancelSource caller;
     bool cancelled = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         try {
             co_await withTimeout<int>(
                 clock, 1s,
@@ -169,7 +174,8 @@ TEST(WithTimeout, ErrorOfTheOperationIsRethrownAndCallerCancellationWins) {
         } catch (const CancelledError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto task = taskBody();
     caller.cancel();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(clock.pendingSleepers(), 0u);
@@ -221,7 +227,7 @@ TEST(SerialGate, CancelledWaiterGivesItsTurnUp) {
     });
     CancelSource cancelSecond;
     bool secondCancelled = false;
-    auto second = [&]() -> QCoro::Task<void> {
+    auto secondBody = [&]() -> QCoro::Task<void> {
         try {
             co_await gate.run<void>(
                 [&]() -> QCoro::Task<void> {
@@ -232,7 +238,8 @@ TEST(SerialGate, CancelledWaiterGivesItsTurnUp) {
         } catch (const CancelledError&) {
             secondCancelled = true;
         }
-    }();
+    };
+    auto second = secondBody();
     auto third = gate.run<void>([&]() -> QCoro::Task<void> {
         ran.push_back(3);
         co_return;
@@ -261,10 +268,11 @@ TEST(SerialGate, EnqueueDetachesLogsFailuresAndDrainWaits) {
         co_return;
     });
     bool drained = false;
-    auto waiter = [&]() -> QCoro::Task<void> {
+    auto waiterBody = [&]() -> QCoro::Task<void> {
         co_await gate.drain();
         drained = true;
-    }();
+    };
+    auto waiter = waiterBody();
     EXPECT_FALSE(drained);
     clock.advance(1s);
     EXPECT_EQ(done, (std::vector<int>{1, 3}));
@@ -272,10 +280,11 @@ TEST(SerialGate, EnqueueDetachesLogsFailuresAndDrainWaits) {
     EXPECT_TRUE(logs.contains(QStringLiteral("写入失败")));
     // An idle gate drains without suspending.
     bool immediate = false;
-    auto idle = [&]() -> QCoro::Task<void> {
+    auto idleBody = [&]() -> QCoro::Task<void> {
         co_await gate.drain();
         immediate = true;
-    }();
+    };
+    auto idle = idleBody();
     EXPECT_TRUE(immediate);
 }
 
@@ -285,10 +294,11 @@ TEST(AsyncStream, DeliversInOrderAndEndsAfterFinish) {
     AsyncStream<int> stream;
     std::vector<int> seen;
     bool ended = false;
-    auto consumer = [&]() -> QCoro::Task<void> {
+    auto consumerBody = [&]() -> QCoro::Task<void> {
         while (auto value = co_await stream.next()) seen.push_back(*value);
         ended = true;
-    }();
+    };
+    auto consumer = consumerBody();
     EXPECT_TRUE(seen.empty());
     stream.yield(1);
     stream.yield(2);
@@ -327,13 +337,14 @@ TEST(AsyncStream, WaitingConsumerCanBeCancelledAndValuesFromAnotherThreadArrive)
     AsyncStream<int> stream;
     CancelSource source;
     bool cancelled = false;
-    auto consumer = [&]() -> QCoro::Task<void> {
+    auto consumerBody = [&]() -> QCoro::Task<void> {
         try {
             co_await stream.next(source.token());
         } catch (const CancelledError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto consumer = consumerBody();
     source.cancel();
     EXPECT_TRUE(cancelled);
 
@@ -361,30 +372,33 @@ TEST(WhenAll, GivesResultsInOrderAndTheFirstErrorAfterAllEnded) {
     tasks.push_back(delayed(1, 3s));
     tasks.push_back(delayed(2, 1s));
     std::optional<std::vector<int>> results;
-    auto all = [&]() -> QCoro::Task<void> { results = co_await whenAll(std::move(tasks)); }();
+    auto allBody = [&]() -> QCoro::Task<void> { results = co_await whenAll(std::move(tasks)); };
+    auto all = allBody();
     clock.advance(1s);
     EXPECT_FALSE(results);
     clock.advance(2s);
     EXPECT_EQ(results, (std::vector<int>{1, 2}));
 
     bool secondFinished = false;
+    auto secondBody = [&]() -> QCoro::Task<void> {
+        co_await clock.sleep(1s);
+        secondFinished = true;
+    };
     std::vector<QCoro::Task<void>> failing;
     failing.push_back([]() -> QCoro::Task<void> {
         throw std::runtime_error("first");
         co_return;
     }());
-    failing.push_back([&]() -> QCoro::Task<void> {
-        co_await clock.sleep(1s);
-        secondFinished = true;
-    }());
+    failing.push_back(secondBody());
     bool threw = false;
-    auto joined = [&]() -> QCoro::Task<void> {
+    auto joinedBody = [&]() -> QCoro::Task<void> {
         try {
             co_await whenAll(std::move(failing));
         } catch (const std::runtime_error&) {
             threw = true;
         }
-    }();
+    };
+    auto joined = joinedBody();
     EXPECT_FALSE(threw) << "must wait for every task before failing";
     clock.advance(1s);
     EXPECT_TRUE(threw);
@@ -399,7 +413,7 @@ TEST(MapBounded, NeverExceedsTheBoundAndStartsInOrder) {
     std::vector<int> items(20);
     for (int i = 0; i < 20; ++i) items[static_cast<std::size_t>(i)] = i;
     std::optional<std::vector<int>> results;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         results = co_await mapBounded<int, int>(items, 8, [&](const int& item) -> QCoro::Task<int> {
             starts.push_back(item);
             peak = std::max(peak, ++running);
@@ -407,7 +421,8 @@ TEST(MapBounded, NeverExceedsTheBoundAndStartsInOrder) {
             --running;
             co_return item * 2;
         });
-    }();
+    };
+    auto task = taskBody();
     clock.advance(1s);
     ASSERT_TRUE(results);
     EXPECT_EQ(peak, 8);
@@ -496,10 +511,11 @@ TEST(AwaitReply, FinishedReplyDoesNotSuspend) {
     runTask(awaitReply(reply));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
     bool reached = false;
-    auto again = [&]() -> QCoro::Task<void> {
+    auto againBody = [&]() -> QCoro::Task<void> {
         co_await awaitReply(reply);
         reached = true;
-    }();
+    };
+    auto again = againBody();
     EXPECT_TRUE(reached);
     reply->deleteLater();
 }

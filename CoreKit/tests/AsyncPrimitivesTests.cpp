@@ -27,7 +27,8 @@ using test::spinUntil;
 TEST(OneShot, SuspendsUntilResolvedAndResumesWithTheValue) {
     OneShot<int> shot(-1);
     int got = 0;
-    auto task = [&]() -> QCoro::Task<void> { got = co_await shot; }();
+    auto taskBody = [&]() -> QCoro::Task<void> { got = co_await shot; };
+    auto task = taskBody();
     EXPECT_EQ(got, 0) << "must be suspended before a result exists";
     EXPECT_TRUE(shot.resolve(7));
     EXPECT_EQ(got, 7);
@@ -38,10 +39,11 @@ TEST(OneShot, AlreadyDecidedDoesNotSuspend) {
     OneShot<int> shot(-1);
     shot.resolve(3);
     bool reached = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         EXPECT_EQ(co_await shot, 3);
         reached = true;
-    }();
+    };
+    auto task = taskBody();
     EXPECT_TRUE(reached);
 }
 
@@ -76,10 +78,11 @@ TEST(OneShot, CancellingTheWaitGivesTheFallbackExactlyOnce) {
     CancelSource source;
     int resumes = 0;
     int got = 0;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         got = co_await shot.wait(source.token());
         ++resumes;
-    }();
+    };
+    auto task = taskBody();
     source.cancel();
     EXPECT_EQ(got, -1);
     EXPECT_FALSE(shot.resolve(5));
@@ -91,10 +94,11 @@ TEST(OneShot, AlreadyCancelledTokenGivesTheFallbackWithoutSuspending) {
     CancelSource source;
     source.cancel();
     bool reached = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    auto taskBody = [&]() -> QCoro::Task<void> {
         EXPECT_EQ(co_await shot.wait(source.token()), -1);
         reached = true;
-    }();
+    };
+    auto task = taskBody();
     EXPECT_TRUE(reached);
 }
 
@@ -103,7 +107,8 @@ TEST(OneShot, DroppingEveryProducerGivesTheFallback) {
     // The waiter holds only the awaiter's state, not a producer handle.
     int got = 0;
     auto awaiter = producer->wait();
-    auto task = [&]() -> QCoro::Task<void> { got = co_await std::move(awaiter); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { got = co_await std::move(awaiter); };
+    auto task = taskBody();
     EXPECT_EQ(got, 0);
     producer.reset();
     EXPECT_EQ(got, -9);
@@ -178,17 +183,21 @@ TEST(ManualClock, ResumesDueSleepersInOrderAtTheirOwnTimes) {
     EXPECT_EQ(woke[2], std::make_pair(1, Nanoseconds(3s)));
     EXPECT_EQ(clock.uptime(), Nanoseconds(5s));
     EXPECT_EQ(clock.pendingSleepers(), 1u);
+    clock.advance(5s);
+    ASSERT_EQ(woke.size(), 4u);
+    EXPECT_EQ(woke[3], std::make_pair(4, Nanoseconds(10s)));
 }
 
 TEST(ManualClock, ChainedSleepsWithinOneAdvanceAllRun) {
     ManualClock clock;
     int rounds = 0;
-    auto loop = [&]() -> QCoro::Task<void> {
+    auto loopBody = [&]() -> QCoro::Task<void> {
         for (int i = 0; i < 5; ++i) {
             co_await clock.sleep(1s);
             ++rounds;
         }
-    }();
+    };
+    auto loop = loopBody();
     clock.advance(3s);
     EXPECT_EQ(rounds, 3);
     clock.advance(10s);
@@ -200,20 +209,23 @@ TEST(ManualClock, CancelledSleepThrowsAndQuietSleepReports) {
     CancelSource source;
     bool threw = false;
     std::optional<SleepOutcome> quiet;
-    auto loud = [&]() -> QCoro::Task<void> {
+    auto loudBody = [&]() -> QCoro::Task<void> {
         try {
             co_await clock.sleep(10s, source.token());
         } catch (const CancelledError&) {
             threw = true;
         }
-    }();
-    auto soft = [&]() -> QCoro::Task<void> { quiet = co_await clock.sleepQuietly(10s, source.token()); }();
+    };
+    auto loud = loudBody();
+    auto softBody = [&]() -> QCoro::Task<void> { quiet = co_await clock.sleepQuietly(10s, source.token()); };
+    auto soft = softBody();
     source.cancel();
     EXPECT_TRUE(threw);
     EXPECT_EQ(quiet, SleepOutcome::Cancelled);
 
     std::optional<SleepOutcome> full;
-    auto whole = [&]() -> QCoro::Task<void> { full = co_await clock.sleepQuietly(2s); }();
+    auto wholeBody = [&]() -> QCoro::Task<void> { full = co_await clock.sleepQuietly(2s); };
+    auto whole = wholeBody();
     clock.advance(2s);
     EXPECT_EQ(full, SleepOutcome::Elapsed);
 }
@@ -258,10 +270,11 @@ TEST(Spawn, StartsOnTheNextLoopTurnAndCanBeJoined) {
     EXPECT_TRUE(handle.isFinished());
     // Joining a finished task does not suspend.
     bool reached = false;
-    auto again = [&]() -> QCoro::Task<void> {
+    auto againBody = [&]() -> QCoro::Task<void> {
         co_await handle.join();
         reached = true;
-    }();
+    };
+    auto again = againBody();
     EXPECT_TRUE(reached);
 }
 

@@ -121,7 +121,8 @@ TEST(TCPLatencyProber, SilentHostEndsAtTheTimeLimitOnTheInjectedClock) {
     TCPLatencyProber prober(clock, clock);
     std::optional<std::vector<TCPProbeResult>> results;
     const std::vector<TCPProbeEndpoint> endpoints{{"silent", "127.0.0.1", silent.port()}};
-    auto task = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints); };
+    auto task = taskBody();
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
     clock.advance(1499ms);
     spinUntil([] { return false; }, 20ms);
@@ -138,7 +139,8 @@ TEST(TCPLatencyProber, AtMostMaxConcurrencyAttemptsAreInFlight) {
     std::vector<TCPProbeEndpoint> endpoints;
     for (int i = 0; i < 20; ++i) endpoints.push_back({"node-" + std::to_string(100 + i), "127.0.0.1", silent.port()});
     std::optional<std::vector<TCPProbeResult>> results;
-    auto task = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints); };
+    auto task = taskBody();
     // Every attempt in flight holds one time-limit sleeper.
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 8; }));
     spinUntil([] { return false; }, 20ms);
@@ -164,7 +166,8 @@ TEST(TCPLatencyProber, CancellationEndsAttemptsAndKeepsWhatWasMeasured) {
     const std::vector<TCPProbeEndpoint> endpoints{{"c", "127.0.0.1", server.serverPort()},
                                                   {"b", "127.0.0.1", silent.port()},
                                                   {"a", "127.0.0.1", server.serverPort()}};
-    auto task = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints, source.token()); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { results = co_await prober.measure(endpoints, source.token()); };
+    auto task = taskBody();
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1 && server.hasPendingConnections(); }));
     spinUntil([] { return false; }, 20ms);
     source.cancel();

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QUrl>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,7 @@ public:
         SecureConnectionFailed,
         BadServerResponse,
         InvalidRequest,  // bad or unsupported URL: nothing left the device
+        ReplyTooLarge,   // the body passed HTTPTransport::maxReplyBytes; the rest was not read
         Other,
     };
     TransportError(Kind kind, std::string description) : std::runtime_error(std::move(description)), kind_(kind) {}
@@ -61,6 +63,12 @@ private:
 // Sends one request. Implementations add no retries, logging or mapping.
 class HTTPTransport {
 public:
+    // The largest reply body a transport accepts. API replies are JSON of a few
+    // kilobytes up to some hundreds; a body this large comes only from a broken
+    // or hostile server, and reading it whole would take its size in memory
+    // several times over.
+    static constexpr std::int64_t maxReplyBytes = 8 * 1024 * 1024;
+
     virtual ~HTTPTransport() = default;
     // Throws TransportError for a failed exchange and CancelledError when
     // `token` is cancelled first (the request is aborted).

@@ -1,5 +1,6 @@
 #include "DataKit/API/NetworkAccessTransport.h"
 
+#include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
 
 #include <QtCore/QMetaEnum>
@@ -12,8 +13,12 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 
 namespace qiv {
 
@@ -33,7 +38,7 @@ public:
 };
 
 // How a wait for a reply ended.
-enum class Ending { Cancelled, Finished, IdleTimeout, TransferTimeout, ManagerGone };
+enum class Ending { Cancelled, Finished, IdleTimeout, TransferTimeout, TooLarge, ManagerGone };
 
 bool isTokenCharacter(unsigned char c) {
     static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
@@ -149,84 +154,101 @@ QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& requ
     return manager.sendCustomRequest(request, verb);
 }
 
-// Ends the wait with IdleTimeout once `limit` passes without `touch()`.
-// Every touch starts the wait over.
-class IdleWatch {
+// The body as it arrives, read straight into the string the reply hands back,
+// so the network reply never holds more than one read's worth and nothing is
+// copied twice. Reads nothing more once the body is over the cap.
+class BodyReader {
 public:
-    IdleWatch(Sleeper& sleeper, Nanoseconds limit, OneShot<Ending> ending, CancelToken stop)
-        : sleeper_(sleeper), limit_(limit), ending_(std::move(ending)), stop_(std::move(stop)) {}
+    explicit BodyReader(bool expectsBody) : expectsBody_(expectsBody) {}
 
-    void touch() {
-        current_.cancel();
-        if (stop_.isCancelled()) return;
-        current_ = CancelSource::linkedTo(stop_);
-        (void)[](Sleeper & sleeper, Nanoseconds limit, CancelToken token, OneShot<Ending> ending)->QCoro::Task<void> {
-            if (co_await sleeper.sleepQuietly(limit, std::move(token)) == SleepOutcome::Elapsed) {
-                ending.resolve(Ending::IdleTimeout);
-            }
+    // A Content-Length over the cap ends the request before its body is read.
+    // Replies that have no body (to HEAD, 1xx, 204, 304) may announce any length.
+    void readHeaders(const QNetworkReply& reply) {
+        const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!expectsBody_ || status == 204 || status == 304 || (status >= 100 && status < 200)) return;
+        bool known = false;
+        const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || announced < 0) return;
+        if (announced > HTTPTransport::maxReplyBytes) {
+            tooLarge_ = true;
+        } else {
+            body_.reserve(static_cast<std::size_t>(announced));
         }
-        (sleeper_, limit_, current_.token(), ending_);
     }
+
+    void readAvailable(QNetworkReply& reply) {
+        if (tooLarge_) return;
+        const qint64 available = reply.bytesAvailable();
+        if (available <= 0) return;
+        if (available > HTTPTransport::maxReplyBytes - static_cast<qint64>(body_.size())) {
+            tooLarge_ = true;
+            return;
+        }
+        const std::size_t before = body_.size();
+        body_.resize(before + static_cast<std::size_t>(available));
+        const qint64 read = reply.read(body_.data() + before, available);
+        body_.resize(before + static_cast<std::size_t>(std::max<qint64>(read, 0)));
+    }
+
+    bool isTooLarge() const { return tooLarge_; }
+    std::string take() { return std::move(body_); }
 
 private:
-    Sleeper& sleeper_;
-    Nanoseconds limit_;
-    OneShot<Ending> ending_;
-    CancelToken stop_;
-    CancelSource current_;
+    bool expectsBody_;
+    bool tooLarge_ = false;
+    std::string body_;
 };
-
-HTTPReply replyOf(QNetworkReply& reply) {
-    HTTPReply result;
-    result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        result.headers.emplace_back(name.toStdString(), value.toStdString());
-    }
-    const QByteArray body = reply.readAll();
-    result.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
-    return result;
-}
 
 // Waits for `reply` to finish, then reads it. Uses nothing of the transport,
 // which may be gone by the time the wait ends.
-QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanoseconds idleLimit, Nanoseconds transferLimit,
-                              CancelToken token) {
+QCoro::Task<HTTPReply> finish(QNetworkReply* reply, bool expectsBody, Sleeper& sleeper, Nanoseconds idleLimit,
+                              Nanoseconds transferLimit, CancelToken token) {
     QPointer<QNetworkReply> guard(reply);
     OneShot<Ending> ending(Ending::Cancelled);
-    CancelSource timers;
+    auto body = std::make_shared<BodyReader>(expectsBody);
+
+    // The idle wait starts over whenever data moves either way.
+    auto idle = std::make_shared<Deadline<Ending>>(sleeper, idleLimit, ending, Ending::IdleTimeout);
+    std::optional<Deadline<Ending>> transfer;
+    if (transferLimit > Nanoseconds::zero()) transfer.emplace(sleeper, transferLimit, ending, Ending::TransferTimeout);
+
+    // Decided on a later turn of the event loop, so the waiter never resumes
+    // inside a signal of the reply (what it does next may destroy the manager,
+    // and the reply with it) nor inside a slot of `context`, which it deletes.
+    const auto decideLater = [ending](Ending how) { QTimer::singleShot(0, [ending, how] { ending.resolve(how); }); };
+    const auto read = [reply, idle, body, decideLater](bool headers) {
+        idle->restart();
+        if (body->isTooLarge()) return;
+        if (headers) {
+            body->readHeaders(*reply);
+        } else {
+            body->readAvailable(*reply);
+        }
+        if (body->isTooLarge()) decideLater(Ending::TooLarge);
+    };
 
     // Receives our connections to the reply; deleting it drops them all
     // without touching the manager's own connections.
     auto context = std::make_unique<QObject>();
-    auto idle = std::make_shared<IdleWatch>(sleeper, idleLimit, ending, timers.token());
-    const auto touch = [idle] { idle->touch(); };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context.get(), touch);
-    QObject::connect(reply, &QNetworkReply::readyRead, context.get(), touch);
+    const auto touch = [idle] { idle->restart(); };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, context.get(), [read] { read(true); });
+    QObject::connect(reply, &QNetworkReply::readyRead, context.get(), [read] { read(false); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, context.get(), touch);
     QObject::connect(reply, &QNetworkReply::uploadProgress, context.get(), touch);
-    // Resolved on a later turn of the event loop, so the waiter never resumes
-    // inside a signal of the reply (what it does next may destroy the manager,
-    // and the reply with it) nor inside a slot of `context`, which it deletes.
-    QObject::connect(reply, &QNetworkReply::finished, context.get(),
-                     [ending] { QTimer::singleShot(0, [ending] { ending.resolve(Ending::Finished); }); });
-    QObject::connect(reply, &QObject::destroyed, context.get(),
-                     [ending] { QTimer::singleShot(0, [ending] { ending.resolve(Ending::ManagerGone); }); });
+    QObject::connect(reply, &QNetworkReply::finished, context.get(), [decideLater] { decideLater(Ending::Finished); });
+    QObject::connect(reply, &QObject::destroyed, context.get(), [decideLater] { decideLater(Ending::ManagerGone); });
     if (reply->isFinished()) ending.resolve(Ending::Finished);
 
-    idle->touch();
-    if (transferLimit > Nanoseconds::zero()) {
-        (void)[](Sleeper & s, Nanoseconds limit, CancelToken t, OneShot<Ending> e)->QCoro::Task<void> {
-            if (co_await s.sleepQuietly(limit, std::move(t)) == SleepOutcome::Elapsed)
-                e.resolve(Ending::TransferTimeout);
-        }
-        (sleeper, transferLimit, timers.token(), ending);
-    }
-
-    const Ending how = co_await ending.wait(token);
-    timers.cancel();
+    Ending how = co_await ending.wait(token);
+    idle->cancel();
+    transfer.reset();
     context.reset();
     if (!guard) throw TransportError(Kind::Other, "传输已关闭");
 
+    if (how == Ending::Finished) {
+        body->readAvailable(*guard);
+        if (body->isTooLarge()) how = Ending::TooLarge;
+    }
     if (how != Ending::Finished) {
         if (!guard->isFinished()) guard->abort();
         guard->deleteLater();
@@ -235,6 +257,9 @@ QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanosecond
                 throw TransportError(Kind::Timeout, "请求超时：" + secondsText(idleLimit) + " 秒内没有数据往来");
             case Ending::TransferTimeout:
                 throw TransportError(Kind::Timeout, "请求超时：传输超过 " + secondsText(transferLimit) + " 秒");
+            case Ending::TooLarge:
+                throw TransportError(Kind::ReplyTooLarge,
+                                     "响应过大：超过 " + std::to_string(HTTPTransport::maxReplyBytes) + " 字节");
             default: throw CancelledError();
         }
     }
@@ -245,7 +270,13 @@ QCoro::Task<HTTPReply> finish(QNetworkReply* reply, Sleeper& sleeper, Nanosecond
     if (!describesStatusOnly(error)) throw failureOf(error);
     if (!status.isValid() || status.toInt() <= 0)
         throw TransportError(Kind::BadServerResponse, "服务器响应不是 HTTP 响应");
-    co_return replyOf(*guard);
+    HTTPReply result;
+    result.status = status.toInt();
+    for (const auto& [name, value] : guard->rawHeaderPairs()) {
+        result.headers.emplace_back(name.toStdString(), value.toStdString());
+    }
+    result.body = body->take();
+    co_return result;
 }
 
 }  // namespace
@@ -269,7 +300,7 @@ QCoro::Task<HTTPReply> NetworkAccessTransport::send(HTTPRequest request, CancelT
                                       ? durationFromSeconds(request.timeoutSeconds)
                                       : Nanoseconds(defaultIdleLimit);
     QNetworkReply* reply = start(*manager_, built, request);
-    co_return co_await finish(reply, sleeper_, idleLimit, transferLimit_, std::move(token));
+    co_return co_await finish(reply, request.method != "HEAD", sleeper_, idleLimit, transferLimit_, std::move(token));
 }
 
 }  // namespace qiv

@@ -20,6 +20,10 @@ namespace qiv {
 // that is not a positive number), and the whole-transfer limit given here.
 // Both run on `sleeper`, which must outlive every send.
 //
+// A body longer than HTTPTransport::maxReplyBytes ends the request with
+// TransportError::Kind::ReplyTooLarge as soon as its Content-Length announces
+// it or the bytes received pass it; the rest is never read.
+//
 // Used only from the thread that created it. Destroying it ends the requests
 // still in flight with TransportError::Kind::Other.
 class NetworkAccessTransport final : public HTTPTransport {

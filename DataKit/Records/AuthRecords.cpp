@@ -4,8 +4,28 @@
 #include "CoreKit/Log.h"
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace qiv {
+
+namespace {
+
+// A required token, refused when longer than maxTokenBytes. The description
+// gives the length only, never the token.
+std::string readToken(const JSONObjectReader& reader, std::string_view name) {
+    std::string token = reader.required<std::string>(name);
+    if (token.size() > maxTokenBytes) {
+        JSONDecodingError error(
+            JSONDecodingError::Kind::dataCorrupted,
+            "令牌过长：" + std::to_string(token.size()) + " 字节，上限 " + std::to_string(maxTokenBytes) + " 字节");
+        error.prependKey(name);
+        throw error;
+    }
+    return token;
+}
+
+}  // namespace
 
 DeviceMetaDTO DeviceMetaDTO::current() {
     return {DeviceInfo::modelIdentifier(), DeviceInfo::osVersion()};
@@ -36,18 +56,18 @@ void RefreshRequestDTO::encode(JSONObjectWriter& writer) const {
 
 TokenPairDTO TokenPairDTO::decode(const JSONObjectReader& reader) {
     TokenPairDTO record;
-    record.accessToken = reader.required<std::string>("accessToken");
+    record.accessToken = readToken(reader, "accessToken");
     record.accessExpiresAt = reader.required<Date>("accessExpiresAt");
-    record.refreshToken = reader.required<std::string>("refreshToken");
+    record.refreshToken = readToken(reader, "refreshToken");
     record.refreshExpiresAt = reader.required<Date>("refreshExpiresAt");
     return record;
 }
 
 AuthResultDTO AuthResultDTO::decode(const JSONObjectReader& reader) {
     AuthResultDTO record;
-    record.accessToken = reader.required<std::string>("accessToken");
+    record.accessToken = readToken(reader, "accessToken");
     record.accessExpiresAt = reader.required<Date>("accessExpiresAt");
-    record.refreshToken = reader.required<std::string>("refreshToken");
+    record.refreshToken = readToken(reader, "refreshToken");
     record.refreshExpiresAt = reader.required<Date>("refreshExpiresAt");
     record.user = reader.required<UserProfileDTO>("user");
     record.isNewAccount = reader.required<bool>("isNewAccount");

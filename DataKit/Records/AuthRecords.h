@@ -4,6 +4,7 @@
 #include "CoreKit/Types.h"
 #include "DataKit/Records/AccountRecords.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -63,15 +64,24 @@ struct RefreshRequestDTO {
     bool operator==(const RefreshRequestDTO&) const = default;
 };
 
-// The reply of every token refresh. Tokens are opaque: neither length nor
-// form is checked.
+// The longest access or refresh token a reply may carry, in bytes. Real tokens
+// are a few hundred bytes. One far longer cannot be kept in the keychain (the
+// write fails, and with it every later keychain call of the process), so the
+// new tokens would live only in memory and a restart would bring back a
+// refresh token the server has already replaced: such a reply fails to decode
+// instead, and the stored session stays as it is.
+inline constexpr std::size_t maxTokenBytes = 8 * 1024;
+
+// The reply of every token refresh. Tokens are opaque: their form is not
+// checked, only their length (maxTokenBytes).
 struct TokenPairDTO {
     std::string accessToken;
     Date accessExpiresAt{};
     std::string refreshToken;
     Date refreshExpiresAt{};
 
-    // Every field required.
+    // Every field required; a token longer than maxTokenBytes fails the read
+    // (dataCorrupted).
     static TokenPairDTO decode(const JSONObjectReader& reader);
 
     bool operator==(const TokenPairDTO&) const = default;
@@ -86,7 +96,8 @@ struct AuthResultDTO {
     UserProfileDTO user;
     bool isNewAccount{};
 
-    // Every field required; "user" by the profile's own rules.
+    // Every field required; the tokens as in TokenPairDTO, "user" by the
+    // profile's own rules.
     static AuthResultDTO decode(const JSONObjectReader& reader);
 
     bool operator==(const AuthResultDTO&) const = default;

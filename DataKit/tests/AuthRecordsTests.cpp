@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -42,6 +45,52 @@ TEST(AuthRecords, TokenPairFailsOnAMissingOrNullToken) {
     };
     for (const auto& c : cases) {
         expectFailure([&] { JSONCoding::decode<TokenPairDTO>(c.first, true); }, c.second, c.first);
+    }
+}
+
+// A token at the limit reads; one byte more fails the whole record as
+// corrupted data, whichever token it is and whichever record carries it.
+TEST(AuthRecords, TokensLongerThanTheLimitFailTheRecord) {
+    struct Case {
+        bool authResult;
+        std::string field;
+        std::size_t length;
+    };
+    std::vector<Case> cases;
+    for (const bool authResult : {false, true}) {
+        for (const std::string field : {"accessToken", "refreshToken"}) {
+            cases.push_back({authResult, field, maxTokenBytes});
+            cases.push_back({authResult, field, maxTokenBytes + 1});
+        }
+    }
+    for (const auto& c : cases) {
+        const std::string token(c.length, 'T');
+        const std::string access = c.field == "accessToken" ? token : "at";
+        const std::string refresh = c.field == "refreshToken" ? token : "rt";
+        std::string json = R"({"access_token":")" + access + R"(","access_expires_at":"2024-03-01T00:00:00.000Z",)" +
+                           R"("refresh_token":")" + refresh + R"(","refresh_expires_at":"2024-04-01T00:00:00.000Z")";
+        if (c.authResult) json += R"(,"user":)" + kUser + R"(,"is_new_account":false)";
+        json += "}";
+        const std::string label = std::string(c.authResult ? "AuthResultDTO " : "TokenPairDTO ") + c.field + " of " +
+                                  std::to_string(c.length) + " bytes";
+        try {
+            const auto [gotAccess, gotRefresh] = [&] {
+                if (c.authResult) {
+                    const auto record = JSONCoding::decode<AuthResultDTO>(json, true);
+                    return std::pair(record.accessToken, record.refreshToken);
+                }
+                const auto record = JSONCoding::decode<TokenPairDTO>(json, true);
+                return std::pair(record.accessToken, record.refreshToken);
+            }();
+            EXPECT_LE(c.length, maxTokenBytes) << label << " decoded";
+            EXPECT_EQ(gotAccess, access) << label;
+            EXPECT_EQ(gotRefresh, refresh) << label;
+        } catch (const JSONDecodingError& error) {
+            EXPECT_GT(c.length, maxTokenBytes) << label << ": " << error.what();
+            EXPECT_EQ(error.kind(), Kind::dataCorrupted) << label;
+            EXPECT_EQ(error.path(), c.field) << label;
+            EXPECT_EQ(std::string(error.what()).find("TTTT"), std::string::npos) << "the token stays out of the error";
+        }
     }
 }
 

@@ -390,6 +390,103 @@ TEST_F(TrickleTest, WholeTransferLimitEndsATransferThatKeepsTrickling) {
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s));
 }
 
+// --- Reply size cap -------------------------------------------------------------
+
+constexpr std::int64_t cap = HTTPTransport::maxReplyBytes;
+
+// `size` bytes that differ from place to place, so a lost or repeated piece shows.
+std::string bodyOf(std::int64_t size) {
+    std::string body(static_cast<std::size_t>(size), '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+    return body;
+}
+
+TEST_F(TransportTest, ReplyBodyIsCappedHoweverItIsFramed) {
+    enum class Framing { ContentLength, Chunked, UntilClose };
+    struct Case {
+        Framing framing;
+        std::int64_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Framing::ContentLength, cap, true}, {Framing::ContentLength, cap + 1, false},
+        {Framing::Chunked, cap, true},       {Framing::Chunked, cap + 1, false},
+        {Framing::UntilClose, cap, true},    {Framing::UntilClose, cap + 1, false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string path = "/big/" + std::to_string(index++);
+        const auto body = std::make_shared<const std::string>(bodyOf(c.size));
+        server.on("GET", path, [body, framing = c.framing](const ReceivedRequest&) {
+            ServerReply reply{200, {{"Content-Type", "application/json"}}, *body, {}, {}, {}};
+            if (framing == Framing::Chunked) reply.trickle = test::Trickle{256 * 1024, 0ms, {}};
+            if (framing == Framing::UntilClose) reply.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + *body;
+            return reply;
+        });
+        const std::string label =
+            "framing " + std::to_string(static_cast<int>(c.framing)) + ", " + std::to_string(c.size) + " bytes";
+        if (c.accepted) {
+            const HTTPReply reply = sendNow(requestTo(server.url(path)));
+            EXPECT_EQ(reply.status, 200) << label;
+            EXPECT_EQ(reply.body.size(), body->size()) << label;
+            EXPECT_TRUE(reply.body == *body) << label;
+        } else {
+            const TransportError error = transportErrorOf([&] { sendNow(requestTo(server.url(path))); });
+            EXPECT_EQ(error.kind(), Kind::ReplyTooLarge) << label << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find("响应过大"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(TransportTest, AnnouncedOversizeBodyIsRefusedBeforeItArrives) {
+    auto pace = std::make_shared<ReplyGate>();
+    const auto body = std::make_shared<const std::string>(bodyOf(cap + 1));
+    server.on("GET", "/announced", [body, pace](const ReceivedRequest&) {
+        // The first kilobyte goes at once, the rest only when the gate is stepped, which it never is.
+        return ServerReply{
+            200, {{"Content-Length", std::to_string(body->size())}}, *body, {}, test::Trickle{1024, 0ms, pace}, {}};
+    });
+    PendingSend send(transport.send(requestTo(server.url("/announced"))));
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s)) << "refused on the announced length alone";
+    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request is aborted";
+}
+
+TEST_F(TransportTest, StreamedBodyIsRefusedOnceItPassesTheCap) {
+    auto pace = std::make_shared<ReplyGate>();
+    const std::size_t piece = static_cast<std::size_t>(cap / 2 + 1);
+    const auto body = std::make_shared<const std::string>(bodyOf(static_cast<std::int64_t>(piece) * 3));
+    server.on("GET", "/stream", [body, pace](const ReceivedRequest&) {
+        return ServerReply{200, {}, *body, {}, test::Trickle{piece, 0ms, pace}, {}};
+    });
+    PendingSend send(transport.send(requestTo(server.url("/stream"))));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    settle();
+    EXPECT_FALSE(send.done()) << "half the cap is no reason to stop";
+    pace->step();  // a second piece: past the cap, with a third still to come
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the third piece is never read";
+}
+
+TEST_F(TransportTest, RepliesWithoutABodyMayAnnounceAnyLength) {
+    struct Case {
+        std::string method;
+        int status;
+    };
+    const Case cases[] = {{"HEAD", 200}, {"GET", 304}};
+    for (const auto& c : cases) {
+        server.on(c.method, "/meta", [c](const ReceivedRequest&) {
+            return ServerReply{c.status, {{"Content-Length", std::to_string(cap * 4)}, {"ETag", "\"v\""}}, "", {}, {},
+                               {}};
+        });
+        const HTTPReply reply = sendNow(requestTo(server.url("/meta"), c.method));
+        EXPECT_EQ(reply.status, c.status) << c.method;
+        EXPECT_EQ(reply.body, "") << c.method;
+        EXPECT_EQ(reply.header("ETag"), "\"v\"") << c.method;
+    }
+}
+
 TEST_F(TransportTest, CancellingAbortsTheRequestAndClosesTheConnection) {
     auto gate = std::make_shared<ReplyGate>();
     server.on("GET", "/held", [gate](const ReceivedRequest&) { return ServerReply{200, {}, "never", gate, {}, {}}; });

@@ -64,7 +64,8 @@ TEST(ScriptedHTTPTransport, HeldReplyWaitsForTheTest) {
     auto held = transport.enqueueHeld(HTTPReply{200, {}, "held"});
     transport.enqueueReply(201, "next");
     std::optional<HTTPReply> got;
-    auto waiting = [&]() -> QCoro::Task<void> { got = co_await transport.send(requestTo("/held")); }();
+    auto waitingBody = [&]() -> QCoro::Task<void> { got = co_await transport.send(requestTo("/held")); };
+    auto waiting = waitingBody();
     EXPECT_TRUE(held->isWaiting());
     EXPECT_FALSE(got.has_value());
     // Another request goes on meanwhile with the next outcome.
@@ -96,13 +97,14 @@ TEST(ScriptedHTTPTransport, CancellingAHeldReplyThrowsCancelled) {
     auto held = transport.enqueueHeld(HTTPReply{200, {}, "held"});
     CancelSource source;
     bool cancelled = false;
-    auto waiting = [&]() -> QCoro::Task<void> {
+    auto waitingBody = [&]() -> QCoro::Task<void> {
         try {
             co_await transport.send(requestTo("/held"), source.token());
         } catch (const CancelledError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto waiting = waitingBody();
     ASSERT_TRUE(held->isWaiting());
     source.cancel();
     EXPECT_TRUE(cancelled);

@@ -42,10 +42,11 @@ TEST_F(RefresherFixture, TenCallersShareOneRefresh) {
 TEST_F(RefresherFixture, ReplacedTokenReturnsAtOnceWithoutRunning) {
     stored = "already-new";
     bool returned = false;
-    auto caller = [&]() -> QCoro::Task<void> {
+    auto callerBody = [&]() -> QCoro::Task<void> {
         co_await refresher.refresh("old", operation());
         returned = true;
-    }();
+    };
+    auto caller = callerBody();
     EXPECT_TRUE(returned);
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(refresher.refreshCount(), 0);
@@ -72,13 +73,14 @@ TEST_F(RefresherFixture, FailureReachesEveryWaiterAndTheNextCallStartsAgain) {
     };
     auto a = caller();
     // A joiner is not turned away even though its stale token is outdated.
-    auto b = [&]() -> QCoro::Task<void> {
+    auto bBody = [&]() -> QCoro::Task<void> {
         try {
             co_await refresher.refresh("outdated", operation(true));
         } catch (const std::runtime_error&) {
             ++failures;
         }
-    }();
+    };
+    auto b = bBody();
     release.resolve(true);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(runs, 1);
@@ -91,18 +93,20 @@ TEST_F(RefresherFixture, FailureReachesEveryWaiterAndTheNextCallStartsAgain) {
 TEST_F(RefresherFixture, CancellingTheStarterDoesNotStopTheRefresh) {
     CancelSource starter;
     bool starterCancelled = false;
-    auto a = [&]() -> QCoro::Task<void> {
+    auto aBody = [&]() -> QCoro::Task<void> {
         try {
             co_await refresher.refresh("old", operation(), starter.token());
         } catch (const CancelledError&) {
             starterCancelled = true;
         }
-    }();
+    };
+    auto a = aBody();
     bool joinerDone = false;
-    auto b = [&]() -> QCoro::Task<void> {
+    auto bBody = [&]() -> QCoro::Task<void> {
         co_await refresher.refresh("old", operation());
         joinerDone = true;
-    }();
+    };
+    auto b = bBody();
     starter.cancel();
     EXPECT_TRUE(starterCancelled);
     release.resolve(true);

@@ -40,7 +40,8 @@ TEST(BoundedFlush, FlushWithinTheLimitAnswersTrueAtItsEnd) {
     ManualClock clock;
     SlowTelemetry telemetry(clock, 200ms);
     std::optional<bool> answer;
-    auto task = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock); };
+    auto task = taskBody();
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 2; }));  // the flush and the timer
     clock.advance(199ms);
     EXPECT_FALSE(answer);
@@ -55,13 +56,17 @@ TEST(BoundedFlush, SlowFlushAnswersFalseAtTheLimit) {
     ManualClock clock;
     SlowTelemetry telemetry(clock, 10s);
     std::optional<bool> answer;
-    auto task = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock); };
+    auto task = taskBody();
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 2; }));
     clock.advance(2999ms);
     EXPECT_FALSE(answer);
     clock.advance(1ms);
     EXPECT_EQ(answer, false);
     EXPECT_EQ(telemetry.started, 1);
+    // The flush itself is not cut short: let it end, so no coroutine is left suspended.
+    clock.advance(7s);
+    EXPECT_EQ(telemetry.completed, 1);
 }
 
 TEST(BoundedFlush, CancelledCallerGetsFalseAtOnce) {
@@ -69,7 +74,8 @@ TEST(BoundedFlush, CancelledCallerGetsFalseAtOnce) {
     SlowTelemetry telemetry(clock, 10s);
     CancelSource source;
     std::optional<bool> answer;
-    auto task = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock, source.token()); }();
+    auto taskBody = [&]() -> QCoro::Task<void> { answer = co_await telemetry.flush(3.0, clock, source.token()); };
+    auto task = taskBody();
     ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 2; }));
     source.cancel();
     EXPECT_EQ(answer, false);
@@ -77,8 +83,11 @@ TEST(BoundedFlush, CancelledCallerGetsFalseAtOnce) {
     CancelSource already;
     already.cancel();
     std::optional<bool> second;
-    auto task2 = [&]() -> QCoro::Task<void> { second = co_await telemetry.flush(3.0, clock, already.token()); }();
+    auto task2Body = [&]() -> QCoro::Task<void> { second = co_await telemetry.flush(3.0, clock, already.token()); };
+    auto task2 = task2Body();
     EXPECT_EQ(second, false) << "an already cancelled caller must not wait";
+    clock.advance(10s);
+    EXPECT_EQ(telemetry.completed, 1) << "the first flush goes on; the second never started";
 }
 
 TEST(BoundedFlush, NonPositiveOrNaNLimitIsAZeroLengthWait) {
@@ -86,6 +95,8 @@ TEST(BoundedFlush, NonPositiveOrNaNLimitIsAZeroLengthWait) {
         ManualClock clock;
         SlowTelemetry telemetry(clock, 1s);
         EXPECT_FALSE(runTask(telemetry.flush(limit, clock))) << limit;
+        clock.advance(1s);
+        EXPECT_EQ(telemetry.completed, 1) << limit;
     }
 }
 
