@@ -85,25 +85,27 @@ DeviceRevocationReason revocationReason(const std::optional<std::string>& word) 
 
 // --- Session binding --------------------------------------------------------------
 
-APIClient::SessionBinding APIClient::SessionBinding::make(const std::optional<std::string>& boundAccountId,
-                                                          const std::optional<StoredSession>& origin) {
+APIClient::SessionBinding APIClient::SessionBinding::make(const EndpointDescription& description,
+                                                          const EndpointBinding& requested,
+                                                          const SessionStore::Snapshot& origin) {
     SessionBinding binding;
-    if (origin) binding.fingerprint = SessionStore::fingerprint(origin->accessToken);
-    if (boundAccountId) {
-        binding.accountId = boundAccountId;
+    binding.fingerprint = origin.fingerprint;
+    if (requested.accountId) {
+        binding.accountId = requested.accountId;
         binding.isExplicit = true;
-    } else if (origin) {
-        binding.accountId = accountOf(*origin);
+    } else if (origin.session) {
+        binding.accountId = accountOf(*origin.session);
     }
+    if (description.bindsSessionGeneration) binding.generation = requested.generation.value_or(origin.generation);
     return binding;
 }
 
-bool APIClient::SessionBinding::permits(const std::optional<StoredSession>& session) const {
+bool APIClient::SessionBinding::permits(const SessionStore::Snapshot& now) const {
     if (!isExplicit && !fingerprint) return true;
-    if (!session) return false;
-    if (!isExplicit && fingerprint == SessionStore::fingerprint(session->accessToken)) return true;
+    if (!now.session) return false;
+    if (!isExplicit && fingerprint == now.fingerprint) return true;
     if (!accountId) return false;
-    const std::optional<std::string> account = accountOf(*session);
+    const std::optional<std::string> account = accountOf(*now.session);
     return account && *account == *accountId;
 }
 
@@ -132,43 +134,45 @@ APIClient::~APIClient() {
 
 // --- Validation and preparation --------------------------------------------------------
 
-void APIClient::validateAuthentication(std::optional<std::int64_t> expectedGeneration, const SessionBinding& binding) {
-    if (!expectedGeneration) return;
+void APIClient::validateAuthentication(const SessionBinding& binding) {
+    if (!binding.generation) return;
     const SessionStore::Snapshot snapshot = sessionStore_.snapshot();
-    if (snapshot.generation != *expectedGeneration || !binding.permits(snapshot.session)) {
+    if (snapshot.generation != *binding.generation || !binding.permits(snapshot)) {
         throw DomainError::sessionChanged();
     }
 }
 
-std::optional<std::string> APIClient::encodeBody(const EndpointSpec& endpoint) const {
-    if (!endpoint.body) return std::nullopt;
+std::optional<std::string> APIClient::encodeBody(const AnyEndpoint& endpoint) const {
+    const std::optional<EndpointBody>& body = endpoint.call().body;
+    if (!body) return std::nullopt;
     try {
-        return endpoint.body->encode(true);
+        return body->encode(true);
     } catch (const std::exception&) {
-        qCCritical(Log::network()).noquote() << QStringLiteral("%1 请求体编码失败").arg(q(endpoint.operationId));
+        qCCritical(Log::network()).noquote() << QStringLiteral("%1 请求体编码失败").arg(q(endpoint.operationId()));
         throw DomainError::unknown("请求体编码失败");
     }
 }
 
-APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+APIClient::PreparedRequest APIClient::prepare(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                                               const SessionBinding& binding) {
     try {
         (void)deviceIdentity_.credentials();
     } catch (const DeviceIdentityError&) {
         throw DomainError::deviceIdentityUnavailable();
     }
-    const std::optional<StoredSession> session = sessionStore_.current();
+    const SessionStore::Snapshot now = sessionStore_.snapshot();
+    const std::optional<StoredSession>& session = now.session;
     const bool hasToken = session && !session->accessToken.empty();
 
     std::optional<std::string> accessToken;
-    switch (endpoint.auth) {
+    switch (endpoint.description().auth) {
         case EndpointAuth::None: break;
         case EndpointAuth::Optional:
-            if (hasToken && binding.permits(session)) accessToken = session->accessToken;
+            if (hasToken && binding.permits(now)) accessToken = session->accessToken;
             break;
         case EndpointAuth::Required:
             if (hasToken) {
-                if (!binding.permits(session)) throw DomainError::sessionChanged();
+                if (!binding.permits(now)) throw DomainError::sessionChanged();
                 accessToken = session->accessToken;
             } else if (binding.isExplicit || binding.fingerprint) {
                 throw DomainError::sessionChanged();  // bound to a session that is gone
@@ -181,10 +185,10 @@ APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, cons
     PreparedRequest prepared;
     prepared.request = buildRequest(endpoint, body, accessToken);
     prepared.accessToken = accessToken;
-    if (endpoint.boundSessionFingerprint) {
-        prepared.sessionFingerprint = endpoint.boundSessionFingerprint;
+    if (const auto& bound = endpoint.call().binding.sessionFingerprint) {
+        prepared.sessionFingerprint = bound;
     } else if (accessToken) {
-        prepared.sessionFingerprint = SessionStore::fingerprint(*accessToken);
+        prepared.sessionFingerprint = now.fingerprint;
     }
     prepared.sentAt = dateFromUnixMilliseconds(timeOffset_.correctedNowMs());
     prepared.isSigned = prepared.request.header(HTTPHeader::signature).has_value();
@@ -192,10 +196,10 @@ APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, cons
     return prepared;
 }
 
-HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+HTTPRequest APIClient::buildRequest(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                                     const std::optional<std::string>& accessToken) {
     const std::optional<QUrl> url = makeURL(endpoint);
-    if (!url) throw DomainError::unknown("无效的请求地址：" + endpoint.path);
+    if (!url) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
     DeviceCredentials credentials;
     try {
         credentials = deviceIdentity_.credentials();
@@ -205,20 +209,22 @@ HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::opt
 
     HTTPRequest request;
     request.url = *url;
-    request.timeoutSeconds = endpoint.timeoutInterval.value_or(configuration_.timeoutInterval);
-    request.method = std::string(toWire(endpoint.method));
+    const EndpointDescription& description = endpoint.description();
+    const EndpointCall& call = endpoint.call();
+    request.timeoutSeconds = description.timeoutInterval.value_or(configuration_.timeoutInterval);
+    request.method = std::string(toWire(description.method));
     request.body = body;
     request.headers = commonHeaders(credentials.deviceId);
-    if (endpoint.idempotencyKey && !endpoint.idempotencyKey->empty()) {
-        request.headers.emplace_back(HTTPHeader::idempotencyKey, *endpoint.idempotencyKey);
+    if (call.idempotencyKey && !call.idempotencyKey->empty()) {
+        request.headers.emplace_back(HTTPHeader::idempotencyKey, *call.idempotencyKey);
     }
-    if (endpoint.ifNoneMatch && !endpoint.ifNoneMatch->empty()) {
-        request.headers.emplace_back(HTTPHeader::ifNoneMatch, "\"" + *endpoint.ifNoneMatch + "\"");
+    if (call.ifNoneMatch && !call.ifNoneMatch->empty()) {
+        request.headers.emplace_back(HTTPHeader::ifNoneMatch, "\"" + *call.ifNoneMatch + "\"");
     }
     if (accessToken) request.headers.emplace_back(HTTPHeader::authorization, "Bearer " + *accessToken);
 
     bool sign = false;
-    switch (endpoint.signing) {
+    switch (description.signing) {
         case EndpointSigning::None: sign = false; break;
         case EndpointSigning::Always: sign = true; break;
         case EndpointSigning::WhenAuthenticated: sign = accessToken.has_value(); break;
@@ -235,23 +241,25 @@ HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::opt
     return request;
 }
 
-std::optional<QUrl> APIClient::makeURL(const EndpointSpec& endpoint) const {
-    if (endpoint.pathRefused) return std::nullopt;
+std::optional<QUrl> APIClient::makeURL(const AnyEndpoint& endpoint) const {
+    const std::optional<std::string>& path = endpoint.path();
+    if (!path) return std::nullopt;
+    const std::optional<std::string>& hostOverride = endpoint.call().hostOverride;
     QUrl url;
-    if (endpoint.hostOverride) {
-        if (!ExitIPTarget::isValidHost(*endpoint.hostOverride)) return std::nullopt;
+    if (hostOverride) {
+        if (!ExitIPTarget::isValidHost(*hostOverride)) return std::nullopt;
         url.setScheme(QStringLiteral("https"));
-        url.setHost(q(*endpoint.hostOverride), QUrl::StrictMode);
-        url.setPath(q(endpoint.path), QUrl::TolerantMode);
+        url.setHost(q(*hostOverride), QUrl::StrictMode);
+        url.setPath(q(*path), QUrl::TolerantMode);
     } else {
         url = configuration_.baseURL;
         if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
         QString basePath = url.path(QUrl::FullyEncoded);
         while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-        url.setPath(basePath + q(endpoint.path), QUrl::TolerantMode);
+        url.setPath(basePath + q(*path), QUrl::TolerantMode);
     }
     url.setFragment(QString());
-    if (const auto query = queryText(endpoint.queryItems)) {
+    if (const auto query = queryText(endpoint.call().queryItems)) {
         url.setQuery(*query, QUrl::TolerantMode);
     } else {
         url.setQuery(QString());
@@ -313,26 +321,27 @@ std::optional<std::string> APIClient::etag(const HTTPReply& reply) {
 }
 
 DomainError APIClient::failure(std::int64_t code, const APIEnvelopeHeader& header, const HTTPReply& reply,
-                               const EndpointSpec& endpoint) const {
-    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, endpoint.broadcastsSessionEvents);
+                               const AnyEndpoint& endpoint) const {
+    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, endpoint.broadcastsSessionEvents());
 }
 
 // --- Token refresh --------------------------------------------------------------------------
 
-QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endpoint, const SessionBinding& binding,
+QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const AnyEndpoint& endpoint, const SessionBinding& binding,
                                                         CancelToken token) {
-    if (endpoint.auth == EndpointAuth::None || !endpoint.allowsTokenRefresh) co_return;
-    const std::optional<StoredSession> session = sessionStore_.current();
-    if (!session || !binding.permits(session)) co_return;
+    if (endpoint.description().auth == EndpointAuth::None || !endpoint.description().allowsTokenRefresh) co_return;
+    const SessionStore::Snapshot stored = sessionStore_.snapshot();
+    const std::optional<StoredSession>& session = stored.session;
+    if (!session || !binding.permits(stored)) co_return;
     const Date now = dateFromUnixMilliseconds(timeOffset_.correctedNowMs());
     const auto leeway =
         std::chrono::duration_cast<Date::duration>(durationFromSeconds(configuration_.proactiveRefreshLeeway));
     if (!(session->accessExpiresAt <= now + leeway && session->refreshExpiresAt > now)) co_return;
 
-    const std::string staleFingerprint = SessionStore::fingerprint(session->accessToken);
+    const std::optional<std::string> staleFingerprint = stored.fingerprint;
     std::exception_ptr error;
     try {
-        co_await refreshTokens(session->accessToken, endpoint.broadcastsSessionEvents, token);
+        co_await refreshTokens(session->accessToken, endpoint.broadcastsSessionEvents(), token);
     } catch (...) {
         error = std::current_exception();
     }
@@ -340,9 +349,8 @@ QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endp
     const std::optional<DomainError> domain = asDomainError(error);
     // Anything else: the request goes out with the token it has and meets the server's answer.
     if (!domain || !isSessionFailure(*domain)) co_return;
-    const std::optional<StoredSession> replaced = sessionStore_.current();
-    if (!replaced || SessionStore::fingerprint(replaced->accessToken) == staleFingerprint)
-        std::rethrow_exception(error);
+    const SessionStore::Snapshot replaced = sessionStore_.snapshot();
+    if (!replaced.session || replaced.fingerprint == staleFingerprint) std::rethrow_exception(error);
     if (binding.permits(replaced)) co_return;  // another task replaced the session meanwhile
     throw DomainError::sessionChanged();
 }
@@ -385,7 +393,7 @@ ConfirmationTiming APIClient::timingOf(const PreparedRequest& prepared, const Se
 APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
                                                             const PreparedRequest& prepared,
                                                             const SessionBinding& binding,
-                                                            const EndpointSpec& endpoint) {
+                                                            const AnyEndpoint& endpoint) {
     if (!prepared.sessionFingerprint) return InvalidationOutcome::Unbound;
     const std::string& fingerprint = *prepared.sessionFingerprint;
     const DeviceRevocationReason revocation = revocationReason(reason);
@@ -415,12 +423,12 @@ APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code, c
     if (code == 2008) recovery = SessionTerminationEffects::recoveryReason(revocation);
     if (sessionStore_.clearTokens(fingerprint, recovery, std::nullopt)) {
         qCInfo(Log::auth()).noquote() << QStringLiteral("本地会话已清理：code=%1").arg(code);
-        if (endpoint.broadcastsSessionEvents) {
+        if (endpoint.broadcastsSessionEvents()) {
             if (const auto event = invalidationReason(code)) sessionEvents_.emit(*event);
         }
         return InvalidationOutcome::Cleared;
     }
-    if (endpoint.auth != EndpointAuth::None && binding.permits(sessionStore_.current())) {
+    if (endpoint.description().auth != EndpointAuth::None && binding.permits(sessionStore_.snapshot())) {
         return InvalidationOutcome::RetryWithCurrentSession;
     }
     qCInfo(Log::auth()).noquote() << QStringLiteral("请求发出后会话已换成其他账号或已结束，放弃：code=%1").arg(code);
@@ -485,21 +493,15 @@ bool APIClient::concludePendingDeletion(const SessionTerminationResponse& respon
 
 // --- The conditional send ----------------------------------------------------------------
 
-QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpec& endpoint, CancelToken token) {
-    const SessionStore::Snapshot snapshot = sessionStore_.snapshot();
-    const SessionBinding binding = SessionBinding::make(endpoint.boundAccountId, snapshot.session);
-    std::optional<std::int64_t> expected;
-    if (endpoint.bindsAuthenticationGeneration) {
-        expected = endpoint.boundAuthenticationGeneration
-                       ? static_cast<std::int64_t>(*endpoint.boundAuthenticationGeneration)
-                       : snapshot.generation;
-    }
-    validateAuthentication(expected, binding);
+QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint& endpoint, CancelToken token) {
+    const SessionBinding binding =
+        SessionBinding::make(endpoint.description(), endpoint.call().binding, sessionStore_.snapshot());
+    validateAuthentication(binding);
     const std::optional<std::string> body = encodeBody(endpoint);
     // An address that cannot be built sends nothing at all, not even a token refresh.
-    if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.path);
+    if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
     co_await refreshProactivelyIfNeeded(endpoint, binding, token);
-    validateAuthentication(expected, binding);
+    validateAuthentication(binding);
     token.throwIfCancelled();
 
     bool refreshed = false;
@@ -507,22 +509,22 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
     bool clockResent = false;
     bool nonceResent = false;
     for (;;) {
-        validateAuthentication(expected, binding);
+        validateAuthentication(binding);
         const PreparedRequest prepared = prepare(endpoint, body, binding);
-        validateAuthentication(expected, binding);
+        validateAuthentication(binding);
         const HTTPReply reply = co_await perform(prepared.request, token);
         token.throwIfCancelled();
-        validateAuthentication(expected, binding);
+        validateAuthentication(binding);
         recordServerTime(reply);
 
         if (reply.status == 304) {
-            if (endpoint.expectsNotModified) co_return RawReply{true, {}, std::nullopt};
+            if (endpoint.description().expectsNotModified) co_return RawReply{true, {}, std::nullopt};
             throw DomainError::decoding();
         }
         const std::optional<APIEnvelopeHeader> header = ResponseEnvelope::readHeader(reply.body);
         if (!header) {
             qCCritical(Log::network()).noquote()
-                << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId)).arg(reply.status);
+                << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId())).arg(reply.status);
             if (reply.status == 429) throw DomainError::rateLimited(retryAfter(reply));
             if (reply.status >= 500 && reply.status <= 599)
                 throw DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
@@ -535,24 +537,25 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
 
         const std::int64_t code = header->code;
         qCInfo(Log::network()).noquote() << QStringLiteral("%1 失败 code=%2 request_id=%3")
-                                                .arg(q(endpoint.operationId))
+                                                .arg(q(endpoint.operationId()))
                                                 .arg(code)
                                                 .arg(q(header->requestId.value_or("-")));
         const std::optional<APIErrorCode> known = apiErrorCode(code);
         if (!known) throw failure(code, *header, reply, endpoint);
 
-        if (isTokenRefreshCode(code) && !refreshed && endpoint.allowsTokenRefresh && prepared.accessToken) {
+        if (isTokenRefreshCode(code) && !refreshed && endpoint.description().allowsTokenRefresh &&
+            prepared.accessToken) {
             std::exception_ptr refreshError;
             try {
-                co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents, token);
+                co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents(), token);
             } catch (...) {
                 refreshError = std::current_exception();
             }
             if (refreshError) {
                 const std::optional<DomainError> domain = asDomainError(refreshError);
                 if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);
-                const std::optional<StoredSession> stored = sessionStore_.current();
-                if (!stored || SessionStore::fingerprint(stored->accessToken) == prepared.sessionFingerprint) {
+                const SessionStore::Snapshot stored = sessionStore_.snapshot();
+                if (!stored.session || stored.fingerprint == prepared.sessionFingerprint) {
                     std::rethrow_exception(refreshError);
                 }
                 // The session changed while the refresh ran.
@@ -595,7 +598,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
 
 // --- The bound send ------------------------------------------------------------------------
 
-QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& endpoint, const StoredSession& session,
+QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endpoint, const StoredSession& session,
                                                          CancelToken token) {
     const auto notSent = [](DomainError error) {
         RawBound result;
@@ -616,16 +619,14 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& end
     } catch (...) {
         co_return notSent(DomainError::wrap(std::current_exception()));
     }
-    const std::string givenFingerprint = SessionStore::fingerprint(session.accessToken);
+    const std::string givenFingerprint = session.fingerprint();
     bool clockResent = false;
     bool nonceResent = false;
     for (;;) {
-        const std::optional<StoredSession> stored = sessionStore_.current();
-        if (!stored || SessionStore::fingerprint(stored->accessToken) != givenFingerprint) {
-            co_return notSent(DomainError::sessionChanged());
-        }
+        const SessionStore::Snapshot stored = sessionStore_.snapshot();
+        if (!stored.session || stored.fingerprint != givenFingerprint) co_return notSent(DomainError::sessionChanged());
         std::optional<std::string> accessToken;
-        if (endpoint.auth != EndpointAuth::None) accessToken = stored->accessToken;
+        if (endpoint.description().auth != EndpointAuth::None) accessToken = stored.session->accessToken;
         HTTPRequest request;
         try {
             request = buildRequest(endpoint, body, accessToken);
@@ -649,7 +650,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& end
         const std::optional<APIEnvelopeHeader> header = ResponseEnvelope::readHeader(reply->body);
         if (!header) {
             qCInfo(Log::network()).noquote() << QStringLiteral("%1 响应不是信封结构，HTTP %2，按结果未知")
-                                                    .arg(q(endpoint.operationId))
+                                                    .arg(q(endpoint.operationId()))
                                                     .arg(reply->status);
             if (reply->status == 429) co_return unknown(DomainError::rateLimited(retryAfter(*reply)));
             if (reply->status >= 500 && reply->status <= 599) {

@@ -1,5 +1,7 @@
 #include "DataKit/API/APIEndpoints.h"
 
+#include "DataKit/API/EndpointTable.h"
+
 #include "CoreKit/Unicode.h"
 
 #include <QtCore/QString>
@@ -7,52 +9,9 @@
 namespace qiv::APIEndpoints {
 namespace {
 
-// The defaults every operation starts from: the base address, the access token
-// required, always signed, snake-case reply keys, session events broadcast, a
-// token refresh allowed.
-EndpointSpec standard(std::string operationId, HTTPMethod method, std::string path) {
-    return EndpointSpec{
-        .operationId = std::move(operationId),
-        .method = method,
-        .path = std::move(path),
-        .hostOverride = std::nullopt,
-        .queryItems = {},
-        .body = std::nullopt,
-        .auth = EndpointAuth::Required,
-        .signing = EndpointSigning::Always,
-        .idempotencyKey = std::nullopt,
-        .expectsNotModified = false,
-        .ifNoneMatch = std::nullopt,
-        .preservesResponseKeys = false,
-        .broadcastsSessionEvents = true,
-        .allowsTokenRefresh = true,
-        .boundSessionFingerprint = std::nullopt,
-        .boundAccountId = std::nullopt,
-        .timeoutInterval = std::nullopt,
-        .bindsAuthenticationGeneration = false,
-        .boundAuthenticationGeneration = std::nullopt,
-        .pathRefused = false,
-    };
-}
-
-template <class Response>
-Endpoint<Response> make(EndpointSpec endpointSpec) {
-    return Endpoint<Response>(std::move(endpointSpec));
-}
-
-// The fixed prefix followed by one encoded value. A value that cannot be encoded
-// is never placed raw: the endpoint is refused instead.
-void appendPathValue(EndpointSpec& endpointSpec, std::string_view value, std::string_view suffix = {}) {
-    if (const auto encoded = EndpointSpec::encodePathSegment(value)) {
-        endpointSpec.path += *encoded;
-        endpointSpec.path += suffix;
-    } else {
-        endpointSpec.pathRefused = true;
-    }
-}
-
-void addCursor(EndpointSpec& endpointSpec, const OptionalText& after) {
-    if (after && !after->empty()) endpointSpec.queryItems.push_back({"after", *after});
+std::vector<QueryItem> cursor(const OptionalText& after) {
+    if (after && !after->empty()) return {{"after", *after}};
+    return {};
 }
 
 std::string lowercased(const std::string& text) {
@@ -66,292 +25,188 @@ std::string uppercased(const std::string& text) {
 }  // namespace
 
 Endpoint<TokenPairDTO> refresh(RefreshRequestDTO body, bool broadcastsSessionEvents, OptionalText sessionFingerprint) {
-    EndpointSpec endpointSpec = standard("refresh", HTTPMethod::Post, "/app/v1/auth/refresh");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.auth = EndpointAuth::None;
-    endpointSpec.broadcastsSessionEvents = broadcastsSessionEvents;
-    endpointSpec.allowsTokenRefresh = false;
-    endpointSpec.boundSessionFingerprint = std::move(sessionFingerprint);
-    return make<TokenPairDTO>(std::move(endpointSpec));
+    return {EndpointTable::refresh,
+            {.body = EndpointBody::of(std::move(body)),
+             .quiet = !broadcastsSessionEvents,
+             .binding = {.sessionFingerprint = std::move(sessionFingerprint)}}};
 }
 
 Endpoint<ChannelDTO> getChannel() {
-    EndpointSpec endpointSpec = standard("getChannel", HTTPMethod::Get, "/app/v1/channel");
-    endpointSpec.preservesResponseKeys = true;
-    return make<ChannelDTO>(std::move(endpointSpec));
+    return {EndpointTable::getChannel, {}};
 }
 
 Endpoint<ChannelDTO> bindChannel(ChannelBindDTO body, OptionalText accountId) {
-    EndpointSpec endpointSpec = standard("bindChannel", HTTPMethod::Post, "/app/v1/channel/bind");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.preservesResponseKeys = true;
-    endpointSpec.boundAccountId = std::move(accountId);
-    return make<ChannelDTO>(std::move(endpointSpec));
+    return {EndpointTable::bindChannel,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = std::move(accountId)}}};
 }
 
 Endpoint<HealthDTO> health() {
-    EndpointSpec endpointSpec = standard("health", HTTPMethod::Get, "/app/v1/health");
-    endpointSpec.auth = EndpointAuth::None;
-    endpointSpec.signing = EndpointSigning::None;
-    return make<HealthDTO>(std::move(endpointSpec));
+    return {EndpointTable::health, {}};
 }
-
-namespace {
-// The sign-ins: no token, signed by the device, and never a reason for a
-// session event or a refresh.
-EndpointSpec signIn(std::string operationId, std::string path) {
-    EndpointSpec endpointSpec = standard(std::move(operationId), HTTPMethod::Post, std::move(path));
-    endpointSpec.auth = EndpointAuth::None;
-    endpointSpec.signing = EndpointSigning::WhenDeviceActive;
-    endpointSpec.broadcastsSessionEvents = false;
-    endpointSpec.allowsTokenRefresh = false;
-    return endpointSpec;
-}
-}  // namespace
 
 Endpoint<AuthResultDTO> deviceAuth(DeviceAuthRequestDTO body) {
-    EndpointSpec endpointSpec = signIn("deviceAuth", "/app/v1/auth/device");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<AuthResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::deviceAuth, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<AuthResultDTO> login(LoginRequestDTO body) {
-    EndpointSpec endpointSpec = signIn("login", "/app/v1/auth/login");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<AuthResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::login, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<EmptyData> requestPasswordReset(PasswordResetRequestDTO body) {
-    EndpointSpec endpointSpec =
-        standard("requestPasswordReset", HTTPMethod::Post, "/app/v1/auth/password-reset/request");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.auth = EndpointAuth::None;
-    endpointSpec.signing = EndpointSigning::None;
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::requestPasswordReset, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<AuthResultDTO> confirmPasswordReset(PasswordResetConfirmRequestDTO body) {
-    EndpointSpec endpointSpec = signIn("confirmPasswordReset", "/app/v1/auth/password-reset/confirm");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<AuthResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::confirmPasswordReset, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<EmptyData> logout() {
-    EndpointSpec endpointSpec = standard("logout", HTTPMethod::Post, "/app/v1/auth/logout");
-    endpointSpec.broadcastsSessionEvents = false;
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::logout, {}};
 }
 
 Endpoint<UserProfileDTO> getMe() {
-    return make<UserProfileDTO>(standard("getMe", HTTPMethod::Get, "/app/v1/me"));
+    return {EndpointTable::getMe, {}};
 }
 
 Endpoint<EmptyData> deleteAccount() {
-    EndpointSpec endpointSpec = standard("deleteAccount", HTTPMethod::Delete, "/app/v1/me");
-    endpointSpec.body = EndpointBody::of(DeleteAccountRequestDTO{true});
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::deleteAccount, {.body = EndpointBody::of(DeleteAccountRequestDTO{true})}};
 }
 
 Endpoint<UserProfileDTO> bindEmail(BindEmailRequestDTO body) {
-    EndpointSpec endpointSpec = standard("bindEmail", HTTPMethod::Post, "/app/v1/me/email");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<UserProfileDTO>(std::move(endpointSpec));
+    return {EndpointTable::bindEmail, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<DeviceListDTO> listDevices() {
-    return make<DeviceListDTO>(standard("listDevices", HTTPMethod::Get, "/app/v1/devices"));
+    return {EndpointTable::listDevices, {}};
 }
 
 Endpoint<EmptyData> kickDevice(const std::string& deviceId) {
-    EndpointSpec endpointSpec = standard("kickDevice", HTTPMethod::Delete, "/app/v1/devices/");
     // Checked before lower-casing, which would turn bad bytes into valid replacement characters.
-    appendPathValue(endpointSpec, unicode::isValidUtf8(deviceId) ? lowercased(deviceId) : deviceId);
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::kickDevice, {.pathValue = unicode::isValidUtf8(deviceId) ? lowercased(deviceId) : deviceId}};
 }
 
 Endpoint<NodeCatalogDTO> getNodeCatalog() {
-    return make<NodeCatalogDTO>(standard("getNodeCatalog", HTTPMethod::Get, "/app/v1/nodes"));
+    return {EndpointTable::getNodeCatalog, {}};
 }
 
 Endpoint<NodeAreasDTO> getNodeAreas(const std::string& countryCode) {
-    EndpointSpec endpointSpec = standard("getNodeAreas", HTTPMethod::Get, "/app/v1/nodes/areas");
-    endpointSpec.queryItems.push_back({"country", uppercased(countryCode)});
-    return make<NodeAreasDTO>(std::move(endpointSpec));
+    return {EndpointTable::getNodeAreas, {.queryItems = {{"country", uppercased(countryCode)}}}};
 }
 
 Endpoint<EmptyData> sendEmailBindCode(EmailBindCodeRequestDTO body) {
-    EndpointSpec endpointSpec = standard("sendEmailBindCode", HTTPMethod::Post, "/app/v1/me/email/verify-code");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::sendEmailBindCode, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<EmptyData> changePassword(ChangePasswordRequestDTO body) {
-    EndpointSpec endpointSpec = standard("changePassword", HTTPMethod::Post, "/app/v1/me/password");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<EmptyData>(std::move(endpointSpec));
+    return {EndpointTable::changePassword, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<ConsentStateDTO> recordConsents(ConsentRequestDTO body, OptionalText accountId) {
-    EndpointSpec endpointSpec = standard("recordConsents", HTTPMethod::Post, "/app/v1/me/consents");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.boundAccountId = std::move(accountId);
-    return make<ConsentStateDTO>(std::move(endpointSpec));
+    return {EndpointTable::recordConsents,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = std::move(accountId)}}};
 }
 
 Endpoint<ConsentStateDTO> getConsents(OptionalText accountId) {
-    EndpointSpec endpointSpec = standard("getConsents", HTTPMethod::Get, "/app/v1/me/consents");
-    endpointSpec.boundAccountId = std::move(accountId);
-    return make<ConsentStateDTO>(std::move(endpointSpec));
+    return {EndpointTable::getConsents, {.binding = {.accountId = std::move(accountId)}}};
 }
 
 Endpoint<PinNodeResultDTO> pinNode(PinNodeRequestDTO body) {
-    EndpointSpec endpointSpec = standard("pinNode", HTTPMethod::Put, "/app/v1/me/pinned-node");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<PinNodeResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::pinNode, {.body = EndpointBody::of(std::move(body))}};
 }
 
 Endpoint<EmptyData> unpinNode() {
-    return make<EmptyData>(standard("unpinNode", HTTPMethod::Delete, "/app/v1/me/pinned-node"));
+    return {EndpointTable::unpinNode, {}};
 }
 
 Endpoint<TunnelProfileDTO> getTunnelProfile(TunnelProfileRequestDTO body, OptionalText accountId) {
-    EndpointSpec endpointSpec = standard("getTunnelProfile", HTTPMethod::Post, "/app/v1/tunnel/profile");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.boundAccountId = std::move(accountId);
-    return make<TunnelProfileDTO>(std::move(endpointSpec));
+    return {EndpointTable::getTunnelProfile,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = std::move(accountId)}}};
 }
 
 Endpoint<ProbeTargetsDTO> getProbeTargets() {
-    return make<ProbeTargetsDTO>(standard("getProbeTargets", HTTPMethod::Get, "/app/v1/tunnel/probe-targets"));
+    return {EndpointTable::getProbeTargets, {}};
 }
 
 Endpoint<ExitIPDTO> getExitIP(OptionalText host) {
-    EndpointSpec endpointSpec = standard("getExitIP", HTTPMethod::Get, "/app/v1/tunnel/exit-ip");
-    endpointSpec.hostOverride = std::move(host);
-    return make<ExitIPDTO>(std::move(endpointSpec));
+    return {EndpointTable::getExitIP, {.hostOverride = std::move(host)}};
 }
 
 Endpoint<SpeedtestServerListDTO> getSpeedtestServers(OptionalText nodeId, OptionalText routingMode) {
-    EndpointSpec endpointSpec = standard("getSpeedtestServers", HTTPMethod::Get, "/app/v1/speedtest/servers");
-    if (nodeId) endpointSpec.queryItems.push_back({"node_id", *nodeId});
-    if (routingMode) endpointSpec.queryItems.push_back({"routing_mode", *routingMode});
-    return make<SpeedtestServerListDTO>(std::move(endpointSpec));
+    std::vector<QueryItem> query;
+    if (nodeId) query.push_back({"node_id", *nodeId});
+    if (routingMode) query.push_back({"routing_mode", *routingMode});
+    return {EndpointTable::getSpeedtestServers, {.queryItems = std::move(query)}};
 }
 
 Endpoint<OperationsContentPageDTO> getOperationsContent(const std::string& kind, OptionalText after) {
-    EndpointSpec endpointSpec = standard("getOperationsContent", HTTPMethod::Get, "/app/v1/operations/content/");
-    appendPathValue(endpointSpec, kind);
-    addCursor(endpointSpec, after);
-    return make<OperationsContentPageDTO>(std::move(endpointSpec));
+    return {EndpointTable::getOperationsContent, {.pathValue = kind, .queryItems = cursor(after)}};
 }
 
 Endpoint<OperationsNoticeReadResultDTO> readOperationsNotice(const std::string& noticeId,
                                                              const std::string& idempotencyKey) {
-    EndpointSpec endpointSpec = standard("readOperationsNotice", HTTPMethod::Post, "/app/v1/operations/notices/");
-    appendPathValue(endpointSpec, noticeId, "/read");
-    endpointSpec.body = EndpointBody::of(EmptyData{});
-    endpointSpec.idempotencyKey = idempotencyKey;
-    return make<OperationsNoticeReadResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::readOperationsNotice,
+            {.pathValue = noticeId, .body = EndpointBody::of(EmptyData{}), .idempotencyKey = idempotencyKey}};
 }
 
 Endpoint<OperationsTicketPageDTO> listOperationsTickets(OptionalText after) {
-    EndpointSpec endpointSpec = standard("listOperationsTickets", HTTPMethod::Get, "/app/v1/operations/tickets");
-    addCursor(endpointSpec, after);
-    return make<OperationsTicketPageDTO>(std::move(endpointSpec));
+    return {EndpointTable::listOperationsTickets, {.queryItems = cursor(after)}};
 }
 
 Endpoint<OperationsTicketWriteResultDTO> writeOperationsTicket(OperationsTicketWriteRequestDTO body,
                                                                const std::string& idempotencyKey) {
-    EndpointSpec endpointSpec = standard("writeOperationsTicket", HTTPMethod::Post, "/app/v1/operations/tickets");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.idempotencyKey = idempotencyKey;
-    return make<OperationsTicketWriteResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::writeOperationsTicket,
+            {.body = EndpointBody::of(std::move(body)), .idempotencyKey = idempotencyKey}};
 }
 
 Endpoint<OperationsInviteDTO> getOperationsInvite() {
-    return make<OperationsInviteDTO>(standard("getOperationsInvite", HTTPMethod::Get, "/app/v1/operations/invite"));
+    return {EndpointTable::getOperationsInvite, {}};
 }
 
 Endpoint<OperationsInviteClaimResultDTO> claimOperationsInvite(const std::string& idempotencyKey) {
-    EndpointSpec endpointSpec = standard("claimOperationsInvite", HTTPMethod::Post, "/app/v1/operations/invite/claim");
-    endpointSpec.body = EndpointBody::of(EmptyData{});
-    endpointSpec.idempotencyKey = idempotencyKey;
-    return make<OperationsInviteClaimResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::claimOperationsInvite,
+            {.body = EndpointBody::of(EmptyData{}), .idempotencyKey = idempotencyKey}};
 }
 
 Endpoint<OperationsInviteBindResultDTO> bindOperationsInvite(OperationsInviteBindRequestDTO body,
                                                              const std::string& idempotencyKey) {
-    EndpointSpec endpointSpec = standard("bindOperationsInvite", HTTPMethod::Post, "/app/v1/operations/invite/bind");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.idempotencyKey = idempotencyKey;
-    return make<OperationsInviteBindResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::bindOperationsInvite,
+            {.body = EndpointBody::of(std::move(body)), .idempotencyKey = idempotencyKey}};
 }
 
 Endpoint<PromotionsDTO> getPromotions(OptionalText ifNoneMatch) {
-    EndpointSpec endpointSpec = standard("getPromotions", HTTPMethod::Get, "/app/v1/promotions");
-    endpointSpec.expectsNotModified = true;
-    endpointSpec.ifNoneMatch = std::move(ifNoneMatch);
-    return make<PromotionsDTO>(std::move(endpointSpec));
+    return {EndpointTable::getPromotions, {.ifNoneMatch = std::move(ifNoneMatch)}};
 }
 
 Endpoint<PromotionAssetDTO> getPromotionAsset(const std::string& id) {
-    EndpointSpec endpointSpec = standard("getPromotionAsset", HTTPMethod::Get, "/app/v1/promotions/assets/");
-    appendPathValue(endpointSpec, id);
-    return make<PromotionAssetDTO>(std::move(endpointSpec));
+    return {EndpointTable::getPromotionAsset, {.pathValue = id}};
 }
-
-namespace {
-// The browser services: bound to the account and to the session generation they were asked under.
-EndpointSpec browserService(std::string operationId, std::string path, OptionalText accountId,
-                            std::optional<std::uint64_t> authenticationGeneration) {
-    EndpointSpec endpointSpec = standard(std::move(operationId), HTTPMethod::Post, std::move(path));
-    endpointSpec.boundAccountId = std::move(accountId);
-    endpointSpec.bindsAuthenticationGeneration = true;
-    endpointSpec.boundAuthenticationGeneration = authenticationGeneration;
-    return endpointSpec;
-}
-}  // namespace
 
 Endpoint<BrowserAssistResultDTO> browserAssist(BrowserAssistRequestDTO body, OptionalText accountId,
-                                               std::optional<std::uint64_t> authenticationGeneration) {
-    EndpointSpec endpointSpec =
-        browserService("browserAssist", "/app/v1/browser/assist", std::move(accountId), authenticationGeneration);
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<BrowserAssistResultDTO>(std::move(endpointSpec));
+                                               std::optional<SessionGeneration> generation) {
+    return {EndpointTable::browserAssist,
+            {.body = EndpointBody::of(std::move(body)),
+             .binding = {.accountId = std::move(accountId), .generation = generation}}};
 }
 
 Endpoint<BrowserSearchResultDTO> browserSearch(BrowserSearchRequestDTO body, const std::string& accountId,
-                                               std::optional<std::uint64_t> authenticationGeneration) {
-    EndpointSpec endpointSpec =
-        browserService("browserSearch", "/app/v1/browser/search", accountId, authenticationGeneration);
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.timeoutInterval = 50;
-    return make<BrowserSearchResultDTO>(std::move(endpointSpec));
+                                               std::optional<SessionGeneration> generation) {
+    return {EndpointTable::browserSearch,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = accountId, .generation = generation}}};
 }
 
 Endpoint<BrowserSuggestResultDTO> browserSuggest(BrowserSuggestRequestDTO body, const std::string& accountId,
-                                                 std::optional<std::uint64_t> authenticationGeneration) {
-    EndpointSpec endpointSpec =
-        browserService("browserSuggest", "/app/v1/browser/suggest", accountId, authenticationGeneration);
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    return make<BrowserSuggestResultDTO>(std::move(endpointSpec));
+                                                 std::optional<SessionGeneration> generation) {
+    return {EndpointTable::browserSuggest,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = accountId, .generation = generation}}};
 }
 
 Endpoint<ConfigSnapshotDTO> getConfig(OptionalText ifNoneMatch) {
-    EndpointSpec endpointSpec = standard("getConfig", HTTPMethod::Get, "/app/v1/config");
-    endpointSpec.auth = EndpointAuth::Optional;
-    endpointSpec.signing = EndpointSigning::WhenAuthenticated;
-    endpointSpec.expectsNotModified = true;
-    endpointSpec.ifNoneMatch = std::move(ifNoneMatch);
-    endpointSpec.preservesResponseKeys = true;
-    return make<ConfigSnapshotDTO>(std::move(endpointSpec));
+    return {EndpointTable::getConfig, {.ifNoneMatch = std::move(ifNoneMatch)}};
 }
 
 Endpoint<EventBatchResultDTO> postEvents(EventBatchDTO body, OptionalText accountId) {
-    EndpointSpec endpointSpec = standard("postEvents", HTTPMethod::Post, "/app/v1/events");
-    endpointSpec.body = EndpointBody::of(std::move(body));
-    endpointSpec.boundAccountId = std::move(accountId);
-    return make<EventBatchResultDTO>(std::move(endpointSpec));
+    return {EndpointTable::postEvents,
+            {.body = EndpointBody::of(std::move(body)), .binding = {.accountId = std::move(accountId)}}};
 }
 
 }  // namespace qiv::APIEndpoints

@@ -75,11 +75,11 @@ Endpoint<OperationsInviteBindResultDTO> bindOperationsInvite(OperationsInviteBin
 Endpoint<PromotionsDTO> getPromotions(OptionalText ifNoneMatch);
 Endpoint<PromotionAssetDTO> getPromotionAsset(const std::string& id);
 Endpoint<BrowserAssistResultDTO> browserAssist(BrowserAssistRequestDTO body, OptionalText accountId,
-                                               std::optional<std::uint64_t> authenticationGeneration);
+                                               std::optional<SessionGeneration> generation);
 Endpoint<BrowserSearchResultDTO> browserSearch(BrowserSearchRequestDTO body, const std::string& accountId,
-                                               std::optional<std::uint64_t> authenticationGeneration);
+                                               std::optional<SessionGeneration> generation);
 Endpoint<BrowserSuggestResultDTO> browserSuggest(BrowserSuggestRequestDTO body, const std::string& accountId,
-                                                 std::optional<std::uint64_t> authenticationGeneration);
+                                                 std::optional<SessionGeneration> generation);
 Endpoint<ConfigSnapshotDTO> getConfig(OptionalText ifNoneMatch);
 Endpoint<EventBatchResultDTO> postEvents(EventBatchDTO body, OptionalText accountId);
 

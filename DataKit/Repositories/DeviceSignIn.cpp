@@ -11,7 +11,7 @@ namespace {
 // was started from, which may be a temporary.
 QCoro::Task<AuthOutcome> signIn(APIClient* client, SessionStore* store, DeviceIdentity* identity,
                                 DeviceMetaDTO deviceMeta, CancelToken token) {
-    const std::int64_t generation = store->sessionGeneration();
+    const SessionGeneration generation = store->sessionGeneration();
     DeviceCredentials credentials;
     try {
         credentials = identity->credentials();

@@ -1,5 +1,6 @@
 #include "APIClientTestSupport.h"
 
+#include "DataKit/Records/AuthRecords.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
 
@@ -32,10 +33,10 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
         APIClientConfiguration configuration = APIClientHarness::configuration();
         configuration.baseURL = QUrl(QString::fromUtf8(c.base));
         APIClient other{configuration, transport, store, identity, offset, events};
-        EndpointSpec endpoint = endpointSpec();
-        endpoint.path = "/app/v1/auth/refresh";
-        endpoint.queryItems = c.query;
-        const auto url = other.makeURL(endpoint);
+        APIClientHarness::TestEndpoint endpoint = testEndpoint();
+        endpoint.description.path = "/app/v1/auth/refresh";
+        endpoint.call.queryItems = c.query;
+        const auto url = other.makeURL(profile(endpoint));
         ASSERT_TRUE(url) << c.base;
         EXPECT_EQ(url->toString(QUrl::FullyEncoded).toStdString(), c.expected);
     }
@@ -43,14 +44,15 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
 
 TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     signIn("A1");
-    EndpointSpec endpoint = endpointSpec();
-    endpoint.path = "/app/v1/tunnel/exit-ip";
-    endpoint.hostOverride = "exit.example.com";
-    EXPECT_EQ(client.makeURL(endpoint)->toString().toStdString(), "https://exit.example.com/app/v1/tunnel/exit-ip");
+    APIClientHarness::TestEndpoint endpoint = testEndpoint();
+    endpoint.description.path = "/app/v1/tunnel/exit-ip";
+    endpoint.call.hostOverride = "exit.example.com";
+    EXPECT_EQ(client.makeURL(profile(endpoint))->toString().toStdString(),
+              "https://exit.example.com/app/v1/tunnel/exit-ip");
     for (const char* bad :
          {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443", "127.0.0.1/evil"}) {
-        endpoint.hostOverride = bad;
-        EXPECT_FALSE(client.makeURL(endpoint)) << bad;
+        endpoint.call.hostOverride = bad;
+        EXPECT_FALSE(client.makeURL(profile(endpoint))) << bad;
         try {
             runTask(client.send(profile(endpoint)));
             ADD_FAILURE() << "sent to " << bad;
@@ -64,8 +66,8 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
 
 TEST_F(APIClientFixture, InvalidAddressSendsNotEvenARefresh) {
     signIn("A1", "u1", std::chrono::seconds(10));  // would be refreshed first
-    EndpointSpec endpoint = endpointSpec();
-    endpoint.hostOverride = "Not-Valid";
+    APIClientHarness::TestEndpoint endpoint = testEndpoint();
+    endpoint.call.hostOverride = "Not-Valid";
     EXPECT_THROW(runTask(client.send(profile(endpoint))), DomainError);
     EXPECT_EQ(transport.requestCount(), 0u);
     EXPECT_EQ(storedToken(), "A1");
@@ -85,23 +87,24 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
     };
     signIn("A1");
     for (const auto& c : cases) {
-        EndpointSpec endpoint = endpointSpec(c.auth);
-        endpoint.signing = c.signing;
-        endpoint.idempotencyKey = "";
-        endpoint.ifNoneMatch = "";
-        const auto prepared =
-            client.prepare(endpoint, std::nullopt, APIClient::SessionBinding::make(std::nullopt, store.current()));
+        APIClientHarness::TestEndpoint endpoint = testEndpoint(c.auth);
+        endpoint.description.signing = c.signing;
+        endpoint.call.idempotencyKey = "";
+        endpoint.call.ifNoneMatch = "";
+        const auto prepared = client.prepare(
+            profile(endpoint), std::nullopt,
+            APIClient::SessionBinding::make(endpoint.description, endpoint.call.binding, store.snapshot()));
         EXPECT_EQ(prepared.isSigned, c.signedRequest);
         EXPECT_EQ(prepared.request.header("X-Nonce").has_value(), c.signedRequest);
         EXPECT_EQ(prepared.request.header("X-Timestamp").has_value(), c.signedRequest);
         EXPECT_FALSE(prepared.request.header("Idempotency-Key")) << "an empty key is not sent";
         EXPECT_FALSE(prepared.request.header("If-None-Match")) << "an empty tag is not sent";
     }
-    EndpointSpec keyed = endpointSpec();
-    keyed.idempotencyKey = "0123456789abcdef01234567";
-    const auto binding = APIClient::SessionBinding::make(std::nullopt, store.current());
-    const auto first = client.prepare(keyed, std::nullopt, binding);
-    const auto second = client.prepare(keyed, std::nullopt, binding);
+    APIClientHarness::TestEndpoint keyed = testEndpoint();
+    keyed.call.idempotencyKey = "0123456789abcdef01234567";
+    const auto binding = APIClient::SessionBinding::make(keyed.description, keyed.call.binding, store.snapshot());
+    const auto first = client.prepare(profile(keyed), std::nullopt, binding);
+    const auto second = client.prepare(profile(keyed), std::nullopt, binding);
     EXPECT_EQ(first.request.header("Idempotency-Key"), "0123456789abcdef01234567");
     EXPECT_NE(first.request.header("X-Request-Id"), second.request.header("X-Request-Id"));
     EXPECT_NE(first.request.header("X-Nonce"), second.request.header("X-Nonce"));
@@ -110,14 +113,14 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
 
 TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerprint) {
     signIn("B1", "u2");
-    EndpointSpec endpoint = endpointSpec(EndpointAuth::Optional);
-    endpoint.boundAccountId = "u1";
-    const auto binding = APIClient::SessionBinding::make(endpoint.boundAccountId, store.current());
-    const auto prepared = client.prepare(endpoint, std::nullopt, binding);
+    APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::Optional);
+    endpoint.call.binding.accountId = "u1";
+    const auto binding = APIClient::SessionBinding::make(endpoint.description, endpoint.call.binding, store.snapshot());
+    const auto prepared = client.prepare(profile(endpoint), std::nullopt, binding);
     EXPECT_FALSE(prepared.accessToken);
     EXPECT_FALSE(prepared.sessionFingerprint);
-    endpoint.boundSessionFingerprint = "fp";
-    EXPECT_EQ(client.prepare(endpoint, std::nullopt, binding).sessionFingerprint, "fp");
+    endpoint.call.binding.sessionFingerprint = "fp";
+    EXPECT_EQ(client.prepare(profile(endpoint), std::nullopt, binding).sessionFingerprint, "fp");
 }
 
 TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
@@ -133,7 +136,7 @@ TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
     test::ScriptedHTTPTransport transport;
     APIClient client{test::APIClientHarness::configuration(), transport, store, identity, offset, events};
     try {
-        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::endpointSpec(EndpointAuth::None))));
+        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::testEndpoint(EndpointAuth::None))));
         ADD_FAILURE() << "expected a failure";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.kind(), Kind::DeviceIdentityUnavailable);
@@ -154,9 +157,9 @@ TEST_F(APIClientFixture, AtMostFiveRequestsPerCall) {
             case 3: return failure(2001);  // refresh, then resend
             case 4:
                 // Another task refreshes again before this reply is read.
-                store.updateTokens(TokenPairDTO{"A3", clock.now() + std::chrono::hours(1), "R3",
-                                                clock.now() + std::chrono::hours(720)},
-                                   SessionStore::fingerprint("A2"));
+                (void)store.updateTokens(TokenPairDTO{"A3", clock.now() + std::chrono::hours(1), "R3",
+                                                      clock.now() + std::chrono::hours(720)},
+                                         SessionStore::fingerprint("A2"));
                 return failure(2001);
             default: return failure(2006);
         }
