@@ -1,7 +1,7 @@
 #include "DataKit/API/APIClient.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
 #include "DataKit/Stores/PendingDeletionTimeline.h"
 #include "DataKit/Stores/SessionTerminationEffects.h"
 #include "DomainKit/VPN/ExitIPTarget.h"

@@ -1,7 +1,7 @@
 #include "DataKit/Repositories/BrowserSearchRepositoryImpl.h"
 
 #include "CoreKit/Unicode.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/BrowserEndpoints.h"
 
 namespace qiv {
 

@@ -1,7 +1,7 @@
 #include "DataKit/Repositories/DeviceSignIn.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {

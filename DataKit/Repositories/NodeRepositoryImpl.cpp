@@ -1,6 +1,6 @@
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
 #include "DataKit/Mappings/VPNMappings.h"
 #include "DomainKit/DomainError.h"
 

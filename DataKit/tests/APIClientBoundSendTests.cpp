@@ -1,6 +1,6 @@
 #include "APIClientTestSupport.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {

@@ -1,4 +1,14 @@
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AccountEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/Endpoints/BrowserEndpoints.h"
+#include "DataKit/API/Endpoints/ChannelEndpoints.h"
+#include "DataKit/API/Endpoints/ConfigEndpoints.h"
+#include "DataKit/API/Endpoints/ConsentEndpoints.h"
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
+#include "DataKit/API/Endpoints/OperationsEndpoints.h"
+#include "DataKit/API/Endpoints/PromotionEndpoints.h"
+#include "DataKit/API/Endpoints/SpeedtestEndpoints.h"
+#include "DataKit/API/Endpoints/TelemetryEndpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DataKit/Records/TunnelProfileRecords.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
 #include "DataKit/API/ResponseEnvelope.h"
 #include "DataKit/tests/VPNRecordFixtures.h"
 #include "DomainKit/DomainError.h"
