@@ -37,10 +37,6 @@ std::optional<std::string> accountOf(const StoredSession& session) {
     return session.accountId();
 }
 
-bool isTokenRefreshCode(std::int64_t code) {
-    return code == 2000 || code == 2001 || code == 2002;
-}
-
 // The failures after which a changed session may still be worth a resend.
 bool isSessionFailure(const DomainError& error) {
     switch (error.kind()) {
@@ -60,19 +56,6 @@ std::optional<DomainError> asDomainError(const std::exception_ptr& error) {
         return domain;
     } catch (...) {
         return std::nullopt;
-    }
-}
-
-std::optional<SessionInvalidationReason> invalidationReason(std::int64_t code) {
-    switch (code) {
-        case 2000:
-        case 2001:
-        case 2002:
-        case 2003:
-        case 2005: return SessionInvalidationReason::SessionExpired;
-        case 2008: return SessionInvalidationReason::DeviceRevoked;
-        case 2009: return SessionInvalidationReason::AccountBanned;
-        default: return std::nullopt;
     }
 }
 
@@ -390,42 +373,51 @@ ConfirmationTiming APIClient::timingOf(const PreparedRequest& prepared, const Se
     return timeline.timing(prepared.sentAt, prepared.clockSynced, termination);
 }
 
-APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
+APIClient::InvalidationOutcome APIClient::invalidateSession(APIErrorCode errorCode,
+                                                            const std::optional<std::string>& reason,
                                                             const PreparedRequest& prepared,
                                                             const SessionBinding& binding,
                                                             const AnyEndpoint& endpoint) {
     if (!prepared.sessionFingerprint) return InvalidationOutcome::Unbound;
+    const std::int64_t code = rawValue(errorCode);
+    const std::optional<SessionInvalidationReason> invalidation = invalidationReason(errorCode);
     const std::string& fingerprint = *prepared.sessionFingerprint;
     const DeviceRevocationReason revocation = revocationReason(reason);
     const std::optional<SessionTermination> termination = sessionStore_.termination(fingerprint);
 
     if (termination && termination->stage == SessionTermination::Stage::RequestInFlight) {
-        if (code == 2008) {
+        if (invalidation == SessionInvalidationReason::DeviceRevoked) {
             sessionStore_.recordTerminationObservation(SessionTerminationObservation::deviceRevoked(revocation),
                                                        fingerprint);
-        } else if (code == 2009) {
+        } else if (invalidation == SessionInvalidationReason::AccountBanned) {
             sessionStore_.recordTerminationObservation(SessionTerminationObservation::accountBanned(), fingerprint);
         }
         qCInfo(Log::auth()).noquote() << QStringLiteral("终止请求在途，记录失效码由终止结果处理：code=%1").arg(code);
         return InvalidationOutcome::LeftToTermination;
     }
     if (termination && termination->stage == SessionTermination::Stage::AwaitingConfirmation) {
-        if (isTokenRefreshCode(code)) return InvalidationOutcome::LeftToTermination;
+        // A token the server may still renew says nothing about the deletion.
+        if (sendReaction(errorCode) == APISendReaction::RefreshThenInvalidate) {
+            return InvalidationOutcome::LeftToTermination;
+        }
         SessionTerminationResponse response = SessionTerminationResponse::tokenRejected();
-        if (code == 2008) response = SessionTerminationResponse::deviceRevoked(revocation);
-        if (code == 2009) response = SessionTerminationResponse::accountBanned();
+        if (invalidation == SessionInvalidationReason::DeviceRevoked) {
+            response = SessionTerminationResponse::deviceRevoked(revocation);
+        } else if (invalidation == SessionInvalidationReason::AccountBanned) {
+            response = SessionTerminationResponse::accountBanned();
+        }
         return concludePendingDeletion(response, timingOf(prepared, *termination), *termination)
                    ? InvalidationOutcome::DeletionConcluded
                    : InvalidationOutcome::DeletionAwaiting;
     }
 
     std::optional<SessionRecoveryReason> recovery;
-    if (code == 2008) recovery = SessionTerminationEffects::recoveryReason(revocation);
+    if (invalidation == SessionInvalidationReason::DeviceRevoked) {
+        recovery = SessionTerminationEffects::recoveryReason(revocation);
+    }
     if (sessionStore_.clearTokens(fingerprint, recovery, std::nullopt)) {
         qCInfo(Log::auth()).noquote() << QStringLiteral("本地会话已清理：code=%1").arg(code);
-        if (endpoint.broadcastsSessionEvents()) {
-            if (const auto event = invalidationReason(code)) sessionEvents_.emit(*event);
-        }
+        if (endpoint.broadcastsSessionEvents() && invalidation) sessionEvents_.emit(*invalidation);
         return InvalidationOutcome::Cleared;
     }
     if (endpoint.description().auth != EndpointAuth::None && binding.permits(sessionStore_.snapshot())) {
@@ -543,54 +535,57 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
         const std::optional<APIErrorCode> known = apiErrorCode(code);
         if (!known) throw failure(code, *header, reply, endpoint);
 
-        if (isTokenRefreshCode(code) && !refreshed && endpoint.description().allowsTokenRefresh &&
-            prepared.accessToken) {
-            std::exception_ptr refreshError;
-            try {
-                co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents(), token);
-            } catch (...) {
-                refreshError = std::current_exception();
-            }
-            if (refreshError) {
-                const std::optional<DomainError> domain = asDomainError(refreshError);
-                if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);
-                const SessionStore::Snapshot stored = sessionStore_.snapshot();
-                if (!stored.session || stored.fingerprint == prepared.sessionFingerprint) {
-                    std::rethrow_exception(refreshError);
-                }
-                // The session changed while the refresh ran.
-                if (sessionResent || !binding.permits(stored)) throw DomainError::sessionChanged();
-                sessionResent = true;
-            }
-            token.throwIfCancelled();
-            refreshed = true;
-            continue;
-        }
-
-        if (invalidatesSession(*known)) {
-            switch (invalidateSession(code, header->detailsReason, prepared, binding, endpoint)) {
-                case InvalidationOutcome::Cleared:
-                case InvalidationOutcome::DeletionConcluded:
-                case InvalidationOutcome::Unbound: throw failure(code, *header, reply, endpoint);
-                case InvalidationOutcome::LeftToTermination:
-                case InvalidationOutcome::SessionReplaced: throw DomainError::sessionChanged();
-                case InvalidationOutcome::DeletionAwaiting: throw DomainError::accountDeletionPending();
-                case InvalidationOutcome::RetryWithCurrentSession:
-                    if (sessionResent) throw DomainError::sessionChanged();
+        switch (sendReaction(*known)) {
+            case APISendReaction::RefreshThenInvalidate:
+                if (!refreshed && endpoint.description().allowsTokenRefresh && prepared.accessToken) {
+                    std::exception_ptr refreshError;
+                    try {
+                        co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents(), token);
+                    } catch (...) {
+                        refreshError = std::current_exception();
+                    }
+                    if (refreshError) {
+                        const std::optional<DomainError> domain = asDomainError(refreshError);
+                        if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);
+                        const SessionStore::Snapshot stored = sessionStore_.snapshot();
+                        if (!stored.session || stored.fingerprint == prepared.sessionFingerprint) {
+                            std::rethrow_exception(refreshError);
+                        }
+                        // The session changed while the refresh ran.
+                        if (sessionResent || !binding.permits(stored)) throw DomainError::sessionChanged();
+                        sessionResent = true;
+                    }
                     token.throwIfCancelled();
-                    sessionResent = true;
+                    refreshed = true;
                     continue;
-            }
-        }
-        if (code == 2006 && !clockResent) {
-            token.throwIfCancelled();
-            clockResent = true;
-            continue;
-        }
-        if (code == 2007 && !nonceResent) {
-            token.throwIfCancelled();
-            nonceResent = true;
-            continue;
+                }
+                [[fallthrough]];
+            case APISendReaction::Invalidate:
+                switch (invalidateSession(*known, header->detailsReason, prepared, binding, endpoint)) {
+                    case InvalidationOutcome::Cleared:
+                    case InvalidationOutcome::DeletionConcluded:
+                    case InvalidationOutcome::Unbound: throw failure(code, *header, reply, endpoint);
+                    case InvalidationOutcome::LeftToTermination:
+                    case InvalidationOutcome::SessionReplaced: throw DomainError::sessionChanged();
+                    case InvalidationOutcome::DeletionAwaiting: throw DomainError::accountDeletionPending();
+                    case InvalidationOutcome::RetryWithCurrentSession:
+                        if (sessionResent) throw DomainError::sessionChanged();
+                        token.throwIfCancelled();
+                        sessionResent = true;
+                        continue;
+                }
+                break;
+            case APISendReaction::ResendAfterClockSync:
+                if (clockResent) break;
+                token.throwIfCancelled();
+                clockResent = true;
+                continue;
+            case APISendReaction::ResendWithNewNonce:
+                if (nonceResent) break;
+                token.throwIfCancelled();
+                nonceResent = true;
+                continue;
+            case APISendReaction::Fail: break;
         }
         throw failure(code, *header, reply, endpoint);
     }
@@ -664,13 +659,16 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
             result.body = std::move(reply->body);
             co_return result;
         }
-        if (header->code == 2006 && !clockResent) {
-            clockResent = true;
-            continue;
-        }
-        if (header->code == 2007 && !nonceResent) {
-            nonceResent = true;
-            continue;
+        if (const std::optional<APIErrorCode> known = apiErrorCode(header->code)) {
+            const APISendReaction reaction = sendReaction(*known);
+            if (reaction == APISendReaction::ResendAfterClockSync && !clockResent) {
+                clockResent = true;
+                continue;
+            }
+            if (reaction == APISendReaction::ResendWithNewNonce && !nonceResent) {
+                nonceResent = true;
+                continue;
+            }
         }
         RawBound result;
         result.kind = RawBound::Kind::ServerError;

@@ -150,7 +150,7 @@ public:
     QCoro::Task<void> refreshTokens(std::optional<std::string> staleAccessToken, bool broadcast, CancelToken token);
     QCoro::Task<void> performTokenRefresh(bool broadcast);
 
-    InvalidationOutcome invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
+    InvalidationOutcome invalidateSession(APIErrorCode code, const std::optional<std::string>& reason,
                                           const PreparedRequest& prepared, const SessionBinding& binding,
                                           const AnyEndpoint& endpoint);
     void notePendingDeletionSuccess(const PreparedRequest& prepared);
