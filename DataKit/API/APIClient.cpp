@@ -59,6 +59,35 @@ std::optional<DomainError> asDomainError(const std::exception_ptr& error) {
     }
 }
 
+// The one clock resend and the one nonce resend a call may make.
+struct OneShotResends {
+    bool clock = false;
+    bool nonce = false;
+
+    // Uses up and answers true when the code's row asks for a resend this call still has.
+    bool take(std::int64_t code) {
+        const std::optional<APIErrorCode> known = apiErrorCode(code);
+        if (!known) return false;
+        bool* used = nullptr;
+        switch (sendReaction(*known)) {
+            case APISendReaction::ResendAfterClockSync: used = &clock; break;
+            case APISendReaction::ResendWithNewNonce: used = &nonce; break;
+            default: return false;
+        }
+        if (*used) return false;
+        *used = true;
+        return true;
+    }
+};
+
+// The failure of a reply that is not an envelope, by its status.
+DomainError notAnEnvelopeFailure(const HTTPReply& reply) {
+    if (reply.status == 429) return DomainError::rateLimited(APIFailureMapper::retryAfter(reply));
+    if (reply.status >= 500 && reply.status <= 599)
+        return DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
+    return DomainError::decoding();
+}
+
 DeviceRevocationReason revocationReason(const std::optional<std::string>& word) {
     if (!word) return DeviceRevocationReason::Unknown;
     return fromWire<DeviceRevocationReason>(*word).value_or(DeviceRevocationReason::Unknown);
@@ -498,8 +527,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
 
     bool refreshed = false;
     bool sessionResent = false;
-    bool clockResent = false;
-    bool nonceResent = false;
+    OneShotResends resends;
     for (;;) {
         validateAuthentication(binding);
         const PreparedRequest prepared = prepare(endpoint, body, binding);
@@ -517,10 +545,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
         if (!header) {
             qCCritical(Log::network()).noquote()
                 << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId())).arg(reply.status);
-            if (reply.status == 429) throw DomainError::rateLimited(retryAfter(reply));
-            if (reply.status >= 500 && reply.status <= 599)
-                throw DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
-            throw DomainError::decoding();
+            throw notAnEnvelopeFailure(reply);
         }
         if (header->code == 0) {
             notePendingDeletionSuccess(prepared);
@@ -576,14 +601,9 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
                 }
                 break;
             case APISendReaction::ResendAfterClockSync:
-                if (clockResent) break;
-                token.throwIfCancelled();
-                clockResent = true;
-                continue;
             case APISendReaction::ResendWithNewNonce:
-                if (nonceResent) break;
+                if (!resends.take(code)) break;
                 token.throwIfCancelled();
-                nonceResent = true;
                 continue;
             case APISendReaction::Fail: break;
         }
@@ -615,8 +635,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
         co_return notSent(DomainError::wrap(std::current_exception()));
     }
     const std::string givenFingerprint = session.fingerprint();
-    bool clockResent = false;
-    bool nonceResent = false;
+    OneShotResends resends;
     for (;;) {
         const SessionStore::Snapshot stored = sessionStore_.snapshot();
         if (!stored.session || stored.fingerprint != givenFingerprint) co_return notSent(DomainError::sessionChanged());
@@ -647,11 +666,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
             qCInfo(Log::network()).noquote() << QStringLiteral("%1 响应不是信封结构，HTTP %2，按结果未知")
                                                     .arg(q(endpoint.operationId()))
                                                     .arg(reply->status);
-            if (reply->status == 429) co_return unknown(DomainError::rateLimited(retryAfter(*reply)));
-            if (reply->status >= 500 && reply->status <= 599) {
-                co_return unknown(DomainError::server(reply->status, "服务暂时不可用，请稍后再试"));
-            }
-            co_return unknown(DomainError::decoding());
+            co_return unknown(notAnEnvelopeFailure(*reply));
         }
         if (header->code == 0) {
             RawBound result;
@@ -659,17 +674,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
             result.body = std::move(reply->body);
             co_return result;
         }
-        if (const std::optional<APIErrorCode> known = apiErrorCode(header->code)) {
-            const APISendReaction reaction = sendReaction(*known);
-            if (reaction == APISendReaction::ResendAfterClockSync && !clockResent) {
-                clockResent = true;
-                continue;
-            }
-            if (reaction == APISendReaction::ResendWithNewNonce && !nonceResent) {
-                nonceResent = true;
-                continue;
-            }
-        }
+        if (resends.take(header->code)) continue;
         RawBound result;
         result.kind = RawBound::Kind::ServerError;
         result.code = header->code;

@@ -29,42 +29,6 @@ namespace qiv {
 // (the main thread); the stores it shares guard themselves.
 class APIClient {
 public:
-    // The session a request belongs to, fixed when its call starts from one
-    // snapshot of the session store.
-    struct SessionBinding {
-        std::optional<std::string> fingerprint;  // of the access token stored at the start
-        std::optional<std::string> accountId;
-        bool isExplicit = false;  // the caller named the account
-        // Set for an operation bound to the session generation: the call holds
-        // only while the store stays at it.
-        std::optional<SessionGeneration> generation;
-
-        static SessionBinding make(const EndpointDescription& description, const EndpointBinding& requested,
-                                   const SessionStore::Snapshot& origin);
-        // Whether a request bound this way may use the session of `now` (or its absence).
-        bool permits(const SessionStore::Snapshot& now) const;
-    };
-
-    // One built request and what the reply handling needs to know about it.
-    struct PreparedRequest {
-        HTTPRequest request;
-        std::optional<std::string> accessToken;
-        std::optional<std::string> sessionFingerprint;
-        Date sentAt;  // server-corrected
-        bool isSigned = false;
-        bool clockSynced = false;
-    };
-
-    enum class InvalidationOutcome {
-        Cleared,
-        DeletionConcluded,
-        LeftToTermination,
-        DeletionAwaiting,
-        RetryWithCurrentSession,
-        SessionReplaced,
-        Unbound,
-    };
-
     // The outcome of a bound send: nothing is thrown.
     template <class T>
     struct BoundResult {
@@ -126,7 +90,44 @@ public:
         co_return result;
     }
 
-    // --- The steps, public so that each can be checked on its own. ---
+private:
+    // The session a request belongs to, fixed when its call starts from one
+    // snapshot of the session store.
+    struct SessionBinding {
+        std::optional<std::string> fingerprint;  // of the access token stored at the start
+        std::optional<std::string> accountId;
+        bool isExplicit = false;  // the caller named the account
+        // Set for an operation bound to the session generation: the call holds
+        // only while the store stays at it.
+        std::optional<SessionGeneration> generation;
+
+        static SessionBinding make(const EndpointDescription& description, const EndpointBinding& requested,
+                                   const SessionStore::Snapshot& origin);
+        // Whether a request bound this way may use the session of `now` (or its absence).
+        bool permits(const SessionStore::Snapshot& now) const;
+    };
+
+    // One built request and what the reply handling needs to know about it.
+    struct PreparedRequest {
+        HTTPRequest request;
+        std::optional<std::string> accessToken;
+        std::optional<std::string> sessionFingerprint;
+        Date sentAt;  // server-corrected
+        bool isSigned = false;
+        bool clockSynced = false;
+    };
+
+    enum class InvalidationOutcome {
+        Cleared,
+        DeletionConcluded,
+        LeftToTermination,
+        DeletionAwaiting,
+        RetryWithCurrentSession,
+        SessionReplaced,
+        Unbound,
+    };
+
+    // --- The steps of a call ---
 
     // For a binding with a generation: throws sessionChanged when the store
     // moved on from it or the binding no longer permits the stored session.
@@ -141,9 +142,6 @@ public:
     QCoro::Task<HTTPReply> perform(HTTPRequest request, CancelToken token);
     void recordServerTime(const HTTPReply& reply);
     static std::optional<std::string> etag(const HTTPReply& reply);
-    static std::optional<std::int64_t> retryAfter(const HTTPReply& reply) {
-        return APIFailureMapper::retryAfter(reply);
-    }
 
     QCoro::Task<void> refreshProactivelyIfNeeded(const AnyEndpoint& endpoint, const SessionBinding& binding,
                                                  CancelToken token);
@@ -157,7 +155,6 @@ public:
     bool concludePendingDeletion(const SessionTerminationResponse& response, ConfirmationTiming timing,
                                  const SessionTermination& termination);
 
-private:
     struct RawReply {
         bool notModified = false;
         std::string body;

@@ -12,6 +12,8 @@ using test::APIClientHarness;
 using test::runTask;
 using Kind = DomainError::Kind;
 
+// What a request is built from, seen in the requests the transport receives.
+
 TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
     struct Case {
         const char* base;
@@ -33,12 +35,12 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
         APIClientConfiguration configuration = APIClientHarness::configuration();
         configuration.baseURL = QUrl(QString::fromUtf8(c.base));
         APIClient other{configuration, transport, store, identity, offset, events};
-        APIClientHarness::TestEndpoint endpoint = testEndpoint();
+        APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::None);
         endpoint.description.path = "/app/v1/auth/refresh";
         endpoint.call.queryItems = c.query;
-        const auto url = other.makeURL(profile(endpoint));
-        ASSERT_TRUE(url) << c.base;
-        EXPECT_EQ(url->toString(QUrl::FullyEncoded).toStdString(), c.expected);
+        transport.enqueue(ok());
+        runTask(other.send(profile(endpoint)));
+        EXPECT_EQ(transport.requests().back().url.toString(QUrl::FullyEncoded).toStdString(), c.expected) << c.base;
     }
 }
 
@@ -47,12 +49,14 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     APIClientHarness::TestEndpoint endpoint = testEndpoint();
     endpoint.description.path = "/app/v1/tunnel/exit-ip";
     endpoint.call.hostOverride = "exit.example.com";
-    EXPECT_EQ(client.makeURL(profile(endpoint))->toString().toStdString(),
+    transport.enqueue(ok());
+    runTask(client.send(profile(endpoint)));
+    EXPECT_EQ(transport.requests().back().url.toString().toStdString(),
               "https://exit.example.com/app/v1/tunnel/exit-ip");
+    const std::size_t sent = transport.requestCount();
     for (const char* bad :
          {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443", "127.0.0.1/evil"}) {
         endpoint.call.hostOverride = bad;
-        EXPECT_FALSE(client.makeURL(profile(endpoint))) << bad;
         try {
             runTask(client.send(profile(endpoint)));
             ADD_FAILURE() << "sent to " << bad;
@@ -61,7 +65,7 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
             EXPECT_EQ(error.detail(), "无效的请求地址：/app/v1/tunnel/exit-ip");
         }
     }
-    EXPECT_EQ(transport.requestCount(), 0u) << "nothing is sent to a host that fails the checks";
+    EXPECT_EQ(transport.requestCount(), sent) << "nothing is sent to a host that fails the checks";
 }
 
 TEST_F(APIClientFixture, InvalidAddressSendsNotEvenARefresh) {
@@ -91,36 +95,52 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
         endpoint.description.signing = c.signing;
         endpoint.call.idempotencyKey = "";
         endpoint.call.ifNoneMatch = "";
-        const auto prepared = client.prepare(
-            profile(endpoint), std::nullopt,
-            APIClient::SessionBinding::make(endpoint.description, endpoint.call.binding, store.snapshot()));
-        EXPECT_EQ(prepared.isSigned, c.signedRequest);
-        EXPECT_EQ(prepared.request.header("X-Nonce").has_value(), c.signedRequest);
-        EXPECT_EQ(prepared.request.header("X-Timestamp").has_value(), c.signedRequest);
-        EXPECT_FALSE(prepared.request.header("Idempotency-Key")) << "an empty key is not sent";
-        EXPECT_FALSE(prepared.request.header("If-None-Match")) << "an empty tag is not sent";
+        transport.enqueue(ok());
+        runTask(client.send(profile(endpoint)));
+        const HTTPRequest request = transport.requests().back();
+        EXPECT_EQ(request.header("X-Signature").has_value(), c.signedRequest);
+        EXPECT_EQ(request.header("X-Nonce").has_value(), c.signedRequest);
+        EXPECT_EQ(request.header("X-Timestamp").has_value(), c.signedRequest);
+        EXPECT_FALSE(request.header("Idempotency-Key")) << "an empty key is not sent";
+        EXPECT_FALSE(request.header("If-None-Match")) << "an empty tag is not sent";
     }
     APIClientHarness::TestEndpoint keyed = testEndpoint();
+    keyed.description.idempotent = true;
     keyed.call.idempotencyKey = "0123456789abcdef01234567";
-    const auto binding = APIClient::SessionBinding::make(keyed.description, keyed.call.binding, store.snapshot());
-    const auto first = client.prepare(profile(keyed), std::nullopt, binding);
-    const auto second = client.prepare(profile(keyed), std::nullopt, binding);
-    EXPECT_EQ(first.request.header("Idempotency-Key"), "0123456789abcdef01234567");
-    EXPECT_NE(first.request.header("X-Request-Id"), second.request.header("X-Request-Id"));
-    EXPECT_NE(first.request.header("X-Nonce"), second.request.header("X-Nonce"));
-    EXPECT_EQ(first.sessionFingerprint, SessionStore::fingerprint("A1"));
+    transport.enqueue(ok());
+    transport.enqueue(ok());
+    runTask(client.send(profile(keyed)));
+    runTask(client.send(profile(keyed)));
+    const HTTPRequest first = transport.requests().at(transport.requestCount() - 2);
+    const HTTPRequest second = transport.requests().back();
+    EXPECT_EQ(first.header("Idempotency-Key"), "0123456789abcdef01234567");
+    EXPECT_EQ(second.header("Idempotency-Key"), "0123456789abcdef01234567") << "the same key on every attempt";
+    EXPECT_NE(first.header("X-Request-Id"), second.header("X-Request-Id"));
+    EXPECT_NE(first.header("X-Nonce"), second.header("X-Nonce"));
+
+    // The request belongs to the session of the token it carries: its refusal clears that session.
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(keyed))); }), Kind::SessionExpired);
+    EXPECT_FALSE(store.current());
 }
 
+// An optional endpoint the binding does not let use the stored session goes
+// without a token and belongs to no session, so its refusal clears nothing;
+// a session named by the call is the one a refusal clears.
 TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerprint) {
     signIn("B1", "u2");
     APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::Optional);
     endpoint.call.binding.accountId = "u1";
-    const auto binding = APIClient::SessionBinding::make(endpoint.description, endpoint.call.binding, store.snapshot());
-    const auto prepared = client.prepare(profile(endpoint), std::nullopt, binding);
-    EXPECT_FALSE(prepared.accessToken);
-    EXPECT_FALSE(prepared.sessionFingerprint);
-    endpoint.call.binding.sessionFingerprint = "fp";
-    EXPECT_EQ(client.prepare(profile(endpoint), std::nullopt, binding).sessionFingerprint, "fp");
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_FALSE(transport.requests().back().header("Authorization"));
+    EXPECT_EQ(storedToken(), "B1") << "a request of no session clears none";
+
+    endpoint.call.binding.sessionFingerprint = SessionStore::fingerprint("B1");
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_FALSE(transport.requests().back().header("Authorization"));
+    EXPECT_FALSE(store.current()) << "the session the call named is the request's";
 }
 
 TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
