@@ -2,6 +2,7 @@
 
 #include "CoreKit/Log.h"
 #include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Stores/PendingDeletionTimeline.h"
 #include "DataKit/Stores/SessionTerminationEffects.h"
 #include "DomainKit/VPN/ExitIPTarget.h"
@@ -167,11 +168,7 @@ std::optional<std::string> APIClient::encodeBody(const AnyEndpoint& endpoint) co
 
 APIClient::PreparedRequest APIClient::prepare(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                                               const SessionBinding& binding) {
-    try {
-        (void)deviceIdentity_.credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    (void)requestCredentials(deviceIdentity_);
     const SessionStore::Snapshot now = sessionStore_.snapshot();
     const std::optional<StoredSession>& session = now.session;
     const bool hasToken = session && !session->accessToken.empty();
@@ -212,12 +209,7 @@ HTTPRequest APIClient::buildRequest(const AnyEndpoint& endpoint, const std::opti
                                     const std::optional<std::string>& accessToken) {
     const std::optional<QUrl> url = makeURL(endpoint);
     if (!url) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
-    DeviceCredentials credentials;
-    try {
-        credentials = deviceIdentity_.credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    const DeviceCredentials credentials = requestCredentials(deviceIdentity_);
 
     HTTPRequest request;
     request.url = *url;
@@ -442,7 +434,7 @@ APIClient::InvalidationOutcome APIClient::invalidateSession(APIErrorCode errorCo
 
     std::optional<SessionRecoveryReason> recovery;
     if (invalidation == SessionInvalidationReason::DeviceRevoked) {
-        recovery = SessionTerminationEffects::recoveryReason(revocation);
+        recovery = recoveryReasonForRevocation(revocation);
     }
     if (sessionStore_.clearTokens(fingerprint, recovery, std::nullopt)) {
         qCInfo(Log::auth()).noquote() << QStringLiteral("本地会话已清理：code=%1").arg(code);

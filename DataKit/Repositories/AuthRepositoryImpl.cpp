@@ -2,6 +2,7 @@
 
 #include "CoreKit/Log.h"
 #include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 #include "DataKit/Stores/SessionStoreError.h"
 
@@ -9,11 +10,7 @@ namespace qiv {
 namespace {
 
 std::string deviceKeyBase64(DeviceIdentity& identity) {
-    try {
-        return identity.credentials().deviceKeyBase64();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    return requestCredentials(identity).deviceKeyBase64();
 }
 
 // The address the account has, else the one typed in; masked either way.

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Log.h"
 #include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {
@@ -12,12 +13,7 @@ namespace {
 QCoro::Task<AuthOutcome> signIn(APIClient* client, SessionStore* store, DeviceIdentity* identity,
                                 DeviceMetaDTO deviceMeta, CancelToken token) {
     const SessionGeneration generation = store->sessionGeneration();
-    DeviceCredentials credentials;
-    try {
-        credentials = identity->credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    const DeviceCredentials credentials = requestCredentials(*identity);
     // Reading the identity may have waited on the keychain.
     if (store->sessionGeneration() != generation) throw DomainError::sessionChanged();
     const std::optional<std::string> sentWith = store->currentFingerprint();

@@ -2,27 +2,13 @@
 
 namespace qiv {
 
-SessionRecoveryReason SessionTerminationEffects::recoveryReason(DeviceRevocationReason reason) {
-    switch (reason) {
-        case DeviceRevocationReason::OverLimit: return SessionRecoveryReason::SignedInElsewhere;
-        case DeviceRevocationReason::Kicked: return SessionRecoveryReason::RemovedFromAccount;
-        case DeviceRevocationReason::Logout: return SessionRecoveryReason::SignedOut;
-        case DeviceRevocationReason::Deleted: return SessionRecoveryReason::AccountDeleted;
-        case DeviceRevocationReason::Rebind: return SessionRecoveryReason::ReboundToOtherAccount;
-        case DeviceRevocationReason::TokenReuse: return SessionRecoveryReason::TokenReused;
-        case DeviceRevocationReason::Admin:
-        case DeviceRevocationReason::Unknown: return SessionRecoveryReason::DeviceRevoked;
-    }
-    return SessionRecoveryReason::DeviceRevoked;
-}
-
 void SessionTerminationEffects::fail(const SessionDisposition& disposition,
                                      const std::optional<std::string>& fingerprint,
                                      std::optional<std::uint64_t> terminationId,
                                      std::optional<AccountDeletionNotice> recoveryNotice) const {
     switch (disposition.kind()) {
         case SessionDisposition::Kind::DeviceRevoked: {
-            const SessionRecoveryReason recovery = recoveryReason(*disposition.revocationReason());
+            const SessionRecoveryReason recovery = recoveryReasonForRevocation(*disposition.revocationReason());
             const bool cleared = fingerprint && store.clearTokens(fingerprint, recovery, recoveryNotice);
             // An earlier recovery reason stays: it was the first to end this device's session.
             if (!cleared && !store.current() && !store.pendingRecovery()) {

@@ -1,5 +1,6 @@
 #include "APIClientTestSupport.h"
 
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Records/AuthRecords.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
@@ -141,6 +142,18 @@ TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerpri
     EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
     EXPECT_FALSE(transport.requests().back().header("Authorization"));
     EXPECT_FALSE(store.current()) << "the session the call named is the request's";
+}
+
+// The one mapping of an identity that cannot be read: every caller reports deviceIdentityUnavailable.
+TEST(APIClientDeviceIdentity, RequestCredentialsMapsAnUnreadableIdentity) {
+    test::ScriptedSecureStore failing;
+    failing.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
+                   std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
+    DeviceIdentity unreadable{failing};
+    EXPECT_EQ(test::errorKindOf([&] { (void)requestCredentials(unreadable); }), Kind::DeviceIdentityUnavailable);
+    InMemorySecureStore secure;
+    DeviceIdentity readable{secure};
+    EXPECT_EQ(requestCredentials(readable).deviceId, readable.credentials().deviceId);
 }
 
 TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
