@@ -126,7 +126,7 @@ bool APIClient::SessionBinding::permits(const SessionStore::Snapshot& now) const
 
 APIClient::APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
                      DeviceIdentity& deviceIdentity, ServerTimeOffset& timeOffset, SessionEvents& sessionEvents)
-    : configuration_(std::move(configuration)),
+    : configuration_((APIClientConfiguration::checkBaseURL(configuration.baseURL), std::move(configuration))),
       transport_(transport),
       sessionStore_(sessionStore),
       deviceIdentity_(deviceIdentity),
@@ -250,17 +250,26 @@ std::optional<QUrl> APIClient::makeURL(const AnyEndpoint& endpoint) const {
     if (!path) return std::nullopt;
     const std::optional<std::string>& hostOverride = endpoint.call().hostOverride;
     QUrl url;
+    QString encodedPath;
     if (hostOverride) {
         if (!ExitIPTarget::isValidHost(*hostOverride)) return std::nullopt;
         url.setScheme(QStringLiteral("https"));
         url.setHost(q(*hostOverride), QUrl::StrictMode);
-        url.setPath(q(*path), QUrl::TolerantMode);
+        encodedPath = q(*path);
     } else {
         url = configuration_.baseURL;
         if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
         QString basePath = url.path(QUrl::FullyEncoded);
         while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-        url.setPath(basePath + q(*path), QUrl::TolerantMode);
+        encodedPath = basePath + q(*path);
+    }
+    // The path is already encoded and must be sent and signed exactly as it is.
+    // The network stack normalises the path of what it sends, and Qt 6.4 drops
+    // a segment of "." and one more character: a path it would change is refused.
+    url.setPath(encodedPath, QUrl::StrictMode);
+    if (url.path(QUrl::FullyEncoded) != encodedPath ||
+        url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded) != encodedPath) {
+        return std::nullopt;
     }
     url.setFragment(QString());
     if (const auto query = queryText(endpoint.call().queryItems)) {
@@ -326,7 +335,9 @@ std::optional<std::string> APIClient::etag(const HTTPReply& reply) {
 
 DomainError APIClient::failure(std::int64_t code, const APIEnvelopeHeader& header, const HTTPReply& reply,
                                const AnyEndpoint& endpoint) const {
-    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, endpoint.broadcastsSessionEvents());
+    // A reply from another host than the backend (the exit-IP check) speaks for no session.
+    const bool broadcast = endpoint.broadcastsSessionEvents() && !endpoint.call().hostOverride;
+    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, broadcast);
 }
 
 // --- Token refresh --------------------------------------------------------------------------
@@ -517,6 +528,10 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
     validateAuthentication(binding);
     token.throwIfCancelled();
 
+    // The exit-IP check goes to a host the tunnel profile names. Its reply is
+    // no word of the backend's: it never sets the clock, and never refreshes,
+    // clears or concludes anything about the stored session.
+    const bool fromBackend = !endpoint.call().hostOverride;
     bool refreshed = false;
     bool sessionResent = false;
     OneShotResends resends;
@@ -527,7 +542,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
         const HTTPReply reply = co_await perform(prepared.request, token);
         token.throwIfCancelled();
         validateAuthentication(binding);
-        recordServerTime(reply);
+        if (fromBackend) recordServerTime(reply);
 
         if (reply.status == 304) {
             if (endpoint.description().expectsNotModified) co_return RawReply{true, {}, std::nullopt};
@@ -540,7 +555,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
             throw notAnEnvelopeFailure(reply);
         }
         if (header->code == 0) {
-            notePendingDeletionSuccess(prepared);
+            if (fromBackend) notePendingDeletionSuccess(prepared);
             co_return RawReply{false, reply.body, etag(reply)};
         }
 
@@ -550,7 +565,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
                                                 .arg(code)
                                                 .arg(q(header->requestId.value_or("-")));
         const std::optional<APIErrorCode> known = apiErrorCode(code);
-        if (!known) throw failure(code, *header, reply, endpoint);
+        if (!known || !fromBackend) throw failure(code, *header, reply, endpoint);
 
         switch (sendReaction(*known)) {
             case APISendReaction::RefreshThenInvalidate:

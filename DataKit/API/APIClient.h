@@ -40,6 +40,9 @@ public:
         std::optional<std::string> reason;  // ServerError
     };
 
+    // Throws InvalidBaseURLError for a base address that is not https (plain
+    // http only for 127.0.0.1, ::1 and localhost): tokens and the device key
+    // travel in requests.
     APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
               DeviceIdentity& deviceIdentity, ServerTimeOffset& timeOffset, SessionEvents& sessionEvents);
     ~APIClient();

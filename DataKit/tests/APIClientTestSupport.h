@@ -39,13 +39,18 @@ struct APIClientHarness {
     APIClient client{configuration(), transport, store, identity, offset, events};
 
     static APIClientConfiguration configuration() {
-        APIClientConfiguration c;
-        c.baseURL = QUrl(QStringLiteral("https://api.example.com/base//"));
-        c.appVersion = "1.2.3";
-        c.appBuild = 45;
-        c.osVersion = "6.1";
-        c.acceptLanguage = "zh-CN";
-        return c;
+        return APIClientConfiguration{
+            .baseURL = QUrl(QStringLiteral("https://api.example.com/base//")),
+            .platform = APIClientConfiguration::Platform::macos,
+            .appVersion = "1.2.3",
+            .appBuild = 45,
+            .osVersion = "6.1",
+            .acceptLanguage = "zh-CN",
+            .timeoutInterval = 20,
+            .proactiveRefreshLeeway = 30,
+            .deviceCacheTTL = 10,
+            .pendingDeletionMaxAge = 86400,
+        };
     }
 
     StoredSession session(std::string access, std::string account = "u1",
