@@ -1,5 +1,6 @@
 #include "CoreKit/DeviceInfo.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QtGlobal>
 
 #include <gtest/gtest.h>
