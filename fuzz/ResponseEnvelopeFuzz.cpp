@@ -22,9 +22,19 @@ void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 template <class T>
 void decodeAs(std::string_view body, const char* operationId, bool preservesResponseKeys = false) {
-    qiv::Endpoint<T> endpoint;
-    endpoint.operationId = operationId;
-    endpoint.preservesResponseKeys = preservesResponseKeys;
+    const qiv::Endpoint<T> endpoint(qiv::EndpointDescription{.operationId = operationId,
+                                                             .method = qiv::HTTPMethod::Get,
+                                                             .path = "/app/v1/fuzz",
+                                                             .auth = qiv::EndpointAuth::None,
+                                                             .signing = qiv::EndpointSigning::None,
+                                                             .idempotent = false,
+                                                             .expectsNotModified = false,
+                                                             .preservesResponseKeys = preservesResponseKeys,
+                                                             .broadcastsSessionEvents = false,
+                                                             .allowsTokenRefresh = false,
+                                                             .bindsSessionGeneration = false,
+                                                             .timeoutInterval = std::nullopt},
+                                    {});
     try {
         (void)qiv::ResponseEnvelope::decode(body, endpoint);
     } catch (const qiv::DomainError& error) {

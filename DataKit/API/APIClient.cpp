@@ -1,7 +1,8 @@
 #include "DataKit/API/APIClient.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Stores/PendingDeletionTimeline.h"
 #include "DataKit/Stores/SessionTerminationEffects.h"
 #include "DomainKit/VPN/ExitIPTarget.h"
@@ -37,10 +38,6 @@ std::optional<std::string> accountOf(const StoredSession& session) {
     return session.accountId();
 }
 
-bool isTokenRefreshCode(std::int64_t code) {
-    return code == 2000 || code == 2001 || code == 2002;
-}
-
 // The failures after which a changed session may still be worth a resend.
 bool isSessionFailure(const DomainError& error) {
     switch (error.kind()) {
@@ -63,17 +60,33 @@ std::optional<DomainError> asDomainError(const std::exception_ptr& error) {
     }
 }
 
-std::optional<SessionInvalidationReason> invalidationReason(std::int64_t code) {
-    switch (code) {
-        case 2000:
-        case 2001:
-        case 2002:
-        case 2003:
-        case 2005: return SessionInvalidationReason::SessionExpired;
-        case 2008: return SessionInvalidationReason::DeviceRevoked;
-        case 2009: return SessionInvalidationReason::AccountBanned;
-        default: return std::nullopt;
+// The one clock resend and the one nonce resend a call may make.
+struct OneShotResends {
+    bool clock = false;
+    bool nonce = false;
+
+    // Uses up and answers true when the code's row asks for a resend this call still has.
+    bool take(std::int64_t code) {
+        const std::optional<APIErrorCode> known = apiErrorCode(code);
+        if (!known) return false;
+        bool* used = nullptr;
+        switch (sendReaction(*known)) {
+            case APISendReaction::ResendAfterClockSync: used = &clock; break;
+            case APISendReaction::ResendWithNewNonce: used = &nonce; break;
+            default: return false;
+        }
+        if (*used) return false;
+        *used = true;
+        return true;
     }
+};
+
+// The failure of a reply that is not an envelope, by its status.
+DomainError notAnEnvelopeFailure(const HTTPReply& reply) {
+    if (reply.status == 429) return DomainError::rateLimited(APIFailureMapper::retryAfter(reply));
+    if (reply.status >= 500 && reply.status <= 599)
+        return DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
+    return DomainError::decoding();
 }
 
 DeviceRevocationReason revocationReason(const std::optional<std::string>& word) {
@@ -85,25 +98,27 @@ DeviceRevocationReason revocationReason(const std::optional<std::string>& word) 
 
 // --- Session binding --------------------------------------------------------------
 
-APIClient::SessionBinding APIClient::SessionBinding::make(const std::optional<std::string>& boundAccountId,
-                                                          const std::optional<StoredSession>& origin) {
+APIClient::SessionBinding APIClient::SessionBinding::make(const EndpointDescription& description,
+                                                          const EndpointBinding& requested,
+                                                          const SessionStore::Snapshot& origin) {
     SessionBinding binding;
-    if (origin) binding.fingerprint = SessionStore::fingerprint(origin->accessToken);
-    if (boundAccountId) {
-        binding.accountId = boundAccountId;
+    binding.fingerprint = origin.fingerprint;
+    if (requested.accountId) {
+        binding.accountId = requested.accountId;
         binding.isExplicit = true;
-    } else if (origin) {
-        binding.accountId = accountOf(*origin);
+    } else if (origin.session) {
+        binding.accountId = accountOf(*origin.session);
     }
+    if (description.bindsSessionGeneration) binding.generation = requested.generation.value_or(origin.generation);
     return binding;
 }
 
-bool APIClient::SessionBinding::permits(const std::optional<StoredSession>& session) const {
+bool APIClient::SessionBinding::permits(const SessionStore::Snapshot& now) const {
     if (!isExplicit && !fingerprint) return true;
-    if (!session) return false;
-    if (!isExplicit && fingerprint == SessionStore::fingerprint(session->accessToken)) return true;
+    if (!now.session) return false;
+    if (!isExplicit && fingerprint == now.fingerprint) return true;
     if (!accountId) return false;
-    const std::optional<std::string> account = accountOf(*session);
+    const std::optional<std::string> account = accountOf(*now.session);
     return account && *account == *accountId;
 }
 
@@ -111,7 +126,7 @@ bool APIClient::SessionBinding::permits(const std::optional<StoredSession>& sess
 
 APIClient::APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
                      DeviceIdentity& deviceIdentity, ServerTimeOffset& timeOffset, SessionEvents& sessionEvents)
-    : configuration_(std::move(configuration)),
+    : configuration_((APIClientConfiguration::checkBaseURL(configuration.baseURL), std::move(configuration))),
       transport_(transport),
       sessionStore_(sessionStore),
       deviceIdentity_(deviceIdentity),
@@ -132,43 +147,41 @@ APIClient::~APIClient() {
 
 // --- Validation and preparation --------------------------------------------------------
 
-void APIClient::validateAuthentication(std::optional<std::int64_t> expectedGeneration, const SessionBinding& binding) {
-    if (!expectedGeneration) return;
+void APIClient::validateAuthentication(const SessionBinding& binding) {
+    if (!binding.generation) return;
     const SessionStore::Snapshot snapshot = sessionStore_.snapshot();
-    if (snapshot.generation != *expectedGeneration || !binding.permits(snapshot.session)) {
+    if (snapshot.generation != *binding.generation || !binding.permits(snapshot)) {
         throw DomainError::sessionChanged();
     }
 }
 
-std::optional<std::string> APIClient::encodeBody(const EndpointSpec& endpoint) const {
-    if (!endpoint.body) return std::nullopt;
+std::optional<std::string> APIClient::encodeBody(const AnyEndpoint& endpoint) const {
+    const std::optional<EndpointBody>& body = endpoint.call().body;
+    if (!body) return std::nullopt;
     try {
-        return endpoint.body->encode(true);
+        return body->encode(true);
     } catch (const std::exception&) {
-        qCCritical(Log::network()).noquote() << QStringLiteral("%1 请求体编码失败").arg(q(endpoint.operationId));
+        qCCritical(Log::network()).noquote() << QStringLiteral("%1 请求体编码失败").arg(q(endpoint.operationId()));
         throw DomainError::unknown("请求体编码失败");
     }
 }
 
-APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+APIClient::PreparedRequest APIClient::prepare(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                                               const SessionBinding& binding) {
-    try {
-        (void)deviceIdentity_.credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
-    const std::optional<StoredSession> session = sessionStore_.current();
+    (void)requestCredentials(deviceIdentity_);
+    const SessionStore::Snapshot now = sessionStore_.snapshot();
+    const std::optional<StoredSession>& session = now.session;
     const bool hasToken = session && !session->accessToken.empty();
 
     std::optional<std::string> accessToken;
-    switch (endpoint.auth) {
+    switch (endpoint.description().auth) {
         case EndpointAuth::None: break;
         case EndpointAuth::Optional:
-            if (hasToken && binding.permits(session)) accessToken = session->accessToken;
+            if (hasToken && binding.permits(now)) accessToken = session->accessToken;
             break;
         case EndpointAuth::Required:
             if (hasToken) {
-                if (!binding.permits(session)) throw DomainError::sessionChanged();
+                if (!binding.permits(now)) throw DomainError::sessionChanged();
                 accessToken = session->accessToken;
             } else if (binding.isExplicit || binding.fingerprint) {
                 throw DomainError::sessionChanged();  // bound to a session that is gone
@@ -181,10 +194,10 @@ APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, cons
     PreparedRequest prepared;
     prepared.request = buildRequest(endpoint, body, accessToken);
     prepared.accessToken = accessToken;
-    if (endpoint.boundSessionFingerprint) {
-        prepared.sessionFingerprint = endpoint.boundSessionFingerprint;
+    if (const auto& bound = endpoint.call().binding.sessionFingerprint) {
+        prepared.sessionFingerprint = bound;
     } else if (accessToken) {
-        prepared.sessionFingerprint = SessionStore::fingerprint(*accessToken);
+        prepared.sessionFingerprint = now.fingerprint;
     }
     prepared.sentAt = dateFromUnixMilliseconds(timeOffset_.correctedNowMs());
     prepared.isSigned = prepared.request.header(HTTPHeader::signature).has_value();
@@ -192,33 +205,30 @@ APIClient::PreparedRequest APIClient::prepare(const EndpointSpec& endpoint, cons
     return prepared;
 }
 
-HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+HTTPRequest APIClient::buildRequest(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                                     const std::optional<std::string>& accessToken) {
     const std::optional<QUrl> url = makeURL(endpoint);
-    if (!url) throw DomainError::unknown("无效的请求地址：" + endpoint.path);
-    DeviceCredentials credentials;
-    try {
-        credentials = deviceIdentity_.credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    if (!url) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
+    const DeviceCredentials credentials = requestCredentials(deviceIdentity_);
 
     HTTPRequest request;
     request.url = *url;
-    request.timeoutSeconds = endpoint.timeoutInterval.value_or(configuration_.timeoutInterval);
-    request.method = std::string(toWire(endpoint.method));
+    const EndpointDescription& description = endpoint.description();
+    const EndpointCall& call = endpoint.call();
+    request.timeoutSeconds = description.timeoutInterval.value_or(configuration_.timeoutInterval);
+    request.method = std::string(toWire(description.method));
     request.body = body;
     request.headers = commonHeaders(credentials.deviceId);
-    if (endpoint.idempotencyKey && !endpoint.idempotencyKey->empty()) {
-        request.headers.emplace_back(HTTPHeader::idempotencyKey, *endpoint.idempotencyKey);
+    if (call.idempotencyKey && !call.idempotencyKey->empty()) {
+        request.headers.emplace_back(HTTPHeader::idempotencyKey, *call.idempotencyKey);
     }
-    if (endpoint.ifNoneMatch && !endpoint.ifNoneMatch->empty()) {
-        request.headers.emplace_back(HTTPHeader::ifNoneMatch, "\"" + *endpoint.ifNoneMatch + "\"");
+    if (call.ifNoneMatch && !call.ifNoneMatch->empty()) {
+        request.headers.emplace_back(HTTPHeader::ifNoneMatch, "\"" + *call.ifNoneMatch + "\"");
     }
     if (accessToken) request.headers.emplace_back(HTTPHeader::authorization, "Bearer " + *accessToken);
 
     bool sign = false;
-    switch (endpoint.signing) {
+    switch (description.signing) {
         case EndpointSigning::None: sign = false; break;
         case EndpointSigning::Always: sign = true; break;
         case EndpointSigning::WhenAuthenticated: sign = accessToken.has_value(); break;
@@ -235,23 +245,34 @@ HTTPRequest APIClient::buildRequest(const EndpointSpec& endpoint, const std::opt
     return request;
 }
 
-std::optional<QUrl> APIClient::makeURL(const EndpointSpec& endpoint) const {
-    if (endpoint.pathRefused) return std::nullopt;
+std::optional<QUrl> APIClient::makeURL(const AnyEndpoint& endpoint) const {
+    const std::optional<std::string>& path = endpoint.path();
+    if (!path) return std::nullopt;
+    const std::optional<std::string>& hostOverride = endpoint.call().hostOverride;
     QUrl url;
-    if (endpoint.hostOverride) {
-        if (!ExitIPTarget::isValidHost(*endpoint.hostOverride)) return std::nullopt;
+    QString encodedPath;
+    if (hostOverride) {
+        if (!ExitIPTarget::isValidHost(*hostOverride)) return std::nullopt;
         url.setScheme(QStringLiteral("https"));
-        url.setHost(q(*endpoint.hostOverride), QUrl::StrictMode);
-        url.setPath(q(endpoint.path), QUrl::TolerantMode);
+        url.setHost(q(*hostOverride), QUrl::StrictMode);
+        encodedPath = q(*path);
     } else {
         url = configuration_.baseURL;
         if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
         QString basePath = url.path(QUrl::FullyEncoded);
         while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
-        url.setPath(basePath + q(endpoint.path), QUrl::TolerantMode);
+        encodedPath = basePath + q(*path);
+    }
+    // The path is already encoded and must be sent and signed exactly as it is.
+    // The network stack normalises the path of what it sends, and Qt 6.4 drops
+    // a segment of "." and one more character: a path it would change is refused.
+    url.setPath(encodedPath, QUrl::StrictMode);
+    if (url.path(QUrl::FullyEncoded) != encodedPath ||
+        url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded) != encodedPath) {
+        return std::nullopt;
     }
     url.setFragment(QString());
-    if (const auto query = queryText(endpoint.queryItems)) {
+    if (const auto query = queryText(endpoint.call().queryItems)) {
         url.setQuery(*query, QUrl::TolerantMode);
     } else {
         url.setQuery(QString());
@@ -313,26 +334,29 @@ std::optional<std::string> APIClient::etag(const HTTPReply& reply) {
 }
 
 DomainError APIClient::failure(std::int64_t code, const APIEnvelopeHeader& header, const HTTPReply& reply,
-                               const EndpointSpec& endpoint) const {
-    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, endpoint.broadcastsSessionEvents);
+                               const AnyEndpoint& endpoint) const {
+    // A reply from another host than the backend (the exit-IP check) speaks for no session.
+    const bool broadcast = endpoint.broadcastsSessionEvents() && !endpoint.call().hostOverride;
+    return failureMapper_.failure(code, header.msg, header.detailsReason, reply, broadcast);
 }
 
 // --- Token refresh --------------------------------------------------------------------------
 
-QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endpoint, const SessionBinding& binding,
+QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const AnyEndpoint& endpoint, const SessionBinding& binding,
                                                         CancelToken token) {
-    if (endpoint.auth == EndpointAuth::None || !endpoint.allowsTokenRefresh) co_return;
-    const std::optional<StoredSession> session = sessionStore_.current();
-    if (!session || !binding.permits(session)) co_return;
+    if (endpoint.description().auth == EndpointAuth::None || !endpoint.description().allowsTokenRefresh) co_return;
+    const SessionStore::Snapshot stored = sessionStore_.snapshot();
+    const std::optional<StoredSession>& session = stored.session;
+    if (!session || !binding.permits(stored)) co_return;
     const Date now = dateFromUnixMilliseconds(timeOffset_.correctedNowMs());
     const auto leeway =
         std::chrono::duration_cast<Date::duration>(durationFromSeconds(configuration_.proactiveRefreshLeeway));
     if (!(session->accessExpiresAt <= now + leeway && session->refreshExpiresAt > now)) co_return;
 
-    const std::string staleFingerprint = SessionStore::fingerprint(session->accessToken);
+    const std::optional<std::string> staleFingerprint = stored.fingerprint;
     std::exception_ptr error;
     try {
-        co_await refreshTokens(session->accessToken, endpoint.broadcastsSessionEvents, token);
+        co_await refreshTokens(session->accessToken, endpoint.broadcastsSessionEvents(), token);
     } catch (...) {
         error = std::current_exception();
     }
@@ -340,9 +364,8 @@ QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const EndpointSpec& endp
     const std::optional<DomainError> domain = asDomainError(error);
     // Anything else: the request goes out with the token it has and meets the server's answer.
     if (!domain || !isSessionFailure(*domain)) co_return;
-    const std::optional<StoredSession> replaced = sessionStore_.current();
-    if (!replaced || SessionStore::fingerprint(replaced->accessToken) == staleFingerprint)
-        std::rethrow_exception(error);
+    const SessionStore::Snapshot replaced = sessionStore_.snapshot();
+    if (!replaced.session || replaced.fingerprint == staleFingerprint) std::rethrow_exception(error);
     if (binding.permits(replaced)) co_return;  // another task replaced the session meanwhile
     throw DomainError::sessionChanged();
 }
@@ -382,45 +405,54 @@ ConfirmationTiming APIClient::timingOf(const PreparedRequest& prepared, const Se
     return timeline.timing(prepared.sentAt, prepared.clockSynced, termination);
 }
 
-APIClient::InvalidationOutcome APIClient::invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
+APIClient::InvalidationOutcome APIClient::invalidateSession(APIErrorCode errorCode,
+                                                            const std::optional<std::string>& reason,
                                                             const PreparedRequest& prepared,
                                                             const SessionBinding& binding,
-                                                            const EndpointSpec& endpoint) {
+                                                            const AnyEndpoint& endpoint) {
     if (!prepared.sessionFingerprint) return InvalidationOutcome::Unbound;
+    const std::int64_t code = rawValue(errorCode);
+    const std::optional<SessionInvalidationReason> invalidation = invalidationReason(errorCode);
     const std::string& fingerprint = *prepared.sessionFingerprint;
     const DeviceRevocationReason revocation = revocationReason(reason);
     const std::optional<SessionTermination> termination = sessionStore_.termination(fingerprint);
 
     if (termination && termination->stage == SessionTermination::Stage::RequestInFlight) {
-        if (code == 2008) {
+        if (invalidation == SessionInvalidationReason::DeviceRevoked) {
             sessionStore_.recordTerminationObservation(SessionTerminationObservation::deviceRevoked(revocation),
                                                        fingerprint);
-        } else if (code == 2009) {
+        } else if (invalidation == SessionInvalidationReason::AccountBanned) {
             sessionStore_.recordTerminationObservation(SessionTerminationObservation::accountBanned(), fingerprint);
         }
         qCInfo(Log::auth()).noquote() << QStringLiteral("终止请求在途，记录失效码由终止结果处理：code=%1").arg(code);
         return InvalidationOutcome::LeftToTermination;
     }
     if (termination && termination->stage == SessionTermination::Stage::AwaitingConfirmation) {
-        if (isTokenRefreshCode(code)) return InvalidationOutcome::LeftToTermination;
+        // A token the server may still renew says nothing about the deletion.
+        if (sendReaction(errorCode) == APISendReaction::RefreshThenInvalidate) {
+            return InvalidationOutcome::LeftToTermination;
+        }
         SessionTerminationResponse response = SessionTerminationResponse::tokenRejected();
-        if (code == 2008) response = SessionTerminationResponse::deviceRevoked(revocation);
-        if (code == 2009) response = SessionTerminationResponse::accountBanned();
+        if (invalidation == SessionInvalidationReason::DeviceRevoked) {
+            response = SessionTerminationResponse::deviceRevoked(revocation);
+        } else if (invalidation == SessionInvalidationReason::AccountBanned) {
+            response = SessionTerminationResponse::accountBanned();
+        }
         return concludePendingDeletion(response, timingOf(prepared, *termination), *termination)
                    ? InvalidationOutcome::DeletionConcluded
                    : InvalidationOutcome::DeletionAwaiting;
     }
 
     std::optional<SessionRecoveryReason> recovery;
-    if (code == 2008) recovery = SessionTerminationEffects::recoveryReason(revocation);
+    if (invalidation == SessionInvalidationReason::DeviceRevoked) {
+        recovery = recoveryReasonForRevocation(revocation);
+    }
     if (sessionStore_.clearTokens(fingerprint, recovery, std::nullopt)) {
         qCInfo(Log::auth()).noquote() << QStringLiteral("本地会话已清理：code=%1").arg(code);
-        if (endpoint.broadcastsSessionEvents) {
-            if (const auto event = invalidationReason(code)) sessionEvents_.emit(*event);
-        }
+        if (endpoint.broadcastsSessionEvents() && invalidation) sessionEvents_.emit(*invalidation);
         return InvalidationOutcome::Cleared;
     }
-    if (endpoint.auth != EndpointAuth::None && binding.permits(sessionStore_.current())) {
+    if (endpoint.description().auth != EndpointAuth::None && binding.permits(sessionStore_.snapshot())) {
         return InvalidationOutcome::RetryWithCurrentSession;
     }
     qCInfo(Log::auth()).noquote() << QStringLiteral("请求发出后会话已换成其他账号或已结束，放弃：code=%1").arg(code);
@@ -485,109 +517,102 @@ bool APIClient::concludePendingDeletion(const SessionTerminationResponse& respon
 
 // --- The conditional send ----------------------------------------------------------------
 
-QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpec& endpoint, CancelToken token) {
-    const SessionStore::Snapshot snapshot = sessionStore_.snapshot();
-    const SessionBinding binding = SessionBinding::make(endpoint.boundAccountId, snapshot.session);
-    std::optional<std::int64_t> expected;
-    if (endpoint.bindsAuthenticationGeneration) {
-        expected = endpoint.boundAuthenticationGeneration
-                       ? static_cast<std::int64_t>(*endpoint.boundAuthenticationGeneration)
-                       : snapshot.generation;
-    }
-    validateAuthentication(expected, binding);
+QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint& endpoint, CancelToken token) {
+    const SessionBinding binding =
+        SessionBinding::make(endpoint.description(), endpoint.call().binding, sessionStore_.snapshot());
+    validateAuthentication(binding);
     const std::optional<std::string> body = encodeBody(endpoint);
     // An address that cannot be built sends nothing at all, not even a token refresh.
-    if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.path);
+    if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
     co_await refreshProactivelyIfNeeded(endpoint, binding, token);
-    validateAuthentication(expected, binding);
+    validateAuthentication(binding);
     token.throwIfCancelled();
 
+    // The exit-IP check goes to a host the tunnel profile names. Its reply is
+    // no word of the backend's: it never sets the clock, and never refreshes,
+    // clears or concludes anything about the stored session.
+    const bool fromBackend = !endpoint.call().hostOverride;
     bool refreshed = false;
     bool sessionResent = false;
-    bool clockResent = false;
-    bool nonceResent = false;
+    OneShotResends resends;
     for (;;) {
-        validateAuthentication(expected, binding);
+        validateAuthentication(binding);
         const PreparedRequest prepared = prepare(endpoint, body, binding);
-        validateAuthentication(expected, binding);
+        validateAuthentication(binding);
         const HTTPReply reply = co_await perform(prepared.request, token);
         token.throwIfCancelled();
-        validateAuthentication(expected, binding);
-        recordServerTime(reply);
+        validateAuthentication(binding);
+        if (fromBackend) recordServerTime(reply);
 
         if (reply.status == 304) {
-            if (endpoint.expectsNotModified) co_return RawReply{true, {}, std::nullopt};
+            if (endpoint.description().expectsNotModified) co_return RawReply{true, {}, std::nullopt};
             throw DomainError::decoding();
         }
         const std::optional<APIEnvelopeHeader> header = ResponseEnvelope::readHeader(reply.body);
         if (!header) {
             qCCritical(Log::network()).noquote()
-                << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId)).arg(reply.status);
-            if (reply.status == 429) throw DomainError::rateLimited(retryAfter(reply));
-            if (reply.status >= 500 && reply.status <= 599)
-                throw DomainError::server(reply.status, "服务暂时不可用，请稍后再试");
-            throw DomainError::decoding();
+                << QStringLiteral("%1 响应不是信封结构，HTTP %2").arg(q(endpoint.operationId())).arg(reply.status);
+            throw notAnEnvelopeFailure(reply);
         }
         if (header->code == 0) {
-            notePendingDeletionSuccess(prepared);
+            if (fromBackend) notePendingDeletionSuccess(prepared);
             co_return RawReply{false, reply.body, etag(reply)};
         }
 
         const std::int64_t code = header->code;
         qCInfo(Log::network()).noquote() << QStringLiteral("%1 失败 code=%2 request_id=%3")
-                                                .arg(q(endpoint.operationId))
+                                                .arg(q(endpoint.operationId()))
                                                 .arg(code)
                                                 .arg(q(header->requestId.value_or("-")));
         const std::optional<APIErrorCode> known = apiErrorCode(code);
-        if (!known) throw failure(code, *header, reply, endpoint);
+        if (!known || !fromBackend) throw failure(code, *header, reply, endpoint);
 
-        if (isTokenRefreshCode(code) && !refreshed && endpoint.allowsTokenRefresh && prepared.accessToken) {
-            std::exception_ptr refreshError;
-            try {
-                co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents, token);
-            } catch (...) {
-                refreshError = std::current_exception();
-            }
-            if (refreshError) {
-                const std::optional<DomainError> domain = asDomainError(refreshError);
-                if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);
-                const std::optional<StoredSession> stored = sessionStore_.current();
-                if (!stored || SessionStore::fingerprint(stored->accessToken) == prepared.sessionFingerprint) {
-                    std::rethrow_exception(refreshError);
-                }
-                // The session changed while the refresh ran.
-                if (sessionResent || !binding.permits(stored)) throw DomainError::sessionChanged();
-                sessionResent = true;
-            }
-            token.throwIfCancelled();
-            refreshed = true;
-            continue;
-        }
-
-        if (invalidatesSession(*known)) {
-            switch (invalidateSession(code, header->detailsReason, prepared, binding, endpoint)) {
-                case InvalidationOutcome::Cleared:
-                case InvalidationOutcome::DeletionConcluded:
-                case InvalidationOutcome::Unbound: throw failure(code, *header, reply, endpoint);
-                case InvalidationOutcome::LeftToTermination:
-                case InvalidationOutcome::SessionReplaced: throw DomainError::sessionChanged();
-                case InvalidationOutcome::DeletionAwaiting: throw DomainError::accountDeletionPending();
-                case InvalidationOutcome::RetryWithCurrentSession:
-                    if (sessionResent) throw DomainError::sessionChanged();
+        switch (sendReaction(*known)) {
+            case APISendReaction::RefreshThenInvalidate:
+                if (!refreshed && endpoint.description().allowsTokenRefresh && prepared.accessToken) {
+                    std::exception_ptr refreshError;
+                    try {
+                        co_await refreshTokens(prepared.accessToken, endpoint.broadcastsSessionEvents(), token);
+                    } catch (...) {
+                        refreshError = std::current_exception();
+                    }
+                    if (refreshError) {
+                        const std::optional<DomainError> domain = asDomainError(refreshError);
+                        if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);
+                        const SessionStore::Snapshot stored = sessionStore_.snapshot();
+                        if (!stored.session || stored.fingerprint == prepared.sessionFingerprint) {
+                            std::rethrow_exception(refreshError);
+                        }
+                        // The session changed while the refresh ran.
+                        if (sessionResent || !binding.permits(stored)) throw DomainError::sessionChanged();
+                        sessionResent = true;
+                    }
                     token.throwIfCancelled();
-                    sessionResent = true;
+                    refreshed = true;
                     continue;
-            }
-        }
-        if (code == 2006 && !clockResent) {
-            token.throwIfCancelled();
-            clockResent = true;
-            continue;
-        }
-        if (code == 2007 && !nonceResent) {
-            token.throwIfCancelled();
-            nonceResent = true;
-            continue;
+                }
+                [[fallthrough]];
+            case APISendReaction::Invalidate:
+                switch (invalidateSession(*known, header->detailsReason, prepared, binding, endpoint)) {
+                    case InvalidationOutcome::Cleared:
+                    case InvalidationOutcome::DeletionConcluded:
+                    case InvalidationOutcome::Unbound: throw failure(code, *header, reply, endpoint);
+                    case InvalidationOutcome::LeftToTermination:
+                    case InvalidationOutcome::SessionReplaced: throw DomainError::sessionChanged();
+                    case InvalidationOutcome::DeletionAwaiting: throw DomainError::accountDeletionPending();
+                    case InvalidationOutcome::RetryWithCurrentSession:
+                        if (sessionResent) throw DomainError::sessionChanged();
+                        token.throwIfCancelled();
+                        sessionResent = true;
+                        continue;
+                }
+                break;
+            case APISendReaction::ResendAfterClockSync:
+            case APISendReaction::ResendWithNewNonce:
+                if (!resends.take(code)) break;
+                token.throwIfCancelled();
+                continue;
+            case APISendReaction::Fail: break;
         }
         throw failure(code, *header, reply, endpoint);
     }
@@ -595,7 +620,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const EndpointSpe
 
 // --- The bound send ------------------------------------------------------------------------
 
-QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& endpoint, const StoredSession& session,
+QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endpoint, const StoredSession& session,
                                                          CancelToken token) {
     const auto notSent = [](DomainError error) {
         RawBound result;
@@ -616,16 +641,13 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& end
     } catch (...) {
         co_return notSent(DomainError::wrap(std::current_exception()));
     }
-    const std::string givenFingerprint = SessionStore::fingerprint(session.accessToken);
-    bool clockResent = false;
-    bool nonceResent = false;
+    const std::string givenFingerprint = session.fingerprint();
+    OneShotResends resends;
     for (;;) {
-        const std::optional<StoredSession> stored = sessionStore_.current();
-        if (!stored || SessionStore::fingerprint(stored->accessToken) != givenFingerprint) {
-            co_return notSent(DomainError::sessionChanged());
-        }
+        const SessionStore::Snapshot stored = sessionStore_.snapshot();
+        if (!stored.session || stored.fingerprint != givenFingerprint) co_return notSent(DomainError::sessionChanged());
         std::optional<std::string> accessToken;
-        if (endpoint.auth != EndpointAuth::None) accessToken = stored->accessToken;
+        if (endpoint.description().auth != EndpointAuth::None) accessToken = stored.session->accessToken;
         HTTPRequest request;
         try {
             request = buildRequest(endpoint, body, accessToken);
@@ -649,13 +671,9 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& end
         const std::optional<APIEnvelopeHeader> header = ResponseEnvelope::readHeader(reply->body);
         if (!header) {
             qCInfo(Log::network()).noquote() << QStringLiteral("%1 响应不是信封结构，HTTP %2，按结果未知")
-                                                    .arg(q(endpoint.operationId))
+                                                    .arg(q(endpoint.operationId()))
                                                     .arg(reply->status);
-            if (reply->status == 429) co_return unknown(DomainError::rateLimited(retryAfter(*reply)));
-            if (reply->status >= 500 && reply->status <= 599) {
-                co_return unknown(DomainError::server(reply->status, "服务暂时不可用，请稍后再试"));
-            }
-            co_return unknown(DomainError::decoding());
+            co_return unknown(notAnEnvelopeFailure(*reply));
         }
         if (header->code == 0) {
             RawBound result;
@@ -663,14 +681,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const EndpointSpec& end
             result.body = std::move(reply->body);
             co_return result;
         }
-        if (header->code == 2006 && !clockResent) {
-            clockResent = true;
-            continue;
-        }
-        if (header->code == 2007 && !nonceResent) {
-            nonceResent = true;
-            continue;
-        }
+        if (resends.take(header->code)) continue;
         RawBound result;
         result.kind = RawBound::Kind::ServerError;
         result.code = header->code;

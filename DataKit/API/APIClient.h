@@ -29,38 +29,6 @@ namespace qiv {
 // (the main thread); the stores it shares guard themselves.
 class APIClient {
 public:
-    // The session a request belongs to, fixed when its call starts.
-    struct SessionBinding {
-        std::optional<std::string> fingerprint;  // of the access token stored at the start
-        std::optional<std::string> accountId;
-        bool isExplicit = false;  // the endpoint named the account
-
-        static SessionBinding make(const std::optional<std::string>& boundAccountId,
-                                   const std::optional<StoredSession>& origin);
-        // Whether a request bound this way may use `session` (or its absence).
-        bool permits(const std::optional<StoredSession>& session) const;
-    };
-
-    // One built request and what the reply handling needs to know about it.
-    struct PreparedRequest {
-        HTTPRequest request;
-        std::optional<std::string> accessToken;
-        std::optional<std::string> sessionFingerprint;
-        Date sentAt;  // server-corrected
-        bool isSigned = false;
-        bool clockSynced = false;
-    };
-
-    enum class InvalidationOutcome {
-        Cleared,
-        DeletionConcluded,
-        LeftToTermination,
-        DeletionAwaiting,
-        RetryWithCurrentSession,
-        SessionReplaced,
-        Unbound,
-    };
-
     // The outcome of a bound send: nothing is thrown.
     template <class T>
     struct BoundResult {
@@ -72,6 +40,9 @@ public:
         std::optional<std::string> reason;  // ServerError
     };
 
+    // Throws InvalidBaseURLError for a base address that is not https (plain
+    // http only for 127.0.0.1, ::1 and localhost): tokens and the device key
+    // travel in requests.
     APIClient(APIClientConfiguration configuration, HTTPTransport& transport, SessionStore& sessionStore,
               DeviceIdentity& deviceIdentity, ServerTimeOffset& timeOffset, SessionEvents& sessionEvents);
     ~APIClient();
@@ -122,38 +93,71 @@ public:
         co_return result;
     }
 
-    // --- The steps, public so that each can be checked on its own. ---
+private:
+    // The session a request belongs to, fixed when its call starts from one
+    // snapshot of the session store.
+    struct SessionBinding {
+        std::optional<std::string> fingerprint;  // of the access token stored at the start
+        std::optional<std::string> accountId;
+        bool isExplicit = false;  // the caller named the account
+        // Set for an operation bound to the session generation: the call holds
+        // only while the store stays at it.
+        std::optional<SessionGeneration> generation;
 
-    // Throws sessionChanged when the store moved on from `expectedGeneration`
-    // or the binding no longer permits the stored session.
-    void validateAuthentication(std::optional<std::int64_t> expectedGeneration, const SessionBinding& binding);
-    std::optional<std::string> encodeBody(const EndpointSpec& endpoint) const;
-    PreparedRequest prepare(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+        static SessionBinding make(const EndpointDescription& description, const EndpointBinding& requested,
+                                   const SessionStore::Snapshot& origin);
+        // Whether a request bound this way may use the session of `now` (or its absence).
+        bool permits(const SessionStore::Snapshot& now) const;
+    };
+
+    // One built request and what the reply handling needs to know about it.
+    struct PreparedRequest {
+        HTTPRequest request;
+        std::optional<std::string> accessToken;
+        std::optional<std::string> sessionFingerprint;
+        Date sentAt;  // server-corrected
+        bool isSigned = false;
+        bool clockSynced = false;
+    };
+
+    enum class InvalidationOutcome {
+        Cleared,
+        DeletionConcluded,
+        LeftToTermination,
+        DeletionAwaiting,
+        RetryWithCurrentSession,
+        SessionReplaced,
+        Unbound,
+    };
+
+    // --- The steps of a call ---
+
+    // For a binding with a generation: throws sessionChanged when the store
+    // moved on from it or the binding no longer permits the stored session.
+    void validateAuthentication(const SessionBinding& binding);
+    std::optional<std::string> encodeBody(const AnyEndpoint& endpoint) const;
+    PreparedRequest prepare(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                             const SessionBinding& binding);
-    HTTPRequest buildRequest(const EndpointSpec& endpoint, const std::optional<std::string>& body,
+    HTTPRequest buildRequest(const AnyEndpoint& endpoint, const std::optional<std::string>& body,
                              const std::optional<std::string>& accessToken);
-    std::optional<QUrl> makeURL(const EndpointSpec& endpoint) const;
+    std::optional<QUrl> makeURL(const AnyEndpoint& endpoint) const;
     HTTPHeaders commonHeaders(const std::string& deviceId) const;
     QCoro::Task<HTTPReply> perform(HTTPRequest request, CancelToken token);
     void recordServerTime(const HTTPReply& reply);
     static std::optional<std::string> etag(const HTTPReply& reply);
-    static std::optional<std::int64_t> retryAfter(const HTTPReply& reply) {
-        return APIFailureMapper::retryAfter(reply);
-    }
 
-    QCoro::Task<void> refreshProactivelyIfNeeded(const EndpointSpec& endpoint, const SessionBinding& binding,
+    QCoro::Task<void> refreshProactivelyIfNeeded(const AnyEndpoint& endpoint, const SessionBinding& binding,
                                                  CancelToken token);
     QCoro::Task<void> refreshTokens(std::optional<std::string> staleAccessToken, bool broadcast, CancelToken token);
     QCoro::Task<void> performTokenRefresh(bool broadcast);
 
-    InvalidationOutcome invalidateSession(std::int64_t code, const std::optional<std::string>& reason,
+    InvalidationOutcome invalidateSession(APIErrorCode code, const std::optional<std::string>& reason,
                                           const PreparedRequest& prepared, const SessionBinding& binding,
-                                          const EndpointSpec& endpoint);
+                                          const AnyEndpoint& endpoint);
     void notePendingDeletionSuccess(const PreparedRequest& prepared);
     bool concludePendingDeletion(const SessionTerminationResponse& response, ConfirmationTiming timing,
                                  const SessionTermination& termination);
 
-private:
     struct RawReply {
         bool notModified = false;
         std::string body;
@@ -169,10 +173,10 @@ private:
     };
 
     // The whole conditional send but the typed reading of the payload.
-    QCoro::Task<RawReply> sendConditionalRaw(const EndpointSpec& endpoint, CancelToken token);
-    QCoro::Task<RawBound> sendBoundRaw(const EndpointSpec& endpoint, const StoredSession& session, CancelToken token);
+    QCoro::Task<RawReply> sendConditionalRaw(const AnyEndpoint& endpoint, CancelToken token);
+    QCoro::Task<RawBound> sendBoundRaw(const AnyEndpoint& endpoint, const StoredSession& session, CancelToken token);
     DomainError failure(std::int64_t code, const APIEnvelopeHeader& header, const HTTPReply& reply,
-                        const EndpointSpec& endpoint) const;
+                        const AnyEndpoint& endpoint) const;
     ConfirmationTiming timingOf(const PreparedRequest& prepared, const SessionTermination& termination) const;
 
     APIClientConfiguration configuration_;

@@ -16,7 +16,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The fixed settings of the backend client.
+// The fixed settings of the backend client. No field has a default: every
+// caller states each one (forDataStack states the application's).
 struct APIClientConfiguration {
     struct Platform {
         static constexpr const char* ios = "ios";
@@ -24,16 +25,16 @@ struct APIClientConfiguration {
         static std::vector<std::string> all() { return {ios, macos}; }
     };
 
-    QUrl baseURL;
-    std::string platform = Platform::macos;
+    QUrl baseURL;  // https, or http for a loopback host only (checkBaseURL)
+    std::string platform;
     std::string appVersion;
-    std::int64_t appBuild = 0;
+    std::int64_t appBuild;
     std::string osVersion;
     std::string acceptLanguage;
-    double timeoutInterval = 20;           // seconds, when an endpoint gives none
-    double proactiveRefreshLeeway = 30;    // refresh when the token expires within this
-    double deviceCacheTTL = 10;            // seconds; only enters the confirmation window
-    double pendingDeletionMaxAge = 86400;  // seconds
+    double timeoutInterval;         // seconds, when an endpoint gives none
+    double proactiveRefreshLeeway;  // seconds: refresh when the token expires within this
+    double deviceCacheTTL;          // seconds; only enters the confirmation window
+    double pendingDeletionMaxAge;   // seconds
 
     // The window in which a deletion confirmation counts as timely.
     double deletionConfirmationWindow() const { return timeoutInterval + deviceCacheTTL; }
@@ -43,6 +44,13 @@ struct APIClientConfiguration {
     // only for a loopback host (127.0.0.1, ::1, localhost: a local test backend).
     // Anything else throws InvalidBaseURLError with a message saying why.
     static QUrl validatedBaseURL(std::string_view text);
+    // The same rule for an address already parsed; throws InvalidBaseURLError.
+    static void checkBaseURL(const QUrl& url);
+
+    // The application's configuration: this platform, a 20 s request timeout,
+    // a 30 s refresh leeway, a 10 s device cache and a 24 h pending-deletion age.
+    static APIClientConfiguration forDataStack(QUrl baseURL, std::string appVersion, std::int64_t appBuild,
+                                               std::string osVersion, std::string acceptLanguage);
 };
 
 }  // namespace qiv

@@ -2,6 +2,7 @@
 
 #include "CoreKit/WireWord.h"
 #include "DataKit/API/HTTPTransport.h"
+#include "DomainKit/Account/SessionInvalidationReason.h"
 #include "DomainKit/DomainError.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace qiv {
 class SessionEvents;
 
 // What the server contract expects the client to do about a code. Descriptive:
-// the sends act on the codes themselves.
+// the sends act on each code's APISendReaction.
 enum class APIClientAction {
     None,                  // "none"
     ShowMessage,           // "show_message"
@@ -57,6 +58,17 @@ inline constexpr APIClientAction allAPIClientActions[] = {
     APIClientAction::BindEmail,
     APIClientAction::ChooseOtherNode,
     APIClientAction::ContactSupport,
+};
+
+// What the conditional send does about a failed envelope before it reports the
+// code's failure; each at most once per call. The bound send takes only the two
+// resends.
+enum class APISendReaction {
+    Fail,                   // report the failure mapping
+    RefreshThenInvalidate,  // refresh the token and resend; once refreshed, as Invalidate
+    Invalidate,             // clear the session the request was sent with (or resend with the current one)
+    ResendAfterClockSync,   // resend, with the clock corrected from this reply
+    ResendWithNewNonce,     // resend with a new nonce
 };
 
 // Every server code the client knows; the value is the wire code.
@@ -182,6 +194,10 @@ std::string_view userMessage(APIErrorCode code);
 APIClientAction clientAction(APIErrorCode code);
 // True exactly for 2000, 2001, 2002, 2003, 2005, 2008 and 2009.
 bool invalidatesSession(APIErrorCode code);
+// The send's reaction to the code (the client action is the contract's word for the user's side).
+APISendReaction sendReaction(APIErrorCode code);
+// The session event when the client clears the session for the code; none for a code that never does.
+std::optional<SessionInvalidationReason> invalidationReason(APIErrorCode code);
 // The error callers receive for the code; `retryAfter` (seconds) counts only for 2011.
 // Code 0 is no error: asked anyway, it gives `unknown`.
 DomainError domainError(APIErrorCode code, std::optional<std::int64_t> retryAfter = std::nullopt);

@@ -43,16 +43,43 @@ std::string_view contractValue(EndpointSigning signing) {
     return "false";
 }
 
-EndpointDescriptor EndpointSpec::descriptor() const {
-    return EndpointDescriptor{operationId,
-                              std::string(toWire(method)),
-                              path,
-                              std::string(toWire(auth)),
-                              std::string(contractValue(signing)),
-                              idempotencyKey.has_value()};
+namespace {
+constexpr std::string_view pathValueMark = "{}";
+}  // namespace
+
+AnyEndpoint::AnyEndpoint(const EndpointDescription& description, EndpointCall call)
+    : description_(description), call_(std::move(call)) {
+    const std::string_view path = description.path;
+    const auto mark = path.find(pathValueMark);
+    if (mark == std::string_view::npos) {
+        path_ = std::string(path);
+        return;
+    }
+    const std::optional<std::string> encoded =
+        call_.pathValue ? encodePathSegment(*call_.pathValue) : std::optional<std::string>();
+    if (!encoded) return;  // refused: no path at all
+    std::string built(path.substr(0, mark));
+    built += *encoded;
+    built += path.substr(mark + pathValueMark.size());
+    path_ = std::move(built);
 }
 
-std::optional<std::string> EndpointSpec::encodePathSegment(std::string_view value) {
+std::string AnyEndpoint::displayPath() const {
+    if (path_) return *path_;
+    const std::string_view path = description_.path;
+    return std::string(path.substr(0, path.find(pathValueMark)));
+}
+
+EndpointDescriptor AnyEndpoint::descriptor() const {
+    return EndpointDescriptor{std::string(description_.operationId),
+                              std::string(toWire(description_.method)),
+                              displayPath(),
+                              std::string(toWire(description_.auth)),
+                              std::string(contractValue(description_.signing)),
+                              description_.idempotent};
+}
+
+std::optional<std::string> AnyEndpoint::encodePathSegment(std::string_view value) {
     if (!unicode::isValidUtf8(value)) return std::nullopt;
     // The network stack resolves dot segments, even encoded ones, so such a value
     // would address another resource.

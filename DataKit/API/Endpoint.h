@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/JSONCoding.h"
+#include "DataKit/Stores/SessionGeneration.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,45 +71,90 @@ struct EndpointDescriptor {
     bool operator==(const EndpointDescriptor&) const = default;
 };
 
-// Everything about one backend operation but the type of its response record.
-// Factories state every field (designated initializers, none left out).
-struct EndpointSpec {
-    std::string operationId;
+// The fixed facts of one backend operation: one row of the endpoint table
+// (EndpointTable), copied into every call of the operation. Its texts are
+// literals that live as long as the program.
+struct EndpointDescription {
+    std::string_view operationId;
     HTTPMethod method = HTTPMethod::Get;
-    std::string path;  // already percent-encoded, beginning with "/"
-    std::optional<std::string> hostOverride;
-    std::vector<QueryItem> queryItems;
-    std::optional<EndpointBody> body;
+    // Percent-encoded, beginning with "/". An operation with a path value marks
+    // its place with "{}".
+    std::string_view path;
     EndpointAuth auth = EndpointAuth::None;
     EndpointSigning signing = EndpointSigning::None;
-    std::optional<std::string> idempotencyKey;
+    bool idempotent = false;  // every call carries an idempotency key
     bool expectsNotModified = false;
-    std::optional<std::string> ifNoneMatch;
     bool preservesResponseKeys = false;
-    bool broadcastsSessionEvents = false;
+    bool broadcastsSessionEvents = false;  // unless the call is quiet
     bool allowsTokenRefresh = false;
-    std::optional<std::string> boundSessionFingerprint;
-    std::optional<std::string> boundAccountId;
-    std::optional<double> timeoutInterval;
-    bool bindsAuthenticationGeneration = false;
-    std::optional<std::uint64_t> boundAuthenticationGeneration;
-    // A path value could not be encoded: no URL is built and nothing is sent.
-    bool pathRefused = false;
+    // A call holds only while the session store's generation stays the one it was made under.
+    bool bindsSessionGeneration = false;
+    std::optional<double> timeoutInterval;  // seconds; none: the client's
 
+    bool operator==(const EndpointDescription&) const = default;
+};
+
+// The session a call belongs to, as its caller states it. The client turns it,
+// with one snapshot of the session store, into the binding the call is held to.
+struct EndpointBinding {
+    // The account the caller named; none: the account stored when the call starts.
+    std::optional<std::string> accountId;
+    // The session the request belongs to although it carries no token (the refresh).
+    std::optional<std::string> sessionFingerprint;
+    // For an operation bound to the session generation: the one to hold to;
+    // none: the one current when the call starts.
+    std::optional<SessionGeneration> generation;
+
+    bool operator==(const EndpointBinding&) const = default;
+};
+
+// What one call of an operation carries besides the operation's fixed facts.
+struct EndpointCall {
+    std::optional<std::string> pathValue;  // as given; encoded into the path's "{}"
+    std::vector<QueryItem> queryItems;
+    std::optional<EndpointBody> body;
+    std::optional<std::string> idempotencyKey;
+    std::optional<std::string> ifNoneMatch;
+    std::optional<std::string> hostOverride;  // sent there over https instead of the base address
+    bool quiet = false;                       // emits no session event even where the operation does
+    EndpointBinding binding;
+};
+
+// One call of one operation, without the type of its response record. The path
+// value is encoded once here; one that cannot be encoded leaves no path, and
+// nothing is sent for such a call.
+class AnyEndpoint {
+public:
+    AnyEndpoint(const EndpointDescription& description, EndpointCall call);
+
+    const EndpointDescription& description() const { return description_; }
+    const EndpointCall& call() const { return call_; }
+
+    std::string_view operationId() const { return description_.operationId; }
+    // The encoded path; none when the path value was refused.
+    const std::optional<std::string>& path() const { return path_; }
+    // The path for messages: the encoded path, or the fixed part before a refused value.
+    std::string displayPath() const;
+    bool broadcastsSessionEvents() const { return description_.broadcastsSessionEvents && !call_.quiet; }
     EndpointDescriptor descriptor() const;
 
     // Percent-encodes one path parameter: everything but the characters a URL
     // path allows, less "/", ";", "?" and "#". None when the text is not valid
     // UTF-8 or is "." or "..": such a value is refused, never placed in a path raw.
     static std::optional<std::string> encodePathSegment(std::string_view value);
+
+private:
+    EndpointDescription description_;
+    EndpointCall call_;
+    std::optional<std::string> path_;
 };
 
 // An operation whose reply's "data" reads as `Response`.
 template <class Response>
-struct Endpoint : EndpointSpec {
+class Endpoint : public AnyEndpoint {
+public:
     using ResponseType = Response;
-    Endpoint() = default;
-    explicit Endpoint(EndpointSpec endpointSpec) : EndpointSpec(std::move(endpointSpec)) {}
+    Endpoint(const EndpointDescription& description, EndpointCall call) : AnyEndpoint(description, std::move(call)) {}
 };
 
 // The result of a conditional request: the record with the reply's entity tag,

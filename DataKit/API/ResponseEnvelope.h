@@ -73,8 +73,8 @@ void readLoggingFailure(std::string_view operationId, const std::function<void()
 template <class T>
 T decode(std::string_view body, const Endpoint<T>& endpoint) {
     std::optional<T> data;
-    detail::readLoggingFailure(endpoint.operationId, [&] {
-        data = JSONCoding::decode<APIEnvelope<T>>(body, !endpoint.preservesResponseKeys).data;
+    detail::readLoggingFailure(endpoint.operationId(), [&] {
+        data = JSONCoding::decode<APIEnvelope<T>>(body, !endpoint.description().preservesResponseKeys).data;
     });
     if (data) return std::move(*data);
     if constexpr (std::is_same_v<T, EmptyData>) {

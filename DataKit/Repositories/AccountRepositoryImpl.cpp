@@ -1,6 +1,6 @@
 #include "DataKit/Repositories/AccountRepositoryImpl.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AccountEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {

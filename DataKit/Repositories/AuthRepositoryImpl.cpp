@@ -1,7 +1,8 @@
 #include "DataKit/Repositories/AuthRepositoryImpl.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 #include "DataKit/Stores/SessionStoreError.h"
 
@@ -9,11 +10,7 @@ namespace qiv {
 namespace {
 
 std::string deviceKeyBase64(DeviceIdentity& identity) {
-    try {
-        return identity.credentials().deviceKeyBase64();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    return requestCredentials(identity).deviceKeyBase64();
 }
 
 // The address the account has, else the one typed in; masked either way.
@@ -42,7 +39,7 @@ QCoro::Task<AuthOutcome> AuthRepositoryImpl::signInWithDevice(CancelToken token)
 
 QCoro::Task<UserProfile> AuthRepositoryImpl::loginWithEmail(std::string email, std::string password,
                                                             CancelToken token) {
-    const std::int64_t generation = sessionStore_.sessionGeneration();
+    const SessionGeneration generation = sessionStore_.sessionGeneration();
     LoginRequestDTO body{email, std::move(password), deviceMeta_, deviceKeyBase64(deviceIdentity_)};
     const AuthResultDTO result = co_await client_.send(APIEndpoints::login(std::move(body)), std::move(token));
     if (!sessionStore_.save(result, generation)) throw DomainError::sessionChanged();
@@ -57,7 +54,7 @@ QCoro::Task<void> AuthRepositoryImpl::requestPasswordReset(std::string email, Ca
 
 QCoro::Task<UserProfile> AuthRepositoryImpl::confirmPasswordReset(std::string email, std::string code,
                                                                   std::string newPassword, CancelToken token) {
-    const std::int64_t generation = sessionStore_.sessionGeneration();
+    const SessionGeneration generation = sessionStore_.sessionGeneration();
     PasswordResetConfirmRequestDTO body{email, std::move(code), std::move(newPassword), deviceMeta_,
                                         deviceKeyBase64(deviceIdentity_)};
     const AuthResultDTO result =
@@ -85,7 +82,8 @@ QCoro::Task<LocalSessionCheck> AuthRepositoryImpl::confirmLocalSession(CancelTok
     try {
         const TokenPairDTO tokens = co_await client_.send(
             APIEndpoints::refresh(RefreshRequestDTO{session->refreshToken}, false, fingerprint), std::move(token));
-        sessionStore_.updateTokens(tokens, fingerprint);
+        // A session stored meanwhile keeps its own tokens; either way a usable session is stored.
+        (void)sessionStore_.updateTokens(tokens, fingerprint);
         qCInfo(Log::auth()).noquote() << QStringLiteral("冷启动确认会话：刷新令牌仍有效，已续期");
         co_return LocalSessionCheck::Usable;
     } catch (const DomainError& error) {
@@ -95,11 +93,12 @@ QCoro::Task<LocalSessionCheck> AuthRepositoryImpl::confirmLocalSession(CancelTok
     switch (failure->kind()) {
         case DomainError::Kind::Validation:
         case DomainError::Kind::Business:
-            sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            // Only the session checked; one stored meanwhile stays.
+            (void)sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
             co_return LocalSessionCheck::ExpiredDeviceValid;
         case DomainError::Kind::Unauthenticated:
         case DomainError::Kind::SessionExpired:
-            sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            (void)sessionStore_.clearTokens(fingerprint, std::nullopt, std::nullopt);
             qCInfo(Log::auth()).noquote()
                 << QStringLiteral("冷启动确认会话：令牌已失效，设备有效（%1）").arg(codeOf(*failure));
             co_return LocalSessionCheck::ExpiredDeviceValid;

@@ -1,6 +1,6 @@
 #include "DataKit/Repositories/BrowserAssistRepositoryImpl.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/BrowserEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {

@@ -1,9 +1,7 @@
 #include "DataKit/Repositories/BrowserSearchRepositoryImpl.h"
 
 #include "CoreKit/Unicode.h"
-#include "DataKit/API/APIEndpoints.h"
-
-#include <algorithm>
+#include "DataKit/API/Endpoints/BrowserEndpoints.h"
 
 namespace qiv {
 
@@ -14,7 +12,7 @@ QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::search(std::string
                                                                      std::string accountId, CancelToken token) {
     // Read before queueing: the request belongs to the session of the moment
     // the user asked, not of the moment its turn comes.
-    const std::uint64_t generation = sessionGeneration();
+    const SessionGeneration generation = sessionStore_.sessionGeneration();
     BrowserSearchRequestDTO body(std::move(query), page, ai);
     co_return co_await dispatchGate_.run<BrowserSearchResult>(
         [this, &body, &accountId, generation, &token] {
@@ -25,7 +23,7 @@ QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::search(std::string
 
 QCoro::Task<std::vector<std::string>> BrowserSearchRepositoryImpl::suggest(std::string query, std::string accountId,
                                                                            CancelToken token) {
-    const std::uint64_t generation = sessionGeneration();
+    const SessionGeneration generation = sessionStore_.sessionGeneration();
     BrowserSuggestRequestDTO body(std::move(query));
     co_return co_await dispatchGate_.run<std::vector<std::string>>(
         [this, &body, &accountId, generation, &token] {
@@ -37,7 +35,8 @@ QCoro::Task<std::vector<std::string>> BrowserSearchRepositoryImpl::suggest(std::
 // Runs holding the gate, which is released however this ends.
 QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::sendSearch(BrowserSearchRequestDTO body,
                                                                          std::string accountId,
-                                                                         std::uint64_t generation, CancelToken token) {
+                                                                         SessionGeneration generation,
+                                                                         CancelToken token) {
     token.throwIfCancelled();
     BrowserSearchResultDTO record =
         co_await client_.send(APIEndpoints::browserSearch(std::move(body), accountId, generation), token);
@@ -47,7 +46,7 @@ QCoro::Task<BrowserSearchResult> BrowserSearchRepositoryImpl::sendSearch(Browser
 
 QCoro::Task<std::vector<std::string>> BrowserSearchRepositoryImpl::sendSuggest(BrowserSuggestRequestDTO body,
                                                                                std::string accountId,
-                                                                               std::uint64_t generation,
+                                                                               SessionGeneration generation,
                                                                                CancelToken token) {
     token.throwIfCancelled();
     BrowserSuggestResultDTO record =
@@ -64,11 +63,6 @@ std::vector<std::string> BrowserSearchRepositoryImpl::acceptedSuggestions(const 
         accepted.push_back(suggestion);
     }
     return accepted;
-}
-
-std::uint64_t BrowserSearchRepositoryImpl::sessionGeneration() {
-    // The store only ever raises it from zero.
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(sessionStore_.sessionGeneration(), 0));
 }
 
 }  // namespace qiv

@@ -38,10 +38,9 @@ public:
 
 private:
     QCoro::Task<BrowserSearchResult> sendSearch(BrowserSearchRequestDTO body, std::string accountId,
-                                                std::uint64_t generation, CancelToken token);
+                                                SessionGeneration generation, CancelToken token);
     QCoro::Task<std::vector<std::string>> sendSuggest(BrowserSuggestRequestDTO body, std::string accountId,
-                                                      std::uint64_t generation, CancelToken token);
-    std::uint64_t sessionGeneration();
+                                                      SessionGeneration generation, CancelToken token);
 
     APIClient& client_;
     SessionStore& sessionStore_;

@@ -1,7 +1,7 @@
 #include "DataKit/Repositories/ConfigRepositoryImpl.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/ConfigEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {

@@ -1,6 +1,6 @@
 #include "DataKit/Repositories/ConsentRepositoryImpl.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/ConsentEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {

@@ -1,7 +1,8 @@
 #include "DataKit/Repositories/DeviceSignIn.h"
 
 #include "CoreKit/Log.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/RequestCredentials.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 namespace qiv {
@@ -11,13 +12,8 @@ namespace {
 // was started from, which may be a temporary.
 QCoro::Task<AuthOutcome> signIn(APIClient* client, SessionStore* store, DeviceIdentity* identity,
                                 DeviceMetaDTO deviceMeta, CancelToken token) {
-    const std::int64_t generation = store->sessionGeneration();
-    DeviceCredentials credentials;
-    try {
-        credentials = identity->credentials();
-    } catch (const DeviceIdentityError&) {
-        throw DomainError::deviceIdentityUnavailable();
-    }
+    const SessionGeneration generation = store->sessionGeneration();
+    const DeviceCredentials credentials = requestCredentials(*identity);
     // Reading the identity may have waited on the keychain.
     if (store->sessionGeneration() != generation) throw DomainError::sessionChanged();
     const std::optional<std::string> sentWith = store->currentFingerprint();

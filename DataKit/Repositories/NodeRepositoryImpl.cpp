@@ -1,6 +1,6 @@
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
 #include "DataKit/Mappings/VPNMappings.h"
 #include "DomainKit/DomainError.h"
 
@@ -67,8 +67,9 @@ QCoro::Task<ExitIP> NodeRepositoryImpl::fetchExitIP(ExitIPTarget target, CancelT
     // The client refuses such a host too, but only once it builds the request,
     // after a token refresh it may already have sent: a host the profile got
     // wrong must cost no request at all.
-    if (endpoint.hostOverride && !ExitIPTarget::isValidHost(*endpoint.hostOverride)) {
-        throw DomainError::unknown("无效的请求地址：" + endpoint.path);
+    const std::optional<std::string>& host = endpoint.call().hostOverride;
+    if (host && !ExitIPTarget::isValidHost(*host)) {
+        throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
     }
     const ExitIPDTO record = co_await client_.send(std::move(endpoint), std::move(token));
     co_return toDomain(record);

@@ -1,7 +1,7 @@
 #include "DataKit/Repositories/OperationsRepositoryImpl.h"
 
 #include "DataKit/API/APIClient.h"
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/OperationsEndpoints.h"
 #include "DataKit/Mappings/OperationsMappings.h"
 
 #include <utility>

@@ -3,6 +3,7 @@
 #include "CoreKit/Digest.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/Unicode.h"
+#include "DataKit/Records/AuthRecords.h"
 
 #include <exception>
 #include <utility>
@@ -117,7 +118,7 @@ void SessionStore::save(const StoredSession& session) {
     saveLocked(session);
 }
 
-bool SessionStore::save(const AuthResultDTO& authResult, std::optional<std::int64_t> ifGeneration) {
+bool SessionStore::save(const AuthResultDTO& authResult, std::optional<SessionGeneration> ifGeneration) {
     std::lock_guard guard(lock_);
     if (ifGeneration && *ifGeneration != generation_) return false;
     saveLocked(StoredSession(authResult));
@@ -166,15 +167,21 @@ std::optional<std::string> SessionStore::currentFingerprint() {
     return fingerprint(*token);
 }
 
-std::int64_t SessionStore::sessionGeneration() {
+SessionGeneration SessionStore::sessionGeneration() {
     std::lock_guard guard(lock_);
     return generation_;
 }
 
 SessionStore::Snapshot SessionStore::snapshot() {
-    std::lock_guard guard(lock_);
-    loadIfNeeded();
-    return Snapshot{cachedSession_, generation_};
+    Snapshot snapshot;
+    {
+        std::lock_guard guard(lock_);
+        loadIfNeeded();
+        snapshot.session = cachedSession_;
+        snapshot.generation = generation_;
+    }
+    if (snapshot.session) snapshot.fingerprint = fingerprint(snapshot.session->accessToken);
+    return snapshot;
 }
 
 std::optional<std::string> SessionStore::lastKnownAccountId() {
@@ -537,7 +544,7 @@ void SessionStore::saveLocked(StoredSession session) {
     loaded_ = true;
     if (auto account = session.accountId()) lastAccountId_ = std::move(account);
     cachedSession_ = std::move(session);
-    ++generation_;
+    generation_ = generation_.next();
     activeTermination_.reset();
     deletionResolution_.reset();
 

@@ -3,11 +3,9 @@
 #include "CoreKit/JSONCoding.h"
 #include "CoreKit/SecureStore.h"
 #include "CoreKit/Types.h"
-#include "DataKit/Records/AccountRecords.h"
-#include "DataKit/Records/AuthRecords.h"
-#include "DataKit/Records/PinRecords.h"
 #include "DataKit/Stores/AccountDeletionResolution.h"
 #include "DataKit/Stores/CachedPinnedScopeRecord.h"
+#include "DataKit/Stores/SessionGeneration.h"
 #include "DataKit/Stores/SessionStoreError.h"
 #include "DataKit/Stores/SessionTermination.h"
 #include "DataKit/Stores/StoredSession.h"
@@ -23,6 +21,11 @@
 #include <string_view>
 
 namespace qiv {
+
+struct AuthResultDTO;
+struct TokenPairDTO;
+struct UserProfileDTO;
+struct PinnedScopeDTO;
 
 // The one owner of the signed-in session on this computer and of the records
 // that outlive a session: why the session must be recovered and its notice,
@@ -53,10 +56,12 @@ public:
     // The current time; dates a restored pending deletion whose record has no date.
     using Now = std::function<Date()>;
 
-    // The stored session and the generation, read in one locked step.
+    // The stored session and the generation, read in one locked step, with the
+    // fingerprint of the session's access token (hashed once, after the lock).
     struct Snapshot {
         std::optional<StoredSession> session;
-        std::int64_t generation = 0;
+        SessionGeneration generation;
+        std::optional<std::string> fingerprint;
         bool operator==(const Snapshot&) const = default;
     };
 
@@ -79,7 +84,7 @@ public:
     // Saves the sign-in's session unless `ifGeneration` is given and is no
     // longer the store's generation (another session was saved meanwhile);
     // answers whether it saved.
-    bool save(const AuthResultDTO& authResult, std::optional<std::int64_t> ifGeneration);
+    [[nodiscard]] bool save(const AuthResultDTO& authResult, std::optional<SessionGeneration> ifGeneration);
 
     // Throw SessionStoreError while the stored records could not be read.
     void checkReadable();
@@ -95,7 +100,7 @@ public:
     // Copied under the lock, hashed after it is released.
     std::optional<std::string> currentFingerprint();
     // Raised only when a whole session is saved. Reads nothing from the secure store.
-    std::int64_t sessionGeneration();
+    SessionGeneration sessionGeneration();
     // The session and the generation together, loading the records first.
     Snapshot snapshot();
     // The session's account (stored id, else profile uid), else the account
@@ -105,27 +110,28 @@ public:
     // Replaces the four token fields while the session still has the access
     // token of `ifFingerprint`; a termination bound to the old token follows
     // to the new one. The generation is unchanged.
-    bool updateTokens(const TokenPairDTO& tokens, std::string_view ifFingerprint);
+    [[nodiscard]] bool updateTokens(const TokenPairDTO& tokens, std::string_view ifFingerprint);
     // Stores the profile when the session has no account yet or is the profile's account.
-    bool updateUser(const UserProfileDTO& user);
+    [[nodiscard]] bool updateUser(const UserProfileDTO& user);
     // Runs `change` on the cached profile of account `ifAccountId` under the
     // store's lock (so it must not call the store) and stores the result.
-    bool modifyCachedUser(const std::optional<std::string>& ifAccountId,
-                          const std::function<void(UserProfileDTO&)>& change);
+    [[nodiscard]] bool modifyCachedUser(const std::optional<std::string>& ifAccountId,
+                                        const std::function<void(UserProfileDTO&)>& change);
     // With a session: acts only when `ifFingerprint` is its fingerprint. With
     // none: acts only when no fingerprint is given. Acting drops the session
     // (keeping its account as the last known one) and, when a reason is
     // given, records it with `recoveryNotice`. The generation, the termination
     // and the pending-deletion record are left alone.
-    bool clearTokens(const std::optional<std::string>& ifFingerprint, std::optional<SessionRecoveryReason> recovery,
-                     std::optional<AccountDeletionNotice> recoveryNotice);
+    [[nodiscard]] bool clearTokens(const std::optional<std::string>& ifFingerprint,
+                                   std::optional<SessionRecoveryReason> recovery,
+                                   std::optional<AccountDeletionNotice> recoveryNotice);
 
     // The pin cached in the session of `accountId`; none for another account.
     std::optional<CachedPinnedScopeRecord> cachedPinnedScope(std::string_view accountId);
     // Caches the pin (none: the account has no pin) in the session of
     // `accountId`; false for another account or no session. Writes nothing
     // when the same record is cached already.
-    bool updatePinnedScope(std::string_view accountId, std::optional<PinnedScopeDTO> scope);
+    [[nodiscard]] bool updatePinnedScope(std::string_view accountId, std::optional<PinnedScopeDTO> scope);
     // Forgets the cached pin, whatever the account.
     void clearPinnedScope();
 
@@ -162,7 +168,7 @@ public:
     SessionRecoveryReason recordPendingRecovery(SessionRecoveryReason reason);
     // Without a session, records the reason and notice in place of an older
     // reason; false when a session is present.
-    bool markPendingRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice);
+    [[nodiscard]] bool markPendingRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice);
     // Drops the session, its termination and the deletion resolution and
     // records `recovery` (without a notice); answers `recovery`. Checked.
     SessionRecoveryReason abandonSession(SessionRecoveryReason recovery);
@@ -220,7 +226,7 @@ private:
     std::optional<std::string> lastAccountId_;  // memory only
     std::optional<SessionTermination> activeTermination_;
     std::uint64_t terminationSequence_ = 0;
-    std::int64_t generation_ = 0;
+    SessionGeneration generation_;
     std::optional<PendingDeletionRecord> persistedPendingDeletion_;
     std::optional<AccountDeletionResolution> deletionResolution_;
     bool everSignedIn_ = false;

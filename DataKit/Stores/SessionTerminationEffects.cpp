@@ -2,42 +2,30 @@
 
 namespace qiv {
 
-SessionRecoveryReason SessionTerminationEffects::recoveryReason(DeviceRevocationReason reason) {
-    switch (reason) {
-        case DeviceRevocationReason::OverLimit: return SessionRecoveryReason::SignedInElsewhere;
-        case DeviceRevocationReason::Kicked: return SessionRecoveryReason::RemovedFromAccount;
-        case DeviceRevocationReason::Logout: return SessionRecoveryReason::SignedOut;
-        case DeviceRevocationReason::Deleted: return SessionRecoveryReason::AccountDeleted;
-        case DeviceRevocationReason::Rebind: return SessionRecoveryReason::ReboundToOtherAccount;
-        case DeviceRevocationReason::TokenReuse: return SessionRecoveryReason::TokenReused;
-        case DeviceRevocationReason::Admin:
-        case DeviceRevocationReason::Unknown: return SessionRecoveryReason::DeviceRevoked;
-    }
-    return SessionRecoveryReason::DeviceRevoked;
-}
-
 void SessionTerminationEffects::fail(const SessionDisposition& disposition,
                                      const std::optional<std::string>& fingerprint,
                                      std::optional<std::uint64_t> terminationId,
                                      std::optional<AccountDeletionNotice> recoveryNotice) const {
     switch (disposition.kind()) {
         case SessionDisposition::Kind::DeviceRevoked: {
-            const SessionRecoveryReason recovery = recoveryReason(*disposition.revocationReason());
+            const SessionRecoveryReason recovery = recoveryReasonForRevocation(*disposition.revocationReason());
             const bool cleared = fingerprint && store.clearTokens(fingerprint, recovery, recoveryNotice);
             // An earlier recovery reason stays: it was the first to end this device's session.
             if (!cleared && !store.current() && !store.pendingRecovery()) {
-                store.markPendingRecovery(recovery, recoveryNotice);
+                (void)store.markPendingRecovery(recovery, recoveryNotice);
             }
             events.emit(SessionInvalidationReason::DeviceRevoked);
             break;
         }
         case SessionDisposition::Kind::Keep: break;
         case SessionDisposition::Kind::AccountBanned:
-            if (fingerprint) store.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            // Only the session of the termination; one stored meanwhile stays.
+            if (fingerprint) (void)store.clearTokens(fingerprint, std::nullopt, std::nullopt);
             events.emit(SessionInvalidationReason::AccountBanned);
             break;
         case SessionDisposition::Kind::TokensInvalid:
-            if (fingerprint) store.clearTokens(fingerprint, std::nullopt, std::nullopt);
+            // Only the session of the termination; one stored meanwhile stays.
+            if (fingerprint) (void)store.clearTokens(fingerprint, std::nullopt, std::nullopt);
             events.emit(SessionInvalidationReason::SessionExpired);
             break;
     }
@@ -48,7 +36,7 @@ void SessionTerminationEffects::complete(SessionRecoveryReason reason, const std
                                          std::optional<std::uint64_t> terminationId) const {
     const bool cleared = fingerprint && store.clearTokens(fingerprint, reason, std::nullopt);
     // A completed logout or deletion records its reason over an earlier one.
-    if (!cleared && !store.current()) store.markPendingRecovery(reason, std::nullopt);
+    if (!cleared && !store.current()) (void)store.markPendingRecovery(reason, std::nullopt);
     if (terminationId) store.endTermination(terminationId);
 }
 

@@ -22,9 +22,6 @@ struct SessionTerminationEffects {
     SessionStore& store;
     const SessionEvents& events;
 
-    // The recovery reason recorded for a device revoked with `reason`.
-    static SessionRecoveryReason recoveryReason(DeviceRevocationReason reason);
-
     // A failed termination: disposes of the session as `disposition` says
     // (only the session of `fingerprint`), emits the matching event, then ends
     // the termination `terminationId`. `recoveryNotice` goes with a device

@@ -1,5 +1,6 @@
 #include "DataKit/Stores/StoredSession.h"
 
+#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Stores/SessionStore.h"
 
 #include <utility>

@@ -3,13 +3,14 @@
 #include "CoreKit/JSONCoding.h"
 #include "CoreKit/Types.h"
 #include "DataKit/Records/AccountRecords.h"
-#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Stores/CachedPinnedScopeRecord.h"
 
 #include <optional>
 #include <string>
 
 namespace qiv {
+
+struct AuthResultDTO;
 
 // The signed-in session as the session store keeps it, in memory and as the
 // record "session.v2" (snake-case JSON: "access_token", "access_expires_at",

@@ -1,6 +1,6 @@
 #include "APIClientTestSupport.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {
@@ -13,11 +13,11 @@ using Kind = DomainError::Kind;
 using Bound = APIClient::BoundResult<EmptyData>;
 
 Endpoint<EmptyData> logoutEndpoint() {
-    EndpointSpec endpointSpec = APIClientHarness::endpointSpec();
-    endpointSpec.operationId = "logout";
-    endpointSpec.method = HTTPMethod::Post;
-    endpointSpec.path = "/app/v1/auth/logout";
-    return Endpoint<EmptyData>(std::move(endpointSpec));
+    APIClientHarness::TestEndpoint endpointSpec = APIClientHarness::testEndpoint();
+    endpointSpec.description.operationId = "logout";
+    endpointSpec.description.method = HTTPMethod::Post;
+    endpointSpec.description.path = "/app/v1/auth/logout";
+    return Endpoint<EmptyData>(endpointSpec.description, std::move(endpointSpec.call));
 }
 
 TEST(APIClientBoundSend, OutcomesByReply) {

@@ -1,5 +1,7 @@
 #include "APIClientTestSupport.h"
 
+#include "DataKit/API/RequestCredentials.h"
+#include "DataKit/Records/AuthRecords.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
 
@@ -10,6 +12,8 @@ using test::APIClientFixture;
 using test::APIClientHarness;
 using test::runTask;
 using Kind = DomainError::Kind;
+
+// What a request is built from, seen in the requests the transport receives.
 
 TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
     struct Case {
@@ -32,25 +36,28 @@ TEST_F(APIClientFixture, URLsJoinTheBasePathAndReplaceItsQuery) {
         APIClientConfiguration configuration = APIClientHarness::configuration();
         configuration.baseURL = QUrl(QString::fromUtf8(c.base));
         APIClient other{configuration, transport, store, identity, offset, events};
-        EndpointSpec endpoint = endpointSpec();
-        endpoint.path = "/app/v1/auth/refresh";
-        endpoint.queryItems = c.query;
-        const auto url = other.makeURL(endpoint);
-        ASSERT_TRUE(url) << c.base;
-        EXPECT_EQ(url->toString(QUrl::FullyEncoded).toStdString(), c.expected);
+        APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::None);
+        endpoint.description.path = "/app/v1/auth/refresh";
+        endpoint.call.queryItems = c.query;
+        transport.enqueue(ok());
+        runTask(other.send(profile(endpoint)));
+        EXPECT_EQ(transport.requests().back().url.toString(QUrl::FullyEncoded).toStdString(), c.expected) << c.base;
     }
 }
 
 TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
     signIn("A1");
-    EndpointSpec endpoint = endpointSpec();
-    endpoint.path = "/app/v1/tunnel/exit-ip";
-    endpoint.hostOverride = "exit.example.com";
-    EXPECT_EQ(client.makeURL(endpoint)->toString().toStdString(), "https://exit.example.com/app/v1/tunnel/exit-ip");
+    APIClientHarness::TestEndpoint endpoint = testEndpoint();
+    endpoint.description.path = "/app/v1/tunnel/exit-ip";
+    endpoint.call.hostOverride = "exit.example.com";
+    transport.enqueue(ok());
+    runTask(client.send(profile(endpoint)));
+    EXPECT_EQ(transport.requests().back().url.toString().toStdString(),
+              "https://exit.example.com/app/v1/tunnel/exit-ip");
+    const std::size_t sent = transport.requestCount();
     for (const char* bad :
          {"Exit.example.com", "localhost", "a..example.com", "-a.example.com", "a.example.com:443", "127.0.0.1/evil"}) {
-        endpoint.hostOverride = bad;
-        EXPECT_FALSE(client.makeURL(endpoint)) << bad;
+        endpoint.call.hostOverride = bad;
         try {
             runTask(client.send(profile(endpoint)));
             ADD_FAILURE() << "sent to " << bad;
@@ -59,13 +66,13 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
             EXPECT_EQ(error.detail(), "无效的请求地址：/app/v1/tunnel/exit-ip");
         }
     }
-    EXPECT_EQ(transport.requestCount(), 0u) << "nothing is sent to a host that fails the checks";
+    EXPECT_EQ(transport.requestCount(), sent) << "nothing is sent to a host that fails the checks";
 }
 
 TEST_F(APIClientFixture, InvalidAddressSendsNotEvenARefresh) {
     signIn("A1", "u1", std::chrono::seconds(10));  // would be refreshed first
-    EndpointSpec endpoint = endpointSpec();
-    endpoint.hostOverride = "Not-Valid";
+    APIClientHarness::TestEndpoint endpoint = testEndpoint();
+    endpoint.call.hostOverride = "Not-Valid";
     EXPECT_THROW(runTask(client.send(profile(endpoint))), DomainError);
     EXPECT_EQ(transport.requestCount(), 0u);
     EXPECT_EQ(storedToken(), "A1");
@@ -85,39 +92,68 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
     };
     signIn("A1");
     for (const auto& c : cases) {
-        EndpointSpec endpoint = endpointSpec(c.auth);
-        endpoint.signing = c.signing;
-        endpoint.idempotencyKey = "";
-        endpoint.ifNoneMatch = "";
-        const auto prepared =
-            client.prepare(endpoint, std::nullopt, APIClient::SessionBinding::make(std::nullopt, store.current()));
-        EXPECT_EQ(prepared.isSigned, c.signedRequest);
-        EXPECT_EQ(prepared.request.header("X-Nonce").has_value(), c.signedRequest);
-        EXPECT_EQ(prepared.request.header("X-Timestamp").has_value(), c.signedRequest);
-        EXPECT_FALSE(prepared.request.header("Idempotency-Key")) << "an empty key is not sent";
-        EXPECT_FALSE(prepared.request.header("If-None-Match")) << "an empty tag is not sent";
+        APIClientHarness::TestEndpoint endpoint = testEndpoint(c.auth);
+        endpoint.description.signing = c.signing;
+        endpoint.call.idempotencyKey = "";
+        endpoint.call.ifNoneMatch = "";
+        transport.enqueue(ok());
+        runTask(client.send(profile(endpoint)));
+        const HTTPRequest request = transport.requests().back();
+        EXPECT_EQ(request.header("X-Signature").has_value(), c.signedRequest);
+        EXPECT_EQ(request.header("X-Nonce").has_value(), c.signedRequest);
+        EXPECT_EQ(request.header("X-Timestamp").has_value(), c.signedRequest);
+        EXPECT_FALSE(request.header("Idempotency-Key")) << "an empty key is not sent";
+        EXPECT_FALSE(request.header("If-None-Match")) << "an empty tag is not sent";
     }
-    EndpointSpec keyed = endpointSpec();
-    keyed.idempotencyKey = "0123456789abcdef01234567";
-    const auto binding = APIClient::SessionBinding::make(std::nullopt, store.current());
-    const auto first = client.prepare(keyed, std::nullopt, binding);
-    const auto second = client.prepare(keyed, std::nullopt, binding);
-    EXPECT_EQ(first.request.header("Idempotency-Key"), "0123456789abcdef01234567");
-    EXPECT_NE(first.request.header("X-Request-Id"), second.request.header("X-Request-Id"));
-    EXPECT_NE(first.request.header("X-Nonce"), second.request.header("X-Nonce"));
-    EXPECT_EQ(first.sessionFingerprint, SessionStore::fingerprint("A1"));
+    APIClientHarness::TestEndpoint keyed = testEndpoint();
+    keyed.description.idempotent = true;
+    keyed.call.idempotencyKey = "0123456789abcdef01234567";
+    transport.enqueue(ok());
+    transport.enqueue(ok());
+    runTask(client.send(profile(keyed)));
+    runTask(client.send(profile(keyed)));
+    const HTTPRequest first = transport.requests().at(transport.requestCount() - 2);
+    const HTTPRequest second = transport.requests().back();
+    EXPECT_EQ(first.header("Idempotency-Key"), "0123456789abcdef01234567");
+    EXPECT_EQ(second.header("Idempotency-Key"), "0123456789abcdef01234567") << "the same key on every attempt";
+    EXPECT_NE(first.header("X-Request-Id"), second.header("X-Request-Id"));
+    EXPECT_NE(first.header("X-Nonce"), second.header("X-Nonce"));
+
+    // The request belongs to the session of the token it carries: its refusal clears that session.
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(keyed))); }), Kind::SessionExpired);
+    EXPECT_FALSE(store.current());
 }
 
+// An optional endpoint the binding does not let use the stored session goes
+// without a token and belongs to no session, so its refusal clears nothing;
+// a session named by the call is the one a refusal clears.
 TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerprint) {
     signIn("B1", "u2");
-    EndpointSpec endpoint = endpointSpec(EndpointAuth::Optional);
-    endpoint.boundAccountId = "u1";
-    const auto binding = APIClient::SessionBinding::make(endpoint.boundAccountId, store.current());
-    const auto prepared = client.prepare(endpoint, std::nullopt, binding);
-    EXPECT_FALSE(prepared.accessToken);
-    EXPECT_FALSE(prepared.sessionFingerprint);
-    endpoint.boundSessionFingerprint = "fp";
-    EXPECT_EQ(client.prepare(endpoint, std::nullopt, binding).sessionFingerprint, "fp");
+    APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::Optional);
+    endpoint.call.binding.accountId = "u1";
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_FALSE(transport.requests().back().header("Authorization"));
+    EXPECT_EQ(storedToken(), "B1") << "a request of no session clears none";
+
+    endpoint.call.binding.sessionFingerprint = SessionStore::fingerprint("B1");
+    transport.enqueue(failure(2003));
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_FALSE(transport.requests().back().header("Authorization"));
+    EXPECT_FALSE(store.current()) << "the session the call named is the request's";
+}
+
+// The one mapping of an identity that cannot be read: every caller reports deviceIdentityUnavailable.
+TEST(APIClientDeviceIdentity, RequestCredentialsMapsAnUnreadableIdentity) {
+    test::ScriptedSecureStore failing;
+    failing.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
+                   std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
+    DeviceIdentity unreadable{failing};
+    EXPECT_EQ(test::errorKindOf([&] { (void)requestCredentials(unreadable); }), Kind::DeviceIdentityUnavailable);
+    InMemorySecureStore secure;
+    DeviceIdentity readable{secure};
+    EXPECT_EQ(requestCredentials(readable).deviceId, readable.credentials().deviceId);
 }
 
 TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
@@ -133,7 +169,7 @@ TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
     test::ScriptedHTTPTransport transport;
     APIClient client{test::APIClientHarness::configuration(), transport, store, identity, offset, events};
     try {
-        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::endpointSpec(EndpointAuth::None))));
+        runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::testEndpoint(EndpointAuth::None))));
         ADD_FAILURE() << "expected a failure";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.kind(), Kind::DeviceIdentityUnavailable);
@@ -154,9 +190,9 @@ TEST_F(APIClientFixture, AtMostFiveRequestsPerCall) {
             case 3: return failure(2001);  // refresh, then resend
             case 4:
                 // Another task refreshes again before this reply is read.
-                store.updateTokens(TokenPairDTO{"A3", clock.now() + std::chrono::hours(1), "R3",
-                                                clock.now() + std::chrono::hours(720)},
-                                   SessionStore::fingerprint("A2"));
+                (void)store.updateTokens(TokenPairDTO{"A3", clock.now() + std::chrono::hours(1), "R3",
+                                                      clock.now() + std::chrono::hours(720)},
+                                         SessionStore::fingerprint("A2"));
                 return failure(2001);
             default: return failure(2006);
         }

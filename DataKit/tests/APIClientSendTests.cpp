@@ -1,6 +1,7 @@
 #include "APIClientTestSupport.h"
 
 #include "CoreKit/Async/WhenAll.h"
+#include "DataKit/Records/AuthRecords.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 
@@ -264,7 +265,7 @@ TEST_F(APIClientFixture, NewTokensAreDroppedWhenTheSessionChangedDuringTheRefres
     auto held = transport.enqueueHeld(tokenPair("A2"));
     test::LogCapture logs;
     auto call = client.send(profile());
-    store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt);  // a logout completes
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));  // a logout completes
     held->release();
     EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
     EXPECT_TRUE(logs.contains(QStringLiteral("刷新期间会话已变化，丢弃旧会话的新令牌")));
@@ -273,8 +274,8 @@ TEST_F(APIClientFixture, NewTokensAreDroppedWhenTheSessionChangedDuringTheRefres
 
 TEST_F(APIClientFixture, ReplyAfterARefreshByAnotherTaskResendsOnceWithTheNewToken) {
     signIn("A1");
-    EndpointSpec noRefresh = endpointSpec();
-    noRefresh.allowsTokenRefresh = false;
+    APIClientHarness::TestEndpoint noRefresh = testEndpoint();
+    noRefresh.description.allowsTokenRefresh = false;
     auto held = transport.enqueueHeld(failure(2001));
     transport.enqueue(ok());
     auto call = client.send(profile(noRefresh));
@@ -289,8 +290,8 @@ TEST_F(APIClientFixture, ReplyAfterARefreshByAnotherTaskResendsOnceWithTheNewTok
 
 TEST_F(APIClientFixture, ReplyAfterASwitchToAnotherAccountGivesUp) {
     signIn("A1", "u1");
-    EndpointSpec noRefresh = endpointSpec();
-    noRefresh.allowsTokenRefresh = false;
+    APIClientHarness::TestEndpoint noRefresh = testEndpoint();
+    noRefresh.description.allowsTokenRefresh = false;
     auto held = transport.enqueueHeld(failure(2001));
     test::LogCapture logs;
     auto call = client.send(profile(noRefresh));
@@ -303,11 +304,11 @@ TEST_F(APIClientFixture, ReplyAfterASwitchToAnotherAccountGivesUp) {
 
 TEST_F(APIClientFixture, GenerationBoundRequestDiscardsEvenASuccessAfterSignOutAndIn) {
     signIn("A1", "u1");
-    EndpointSpec bound = endpointSpec();
-    bound.bindsAuthenticationGeneration = true;
+    APIClientHarness::TestEndpoint bound = testEndpoint();
+    bound.description.bindsSessionGeneration = true;
     auto held = transport.enqueueHeld(ok());
     auto call = client.send(profile(bound));
-    store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
     signIn("A1-again", "u1");
     held->release();
     EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
@@ -315,13 +316,13 @@ TEST_F(APIClientFixture, GenerationBoundRequestDiscardsEvenASuccessAfterSignOutA
 
 TEST_F(APIClientFixture, ExplicitBindingToAnotherAccount) {
     signIn("B1", "u2");
-    EndpointSpec required = endpointSpec();
-    required.boundAccountId = "u1";
+    APIClientHarness::TestEndpoint required = testEndpoint();
+    required.call.binding.accountId = "u1";
     EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(required))); }), Kind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 0u) << "refused before anything is sent";
 
-    EndpointSpec optional = endpointSpec(EndpointAuth::Optional);
-    optional.boundAccountId = "u1";
+    APIClientHarness::TestEndpoint optional = testEndpoint(EndpointAuth::Optional);
+    optional.call.binding.accountId = "u1";
     transport.enqueue(ok());
     runTask(client.send(profile(optional)));
     EXPECT_EQ(transport.requests().back().header("Authorization"), std::nullopt);
@@ -330,7 +331,7 @@ TEST_F(APIClientFixture, ExplicitBindingToAnotherAccount) {
 TEST_F(APIClientFixture, BindingWithoutSessionPermitsOneThatAppearsMeanwhile) {
     auto held = transport.enqueueHeld(failure(2007));
     transport.enqueue(ok());
-    auto call = client.send(profile(endpointSpec(EndpointAuth::Optional)));
+    auto call = client.send(profile(testEndpoint(EndpointAuth::Optional)));
     EXPECT_EQ(transport.requests().at(0).header("Authorization"), std::nullopt);
     signIn("A1");
     held->release();
@@ -345,9 +346,9 @@ TEST_F(APIClientFixture, RequiredWithoutSessionIsUnauthenticated) {
 
 TEST_F(APIClientFixture, NotModifiedOnlyWhereExpected) {
     signIn("A1");
-    EndpointSpec conditional = endpointSpec();
-    conditional.expectsNotModified = true;
-    conditional.ifNoneMatch = "abc";
+    APIClientHarness::TestEndpoint conditional = testEndpoint();
+    conditional.description.expectsNotModified = true;
+    conditional.call.ifNoneMatch = "abc";
     transport.enqueueReply(304);
     EXPECT_TRUE(runTask(client.sendConditional(profile(conditional))).isNotModified());
     EXPECT_EQ(transport.requests().at(0).header("If-None-Match"), "\"abc\"");
@@ -387,7 +388,7 @@ TEST_F(APIClientFixture, RevokedDeviceRecordsTheRecoveryReason) {
 TEST_F(APIClientFixture, UnboundRequestClearsNothing) {
     signIn("A1");
     transport.enqueue(failure(2000));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(endpointSpec(EndpointAuth::None)))); }),
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(testEndpoint(EndpointAuth::None)))); }),
               Kind::Unauthenticated);
     EXPECT_EQ(storedToken(), "A1");
     EXPECT_TRUE(emitted.empty());
@@ -431,8 +432,8 @@ TEST_F(APIClientFixture, SignedSuccessAfterTheWindowMeansTheDeletionDidNotHappen
     store.markTerminationAwaitingConfirmation(termination->id, clock.now());
     offset.update(unixMilliseconds(clock.now()));
     clock.advance(31s);
-    EndpointSpec unsigned_ = endpointSpec();
-    unsigned_.signing = EndpointSigning::None;
+    APIClientHarness::TestEndpoint unsigned_ = testEndpoint();
+    unsigned_.description.signing = EndpointSigning::None;
     transport.enqueue(ok());
     runTask(client.send(profile(unsigned_)));
     EXPECT_TRUE(store.pendingDeletion()) << "an unsigned reply is no evidence";

@@ -39,13 +39,18 @@ struct APIClientHarness {
     APIClient client{configuration(), transport, store, identity, offset, events};
 
     static APIClientConfiguration configuration() {
-        APIClientConfiguration c;
-        c.baseURL = QUrl(QStringLiteral("https://api.example.com/base//"));
-        c.appVersion = "1.2.3";
-        c.appBuild = 45;
-        c.osVersion = "6.1";
-        c.acceptLanguage = "zh-CN";
-        return c;
+        return APIClientConfiguration{
+            .baseURL = QUrl(QStringLiteral("https://api.example.com/base//")),
+            .platform = APIClientConfiguration::Platform::macos,
+            .appVersion = "1.2.3",
+            .appBuild = 45,
+            .osVersion = "6.1",
+            .acceptLanguage = "zh-CN",
+            .timeoutInterval = 20,
+            .proactiveRefreshLeeway = 30,
+            .deviceCacheTTL = 10,
+            .pendingDeletionMaxAge = 86400,
+        };
     }
 
     StoredSession session(std::string access, std::string account = "u1",
@@ -62,32 +67,33 @@ struct APIClientHarness {
         return s ? std::optional<std::string>(s->accessToken) : std::nullopt;
     }
 
-    static EndpointSpec endpointSpec(EndpointAuth auth = EndpointAuth::Required) {
-        return EndpointSpec{
-            .operationId = "fetchProfile",
-            .method = HTTPMethod::Get,
-            .path = "/app/v1/me",
-            .hostOverride = std::nullopt,
-            .queryItems = {},
-            .body = std::nullopt,
-            .auth = auth,
-            .signing = EndpointSigning::Always,
-            .idempotencyKey = std::nullopt,
-            .expectsNotModified = false,
-            .ifNoneMatch = std::nullopt,
-            .preservesResponseKeys = false,
-            .broadcastsSessionEvents = true,
-            .allowsTokenRefresh = true,
-            .boundSessionFingerprint = std::nullopt,
-            .boundAccountId = std::nullopt,
-            .timeoutInterval = std::nullopt,
-            .bindsAuthenticationGeneration = false,
-            .boundAuthenticationGeneration = std::nullopt,
-            .pathRefused = false,
+    // A test operation: its fixed facts and what one call carries, both open to change.
+    struct TestEndpoint {
+        EndpointDescription description;
+        EndpointCall call;
+    };
+    static TestEndpoint testEndpoint(EndpointAuth auth = EndpointAuth::Required) {
+        return TestEndpoint{
+            .description =
+                {
+                    .operationId = "fetchProfile",
+                    .method = HTTPMethod::Get,
+                    .path = "/app/v1/me",
+                    .auth = auth,
+                    .signing = EndpointSigning::Always,
+                    .idempotent = false,
+                    .expectsNotModified = false,
+                    .preservesResponseKeys = false,
+                    .broadcastsSessionEvents = true,
+                    .allowsTokenRefresh = true,
+                    .bindsSessionGeneration = false,
+                    .timeoutInterval = std::nullopt,
+                },
+            .call = {},
         };
     }
-    static Endpoint<ProfileRecord> profile(EndpointSpec s = endpointSpec()) {
-        return Endpoint<ProfileRecord>(std::move(s));
+    static Endpoint<ProfileRecord> profile(TestEndpoint e = testEndpoint()) {
+        return Endpoint<ProfileRecord>(e.description, std::move(e.call));
     }
 
     static HTTPReply envelope(std::int64_t code, nlohmann::json data = nullptr, std::string msg = "",

@@ -1,4 +1,14 @@
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/AccountEndpoints.h"
+#include "DataKit/API/Endpoints/AuthEndpoints.h"
+#include "DataKit/API/Endpoints/BrowserEndpoints.h"
+#include "DataKit/API/Endpoints/ChannelEndpoints.h"
+#include "DataKit/API/Endpoints/ConfigEndpoints.h"
+#include "DataKit/API/Endpoints/ConsentEndpoints.h"
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
+#include "DataKit/API/Endpoints/OperationsEndpoints.h"
+#include "DataKit/API/Endpoints/PromotionEndpoints.h"
+#include "DataKit/API/Endpoints/SpeedtestEndpoints.h"
+#include "DataKit/API/Endpoints/TelemetryEndpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +34,7 @@ struct Row {
     std::optional<std::string> boundAccount;
     std::optional<double> timeout;
     bool bindsGeneration;
-    std::optional<std::uint64_t> generation;
+    std::optional<SessionGeneration> generation;
     bool operator==(const Row&) const = default;
 };
 
@@ -32,25 +42,28 @@ void PrintTo(const Row& row, std::ostream* os) {
     *os << row.operationId << " " << row.method << " " << row.path;
 }
 
-Row rowOf(const EndpointSpec& e) {
-    return Row{e.operationId,
-               std::string(toWire(e.method)),
-               e.path,
-               e.queryItems,
-               e.body.has_value(),
-               e.auth,
-               e.signing,
-               e.idempotencyKey,
-               e.expectsNotModified,
-               e.ifNoneMatch,
-               e.preservesResponseKeys,
-               e.broadcastsSessionEvents,
-               e.allowsTokenRefresh,
-               e.boundSessionFingerprint,
-               e.boundAccountId,
-               e.timeoutInterval,
-               e.bindsAuthenticationGeneration,
-               e.boundAuthenticationGeneration};
+// The operation's fixed facts and the call's values, side by side.
+Row rowOf(const AnyEndpoint& e) {
+    const EndpointDescription& d = e.description();
+    const EndpointCall& c = e.call();
+    return Row{std::string(d.operationId),
+               std::string(toWire(d.method)),
+               e.path().value_or("(refused)"),
+               c.queryItems,
+               c.body.has_value(),
+               d.auth,
+               d.signing,
+               c.idempotencyKey,
+               d.expectsNotModified,
+               c.ifNoneMatch,
+               d.preservesResponseKeys,
+               e.broadcastsSessionEvents(),
+               d.allowsTokenRefresh,
+               c.binding.sessionFingerprint,
+               c.binding.accountId,
+               d.timeoutInterval,
+               d.bindsSessionGeneration,
+               c.binding.generation};
 }
 
 // A row with the table's defaults.
@@ -89,7 +102,7 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
         r.broadcasts = false;
         r.allowsRefresh = false;
     };
-    const std::pair<EndpointSpec, Row> cases[] = {
+    const std::pair<AnyEndpoint, Row> cases[] = {
         {refresh({"r"}, false, "fp"), with(standard("refresh", "POST", "/app/v1/auth/refresh", true),
                                            [](Row& r) {
                                                r.auth = EndpointAuth::None;
@@ -97,6 +110,12 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
                                                r.allowsRefresh = false;
                                                r.boundFingerprint = "fp";
                                            })},
+        {refresh({"r"}, true, "fp"), with(standard("refresh", "POST", "/app/v1/auth/refresh", true),
+                                          [](Row& r) {
+                                              r.auth = EndpointAuth::None;
+                                              r.allowsRefresh = false;
+                                              r.boundFingerprint = "fp";
+                                          })},
         {getChannel(),
          with(standard("getChannel", "GET", "/app/v1/channel"), [](Row& r) { r.preservesResponseKeys = true; })},
         {bindChannel({}, "u1"), with(standard("bindChannel", "POST", "/app/v1/channel/bind", true),
@@ -177,11 +196,12 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
         {getPromotions(std::nullopt),
          with(standard("getPromotions", "GET", "/app/v1/promotions"), [](Row& r) { r.expectsNotModified = true; })},
         {getPromotionAsset("a b"), standard("getPromotionAsset", "GET", "/app/v1/promotions/assets/a%20b")},
-        {browserAssist({}, std::nullopt, 7), with(standard("browserAssist", "POST", "/app/v1/browser/assist", true),
-                                                  [](Row& r) {
-                                                      r.bindsGeneration = true;
-                                                      r.generation = 7;
-                                                  })},
+        {browserAssist({}, std::nullopt, SessionGeneration(7)),
+         with(standard("browserAssist", "POST", "/app/v1/browser/assist", true),
+              [](Row& r) {
+                  r.bindsGeneration = true;
+                  r.generation = SessionGeneration(7);
+              })},
         {browserSearch(BrowserSearchRequestDTO("q", 1, false), "u1", std::nullopt),
          with(standard("browserSearch", "POST", "/app/v1/browser/search", true),
               [](Row& r) {
@@ -189,12 +209,12 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
                   r.bindsGeneration = true;
                   r.timeout = 50;
               })},
-        {browserSuggest(BrowserSuggestRequestDTO("q"), "u1", 3),
+        {browserSuggest(BrowserSuggestRequestDTO("q"), "u1", SessionGeneration(3)),
          with(standard("browserSuggest", "POST", "/app/v1/browser/suggest", true),
               [](Row& r) {
                   r.boundAccount = "u1";
                   r.bindsGeneration = true;
-                  r.generation = 3;
+                  r.generation = SessionGeneration(3);
               })},
         {getConfig("tag"), with(standard("getConfig", "GET", "/app/v1/config"),
                                 [](Row& r) {
@@ -209,32 +229,37 @@ TEST(APIEndpoints, EveryFactoryMatchesItsRow) {
     };
     for (const auto& [endpoint, row] : cases) {
         EXPECT_EQ(rowOf(endpoint), row);
-        EXPECT_FALSE(endpoint.pathRefused) << row.operationId;
+        // Every call of an idempotent operation carries its key, and no other call does.
+        EXPECT_EQ(endpoint.description().idempotent, endpoint.call().idempotencyKey.has_value()) << row.operationId;
+        EXPECT_EQ(endpoint.call().hostOverride.has_value(), row.operationId == "getExitIP") << row.operationId;
     }
-    EXPECT_EQ(getExitIP("exit.example.com").hostOverride, "exit.example.com");
-    EXPECT_EQ(getExitIP(std::nullopt).hostOverride, std::nullopt);
+    EXPECT_EQ(getExitIP("exit.example.com").call().hostOverride, "exit.example.com");
+    EXPECT_EQ(getExitIP(std::nullopt).call().hostOverride, std::nullopt);
 }
 
 TEST(APIEndpoints, BodiesBuiltByTheFactories) {
-    EXPECT_EQ(APIEndpoints::deleteAccount().body->encode(true), R"({"confirm":true})");
-    EXPECT_EQ(APIEndpoints::readOperationsNotice("n", "k").body->encode(true), "{}");
-    EXPECT_EQ(APIEndpoints::claimOperationsInvite("k").body->encode(true), "{}");
+    EXPECT_EQ(APIEndpoints::deleteAccount().call().body->encode(true), R"({"confirm":true})");
+    EXPECT_EQ(APIEndpoints::readOperationsNotice("n", "k").call().body->encode(true), "{}");
+    EXPECT_EQ(APIEndpoints::claimOperationsInvite("k").call().body->encode(true), "{}");
 }
 
 TEST(APIEndpoints, PathValuesThatCannotBeEncodedAreRefused) {
-    EXPECT_TRUE(APIEndpoints::kickDevice("a\xff").pathRefused);
-    EXPECT_TRUE(APIEndpoints::getPromotionAsset("..").pathRefused);
-    EXPECT_TRUE(APIEndpoints::readOperationsNotice(".", "k").pathRefused);
-    EXPECT_FALSE(APIEndpoints::getOperationsContent("notice", std::nullopt).pathRefused);
+    EXPECT_FALSE(APIEndpoints::kickDevice("a\xff").path());
+    EXPECT_FALSE(APIEndpoints::getPromotionAsset("..").path());
+    EXPECT_FALSE(APIEndpoints::readOperationsNotice(".", "k").path());
+    EXPECT_EQ(APIEndpoints::readOperationsNotice(".", "k").displayPath(), "/app/v1/operations/notices/")
+        << "messages show only the fixed part, never the refused value";
+    EXPECT_TRUE(APIEndpoints::getOperationsContent("notice", std::nullopt).path());
 }
 
 TEST(APIEndpoints, ExactlyTheConfigurationAndChannelRepliesKeepTheirKeys) {
-    EXPECT_TRUE(APIEndpoints::getConfig(std::nullopt).preservesResponseKeys);
-    EXPECT_TRUE(APIEndpoints::getChannel().preservesResponseKeys);
-    EXPECT_TRUE(APIEndpoints::bindChannel({}, std::nullopt).preservesResponseKeys);
-    EXPECT_FALSE(APIEndpoints::getMe().preservesResponseKeys);
-    EXPECT_FALSE(APIEndpoints::getConfig(std::nullopt).ifNoneMatch);
-    EXPECT_TRUE(APIEndpoints::getConfig(std::nullopt).expectsNotModified) << "a 304 is accepted even without a tag";
+    EXPECT_TRUE(APIEndpoints::getConfig(std::nullopt).description().preservesResponseKeys);
+    EXPECT_TRUE(APIEndpoints::getChannel().description().preservesResponseKeys);
+    EXPECT_TRUE(APIEndpoints::bindChannel({}, std::nullopt).description().preservesResponseKeys);
+    EXPECT_FALSE(APIEndpoints::getMe().description().preservesResponseKeys);
+    EXPECT_FALSE(APIEndpoints::getConfig(std::nullopt).call().ifNoneMatch);
+    EXPECT_TRUE(APIEndpoints::getConfig(std::nullopt).description().expectsNotModified)
+        << "a 304 is accepted even without a tag";
 }
 
 }  // namespace

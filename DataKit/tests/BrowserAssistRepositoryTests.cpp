@@ -88,7 +88,7 @@ TEST_F(BrowserAssistRepositoryTest, AccountBinding) {
               Kind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 1u) << "the request for another account is not sent";
 
-    store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt));
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }),
               Kind::Unauthenticated);
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support), "u2")); }),

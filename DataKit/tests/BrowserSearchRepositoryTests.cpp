@@ -146,7 +146,7 @@ TEST_F(BrowserSearchRepositoryTest, BindsToTheAccountGiven) {
     EXPECT_TRUE(isKind(endingOf(suggest("天", "u1")), Kind::SessionChanged));
     EXPECT_EQ(transport.requestCount(), 0u) << "refused before anything is sent";
 
-    store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt));
     EXPECT_TRUE(isKind(endingOf(search("天气", "u2")), Kind::SessionChanged))
         << "an account named but signed out is a change of session";
 }
@@ -274,7 +274,7 @@ TEST_F(BrowserSearchRepositoryTest, ChangeOfSessionWhileWaitingOrInFlight) {
     ASSERT_TRUE(test::spinUntil([&] { return first->isWaiting(); }));
 
     // Signed out and in again to the same account: a new session.
-    store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
     signIn("A1-again", "u1");
     first->release();
     EXPECT_TRUE(isKind(endingOf(std::move(one)), Kind::SessionChanged)) << "a successful reply is dropped";

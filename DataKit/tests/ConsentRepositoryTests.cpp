@@ -106,7 +106,7 @@ TEST_F(ConsentRepositoryTest, AccountBinding) {
     held->release();
     EXPECT_EQ(runTask(std::move(call)), decisions);
 
-    store.clearTokens(SessionStore::fingerprint("B2"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B2"), std::nullopt, std::nullopt));
     EXPECT_EQ(errorKindOf([&] { runTask(repository.current()); }), Kind::Unauthenticated);
     EXPECT_EQ(errorKindOf([&] { runTask(repository.current(std::string("u2"))); }), Kind::SessionChanged);
 }

@@ -15,28 +15,62 @@ TEST(Endpoint, PathSegmentsEncodeDelimitersAndKeepWhatAPathAllows) {
         {"中", "%E4%B8%AD"},
         {"", ""},
     };
-    for (const auto& [raw, encoded] : cases) EXPECT_EQ(EndpointSpec::encodePathSegment(raw), encoded) << raw;
-    EXPECT_EQ(EndpointSpec::encodePathSegment("a\xff"), std::nullopt) << "never falls back to the raw text";
-    EXPECT_EQ(EndpointSpec::encodePathSegment(".."), std::nullopt);
-    EXPECT_EQ(EndpointSpec::encodePathSegment("."), std::nullopt);
-    EXPECT_EQ(EndpointSpec::encodePathSegment("..."), "...");
+    for (const auto& [raw, encoded] : cases) EXPECT_EQ(AnyEndpoint::encodePathSegment(raw), encoded) << raw;
+    EXPECT_EQ(AnyEndpoint::encodePathSegment("a\xff"), std::nullopt) << "never falls back to the raw text";
+    EXPECT_EQ(AnyEndpoint::encodePathSegment(".."), std::nullopt);
+    EXPECT_EQ(AnyEndpoint::encodePathSegment("."), std::nullopt);
+    EXPECT_EQ(AnyEndpoint::encodePathSegment("..."), "...");
+}
+
+EndpointDescription description(std::string_view path, EndpointSigning signing, bool idempotent) {
+    return EndpointDescription{.operationId = "refresh",
+                               .method = HTTPMethod::Post,
+                               .path = path,
+                               .auth = EndpointAuth::Required,
+                               .signing = signing,
+                               .idempotent = idempotent,
+                               .expectsNotModified = false,
+                               .preservesResponseKeys = false,
+                               .broadcastsSessionEvents = true,
+                               .allowsTokenRefresh = false,
+                               .bindsSessionGeneration = false,
+                               .timeoutInterval = std::nullopt};
 }
 
 TEST(Endpoint, DescriptorUsesContractWords) {
-    EndpointSpec endpointSpec;
-    endpointSpec.operationId = "refresh";
-    endpointSpec.method = HTTPMethod::Post;
-    endpointSpec.path = "/app/v1/auth/refresh";
-    endpointSpec.auth = EndpointAuth::Required;
-    endpointSpec.signing = EndpointSigning::WhenDeviceActive;
-    EXPECT_EQ(endpointSpec.descriptor(),
+    const AnyEndpoint plain(description("/app/v1/auth/refresh", EndpointSigning::WhenDeviceActive, false), {});
+    EXPECT_EQ(plain.descriptor(),
               (EndpointDescriptor{"refresh", "POST", "/app/v1/auth/refresh", "required", "when_device_active", false}));
-    endpointSpec.signing = EndpointSigning::Always;
-    endpointSpec.idempotencyKey = "";
-    EXPECT_EQ(endpointSpec.descriptor().signed_, "true");
-    EXPECT_TRUE(endpointSpec.descriptor().idempotent) << "an empty key still marks the endpoint idempotent";
+    const AnyEndpoint keyed(description("/app/v1/auth/refresh", EndpointSigning::Always, true), {.idempotencyKey = ""});
+    EXPECT_EQ(keyed.descriptor().signed_, "true");
+    EXPECT_TRUE(keyed.descriptor().idempotent) << "an empty key still marks the endpoint idempotent";
     EXPECT_EQ(contractValue(EndpointSigning::None), "false");
     EXPECT_EQ(contractValue(EndpointSigning::WhenAuthenticated), "when_authenticated");
+}
+
+// The one path value goes where "{}" is, encoded; a value that cannot be
+// encoded leaves no path, and messages show only the fixed part.
+TEST(Endpoint, PathValueIsEncodedIntoItsPlaceOrRefused) {
+    const auto path = [](std::optional<std::string> value) {
+        return AnyEndpoint(description("/app/v1/notices/{}/read", EndpointSigning::Always, false),
+                           {.pathValue = std::move(value)});
+    };
+    EXPECT_EQ(path("a/b").path(), "/app/v1/notices/a%2Fb/read");
+    EXPECT_EQ(path("..").path(), std::nullopt);
+    EXPECT_EQ(path("..").displayPath(), "/app/v1/notices/");
+    EXPECT_EQ(path(std::nullopt).path(), std::nullopt) << "a path that needs a value has none without it";
+    EXPECT_EQ(path("..").descriptor().path, "/app/v1/notices/");
+    const AnyEndpoint fixed(description("/app/v1/me", EndpointSigning::Always, false), {});
+    EXPECT_EQ(fixed.path(), "/app/v1/me");
+}
+
+TEST(Endpoint, QuietCallsOfABroadcastingOperationEmitNothing) {
+    const EndpointDescription broadcasting = description("/app/v1/auth/refresh", EndpointSigning::Always, false);
+    EXPECT_TRUE(AnyEndpoint(broadcasting, {}).broadcastsSessionEvents());
+    EXPECT_FALSE(AnyEndpoint(broadcasting, {.quiet = true}).broadcastsSessionEvents());
+    EndpointDescription silent = broadcasting;
+    silent.broadcastsSessionEvents = false;
+    EXPECT_FALSE(AnyEndpoint(silent, {}).broadcastsSessionEvents());
 }
 
 TEST(Endpoint, BodyEncodesWithTheRequestedKeyMode) {

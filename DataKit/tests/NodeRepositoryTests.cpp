@@ -2,6 +2,7 @@
 #include "VPNRecordFixtures.h"
 
 #include "DataKit/Mappings/VPNMappings.h"
+#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
 #include "TestSupport/RunTask.h"
 

@@ -26,10 +26,19 @@ struct NodeRecord {
 
 template <class T>
 Endpoint<T> endpoint(bool preservesResponseKeys = false) {
-    EndpointSpec endpointSpec;
-    endpointSpec.operationId = "getNode";
-    endpointSpec.preservesResponseKeys = preservesResponseKeys;
-    return Endpoint<T>(std::move(endpointSpec));
+    return Endpoint<T>(EndpointDescription{.operationId = "getNode",
+                                           .method = HTTPMethod::Get,
+                                           .path = "/app/v1/nodes/1",
+                                           .auth = EndpointAuth::Required,
+                                           .signing = EndpointSigning::Always,
+                                           .idempotent = false,
+                                           .expectsNotModified = false,
+                                           .preservesResponseKeys = preservesResponseKeys,
+                                           .broadcastsSessionEvents = true,
+                                           .allowsTokenRefresh = true,
+                                           .bindsSessionGeneration = false,
+                                           .timeoutInterval = std::nullopt},
+                       {});
 }
 
 DomainError::Kind failureKind(const std::function<void()>& read) {

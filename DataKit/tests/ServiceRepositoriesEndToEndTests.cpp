@@ -91,7 +91,7 @@ TEST_F(LiveBackend, ConfigurationIsFetchedConditionally) {
                     {{"ETag", "W/\"e1\""}});
     });
     ConfigRepositoryImpl repository{client, cache, [this] { return clock.now(); }};
-    store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
 
     const AppConfig fetched = runTask(repository.refresh());
     EXPECT_EQ(fetched.etag, "e1");

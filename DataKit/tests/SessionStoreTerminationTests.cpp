@@ -1,3 +1,4 @@
+#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Stores/PendingDeletionTimeline.h"
 #include "DataKit/Stores/SessionStore.h"
 #include "DataKit/Stores/SessionTerminationEffects.h"
@@ -371,7 +372,7 @@ TEST_F(SessionTerminationEffectsTest, RevocationTableMapsEveryServerReason) {
         {DeviceRevocationReason::Unknown, SessionRecoveryReason::DeviceRevoked},
     };
     for (const auto& [revocation, recovery] : table) {
-        EXPECT_EQ(SessionTerminationEffects::recoveryReason(revocation), recovery) << toWire(revocation);
+        EXPECT_EQ(recoveryReasonForRevocation(revocation), recovery) << toWire(revocation);
     }
 }
 

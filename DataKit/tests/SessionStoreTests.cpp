@@ -1,3 +1,4 @@
+#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Stores/SessionStore.h"
 
 #include "CoreKit/Digest.h"
@@ -268,21 +269,21 @@ TEST(SessionStoreSave, ANewSessionOfTheSameAccountKeepsTheCachedPin) {
 TEST(SessionStoreSave, GenerationRisesByOneForEachWholeSessionOnly) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    EXPECT_EQ(store.sessionGeneration(), 0);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(0));
     store.save(session("t1"));
-    EXPECT_EQ(store.sessionGeneration(), 1);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(1));
     AuthResultDTO auth{"t2", at(1), "r2", at(2), profile("A"), false};
     EXPECT_TRUE(store.save(auth, std::nullopt));
-    EXPECT_EQ(store.sessionGeneration(), 2);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
 
     EXPECT_TRUE(store.updateTokens(tokens("t3"), SessionStore::fingerprint("t2")));
     EXPECT_TRUE(store.updateUser(profile("A")));
     EXPECT_TRUE(store.updatePinnedScope("A", std::nullopt));
     EXPECT_TRUE(store.clearTokens(SessionStore::fingerprint("t3"), std::nullopt, std::nullopt));
-    EXPECT_EQ(store.sessionGeneration(), 2);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
     store.save(session("t4"));
     store.abandonSession(SessionRecoveryReason::SignedOut);
-    EXPECT_EQ(store.sessionGeneration(), 3);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(3));
 }
 
 TEST(SessionStoreSave, SignInReplyIsStoredOnlyForTheGenerationReadBeforeSending) {
@@ -292,16 +293,16 @@ TEST(SessionStoreSave, SignInReplyIsStoredOnlyForTheGenerationReadBeforeSending)
     const std::string before = *stored(secure, "session.v2");
     const AuthResultDTO reply{"t2", at(10), "r2", at(20), profile("B"), true};
 
-    EXPECT_FALSE(store.save(reply, 0)) << "another session was saved after generation 0 was read";
+    EXPECT_FALSE(store.save(reply, SessionGeneration(0))) << "another session was saved after generation 0 was read";
     EXPECT_EQ(store.current(), session("t1", "A"));
     EXPECT_EQ(stored(secure, "session.v2"), before);
-    EXPECT_EQ(store.sessionGeneration(), 1);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(1));
 
-    EXPECT_TRUE(store.save(reply, 1));
+    EXPECT_TRUE(store.save(reply, SessionGeneration(1)));
     const StoredSession expected("t2", at(10), "r2", at(20), profile("B"), "B", std::nullopt);
     EXPECT_EQ(store.current(), expected);
     EXPECT_EQ(store.current()->storedAccountId, "B");
-    EXPECT_EQ(store.sessionGeneration(), 2);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
 }
 
 TEST(SessionStoreSave, ClearsRecoveryTerminationResolutionAndPendingDeletion) {
@@ -369,7 +370,7 @@ TEST(SessionStoreBinding, FingerprintIsTheLowercaseHexSHA256OfTheToken) {
 TEST(SessionStoreBinding, SessionGenerationNeverReadsTheSecureStore) {
     ScriptedSecureStore secure({{"session.v2", bytesOf("{" + kTokenKeys + "}")}});
     SessionStore store(secure);
-    EXPECT_EQ(store.sessionGeneration(), 0);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(0));
     EXPECT_EQ(secure.count(Op::Get), 0u);
 }
 
@@ -379,9 +380,11 @@ TEST(SessionStoreBinding, SnapshotLoadsAndReadsSessionAndGenerationTogether) {
     const auto first = store.snapshot();
     ASSERT_TRUE(first.session);
     EXPECT_EQ(first.session->accessToken, "secret-token");
-    EXPECT_EQ(first.generation, 0);
+    EXPECT_EQ(first.generation, SessionGeneration(0));
+    EXPECT_EQ(first.fingerprint, SessionStore::fingerprint("secret-token"));
     store.save(session("t2"));
-    EXPECT_EQ(store.snapshot(), (SessionStore::Snapshot{session("t2"), 1}));
+    EXPECT_EQ(store.snapshot(),
+              (SessionStore::Snapshot{session("t2"), SessionGeneration(1), SessionStore::fingerprint("t2")}));
 }
 
 TEST(SessionStoreBinding, UpdateTokensReplacesOnlyTheTokensOfTheSessionItWasGiven) {
@@ -469,7 +472,7 @@ TEST(SessionStoreBinding, ClearingASessionWithoutAReasonLeavesNoReasonAndKeepsTh
     EXPECT_EQ(SessionStore(secure).pendingRecovery(), std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), "A");
     EXPECT_EQ(store.lastKnownAccountIdChecked(), "A");
-    EXPECT_EQ(store.sessionGeneration(), 0);
+    EXPECT_EQ(store.sessionGeneration(), SessionGeneration(0));
     EXPECT_EQ(SessionStore(secure).lastKnownAccountId(), std::nullopt) << "not kept across a restart";
 }
 

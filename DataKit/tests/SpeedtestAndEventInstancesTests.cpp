@@ -1,6 +1,7 @@
 #include "APIClientTestSupport.h"
 
-#include "DataKit/API/APIEndpoints.h"
+#include "DataKit/API/Endpoints/SpeedtestEndpoints.h"
+#include "DataKit/API/Endpoints/TelemetryEndpoints.h"
 #include "DataKit/Mappings/AccountServiceMappings.h"
 #include "TestSupport/RunTask.h"
 

@@ -1,5 +1,6 @@
 #include "DataKit/Records/TunnelProfileRecords.h"
 
+#include "DataKit/API/Endpoints/NodeEndpoints.h"
 #include "DataKit/API/ResponseEnvelope.h"
 #include "DataKit/tests/VPNRecordFixtures.h"
 #include "DomainKit/DomainError.h"
@@ -322,8 +323,7 @@ TEST(TunnelProfileTolerantParts, ToleranceDoesNotReachStrictParts) {
 }
 
 TEST(TunnelProfileRecords, ReplyEnvelopeTurnsAFailureIntoDecodingAndLogsNoContent) {
-    Endpoint<TunnelProfileDTO> endpoint;
-    endpoint.operationId = "getTunnelProfile";
+    const Endpoint<TunnelProfileDTO> endpoint = APIEndpoints::getTunnelProfile({}, std::nullopt);
     const std::string good = R"({"code":0,"msg":"ok","data":)" + std::string(kTunnelProfileJSON) + "}";
     EXPECT_EQ(ResponseEnvelope::decode(good, endpoint), fixtureProfile());
 

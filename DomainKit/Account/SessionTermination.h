@@ -12,6 +12,10 @@
 // done, which step answered, what the answer was, and what follows from it.
 namespace qiv {
 
+// The recovery reason recorded when the device was revoked for `reason`: the
+// one table from the server's revocation word to what the user is told.
+SessionRecoveryReason recoveryReasonForRevocation(DeviceRevocationReason reason);
+
 enum class SessionTerminationOperation {
     Logout,
     DeleteAccount,

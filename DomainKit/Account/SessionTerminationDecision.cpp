@@ -3,9 +3,8 @@
 #include <stdexcept>
 
 namespace qiv {
-namespace {
 
-SessionRecoveryReason recoveryFor(DeviceRevocationReason reason) {
+SessionRecoveryReason recoveryReasonForRevocation(DeviceRevocationReason reason) {
     switch (reason) {
         case DeviceRevocationReason::OverLimit: return SessionRecoveryReason::SignedInElsewhere;
         case DeviceRevocationReason::Kicked: return SessionRecoveryReason::RemovedFromAccount;
@@ -18,6 +17,8 @@ SessionRecoveryReason recoveryFor(DeviceRevocationReason reason) {
     }
     return SessionRecoveryReason::DeviceRevoked;
 }
+
+namespace {
 
 // The answer to a probe or a later request about a deletion whose result was
 // unknown. Inside the window an answer may still predate the deletion taking
@@ -34,8 +35,9 @@ SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& r
             if (reason == DeviceRevocationReason::Deleted) {
                 return SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted);
             }
-            return SessionTerminationOutcome::failed(DomainError::accountDeletionDeviceRevoked(recoveryFor(reason)),
-                                                     SessionDisposition::deviceRevoked(reason));
+            return SessionTerminationOutcome::failed(
+                DomainError::accountDeletionDeviceRevoked(recoveryReasonForRevocation(reason)),
+                SessionDisposition::deviceRevoked(reason));
         }
         case Kind::AccountBanned:
             return SessionTerminationOutcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
