@@ -1,3 +1,4 @@
+#include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Stores/SessionStore.h"
 
 #include "TestSupport/LogCapture.h"
