@@ -306,6 +306,10 @@ QCoro::Task<HTTPReply> APIClient::perform(HTTPRequest request, CancelToken token
         throw;
     } catch (const CancelledError&) {
         throw;
+    } catch (const TransportError& error) {
+        qCInfo(Log::network()).noquote() << QStringLiteral("传输失败：%1").arg(QString::fromUtf8(error.what()));
+        // The server answered, but with more than any real reply holds.
+        if (error.kind() == TransportError::Kind::ReplyTooLarge) throw DomainError::decoding();
     } catch (const std::exception& error) {
         qCInfo(Log::network()).noquote() << QStringLiteral("传输失败：%1").arg(QString::fromUtf8(error.what()));
     } catch (...) {
@@ -657,15 +661,20 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
 
         std::optional<HTTPReply> reply;
         bool neverLeft = false;
+        bool tooLarge = false;
         try {
             reply = co_await transport_.send(std::move(request), token);
         } catch (const TransportError& error) {
             // Only a request that could not even be formed certainly never left.
             neverLeft = error.kind() == TransportError::Kind::InvalidRequest;
+            tooLarge = error.kind() == TransportError::Kind::ReplyTooLarge;
         } catch (...) {
             // Cancellation included: the request may already have reached the server.
         }
-        if (!reply) co_return neverLeft ? notSent(DomainError::network()) : unknown(DomainError::network());
+        if (!reply) {
+            if (neverLeft) co_return notSent(DomainError::network());
+            co_return unknown(tooLarge ? DomainError::decoding() : DomainError::network());
+        }
 
         recordServerTime(*reply);
         const std::optional<APIEnvelopeHeader> header = ResponseEnvelope::readHeader(reply->body);

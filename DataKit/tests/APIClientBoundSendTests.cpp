@@ -8,6 +8,7 @@ namespace {
 
 using test::APIClientFixture;
 using test::APIClientHarness;
+using test::errorKindOf;
 using test::runTask;
 using Kind = DomainError::Kind;
 using Bound = APIClient::BoundResult<EmptyData>;
@@ -118,6 +119,25 @@ TEST_F(APIClientFixture, BoundRefreshReadsTheTokenPair) {
     ASSERT_EQ(result.kind, APIClient::BoundResult<TokenPairDTO>::Kind::Value);
     EXPECT_EQ(result.value->accessToken, "A2");
     EXPECT_EQ(storedToken(), "A1") << "the bound send never stores tokens itself";
+}
+
+// A reply over the transport's size cap is an answer that cannot be used:
+// a decoding failure, and for the bound send an outcome it cannot know.
+TEST_F(APIClientFixture, AnOversizedReplyIsADecodingFailureThatChangesNothing) {
+    signIn("A1");
+    const auto tooLarge = [] { return TransportError(TransportError::Kind::ReplyTooLarge, "响应过大"); };
+    transport.enqueueError(tooLarge());
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(logoutEndpoint())); }), Kind::Decoding);
+    EXPECT_EQ(storedToken(), "A1");
+
+    transport.enqueueError(tooLarge());
+    const Bound bound = runTask(client.sendBound(logoutEndpoint(), *store.current()));
+    EXPECT_EQ(bound.kind, Bound::Kind::Unknown);
+    EXPECT_EQ(bound.error->kind(), Kind::Decoding);
+
+    transport.enqueueError(TransportError(TransportError::Kind::InvalidRequest, "bad header"));
+    EXPECT_EQ(runTask(client.sendBound(logoutEndpoint(), *store.current())).kind, Bound::Kind::NotSent);
+    EXPECT_EQ(storedToken(), "A1");
 }
 
 }  // namespace
