@@ -1,5 +1,6 @@
 #include "DataKit/API/APIErrorCode.h"
 
+#include "CoreKit/WordTable.h"
 #include "DataKit/API/Endpoint.h"
 #include "DomainKit/Account/SessionEvents.h"
 #include "DomainKit/UnicodeText.h"
@@ -146,7 +147,7 @@ const Row& rowOf(APIErrorCode code) {
     return row != nullptr ? *row : rows[0];
 }
 
-constexpr std::array<std::pair<APIClientAction, std::string_view>, 16> actionWords{{
+constexpr WordTable<APIClientAction, 16> actionWords{{{
     {A::None, "none"},
     {A::ShowMessage, "show_message"},
     {A::ReportBug, "report_bug"},
@@ -163,7 +164,8 @@ constexpr std::array<std::pair<APIClientAction, std::string_view>, 16> actionWor
     {A::BindEmail, "bind_email"},
     {A::ChooseOtherNode, "choose_other_node"},
     {A::ContactSupport, "contact_support"},
-}};
+}}};
+static_assert(actionWords.isOneToOne());
 
 std::string_view trimSpacesAndTabs(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -174,18 +176,12 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 }  // namespace
 
 std::string_view toWire(APIClientAction action) {
-    for (const auto& [candidate, word] : actionWords) {
-        if (candidate == action) return word;
-    }
-    return {};  // unreachable for a valid enumerator
+    return actionWords.word(action);
 }
 
 template <>
 std::optional<APIClientAction> fromWire<APIClientAction>(std::string_view word) {
-    for (const auto& [action, candidate] : actionWords) {
-        if (candidate == word) return action;
-    }
-    return std::nullopt;
+    return actionWords.value(word);
 }
 
 std::optional<APIErrorCode> apiErrorCode(std::int64_t rawCode) {

@@ -1,46 +1,57 @@
 #include "DataKit/API/Endpoint.h"
 
 #include "CoreKit/Unicode.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 
+namespace {
+
+constexpr WordTable<HTTPMethod, 4> methodWords{{{
+    {HTTPMethod::Get, "GET"},
+    {HTTPMethod::Post, "POST"},
+    {HTTPMethod::Put, "PUT"},
+    {HTTPMethod::Delete, "DELETE"},
+}}};
+static_assert(methodWords.isOneToOne());
+
+constexpr WordTable<EndpointAuth, 3> authWords{{{
+    {EndpointAuth::None, "none"},
+    {EndpointAuth::Optional, "optional"},
+    {EndpointAuth::Required, "required"},
+}}};
+static_assert(authWords.isOneToOne());
+
+constexpr WordTable<EndpointSigning, 4> signingWords{{{
+    {EndpointSigning::None, "none"},
+    {EndpointSigning::Always, "always"},
+    {EndpointSigning::WhenAuthenticated, "whenAuthenticated"},
+    {EndpointSigning::WhenDeviceActive, "whenDeviceActive"},
+}}};
+static_assert(signingWords.isOneToOne());
+
+// The contract's own words for the signing.
+constexpr WordTable<EndpointSigning, 4> signingContractWords{{{
+    {EndpointSigning::None, "false"},
+    {EndpointSigning::Always, "true"},
+    {EndpointSigning::WhenAuthenticated, "when_authenticated"},
+    {EndpointSigning::WhenDeviceActive, "when_device_active"},
+}}};
+static_assert(signingContractWords.isOneToOne());
+
+}  // namespace
+
 std::string_view toWire(HTTPMethod method) {
-    switch (method) {
-        case HTTPMethod::Get: return "GET";
-        case HTTPMethod::Post: return "POST";
-        case HTTPMethod::Put: return "PUT";
-        case HTTPMethod::Delete: return "DELETE";
-    }
-    return "GET";
+    return methodWords.word(method);
 }
-
 std::string_view toWire(EndpointAuth auth) {
-    switch (auth) {
-        case EndpointAuth::None: return "none";
-        case EndpointAuth::Optional: return "optional";
-        case EndpointAuth::Required: return "required";
-    }
-    return "none";
+    return authWords.word(auth);
 }
-
 std::string_view toWire(EndpointSigning signing) {
-    switch (signing) {
-        case EndpointSigning::None: return "none";
-        case EndpointSigning::Always: return "always";
-        case EndpointSigning::WhenAuthenticated: return "whenAuthenticated";
-        case EndpointSigning::WhenDeviceActive: return "whenDeviceActive";
-    }
-    return "none";
+    return signingWords.word(signing);
 }
-
 std::string_view contractValue(EndpointSigning signing) {
-    switch (signing) {
-        case EndpointSigning::None: return "false";
-        case EndpointSigning::Always: return "true";
-        case EndpointSigning::WhenAuthenticated: return "when_authenticated";
-        case EndpointSigning::WhenDeviceActive: return "when_device_active";
-    }
-    return "false";
+    return signingContractWords.word(signing);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "DataKit/Mappings/AccountServiceMappings.h"
 
 #include "CoreKit/Base64.h"
+#include "CoreKit/WordTable.h"
 #include "DomainKit/DomainError.h"
 
 #include <variant>
@@ -11,15 +12,13 @@ namespace {
 constexpr std::string_view bannedWord = "banned";
 constexpr std::string_view activeWord = "active";
 
-std::string_view assistTaskWord(BrowserAssistKind kind) {
-    switch (kind) {
-        case BrowserAssistKind::Translate: return "translate";
-        case BrowserAssistKind::Vision: return "vision";
-        case BrowserAssistKind::Support: return "support";
-        case BrowserAssistKind::Transcribe: return "transcribe";
-    }
-    return {};  // unreachable for a valid enumerator
-}
+constexpr WordTable<BrowserAssistKind, 4> assistTaskWords{{{
+    {BrowserAssistKind::Translate, "translate"},
+    {BrowserAssistKind::Vision, "vision"},
+    {BrowserAssistKind::Support, "support"},
+    {BrowserAssistKind::Transcribe, "transcribe"},
+}}};
+static_assert(assistTaskWords.isOneToOne());
 
 // A server address as a URL; the plan is not usable when one does not parse.
 QUrl parsedURL(const std::string& text) {
@@ -155,7 +154,7 @@ SpeedtestServerList toDomain(const SpeedtestServerListDTO& record) {
 
 BrowserAssistRequestDTO fromDomain(const BrowserAssistRequest& request) {
     BrowserAssistRequestDTO record;
-    record.task = std::string(assistTaskWord(request.kind));
+    record.task = std::string(assistTaskWords.word(request.kind));
     if (usesText(request.kind)) {
         record.text = request.text;
     }
