@@ -22,19 +22,14 @@ void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 template <class T>
 void decodeAs(std::string_view body, const char* operationId, bool preservesResponseKeys = false) {
-    const qiv::Endpoint<T> endpoint(qiv::EndpointDescription{.operationId = operationId,
-                                                             .method = qiv::HTTPMethod::Get,
-                                                             .path = "/app/v1/fuzz",
-                                                             .auth = qiv::EndpointAuth::None,
-                                                             .signing = qiv::EndpointSigning::None,
-                                                             .idempotent = false,
-                                                             .expectsNotModified = false,
-                                                             .preservesResponseKeys = preservesResponseKeys,
-                                                             .broadcastsSessionEvents = false,
-                                                             .allowsTokenRefresh = false,
-                                                             .bindsSessionGeneration = false,
-                                                             .timeoutInterval = std::nullopt},
-                                    {});
+    qiv::EndpointDescription description =
+        qiv::EndpointDescription::standard(operationId, qiv::HTTPMethod::Get, "/app/v1/fuzz");
+    description.auth = qiv::EndpointAuth::None;
+    description.signing = qiv::EndpointSigning::None;
+    description.preservesResponseKeys = preservesResponseKeys;
+    description.broadcastsSessionEvents = false;
+    description.allowsTokenRefresh = false;
+    const qiv::Endpoint<T> endpoint(description, {});
     try {
         (void)qiv::ResponseEnvelope::decode(body, endpoint);
     } catch (const qiv::DomainError& error) {

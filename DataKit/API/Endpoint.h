@@ -91,6 +91,24 @@ struct EndpointDescription {
     bool bindsSessionGeneration = false;
     std::optional<double> timeoutInterval;  // seconds; none: the client's
 
+    // What most operations are: the access token required, always signed,
+    // snake-case reply keys, session events broadcast, a token refresh allowed.
+    static constexpr EndpointDescription standard(std::string_view operationId, HTTPMethod method,
+                                                  std::string_view path) {
+        return EndpointDescription{.operationId = operationId,
+                                   .method = method,
+                                   .path = path,
+                                   .auth = EndpointAuth::Required,
+                                   .signing = EndpointSigning::Always,
+                                   .idempotent = false,
+                                   .expectsNotModified = false,
+                                   .preservesResponseKeys = false,
+                                   .broadcastsSessionEvents = true,
+                                   .allowsTokenRefresh = true,
+                                   .bindsSessionGeneration = false,
+                                   .timeoutInterval = std::nullopt};
+    }
+
     bool operator==(const EndpointDescription&) const = default;
 };
 

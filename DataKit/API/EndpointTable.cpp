@@ -3,25 +3,12 @@
 namespace qiv::EndpointTable {
 namespace {
 
-// A row starts from what most operations are: the access token required,
-// always signed, snake-case reply keys, session events broadcast, a token
-// refresh allowed. Each row then names only how it differs.
+// A row starts from the standard description and names only how it differs.
 struct Row {
     EndpointDescription description;
 
     constexpr Row(std::string_view operationId, HTTPMethod method, std::string_view path)
-        : description{.operationId = operationId,
-                      .method = method,
-                      .path = path,
-                      .auth = EndpointAuth::Required,
-                      .signing = EndpointSigning::Always,
-                      .idempotent = false,
-                      .expectsNotModified = false,
-                      .preservesResponseKeys = false,
-                      .broadcastsSessionEvents = true,
-                      .allowsTokenRefresh = true,
-                      .bindsSessionGeneration = false,
-                      .timeoutInterval = std::nullopt} {}
+        : description(EndpointDescription::standard(operationId, method, path)) {}
 
     template <class F>
     constexpr Row with(F change) const {

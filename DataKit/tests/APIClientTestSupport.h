@@ -7,8 +7,8 @@
 #include "DataKit/API/APIClient.h"
 #include "DataKit/Stores/SessionStore.h"
 #include "DomainKit/Account/SessionEvents.h"
-#include "TestSupport/ManualClock.h"
 #include "TestSupport/Data/ScriptedHTTPTransport.h"
+#include "TestSupport/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -72,23 +72,13 @@ struct APIClientHarness {
         EndpointDescription description;
         EndpointCall call;
     };
+    static EndpointDescription withAuth(EndpointDescription description, EndpointAuth auth) {
+        description.auth = auth;
+        return description;
+    }
     static TestEndpoint testEndpoint(EndpointAuth auth = EndpointAuth::Required) {
         return TestEndpoint{
-            .description =
-                {
-                    .operationId = "fetchProfile",
-                    .method = HTTPMethod::Get,
-                    .path = "/app/v1/me",
-                    .auth = auth,
-                    .signing = EndpointSigning::Always,
-                    .idempotent = false,
-                    .expectsNotModified = false,
-                    .preservesResponseKeys = false,
-                    .broadcastsSessionEvents = true,
-                    .allowsTokenRefresh = true,
-                    .bindsSessionGeneration = false,
-                    .timeoutInterval = std::nullopt,
-                },
+            .description = withAuth(EndpointDescription::standard("fetchProfile", HTTPMethod::Get, "/app/v1/me"), auth),
             .call = {},
         };
     }

@@ -23,18 +23,11 @@ TEST(Endpoint, PathSegmentsEncodeDelimitersAndKeepWhatAPathAllows) {
 }
 
 EndpointDescription description(std::string_view path, EndpointSigning signing, bool idempotent) {
-    return EndpointDescription{.operationId = "refresh",
-                               .method = HTTPMethod::Post,
-                               .path = path,
-                               .auth = EndpointAuth::Required,
-                               .signing = signing,
-                               .idempotent = idempotent,
-                               .expectsNotModified = false,
-                               .preservesResponseKeys = false,
-                               .broadcastsSessionEvents = true,
-                               .allowsTokenRefresh = false,
-                               .bindsSessionGeneration = false,
-                               .timeoutInterval = std::nullopt};
+    EndpointDescription d = EndpointDescription::standard("refresh", HTTPMethod::Post, path);
+    d.signing = signing;
+    d.idempotent = idempotent;
+    d.allowsTokenRefresh = false;
+    return d;
 }
 
 TEST(Endpoint, DescriptorUsesContractWords) {

@@ -26,19 +26,9 @@ struct NodeRecord {
 
 template <class T>
 Endpoint<T> endpoint(bool preservesResponseKeys = false) {
-    return Endpoint<T>(EndpointDescription{.operationId = "getNode",
-                                           .method = HTTPMethod::Get,
-                                           .path = "/app/v1/nodes/1",
-                                           .auth = EndpointAuth::Required,
-                                           .signing = EndpointSigning::Always,
-                                           .idempotent = false,
-                                           .expectsNotModified = false,
-                                           .preservesResponseKeys = preservesResponseKeys,
-                                           .broadcastsSessionEvents = true,
-                                           .allowsTokenRefresh = true,
-                                           .bindsSessionGeneration = false,
-                                           .timeoutInterval = std::nullopt},
-                       {});
+    EndpointDescription d = EndpointDescription::standard("getNode", HTTPMethod::Get, "/app/v1/nodes/1");
+    d.preservesResponseKeys = preservesResponseKeys;
+    return Endpoint<T>(d, {});
 }
 
 DomainError::Kind failureKind(const std::function<void()>& read) {
