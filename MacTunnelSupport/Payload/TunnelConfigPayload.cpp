@@ -12,11 +12,15 @@ namespace {
 
 using json = nlohmann::json;
 
+// Rounded down to the whole second, within the whole seconds a Date can hold:
+// a time read at the edge of that range (a year 1012, clamped) must not step
+// outside it.
 Date wholeSecond(Date date) {
-    const std::int64_t ms = unixMilliseconds(date);
-    std::int64_t seconds = ms / 1000;
-    if (ms % 1000 < 0) --seconds;  // floor, also before 1970
-    return dateFromUnixMilliseconds(seconds * 1000);
+    static const std::int64_t earliest = (unixMilliseconds(Date::min()) / 1000 + 1) * 1000;
+    static const std::int64_t latest = (unixMilliseconds(Date::max()) / 1000 - 1) * 1000;
+    const std::int64_t ms = std::clamp(unixMilliseconds(date), earliest, latest);
+    const std::int64_t below = ((ms % 1000) + 1000) % 1000;
+    return dateFromUnixMilliseconds(ms - below);
 }
 
 std::string mtuRangeText() {

@@ -178,6 +178,16 @@ TEST(TunnelConfigPayload, GenerationTimeIsWholeSeconds) {
               at("1969-12-31T23:59:59.000Z"));
 }
 
+TEST(TunnelConfigPayload, GenerationTimesAtTheEdgeOfTheDateRangeStayInside) {
+    json wire = json::parse(text(encode(samples::validConfig())));
+    for (const char* time : {"1012-05-01T10:00:00.000Z", "9999-12-31T23:59:59.999Z"}) {
+        wire["generatedAt"] = time;
+        const auto payload = TunnelConfigPayload::decode(wire.dump());
+        EXPECT_EQ(unixMilliseconds(payload.generatedAt) % 1000, 0) << time;
+        EXPECT_EQ(TunnelConfigPayload::decode(payload.encoded()), payload) << time;
+    }
+}
+
 TEST(TunnelConfigPayload, RoundTrip) {
     const auto payload = TunnelConfigPayload::make(samples::validConfig(), at("2024-05-01T10:00:12.700Z"));
     EXPECT_EQ(TunnelConfigPayload::decode(payload.encoded()), payload);
