@@ -1,0 +1,34 @@
+#include "VPNKit/Runtime/TunnelFailureClassifier.h"
+
+#include "DomainKit/UnicodeText.h"
+
+namespace qiv::TunnelFailureClassifier {
+namespace {
+
+constexpr int maxExamined = 4;
+
+}  // namespace
+
+std::optional<TunnelSystemError> providerError(const std::optional<TunnelSystemError>& error) {
+    if (!error) return std::nullopt;
+    const TunnelSystemError* current = &*error;
+    for (int examined = 1; current != nullptr; ++examined) {
+        if (current->domain == providerErrorDomain) return *current;
+        if (examined == maxExamined) break;
+        current = current->underlying.get();
+    }
+    return std::nullopt;
+}
+
+DomainError classify(const std::optional<TunnelSystemError>& error) {
+    if (!error) return DomainError::vpnConfigurationFailed(defaultText);
+    if (const auto provider = providerError(error)) return DomainError::vpnConfigurationFailed(provider->description);
+    if (error->domain == TunnelSystemError::vpnConnectionDomain &&
+        error->code == TunnelSystemError::noNetworkAvailableCode) {
+        return DomainError::network();
+    }
+    std::string text = UnicodeText::trimWhitespace(error->description);
+    return DomainError::vpnConfigurationFailed(text.empty() ? std::string(defaultText) : std::move(text));
+}
+
+}  // namespace qiv::TunnelFailureClassifier
