@@ -1,6 +1,6 @@
 #include "DomainKit/VPN/TunnelExpiryReasonWord.h"
 
-#include "DomainKit/VPN/WordTable.h"
+#include "CoreKit/WordTable.h"
 
 namespace qiv {
 namespace {
