@@ -33,8 +33,9 @@ public:
     virtual QCoro::Task<void> requestPermission(CancelToken token = {}) = 0;
     virtual QCoro::Task<void> disconnect() = 0;
     virtual QCoro::Task<void> disconnectAndRemoveConfiguration() = 0;
-    // Hands a renewed profile to the running tunnel; false when the tunnel did
-    // not take it (another generation, another account or no tunnel).
+    // Hands a renewed profile to the running tunnel of `generation`; false when
+    // it was not applied (another generation, another account, no tunnel).
+    // Throws DomainError when the configuration cannot be built.
     virtual QCoro::Task<bool> updateActiveProfile(TunnelProfile profile, std::int64_t generation) = 0;
     // None when no tunnel runs.
     virtual QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() = 0;

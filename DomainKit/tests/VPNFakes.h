@@ -187,7 +187,13 @@ public:
         calls.push_back("disconnectAndRemoveConfiguration");
         co_return;
     }
-    QCoro::Task<bool> updateActiveProfile(TunnelProfile, std::int64_t) override { co_return false; }
+    // The tunnel takes a renewal only for the generation it runs.
+    std::int64_t runningGeneration = 0;
+    std::vector<std::pair<std::string, std::int64_t>> updates;
+    QCoro::Task<bool> updateActiveProfile(TunnelProfile profile, std::int64_t generation) override {
+        updates.emplace_back(profile.node.nodeId, generation);
+        co_return generation == runningGeneration;
+    }
     QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() override {
         std::optional<ActiveTunnelSummary> copy = summary;
         co_return copy;
