@@ -57,6 +57,16 @@ TEST_F(ConnectFixture, AutomaticConnectSendsHintsAndReportsTheNode) {
     EXPECT_EQ(controller.timeLimits[0], std::chrono::duration_cast<Nanoseconds>(60s));
 }
 
+TEST_F(ConnectFixture, WithoutProbeTargetsTheRequestGoesWithoutHints) {
+    nodes.probeTargetsError = DomainError::network();
+    nodes.profiles = {profileFor("a")};
+    auto started = run();
+    ASSERT_TRUE(started->value);
+    EXPECT_EQ(prober.probes, 0);
+    ASSERT_EQ(nodes.profileRequests.size(), 1u);
+    EXPECT_EQ(nodes.profileRequests[0].first, TunnelRequest::automatic());
+}
+
 TEST_F(ConnectFixture, FailoverExcludesEachFailedNodeAtMostTwice) {
     const DomainError failed = DomainError::tunnelConnectFailed("x");
     struct Case {
