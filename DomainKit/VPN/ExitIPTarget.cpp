@@ -63,4 +63,9 @@ bool ExitIPTarget::isValidHost(std::string_view host) {
     return labels.size() == 4 && std::all_of(labels.begin(), labels.end(), isCanonicalOctet);
 }
 
+ExitIPTarget ExitIPTarget::resolve(const std::optional<std::string>& exitIPHost, RouteType routeType) {
+    if (exitIPHost && isValidHost(*exitIPHost)) return host(*exitIPHost);
+    return routeType == RouteType::Outbound ? apiHost() : hidden();
+}
+
 }  // namespace qiv

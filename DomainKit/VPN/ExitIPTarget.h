@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DomainKit/VPN/Node.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,11 @@ public:
     // "0177.0.0.1" as 127.0.0.1, a host other than the one checked. IPv6
     // literals have no place in the alphabet.
     static bool isValidHost(std::string_view host);
+
+    // The target for a tunnel's exit-IP host and route type: that host when it
+    // is present and valid; otherwise the backend for an outbound line, and no
+    // lookup for any other route type.
+    static ExitIPTarget resolve(const std::optional<std::string>& exitIPHost, RouteType routeType);
 
     bool operator==(const ExitIPTarget&) const = default;
 

@@ -38,6 +38,16 @@ struct NodeAreas {
     std::vector<AreaSummary> areas;
     Date updatedAt{};
 
+    // The provinces of every area, area after area, each in its order.
+    std::vector<ProvinceSummary> allProvinces() const;
+    // The same areas by area code (east, south, north, central, southwest,
+    // northwest, northeast, unknown); equal codes keep their order.
+    NodeAreas sortedByAreaOrder() const;
+    // Among the provinces with nodes and not in maintenance, the one with the
+    // lowest latency (the first on ties); one without latency never beats one
+    // with. With no latency at all, the first such province; none when none.
+    std::optional<ProvinceSummary> fastestSelectableProvince() const;
+
     bool operator==(const NodeAreas&) const = default;
 };
 

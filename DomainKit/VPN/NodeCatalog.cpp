@@ -21,4 +21,12 @@ std::optional<NodeSelection> fromWire<NodeSelection>(std::string_view word) {
     return selectionWords.value(word);
 }
 
+const Node* NodeCatalog::node(const std::optional<std::string>& id) const {
+    if (!id) return nullptr;
+    for (const Node& candidate : nodes) {
+        if (candidate.nodeId == *id) return &candidate;
+    }
+    return nullptr;
+}
+
 }  // namespace qiv

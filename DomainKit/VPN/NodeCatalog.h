@@ -32,6 +32,9 @@ struct NodeCatalog {
     Date updatedAt{};
     std::optional<PinnedScope> pinned;
 
+    // The first node with that id; none for an absent or unknown id.
+    const Node* node(const std::optional<std::string>& id) const;
+
     bool operator==(const NodeCatalog&) const = default;
 };
 

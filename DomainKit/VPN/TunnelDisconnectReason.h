@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace qiv {
@@ -22,7 +23,13 @@ public:
         return TunnelDisconnectReason(Kind::Other, std::move(text));
     }
 
+    // The title and body of the prompt shown when the connection went invalid.
+    static constexpr std::string_view connectionInvalidTitle = "连接已失效";
+    static constexpr std::string_view connectionInvalidBody = "当前连接无法访问网络，已为你断开。请重新连接。";
+
     Kind kind() const { return kind_; }
+    // The short notice shown to the user for this reason.
+    std::string noticeMessage() const;
     // Other's text; empty for the other cases.
     const std::string& text() const { return text_; }
 

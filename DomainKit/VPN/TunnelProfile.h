@@ -2,6 +2,7 @@
 
 #include "CoreKit/Types.h"
 #include "CoreKit/WireWord.h"
+#include "DomainKit/VPN/ExitIPTarget.h"
 #include "DomainKit/VPN/Node.h"
 #include "DomainKit/VPN/TunnelRequest.h"
 
@@ -132,6 +133,10 @@ struct TunnelProfile {
     Date expiresAt{};
     TunnelExpiryReason expiryReason = TunnelExpiryReason::ProfileExpired;
     std::optional<std::string> accountId;
+
+    // Where this connection's exit IP is looked up: ExitIPTarget::resolve()
+    // of its exit-IP host and routing route type.
+    ExitIPTarget exitIPTarget() const { return ExitIPTarget::resolve(exitIPHost, routing.routeType); }
 
     bool operator==(const TunnelProfile&) const = default;
 };

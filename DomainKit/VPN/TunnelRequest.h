@@ -39,6 +39,14 @@ struct TunnelRequest {
     static TunnelRequest automatic(const std::vector<std::string>& excluding = {},
                                    const std::vector<LatencyHint>& latencyHints = {});
 
+    // The request of a pinned connect: the backend takes the account's pin, so
+    // nothing is excluded and no hints are sent.
+    static TunnelRequest pinned() {
+        TunnelRequest request;
+        request.mode = TunnelMode::Pinned;
+        return request;
+    }
+
     bool operator==(const TunnelRequest&) const = default;
 };
 

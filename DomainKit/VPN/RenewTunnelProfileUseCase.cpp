@@ -1,0 +1,30 @@
+#include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
+
+namespace qiv {
+
+QCoro::Task<RenewTunnelProfileUseCase::Outcome> RenewTunnelProfileUseCase::operator()(CancelToken token) {
+    const VPNStatus status = co_await controller_.currentStatus();
+    const std::optional<ActiveTunnelSummary> summary = co_await controller_.activeTunnelSummary();
+    if (!status.isConnected() || !summary) co_return Outcome::NotConnected;
+    token.throwIfCancelled();
+
+    const UserProfile user = co_await account_.fetchProfile(token);
+    if (!summary->accountId || *summary->accountId != user.uid) co_return Outcome::OtherAccount;
+
+    // The backend keeps a running connection on its node; nothing is excluded.
+    TunnelProfile profile = co_await nodes_.fetchTunnelProfile(TunnelRequest::automatic(), user.uid, token);
+    token.throwIfCancelled();
+    if (profile.node.nodeId != summary->nodeId) co_return Outcome::NodeChanged;
+    const bool applied = co_await controller_.updateActiveProfile(std::move(profile), summary->generation);
+    co_return applied ? Outcome::Renewed : Outcome::NotApplied;
+}
+
+QCoro::Task<bool> ReconcileTunnelAccountUseCase::operator()(std::optional<std::string> accountId) {
+    const std::optional<ActiveTunnelSummary> summary = co_await controller_.activeTunnelSummary();
+    if (!summary) co_return false;
+    if (accountId && summary->accountId == accountId) co_return false;
+    co_await controller_.disconnect();
+    co_return true;
+}
+
+}  // namespace qiv

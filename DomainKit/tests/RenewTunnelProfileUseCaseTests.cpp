@@ -1,0 +1,104 @@
+#include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
+
+#include "VPNFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using namespace test;
+using Outcome = RenewTunnelProfileUseCase::Outcome;
+
+struct RenewFixture : ::testing::Test {
+    ManualClock clock;
+    FakeAccountRepository account{clock};
+    FakeNodeRepository nodes{clock};
+    FakeVPNController controller{clock};
+    RenewTunnelProfileUseCase renew{account, nodes, controller};
+
+    static ActiveTunnelSummary running(std::optional<std::string> accountId, std::int64_t generation) {
+        ActiveTunnelSummary summary;
+        summary.nodeId = "n1";
+        summary.accountId = std::move(accountId);
+        summary.generation = generation;
+        return summary;
+    }
+};
+
+TEST_F(RenewFixture, RenewsOnlyForTheSameAccountNodeAndGeneration) {
+    struct Case {
+        const char* name;
+        VPNStatus status;
+        std::optional<ActiveTunnelSummary> summary;
+        std::string issuedNode;
+        std::int64_t runningGeneration;
+        Outcome expected;
+        bool asked;   // a profile was requested
+        bool handed;  // the tunnel was given it
+    };
+    const Case cases[] = {
+        {"renewed", VPNStatus::connected(Date{}), running("u1", 4), "n1", 4, Outcome::Renewed, true, true},
+        {"generation moved on", VPNStatus::connected(Date{}), running("u1", 4), "n1", 5, Outcome::NotApplied, true,
+         true},
+        {"another account", VPNStatus::connected(Date{}), running("u2", 4), "n1", 4, Outcome::OtherAccount, false,
+         false},
+        {"no account", VPNStatus::connected(Date{}), running(std::nullopt, 4), "n1", 4, Outcome::OtherAccount, false,
+         false},
+        {"another node", VPNStatus::connected(Date{}), running("u1", 4), "n2", 4, Outcome::NodeChanged, true, false},
+        {"no tunnel", VPNStatus::connected(Date{}), std::nullopt, "n1", 4, Outcome::NotConnected, false, false},
+        {"reasserting", VPNStatus::reasserting(), running("u1", 4), "n1", 4, Outcome::NotConnected, false, false},
+    };
+    for (const Case& c : cases) {
+        nodes.profileRequests.clear();
+        controller.updates.clear();
+        controller.status = c.status;
+        controller.summary = c.summary;
+        controller.runningGeneration = c.runningGeneration;
+        nodes.profiles = {profileFor(c.issuedNode)};
+        EXPECT_EQ(runTask(renew()), c.expected) << c.name;
+        EXPECT_EQ(nodes.profileRequests.size(), c.asked ? 1u : 0u) << c.name;
+        if (c.asked) EXPECT_EQ(nodes.profileRequests[0].second, "u1") << c.name;
+        EXPECT_EQ(controller.updates.size(), c.handed ? 1u : 0u) << c.name;
+        if (c.handed) EXPECT_EQ(controller.updates[0].second, 4) << c.name;
+    }
+}
+
+TEST_F(RenewFixture, ARequestFailureIsThrown) {
+    controller.status = VPNStatus::connected(Date{});
+    controller.summary = running("u1", 1);
+    nodes.profiles = {std::make_exception_ptr(DomainError::sessionChanged())};
+    EXPECT_THROW(runTask(renew()), DomainError);
+    EXPECT_TRUE(controller.updates.empty());
+}
+
+TEST(ReconcileTunnelAccount, BringsDownATunnelOfAnotherAccount) {
+    ManualClock clock;
+    struct Case {
+        std::optional<std::string> signedIn;
+        std::optional<std::optional<std::string>> tunnelAccount;  // outer none: no tunnel
+        bool broughtDown;
+    };
+    const Case cases[] = {
+        {"u1", std::optional<std::string>("u1"), false},
+        {"u1", std::optional<std::string>("u2"), true},
+        {"u1", std::optional<std::string>(), true},
+        {std::nullopt, std::optional<std::string>("u1"), true},
+        {"u1", std::nullopt, false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        FakeVPNController controller{clock};
+        if (c.tunnelAccount) {
+            ActiveTunnelSummary summary;
+            summary.accountId = *c.tunnelAccount;
+            controller.summary = summary;
+        }
+        ReconcileTunnelAccountUseCase reconcile(controller);
+        EXPECT_EQ(runTask(reconcile(c.signedIn)), c.broughtDown);
+        EXPECT_EQ(controller.calls == std::vector<std::string>{"disconnect"}, c.broughtDown);
+    }
+}
+
+}  // namespace
+}  // namespace qiv
