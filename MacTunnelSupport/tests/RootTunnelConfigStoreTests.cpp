@@ -1,6 +1,6 @@
 #include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
 
-#include "MacTunnelSupport/tests/TemporaryFolder.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
         return Store(std::move(folder), owner, [this] { return std::to_string(++counter); });
     }
 
-    testing::TemporaryFolder temp;
+    test::TemporaryFolder temp;
     fs::path folder = temp.path() / "store";
     int counter = 0;
 };
@@ -105,7 +105,7 @@ TEST_F(RootTunnelConfigStoreTest, SizeLimit) {
 
 TEST_F(RootTunnelConfigStoreTest, FileModeIgnoresTheCreationMask) {
     for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0277}, mode_t{0777}}) {
-        testing::TemporaryFolder own;
+        test::TemporaryFolder own;
         Store store = makeStore(own.path() / "store");
         const mode_t previous = ::umask(mask);
         const auto error = failure([&] { store.save(bytes("x")); });
@@ -172,7 +172,7 @@ TEST_F(RootTunnelConfigStoreTest, RefusesInsecurePlaces) {
          load, Error::Kind::InsecureFile, "不是普通文件"},
     };
     for (const Case& c : cases) {
-        testing::TemporaryFolder own;
+        test::TemporaryFolder own;
         const fs::path f = own.path() / "store";
         c.arrange(f);
         Store store = makeStore(f);

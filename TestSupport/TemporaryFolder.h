@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace qiv::testing {
+namespace qiv::test {
 
 // A fresh folder under the system's temporary folder, removed with all it holds.
 class TemporaryFolder {
@@ -34,4 +34,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace qiv::testing
+}  // namespace qiv::test
