@@ -36,7 +36,9 @@ void TunnelDisconnectMarkerStore::save(const TunnelDisconnectMarker& marker) {
 std::optional<TunnelDisconnectMarker> TunnelDisconnectMarkerStore::loadLocked() {
     const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) qCWarning(Log::tunnel()) << "断开标记无法打开，按无标记处理：" << std::strerror(errno);
+        if (errno != ENOENT)
+            qCWarning(Log::tunnel()).noquote()
+                << QString::fromStdString(std::string("断开标记无法打开，按无标记处理：") + std::strerror(errno));
         return std::nullopt;
     }
     std::string text;
