@@ -32,6 +32,20 @@ TunnelHealthMonitor::TunnelHealthMonitor(std::optional<TunnelHealthCheckParamete
       parameters_(std::move(parameters)),
       counter_(counterFor(parameters_)) {}
 
+TunnelHealthMonitor::Probe TunnelHealthMonitor::engineProbe(std::shared_ptr<TunnelEngine> engine,
+                                                            std::function<bool()> isStopping,
+                                                            std::function<void(std::function<void()>)> execute) {
+    return [engine = std::move(engine), isStopping = std::move(isStopping), execute = std::move(execute)](
+               const std::string& url, std::int64_t timeoutMs, Completion done) {
+        execute([engine, isStopping, url, timeoutMs, done = std::move(done)] {
+            if (isStopping()) return done(TunnelProbeOutcome::interrupted());
+            TunnelProbeOutcome outcome = engine->probeHTTPDetailed(url, timeoutMs);
+            if (isStopping()) return done(TunnelProbeOutcome::interrupted());
+            done(outcome);
+        });
+    };
+}
+
 bool TunnelHealthMonitor::isEnabled() const {
     std::lock_guard guard(lock_);
     return parameters_ && parameters_->intervalSec > 0;

@@ -2,6 +2,7 @@
 
 #include "DomainKit/VPN/TunnelHealthCheckParameters.h"
 #include "VPNKit/Health/TunnelHealthCounter.h"
+#include "VPNKit/Runtime/TunnelEngine.h"
 #include "VPNKit/Runtime/TunnelProbeOutcome.h"
 
 #include <cstdint>
@@ -55,6 +56,12 @@ public:
                                                      std::function<bool()> shouldSkipProbe,
                                                      std::function<bool()> isExpiryDisconnectDue,
                                                      std::function<void(TunnelHealthVerdict)> onVerdict);
+
+    // A probe that runs the engine's detailed probe as one job of `execute`
+    // (the engine blocks), answering interrupted instead when the tunnel is
+    // stopping before or after the engine call.
+    static Probe engineProbe(std::shared_ptr<TunnelEngine> engine, std::function<bool()> isStopping,
+                             std::function<void(std::function<void()>)> execute);
 
     bool isEnabled() const;
     State state() const;

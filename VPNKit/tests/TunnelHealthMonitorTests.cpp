@@ -287,5 +287,57 @@ TEST_F(TunnelHealthMonitorTest, ScheduledWorkOutlivingTheMonitorDoesNothing) {
     EXPECT_TRUE(probeTimes.empty());
 }
 
+class ScriptedEngine final : public TunnelEngine {
+public:
+    bool supportsProbe() const override { return true; }
+    std::int64_t probeHTTP(const std::string&, std::int64_t) override { return -1; }
+    TunnelProbeOutcome probeHTTPDetailed(const std::string& url, std::int64_t timeoutMs) override {
+        calls.push_back(url + " " + std::to_string(timeoutMs));
+        if (onProbe) onProbe();
+        return Outcome::rejected();
+    }
+    std::vector<std::string> calls;
+    std::function<void()> onProbe;
+};
+
+class PlainEngine final : public TunnelEngine {
+public:
+    bool supportsProbe() const override { return true; }
+    std::int64_t probeHTTP(const std::string&, std::int64_t) override { return 5; }
+};
+
+TEST(TunnelHealthMonitorEngineProbe, AnswersInterruptedWhileStopping) {
+    auto engine = std::make_shared<ScriptedEngine>();
+    bool stopping = false;
+    std::vector<std::function<void()>> jobs;
+    const auto probe = TunnelHealthMonitor::engineProbe(
+        engine, [&] { return stopping; }, [&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    std::vector<Outcome> results;
+    const auto record = [&](const Outcome& outcome) { results.push_back(outcome); };
+
+    probe("https://h.example/", 3000, record);
+    EXPECT_TRUE(results.empty()) << "the engine runs only as a job";
+    jobs.back()();
+    EXPECT_EQ(results.back(), Outcome::rejected());
+    EXPECT_EQ(engine->calls, std::vector<std::string>{"https://h.example/ 3000"});
+
+    stopping = true;
+    probe("https://h.example/", 3000, record);
+    jobs.back()();
+    EXPECT_EQ(results.back(), Outcome::interrupted());
+    EXPECT_EQ(engine->calls.size(), 1u) << "the engine is not touched while stopping";
+
+    stopping = false;
+    engine->onProbe = [&] { stopping = true; };
+    probe("https://h.example/", 3000, record);
+    jobs.back()();
+    EXPECT_EQ(results.back(), Outcome::interrupted()) << "stopping began during the probe";
+
+    const auto plain = TunnelHealthMonitor::engineProbe(
+        std::make_shared<PlainEngine>(), [] { return false; }, [](std::function<void()> job) { job(); });
+    plain("https://h.example/", 3000, record);
+    EXPECT_EQ(results.back(), Outcome::unsupported());
+}
+
 }  // namespace
 }  // namespace qiv
