@@ -46,6 +46,8 @@ TEST(KernelConfigPolicy, Refusals) {
         {"1", Violation::notJSONObject(), "内核配置不是 JSON 对象"},
         {"{", Violation::notJSONObject(), "内核配置不是 JSON 对象"},
         {"{}", Violation::noOutbounds(), "内核配置没有出站"},
+        {R"({"outbounds":)" + std::string(600, '[') + std::string(600, ']') + "}", Violation::notJSONObject(),
+         "内核配置不是 JSON 对象"},
         {R"({"Log":{},"log":{},"zzz":1})", Violation::caseInsensitiveDuplicateKey("$", "log"),
          "内核配置在 $ 有忽略大小写后重复的键「log」"},
         {doc(R"(,"log":{"a":1},"log":{"a":2})"), Violation::caseInsensitiveDuplicateKey("$", "log"),
