@@ -1,0 +1,23 @@
+#include "VPNKit/Health/TunnelHealthVerdictHandler.h"
+
+#include "CoreKit/Log.h"
+
+namespace qiv {
+
+TunnelHealthVerdictHandler::TunnelHealthVerdictHandler(TunnelDisconnectMarkerStore& markerStore,
+                                                       TunnelHealthNotifier notifier, std::function<Date()> now)
+    : markerStore_(markerStore), notifier_(std::move(notifier)), now_(std::move(now)) {}
+
+void TunnelHealthVerdictHandler::handle(TunnelHealthVerdict verdict, const SharedTunnelConfig& runningConfig,
+                                        const std::function<void(const TunnelSystemError&)>& cancelTunnel) const {
+    const Date now = now_();
+    try {
+        markerStore_.save(TunnelDisconnectMarker::make(markerKind(verdict), runningConfig, now));
+    } catch (const std::exception& error) {
+        qCCritical(Log::tunnel()).noquote() << QString::fromStdString(std::string("写入断开标记失败：") + error.what());
+    }
+    cancelTunnel(TunnelHealthVerdicts::providerError(verdict));
+    notifier_.notifyIfNeeded(verdict);
+}
+
+}  // namespace qiv

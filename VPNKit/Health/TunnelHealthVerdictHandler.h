@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CoreKit/Types.h"
+#include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+#include "VPNKit/Health/TunnelHealthNotifier.h"
+
+#include <functional>
+
+namespace qiv {
+
+struct SharedTunnelConfig;
+
+// What the tunnel side does on a verdict: leaves a marker so the same
+// credential is not restarted, cancels the tunnel with the verdict's error,
+// and tells the user when that is due. A marker that cannot be written is
+// logged and does not stop the rest.
+class TunnelHealthVerdictHandler {
+public:
+    TunnelHealthVerdictHandler(TunnelDisconnectMarkerStore& markerStore, TunnelHealthNotifier notifier,
+                               std::function<Date()> now);
+
+    void handle(TunnelHealthVerdict verdict, const SharedTunnelConfig& runningConfig,
+                const std::function<void(const TunnelSystemError&)>& cancelTunnel) const;
+
+private:
+    TunnelDisconnectMarkerStore& markerStore_;
+    TunnelHealthNotifier notifier_;
+    std::function<Date()> now_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,238 @@
+#include "VPNKit/Control/TunnelConnectFlow.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+using Flow = TunnelConnectFlow;
+using S = Flow::Status;
+using Step = Flow::Step;
+using Outcome = TunnelProbeOutcome;
+
+// A flow brought to Probing by one connected observation.
+Flow probingFlow(std::optional<double> budget = {}, std::optional<double> grace = {}, double probeDuration = 0) {
+    Flow flow(Flow::defaultConnectTimeout, Flow::defaultStartGracePeriod, budget, grace, probeDuration);
+    EXPECT_EQ(flow.observe(S::Connected, 0), Step::probe());
+    return flow;
+}
+
+TEST(TunnelConnectFlow, InitClampsGraceAndProbeDuration) {
+    const Flow flow(3.0, 5.0, {}, {}, -1);
+    EXPECT_EQ(flow.startGracePeriod(), 3.0);
+    EXPECT_EQ(flow.probeDuration(), 0);
+    EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingForConnection{false}));
+    EXPECT_FALSE(flow.isFinished());
+}
+
+TEST(TunnelConnectFlow, StatusNumbers) {
+    EXPECT_EQ(Flow::statusFromNumber(3), S::Connected);
+    EXPECT_EQ(Flow::statusFromNumber(5), S::Disconnecting);
+    EXPECT_EQ(Flow::statusFromNumber(6), S::Invalid);
+    EXPECT_EQ(Flow::statusFromNumber(-1), S::Invalid);
+}
+
+TEST(TunnelConnectFlow, WaitingForConnection) {
+    struct Obs {
+        S status;
+        double elapsed;
+        Step step;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Obs> observations;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"down within the start grace waits, then is read",
+         {{S::Disconnected, 0, Step::wait()},
+          {S::Disconnected, 4.9, Step::wait()},
+          {S::Disconnected, 5.0, Step::readFailureReason()}},
+         false},
+        {"down after progress is read at once",
+         {{S::Connecting, 0, Step::wait()}, {S::Disconnected, 1.0, Step::readFailureReason()}},
+         false},
+        {"still connecting at the timeout",
+         {{S::Connecting, 0, Step::wait()}, {S::Connecting, 30.0, Step::stopAndThrow(Flow::timeoutFailure())}},
+         true},
+        {"connected just before the timeout is probed",
+         {{S::Connecting, 0, Step::wait()}, {S::Connected, 29.9, Step::probe()}},
+         false},
+        {"connected is never timed out", {{S::Connected, 100.0, Step::probe()}}, false},
+        {"invalid counts as down", {{S::Invalid, 6.0, Step::readFailureReason()}}, false},
+    };
+    for (const Case& c : cases) {
+        Flow flow;
+        for (const Obs& o : c.observations) EXPECT_EQ(flow.observe(o.status, o.elapsed), o.step) << c.name;
+        EXPECT_EQ(flow.isFinished(), c.finished) << c.name;
+    }
+}
+
+TEST(TunnelConnectFlow, ProbeOutcomes) {
+    struct Case {
+        Outcome outcome;
+        S status;
+        Step step;
+        Flow::Phase phase;
+    };
+    const Step node = Step::stopAndThrow(Flow::nodeFailure());
+    const Case cases[] = {
+        {Outcome::passed(10), S::Connected, Step::succeed(), Flow::Finished{}},
+        {Outcome::passed(10, 204, "retired"), S::Connected, Step::succeed(), Flow::Finished{}},
+        {Outcome::unsupported(), S::Reasserting, Step::succeed(), Flow::Finished{}},
+        {Outcome::handshakeFailed(), S::Connected, node, Flow::Finished{}},
+        {Outcome::unreachable(), S::Connected, node, Flow::Finished{}},
+        {Outcome::failed(), S::Reasserting, node, Flow::Finished{}},
+        {Outcome::interrupted(), S::Connected, Step::wait(), Flow::AwaitingStop{}},
+        {Outcome::rejected(), S::Connected, node, Flow::Finished{}},  // no grace
+        {Outcome::passed(10), S::Disconnected, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {Outcome::passed(10), S::Connecting, Step::wait(), Flow::AwaitingStop{}},
+        {Outcome::failed(), S::Disconnecting, Step::wait(), Flow::AwaitingStop{}},
+    };
+    for (const Case& c : cases) {
+        Flow flow = probingFlow();
+        EXPECT_EQ(flow.probeFinished(c.outcome, c.status, 1), c.step) << static_cast<int>(c.outcome.kind());
+        EXPECT_EQ(flow.phase(), c.phase) << static_cast<int>(c.outcome.kind());
+    }
+}
+
+TEST(TunnelConnectFlow, RejectedProbeWithinCredentialGrace) {
+    struct Case {
+        double elapsed;
+        double budget;
+        Step step;
+    };
+    const Step node = Step::stopAndThrow(Flow::nodeFailure());
+    // Grace deadline 12, probe duration 6: 10 + 2 + 6 = 18 must fit in the budget.
+    const Case cases[] = {{10, 20, Step::wait()}, {10, 18, Step::wait()}, {10, 17, node}, {12.5, 20, node}};
+    for (const Case& c : cases) {
+        Flow flow = probingFlow(c.budget, 12.0, 6.0);
+        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, c.elapsed), c.step)
+            << c.elapsed << " / " << c.budget;
+        if (c.step == Step::wait()) EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingToRetryProbe{c.elapsed + 2}));
+    }
+}
+
+TEST(TunnelConnectFlow, WaitingToRetryProbe) {
+    const auto retrying = [](std::optional<double> budget) {
+        Flow flow = probingFlow(budget, 12.0, 0);
+        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 10), Step::wait());
+        return flow;
+    };
+    Flow flow = retrying({});
+    EXPECT_EQ(flow.observe(S::Connected, 11.9), Step::wait());
+    EXPECT_EQ(flow.observe(S::Connecting, 12), Step::probe()) << "a due retry only asks that the tunnel is not down";
+    EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
+
+    flow = retrying(13.0);
+    EXPECT_EQ(flow.observe(S::Connected, 13.0), Step::stopAndThrow(Flow::nodeFailure())) << "budget ran out";
+    EXPECT_TRUE(flow.isFinished());
+
+    flow = retrying(13.0);
+    EXPECT_EQ(flow.observe(S::Disconnected, 20), Step::readFailureReason()) << "down wins over the budget";
+}
+
+TEST(TunnelConnectFlow, UnansweredProbe) {
+    struct Case {
+        const char* name;
+        std::optional<double> budget;
+        S status;
+        double elapsed;
+        Step step;
+        Flow::Phase phase;
+    };
+    const Case cases[] = {
+        // Silence from a connected tunnel is a failed probe, not a pass.
+        {"connected, no budget", {}, S::Connected, 5, Step::stopAndThrow(Flow::nodeFailure()), Flow::Finished{}},
+        {"connected, past the budget", 5.0, S::Connected, 5, Step::stopAndThrow(Flow::timeoutFailure()),
+         Flow::Finished{}},
+        {"reasserting", 20.0, S::Reasserting, 5, Step::wait(), Flow::AwaitingStop{}},
+        {"reasserting past the budget", 5.0, S::Reasserting, 6, Step::stopAndThrow(Flow::timeoutFailure()),
+         Flow::Finished{}},
+        {"down past the budget", 5.0, S::Disconnected, 6, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+    };
+    for (const Case& c : cases) {
+        Flow flow = probingFlow(c.budget);
+        EXPECT_EQ(flow.probeUnanswered(c.status, c.elapsed), c.step) << c.name;
+        EXPECT_EQ(flow.phase(), c.phase) << c.name;
+    }
+}
+
+TEST(TunnelConnectFlow, AwaitingStop) {
+    const auto stopping = [] {
+        Flow flow = probingFlow();
+        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1), Step::wait());
+        return flow;
+    };
+    Flow flow = stopping();
+    EXPECT_EQ(flow.observe(S::Connected, 2), Step::probe()) << "reconnected";
+    flow = stopping();
+    EXPECT_EQ(flow.observe(S::Disconnecting, 29), Step::wait());
+    EXPECT_EQ(flow.observe(S::Disconnecting, 30), Step::stopAndThrow(Flow::timeoutFailure()));
+    flow = stopping();
+    EXPECT_EQ(flow.observe(S::Invalid, 2), Step::readFailureReason());
+    EXPECT_EQ(flow.failureReasonRead(DomainError::network()), Step::fail(DomainError::network()));
+    EXPECT_TRUE(flow.isFinished());
+}
+
+TEST(TunnelConnectFlow, ReportsOutOfTurnChangeNothing) {
+    Flow flow = probingFlow();
+    EXPECT_EQ(flow.failureReasonRead(DomainError::network()), Step::wait());
+    EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
+    EXPECT_EQ(flow.observe(S::Connected, 3), Step::wait()) << "probing waits for the probe's result";
+
+    Flow waiting;
+    EXPECT_EQ(waiting.probeFinished(Outcome::passed(1), S::Connected, 1), Step::wait());
+    EXPECT_EQ(waiting.probeUnanswered(S::Connected, 1), Step::wait());
+    EXPECT_EQ(waiting.phase(), Flow::Phase(Flow::WaitingForConnection{false}));
+
+    ASSERT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 4), Step::succeed());
+    EXPECT_EQ(flow.observe(S::Disconnected, 5), Step::wait()) << "finished answers wait";
+    EXPECT_EQ(flow.probeFinished(Outcome::failed(), S::Connected, 5), Step::wait());
+}
+
+TEST(TunnelConnectFlow, CancellationWins) {
+    Flow flow = probingFlow();
+    EXPECT_EQ(flow.resolve(Step::wait(), false), Step::wait());
+    EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
+    const Step decided = flow.probeFinished(Outcome::passed(1), S::Connected, 1);
+    EXPECT_EQ(flow.resolve(decided, true), Step::stopAndCancel());
+    EXPECT_EQ(flow.resolve(Step::fail(DomainError::network()), true), Step::stopAndCancel());
+
+    Flow waiting;
+    EXPECT_EQ(waiting.resolve(Step::wait(), true), Step::stopAndCancel());
+    EXPECT_TRUE(waiting.isFinished());
+    Flow interrupted;
+    EXPECT_EQ(interrupted.cancel(), Step::stopAndCancel());
+    EXPECT_TRUE(interrupted.isFinished());
+}
+
+TEST(TunnelConnectFlow, CredentialGraceDeadline) {
+    struct Case {
+        std::int64_t issuedAgoSec;
+        std::int64_t grace;
+        std::optional<double> result;
+    };
+    const Case cases[] = {
+        {100, 0, std::nullopt}, {100, 90, std::nullopt}, {100, 120, 20.0}, {100, 100, 0.0}, {0, 1, 1.0},
+        {-10, 5, 15.0}};
+    const std::int64_t now = 1'800'000'000'000;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Flow::credentialGraceDeadline(now - c.issuedAgoSec * 1000, c.grace, now), c.result)
+            << c.issuedAgoSec << " s ago, grace " << c.grace;
+    }
+}
+
+TEST(TunnelConnectFlow, FailureTexts) {
+    EXPECT_EQ(Flow::nodeFailure(), DomainError::tunnelConnectFailed("隧道内连通性探测失败"));
+    EXPECT_TRUE(Flow::nodeFailure().isNodeConnectFailure());
+    EXPECT_EQ(Flow::timeoutFailure(), DomainError::vpnConfigurationFailed("连接超时，请稍后重试"));
+    EXPECT_FALSE(Flow::timeoutFailure().isNodeConnectFailure());
+}
+
+}  // namespace
+}  // namespace qiv
