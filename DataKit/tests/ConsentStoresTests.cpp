@@ -1,3 +1,4 @@
+#include "CoreKit/Async/OneShot.h"
 #include "CoreKit/JSONCoding.h"
 #include "DataKit/Stores/AccountDataSharingConsentStore.h"
 #include "DataKit/Stores/KeychainConsentUploadStore.h"
@@ -126,6 +127,27 @@ TEST(AccountDataSharingConsentStore, RevokeForAnotherAccountStillHidesTheChoice)
     EXPECT_FALSE(runTask(h.store.revoke(Choice::AI, "u1")));
     h.signedIn = "u1";
     EXPECT_EQ(h.read(), Set{});
+}
+
+// Two changes for one account in flight: the first to reach its commit wins,
+// the overtaken one reports false and leaves the record alone.
+TEST(AccountDataSharingConsentStore, OvertakenWriteReportsFalse) {
+    ScriptedSecureStore secure;
+    std::vector<OneShot<bool>> gates;
+    AccountDataSharingConsentStore store(secure, [&gates]() -> QCoro::Task<std::optional<std::string>> {
+        OneShot<bool> gate;
+        gates.push_back(gate);
+        co_await gate.wait();
+        co_return std::optional<std::string>("u1");
+    });
+    auto first = store.write(Set{Choice::AI}, std::string("u1"));
+    auto second = store.write(Set{Choice::Voice}, std::string("u1"));
+    ASSERT_EQ(gates.size(), 2u);
+    gates[1].resolve(true);
+    gates[0].resolve(true);
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_FALSE(runTask(std::move(first)));
+    EXPECT_EQ(text(secure.get(AccountDataSharingConsentStore::storageKey)), R"({"account":"u1","granted":"voice@2"})");
 }
 
 TEST(KeychainConsentUploadStore, RoundTripAndFileForm) {
