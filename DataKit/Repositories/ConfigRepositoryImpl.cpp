@@ -24,10 +24,16 @@ AppConfig ConfigRepositoryImpl::currentConfig() {
 }
 
 QCoro::Task<AppConfig> ConfigRepositoryImpl::refresh(CancelToken token) {
+    // Replies may come back in any order; only a reply to a later request than
+    // the one applied may replace the held configuration.
+    const std::uint64_t sequence = ++lastRequested_;
     std::optional<std::string> etag = currentConfig().etag;
     APIResult<ConfigSnapshotDTO> result =
         co_await client_.sendConditional(APIEndpoints::getConfig(std::move(etag)), token);
     if (result.isNotModified()) co_return currentConfig();
+
+    if (sequence < lastApplied_) co_return currentConfig();
+    lastApplied_ = sequence;
 
     const ConfigSnapshotDTO& record = result.record();
     std::optional<std::string> kept = record.etag.empty() ? result.etag() : std::optional<std::string>(record.etag);

@@ -17,8 +17,10 @@ namespace qiv {
 // configuration held, kept in memory and in a snapshot that the next launch
 // starts from. Used from the client's thread only, like a serial executor: a
 // refresh does not hold the repository while it waits for the reply, so
-// current() and other refreshes may run meanwhile, and each refresh applies
-// its own reply when it resumes. The client and the cache must outlive it.
+// current() and other refreshes may run meanwhile. Replies apply in the order
+// of their requests: a reply to an older request than the one held is dropped
+// and that refresh gives the held configuration. The client and the cache
+// must outlive it.
 class ConfigRepositoryImpl final : public ConfigRepository {
 public:
     // A fetched configuration as kept between launches.
@@ -61,6 +63,9 @@ private:
     Cache& cache_;
     Now now_;
     std::optional<AppConfig> held_;
+    // Refreshes numbered as they start, and the number of the one held.
+    std::uint64_t lastRequested_ = 0;
+    std::uint64_t lastApplied_ = 0;
 };
 
 }  // namespace qiv

@@ -235,8 +235,9 @@ TEST_F(ConfigRepositoryTest, FailedRefreshChangesNothing) {
 }
 
 // A refresh does not hold the repository while it waits: current() and a
-// second refresh run meanwhile, and each refresh applies its own reply.
-TEST_F(ConfigRepositoryTest, RefreshesInterleave) {
+// second refresh run meanwhile. Replies apply in request order, so the first
+// request's reply, arriving last, never replaces the newer configuration.
+TEST_F(ConfigRepositoryTest, OlderReplyNeverReplacesANewerConfiguration) {
     auto firstReply = transport.enqueueHeld(configReply("v1"));
     transport.enqueue(configReply("v2", {}, {{"k", 2}}));
     auto first = repository.refresh();
@@ -246,10 +247,26 @@ TEST_F(ConfigRepositoryTest, RefreshesInterleave) {
     EXPECT_EQ(current(), second);
 
     firstReply->release();
+    EXPECT_EQ(runTask(std::move(first)), second) << "the stale refresh gives the held configuration";
+    EXPECT_EQ(current(), second);
+    ASSERT_EQ(cache.saved.size(), 1u) << "the stale reply is not written";
+    EXPECT_EQ(cache.stored->etag, "v2");
+    for (const auto& request : transport.requests()) EXPECT_FALSE(request.header("If-None-Match"));
+}
+
+// Replies that come back in request order each apply.
+TEST_F(ConfigRepositoryTest, RepliesInRequestOrderEachApply) {
+    auto firstReply = transport.enqueueHeld(configReply("v1"));
+    auto secondReply = transport.enqueueHeld(configReply("v2", {}, {{"k", 2}}));
+    auto first = repository.refresh();
+    auto second = repository.refresh();
+    firstReply->release();
     EXPECT_EQ(runTask(std::move(first)).etag, "v1");
     EXPECT_EQ(current().etag, "v1");
-    EXPECT_EQ(cache.stored->etag, "v1");
-    for (const auto& request : transport.requests()) EXPECT_FALSE(request.header("If-None-Match"));
+    secondReply->release();
+    EXPECT_EQ(runTask(std::move(second)).etag, "v2");
+    EXPECT_EQ(current().etag, "v2");
+    EXPECT_EQ(cache.saved.size(), 2u);
 }
 
 }  // namespace

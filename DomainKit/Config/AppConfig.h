@@ -1,11 +1,16 @@
 #pragma once
 
+#include "DomainKit/Config/Announcement.h"
 #include "DomainKit/Config/ConfigValue.h"
+
+#include <QtCore/QUrl>
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qiv {
@@ -70,7 +75,67 @@ struct AppConfig {
     static AppConfig resolved(const std::map<std::string, ConfigValue>& items, std::optional<std::string> etag,
                               std::int64_t refreshIntervalSec);
 
+    // The marker a search template must hold; replaced by the encoded query.
+    static constexpr const char* queryPlaceholder = "{query}";
+    // Keys whose URL must use exactly this scheme.
+    static const std::map<std::string, std::string>& urlSchemeConstraints();
+    // Keys whose value must be a host name.
+    static const std::set<std::string>& hostnameConstraintKeys();
+
+    // Typed reading. None fails: a missing, mistyped, out-of-range or invalid
+    // item reads as the built-in default (or the bound it is clamped to), so a
+    // faulty server item never disables a feature.
+    bool registerOpen() const;
+    std::int64_t minSupportedBuild() const;  // negative reads as 0
+    std::int64_t latestBuild() const;        // negative reads as 0
+    std::optional<QUrl> updateURL() const;
+    std::optional<QUrl> updateFeedURL() const;  // https only
+    Announcement banner() const;
+    QUrl browserHomeURL() const;  // never absent
+    std::string searchURLTemplate() const;
+    std::optional<QUrl> supportURL() const;
+    bool telemetryEnabled() const;
+    std::int64_t telemetryFlushIntervalSec() const;  // 5...3600
+    // The reply's own interval when positive, else the item; 60...86400.
+    std::int64_t effectiveRefreshIntervalSec() const;
+    bool inboundCNEnabled() const;
+    std::string latestVersionName() const;
+    std::string releaseNotes() const;
+    std::string supportEmail() const;
+    std::string linkDomain() const;  // a host name or empty
+    std::optional<QUrl> linkDownloadPageURL() const;
+    std::optional<QUrl> legalPrivacyPolicyURL() const;
+    std::optional<QUrl> legalTermsURL() const;
+    std::optional<QUrl> legalAutoRenewRulesURL() const;
+    std::string legalPrivacyPolicyVersion() const;
+    std::string legalTermsVersion() const;
+    std::string legalAutoRenewRulesVersion() const;
+    bool featureSearchAIEnabled() const;
+    bool featureTranslateEnabled() const;
+    bool featureSupportChatEnabled() const;
+    bool emailBindCodeRequired() const;
+    std::int64_t verificationCodeResendIntervalSec() const;  // 30...300
+
+    // Only a minimum of 1 or more can force an upgrade.
+    bool requiresUpgrade(std::int64_t currentBuild) const;
+    bool hasOptionalUpdate(std::int64_t currentBuild) const;
+
+    // Empty, or 1-253 bytes of at least two dot-separated labels of 1-63 bytes
+    // of a-z, 0-9 and "-" (not at either end of a label), the last one not
+    // numeric (digits only, or "0x" and hex digits).
+    static bool satisfiesHostname(std::string_view text);
+    // Empty, or the whole text is an address of exactly this scheme (case
+    // sensitive) with a plain host, optional port, path, query and fragment of
+    // unreserved, reserved and percent-escaped characters only.
+    static bool satisfiesURLScheme(std::string_view text, std::string_view scheme);
+
     bool operator==(const AppConfig&) const = default;
+
+private:
+    bool boolItem(const char* key) const;
+    std::int64_t intItem(const char* key) const;
+    std::string stringItem(const char* key) const;
+    std::optional<QUrl> schemeConstrainedURL(const char* key) const;
 };
 
 }  // namespace qiv

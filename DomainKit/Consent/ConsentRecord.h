@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CoreKit/Types.h"
+#include "DomainKit/Consent/ConsentDocument.h"
+
+#include <optional>
 
 #include <string>
 
@@ -15,6 +18,12 @@ struct ConsentRecord {
     bool granted = false;
     // When the user decided.
     Date at{};
+
+    static ConsentRecord of(ConsentDocument document, std::string version, bool granted, Date at) {
+        return {std::string(toWire(document)), std::move(version), granted, at};
+    }
+    // The document `doc` names exactly; none for any other word.
+    std::optional<ConsentDocument> document() const { return fromWire<ConsentDocument>(doc); }
 
     bool operator==(const ConsentRecord&) const = default;
 };

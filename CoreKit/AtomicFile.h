@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qiv {
+
+// Whole-file reads and writes for small stored files. A write goes to a
+// temporary file in the same folder, is flushed and synced to disk, gets its
+// permissions and only then replaces the old file, so a reader sees either the
+// old bytes or the new ones, never a mixture.
+namespace AtomicFile {
+
+// Owner read and write only.
+inline constexpr std::filesystem::perms privatePermissions =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// Creates the missing folders, then replaces `path` with `bytes`. Throws
+// std::runtime_error with the reason; the old file then stays as it was.
+void write(const std::filesystem::path& path, std::string_view bytes,
+           std::filesystem::perms permissions = privatePermissions);
+
+// The whole file; none when it is missing, unreadable or larger than
+// `maxBytes` (an oversized file is never read into memory).
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes);
+
+// Deletes the file; a missing file or a failure is ignored.
+void remove(const std::filesystem::path& path) noexcept;
+
+}  // namespace AtomicFile
+
+}  // namespace qiv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CoreKit/KeyValueStore.h"
+
+#include <map>
+#include <mutex>
+
+namespace qiv {
+
+// A KeyValueStore for tests and for values that need not outlive the process.
+// A test can make writes fail.
+class InMemoryKeyValueStore final : public KeyValueStore {
+public:
+    std::optional<std::string> string(const std::string& key) const override;
+    bool setString(const std::string& key, const std::string& value) override;
+    bool remove(const std::string& key) override;
+
+    // While set, every write and removal is refused and changes nothing.
+    void setFailWrites(bool fail);
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, std::string> values_;
+    bool failWrites_ = false;
+};
+
+}  // namespace qiv

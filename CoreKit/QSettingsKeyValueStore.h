@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CoreKit/KeyValueStore.h"
+
+#include <QtCore/QSettings>
+
+#include <memory>
+#include <mutex>
+
+namespace qiv {
+
+// The application's preferences in an INI file (by default under
+// $XDG_CONFIG_HOME). Each write is synced at once, so a refused or failed
+// write is reported instead of being lost later.
+class QSettingsKeyValueStore final : public KeyValueStore {
+public:
+    // The file at `fileName`, in INI form.
+    explicit QSettingsKeyValueStore(const QString& fileName);
+
+    std::optional<std::string> string(const std::string& key) const override;
+    bool setString(const std::string& key, const std::string& value) override;
+    bool remove(const std::string& key) override;
+
+private:
+    bool commit();
+
+    mutable std::mutex lock_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace qiv
