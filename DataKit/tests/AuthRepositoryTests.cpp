@@ -261,7 +261,8 @@ TEST(AuthRepository, AnUnreadableDeviceKeySendsNothing) {
 }
 
 // The server refusing the device drops the session the request went out with
-// (or records the reason when there was none), and the error goes on.
+// (or records the reason when there was none); either refusal reaches the
+// caller as deviceAlreadyRegistered.
 TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
     enum class Before { SameSession, NoSession, ReplacedInFlight };
     const std::pair<std::int64_t, DomainError> refusals[] = {{3009, DomainError::deviceAlreadyRegistered()},
@@ -280,7 +281,7 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
             if (before == Before::ReplacedInFlight) h.signIn("Other-9", "u9");
             held->release();
             const auto error = errorOf([&] { runTask(std::move(task)); });
-            EXPECT_EQ(error, refusal) << "passed on as it came";
+            EXPECT_EQ(error, DomainError::deviceAlreadyRegistered()) << "both refusals read the same";
 
             const QString line =
                 QStringLiteral("设备登录被拒（%1），进入找回").arg(QString::fromStdString(refusal.code()));
