@@ -55,6 +55,7 @@ public:
     SessionStore& sessionStore() const { return sessionStore_; }
     SessionEvents& sessionEvents() const { return sessionEvents_; }
     ServerTimeOffset& timeOffset() const { return timeOffset_; }
+    DeviceIdentity& deviceIdentity() const { return deviceIdentity_; }
 
     // The record with the reply's entity tag, or not modified; throws DomainError
     // (CancelledError when `token` is cancelled).

@@ -27,7 +27,7 @@ nlohmann::json profile(const std::string& uid) {
 // call of each response record's family.
 struct AccountStack : test::LocalBackendTest {
     AuthRepositoryImpl auth{client, store, identity, DeviceMetaDTO{"ThinkPad X1", "Debian 12"}};
-    AccountRepositoryImpl account{client, store};
+    AccountRepositoryImpl account{client, store, DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, sleeper};
 };
 
 TEST_F(AccountStack, LoginThenProfileDevicesKickAndTheStartUpCheck) {
