@@ -251,16 +251,21 @@ std::optional<std::string> SessionTerminator::effectsFingerprint(const Context& 
     return context.fingerprint;
 }
 
+std::optional<SessionTerminator::RunResult> SessionTerminator::reportResolution() {
+    const auto resolution = store_.takeDeletionResolution();
+    if (!resolution) return std::nullopt;
+    switch (*resolution) {
+        case AccountDeletionResolution::Deleted: return RunResult::Completed;
+        case AccountDeletionResolution::NotDeleted: throw DomainError::accountDeletionNotCompleted();
+        case AccountDeletionResolution::Unconfirmed: throw DomainError::accountDeletionUnconfirmed();
+        case AccountDeletionResolution::Banned: throw DomainError::accountBanned();
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<SessionTerminator::RunResult> SessionTerminator::confirmPendingDeletion(bool waitForWindow,
                                                                                     CancelToken token) {
-    if (const auto resolution = store_.takeDeletionResolution()) {
-        switch (*resolution) {
-            case AccountDeletionResolution::Deleted: co_return RunResult::Completed;
-            case AccountDeletionResolution::NotDeleted: throw DomainError::accountDeletionNotCompleted();
-            case AccountDeletionResolution::Unconfirmed: throw DomainError::accountDeletionUnconfirmed();
-            case AccountDeletionResolution::Banned: throw DomainError::accountBanned();
-        }
-    }
+    if (const auto reported = reportResolution()) co_return *reported;
 
     const auto pending = store_.pendingDeletion();
     const auto stored = store_.current();
@@ -294,6 +299,17 @@ QCoro::Task<SessionTerminator::RunResult> SessionTerminator::confirmPendingDelet
     const Date sentAt = offset_.correctedNow();
     const bool hasServerTime = offset_.hasSample();
     Response response = co_await refresh(*stored);
+    if (!ownTermination(context)) {
+        // Overtaken while the probe was out: another request concluded the
+        // deletion (its word stands and is reported here, once), or a newer
+        // termination took over. The probe's answer is not applied over it.
+        if (const auto reported = reportResolution()) co_return *reported;
+        if (store_.pendingDeletion()) co_return RunResult::AwaitingConfirmation;
+        if (!store_.current() && store_.pendingRecovery() == SessionRecoveryReason::AccountDeleted) {
+            co_return RunResult::Completed;
+        }
+        throw DomainError::accountDeletionNotCompleted();
+    }
     response = responseUnlessReplaced(std::move(response), context);
     const PendingDeletionTimeline timeline{window, configuration.pendingDeletionMaxAge};
     const ConfirmationTiming timing = timeline.timing(sentAt, hasServerTime, *pending);

@@ -75,6 +75,8 @@ private:
                                      const std::optional<SessionTerminationObservation>& observed = std::nullopt,
                                      ConfirmationTiming timing = ConfirmationTiming::WithinWindow) const;
     std::optional<std::string> effectsFingerprint(const Context& context);
+    // A conclusion another request recorded, taken once: completed, or thrown.
+    std::optional<RunResult> reportResolution();
     RunResult concludeConfirmation(const SessionTerminationOutcome& outcome, const SessionTermination& pending,
                                    Context& context);
 

@@ -1,5 +1,6 @@
 #include "APIClientTestSupport.h"
 #include "DataKit/Repositories/SessionTerminator.h"
+#include "DataKit/Stores/SessionTerminationEffects.h"
 #include "TestSupport/RunTask.h"
 
 #include <functional>
@@ -327,6 +328,51 @@ TEST(SessionTerminator, RecordedResolutionsAndNothingToConfirm) {
     EXPECT_EQ(errorKindOf([&] { runTask(h.terminator.confirmPendingDeletion(false)); }),
               Kind::AccountDeletionNotCompleted);
     EXPECT_EQ(h.transport.requestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qiv
+
+namespace qiv {
+namespace {
+
+// Another request concludes the deletion while the probe is out: its
+// conclusion is reported once and the probe's answer is not applied over it.
+TEST(SessionTerminator, AnOvertakenConfirmationReportsTheNewerConclusion) {
+    Harness h;
+    h.signIn("A1");
+    h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
+    std::optional<Kind> error;
+    ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+    h.clock.advance(31s);
+
+    auto held = h.transport.enqueueHeld(h.tokenPair("A2"));  // alone, it would mean "not deleted"
+    std::optional<Result> result;
+    std::optional<Kind> confirmError;
+    auto driver = [&](QCoro::Task<Result> t) -> QCoro::Task<void> {
+        try {
+            result = co_await std::move(t);
+        } catch (const DomainError& e) {
+            confirmError = e.kind();
+        }
+    };
+    auto running = driver(h.terminator.confirmPendingDeletion(false));
+    ASSERT_TRUE(spinUntil([&] { return held->isWaiting(); }));
+    // What the client does when another signed reply concludes the deletion.
+    const auto pending = h.store.pendingDeletion();
+    ASSERT_TRUE(pending);
+    SessionTerminationEffects{h.store, h.events}.complete(SessionRecoveryReason::AccountDeleted, pending->fingerprint,
+                                                          pending->id);
+    h.store.recordDeletionResolution(AccountDeletionResolution::Deleted);
+    held->release();
+    runTask(std::move(running));
+
+    EXPECT_EQ(confirmError, std::nullopt);
+    EXPECT_EQ(result, Result::Completed);
+    EXPECT_EQ(h.store.takeDeletionResolution(), std::nullopt) << "reported once";
+    EXPECT_EQ(h.store.takeDeletionNotice(), std::nullopt) << "no 'not completed' notice over the conclusion";
+    EXPECT_EQ(h.storedToken(), std::nullopt);
+    EXPECT_EQ(h.store.pendingRecovery(), SessionRecoveryReason::AccountDeleted);
 }
 
 }  // namespace
