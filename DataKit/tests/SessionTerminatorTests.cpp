@@ -377,3 +377,39 @@ TEST(SessionTerminator, AnOvertakenConfirmationReportsTheNewerConclusion) {
 
 }  // namespace
 }  // namespace qiv
+
+namespace qiv {
+namespace {
+
+// A second call for a session that is already being ended leaves the first
+// termination alone and sends nothing.
+TEST(SessionTerminator, ASecondCallLeavesTheActiveTerminationAlone) {
+    {
+        Harness h;
+        h.signIn("A1");
+        const auto first = h.store.beginTermination(Op::Logout);
+        ASSERT_TRUE(first);
+        std::optional<Kind> error;
+        EXPECT_EQ(h.run(Op::Logout, &error), std::nullopt);
+        EXPECT_EQ(error, Kind::SessionChanged);
+        EXPECT_EQ(h.store.termination(), first);
+        EXPECT_EQ(h.storedToken(), "A1");
+        EXPECT_EQ(h.transport.requestCount(), 0u);
+    }
+    {
+        Harness h;
+        h.signIn("A1");
+        h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
+        std::optional<Kind> error;
+        ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+        const auto pending = h.store.pendingDeletion();
+        EXPECT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+        EXPECT_EQ(h.run(Op::Logout, &error), std::nullopt);
+        EXPECT_EQ(error, Kind::AccountDeletionPending);
+        EXPECT_EQ(h.store.pendingDeletion(), pending);
+        EXPECT_EQ(h.transport.requestCount(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace qiv
