@@ -51,6 +51,11 @@ public:
 
     const APIClientConfiguration& configuration() const { return configuration_; }
     const TokenRefresher& refresher() const { return refresher_; }
+    // What the logout and deletion runner reaches through the client.
+    SessionStore& sessionStore() const { return sessionStore_; }
+    SessionEvents& sessionEvents() const { return sessionEvents_; }
+    ServerTimeOffset& timeOffset() const { return timeOffset_; }
+    DeviceIdentity& deviceIdentity() const { return deviceIdentity_; }
 
     // The record with the reply's entity tag, or not modified; throws DomainError
     // (CancelledError when `token` is cancelled).

@@ -5,8 +5,21 @@
 
 namespace qiv {
 
-AccountRepositoryImpl::AccountRepositoryImpl(APIClient& client, SessionStore& sessionStore)
-    : client_(client), sessionStore_(sessionStore) {}
+namespace {
+
+AccountDeletionStatus statusOf(SessionTerminator::RunResult result) {
+    return result == SessionTerminator::RunResult::Completed ? AccountDeletionStatus::Deleted
+                                                             : AccountDeletionStatus::AwaitingConfirmation;
+}
+
+}  // namespace
+
+AccountRepositoryImpl::AccountRepositoryImpl(APIClient& client, SessionStore& sessionStore, DeviceMetaDTO deviceMeta,
+                                             Sleeper& sleeper)
+    : client_(client),
+      sessionStore_(sessionStore),
+      terminator_(client, sessionStore, client.sessionEvents(), client.timeOffset(), sleeper,
+                  DeviceSignIn(client, sessionStore, client.deviceIdentity(), std::move(deviceMeta))) {}
 
 QCoro::Task<UserProfile> AccountRepositoryImpl::keepProfile(Endpoint<UserProfileDTO> endpoint, CancelToken token) {
     const UserProfileDTO record = co_await client_.send(std::move(endpoint), std::move(token));
@@ -44,6 +57,27 @@ QCoro::Task<void> AccountRepositoryImpl::changePassword(std::string oldPassword,
     co_await client_.send(
         APIEndpoints::changePassword(ChangePasswordRequestDTO{std::move(oldPassword), std::move(newPassword)}),
         std::move(token));
+}
+
+QCoro::Task<AccountDeletionStatus> AccountRepositoryImpl::deleteAccount() {
+    co_return statusOf(co_await terminator_.run(SessionTerminationOperation::DeleteAccount));
+}
+
+QCoro::Task<AccountDeletionStatus> AccountRepositoryImpl::confirmPendingDeletion(CancelToken token) {
+    co_return statusOf(co_await terminator_.confirmPendingDeletion(true, std::move(token)));
+}
+
+QCoro::Task<bool> AccountRepositoryImpl::hasPendingDeletion() {
+    co_return sessionStore_.hasPendingDeletion();
+}
+
+QCoro::Task<std::optional<AccountDeletionNotice>> AccountRepositoryImpl::takeDeletionNotice() {
+    co_return sessionStore_.takeDeletionNotice();
+}
+
+QCoro::Task<std::optional<std::string>> AccountRepositoryImpl::currentAccountId() {
+    const std::optional<StoredSession> session = sessionStore_.current();
+    co_return session ? session->accountId() : std::nullopt;
 }
 
 }  // namespace qiv

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DataKit/API/APIClient.h"
+#include "DataKit/Records/AuthRecords.h"
+#include "DataKit/Repositories/SessionTerminator.h"
 #include "DataKit/Stores/SessionStore.h"
 #include "DomainKit/Account/AccountRepository.h"
 
@@ -11,7 +13,8 @@ namespace qiv {
 // `client` holds; both must outlive the repository and its calls.
 class AccountRepositoryImpl final : public AccountRepository {
 public:
-    AccountRepositoryImpl(APIClient& client, SessionStore& sessionStore);
+    // `sleeper` times the wait of a deletion confirmation.
+    AccountRepositoryImpl(APIClient& client, SessionStore& sessionStore, DeviceMetaDTO deviceMeta, Sleeper& sleeper);
 
     // The fetched or bound profile is returned in any case, and kept in the
     // stored session only when it is that session's account.
@@ -23,12 +26,19 @@ public:
                                        CancelToken token = {}) override;
     QCoro::Task<void> sendEmailBindCode(std::string email, CancelToken token = {}) override;
     QCoro::Task<void> changePassword(std::string oldPassword, std::string newPassword, CancelToken token = {}) override;
+    // The runner's failures unchanged.
+    QCoro::Task<AccountDeletionStatus> deleteAccount() override;
+    QCoro::Task<AccountDeletionStatus> confirmPendingDeletion(CancelToken token = {}) override;
+    QCoro::Task<bool> hasPendingDeletion() override;
+    QCoro::Task<std::optional<AccountDeletionNotice>> takeDeletionNotice() override;
+    QCoro::Task<std::optional<std::string>> currentAccountId() override;
 
 private:
     QCoro::Task<UserProfile> keepProfile(Endpoint<UserProfileDTO> endpoint, CancelToken token);
 
     APIClient& client_;
     SessionStore& sessionStore_;
+    SessionTerminator terminator_;
 };
 
 }  // namespace qiv

@@ -26,12 +26,14 @@ QString codeOf(const DomainError& error) {
 }  // namespace
 
 AuthRepositoryImpl::AuthRepositoryImpl(APIClient& client, SessionStore& sessionStore, DeviceIdentity& deviceIdentity,
-                                       DeviceMetaDTO deviceMeta)
+                                       DeviceMetaDTO deviceMeta, std::function<Date()> now)
     : client_(client),
       sessionStore_(sessionStore),
       deviceIdentity_(deviceIdentity),
       deviceMeta_(deviceMeta),
-      deviceSignIn_(client, sessionStore, deviceIdentity, std::move(deviceMeta)) {}
+      deviceSignIn_(client, sessionStore, deviceIdentity, std::move(deviceMeta)),
+      now_(now ? std::move(now) : std::function<Date()>([&client] { return client.timeOffset().correctedNow(); })),
+      terminator_(client, sessionStore, client.sessionEvents(), client.timeOffset(), sleeper_, deviceSignIn_) {}
 
 QCoro::Task<AuthOutcome> AuthRepositoryImpl::signInWithDevice(CancelToken token) {
     co_return co_await deviceSignIn_(std::move(token));
@@ -72,8 +74,15 @@ QCoro::Task<LocalSessionCheck> AuthRepositoryImpl::confirmLocalSession(CancelTok
     } catch (const SessionStoreError&) {
         throw DomainError::deviceIdentityUnavailable();
     }
-    const std::optional<StoredSession> session = sessionStore_.current();
+    std::optional<StoredSession> session = sessionStore_.current();
     if (!session) co_return LocalSessionCheck::None;
+    if (sessionStore_.hasPendingDeletion()) {
+        session = co_await resolvePendingDeletion();
+        if (!session) co_return LocalSessionCheck::None;
+    }
+    // A refresh token still valid needs no request: the client renews the
+    // access token when a request needs it.
+    if (!session->refreshToken.empty() && session->refreshExpiresAt > now_()) co_return LocalSessionCheck::Usable;
 
     // Bound to the session found, so neither the renewal nor the clearing
     // touches one that a sign-in stores meanwhile.
@@ -109,6 +118,99 @@ QCoro::Task<LocalSessionCheck> AuthRepositoryImpl::confirmLocalSession(CancelTok
             throw *failure;
         default: throw *failure;
     }
+}
+
+QCoro::Task<std::optional<StoredSession>> AuthRepositoryImpl::resolvePendingDeletion() {
+    std::optional<DomainError> failure;
+    try {
+        const SessionTerminator::RunResult result = co_await terminator_.confirmPendingDeletion(false);
+        if (result == SessionTerminator::RunResult::Completed) {
+            qCInfo(Log::auth()).noquote() << QStringLiteral("冷启动确认：上次删除的账号已删除");
+            co_return std::nullopt;
+        }
+        qCInfo(Log::auth()).noquote() << QStringLiteral("冷启动确认：删除结果仍无法确认，保持待确认");
+        co_return sessionStore_.current();
+    } catch (const DomainError& error) {
+        failure = error;
+    } catch (const std::exception& error) {
+        failure = DomainError::unknown(error.what());
+    }
+    if (failure->kind() == DomainError::Kind::AccountBanned) throw *failure;
+    qCInfo(Log::auth()).noquote() << QStringLiteral("冷启动确认：删除未生效（%1）").arg(codeOf(*failure));
+    co_return sessionStore_.current();
+}
+
+QCoro::Task<void> AuthRepositoryImpl::rotateDeviceIdentity() {
+    try {
+        (void)deviceIdentity_.rotate();
+    } catch (const std::exception&) {
+        throw DomainError::deviceIdentityUnavailable();
+    }
+    const std::optional<std::string> fingerprint = sessionStore_.currentFingerprint();
+    if (!fingerprint) co_return;
+    if (sessionStore_.clearTokens(fingerprint, SessionRecoveryReason::DeviceAlreadyRegistered, std::nullopt)) {
+        qCInfo(Log::auth()).noquote() << QStringLiteral("设备身份已轮换，清理绑定旧设备的本地会话");
+    }
+}
+
+QCoro::Task<void> AuthRepositoryImpl::logout() {
+    (void)co_await terminator_.run(SessionTerminationOperation::Logout);
+}
+
+QCoro::Task<bool> AuthRepositoryImpl::hasSession() {
+    const std::optional<StoredSession> session = sessionStore_.current();
+    co_return session && !session->refreshToken.empty() && session->refreshExpiresAt > now_();
+}
+
+QCoro::Task<std::optional<SessionRecoveryReason>> AuthRepositoryImpl::pendingRecovery() {
+    co_return sessionStore_.pendingRecovery();
+}
+
+QCoro::Task<SessionRecoveryReason> AuthRepositoryImpl::recordPendingRecovery(SessionRecoveryReason reason) {
+    try {
+        co_return sessionStore_.recordPendingRecovery(reason);
+    } catch (const std::exception&) {
+        throw DomainError::deviceIdentityUnavailable();
+    }
+}
+
+QCoro::Task<SessionRecoveryReason> AuthRepositoryImpl::abandonSession(SessionRecoveryReason reason) {
+    SessionRecoveryReason pending{};
+    try {
+        pending = sessionStore_.abandonSession(reason);
+    } catch (const std::exception&) {
+        throw DomainError::deviceIdentityUnavailable();
+    }
+    qCInfo(Log::auth()).noquote() << QStringLiteral("放弃本地会话，进入找回（%1）")
+                                         .arg(QString::fromUtf8(toWire(reason).data(), toWire(reason).size()));
+    co_return pending;
+}
+
+QCoro::Task<std::optional<std::string>> AuthRepositoryImpl::lastKnownAccountId() {
+    try {
+        co_return sessionStore_.lastKnownAccountIdChecked();
+    } catch (const std::exception&) {
+        throw DomainError::deviceIdentityUnavailable();
+    }
+}
+
+QCoro::Task<bool> AuthRepositoryImpl::hasEverSignedIn() {
+    try {
+        co_return sessionStore_.hasEverSignedIn();
+    } catch (const SessionStoreError&) {
+        throw DomainError::deviceIdentityUnavailable();
+    }
+}
+
+QCoro::Task<std::optional<AccountDeletionNotice>> AuthRepositoryImpl::pendingRecoveryNotice() {
+    if (!sessionStore_.pendingRecovery()) co_return std::nullopt;
+    co_return sessionStore_.pendingRecoveryNotice();
+}
+
+QCoro::Task<std::optional<UserProfile>> AuthRepositoryImpl::currentUserCached() {
+    const std::optional<StoredSession> session = sessionStore_.current();
+    if (!session || !session->user) co_return std::nullopt;
+    co_return toDomain(*session->user);
 }
 
 }  // namespace qiv

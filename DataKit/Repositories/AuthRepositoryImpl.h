@@ -4,8 +4,11 @@
 #include "DataKit/API/APIClient.h"
 #include "DataKit/Records/AuthRecords.h"
 #include "DataKit/Repositories/DeviceSignIn.h"
+#include "DataKit/Repositories/SessionTerminator.h"
 #include "DataKit/Stores/SessionStore.h"
 #include "DomainKit/Account/AuthRepository.h"
+
+#include <functional>
 
 namespace qiv {
 
@@ -15,8 +18,10 @@ namespace qiv {
 // the repository and its calls.
 class AuthRepositoryImpl final : public AuthRepository {
 public:
+    // `now` is the clock of the local validity checks; by default the
+    // client's server-corrected clock.
     AuthRepositoryImpl(APIClient& client, SessionStore& sessionStore, DeviceIdentity& deviceIdentity,
-                       DeviceMetaDTO deviceMeta);
+                       DeviceMetaDTO deviceMeta, std::function<Date()> now = {});
 
     // DeviceSignIn, result and failures unchanged.
     QCoro::Task<AuthOutcome> signInWithDevice(CancelToken token = {}) override;
@@ -32,14 +37,41 @@ public:
     // business, unauthenticated, sessionExpired) drops them and gives
     // expiredDeviceValid; every other failure is thrown. An unreadable store
     // throws deviceIdentityUnavailable.
+    // First settles a pending account deletion without waiting (completed
+    // gives none; a ban is thrown; anything else goes on with the stored
+    // session). Then a session whose refresh token is valid is usable with no
+    // request; otherwise one token refresh for it: renewed gives usable; tokens
+    // refused (validation, business, unauthenticated, sessionExpired) drops them
+    // and gives expiredDeviceValid; every other failure is thrown. An
+    // unreadable store throws deviceIdentityUnavailable.
     QCoro::Task<LocalSessionCheck> confirmLocalSession(CancelToken token = {}) override;
 
+    // deviceIdentityUnavailable when the identity cannot be rotated.
+    QCoro::Task<void> rotateDeviceIdentity() override;
+    // The logout runner's failures unchanged.
+    QCoro::Task<void> logout() override;
+    QCoro::Task<bool> hasSession() override;
+    QCoro::Task<std::optional<SessionRecoveryReason>> pendingRecovery() override;
+    // These four report a store that cannot be read or written as deviceIdentityUnavailable.
+    QCoro::Task<SessionRecoveryReason> recordPendingRecovery(SessionRecoveryReason reason) override;
+    QCoro::Task<SessionRecoveryReason> abandonSession(SessionRecoveryReason reason) override;
+    QCoro::Task<std::optional<std::string>> lastKnownAccountId() override;
+    QCoro::Task<bool> hasEverSignedIn() override;
+    QCoro::Task<std::optional<AccountDeletionNotice>> pendingRecoveryNotice() override;
+    QCoro::Task<std::optional<UserProfile>> currentUserCached() override;
+
 private:
+    QCoro::Task<std::optional<StoredSession>> resolvePendingDeletion();
+
     APIClient& client_;
     SessionStore& sessionStore_;
     DeviceIdentity& deviceIdentity_;
     DeviceMetaDTO deviceMeta_;
     DeviceSignIn deviceSignIn_;
+    std::function<Date()> now_;
+    // The cold-start confirmation never waits; a logout never sleeps.
+    TimerSleeper sleeper_;
+    SessionTerminator terminator_;
 };
 
 }  // namespace qiv

@@ -37,7 +37,8 @@ QCoro::Task<AuthOutcome> signIn(APIClient* client, SessionStore* store, DeviceId
             qCInfo(Log::auth()).noquote()
                 << QStringLiteral("设备登录被拒（%1），进入找回").arg(QString::fromStdString(refusal->code()));
         }
-        throw *refusal;
+        // Both refusals mean the same to the caller: this device must go through recovery.
+        throw DomainError::deviceAlreadyRegistered();
     }
 
     if (!store->save(*result, generation)) {

@@ -23,9 +23,9 @@ public:
     // - deviceIdentityUnavailable when the credentials cannot be read (nothing is sent);
     // - sessionChanged when another session was stored meanwhile (before the
     //   send nothing is sent; after it the answer is dropped and that session kept);
-    // - deviceAlreadyRegistered or sessionExpired as the server refused the
-    //   device, after the session it was sent with has been dropped with the
-    //   recovery reason deviceAlreadyRegistered;
+    // - deviceAlreadyRegistered when the server refused the device (its answer
+    //   deviceAlreadyRegistered or sessionExpired), after the session it was
+    //   sent with has been dropped with the recovery reason deviceAlreadyRegistered;
     // - every other failure of the send unchanged;
     // - CancelledError once `token` is cancelled; nothing is stored then.
     QCoro::Task<AuthOutcome> operator()(CancelToken token = {}) const;

@@ -417,10 +417,17 @@ TEST_F(APIClientFixture, PendingDeletionIsConcludedOrKeptByLaterReplies) {
     EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::AccountDeletionPending);
     EXPECT_TRUE(store.pendingDeletion());
 
-    // After it, it is: the deletion is concluded and reported once.
+    // Nor after it: a refused token (a bad signature among the causes) does
+    // not show that the account is gone.
     clock.advance(31s);
-    transport.enqueue(failure(2003));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::SessionExpired);
+    transport.enqueue(failure(2005));
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::AccountDeletionPending);
+    EXPECT_TRUE(store.pendingDeletion());
+    EXPECT_EQ(store.takeDeletionResolution(), std::nullopt);
+
+    // A revocation for the deletion is: concluded and reported once.
+    transport.enqueue(failure(2008, "deleted"));
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::DeviceRevoked);
     EXPECT_FALSE(store.pendingDeletion());
     EXPECT_EQ(store.takeDeletionResolution(), AccountDeletionResolution::Deleted);
     EXPECT_EQ(emitted, (std::vector{SessionInvalidationReason::AccountDeleted}));

@@ -27,7 +27,7 @@ nlohmann::json profile(const std::string& uid) {
 // call of each response record's family.
 struct AccountStack : test::LocalBackendTest {
     AuthRepositoryImpl auth{client, store, identity, DeviceMetaDTO{"ThinkPad X1", "Debian 12"}};
-    AccountRepositoryImpl account{client, store};
+    AccountRepositoryImpl account{client, store, DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, sleeper};
 };
 
 TEST_F(AccountStack, LoginThenProfileDevicesKickAndTheStartUpCheck) {
@@ -72,7 +72,14 @@ TEST_F(AccountStack, LoginThenProfileDevicesKickAndTheStartUpCheck) {
     ASSERT_EQ(devices.devices.size(), 1u);
     EXPECT_EQ(devices.deviceLimit, 3);
     runTask(account.kickDevice("AB/c;D"));
+    // A launch with a refresh token still valid asks nothing.
     EXPECT_EQ(runTask(auth.confirmLocalSession()), LocalSessionCheck::Usable);
+    EXPECT_EQ(store.current()->accessToken, "A7");
+    ASSERT_EQ(server.requests().size(), 4u);
+    // Once it has expired, the launch renews the session.
+    AuthRepositoryImpl later{client, store, identity, DeviceMetaDTO{"ThinkPad X1", "Debian 12"},
+                             [] { return dateFromUnixMilliseconds(4102444800000); }};
+    EXPECT_EQ(runTask(later.confirmLocalSession()), LocalSessionCheck::Usable);
     EXPECT_EQ(store.current()->accessToken, "A2");
 
     const auto requests = server.requests();

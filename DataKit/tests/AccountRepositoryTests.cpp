@@ -62,7 +62,7 @@ std::optional<DomainError> errorOf(const std::function<void()>& run) {
 }
 
 struct Harness : APIClientHarness {
-    AccountRepositoryImpl repository{client, store};
+    AccountRepositoryImpl repository{client, store, DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, clock};
 };
 
 // What an operation gave back: nothing, a profile or a device list.
@@ -281,6 +281,40 @@ TEST(AccountRepository, PasswordsAndCodesNeverReachTheLog) {
          {"s3cret-Passw0rd", "987654", "old-Passw0rd", "new-Passw0rd", "alice@example.com", "Access-Tok-1"}) {
         EXPECT_FALSE(logs.joined().contains(QString::fromUtf8(secret))) << secret;
     }
+}
+
+}  // namespace
+}  // namespace qiv
+
+namespace qiv {
+namespace {
+
+TEST(AccountRepository, DeletionBookkeepingReadsTheStore) {
+    Harness h;
+    EXPECT_EQ(test::runTask(h.repository.currentAccountId()), std::nullopt);
+    EXPECT_FALSE(test::runTask(h.repository.hasPendingDeletion()));
+    h.signIn("A1", "u1");
+    EXPECT_EQ(test::runTask(h.repository.currentAccountId()), "u1");
+    h.store.recordDeletionNotice(AccountDeletionNotice::Unconfirmed, std::string("u1"));
+    EXPECT_EQ(test::runTask(h.repository.takeDeletionNotice()), AccountDeletionNotice::Unconfirmed);
+    EXPECT_EQ(test::runTask(h.repository.takeDeletionNotice()), std::nullopt) << "handed out once";
+    EXPECT_EQ(h.transport.requestCount(), 0u);
+}
+
+// The runner's two results map one to one; its failures pass on unchanged.
+TEST(AccountRepository, DeletionRunsTheRunner) {
+    Harness h;
+    h.offset.update(unixMilliseconds(h.clock.now()));
+    h.signIn("A1", "u1");
+    h.transport.enqueue(APIClientHarness::failure(2009));
+    EXPECT_EQ(errorOf([&] { test::runTask(h.repository.deleteAccount()); }), DomainError::accountBanned());
+
+    h.signIn("A2", "u1");
+    h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
+    EXPECT_EQ(test::runTask(h.repository.deleteAccount()), AccountDeletionStatus::AwaitingConfirmation);
+    EXPECT_TRUE(test::runTask(h.repository.hasPendingDeletion()));
+    h.store.recordDeletionResolution(AccountDeletionResolution::Deleted);
+    EXPECT_EQ(test::runTask(h.repository.confirmPendingDeletion()), AccountDeletionStatus::Deleted);
 }
 
 }  // namespace

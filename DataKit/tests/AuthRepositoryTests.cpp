@@ -63,6 +63,12 @@ private:
 struct Harness : APIClientHarness {
     AuthRepositoryImpl repository{client, store, identity, thisComputer};
 
+    // A session whose refresh token expires now: the launch check must ask the server.
+    void signInToRenew(std::string access, std::string account) {
+        StoredSession s = session(std::move(access), std::move(account));
+        s.refreshExpiresAt = clock.now();
+        store.save(s);
+    }
     // The reply of a sign-in: fresh tokens and the account u7.
     HTTPReply authResult(std::optional<std::string> email = "bob@example.org", bool isNew = true,
                          std::string access = "Access-New-7") {
@@ -151,7 +157,11 @@ TEST(AuthRepository, EachCallSendsItsEndpointAndMapsTheReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.signIn("Old-1", "u1");
+        if (std::string_view(c.name) == "local session check") {
+            h.signInToRenew("Old-1", "u1");
+        } else {
+            h.signIn("Old-1", "u1");
+        }
         h.transport.enqueue(c.reply(h));
 
         EXPECT_EQ(run(c.call, h.repository), c.expected);
@@ -261,7 +271,8 @@ TEST(AuthRepository, AnUnreadableDeviceKeySendsNothing) {
 }
 
 // The server refusing the device drops the session the request went out with
-// (or records the reason when there was none), and the error goes on.
+// (or records the reason when there was none); either refusal reaches the
+// caller as deviceAlreadyRegistered.
 TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
     enum class Before { SameSession, NoSession, ReplacedInFlight };
     const std::pair<std::int64_t, DomainError> refusals[] = {{3009, DomainError::deviceAlreadyRegistered()},
@@ -280,7 +291,7 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
             if (before == Before::ReplacedInFlight) h.signIn("Other-9", "u9");
             held->release();
             const auto error = errorOf([&] { runTask(std::move(task)); });
-            EXPECT_EQ(error, refusal) << "passed on as it came";
+            EXPECT_EQ(error, DomainError::deviceAlreadyRegistered()) << "both refusals read the same";
 
             const QString line =
                 QStringLiteral("设备登录被拒（%1），进入找回").arg(QString::fromStdString(refusal.code()));
@@ -397,7 +408,7 @@ TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.signIn("Old-1", "u1");
+        h.signInToRenew("Old-1", "u1");
         test::LogCapture logs;
         if (c.reply) {
             h.transport.enqueue(c.reply(h));
@@ -430,7 +441,7 @@ TEST(AuthRepository, TheLocalSessionCheckTouchesOnlyTheSessionItStartedFrom) {
     EXPECT_EQ(h.transport.requestCount(), 0u);
 
     // Renewed while a sign-in stored another session: the pair is not stored, and the answer is still usable.
-    h.signIn("Old-1", "u1");
+    h.signInToRenew("Old-1", "u1");
     auto renewed = h.transport.enqueueHeld(h.tokenPair("Renewed-2"));
     auto renewing = h.repository.confirmLocalSession();
     ASSERT_TRUE(spinUntil([&] { return renewed->isWaiting(); }));
@@ -440,7 +451,7 @@ TEST(AuthRepository, TheLocalSessionCheckTouchesOnlyTheSessionItStartedFrom) {
     EXPECT_EQ(h.storedToken(), "Other-9");
 
     // Refused while a sign-in stored another session: nothing is cleared.
-    h.signIn("Old-1", "u1");
+    h.signInToRenew("Old-1", "u1");
     auto refused = h.transport.enqueueHeld(APIClientHarness::envelope(1002));
     auto refusing = h.repository.confirmLocalSession();
     ASSERT_TRUE(spinUntil([&] { return refused->isWaiting(); }));
@@ -488,6 +499,7 @@ TEST(AuthRepository, SuccessLinesMaskTheAddressAndSecretsNeverReachTheLog) {
     EXPECT_TRUE(errorOf([&] { runTask(h.repository.signInWithDevice()); }));
     h.transport.enqueue(h.authResult());
     runTask(h.repository.signInWithDevice());
+    h.clock.advance(721h);  // past the refresh token's expiry: the launch check asks the server
     h.transport.enqueue(APIClientHarness::envelope(1002, nullptr, "Refresh-New-7"));
     EXPECT_EQ(runTask(h.repository.confirmLocalSession()), LocalSessionCheck::ExpiredDeviceValid);
 
@@ -497,6 +509,130 @@ TEST(AuthRepository, SuccessLinesMaskTheAddressAndSecretsNeverReachTheLog) {
           std::string("bob@example.org")}) {
         EXPECT_FALSE(logs.joined().contains(QString::fromStdString(secret))) << secret;
     }
+}
+
+}  // namespace
+}  // namespace qiv
+
+namespace qiv {
+namespace {
+
+// A launch asks the server nothing while the refresh token is valid, and the
+// boundary (an expiry equal to now) counts as expired.
+TEST(AuthRepository, TheLaunchCheckRenewsOnlyAnExpiredRefreshToken) {
+    for (const auto& [left, requests] : {std::pair{1ms, 0u}, std::pair{0ms, 1u}}) {
+        SCOPED_TRACE(left.count());
+        Harness h;
+        StoredSession s = h.session("Old-1", "u1", 1s);  // an access token that is already nearly gone
+        s.refreshExpiresAt = h.clock.now() + left;
+        h.store.save(s);
+        h.transport.enqueue(h.tokenPair("Renewed-2"));
+        EXPECT_EQ(runTask(h.repository.confirmLocalSession()), LocalSessionCheck::Usable);
+        EXPECT_EQ(h.transport.requestCount(), requests);
+    }
+}
+
+// A pending deletion is settled before the tokens are looked at.
+TEST(AuthRepository, TheLaunchCheckSettlesAPendingDeletionFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> before;
+        std::variant<LocalSessionCheck, DomainError> expected;
+        std::size_t requests;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"still inside the window: no request, the session goes on", [](Harness&) {}, LocalSessionCheck::Usable, 0,
+         "冷启动确认：删除结果仍无法确认，保持待确认"},
+        {"another request concluded it",
+         [](Harness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Deleted); },
+         LocalSessionCheck::None, 0, "冷启动确认：上次删除的账号已删除"},
+        {"found banned", [](Harness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Banned); },
+         DomainError::accountBanned(), 0, ""},
+        {"probed after the window: still there",
+         [](Harness& h) {
+             h.clock.advance(31s);
+             h.transport.enqueue(h.tokenPair("Renewed-2"));
+         },
+         LocalSessionCheck::Usable, 1,
+         "冷启动确认：删除未生效（" + DomainError::accountDeletionNotCompleted().code() + "）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.offset.update(unixMilliseconds(h.clock.now()));
+        h.signIn("Old-1", "u1");
+        const auto termination = h.store.beginTermination(SessionTerminationOperation::DeleteAccount);
+        ASSERT_TRUE(termination);
+        h.store.markTerminationAwaitingConfirmation(termination->id, h.offset.correctedNow());
+        c.before(h);
+        test::LogCapture logs;
+        std::optional<LocalSessionCheck> check;
+        const auto error = errorOf([&] { check = runTask(h.repository.confirmLocalSession()); });
+        if (const auto* expected = std::get_if<LocalSessionCheck>(&c.expected)) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(check, *expected);
+        } else {
+            EXPECT_EQ(error, std::get<DomainError>(c.expected));
+        }
+        EXPECT_EQ(h.transport.requestCount(), c.requests);
+        if (!c.log.empty()) EXPECT_TRUE(logs.contains(QString::fromStdString(c.log)));
+    }
+}
+
+TEST(AuthRepository, RotationDropsOnlyASessionBoundToTheOldIdentity) {
+    Harness h;
+    const std::string before = h.identity.credentials().deviceKeyBase64();
+    test::LogCapture logs;
+    runTask(h.repository.rotateDeviceIdentity());
+    EXPECT_NE(h.identity.credentials().deviceKeyBase64(), before);
+    EXPECT_EQ(h.store.pendingRecovery(), std::nullopt);
+    EXPECT_FALSE(logs.contains(QStringLiteral("设备身份已轮换，清理绑定旧设备的本地会话")));
+
+    h.signIn("Old-1", "u1");
+    runTask(h.repository.rotateDeviceIdentity());
+    EXPECT_EQ(h.storedToken(), std::nullopt);
+    EXPECT_EQ(h.store.pendingRecovery(), SessionRecoveryReason::DeviceAlreadyRegistered);
+    EXPECT_EQ(runTask(h.repository.lastKnownAccountId()), "u1");
+    EXPECT_TRUE(logs.contains(QStringLiteral("设备身份已轮换，清理绑定旧设备的本地会话")));
+}
+
+TEST(AuthRepository, StoredStateReads) {
+    Harness h;
+    EXPECT_FALSE(runTask(h.repository.hasSession()));
+    EXPECT_EQ(runTask(h.repository.currentUserCached()), std::nullopt);
+    StoredSession s = h.session("Old-1", "u1");
+    s.refreshToken.clear();
+    h.store.save(s);
+    EXPECT_FALSE(runTask(h.repository.hasSession())) << "an empty refresh token";
+    s = h.session("Old-1", "u1");
+    s.refreshExpiresAt = h.clock.now();
+    h.store.save(s);
+    EXPECT_FALSE(runTask(h.repository.hasSession())) << "a refresh expiry equal to now";
+    h.signIn("Old-1", "u1");
+    EXPECT_TRUE(runTask(h.repository.hasSession()));
+
+    EXPECT_EQ(runTask(h.repository.abandonSession(SessionRecoveryReason::TokenReused)),
+              SessionRecoveryReason::TokenReused);
+    EXPECT_EQ(h.storedToken(), std::nullopt);
+    EXPECT_EQ(runTask(h.repository.recordPendingRecovery(SessionRecoveryReason::SignedOut)),
+              SessionRecoveryReason::TokenReused)
+        << "the reason already pending stays";
+    EXPECT_EQ(runTask(h.repository.pendingRecovery()), SessionRecoveryReason::TokenReused);
+    EXPECT_TRUE(runTask(h.repository.hasEverSignedIn()));
+}
+
+TEST(AuthRepository, LogoutRunsTheRunnerAndPassesItsFailureOn) {
+    Harness h;
+    h.signIn("Old-1", "u1");
+    h.transport.enqueue(APIClientHarness::failure(3010));
+    EXPECT_EQ(errorOf([&] { runTask(h.repository.logout()); }), DomainError::emailRequiredForLogout());
+    EXPECT_EQ(h.storedToken(), "Old-1");
+    h.transport.enqueue(APIClientHarness::envelope(0));
+    runTask(h.repository.logout());
+    EXPECT_EQ(h.storedToken(), std::nullopt);
+    EXPECT_EQ(h.store.pendingRecovery(), SessionRecoveryReason::SignedOut);
+    EXPECT_EQ(h.transport.requests().back().url.path(), QStringLiteral("/base/app/v1/auth/logout"));
 }
 
 }  // namespace

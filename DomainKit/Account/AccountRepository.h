@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CoreKit/Async/Cancel.h"
+#include "DomainKit/Account/AccountDeletionNotice.h"
+#include "DomainKit/Account/AccountDeletionStatus.h"
 #include "DomainKit/Account/DeviceList.h"
 #include "DomainKit/Account/UserProfile.h"
 
@@ -32,6 +34,16 @@ public:
     // Leaves the stored tokens as they are.
     virtual QCoro::Task<void> changePassword(std::string oldPassword, std::string newPassword,
                                              CancelToken token = {}) = 0;
+    // Deletes the account, or leaves the deletion awaiting confirmation when
+    // its result is unknown.
+    virtual QCoro::Task<AccountDeletionStatus> deleteAccount() = 0;
+    // Settles a deletion awaiting confirmation, waiting out its window first.
+    virtual QCoro::Task<AccountDeletionStatus> confirmPendingDeletion(CancelToken token = {}) = 0;
+    virtual QCoro::Task<bool> hasPendingDeletion() = 0;
+    // Handed out once.
+    virtual QCoro::Task<std::optional<AccountDeletionNotice>> takeDeletionNotice() = 0;
+    // The stored session's account; no request.
+    virtual QCoro::Task<std::optional<std::string>> currentAccountId() = 0;
 };
 
 }  // namespace qiv

@@ -204,8 +204,10 @@ public:
     // "failed(account_deletion_unconfirmed, keep)".
     std::string description() const;
 
-    // The decision machine of logout and deletion. Only the confirmation of a
-    // pending deletion is decided so far; other steps throw std::logic_error.
+    // The decision machine of logout and deletion: pure, total and never
+    // throwing. `observed` is read in the phase request only, `hasResent` in
+    // every phase but confirmation, `timing` in confirmation only. A
+    // confirmation never answers proceed or retryAfterDeviceSignIn.
     static SessionTerminationOutcome decide(SessionTerminationOperation operation, SessionTerminationPhase phase,
                                             const SessionTerminationResponse& response,
                                             const std::optional<SessionTerminationObservation>& observed,

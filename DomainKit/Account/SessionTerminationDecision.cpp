@@ -1,6 +1,7 @@
 #include "DomainKit/Account/SessionTermination.h"
 
-#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace qiv {
 
@@ -20,47 +21,175 @@ SessionRecoveryReason recoveryReasonForRevocation(DeviceRevocationReason reason)
 
 namespace {
 
+using Kind = SessionTerminationResponse::Kind;
+using Outcome = SessionTerminationOutcome;
+
+Outcome keepWith(DomainError error) {
+    return Outcome::failed(std::move(error), SessionDisposition::keep());
+}
+
+// The stored session is no longer the one being ended: a newer sign-in is
+// never logged out or deleted in its place, and the caller is told quietly.
+Outcome replaced() {
+    return keepWith(DomainError::sessionChanged());
+}
+
+Outcome banned() {
+    return Outcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
+}
+
+// The server revoked this device. For a logout that is the end it asked
+// for, with the server's reason recorded; a deletion is done only when the
+// revocation says the account was deleted.
+Outcome revoked(SessionTerminationOperation operation, DeviceRevocationReason reason) {
+    const SessionRecoveryReason recovery = recoveryReasonForRevocation(reason);
+    if (operation == SessionTerminationOperation::Logout) return Outcome::completed(recovery);
+    if (reason == DeviceRevocationReason::Deleted) return Outcome::completed(SessionRecoveryReason::AccountDeleted);
+    return Outcome::failed(DomainError::accountDeletionDeviceRevoked(recovery),
+                           SessionDisposition::deviceRevoked(reason));
+}
+
+Outcome done(SessionTerminationOperation operation) {
+    return Outcome::completed(operation == SessionTerminationOperation::Logout ? SessionRecoveryReason::SignedOut
+                                                                               : SessionRecoveryReason::AccountDeleted);
+}
+
+// Tokens the server refused: one fresh device sign-in may give the request
+// tokens it accepts; after that the session is treated as expired.
+Outcome tokensRefused(bool hasResent) {
+    if (!hasResent) return Outcome::retryAfterDeviceSignIn();
+    return Outcome::failed(DomainError::sessionExpired(), SessionDisposition::tokensInvalid());
+}
+
+Outcome unexpected(const SessionTerminationResponse& response) {
+    return keepWith(
+        DomainError::unknown("终止流程收到非预期应答：" + std::to_string(static_cast<int>(response.kind()))));
+}
+
+// No session is stored. A recorded recovery reason says the session already
+// ended; without one the device may still be bound on the server, so it
+// signs in once to reach it.
+Outcome noLocalSession(SessionTerminationOperation operation, const SessionTerminationResponse& response,
+                       bool hasResent) {
+    const std::optional<SessionRecoveryReason> recorded = response.pendingRecovery();
+    if (operation == SessionTerminationOperation::Logout) {
+        if (recorded) return Outcome::completed(*recorded);
+        if (!hasResent) return Outcome::retryAfterDeviceSignIn();
+        return Outcome::completed(SessionRecoveryReason::SignedOut);
+    }
+    if (recorded == SessionRecoveryReason::AccountDeleted) return Outcome::completed(*recorded);
+    if (recorded) return keepWith(DomainError::accountDeletionDeviceRevoked(*recorded));
+    if (!hasResent) return Outcome::retryAfterDeviceSignIn();
+    return keepWith(DomainError::accountDeletionNotCompleted());
+}
+
+Outcome decideStart(SessionTerminationOperation operation, const SessionTerminationResponse& response, bool hasResent) {
+    switch (response.kind()) {
+        case Kind::NoLocalSession: return noLocalSession(operation, response, hasResent);
+        case Kind::DeletionPending:
+            // The deletion already went out; it only waits for its confirmation.
+            if (operation == SessionTerminationOperation::DeleteAccount) return Outcome::awaitingConfirmation();
+            return keepWith(DomainError::accountDeletionPending());
+        // The first call for this session goes on and answers; this one leaves it alone.
+        case Kind::TerminationInProgress:
+        case Kind::SessionReplaced: return replaced();
+        default: return unexpected(response);
+    }
+}
+
+// The answer of a token refresh made before or after the request.
+Outcome decideRefresh(SessionTerminationOperation operation, const SessionTerminationResponse& response,
+                      bool hasResent) {
+    switch (response.kind()) {
+        case Kind::Success: return Outcome::proceed();
+        case Kind::DeviceRevoked: return revoked(operation, *response.revocationReason());
+        case Kind::AccountBanned: return banned();
+        case Kind::TokenRejected: return tokensRefused(hasResent);
+        // Nothing of the logout or deletion has reached the server yet.
+        case Kind::Rejected:
+        case Kind::NotSent: return keepWith(*response.error());
+        case Kind::OutcomeUnknown: return keepWith(DomainError::network());
+        case Kind::SessionReplaced:
+        case Kind::AccountChanged: return replaced();
+        case Kind::NoLocalSession: return noLocalSession(operation, response, hasResent);
+        default: return unexpected(response);
+    }
+}
+
+// The answer to the logout or deletion request itself. What another request
+// saw while it was out stands in for an answer that does not settle it.
+Outcome decideRequest(SessionTerminationOperation operation, const SessionTerminationResponse& response,
+                      const std::optional<SessionTerminationObservation>& observed, bool hasResent) {
+    if (response.kind() != Kind::Success && response.kind() != Kind::SessionReplaced &&
+        response.kind() != Kind::AccountChanged && observed) {
+        if (observed->kind() == SessionTerminationObservation::Kind::AccountBanned) return banned();
+        return revoked(operation, observed->revocationReason().value_or(DeviceRevocationReason::Unknown));
+    }
+    switch (response.kind()) {
+        case Kind::Success: return done(operation);
+        case Kind::DeviceRevoked: return revoked(operation, *response.revocationReason());
+        case Kind::AccountBanned: return banned();
+        case Kind::TokenRejected: return tokensRefused(hasResent);
+        case Kind::EmailRequired: return keepWith(DomainError::emailRequiredForLogout());
+        case Kind::Rejected:
+        case Kind::NotSent: return keepWith(*response.error());
+        case Kind::OutcomeUnknown:
+            // A deletion may have happened: it waits for confirmation. A logout
+            // can simply be tried again; a repeat of a done logout is answered
+            // with the device revoked for "logout".
+            if (operation == SessionTerminationOperation::DeleteAccount) return Outcome::awaitingConfirmation();
+            return keepWith(DomainError::network());
+        case Kind::SessionReplaced:
+        case Kind::AccountChanged: return replaced();
+        case Kind::NoLocalSession: return noLocalSession(operation, response, hasResent);
+        default: return unexpected(response);
+    }
+}
+
+// The answer of the device sign-in made before a resend.
+Outcome decideDeviceSignIn(SessionTerminationOperation operation, const SessionTerminationResponse& response) {
+    switch (response.kind()) {
+        case Kind::Success: return Outcome::proceed();
+        case Kind::AccountChanged:
+            // A deletion is never sent for an account other than the one asked
+            // for; a logout signs this device out whichever account it is now in.
+            if (operation == SessionTerminationOperation::Logout) return Outcome::proceed();
+            return keepWith(DomainError::accountDeletionNotCompleted());
+        case Kind::DeviceRevoked: return revoked(operation, *response.revocationReason());
+        case Kind::AccountBanned: return banned();
+        case Kind::Rejected:
+        case Kind::NotSent: return keepWith(*response.error());
+        case Kind::OutcomeUnknown: return keepWith(DomainError::network());
+        case Kind::SessionReplaced: return replaced();
+        default: return unexpected(response);
+    }
+}
+
 // The answer to a probe or a later request about a deletion whose result was
 // unknown. Inside the window an answer may still predate the deletion taking
 // effect, so only a definite one concludes; after the maximum age nothing is
-// waited for any longer.
-SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& response, ConfirmationTiming timing) {
-    using Kind = SessionTerminationResponse::Kind;
-    const auto unconfirmed = [] {
-        return SessionTerminationOutcome::failed(DomainError::accountDeletionUnconfirmed(), SessionDisposition::keep());
-    };
+// waited for any longer. Never answers proceed or a retry.
+Outcome decideConfirmation(const SessionTerminationResponse& response, ConfirmationTiming timing) {
+    const auto unconfirmed = [] { return keepWith(DomainError::accountDeletionUnconfirmed()); };
     switch (response.kind()) {
-        case Kind::DeviceRevoked: {
-            const DeviceRevocationReason reason = response.revocationReason().value_or(DeviceRevocationReason::Unknown);
-            if (reason == DeviceRevocationReason::Deleted) {
-                return SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted);
-            }
-            return SessionTerminationOutcome::failed(
-                DomainError::accountDeletionDeviceRevoked(recoveryReasonForRevocation(reason)),
-                SessionDisposition::deviceRevoked(reason));
-        }
-        case Kind::AccountBanned:
-            return SessionTerminationOutcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
+        case Kind::DeviceRevoked:
+            return revoked(SessionTerminationOperation::DeleteAccount, *response.revocationReason());
+        case Kind::AccountBanned: return banned();
         case Kind::Success:
             // The account still answers for this session.
-            if (timing == ConfirmationTiming::WithinWindow) return SessionTerminationOutcome::awaitingConfirmation();
-            return SessionTerminationOutcome::failed(DomainError::accountDeletionNotCompleted(),
-                                                     SessionDisposition::keep());
-        case Kind::TokenRejected:
-            // A deleted account's tokens stop working.
-            if (timing == ConfirmationTiming::WithinWindow) return SessionTerminationOutcome::awaitingConfirmation();
-            if (timing == ConfirmationTiming::AfterWindow) {
-                return SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted);
-            }
-            return SessionTerminationOutcome::failed(DomainError::accountDeletionUnconfirmed(),
-                                                     SessionDisposition::tokensInvalid());
+            if (timing == ConfirmationTiming::WithinWindow) return Outcome::awaitingConfirmation();
+            return keepWith(DomainError::accountDeletionNotCompleted());
         case Kind::NoLocalSession:
             if (response.pendingRecovery() == SessionRecoveryReason::AccountDeleted) {
-                return SessionTerminationOutcome::completed(SessionRecoveryReason::AccountDeleted);
+                return Outcome::completed(SessionRecoveryReason::AccountDeleted);
             }
             return unconfirmed();
         case Kind::SessionReplaced:
         case Kind::AccountChanged: return unconfirmed();
+        // A refused token (a bad signature or a stale timestamp among the
+        // causes) does not show that the account is gone: only a revocation
+        // for "deleted" does.
+        case Kind::TokenRejected:
         case Kind::Rejected:
         case Kind::NotSent:
         case Kind::EmailRequired:
@@ -68,9 +197,9 @@ SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& r
         case Kind::DeletionPending:
         case Kind::TerminationInProgress:
             if (timing == ConfirmationTiming::Expired) return unconfirmed();
-            return SessionTerminationOutcome::awaitingConfirmation();
+            return Outcome::awaitingConfirmation();
     }
-    return SessionTerminationOutcome::awaitingConfirmation();
+    return Outcome::awaitingConfirmation();
 }
 
 }  // namespace
@@ -78,13 +207,17 @@ SessionTerminationOutcome decideConfirmation(const SessionTerminationResponse& r
 SessionTerminationOutcome SessionTerminationOutcome::decide(
     SessionTerminationOperation operation, SessionTerminationPhase phase, const SessionTerminationResponse& response,
     const std::optional<SessionTerminationObservation>& observed, bool hasResent, ConfirmationTiming timing) {
-    (void)observed;
-    (void)hasResent;
-    if (operation == SessionTerminationOperation::DeleteAccount && phase == SessionTerminationPhase::Confirmation) {
-        return decideConfirmation(response, timing);
+    switch (phase) {
+        case SessionTerminationPhase::Start: return decideStart(operation, response, hasResent);
+        case SessionTerminationPhase::Refresh: return decideRefresh(operation, response, hasResent);
+        case SessionTerminationPhase::Request: return decideRequest(operation, response, observed, hasResent);
+        case SessionTerminationPhase::DeviceSignIn: return decideDeviceSignIn(operation, response);
+        case SessionTerminationPhase::Confirmation:
+            // Only a deletion is ever confirmed.
+            if (operation == SessionTerminationOperation::Logout) return unexpected(response);
+            return decideConfirmation(response, timing);
     }
-    // The logout and deletion runner decides its other steps; it is not part of the application yet.
-    throw std::logic_error("no decision for this termination step");
+    return unexpected(response);
 }
 
 }  // namespace qiv

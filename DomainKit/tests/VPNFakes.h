@@ -65,6 +65,15 @@ public:
     QCoro::Task<void> changePassword(std::string, std::string, CancelToken) override {
         throw std::logic_error("unused");
     }
+    QCoro::Task<AccountDeletionStatus> deleteAccount() override { throw std::logic_error("unused"); }
+    QCoro::Task<AccountDeletionStatus> confirmPendingDeletion(CancelToken) override {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<bool> hasPendingDeletion() override { throw std::logic_error("unused"); }
+    QCoro::Task<std::optional<AccountDeletionNotice>> takeDeletionNotice() override {
+        throw std::logic_error("unused");
+    }
+    QCoro::Task<std::optional<std::string>> currentAccountId() override { throw std::logic_error("unused"); }
 
 private:
     ManualClock& clock_;
