@@ -61,7 +61,7 @@ bool NetlinkPathChangeSource::start() {
         return false;
     }
     fd_ = fd;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read, this);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readAvailable(); });
     return true;
 }
