@@ -51,9 +51,11 @@ protected:
     }
 
     ManualClock clock;
-    std::vector<OneShot<bool>> releases{OneShot<bool>(false), OneShot<bool>(false)};
     std::vector<std::string> started;
     std::vector<std::string> finished;
+    // After what the deliveries write to: dropping a release resumes its
+    // delivery, which must still find them alive.
+    std::vector<OneShot<bool>> releases{OneShot<bool>(false), OneShot<bool>(false)};
     bool failNext = false;
     bool waited = false;
     std::function<QCoro::Task<void>()> waitBody;
