@@ -1,11 +1,14 @@
 #include "CoreKit/AtomicFile.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
+#include <atomic>
+#include <cerrno>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +16,14 @@ namespace qiv::AtomicFile {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const QString& reason) {
-    throw std::runtime_error(what + ": " + reason.toStdString());
+[[noreturn]] void fail(int number, const char* what) {
+    throw std::system_error(number, std::generic_category(), what);
+}
+
+std::string freshSuffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return std::to_string(::getpid()) + "." + std::to_string(seed) + "." + std::to_string(counter++);
 }
 
 }  // namespace
@@ -28,27 +37,46 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::files
         if (!std::filesystem::is_directory(folder, error)) throw std::runtime_error("not a folder");
     }
 
-    QSaveFile file(QString::fromStdString(path.string()));
-    // Never write in place: without a rename the old file must stay intact.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) fail("cannot open temporary file", file.errorString());
-    // The permissions belong to the temporary file, so the file never exists with wider ones.
-    if (::fchmod(file.handle(), static_cast<mode_t>(permissions)) != 0) {
-        file.cancelWriting();
-        throw std::runtime_error("cannot set permissions: " + std::generic_category().message(errno));
+    // A fresh hidden temporary file beside the target: exclusive create, no
+    // links followed, its mode set before anything is written.
+    const std::filesystem::path temporary = folder / ("." + path.filename().string() + "." + freshSuffix() + ".tmp");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) fail(errno, "cannot create temporary file");
+    const auto abandon = [&](const char* what) {
+        const int number = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fail(number, what);
+    };
+    if (::fchmod(fd, static_cast<mode_t>(permissions)) != 0) abandon("cannot set permissions");
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            abandon("cannot write");
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        fail("cannot write", reason);
+    if (::fsync(fd) != 0) abandon("cannot sync");
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        fail(number, "cannot close");
     }
-    if (::fsync(file.handle()) != 0) {
-        const int code = errno;
-        file.cancelWriting();
-        throw std::runtime_error("cannot sync: " + std::generic_category().message(code));
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        fail(number, "cannot replace file");
     }
-    if (!file.commit()) fail("cannot replace file", file.errorString());
+    // The rename lasts only once the folder is flushed too.
+    const std::filesystem::path flushed = folder.empty() ? std::filesystem::path(".") : folder;
+    if (const int dir = ::open(flushed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {

@@ -17,8 +17,9 @@ namespace AtomicFile {
 inline constexpr std::filesystem::perms privatePermissions =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-// Creates the missing folders, then replaces `path` with `bytes`. Throws
-// std::runtime_error with the reason; the old file then stays as it was.
+// Creates the missing folders, then replaces `path` with `bytes`; the folder is
+// flushed after the rename. Throws std::runtime_error (std::system_error for a
+// failed call) with the reason; the old file and no temporary file then remain.
 void write(const std::filesystem::path& path, std::string_view bytes,
            std::filesystem::perms permissions = privatePermissions);
 

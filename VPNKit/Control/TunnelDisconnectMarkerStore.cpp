@@ -1,7 +1,7 @@
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 
+#include "CoreKit/AtomicFile.h"
 #include "CoreKit/Log.h"
-#include "VPNKit/Files/AtomicFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,8 +29,7 @@ TunnelDisconnectMarkerStore::TunnelDisconnectMarkerStore(std::filesystem::path d
 void TunnelDisconnectMarkerStore::save(const TunnelDisconnectMarker& marker) {
     const std::string bytes = marker.encoded();
     std::lock_guard guard(lock_);
-    std::filesystem::create_directories(file_.parent_path());
-    writeFileAtomically(file_, bytes, 0600);
+    AtomicFile::write(file_, bytes);
 }
 
 std::optional<TunnelDisconnectMarker> TunnelDisconnectMarkerStore::loadLocked() {
