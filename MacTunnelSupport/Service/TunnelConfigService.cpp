@@ -68,7 +68,9 @@ bool TunnelConfigService::clear() const {
 }
 
 QCoro::Task<std::string> TunnelConfigService::handshake() {
-    co_return version_;
+    // A copy: QCoro's co_return moves from a named member.
+    std::string version = version_;
+    co_return version;
 }
 
 QCoro::Task<std::optional<std::string>> TunnelConfigService::storeConfiguration(Bytes payload) {

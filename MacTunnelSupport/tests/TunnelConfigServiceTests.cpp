@@ -49,6 +49,7 @@ protected:
 
 TEST_F(TunnelConfigServiceTest, HandshakeAnswersTheVersion) {
     EXPECT_EQ(test::runTask(service.handshake()), "1.4.0(57)");
+    EXPECT_EQ(test::runTask(service.handshake()), "1.4.0(57)") << "every peer gets the version, not only the first";
 }
 
 TEST_F(TunnelConfigServiceTest, StoresExactlyTheBytesReceived) {
