@@ -1,0 +1,2 @@
+// The runner interface's meta-object lives here.
+#include "QivTunnel/Service/TunnelRunner.h"
