@@ -66,7 +66,12 @@ std::set<DataSharingConsent> AccountDataSharingConsentStore::readStored(const st
 std::set<DataSharingConsent> AccountDataSharingConsentStore::filteredStored(const std::optional<std::string>& account) {
     std::set<DataSharingConsent> granted = readStored(account);
     if (!account) return {};
-    if (const auto it = blocked_.find(*account); it != blocked_.end()) {
+    return withoutBlocked(std::move(granted), *account);
+}
+
+std::set<DataSharingConsent> AccountDataSharingConsentStore::withoutBlocked(std::set<DataSharingConsent> granted,
+                                                                            const std::string& account) const {
+    if (const auto it = blocked_.find(account); it != blocked_.end()) {
         for (const DataSharingConsent choice : it->second) granted.erase(choice);
     }
     return granted;
@@ -107,28 +112,45 @@ QCoro::Task<std::set<DataSharingConsent>> AccountDataSharingConsentStore::read(s
     co_return filteredStored(accountId);
 }
 
-QCoro::Task<bool> AccountDataSharingConsentStore::write(std::set<DataSharingConsent> granted, std::string accountId) {
+bool AccountDataSharingConsentStore::commit(const std::set<DataSharingConsent>& granted, const std::string& account,
+                                            bool withdrawsStored) {
+    if (writeStored(granted, account)) return true;
+    if (!withdrawsStored) return false;
+    try {
+        secureStore_.remove(storageKey);
+    } catch (const std::exception& error) {
+        logStorage("保存数据处理同意失败：%1", error);
+    }
+    return false;
+}
+
+QCoro::Task<bool> AccountDataSharingConsentStore::write(std::set<DataSharingConsent> granted, std::string accountId,
+                                                        CancelToken token) {
     std::int64_t revision = 0;
     {
         const std::lock_guard guard(lock_);
         revision = revisions_[accountId];
     }
     const std::optional<std::string> account = co_await accountId_();
-    if (account != accountId) co_return false;
+    if (account != accountId || token.isCancelled()) co_return false;
 
     const std::lock_guard guard(lock_);
     if (revisions_[accountId] != revision) co_return false;
     std::set<DataSharingConsent>& blocked = blocked_[accountId];
+    bool withdrawsStored = false;
     for (const DataSharingConsent choice : readStored(accountId)) {
-        if (!granted.contains(choice)) blocked.insert(choice);
+        if (granted.contains(choice)) continue;
+        blocked.insert(choice);
+        withdrawsStored = true;
     }
     ++revisions_[accountId];
-    if (!writeStored(granted, accountId)) co_return false;
+    if (!commit(granted, accountId, withdrawsStored)) co_return false;
     for (const DataSharingConsent choice : granted) blocked.erase(choice);
     co_return true;
 }
 
-QCoro::Task<bool> AccountDataSharingConsentStore::revoke(DataSharingConsent choice, std::string accountId) {
+QCoro::Task<bool> AccountDataSharingConsentStore::revoke(DataSharingConsent choice, std::string accountId,
+                                                         CancelToken token) {
     std::int64_t revision = 0;
     {
         const std::lock_guard guard(lock_);
@@ -136,19 +158,13 @@ QCoro::Task<bool> AccountDataSharingConsentStore::revoke(DataSharingConsent choi
         revision = ++revisions_[accountId];
     }
     const std::optional<std::string> account = co_await accountId_();
-    if (account != accountId) co_return false;
+    if (account != accountId || token.isCancelled()) co_return false;
 
     const std::lock_guard guard(lock_);
     if (revisions_[accountId] != revision) co_return false;
-    if (writeStored(filteredStored(accountId), accountId)) co_return true;
-    // The withdrawal must not come back at the next launch: without the
-    // record nothing reads as granted.
-    try {
-        secureStore_.remove(storageKey);
-    } catch (const std::exception& error) {
-        logStorage("保存数据处理同意失败：%1", error);
-    }
-    co_return false;
+    const std::set<DataSharingConsent> stored = readStored(accountId);
+    const std::set<DataSharingConsent> granted = withoutBlocked(stored, accountId);
+    co_return commit(granted, accountId, granted != stored);
 }
 
 }  // namespace qiv

@@ -36,13 +36,17 @@ public:
     QCoro::Task<std::set<DataSharingConsent>> read() override;
     QCoro::Task<void> write(std::set<DataSharingConsent> granted) override;
     QCoro::Task<std::set<DataSharingConsent>> read(std::string accountId) override;
-    // False when the account is not the signed-in one, the call was overtaken
-    // by another change for it, or the record could not be stored.
-    QCoro::Task<bool> write(std::set<DataSharingConsent> granted, std::string accountId) override;
+    // False when the account is not the signed-in one, the caller was
+    // cancelled, the call was overtaken by another change for it, or the
+    // record could not be stored. A write that withdraws a stored choice and
+    // cannot be stored deletes the record, as a failed revoke does.
+    QCoro::Task<bool> write(std::set<DataSharingConsent> granted, std::string accountId,
+                            CancelToken token = {}) override;
     // False unless the withdrawal was stored. When the record cannot be
     // rewritten it is deleted instead, so that no later launch reads the
     // withdrawn choice as granted (the account's other grants go with it).
-    QCoro::Task<bool> revoke(DataSharingConsent choice, std::string accountId) override;
+    // A cancelled caller gets false; the withdrawal still holds in memory.
+    QCoro::Task<bool> revoke(DataSharingConsent choice, std::string accountId, CancelToken token = {}) override;
 
     // {"account": ..., "granted": "ai@2,..."}; none when unreadable.
     static std::optional<std::pair<std::optional<std::string>, std::string>> decodeRecord(const Bytes& bytes);
@@ -50,7 +54,11 @@ public:
 private:
     std::set<DataSharingConsent> readStored(const std::optional<std::string>& account);
     std::set<DataSharingConsent> filteredStored(const std::optional<std::string>& account);
+    std::set<DataSharingConsent> withoutBlocked(std::set<DataSharingConsent> granted, const std::string& account) const;
     bool writeStored(const std::set<DataSharingConsent>& granted, const std::optional<std::string>& account);
+    // Stores the set; when that fails and the record holds a choice this
+    // change withdraws, deletes the record so no launch reads it as granted.
+    bool commit(const std::set<DataSharingConsent>& granted, const std::string& account, bool withdrawsStored);
     void removeLegacy();
 
     SecureStore& secureStore_;

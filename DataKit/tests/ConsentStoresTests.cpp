@@ -2,6 +2,7 @@
 #include "CoreKit/JSONCoding.h"
 #include "DataKit/Stores/AccountDataSharingConsentStore.h"
 #include "DataKit/Stores/KeychainConsentUploadStore.h"
+#include "DataKit/Stores/KeychainDataSharingConsentStore.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
@@ -109,15 +110,70 @@ TEST(AccountDataSharingConsentStore, RefusedWithdrawalFailsAndStaysWithdrawnAfte
     EXPECT_FALSE(runTask(relaunched.read()).contains(Choice::AI));
 }
 
+// A write that drops a stored choice is a withdrawal too: when it cannot be
+// stored the record goes, so the next launch does not grant the choice again.
 TEST(AccountDataSharingConsentStore, FailedWriteWithdrawsAtOnceButGrantsNothing) {
     ConsentStoreHarness h;
     ASSERT_TRUE(runTask(h.store.write(Set{Choice::AI, Choice::Voice}, std::string("u1"))));
     h.secure.failOn(Op::Set, std::nullopt, refused());
     EXPECT_FALSE(runTask(h.store.write(Set{Choice::AI, Choice::Vision}, std::string("u1"))));
-    EXPECT_EQ(h.read(), Set{Choice::AI});
+    EXPECT_EQ(h.read(), Set{}) << "vision is not stored, and the record holding voice is gone";
+    AccountDataSharingConsentStore relaunched(
+        h.secure, []() -> QCoro::Task<std::optional<std::string>> { co_return std::string("u1"); });
+    EXPECT_EQ(runTask(relaunched.read()), Set{});
+
     h.secure.clearFailures();
     EXPECT_TRUE(runTask(h.store.write(Set{Choice::AI, Choice::Voice}, std::string("u1"))));
     EXPECT_EQ(h.read(), (Set{Choice::AI, Choice::Voice})) << "a stored write brings a withdrawn choice back";
+}
+
+// A failed write that only grants withdraws nothing: the stored choices stay.
+TEST(AccountDataSharingConsentStore, FailedGrantKeepsTheRecord) {
+    ConsentStoreHarness h;
+    ASSERT_TRUE(runTask(h.store.write(Set{Choice::AI}, std::string("u1"))));
+    h.secure.failOn(Op::Set, std::nullopt, refused());
+    EXPECT_FALSE(runTask(h.store.write(Set{Choice::AI, Choice::Vision}, std::string("u1"))));
+    EXPECT_EQ(h.read(), Set{Choice::AI});
+    EXPECT_EQ(h.stored(), R"({"account":"u1","granted":"ai@2"})");
+}
+
+// A caller cancelled while the account was being looked up stores nothing
+// and hears false; a revoke's withdrawal still holds in memory.
+TEST(AccountDataSharingConsentStore, CancelledCallerStoresNothing) {
+    ConsentStoreHarness h;
+    ASSERT_TRUE(runTask(h.store.write(Set{Choice::AI, Choice::Voice}, std::string("u1"))));
+    CancelSource cancelled;
+    cancelled.cancel();
+    EXPECT_FALSE(runTask(h.store.write(Set{Choice::Vision}, std::string("u1"), cancelled.token())));
+    EXPECT_EQ(h.stored(), R"({"account":"u1","granted":"ai@2,voice@2"})");
+    EXPECT_FALSE(runTask(h.store.revoke(Choice::Voice, "u1", cancelled.token())));
+    EXPECT_EQ(h.stored(), R"({"account":"u1","granted":"ai@2,voice@2"})");
+    EXPECT_EQ(h.read(), Set{Choice::AI});
+}
+
+TEST(KeychainDataSharingConsentStore, UnscopedRecord) {
+    ScriptedSecureStore secure;
+    KeychainDataSharingConsentStore store(secure);
+    EXPECT_EQ(runTask(store.read()), Set{});
+    runTask(store.write(Set{Choice::Voice, Choice::AI}));
+    EXPECT_EQ(text(secure.get(KeychainDataSharingConsentStore::storageKey)), "ai@2,voice@2");
+    EXPECT_EQ(runTask(store.read()), (Set{Choice::AI, Choice::Voice}));
+
+    EXPECT_EQ(runTask(store.read(std::string("u1"))), Set{}) << "no per-account data";
+    EXPECT_FALSE(runTask(store.write(Set{Choice::AI}, std::string("u1"))));
+    EXPECT_FALSE(runTask(store.revoke(Choice::AI, "u1")));
+    EXPECT_EQ(runTask(store.read()), (Set{Choice::AI, Choice::Voice})) << "account calls change nothing";
+
+    secure.set(Bytes{'a', 'i', '@', '2', ',', 0xff, 0xfe}, KeychainDataSharingConsentStore::storageKey);
+    EXPECT_EQ(runTask(store.read()), Set{Choice::AI}) << "damaged bytes read as unknown words";
+
+    secure.failOn(Op::Get, std::nullopt, refused());
+    EXPECT_EQ(runTask(store.read()), Set{});
+    secure.clearFailures();
+    secure.failOn(Op::Set, std::nullopt, refused());
+    LogCapture log;
+    runTask(store.write(Set{}));
+    EXPECT_TRUE(log.contains(QStringLiteral("保存数据处理同意失败")));
 }
 
 TEST(AccountDataSharingConsentStore, RevokeForAnotherAccountStillHidesTheChoice) {

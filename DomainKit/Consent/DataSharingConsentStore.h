@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Consent/DataSharingConsent.h"
 
 #include <QCoro/QCoroTask>
@@ -21,10 +22,12 @@ public:
 
     // Stores without per-account data report nothing and refuse every write.
     virtual QCoro::Task<std::set<DataSharingConsent>> read(std::string accountId);
-    // True only when the set was stored for the account.
-    virtual QCoro::Task<bool> write(std::set<DataSharingConsent> granted, std::string accountId);
+    // True only when the set was stored for the account; a caller cancelled
+    // before the store commits gets false and nothing is stored.
+    virtual QCoro::Task<bool> write(std::set<DataSharingConsent> granted, std::string accountId,
+                                    CancelToken token = {});
     // True only when the withdrawal was stored for the account.
-    virtual QCoro::Task<bool> revoke(DataSharingConsent choice, std::string accountId);
+    virtual QCoro::Task<bool> revoke(DataSharingConsent choice, std::string accountId, CancelToken token = {});
 };
 
 }  // namespace qiv
