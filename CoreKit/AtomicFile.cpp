@@ -1,9 +1,8 @@
 #include "CoreKit/AtomicFile.h"
 
-#include <QtCore/QFile>
-
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -79,14 +78,52 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::files
     }
 }
 
+ReadResult readFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    using Status = ReadResult::Status;
+    ReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A link at the path is refused with ELOOP: no file of ours.
+        if (errno == ENOENT) return result;
+        result.status = errno == ELOOP ? Status::NotRegular : Status::Failed;
+        result.error = errno;
+        return result;
+    }
+    struct stat attributes {};
+    if (::fstat(fd, &attributes) != 0) {
+        result.status = Status::Failed;
+        result.error = errno;
+    } else if (!S_ISREG(attributes.st_mode)) {
+        result.status = Status::NotRegular;
+    } else if (static_cast<std::uint64_t>(attributes.st_size) > maxBytes) {
+        result.status = Status::Oversized;
+    } else {
+        result.status = Status::Read;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result = {Status::Failed, {}, errno};
+                break;
+            }
+            if (n == 0) break;
+            // A file that grew since the size check is not read past the limit.
+            if (result.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+                result = {Status::Oversized, {}, 0};
+                break;
+            }
+            result.bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() > static_cast<qint64>(maxBytes)) return std::nullopt;
-    // One byte more than allowed tells a file that grew since the size check.
-    const QByteArray bytes = file.read(static_cast<qint64>(maxBytes) + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > static_cast<qsizetype>(maxBytes)) return std::nullopt;
-    return bytes.toStdString();
+    ReadResult result = readFile(path, maxBytes);
+    if (result.status != ReadResult::Status::Read) return std::nullopt;
+    return std::move(result.bytes);
 }
 
 void remove(const std::filesystem::path& path) noexcept {

@@ -23,8 +23,18 @@ inline constexpr std::filesystem::perms privatePermissions =
 void write(const std::filesystem::path& path, std::string_view bytes,
            std::filesystem::perms permissions = privatePermissions);
 
-// The whole file; none when it is missing, unreadable or larger than
-// `maxBytes` (an oversized file is never read into memory).
+// What a read found. A link is never followed; an oversized file is never
+// read into memory.
+struct ReadResult {
+    enum class Status { Read, Missing, NotRegular, Oversized, Failed };
+    Status status = Status::Missing;
+    std::string bytes;  // when read
+    int error = 0;      // errno, when failed
+};
+ReadResult readFile(const std::filesystem::path& path, std::size_t maxBytes);
+
+// The whole file; none when it is missing, unreadable, a link or larger than
+// `maxBytes`.
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes);
 
 // Deletes the file; a missing file or a failure is ignored.

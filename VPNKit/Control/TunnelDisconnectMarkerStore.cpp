@@ -33,28 +33,15 @@ void TunnelDisconnectMarkerStore::save(const TunnelDisconnectMarker& marker) {
 }
 
 std::optional<TunnelDisconnectMarker> TunnelDisconnectMarkerStore::loadLocked() {
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT)
-            qCWarning(Log::tunnel()).noquote()
-                << QString::fromStdString(std::string("断开标记无法打开，按无标记处理：") + std::strerror(errno));
+    const AtomicFile::ReadResult file = AtomicFile::readFile(file_, maxMarkerBytes);
+    if (file.status == AtomicFile::ReadResult::Status::Missing) return std::nullopt;
+    if (file.status == AtomicFile::ReadResult::Status::Failed) {
+        qCWarning(Log::tunnel()).noquote()
+            << QString::fromStdString(std::string("断开标记无法打开，按无标记处理：") + std::strerror(file.error));
         return std::nullopt;
     }
-    std::string text;
-    struct stat attributes {};
-    bool readable = ::fstat(fd, &attributes) == 0 && S_ISREG(attributes.st_mode) &&
-                    static_cast<std::size_t>(attributes.st_size) <= maxMarkerBytes;
-    if (readable) {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) readable = false;
-            if (n <= 0 || text.size() + static_cast<std::size_t>(n) > maxMarkerBytes) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
+    const bool readable = file.status == AtomicFile::ReadResult::Status::Read;
+    const std::string& text = file.bytes;
     auto marker = readable ? TunnelDisconnectMarker::decode(text) : std::nullopt;
     if (!marker) qCWarning(Log::tunnel()) << "断开标记无法读取，按无标记处理";
     return marker;
