@@ -67,7 +67,8 @@ public:
         }
         if (path == "/app/v1/me/consents") {
             if (method == "POST") {
-                for (const auto& item : Json::parse(body)["items"]) consents_.push_back(item);
+                const Json sent = Json::parse(body);
+                for (const auto& item : sent["items"]) consents_.push_back(item);
             }
             return ok({{"items", consents_}});
         }
