@@ -7,6 +7,15 @@
 
 namespace qiv {
 
+MissingBackendAddressError::MissingBackendAddressError()
+    : std::runtime_error("应用配置缺少可用的后端地址 API_BASE_URL（须为 https 地址），无法启动") {}
+
+AppEnvironment AppEnvironment::loadRequired(const AppBundle& bundle) {
+    std::optional<AppEnvironment> environment = load(bundle);
+    if (!environment) throw MissingBackendAddressError();
+    return std::move(*environment);
+}
+
 std::optional<std::string> AppEnvironment::infoText(const AppBundle& bundle, const std::string& key) {
     const std::optional<QVariant> value = bundle.infoValue(key);
     if (!value || value->typeId() != QMetaType::QString) return std::nullopt;

@@ -6,9 +6,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace qiv {
+
+// The application cannot start: its bundle names no usable backend address.
+class MissingBackendAddressError : public std::runtime_error {
+public:
+    MissingBackendAddressError();
+};
 
 // The values the data layer is configured with, read once at start-up from
 // the application's bundle.
@@ -27,6 +34,10 @@ struct AppEnvironment {
     // scheme in lower case exactly). The address is kept exactly as parsed.
     // A missing identifier, version or build takes its default. Never logs.
     static std::optional<AppEnvironment> load(const AppBundle& bundle);
+
+    // load(), for the start of the application: without an environment it
+    // throws MissingBackendAddressError, whose message names "API_BASE_URL".
+    static AppEnvironment loadRequired(const AppBundle& bundle);
 
     // The parse of BuildNumber::parse.
     static std::optional<std::int64_t> buildNumber(std::optional<std::string_view> text);

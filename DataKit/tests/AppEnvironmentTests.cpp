@@ -57,6 +57,18 @@ TEST(AppEnvironment, BackendAddressRules) {
     }
 }
 
+TEST(AppEnvironment, StartingWithoutAnAddressNamesTheSetting) {
+    try {
+        AppEnvironment::loadRequired(bundleWith({{AppBundle::apiBaseURLKey, text("http://api.example.com")}}));
+        ADD_FAILURE() << "started without a usable backend address";
+    } catch (const MissingBackendAddressError& error) {
+        EXPECT_NE(std::string(error.what()).find("API_BASE_URL"), std::string::npos);
+    }
+    EXPECT_EQ(AppEnvironment::loadRequired(bundleWith({{AppBundle::apiBaseURLKey, text("https://api.example.com")}}))
+                  .apiBaseURL,
+              QUrl(QStringLiteral("https://api.example.com")));
+}
+
 // The version, build and identifier, each with its default.
 TEST(AppEnvironment, VersionBuildAndIdentifier) {
     struct Case {
