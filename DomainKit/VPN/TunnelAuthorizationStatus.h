@@ -18,6 +18,9 @@ public:
         RequiresReboot,
     };
 
+    // Unknown.
+    SystemExtensionApproval() = default;
+
     static SystemExtensionApproval failed(std::string text) { return {Kind::Failed, std::move(text)}; }
     static SystemExtensionApproval unknown() { return {Kind::Unknown, {}}; }
     static SystemExtensionApproval notInstalled() { return {Kind::NotInstalled, {}}; }
@@ -34,7 +37,7 @@ public:
 private:
     SystemExtensionApproval(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
 
-    Kind kind_;
+    Kind kind_ = Kind::Unknown;
     std::string text_;
 };
 

@@ -60,7 +60,8 @@ public:
         calls.push_back("store");
         stored = payload;
         co_await step(script_.call);
-        co_return script_.storeReply;
+        auto reply = script_.storeReply;  // a copy, so the script answers every call alike
+        co_return reply;
     }
     QCoro::Task<bool> clearConfiguration() override {
         calls.push_back("clear");

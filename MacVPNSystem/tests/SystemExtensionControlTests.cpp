@@ -33,7 +33,10 @@ class ScriptedServiceManager final : public TunnelServiceManager {
 public:
     QCoro::Task<std::optional<TunnelServiceUnitState>> unitState(std::string unit) override {
         asked.push_back(unit);
-        if (!held) co_return answer;
+        if (!held) {
+            auto copy = answer;  // a copy: QCoro's co_return moves from a named member
+            co_return copy;
+        }
         OneShot<std::optional<TunnelServiceUnitState>> later(std::nullopt);
         pending = later;
         co_return co_await later;

@@ -167,7 +167,8 @@ public:
     explicit ScriptedDelivery(TunnelConfigDeliveryResult result) : result_(std::move(result)) {}
     QCoro::Task<TunnelConfigDeliveryResult> store(Bytes payload) override {
         stored.push_back(std::move(payload));
-        co_return result_;
+        auto answer = result_;  // a copy: QCoro's co_return moves from a named member
+        co_return answer;
     }
     QCoro::Task<bool> clear() override { co_return true; }
     std::vector<Bytes> stored;

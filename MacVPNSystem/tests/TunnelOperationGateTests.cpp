@@ -34,7 +34,7 @@ std::function<QCoro::Task<std::string>(CancelToken)> noting(Journal& journal, Ma
         journal.add("start " + name + (token.isCancelled() ? " (cancelled)" : ""));
         if (pause > 0ns) co_await clock.sleep(pause);
         journal.add("end " + name);
-        co_return name;
+        co_return std::string(name);  // a copy: QCoro's co_return moves from a named capture
     };
 }
 
