@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,10 +34,13 @@ public:
 
     virtual TunnelConnectionStatus status() const = 0;
     virtual std::optional<Date> connectedDate() const = 0;
-    // Throws the tunnel program's refusal (TunnelManagerError) when it will not start.
-    virtual QCoro::Task<void> start(TunnelStartOptions options) = 0;
-    // Asks the tunnel started through this session to stop; returns at once.
-    virtual void stop() = 0;
+    // Returns the start's sequence, which a later stop may carry. Throws the
+    // tunnel program's refusal (TunnelManagerError) when it will not start.
+    virtual QCoro::Task<std::uint64_t> start(TunnelStartOptions options) = 0;
+    // Asks the tunnel to stop and returns at once. With a start sequence, only
+    // the tunnel of that start is stopped, so a superseded attempt cannot stop
+    // a newer tunnel; without, whatever runs.
+    virtual void stop(std::optional<std::uint64_t> startSequence = std::nullopt) = 0;
     // The provider's reply; nothing when it cannot be sent, is not answered, or
     // the answer comes after `timeout`. Never throws.
     virtual QCoro::Task<std::optional<Bytes>> sendMessage(Bytes message, Nanoseconds timeout) = 0;
