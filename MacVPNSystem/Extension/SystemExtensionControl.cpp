@@ -85,7 +85,12 @@ QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
              OneShot<SystemExtensionApproval> shot, CancelToken cancel)
         ->QCoro::Task<void> {
         const TunnelInstallerExit exit = co_await installer.install(cancel);
-        const SystemExtensionApproval result = approval(exit);
+        SystemExtensionApproval result = approval(exit);
+        const bool tookEffect = result.kind() == SystemExtensionApproval::Kind::Approved ||
+                                result.kind() == SystemExtensionApproval::Kind::RequiresReboot;
+        // An installer stopped because its caller called the request off has not failed:
+        // the request was cancelled, and nothing changed.
+        if (cancel.isCancelled() && !tookEffect) result = SystemExtensionApproval::awaitingApproval();
         switch (result.kind()) {
             case SystemExtensionApproval::Kind::Approved: qCInfo(Log::vpn()) << "系统扩展激活完成"; break;
             case SystemExtensionApproval::Kind::RequiresReboot: qCInfo(Log::vpn()) << "系统扩展将在重启后生效"; break;

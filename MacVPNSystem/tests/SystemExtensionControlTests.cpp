@@ -6,6 +6,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
@@ -192,25 +193,47 @@ TEST(SystemExtensionControl, AMissingPkexecIsAFailureWithItsExplanation) {
     EXPECT_EQ(runTask(control.activate({}, {})), SystemExtensionApproval::failed("找不到 pkexec，无法安装网络扩展"));
 }
 
-TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceAndClosesTheDialog) {
+// Tells when a run of the installer it wraps has ended.
+class ObservedInstaller final : public TunnelProgramInstaller {
+public:
+    explicit ObservedInstaller(TunnelProgramInstaller& inner) : inner_(inner) {}
+    QCoro::Task<TunnelInstallerExit> install(CancelToken token) override {
+        const TunnelInstallerExit exit = co_await inner_.install(std::move(token));
+        ended = true;
+        co_return exit;
+    }
+    bool ended = false;
+
+private:
+    TunnelProgramInstaller& inner_;
+};
+
+TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDialogAndReportsNoFailure) {
     ScriptFixture f;
     // Waits far longer than the test's watchdog: only the cancellation can end the wait in time.
     const auto stopped = f.folder.path() / "stopped";
     const auto ready = f.folder.path() / "ready";
-    PkexecTunnelInstaller installer(f.script("trap 'kill $!; touch \"" + stopped.string() +
-                                             "\"; exit 143' TERM\nsleep 300 &\ntouch \"" + ready.string() + "\"\nwait"),
-                                    {});
+    PkexecTunnelInstaller pkexec(f.script("trap 'kill $!; touch \"" + stopped.string() +
+                                          "\"; exit 143' TERM\nsleep 300 &\ntouch \"" + ready.string() + "\"\nwait"),
+                                 {});
+    ObservedInstaller installer(pkexec);
     SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
     CancelSource cancel;
     std::optional<SystemExtensionApproval> approval;
-    auto activation = [&]() -> QCoro::Task<void> { approval = co_await control.activate({}, cancel.token()); };
+    std::vector<SystemExtensionApproval> states;
+    auto activation = [&]() -> QCoro::Task<void> {
+        approval = co_await control.activate([&](auto state) { states.push_back(state); }, cancel.token());
+    };
     auto task = activation();
     ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(ready); }));
     cancel.cancel();
     ASSERT_TRUE(spinUntil([&] { return approval.has_value(); }, 5s));
     EXPECT_EQ(*approval, SystemExtensionApproval::awaitingApproval());
-    EXPECT_TRUE(spinUntil([&] { return std::filesystem::exists(stopped); }, 5s))
-        << "the waiting installer was told to stop";
+    ASSERT_TRUE(spinUntil([&] { return installer.ended; }, 10s)) << "the waiting installer was told to stop";
+    EXPECT_TRUE(std::filesystem::exists(stopped));
+    EXPECT_EQ(states, std::vector<SystemExtensionApproval>{SystemExtensionApproval::awaitingApproval()})
+        << "the stopped installer is reported as no failure";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // systemd's manager on a private bus: LoadUnit answers a unit path, GetAll the unit's properties.
