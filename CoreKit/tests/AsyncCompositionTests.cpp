@@ -488,7 +488,7 @@ TEST(AwaitReply, CancellationAbortsTheReply) {
         manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))));
     CancelSource source;
     QTimer::singleShot(0, [&] {
-        spinUntil([&] { return server.hasPendingConnections(); }, 5s);
+        spinUntil([&] { return server.hasPendingConnections(); });
         source.cancel();
     });
     EXPECT_THROW(runTask(awaitReply(reply, source.token())), CancelledError);

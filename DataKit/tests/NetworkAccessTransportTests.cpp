@@ -252,7 +252,7 @@ TEST_F(TransportTest, RefusedConnectionFailsAtOnceWithoutSecretsInTheDescription
         requestTo(QUrl(QStringLiteral("http://127.0.0.1:%1/app").arg(port)), "POST",
                   {{"Authorization", "Bearer secret-token-value"}}, std::string("{\"password\":\"hunter2\"}"));
     // No clock is advanced: nothing waits for connectivity or a time-out.
-    const TransportError error = transportErrorOf([&] { runTask(transport.send(request), 5s); });
+    const TransportError error = transportErrorOf([&] { runTask(transport.send(request)); });
     EXPECT_EQ(error.kind(), Kind::CannotConnect);
     const std::string description = error.what();
     EXPECT_FALSE(description.empty());
@@ -300,7 +300,7 @@ TEST_F(TransportTest, IdleLimitEndsARequestWithoutData) {
     auto request = requestTo(server.url("/slow"));
     request.timeoutSeconds = 12.5;
     PendingSend send(transport.send(request));
-    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
     settle();
     clock.advance(12'499ms);
     EXPECT_FALSE(send.done());
@@ -309,7 +309,7 @@ TEST_F(TransportTest, IdleLimitEndsARequestWithoutData) {
     const TransportError error = send.transportError();
     EXPECT_EQ(error.kind(), Kind::Timeout);
     EXPECT_NE(std::string(error.what()).find("12.5"), std::string::npos) << error.what();
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request is aborted";
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the request is aborted";
 }
 
 TEST_F(TransportTest, NonPositiveIdleLimitMeansTheDefaultTwentySeconds) {
@@ -344,7 +344,7 @@ struct TrickleTest : TransportTest {
     bool nextPiece() {
         const int before = sleeper.count();
         pace->step();
-        if (!spinUntil([&] { return sleeper.count() > before; }, 5s)) return false;
+        if (!spinUntil([&] { return sleeper.count() > before; })) return false;
         settle();
         return true;
     }
@@ -358,7 +358,7 @@ struct TrickleTest : TransportTest {
 TEST_F(TrickleTest, DataKeepsTheIdleLimitFromFiring) {
     NetworkAccessTransport patient(sleeper, 10min);
     PendingSend send(patient.send(trickleRequest()));
-    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }));
     settle();
     // Ten pieces ten seconds apart: 90 s in all, far beyond the 25 s idle limit.
     for (std::size_t piece = 1; piece < body.size(); ++piece) {
@@ -366,7 +366,7 @@ TEST_F(TrickleTest, DataKeepsTheIdleLimitFromFiring) {
         ASSERT_FALSE(send.done()) << piece;
         ASSERT_TRUE(nextPiece()) << piece;
     }
-    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }));
     const HTTPReply reply = send.result();
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, body);
@@ -374,7 +374,7 @@ TEST_F(TrickleTest, DataKeepsTheIdleLimitFromFiring) {
 
 TEST_F(TrickleTest, WholeTransferLimitEndsATransferThatKeepsTrickling) {
     PendingSend send(transport.send(trickleRequest()));
-    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }));
     settle();
     for (int piece = 1; piece <= 5; ++piece) {
         clock.advance(10s);
@@ -387,7 +387,7 @@ TEST_F(TrickleTest, WholeTransferLimitEndsATransferThatKeepsTrickling) {
     const TransportError error = send.transportError();
     EXPECT_EQ(error.kind(), Kind::Timeout);
     EXPECT_NE(std::string(error.what()).find("60"), std::string::npos) << error.what();
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }));
 }
 
 // --- Reply size cap -------------------------------------------------------------
@@ -447,9 +447,9 @@ TEST_F(TransportTest, AnnouncedOversizeBodyIsRefusedBeforeItArrives) {
             200, {{"Content-Length", std::to_string(body->size())}}, *body, {}, test::Trickle{1024, 0ms, pace}, {}};
     });
     PendingSend send(transport.send(requestTo(server.url("/announced"))));
-    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s)) << "refused on the announced length alone";
+    ASSERT_TRUE(spinUntil([&] { return send.done(); })) << "refused on the announced length alone";
     EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request is aborted";
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the request is aborted";
 }
 
 TEST_F(TransportTest, StreamedBodyIsRefusedOnceItPassesTheCap) {
@@ -460,13 +460,13 @@ TEST_F(TransportTest, StreamedBodyIsRefusedOnceItPassesTheCap) {
         return ServerReply{200, {}, *body, {}, test::Trickle{piece, 0ms, pace}, {}};
     });
     PendingSend send(transport.send(requestTo(server.url("/stream"))));
-    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }));
     settle();
     EXPECT_FALSE(send.done()) << "half the cap is no reason to stop";
     pace->step();  // a second piece: past the cap, with a third still to come
-    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }));
     EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the third piece is never read";
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the third piece is never read";
 }
 
 TEST_F(TransportTest, RepliesWithoutABodyMayAnnounceAnyLength) {
@@ -492,11 +492,11 @@ TEST_F(TransportTest, CancellingAbortsTheRequestAndClosesTheConnection) {
     server.on("GET", "/held", [gate](const ReceivedRequest&) { return ServerReply{200, {}, "never", gate, {}, {}}; });
     CancelSource source;
     PendingSend send(transport.send(requestTo(server.url("/held")), source.token()));
-    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
     source.cancel();
     ASSERT_TRUE(send.done());
     EXPECT_THROW(send.result(), CancelledError);
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s))
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }))
         << "the server sees the connection closed";
     EXPECT_EQ(clock.pendingSleepers(), 0u) << "no time limit is left running";
 }
@@ -504,7 +504,7 @@ TEST_F(TransportTest, CancellingAbortsTheRequestAndClosesTheConnection) {
 TEST_F(TransportTest, AlreadyCancelledTokenSendsNothing) {
     CancelSource source;
     source.cancel();
-    EXPECT_THROW(runTask(transport.send(requestTo(server.url("/x")), source.token()), 5s), CancelledError);
+    EXPECT_THROW(runTask(transport.send(requestTo(server.url("/x")), source.token())), CancelledError);
     settle();
     EXPECT_EQ(server.connectionCount(), 0u);
 }
@@ -517,10 +517,10 @@ TEST_F(TransportTest, ConcurrentSendsEachGetTheirOwnReply) {
     std::vector<PendingSend> sends;
     for (const char* path : {"/one", "/two", "/three"}) sends.emplace_back(transport.send(requestTo(server.url(path))));
     // All three are at the server at once before any is answered.
-    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 3; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 3; }));
     gate->open();
     ASSERT_TRUE(
-        spinUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }, 5s));
+        spinUntil([&] { return std::all_of(sends.begin(), sends.end(), [](auto& s) { return s.done(); }); }));
     const char* paths[] = {"/one", "/two", "/three"};
     for (std::size_t i = 0; i < sends.size(); ++i) {
         const HTTPReply reply = sends[i].result();
@@ -534,11 +534,11 @@ TEST_F(TransportTest, DestroyingTheTransportEndsRequestsInFlight) {
     server.onAnyRequest([gate](const ReceivedRequest&) { return ServerReply{200, {}, "late", gate, {}, {}}; });
     auto doomed = std::make_unique<NetworkAccessTransport>(sleeper);
     PendingSend send(doomed->send(requestTo(server.url("/held"))));
-    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
     doomed.reset();
-    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }));
     EXPECT_EQ(send.transportError().kind(), Kind::Other);
-    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }));
 }
 
 }  // namespace

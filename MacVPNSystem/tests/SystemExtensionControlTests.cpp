@@ -227,7 +227,7 @@ TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDi
     auto task = activation();
     ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(ready); }));
     cancel.cancel();
-    ASSERT_TRUE(spinUntil([&] { return approval.has_value(); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return approval.has_value(); }));
     EXPECT_EQ(*approval, SystemExtensionApproval::awaitingApproval());
     ASSERT_TRUE(spinUntil([&] { return installer.ended; }, 10s)) << "the waiting installer was told to stop";
     EXPECT_TRUE(std::filesystem::exists(stopped));

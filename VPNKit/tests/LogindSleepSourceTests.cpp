@@ -64,7 +64,7 @@ TEST(LogindSleepSource, DeliversSleepAndWakeFromTheLoginManager) {
     emitSignal({true});
     emitSignal({QStringLiteral("ignored")});
     emitSignal({false});
-    ASSERT_TRUE(test::spinUntil([&] { return events.size() == 2; }, 5s));
+    ASSERT_TRUE(test::spinUntil([&] { return events.size() == 2; }));
     test::spinUntil([] { return false; }, 20ms);
     EXPECT_EQ(events, (std::vector<Event>{Event::Sleep, Event::Wake}));
 
