@@ -118,7 +118,7 @@ public:
 
 // The reply, or an error message of QtDBus' own when the call could not be
 // made or no reply came in time.
-QCoro::Task<QDBusMessage> callServer(QDBusConnection bus, QDBusMessage call) {
+QCoro::Task<QDBusMessage> awaitCall(QDBusConnection bus, QDBusMessage call) {
     OneShot<QDBusMessage> reply(
         QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.NoReply"), QStringLiteral("no reply")));
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
@@ -158,10 +158,10 @@ QCoro::Task<bool> authorized(std::shared_ptr<State> state) {
     const QDBusConnection bus = state->bus();
     if (!bus.isConnected()) co_return false;
     const QString service = QString::fromLatin1(UserNotificationPoster::serviceName);
-    const QDBusMessage owned = co_await callServer(bus, busCall("NameHasOwner", {service}));
+    const QDBusMessage owned = co_await awaitCall(bus, busCall("NameHasOwner", {service}));
     if (isReply(owned) && owned.arguments().size() == 1 && owned.arguments().front().toBool()) co_return true;
     // A server the bus starts on the first call counts as present too.
-    const QDBusMessage activatable = co_await callServer(bus, busCall("ListActivatableNames", {}));
+    const QDBusMessage activatable = co_await awaitCall(bus, busCall("ListActivatableNames", {}));
     co_return isReply(activatable) && activatable.arguments().size() == 1 &&
         activatable.arguments().front().toStringList().contains(service);
 }
@@ -174,7 +174,7 @@ QCoro::Task<void> notify(std::shared_ptr<State> state, VPNNotificationContent co
         {QStringLiteral("desktop-entry"), state->options.desktopEntry},
         {QStringLiteral("suppress-sound"), true},
     };
-    const QDBusMessage reply = co_await callServer(
+    const QDBusMessage reply = co_await awaitCall(
         state->bus(),
         serverCall("Notify",
                    {state->options.applicationName, QVariant::fromValue<quint32>(replaces), QString(),
@@ -201,7 +201,7 @@ QCoro::Task<void> close(std::shared_ptr<State> state, std::vector<std::string> i
         const std::uint32_t serverId = it->second;
         state->forgetIdentifier(identifier);
         // Gone from our side whatever the server says: it may have closed it already.
-        (void)co_await callServer(state->bus(), serverCall("CloseNotification", {QVariant::fromValue(serverId)}));
+        (void)co_await awaitCall(state->bus(), serverCall("CloseNotification", {QVariant::fromValue(serverId)}));
     }
 }
 

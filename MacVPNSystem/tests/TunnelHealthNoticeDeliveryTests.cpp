@@ -51,7 +51,7 @@ TEST_F(HealthNoticeTest, AnInvalidCredentialIsShownAndOpensUnderItsIdentifier) {
     notifier.notifyIfNeeded(TunnelHealthVerdict::Invalid);
     ASSERT_TRUE(spinUntil([&] { return server.notified.size() == 1; }, 5s));
     runTask(notifier.waitForPendingDelivery(TunnelHealthNotifier::stopWaitTimeout));
-    const auto& shown = server.notified[0];
+    const auto shown = server.notified[0];
     EXPECT_EQ(shown.summary, QStringLiteral("连接已失效，请打开 App"));
     EXPECT_EQ(shown.body, QStringLiteral("当前连接无法访问网络，已为你断开。请重新连接。"));
 
