@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <variant>
 
 namespace qiv {
 
@@ -13,6 +14,8 @@ class InMemoryKeyValueStore final : public KeyValueStore {
 public:
     std::optional<std::string> string(const std::string& key) const override;
     bool setString(const std::string& key, const std::string& value) override;
+    std::optional<Bytes> bytes(const std::string& key) const override;
+    bool setBytes(const std::string& key, const Bytes& value) override;
     bool remove(const std::string& key) override;
 
     // While set, every write and removal is refused and changes nothing.
@@ -20,7 +23,7 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::variant<std::string, Bytes>> values_;
     bool failWrites_ = false;
 };
 

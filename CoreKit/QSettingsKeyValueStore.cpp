@@ -16,8 +16,16 @@ QSettingsKeyValueStore::QSettingsKeyValueStore(const QString& fileName)
 std::optional<std::string> QSettingsKeyValueStore::string(const std::string& key) const {
     const std::lock_guard guard(lock_);
     const QVariant value = settings_->value(keyOf(key));
-    if (!value.isValid()) return std::nullopt;
+    if (!value.isValid() || value.metaType() == QMetaType::fromType<QByteArray>()) return std::nullopt;
     return value.toString().toStdString();
+}
+
+std::optional<Bytes> QSettingsKeyValueStore::bytes(const std::string& key) const {
+    const std::lock_guard guard(lock_);
+    const QVariant value = settings_->value(keyOf(key));
+    if (value.metaType() != QMetaType::fromType<QByteArray>()) return std::nullopt;
+    const QByteArray data = value.toByteArray();
+    return Bytes(data.begin(), data.end());
 }
 
 bool QSettingsKeyValueStore::commit() {
@@ -28,6 +36,13 @@ bool QSettingsKeyValueStore::commit() {
 bool QSettingsKeyValueStore::setString(const std::string& key, const std::string& value) {
     const std::lock_guard guard(lock_);
     settings_->setValue(keyOf(key), QString::fromStdString(value));
+    return commit();
+}
+
+bool QSettingsKeyValueStore::setBytes(const std::string& key, const Bytes& value) {
+    const std::lock_guard guard(lock_);
+    settings_->setValue(keyOf(key),
+                        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
     return commit();
 }
 

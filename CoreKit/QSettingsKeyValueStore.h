@@ -11,7 +11,8 @@ namespace qiv {
 
 // The application's preferences in an INI file (by default under
 // $XDG_CONFIG_HOME). Each write is synced at once, so a refused or failed
-// write is reported instead of being lost later.
+// write is reported instead of being lost later. Bytes are kept in QSettings'
+// own byte-array form, so they stay apart from text in the file too.
 class QSettingsKeyValueStore final : public KeyValueStore {
 public:
     // The file at `fileName`, in INI form.
@@ -19,6 +20,8 @@ public:
 
     std::optional<std::string> string(const std::string& key) const override;
     bool setString(const std::string& key, const std::string& value) override;
+    std::optional<Bytes> bytes(const std::string& key) const override;
+    bool setBytes(const std::string& key, const Bytes& value) override;
     bool remove(const std::string& key) override;
 
 private:
