@@ -3,6 +3,7 @@
 #include "CoreKit/Async/AsyncStream.h"
 #include "CoreKit/Types.h"
 #include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 
 #include <QCoro/QCoroTask>
@@ -15,9 +16,6 @@
 #include <nlohmann/json.hpp>
 
 namespace qiv {
-
-// The status of a tunnel as the tunnel program reports it.
-enum class TunnelConnectionStatus { Invalid, Disconnected, Connecting, Connected, Reasserting, Disconnecting };
 
 struct TunnelSessionStatus {
     TunnelConnectionStatus status = TunnelConnectionStatus::Invalid;

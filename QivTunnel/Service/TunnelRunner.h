@@ -2,7 +2,7 @@
 
 #include "CoreKit/Types.h"
 #include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
-#include "VPNKit/Control/TunnelConnectFlow.h"
+#include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 
 #include <sys/types.h>
@@ -16,9 +16,6 @@
 #include <nlohmann/json.hpp>
 
 namespace qiv {
-
-// The connection's status, numbered 0 to 5 as the application reads it.
-using TunnelConnectionStatus = TunnelConnectFlow::Status;
 
 struct TunnelStartRequest {
     uid_t owner = 0;

@@ -20,8 +20,7 @@ bool isMoving(Status status) {
 }  // namespace
 
 TunnelConnectFlow::Status TunnelConnectFlow::statusFromNumber(std::int64_t number) {
-    if (number < 0 || number > 5) return Status::Invalid;
-    return static_cast<Status>(number);
+    return tunnelConnectionStatusFromNumber(number);
 }
 
 DomainError TunnelConnectFlow::nodeFailure() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DomainKit/DomainError.h"
+#include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelProbeOutcome.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace qiv {
 class TunnelConnectFlow {
 public:
     // Numbered like the platform's tunnel status; anything above 5 is Invalid.
-    enum class Status { Invalid = 0, Disconnected, Connecting, Connected, Reasserting, Disconnecting };
+    using Status = TunnelConnectionStatus;
     static Status statusFromNumber(std::int64_t number);
 
     struct WaitingForConnection {
