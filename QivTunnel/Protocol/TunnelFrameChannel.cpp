@@ -117,6 +117,9 @@ void TunnelFrameChannel::close(const QString& reason, bool flush) {
     open_ = false;
     stopFrameTimer();
     if (flush) {
+        // Into the kernel now: the owner may delete the channel before the
+        // socket's own buffer would have been written.
+        socket_->flush();
         socket_->disconnectFromServer();
     } else {
         socket_->abort();
