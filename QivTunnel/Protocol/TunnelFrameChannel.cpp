@@ -42,22 +42,22 @@ void TunnelFrameChannel::start() {
     if (started_) return;
     started_ = true;
     connect(socket_, &QLocalSocket::readyRead, this, &TunnelFrameChannel::readAvailable);
-    connect(socket_, &QLocalSocket::disconnected, this, [this] {
-        if (!open_) return;
-        readAvailable();
-        if (!open_) return;
-        try {
-            reader_.finish();
-            close(QStringLiteral("对方已断开"));
-        } catch (const TunnelFrameError& error) {
-            close(describe(error));
-        }
-    });
-    if (socket_->state() != QLocalSocket::ConnectedState) {
-        close(QStringLiteral("对方已断开"));
-        return;
-    }
+    connect(socket_, &QLocalSocket::disconnected, this, &TunnelFrameChannel::peerGone);
+    // What came before the start (a last frame of a peer already gone included) counts.
     readAvailable();
+    if (open_ && socket_->state() != QLocalSocket::ConnectedState) peerGone();
+}
+
+void TunnelFrameChannel::peerGone() {
+    if (!open_) return;
+    readAvailable();
+    if (!open_) return;
+    try {
+        reader_.finish();
+        close(QStringLiteral("对方已断开"));
+    } catch (const TunnelFrameError& error) {
+        close(describe(error));
+    }
 }
 
 void TunnelFrameChannel::readAvailable() {

@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 private:
     void readAvailable();
+    void peerGone();
     void startFrameTimer();
     void stopFrameTimer();
 

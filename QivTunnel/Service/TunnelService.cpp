@@ -58,6 +58,11 @@ std::optional<std::uint64_t> sequenceOf(const QCborMap& message) {
     return static_cast<std::uint64_t>(*value);
 }
 
+QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, QPointer<TunnelFrameChannel> channel) {
+    co_await sleeper.sleepQuietly(after);
+    if (channel) channel->close(QStringLiteral("拒绝"), true);
+}
+
 }  // namespace
 
 class TunnelService::Connection : public QObject {
@@ -160,8 +165,12 @@ void TunnelService::accept(QLocalServer* server, bool management) {
             body.insert(TunnelWire::key("message"), text(refusal->text));
             channel->setParent(this);
             connect(channel, &TunnelFrameChannel::closed, channel, &QObject::deleteLater);
+            // Kept open (reading and ignoring) until the peer hangs up or a frame
+            // time has passed: closing at once could make the peer's first write
+            // fail before it has read why.
+            channel->start();
             channel->send(QCborMap{{TunnelWire::key("refused"), body}});
-            channel->close(QStringLiteral("拒绝"), true);
+            (void)closeLater(sleeper_, settings_.limits.frameTime, QPointer<TunnelFrameChannel>(channel));
             continue;
         }
         auto* connection = new Connection(channel, uid, management, this);

@@ -51,8 +51,20 @@ public:
     QCoro::Task<std::optional<Bytes>> handleMessage(Bytes message) override {
         messages.push_back(message);
         std::optional<Bytes> reply = messageReply;
+        if (holdMessages) {
+            OneShot<bool> release(false);
+            heldMessages_.push_back(release);
+            co_await release;
+        }
         co_return reply;
     }
+
+    void releaseMessages() {
+        auto held = std::move(heldMessages_);
+        heldMessages_.clear();
+        for (auto& release : held) release.resolve(true);
+    }
+    std::size_t heldMessages() const { return heldMessages_.size(); }
 
     Status status() const override { return status_; }
     std::optional<Date> connectedDate() const override { return connectedAt_; }
@@ -75,6 +87,7 @@ public:
     }
 
     bool holdStarts = false;
+    bool holdMessages = false;
     std::optional<TunnelSystemError> failStartWith;
     std::optional<Bytes> messageReply;
     std::vector<TunnelStartRequest> starts;
@@ -94,6 +107,7 @@ private:
     std::optional<TunnelSystemError> lastError_;
     std::optional<TunnelStartRequest> current_;
     std::vector<OneShot<bool>> held_;
+    std::vector<OneShot<bool>> heldMessages_;
 };
 
 }  // namespace qiv::test

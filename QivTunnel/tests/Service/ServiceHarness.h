@@ -141,7 +141,10 @@ public:
         if (admitted) {
             EXPECT_TRUE(spinUntil([&] { return service->connectionCount() > before; }));
         } else {
-            EXPECT_TRUE(client->waitClosed());
+            EXPECT_TRUE(spinUntil([&] {
+                client->pump();
+                return client->refused.has_value() || client->closed;
+            }));
         }
         return client;
     }

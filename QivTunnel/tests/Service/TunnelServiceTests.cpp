@@ -305,6 +305,14 @@ TEST_F(TunnelServiceTest, ProgramsOtherThanTheApplicationAreRefusedWithATextForT
         EXPECT_EQ(client->refused->value(QStringLiteral("message")).toString(),
                   QStringLiteral("只有 Qiv 浏览器可以使用隧道服务"));
     }
+    // The refused connection stays only for one frame time, and hears nothing else.
+    auto lingering = h.connect(true, false);
+    lingering->sendRaw(
+        TunnelFrame::encode(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), QStringLiteral("loadAll")}}));
+    h.clock.advance(TunnelFrame::defaultFrameTime);
+    EXPECT_TRUE(lingering->waitClosed());
+    EXPECT_TRUE(lingering->replies.empty());
+
     h.service.reset();
     h.start();
     h.deletedExecutable = true;
