@@ -77,6 +77,10 @@ TunnelClientConnection::TunnelClientConnection(TunnelFrameChannel* channel, Slee
 TunnelClientConnection::~TunnelClientConnection() {
     channel_->disconnect(this);
     if (channel_->isOpen()) channel_->close(QStringLiteral("客户端关闭"));
+    // Calls still waiting end now rather than at their time limits.
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, unavailable(brokenText)));
 }
 
 void TunnelClientConnection::close() {

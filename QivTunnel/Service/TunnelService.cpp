@@ -58,8 +58,9 @@ std::optional<std::uint64_t> sequenceOf(const QCborMap& message) {
     return static_cast<std::uint64_t>(*value);
 }
 
-QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, QPointer<TunnelFrameChannel> channel) {
-    co_await sleeper.sleepQuietly(after);
+QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, CancelToken token,
+                             QPointer<TunnelFrameChannel> channel) {
+    if (co_await sleeper.sleepQuietly(after, token) != SleepOutcome::Elapsed) co_return;
     if (channel) channel->close(QStringLiteral("拒绝"), true);
 }
 
@@ -170,7 +171,12 @@ void TunnelService::accept(QLocalServer* server, bool management) {
             // fail before it has read why.
             channel->start();
             channel->send(QCborMap{{TunnelWire::key("refused"), body}});
-            (void)closeLater(sleeper_, settings_.limits.frameTime, QPointer<TunnelFrameChannel>(channel));
+            // The wait ends with the channel, whoever ends it first.
+            const CancelSource linger;
+            connect(channel, &QObject::destroyed, [linger] { linger.cancel(); });
+            connect(channel, &TunnelFrameChannel::closed, [linger] { linger.cancel(); });
+            (void)closeLater(sleeper_, settings_.limits.frameTime, linger.token(),
+                             QPointer<TunnelFrameChannel>(channel));
             continue;
         }
         auto* connection = new Connection(channel, uid, management, this);

@@ -107,6 +107,26 @@ TEST_F(TunnelClientTest, MessagesGetTheTunnelsReplyOrNothingWhenTimeRunsOut) {
     EXPECT_EQ(runTask(client.status(saved.identifier)).status, Status::Connected);
 }
 
+TEST_F(TunnelClientTest, CallsWaitingWhenTheClientGoesAwayEndAtOnce) {
+    const auto saved = runTask(client.save(sample()));
+    runTask(client.start(saved.identifier, std::nullopt));
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    h.runner.holdMessages = true;
+    auto doomed = std::make_unique<TunnelServiceClient>(settings(), h.clock);
+    std::optional<std::optional<Bytes>> outcome;
+    auto wait = [](TunnelServiceClient* c, std::string id,
+                   std::optional<std::optional<Bytes>>* out) -> QCoro::Task<void> {
+        *out = co_await c->sendMessage(id, Bytes{'p'}, std::chrono::hours(1));
+    };
+    auto task = wait(doomed.get(), saved.identifier, &outcome);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.heldMessages() == 1; }));
+    doomed.reset();
+    // No time passes on the clock: the call ends because its connection went away.
+    ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(*outcome);
+    h.runner.releaseMessages();
+}
+
 TEST_F(TunnelClientTest, TheLastDisconnectErrorComesBackWhole) {
     const auto saved = runTask(client.save(sample()));
     EXPECT_FALSE(runTask(client.lastDisconnectError(saved.identifier)));
