@@ -155,7 +155,9 @@ void TunnelService::accept(QLocalServer* server, bool management) {
             for (const auto& [raw, guard] : connections_) {
                 if (guard && guard->uid == uid) ++same;
             }
-            if (same >= settings_.maxConnectionsPerUser || shuttingDown_) {
+            if (shuttingDown_) {
+                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "隧道服务正在退出"};
+            } else if (same >= settings_.maxConnectionsPerUser) {
                 refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "连接过多，请稍后再试"};
             }
         }

@@ -375,6 +375,26 @@ TEST_F(TunnelServiceTest, ShutdownEndsTheTunnelAndRemovesTheSockets) {
     EXPECT_TRUE(client->waitClosed());
 }
 
+TEST_F(TunnelServiceTest, EachUserHoldsABoundedNumberOfConnections) {
+    h.service.reset();
+    h.start({.maxConnectionsPerUser = 2});
+    h.actAs = 1000;
+    auto first = h.connect();
+    auto second = h.connect();
+    auto third = h.connect(true, false);
+    ASSERT_TRUE(third->refused);
+    EXPECT_EQ(third->refused->value(QStringLiteral("message")).toString(), QStringLiteral("连接过多，请稍后再试"));
+    h.actAs = 1001;
+    auto other = h.connect();
+    EXPECT_TRUE(other->result(Op::loadAll).contains(QStringLiteral("configurations")));
+    // A closed connection makes room again.
+    first->socket.disconnectFromServer();
+    ASSERT_TRUE(test::spinUntil([&] { return h.service->connectionCount() == 2; }));
+    h.actAs = 1000;
+    auto again = h.connect();
+    EXPECT_TRUE(again->result(Op::loadAll).contains(QStringLiteral("configurations")));
+}
+
 TEST(TunnelServiceStartTest, AnInsecureRunFolderIsRefused) {
     ServiceHarness h;
     fs::create_directory(h.temp.path() / "run");
