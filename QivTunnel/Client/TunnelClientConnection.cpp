@@ -1,0 +1,149 @@
+#include "QivTunnel/Client/TunnelClientConnection.h"
+
+#include "CoreKit/Async/Deadline.h"
+#include "CoreKit/Log.h"
+#include "QivTunnel/Protocol/TunnelSocketSecurity.h"
+#include "QivTunnel/Protocol/TunnelWire.h"
+
+#include <QtNetwork/QLocalSocket>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv {
+namespace {
+
+const char* unavailableText = "VPN 服务未运行，请确认 qiv-tunnel 服务已启动";
+const char* untrustedText = "VPN 服务不可信，已拒绝连接";
+const char* brokenText = "与 VPN 服务的连接已断开";
+const char* timeoutText = "VPN 服务没有及时响应";
+
+const QLoggingCategory& category() {
+    return Log::vpn();
+}
+
+TunnelClientError unavailable(const char* text) {
+    return TunnelClientError(TunnelClientError::Kind::Unavailable, "", text);
+}
+
+}  // namespace
+
+QCoro::Task<std::unique_ptr<TunnelClientConnection>> TunnelClientConnection::open(Settings settings, Sleeper& sleeper) {
+    const std::filesystem::path folder = settings.socket.parent_path();
+    if (auto problem = TunnelSocketSecurity::checkFolder(folder, settings.serverUid)) {
+        qCWarning(category()).noquote() << QString::fromStdString("VPN 服务的目录不可信：" + *problem);
+        throw unavailable(::access(folder.c_str(), F_OK) == 0 ? untrustedText : unavailableText);
+    }
+    struct stat info {};
+    if (::lstat(settings.socket.c_str(), &info) != 0) throw unavailable(unavailableText);
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != settings.serverUid) {
+        qCWarning(category()).noquote() << "VPN 服务的套接字不可信";
+        throw unavailable(untrustedText);
+    }
+
+    auto socket = std::make_unique<QLocalSocket>();
+    OneShot<bool> connected(false);
+    const auto onConnected =
+        QObject::connect(socket.get(), &QLocalSocket::connected, [connected] { connected.resolve(true); });
+    const auto onError = QObject::connect(socket.get(), &QLocalSocket::errorOccurred,
+                                          [connected](QLocalSocket::LocalSocketError) { connected.resolve(false); });
+    socket->connectToServer(QString::fromStdString(settings.socket.string()));
+    if (socket->state() != QLocalSocket::ConnectedState) {
+        const bool ok = co_await withDeadline(sleeper, settings.connectTimeout, connected, false);
+        if (!ok || socket->state() != QLocalSocket::ConnectedState) throw unavailable(unavailableText);
+    }
+    QObject::disconnect(onConnected);
+    QObject::disconnect(onError);
+    // The uid of the process that accepted, as the kernel recorded it.
+    const auto peer = TunnelSocketSecurity::peerCredentials(static_cast<int>(socket->socketDescriptor()));
+    if (!peer || peer->uid != settings.serverUid) {
+        qCWarning(category()).noquote() << QStringLiteral("VPN 服务不是以 root 运行（uid %1），已断开")
+                                               .arg(peer ? static_cast<qint64>(peer->uid) : -1);
+        throw unavailable(untrustedText);
+    }
+    auto* channel = new TunnelFrameChannel(socket.release(), sleeper, settings.limits);
+    std::unique_ptr<TunnelClientConnection> connection(new TunnelClientConnection(channel, sleeper));
+    channel->start();
+    co_return connection;
+}
+
+TunnelClientConnection::TunnelClientConnection(TunnelFrameChannel* channel, Sleeper& sleeper)
+    : channel_(channel), sleeper_(sleeper) {
+    channel_->setParent(this);
+    connect(channel_, &TunnelFrameChannel::received, this, &TunnelClientConnection::onMessage);
+    connect(channel_, &TunnelFrameChannel::closed, this, &TunnelClientConnection::onClosed);
+}
+
+TunnelClientConnection::~TunnelClientConnection() {
+    channel_->disconnect(this);
+    if (channel_->isOpen()) channel_->close(QStringLiteral("客户端关闭"));
+    // Calls still waiting end now rather than at their time limits.
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, unavailable(brokenText)));
+}
+
+void TunnelClientConnection::close() {
+    channel_->close(QStringLiteral("客户端关闭"));
+}
+
+QCoro::Task<QCborMap> TunnelClientConnection::call(const char* op, QCborMap fields, Nanoseconds timeout) {
+    if (!channel_->isOpen()) throw refusal_.value_or(unavailable(brokenText));
+    const std::int64_t id = ++lastId_;
+    fields.insert(TunnelWire::key("id"), static_cast<qint64>(id));
+    fields.insert(TunnelWire::key("op"), QString::fromLatin1(op));
+    OneShot<Outcome> reply(Outcome(std::in_place_index<2>, unavailable(brokenText)));
+    pending_.emplace(id, reply);
+    if (!channel_->send(fields)) {
+        pending_.erase(id);
+        throw TunnelClientError(TunnelClientError::Kind::Unavailable, "", brokenText);
+    }
+    QPointer<TunnelClientConnection> self(this);
+    Outcome outcome = co_await withDeadline(sleeper_, timeout, reply, Outcome{});
+    if (self) pending_.erase(id);
+    if (auto* error = std::get_if<TunnelClientError>(&outcome)) throw *error;
+    if (auto* map = std::get_if<QCborMap>(&outcome)) co_return *map;
+    throw TunnelClientError(TunnelClientError::Kind::TimedOut, "", timeoutText);
+}
+
+void TunnelClientConnection::onMessage(const QCborMap& message) {
+    if (auto refused = message.value(TunnelWire::key("refused")); refused.isMap()) {
+        const QCborMap body = refused.toMap();
+        refusal_ = TunnelClientError(TunnelClientError::Kind::Refused,
+                                     body.value(TunnelWire::key("code")).toString().toStdString(),
+                                     body.value(TunnelWire::key("message")).toString().toStdString());
+        qCWarning(category()).noquote()
+            << QStringLiteral("VPN 服务拒绝了连接：%1").arg(body.value(TunnelWire::key("message")).toString());
+        channel_->close(QStringLiteral("被拒绝"));
+        return;
+    }
+    if (message.contains(TunnelWire::key("event"))) {
+        Q_EMIT eventReceived(message);
+        return;
+    }
+    const QCborValue id = message.value(TunnelWire::key("id"));
+    auto it = id.isInteger() ? pending_.find(id.toInteger()) : pending_.end();
+    if (it == pending_.end()) return;  // a late reply after its time-out
+    OneShot<Outcome> reply = it->second;
+    pending_.erase(it);
+    if (auto error = message.value(TunnelWire::key("error")); error.isMap()) {
+        const QCborMap body = error.toMap();
+        reply.resolve(Outcome(std::in_place_index<2>,
+                              TunnelClientError(TunnelClientError::Kind::Rejected,
+                                                body.value(TunnelWire::key("code")).toString().toStdString(),
+                                                body.value(TunnelWire::key("message")).toString().toStdString())));
+        return;
+    }
+    reply.resolve(Outcome(std::in_place_index<1>, message.value(TunnelWire::key("result")).toMap()));
+}
+
+void TunnelClientConnection::onClosed(const QString& reason) {
+    qCDebug(category()).noquote() << QStringLiteral("与 VPN 服务的连接已结束：%1").arg(reason);
+    const TunnelClientError error = refusal_.value_or(unavailable(brokenText));
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, error));
+    Q_EMIT closed();
+}
+
+}  // namespace qiv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "MacTunnelSupport/Service/TunnelConfigServiceProtocol.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The configuration service of the tunnel program, reached over its
+// configuration socket. Every call opens its own connection, sends the
+// handshake first and its operation after the handshake's reply, all within
+// one time limit, and closes the connection afterwards. Throws
+// TunnelClientError when no answer came (Unavailable, Refused, TimedOut).
+class TunnelConfigSocketClient final : public TunnelConfigServiceProtocol {
+public:
+    struct Settings {
+        std::filesystem::path runFolder = "/run/qiv-tunnel";
+        uid_t serverUid = 0;
+        Nanoseconds timeout = TunnelConfigServiceProtocol::callTimeout;
+    };
+
+    // The sleeper must outlive the client.
+    TunnelConfigSocketClient(Settings settings, Sleeper& sleeper);
+
+    QCoro::Task<std::string> handshake() override;
+    QCoro::Task<std::optional<std::string>> storeConfiguration(Bytes payload) override;
+    QCoro::Task<bool> clearConfiguration() override;
+
+private:
+    QCoro::Task<QCborMap> exchange(const char* op, QCborMap fields);
+    QCoro::Task<QCborMap> exchangeOnce(const char* op, QCborMap fields);
+
+    Settings settings_;
+    Sleeper& sleeper_;
+};
+
+}  // namespace qiv

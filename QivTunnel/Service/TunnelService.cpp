@@ -1,0 +1,495 @@
+#include "QivTunnel/Service/TunnelService.h"
+
+#include "CoreKit/Log.h"
+#include "MacTunnelSupport/Service/TunnelConfigService.h"
+#include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
+#include "QivTunnel/Protocol/TunnelProtocol.h"
+#include "QivTunnel/Protocol/TunnelSocketSecurity.h"
+#include "QivTunnel/Protocol/TunnelWire.h"
+#include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+
+#include <QtCore/QCborArray>
+#include <QtCore/QUuid>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qiv {
+namespace {
+
+using Status = TunnelConnectionStatus;
+namespace Op = TunnelProtocol::Op;
+namespace Code = TunnelProtocol::ErrorCode;
+
+const QLoggingCategory& category() {
+    return Log::logger("tunnel-service");
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+// A refused request: the code for the client, the message for the user.
+struct RequestError {
+    const char* code;
+    std::string message;
+};
+
+bool active(Status status) {
+    return status == Status::Connecting || status == Status::Connected || status == Status::Reasserting ||
+           status == Status::Disconnecting;
+}
+
+std::string identifierOf(const QCborMap& message) {
+    std::string identifier = TunnelWire::text(message, "identifier");
+    if (!isValidConfigurationIdentifier(identifier)) throw RequestError{Code::invalidRequest, "配置标识无效"};
+    return identifier;
+}
+
+std::optional<std::uint64_t> sequenceOf(const QCborMap& message) {
+    const auto value = TunnelWire::optionalInteger(message, "startSequence");
+    if (!value) return std::nullopt;
+    if (*value <= 0) throw RequestError{Code::invalidRequest, "启动序号无效"};
+    return static_cast<std::uint64_t>(*value);
+}
+
+QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, CancelToken token,
+                             QPointer<TunnelFrameChannel> channel) {
+    if (co_await sleeper.sleepQuietly(after, token) != SleepOutcome::Elapsed) co_return;
+    if (channel) channel->close(QStringLiteral("拒绝"), true);
+}
+
+}  // namespace
+
+class TunnelService::Connection : public QObject {
+public:
+    Connection(TunnelFrameChannel* frames, uid_t user, bool isManagement, QObject* parent)
+        : QObject(parent), channel(frames), uid(user), management(isManagement) {
+        channel->setParent(this);
+    }
+
+    TunnelFrameChannel* channel;
+    uid_t uid;
+    bool management;
+    bool subscribed = false;
+    bool handshaken = false;
+    std::size_t inFlight = 0;
+};
+
+struct TunnelService::UserStores {
+    UserStores(const TunnelStateLayout& layout, uid_t owner, const std::string& version)
+        : root(layout.rootStoreFolder(owner), ::geteuid(),
+               [] { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }),
+          markers(layout.markerFolder(owner)),
+          service(root, &markers, {}, {}, version) {}
+
+    RootTunnelConfigStore root;
+    TunnelDisconnectMarkerStore markers;
+    TunnelConfigService service;
+};
+
+TunnelService::TunnelService(Settings settings, TunnelRunner& runner, Clock& clock, Sleeper& sleeper,
+                             TunnelPeerGate::PeerReader readPeer, QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      runner_(runner),
+      clock_(clock),
+      sleeper_(sleeper),
+      gate_(settings_.clientExecutable, std::move(readPeer)),
+      layout_(settings_.stateFolder),
+      configurations_(layout_) {
+    // Start sequences grow across restarts of the program too: a stop that an
+    // application kept from before a restart never matches a newer start.
+    lastSequence_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, unixMilliseconds(clock_.now()))) * 1000;
+    connect(&runner_, &TunnelRunner::statusChanged, this, &TunnelService::onRunnerStatusChanged);
+}
+
+TunnelService::~TunnelService() = default;
+
+std::filesystem::path TunnelService::managementSocket() const {
+    return settings_.runFolder / TunnelProtocol::managementSocketName;
+}
+
+std::filesystem::path TunnelService::configurationSocket() const {
+    return settings_.runFolder / TunnelProtocol::configurationSocketName;
+}
+
+void TunnelService::start() {
+    if (::mkdir(settings_.runFolder.c_str(), 0755) != 0 && errno != EEXIST) {
+        throw std::runtime_error("cannot create " + settings_.runFolder.string() + ": " + std::strerror(errno));
+    }
+    if (auto problem = TunnelSocketSecurity::checkFolder(settings_.runFolder, ::geteuid())) {
+        throw std::runtime_error(*problem + ": " + settings_.runFolder.string());
+    }
+    if (auto problem = layout_.prepareUserFolder(::geteuid())) throw std::runtime_error(*problem);
+    auto open = [this](const std::filesystem::path& path, bool management) {
+        const int fd = TunnelSocketSecurity::listenAt(path);
+        auto* server = new QLocalServer(this);
+        if (!server->listen(fd)) {
+            ::close(fd);
+            throw std::runtime_error("cannot listen on " + path.string());
+        }
+        connect(server, &QLocalServer::newConnection, this, [this, server, management] { accept(server, management); });
+        return server;
+    };
+    management_ = open(managementSocket(), true);
+    configuration_ = open(configurationSocket(), false);
+    qCInfo(category()).noquote() << QStringLiteral("隧道服务已启动：%1").arg(text(settings_.runFolder.string()));
+}
+
+void TunnelService::accept(QLocalServer* server, bool management) {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        auto* channel = new TunnelFrameChannel(socket, sleeper_, settings_.limits);
+        const TunnelPeerGate::Verdict verdict = gate_.admit(static_cast<int>(socket->socketDescriptor()));
+        std::optional<TunnelPeerGate::Refusal> refusal;
+        if (const auto* refused = std::get_if<TunnelPeerGate::Refusal>(&verdict)) refusal = *refused;
+        uid_t uid = 0;
+        if (const auto* peer = std::get_if<TunnelPeer>(&verdict)) {
+            uid = peer->uid;
+            std::size_t same = 0;
+            for (const auto& [raw, guard] : connections_) {
+                if (guard && guard->uid == uid) ++same;
+            }
+            if (shuttingDown_) {
+                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "隧道服务正在退出"};
+            } else if (same >= settings_.maxConnectionsPerUser) {
+                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "连接过多，请稍后再试"};
+            }
+        }
+        if (refusal) {
+            qCWarning(category()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
+            QCborMap body;
+            body.insert(TunnelWire::key("code"), QString::fromLatin1(TunnelPeerGate::wireCode(refusal->code)));
+            body.insert(TunnelWire::key("message"), text(refusal->text));
+            channel->setParent(this);
+            connect(channel, &TunnelFrameChannel::closed, channel, &QObject::deleteLater);
+            // Kept open (reading and ignoring) until the peer hangs up or a frame
+            // time has passed: closing at once could make the peer's first write
+            // fail before it has read why.
+            channel->start();
+            channel->send(QCborMap{{TunnelWire::key("refused"), body}});
+            // The wait ends with the channel, whoever ends it first.
+            const CancelSource linger;
+            connect(channel, &QObject::destroyed, [linger] { linger.cancel(); });
+            connect(channel, &TunnelFrameChannel::closed, [linger] { linger.cancel(); });
+            (void)closeLater(sleeper_, settings_.limits.frameTime, linger.token(),
+                             QPointer<TunnelFrameChannel>(channel));
+            continue;
+        }
+        auto* connection = new Connection(channel, uid, management, this);
+        connections_.emplace(connection, QPointer<Connection>(connection));
+        connect(channel, &TunnelFrameChannel::received, connection,
+                [this, connection](const QCborMap& message) { onMessage(connection, message); });
+        connect(channel, &TunnelFrameChannel::closed, connection, [this, connection](const QString& reason) {
+            qCDebug(category()).noquote() << QStringLiteral("连接已结束：%1").arg(reason);
+            connections_.erase(connection);
+            connection->deleteLater();
+        });
+        channel->start();
+    }
+}
+
+void TunnelService::onMessage(Connection* connection, const QCborMap& message) {
+    const QCborValue id = message.value(TunnelWire::key("id"));
+    const QCborValue op = message.value(TunnelWire::key("op"));
+    if (!id.isInteger() || !op.isString()) {
+        connection->channel->close(QStringLiteral("请求格式不对"));
+        return;
+    }
+    if (connection->inFlight >= settings_.maxRequestsInFlight) {
+        connection->channel->send(TunnelProtocol::errorReply(id.toInteger(), Code::busy, "请求过多，请稍后再试"));
+        return;
+    }
+    ++connection->inFlight;
+    (void)handle(QPointer<Connection>(connection), id.toInteger(), op.toString().toStdString(), message);
+}
+
+QCoro::Task<void> TunnelService::handle(QPointer<Connection> connection, std::int64_t id, std::string op,
+                                        QCborMap message) {
+    QPointer<TunnelService> self(this);
+    const uid_t owner = connection->uid;
+    const bool management = connection->management;
+    QCborMap reply;
+    try {
+        QCborMap result = management ? co_await manage(connection, owner, op, message)
+                                     : co_await configure(connection, owner, op, message);
+        reply = TunnelProtocol::resultReply(id, std::move(result));
+    } catch (const RequestError& error) {
+        reply = TunnelProtocol::errorReply(id, error.code, error.message);
+    } catch (const TunnelWireError& error) {
+        reply = TunnelProtocol::errorReply(id, Code::invalidRequest, std::string("请求格式不对：") + error.what());
+    } catch (const std::exception& error) {
+        qCCritical(category()).noquote()
+            << QStringLiteral("请求 %1 失败：%2").arg(text(op), QString::fromUtf8(error.what()));
+        reply = TunnelProtocol::errorReply(id, Code::internal, "隧道服务内部错误");
+    }
+    if (!self || !connection) co_return;
+    --connection->inFlight;
+    connection->channel->send(reply);
+    if (!management && !connection->handshaken) connection->channel->close(QStringLiteral("未先握手"), true);
+}
+
+QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid_t owner, const std::string& op,
+                                            const QCborMap& message) {
+    QCborMap result;
+    if (op == Op::loadAll) {
+        QCborArray list;
+        for (const auto& configuration : configurations_.load(owner)) list.append(configuration.toCbor());
+        result.insert(TunnelWire::key("configurations"), list);
+    } else if (op == Op::save) {
+        const auto configuration = TunnelVPNConfiguration::fromCbor(TunnelWire::map(message, "configuration"));
+        try {
+            result.insert(TunnelWire::key("configuration"), configurations_.save(owner, configuration).toCbor());
+        } catch (const TunnelConfigurationStoreError& error) {
+            throw RequestError{Code::storeFailed, error.what()};
+        }
+    } else if (op == Op::remove) {
+        const std::string identifier = identifierOf(message);
+        // A configuration that goes away takes its running tunnel with it.
+        if (current_ && current_->owner == owner && current_->configurationId == identifier) {
+            stopTunnel(owner, identifier, std::nullopt);
+        }
+        bool removed = false;
+        try {
+            removed = configurations_.remove(owner, identifier);
+        } catch (const TunnelConfigurationStoreError& error) {
+            throw RequestError{Code::storeFailed, error.what()};
+        }
+        result.insert(TunnelWire::key("removed"), removed);
+        if (removed) {
+            lastErrors_.erase({owner, identifier});
+            publish(owner, identifier);
+        }
+    } else if (op == Op::start) {
+        result = startTunnel(owner, message);
+    } else if (op == Op::stop) {
+        std::optional<std::string> identifier;
+        if (message.contains(TunnelWire::key("identifier"))) identifier = identifierOf(message);
+        result.insert(TunnelWire::key("stopped"), stopTunnel(owner, identifier, sequenceOf(message)));
+    } else if (op == Op::status) {
+        const auto [status, connected] = statusOf(owner, identifierOf(message));
+        result.insert(TunnelWire::key("status"), static_cast<qint64>(status));
+        if (connected)
+            result.insert(TunnelWire::key("connectedDate"), static_cast<qint64>(unixMilliseconds(*connected)));
+    } else if (op == Op::lastDisconnectError) {
+        const std::string identifier = identifierOf(message);
+        std::optional<TunnelSystemError> error;
+        if (runnerHolds(owner, identifier)) {
+            error = runner_.lastDisconnectError();
+        } else if (auto it = lastErrors_.find({owner, identifier}); it != lastErrors_.end()) {
+            error = it->second;
+        }
+        if (error) result.insert(TunnelWire::key("error"), TunnelProtocol::encodeError(*error));
+    } else if (op == Op::message) {
+        const std::string identifier = identifierOf(message);
+        Bytes data = TunnelWire::bytes(message, "data");
+        // Only the owner's own running tunnel hears its messages.
+        if (runnerHolds(owner, identifier) && active(runner_.status()) && runner_.status() != Status::Disconnecting) {
+            QPointer<TunnelService> self(this);
+            std::optional<Bytes> reply = co_await runner_.handleMessage(std::move(data));
+            if (!self) co_return result;
+            if (reply) result.insert(TunnelWire::key("reply"), TunnelWire::fromBytes(*reply));
+        }
+    } else if (op == Op::subscribe) {
+        if (connection) connection->subscribed = true;
+    } else {
+        throw RequestError{Code::invalidRequest, "未知的请求：" + op};
+    }
+    co_return result;
+}
+
+QCoro::Task<QCborMap> TunnelService::configure(QPointer<Connection> connection, uid_t owner, const std::string& op,
+                                               const QCborMap& message) {
+    QCborMap result;
+    if (op == Op::handshake) {
+        if (connection) connection->handshaken = true;
+        result.insert(TunnelWire::key("version"), text(settings_.version));
+        co_return result;
+    }
+    if (!connection || !connection->handshaken) throw RequestError{Code::invalidRequest, "请先握手"};
+    if (op != Op::store && op != Op::clear) throw RequestError{Code::invalidRequest, "未知的请求：" + op};
+    if (auto problem = layout_.prepareUserFolder(owner)) {
+        qCCritical(category()).noquote() << text("状态目录不可用：" + *problem);
+        if (op == Op::clear) {
+            result.insert(TunnelWire::key("cleared"), false);
+            co_return result;
+        }
+        result.insert(TunnelWire::key("refusal"), QStringLiteral("连接配置写入失败：状态目录不可用"));
+        co_return result;
+    }
+    TunnelConfigService& service = storesOf(owner).service;
+    if (op == Op::store) {
+        if (auto refusal = service.store(TunnelWire::bytes(message, "payload"))) {
+            result.insert(TunnelWire::key("refusal"), text(*refusal));
+        }
+    } else {
+        result.insert(TunnelWire::key("cleared"), service.clear());
+    }
+    co_return result;
+}
+
+TunnelService::UserStores& TunnelService::storesOf(uid_t owner) {
+    auto& stores = stores_[owner];
+    if (!stores) stores = std::make_unique<UserStores>(layout_, owner, settings_.version);
+    return *stores;
+}
+
+QCborMap TunnelService::startTunnel(uid_t owner, const QCborMap& message) {
+    const std::string identifier = identifierOf(message);
+    std::optional<TunnelStartOptions> options;
+    if (auto map = TunnelWire::optionalMap(message, "options")) options = TunnelProtocol::decodeStartOptions(*map);
+    const auto configuration = configurations_.find(owner, identifier);
+    if (!configuration) throw RequestError{Code::notFound, "VPN 配置不存在"};
+    if (!configuration->enabled) throw RequestError{Code::disabled, "VPN 配置未启用"};
+    if (shuttingDown_) throw RequestError{Code::busy, "隧道服务正在退出"};
+    if (current_ && current_->owner != owner && hostBusy()) {
+        qCWarning(category()).noquote()
+            << QStringLiteral("用户 %1 的启动被拒绝：用户 %2 的隧道正在使用").arg(owner).arg(current_->owner);
+        throw RequestError{Code::busy, "本机上另一位用户的 VPN 正在使用，请等其断开后再试"};
+    }
+    const std::uint64_t sequence = ++lastSequence_;
+    current_ = CurrentStart{owner, identifier, sequence};
+    TunnelStartRequest request{.owner = owner,
+                               .configurationId = identifier,
+                               .options = std::move(options),
+                               .providerConfiguration = configuration->protocolConfiguration.providerConfiguration,
+                               .startSequence = sequence};
+    ++runnerOperations_;
+    runnerGate_.enqueue([this, request] { return runStart(request); });
+    qCInfo(category()).noquote()
+        << QStringLiteral("用户 %1 启动隧道：配置 %2，序号 %3").arg(owner).arg(text(identifier)).arg(sequence);
+    publish(owner, identifier);
+    QCborMap result;
+    result.insert(TunnelWire::key("startSequence"), static_cast<qint64>(sequence));
+    return result;
+}
+
+bool TunnelService::stopTunnel(uid_t owner, const std::optional<std::string>& identifier,
+                               const std::optional<std::uint64_t>& sequence) {
+    // Only the owner's own current start can be stopped; a stop that names an
+    // older start (superseded) or another configuration leaves the tunnel alone.
+    if (!current_ || current_->owner != owner) return false;
+    if (sequence && *sequence != current_->sequence) {
+        qCInfo(category()).noquote()
+            << QStringLiteral("忽略过时的停止请求：序号 %1，当前 %2").arg(*sequence).arg(current_->sequence);
+        return false;
+    }
+    if (identifier && *identifier != current_->configurationId) return false;
+    qCInfo(category()).noquote() << QStringLiteral("用户 %1 停止隧道：序号 %2").arg(owner).arg(current_->sequence);
+    current_.reset();
+    ++runnerOperations_;
+    runnerGate_.enqueue([this] { return runStop(); });
+    return true;
+}
+
+QCoro::Task<void> TunnelService::runStart(TunnelStartRequest request) {
+    try {
+        // Superseded or stopped while it waited its turn: never started.
+        if (current_ && current_->sequence == request.startSequence) {
+            if (active(runner_.status())) co_await runner_.stop();
+            if (current_ && current_->sequence == request.startSequence) co_await runner_.start(request);
+        }
+    } catch (const std::exception& error) {
+        qCCritical(category()).noquote() << QStringLiteral("隧道启动失败：%1").arg(QString::fromUtf8(error.what()));
+    }
+    --runnerOperations_;
+    publish(request.owner, request.configurationId);
+}
+
+QCoro::Task<void> TunnelService::runStop() {
+    try {
+        co_await runner_.stop();
+    } catch (const std::exception& error) {
+        qCCritical(category()).noquote() << QStringLiteral("隧道停止失败：%1").arg(QString::fromUtf8(error.what()));
+    }
+    --runnerOperations_;
+    if (auto start = runner_.currentStart()) publish(start->owner, start->configurationId);
+}
+
+bool TunnelService::runnerHolds(uid_t owner, const std::string& identifier) const {
+    const auto start = runner_.currentStart();
+    return start && start->owner == owner && start->configurationId == identifier;
+}
+
+bool TunnelService::hostBusy() const {
+    return runnerOperations_ > 0 || active(runner_.status());
+}
+
+std::pair<TunnelConnectionStatus, std::optional<Date>> TunnelService::statusOf(uid_t owner,
+                                                                               const std::string& identifier) const {
+    const bool pending = current_ && current_->owner == owner && current_->configurationId == identifier;
+    const auto start = runner_.currentStart();
+    if (pending && (!start || start->startSequence != current_->sequence)) {
+        // Accepted, waiting for its turn.
+        return {Status::Connecting, std::nullopt};
+    }
+    if (runnerHolds(owner, identifier)) {
+        const Status status = runner_.status();
+        return {status, status == Status::Connected ? runner_.connectedDate() : std::nullopt};
+    }
+    return {configurations_.find(owner, identifier) ? Status::Disconnected : Status::Invalid, std::nullopt};
+}
+
+void TunnelService::publish(uid_t owner, const std::string& identifier) {
+    bool anyone = false;
+    for (const auto& [raw, connection] : connections_)
+        anyone = anyone || (connection && connection->subscribed && connection->uid == owner);
+    if (!anyone) return;
+    const auto [status, connected] = statusOf(owner, identifier);
+    QCborMap event;
+    event.insert(TunnelWire::key("event"), QStringLiteral("status"));
+    event.insert(TunnelWire::key("identifier"), text(identifier));
+    event.insert(TunnelWire::key("status"), static_cast<qint64>(status));
+    if (connected) event.insert(TunnelWire::key("connectedDate"), static_cast<qint64>(unixMilliseconds(*connected)));
+    // Copies: sending may close a stuck connection, which changes the map.
+    std::vector<QPointer<Connection>> targets;
+    for (const auto& [raw, connection] : connections_) {
+        if (connection && connection->subscribed && connection->uid == owner) targets.push_back(connection);
+    }
+    for (const auto& connection : targets) {
+        if (connection) connection->channel->send(event);
+    }
+}
+
+void TunnelService::onRunnerStatusChanged() {
+    const auto start = runner_.currentStart();
+    if (!start) return;
+    const Status status = runner_.status();
+    if (status == Status::Disconnected || status == Status::Invalid) {
+        const std::pair<uid_t, std::string> key{start->owner, start->configurationId};
+        if (auto error = runner_.lastDisconnectError()) {
+            lastErrors_[key] = *error;
+        } else {
+            lastErrors_.erase(key);
+        }
+    }
+    publish(start->owner, start->configurationId);
+}
+
+QCoro::Task<void> TunnelService::shutdown() {
+    if (shuttingDown_) co_return;
+    shuttingDown_ = true;
+    for (QLocalServer* server : {management_, configuration_}) {
+        if (server) server->close();
+    }
+    for (const auto& path : {managementSocket(), configurationSocket()}) ::unlink(path.c_str());
+    if (current_ || active(runner_.status())) {
+        current_.reset();
+        ++runnerOperations_;
+        runnerGate_.enqueue([this] { return runStop(); });
+    }
+    co_await runnerGate_.drain();
+    std::vector<QPointer<Connection>> open;
+    for (const auto& [raw, connection] : connections_) open.push_back(connection);
+    for (const auto& connection : open) {
+        if (connection) connection->channel->close(QStringLiteral("隧道服务正在退出"), true);
+    }
+    qCInfo(category()).noquote() << "隧道服务已停止";
+}
+
+}  // namespace qiv

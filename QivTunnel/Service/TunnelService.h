@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/SerialGate.h"
+#include "QivTunnel/Protocol/TunnelFrameChannel.h"
+#include "QivTunnel/Service/TunnelConfigurationStore.h"
+#include "QivTunnel/Service/TunnelPeerGate.h"
+#include "QivTunnel/Service/TunnelRunner.h"
+#include "QivTunnel/Service/TunnelStateLayout.h"
+
+#include <QtCore/QCborMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QLocalServer;
+
+namespace qiv {
+
+class RootTunnelConfigStore;
+class TunnelConfigService;
+class TunnelDisconnectMarkerStore;
+
+// The tunnel program's two sockets: the management socket (the users' VPN
+// configurations, the one tunnel of the host, its status and messages) and
+// the configuration socket (the hand-off of a configuration payload into the
+// caller's root store). Every connection is admitted by the peer gate and
+// scoped to the uid the kernel reports. Lives on one thread.
+class TunnelService : public QObject {
+    Q_OBJECT
+
+public:
+    struct Settings {
+        std::filesystem::path runFolder;
+        std::filesystem::path stateFolder;
+        std::filesystem::path clientExecutable;
+        std::string version;
+        TunnelFrameChannel::Limits limits{};
+        std::size_t maxConnectionsPerUser = 16;
+        std::size_t maxRequestsInFlight = 8;
+    };
+
+    // The runner and the sleeper are borrowed and must outlive the service.
+    TunnelService(Settings settings, TunnelRunner& runner, Clock& clock, Sleeper& sleeper,
+                  TunnelPeerGate::PeerReader readPeer = TunnelPeer::ofProcess, QObject* parent = nullptr);
+    ~TunnelService() override;
+
+    // Checks the run folder (root-owned, closed to others' writes; created 0755
+    // when missing) and opens both sockets. Throws std::runtime_error.
+    void start();
+    // Stops accepting, ends the tunnel and closes every connection.
+    QCoro::Task<void> shutdown();
+
+    std::filesystem::path managementSocket() const;
+    std::filesystem::path configurationSocket() const;
+    TunnelConfigurationStore& configurations() { return configurations_; }
+    std::size_t connectionCount() const { return connections_.size(); }
+
+private:
+    class Connection;
+    struct CurrentStart {
+        uid_t owner = 0;
+        std::string configurationId;
+        std::uint64_t sequence = 0;
+    };
+    struct UserStores;
+
+    void accept(QLocalServer* server, bool management);
+    void onMessage(Connection* connection, const QCborMap& message);
+    QCoro::Task<void> handle(QPointer<Connection> connection, std::int64_t id, std::string op, QCborMap message);
+    QCoro::Task<QCborMap> manage(QPointer<Connection> connection, uid_t owner, const std::string& op,
+                                 const QCborMap& message);
+    QCoro::Task<QCborMap> configure(QPointer<Connection> connection, uid_t owner, const std::string& op,
+                                    const QCborMap& message);
+
+    QCborMap startTunnel(uid_t owner, const QCborMap& message);
+    bool stopTunnel(uid_t owner, const std::optional<std::string>& identifier,
+                    const std::optional<std::uint64_t>& sequence);
+    QCoro::Task<void> runStart(TunnelStartRequest request);
+    QCoro::Task<void> runStop();
+
+    bool runnerHolds(uid_t owner, const std::string& identifier) const;
+    bool hostBusy() const;
+    std::pair<TunnelConnectionStatus, std::optional<Date>> statusOf(uid_t owner, const std::string& identifier) const;
+    void publish(uid_t owner, const std::string& identifier);
+    void onRunnerStatusChanged();
+    UserStores& storesOf(uid_t owner);
+
+    Settings settings_;
+    TunnelRunner& runner_;
+    Clock& clock_;
+    Sleeper& sleeper_;
+    TunnelPeerGate gate_;
+    TunnelStateLayout layout_;
+    TunnelConfigurationStore configurations_;
+    QLocalServer* management_ = nullptr;
+    QLocalServer* configuration_ = nullptr;
+    std::map<Connection*, QPointer<Connection>> connections_;
+    std::map<uid_t, std::unique_ptr<UserStores>> stores_;
+
+    SerialGate runnerGate_;
+    int runnerOperations_ = 0;
+    std::uint64_t lastSequence_ = 0;
+    std::optional<CurrentStart> current_;
+    std::map<std::pair<uid_t, std::string>, TunnelSystemError> lastErrors_;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace qiv
