@@ -8,14 +8,20 @@
 #include <QPointer>
 
 #include <exception>
+#include <mutex>
 
 namespace qiv {
 
 AccountSession::AccountSession(AccountServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : QObject(parent), services_(std::move(services)), mailbox_(std::make_shared<Mailbox>()) {
+    mailbox_->session = this;
+}
 
 AccountSession::~AccountSession() {
     subscription_.reset();
+    // Waits for a delivery that is posting right now on another thread.
+    std::lock_guard guard(mailbox_->lock);
+    mailbox_->session = nullptr;
 }
 
 std::optional<UserProfile> AccountSession::profile() const {
@@ -64,16 +70,14 @@ QCoro::Task<void> AccountSession::start() {
     started_ = true;
     starting_ = true;
     QPointer<AccountSession> self(this);
-    // The hub may call from any thread; the state changes only on ours.
-    subscription_ = services_.sessionEvents->subscribe([self](SessionInvalidationReason reason) {
-        AccountSession* session = self.data();
-        if (!session) return;
+    // The hub may call from any thread, even while this session is being
+    // destroyed; the mailbox posts to the main thread only while it lives.
+    subscription_ = services_.sessionEvents->subscribe([mailbox = mailbox_](SessionInvalidationReason reason) {
+        std::lock_guard guard(mailbox->lock);
+        if (!mailbox->session) return;
+        // A posted call dies with its receiver, so it never runs on a destroyed session.
         QMetaObject::invokeMethod(
-            session,
-            [self, reason] {
-                if (self) self->receive(reason);
-            },
-            Qt::QueuedConnection);
+            mailbox->session, [session = mailbox->session, reason] { session->receive(reason); }, Qt::QueuedConnection);
     });
     co_await services_.syncConfig();
     if (!self) co_return;

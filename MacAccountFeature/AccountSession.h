@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 
@@ -144,7 +146,14 @@ private:
     void leaveSignedIn(const Phase& before);
     QCoro::Task<void> post(QString title, QString body);
 
+    // Where the session-event hub delivers, from any thread.
+    struct Mailbox {
+        std::mutex lock;
+        AccountSession* session = nullptr;
+    };
+
     AccountServices services_;
+    std::shared_ptr<Mailbox> mailbox_;
     State state_;
     bool started_ = false;
     bool starting_ = false;

@@ -1,7 +1,10 @@
 #include "MacAccountFeature/AccountDisplayText.h"
 #include "MacAccountFeature/tests/AccountSessionFixture.h"
 
+#include <QThread>
+
 #include <functional>
+#include <thread>
 
 namespace qiv {
 namespace {
@@ -134,6 +137,26 @@ TEST_F(AccountSessionTest, EventsAfterStartUpApplyAtOnce) {
     settle();
     EXPECT_EQ(notifications.size(), 1u);
     EXPECT_EQ(hooks.size(), 2u);
+}
+
+TEST_F(AccountSessionTest, EventsFromAnotherThreadApplyOnTheMainThread) {
+    auto session = signedInSession("u1");
+    std::vector<QThread*> changedOn;
+    QObject::connect(session.get(), &AccountSession::changed, [&] { changedOn.push_back(QThread::currentThread()); });
+    std::thread other([&] { events.emit(Reason::LoggedOut); });
+    other.join();
+    ASSERT_TRUE(spinUntil([&] { return !session->isSignedIn(); }));
+    EXPECT_EQ(session->state().phase,
+              Session::Phase(Session::Recovery{SessionRecoveryReason::SignedOut, std::nullopt}));
+    ASSERT_FALSE(changedOn.empty());
+    for (QThread* thread : changedOn) EXPECT_EQ(thread, QThread::currentThread());
+
+    // Once the session is gone an event reaches nobody.
+    session.reset();
+    std::thread late([&] { events.emit(Reason::DeviceRevoked); });
+    late.join();
+    settle();
+    EXPECT_TRUE(notifications.empty());
 }
 
 // ---- sign-in
