@@ -270,6 +270,9 @@ TEST_F(AccountUseCases, LogoutWaitsAtMostThreeSecondsForTheFlush) {
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_EQ(auth.calls.back(), "logout");
     EXPECT_EQ(telemetry.finishedFlushes, 0);
+    // The flush left behind ends on its own time, before the test's clock goes.
+    clock.advance(60s);
+    ASSERT_TRUE(spinUntil([&] { return telemetry.finishedFlushes == 1; }));
 }
 
 TEST_F(AccountUseCases, AFailedLogoutAnnouncesNothing) {

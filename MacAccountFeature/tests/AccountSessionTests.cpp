@@ -241,6 +241,9 @@ TEST_F(AccountSessionTest, ASignInIsRefusedWhileALogoutRuns) {
     EXPECT_EQ(preparation->calls, 0);
     clock.advance(3s);
     ASSERT_TRUE(spinUntil([&] { return logout->done; }));
+    // The flush the logout stopped waiting for ends before the clock goes.
+    clock.advance(7s);
+    ASSERT_TRUE(spinUntil([&] { return telemetry.finishedFlushes == 1; }));
 }
 
 TEST_F(AccountSessionTest, ACancelledSignInStopsAfterThePreparation) {
