@@ -23,6 +23,20 @@ std::string_view toWire(SessionRecoveryReason reason) {
     return words.word(reason);
 }
 
+const char* revocationMessage(SessionRecoveryReason reason) {
+    switch (reason) {
+        case SessionRecoveryReason::DeviceRevoked: return "本机已下线（账号可能已在其他设备登录），请重新登录";
+        case SessionRecoveryReason::SignedInElsewhere: return "账号已在其他设备登录，本机已下线";
+        case SessionRecoveryReason::RemovedFromAccount: return "本机已被移出账号";
+        case SessionRecoveryReason::ReboundToOtherAccount: return "本机已登录其他账号";
+        case SessionRecoveryReason::TokenReused: return "登录已失效，请重新登录";
+        case SessionRecoveryReason::SignedOut: return "已退出登录";
+        case SessionRecoveryReason::AccountDeleted: return "账号已删除";
+        case SessionRecoveryReason::DeviceAlreadyRegistered: return "这台手机正被其他账号使用";
+    }
+    return "登录已失效，请重新登录";
+}
+
 template <>
 std::optional<SessionRecoveryReason> fromWire<SessionRecoveryReason>(std::string_view word) {
     return words.value(word);

@@ -22,6 +22,10 @@ enum class SessionRecoveryReason {
 
 std::string_view toWire(SessionRecoveryReason reason);
 
+// What the user is told about the lost sign-in, in the login window and the
+// revocation notice.
+const char* revocationMessage(SessionRecoveryReason reason);
+
 // Exact, case-sensitive match of the stored word; anything else gives nothing.
 template <>
 std::optional<SessionRecoveryReason> fromWire<SessionRecoveryReason>(std::string_view word);

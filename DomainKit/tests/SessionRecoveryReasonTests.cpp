@@ -26,6 +26,22 @@ TEST(SessionRecoveryReason, StoredWordsRoundTrip) {
     }
 }
 
+TEST(SessionRecoveryReason, RevocationMessagesInCaseOrder) {
+    const char* const messages[] = {
+        "本机已下线（账号可能已在其他设备登录），请重新登录",
+        "账号已在其他设备登录，本机已下线",
+        "本机已被移出账号",
+        "本机已登录其他账号",
+        "登录已失效，请重新登录",
+        "已退出登录",
+        "账号已删除",
+        "这台手机正被其他账号使用",
+    };
+    for (std::size_t i = 0; i < std::size(messages); ++i) {
+        EXPECT_STREQ(revocationMessage(static_cast<SessionRecoveryReason>(i)), messages[i]) << i;
+    }
+}
+
 TEST(SessionRecoveryReason, OtherWordsGiveNothing) {
     for (const std::string_view word : {"", "DEVICE_REVOKED", "device-revoked", "device_revoked ", "revoked"}) {
         EXPECT_EQ(fromWire<SessionRecoveryReason>(word), std::nullopt) << word;

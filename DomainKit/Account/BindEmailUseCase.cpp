@@ -1,0 +1,39 @@
+#include "DomainKit/Account/BindEmailUseCase.h"
+
+#include "DomainKit/Account/AccountTexts.h"
+#include "DomainKit/Account/CredentialPolicy.h"
+#include "DomainKit/DomainError.h"
+#include "DomainKit/UnicodeText.h"
+
+namespace qiv {
+
+QCoro::Task<BindEmailUseCase::VerificationCodeSettings> BindEmailUseCase::verificationCodeSettings(
+    bool refresh, CancelToken token) const {
+    if (!config_) co_return VerificationCodeSettings{};
+    const AppConfig config = refresh ? co_await config_->refresh(std::move(token)) : co_await config_->current();
+    co_return VerificationCodeSettings{config.emailBindCodeRequired(), config.verificationCodeResendIntervalSec()};
+}
+
+QCoro::Task<void> BindEmailUseCase::sendVerificationCode(std::string email, CancelToken token) const {
+    std::string address = CredentialPolicy::normalizeEmail(email);
+    if (auto problem = CredentialPolicy::emailProblem(address)) throw DomainError::validation(*problem);
+    co_await account_->sendEmailBindCode(std::move(address), std::move(token));
+}
+
+QCoro::Task<UserProfile> BindEmailUseCase::operator()(std::string email, std::string password,
+                                                      std::string confirmPassword, std::optional<std::string> code,
+                                                      CancelToken token) const {
+    std::string address = CredentialPolicy::normalizeEmail(email);
+    if (auto problem = CredentialPolicy::emailProblem(address)) throw DomainError::validation(*problem);
+    if (auto problem = CredentialPolicy::passwordProblem(password)) throw DomainError::validation(*problem);
+    if (!CredentialPolicy::passwordsMatch(password, confirmPassword)) {
+        throw DomainError::validation(AccountTexts::passwordsDiffer);
+    }
+    if (code) {
+        code = UnicodeText::trimWhitespace(*code);
+        if (!CredentialPolicy::isVerificationCode(*code)) throw DomainError::validation(AccountTexts::codeInvalid);
+    }
+    co_return co_await account_->bindEmail(std::move(address), std::move(password), std::move(code), std::move(token));
+}
+
+}  // namespace qiv
