@@ -4,6 +4,7 @@
 //   "record": a folder to write stdin, environment, ids and open descriptors to
 //   "exitCode": exit with it after "delayMs" (default: run until a signal)
 // Anything it cannot read makes it exit with 2.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/if_tun.h>
 #include <net/if.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,6 +26,20 @@
 extern char** environ;
 
 int main() {
+    // First, before this program opens anything of its own.
+    std::string descriptorList;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(fds)) {
+            if (entry->d_name[0] == '.') continue;
+            const int fd = std::atoi(entry->d_name);
+            if (fd == dirfd(fds)) continue;
+            ifreq request{};
+            std::string what = "other";
+            if (ioctl(fd, TUNGETIFF, &request) == 0) what = std::string("tun:") + request.ifr_name;
+            descriptorList += std::to_string(fd) + ' ' + what + '\n';
+        }
+        closedir(fds);
+    }
     const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     const auto config = nlohmann::json::parse(text, nullptr, false);
     const auto pointer = "/outbounds/0/settings/fakeCore"_json_pointer;
@@ -37,14 +53,7 @@ int main() {
         std::ofstream environment(folder / "environment");
         for (char** e = environ; *e != nullptr; ++e) environment << *e << '\n';
         std::ofstream(folder / "ids") << getuid() << ' ' << geteuid() << ' ' << getgid() << ' ' << getegid() << '\n';
-        std::ofstream descriptors(folder / "descriptors");
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            const int fd = std::stoi(entry.path().filename().string());
-            ifreq request{};
-            std::string what = "other";
-            if (ioctl(fd, TUNGETIFF, &request) == 0) what = std::string("tun:") + request.ifr_name;
-            descriptors << fd << ' ' << what << '\n';
-        }
+        std::ofstream(folder / "descriptors") << descriptorList;
         // The test waits for this last file.
         std::ofstream(folder / "done") << getpid() << '\n';
     }

@@ -122,8 +122,12 @@ ssize_t sendPacket(const void* buffer, size_t length, void* opaque) {
     return static_cast<ssize_t>(length);
 }
 
-void guestError(const char* message, void*) { std::fprintf(stderr, "standin: %s\n", message); }
-int64_t clockNs(void*) { return nowNs(); }
+void guestError(const char* message, void*) {
+    std::fprintf(stderr, "standin: %s\n", message);
+}
+int64_t clockNs(void*) {
+    return nowNs();
+}
 void* timerNew(SlirpTimerCb callback, void* callbackOpaque, void* opaque) {
     auto* timer = new Timer{callback, callbackOpaque};
     static_cast<Core*>(opaque)->timers.push_back(timer);
@@ -134,7 +138,9 @@ void timerFree(void* timer, void* opaque) {
     std::erase(timers, static_cast<Timer*>(timer));
     delete static_cast<Timer*>(timer);
 }
-void timerMod(void* timer, int64_t expireMs, void*) { static_cast<Timer*>(timer)->expiresMs = expireMs; }
+void timerMod(void* timer, int64_t expireMs, void*) {
+    static_cast<Timer*>(timer)->expiresMs = expireMs;
+}
 void registerFd(int, void*) {}
 void notify(void*) {}
 
@@ -239,7 +245,8 @@ int main() {
         const std::int64_t nowMs = nowNs() / 1000000;
         for (const Timer* timer : core.timers) {
             if (timer->expiresMs >= 0) {
-                timeout = static_cast<uint32_t>(std::min<std::int64_t>(timeout, std::max<std::int64_t>(0, timer->expiresMs - nowMs)));
+                timeout = static_cast<uint32_t>(
+                    std::min<std::int64_t>(timeout, std::max<std::int64_t>(0, timer->expiresMs - nowMs)));
             }
         }
         const int ready = poll(core.polls.data(), core.polls.size(), static_cast<int>(timeout));
@@ -247,7 +254,8 @@ int main() {
         if (core.polls[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return 0;  // the TUN is gone
         if (core.polls[0].revents & POLLIN) {
             ssize_t n;
-            while ((n = read(core.tun, packet.data(), packet.size())) > 0) input(core, packet.data(), static_cast<std::size_t>(n));
+            while ((n = read(core.tun, packet.data(), packet.size())) > 0)
+                input(core, packet.data(), static_cast<std::size_t>(n));
         }
         slirp_pollfds_poll(core.slirp, ready < 0, getRevents, &core);
         const std::int64_t afterMs = nowNs() / 1000000;

@@ -43,6 +43,11 @@ Outcome runCurrentTestInside(const std::string& httpStatus) {
     const auto farLog = folder.path() / "far.log";
     const auto work = folder.path() / "work";
     std::filesystem::create_directories(work);
+    // Searchable by the unprivileged users tests run programs as; writable by root only.
+    using std::filesystem::perms;
+    std::filesystem::permissions(folder.path(), perms::owner_all | perms::group_exec | perms::others_exec);
+    std::filesystem::permissions(
+        work, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
     FarSide far(pair.farName(), farLog, httpStatus);
     if (!far.error().empty()) {
         outcome.skipReason = "network namespace test skipped: " + far.error();

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <QtCore/QObject>
+#include <QtCore/QProcess>
+
+namespace qiv {
+
+// The proxy core as a child process: never root (the routing rules exempt the
+// core's uid, which would exempt every root process), the TUN as descriptor 3
+// and nothing above it, default signal handling, the parent's death ends it,
+// a clean environment with the descriptor's variable, its configuration on
+// stdin. Start it from a thread that lives as long as the core: the death
+// signal follows the thread that forked.
+class CoreProcess : public QObject {
+    Q_OBJECT
+
+public:
+    // The child's own exit code when it could not become the core (drop of
+    // privileges, descriptors): reported as "could not be started".
+    static constexpr int launchFailureExitCode = 121;
+    static constexpr const char* tunDescriptorVariable = "XRAY_TUN_FD";
+
+    struct Identity {
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+    // The user's ids; nothing for an unknown user or for root.
+    static std::optional<Identity> lookUpUser(const std::string& name);
+
+    CoreProcess(std::string program, Identity identity, QObject* parent = nullptr);
+    ~CoreProcess() override;
+
+    // False, with the reason, when the core did not start.
+    bool start(int tunFd, const std::string& configuration, std::string* error);
+    // SIGTERM, and SIGKILL after the grace; returns once it has exited.
+    void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process_.processId(); }
+
+Q_SIGNALS:
+    // The core ended by itself (not through stop()); `reason` is the text for the log.
+    void exited(int exitCode, bool crashed, QString reason);
+
+private:
+    std::string program_;
+    Identity identity_;
+    QProcess process_;
+    bool stopping_ = false;
+};
+
+}  // namespace qiv
