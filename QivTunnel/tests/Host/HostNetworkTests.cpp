@@ -1,5 +1,6 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostRouting.h"
+#include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
 #include "QivTunnel/tests/Host/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -140,6 +141,54 @@ TEST(HostNetwork, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
         }
     }
     EXPECT_TRUE(served);
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+// The in-tunnel probe, through the stand-in core in each of its modes.
+TEST(TunBoundProbeEngine, AnswersOfTheCoreBecomeOutcomes) {
+    QIV_RUN_IN_NETNS();
+    const auto identity = CoreProcess::lookUpUser(testCoreUser);
+    ASSERT_TRUE(identity);
+    const std::string url = std::string("http://") + NetnsPair::farAddress + "/generate_204";
+    struct Case {
+        std::string mode;
+        TunnelProbeOutcome::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"forward", TunnelProbeOutcome::Kind::Passed},
+        {"refuse", TunnelProbeOutcome::Kind::Rejected},
+        {"drop", TunnelProbeOutcome::Kind::Unreachable},
+    };
+    for (const auto& c : cases) {
+        TunDevice tun = TunDevice::open();
+        tun.configure(settingsWithout6());
+        CoreProcess core(toolPath("qiv-standin-core").string(), *identity);
+        std::string error;
+        ASSERT_TRUE(core.start(tun.fd(), standinConfiguration(c.mode), &error)) << error;
+        TunBoundProbeEngine engine(tun.name());
+        // No rules at all: only the binding to the TUN sends it through the core.
+        const auto outcome = engine.probeHTTPDetailed(url, 1500);
+        EXPECT_EQ(outcome.kind(), c.kind) << c.mode;
+        if (c.kind == TunnelProbeOutcome::Kind::Passed) EXPECT_EQ(outcome.statusCode(), 204);
+        core.stop();
+    }
+    // An https URL to the plain server fails its handshake (the server answers
+    // the unreadable hello after its 2 s read limit); a malformed one fails.
+    TunDevice tun = TunDevice::open();
+    tun.configure(settingsWithout6());
+    CoreProcess core(toolPath("qiv-standin-core").string(), *identity);
+    std::string error;
+    ASSERT_TRUE(core.start(tun.fd(), standinConfiguration("forward"), &error)) << error;
+    TunBoundProbeEngine engine(tun.name());
+    EXPECT_EQ(engine.probeHTTPDetailed(std::string("https://") + NetnsPair::farAddress + ":80/", 4000).kind(),
+              TunnelProbeOutcome::Kind::HandshakeFailed);
+    EXPECT_EQ(engine.probeHTTPDetailed("ftp://x/", 1500).kind(), TunnelProbeOutcome::Kind::Failed);
+    EXPECT_GT(engine.probeHTTP(url, 1500), -1);
 }
 
 }  // namespace
