@@ -4,8 +4,10 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
+#include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 #include "VPNKit/Runtime/TunnelProviderError.h"
@@ -27,15 +29,35 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Keeps the health monitor's work; never runs it (these tests have no health check).
-class HeldScheduler final : public TunnelHealthScheduling {
+// Runs the health monitor's work when the test says so.
+class ManualScheduler final : public TunnelHealthScheduling {
 public:
-    std::shared_ptr<TunnelHealthCancellable> schedule(double, std::function<void()>) override {
-        struct Nothing final : TunnelHealthCancellable {
-            void cancel() override {}
-        };
-        return std::make_shared<Nothing>();
+    std::shared_ptr<TunnelHealthCancellable> schedule(double, std::function<void()> work) override {
+        auto item = std::make_shared<Item>();
+        item->work = std::move(work);
+        std::lock_guard lock(mutex_);
+        items_.push_back(item);
+        return item;
     }
+    void runPending() {
+        std::vector<std::shared_ptr<Item>> due;
+        {
+            std::lock_guard lock(mutex_);
+            due.swap(items_);
+        }
+        for (const auto& item : due) {
+            if (!item->cancelled) item->work();
+        }
+    }
+
+private:
+    struct Item final : TunnelHealthCancellable {
+        std::function<void()> work;
+        std::atomic<bool> cancelled{false};
+        void cancel() override { cancelled = true; }
+    };
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Item>> items_;
 };
 
 SharedTunnelConfig tunnelConfig(const std::string& coreConfiguration, Date now) {
@@ -71,8 +93,9 @@ TunnelStartRequest startRequest(const SharedTunnelConfig& config, Date now) {
 }
 
 struct Fixture {
-    SystemClock clock;
-    HeldScheduler scheduler;
+    // Dates only: markers and expiry are judged on it.
+    ManualClock clock{std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())};
+    ManualScheduler scheduler;
     fs::path state = NetnsTest::context().workDir / "state";
     std::unique_ptr<HostTunnelRunner> runner;
 
@@ -286,6 +309,61 @@ TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
     EXPECT_TRUE(cleanAtShutdown);
     EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
     EXPECT_FALSE(f.runner->lastDisconnectError());
+    expectHostClean(f.state);
+}
+
+// The health check keeps being refused: the monitor's verdict ends the tunnel,
+// and the marker it leaves stops the same configuration from starting again.
+TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    auto config = f.config("forward");
+    TunnelHealthCheckParameters check;
+    check.intervalSec = 15;
+    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";  // nothing listens: refused
+    check.timeoutMs = 1000;
+    check.rejectedThreshold = 2;
+    config.healthCheck = check;
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
+        f.scheduler.runPending();
+        waitUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+    }
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(f.state)));
+    expectHostClean(f.state);
+
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    expectHostClean(f.state);
+}
+
+// An unreachable node is not tried again for a while, judged on the injected
+// clock; afterwards the same configuration starts.
+TEST(HostTunnelRunner, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    const auto config = f.config("forward");
+    TunnelDisconnectMarkerStore(f.state).save(
+        TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Unreachable, config, f.clock.now()));
+    f.clock.advance(std::chrono::seconds(TunnelDisconnectMarker::unreachableLifetime) - std::chrono::seconds(1));
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::NodeUnreachable));
+    expectHostClean(f.state);
+
+    f.clock.advance(std::chrono::seconds(2));
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    runTask(f.runner->stop(), 10s);
     expectHostClean(f.state);
 }
 
