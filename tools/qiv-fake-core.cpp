@@ -25,7 +25,11 @@
 
 extern char** environ;
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "version") {
+        std::printf("qiv-fake-core 1.0\n");
+        return 0;
+    }
     // First, before this program opens anything of its own.
     std::string descriptorList;
     if (DIR* fds = opendir("/proc/self/fd")) {

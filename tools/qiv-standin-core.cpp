@@ -183,7 +183,11 @@ void input(Core& core, const std::uint8_t* packet, std::size_t size) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "version") {
+        std::printf("qiv-standin-core 1.0 (libslirp %s)\n", slirp_version_string());
+        return 0;
+    }
     const char* fdText = std::getenv("XRAY_TUN_FD");
     Core core;
     core.tun = fdText ? std::atoi(fdText) : -1;

@@ -22,6 +22,49 @@
 
 namespace qiv {
 
+std::function<void()> CoreProcess::childModifier(int tunFd, Identity identity) {
+    const pid_t parent = ::getpid();
+    // Only async-signal-safe calls from here: this runs between fork and exec.
+    return [tunFd, identity, parent] {
+        auto fail = [] { ::_exit(launchFailureExitCode); };
+        if (tunFd == 3) {
+            if (::fcntl(3, F_SETFD, 0) != 0) fail();  // dup2 would keep close-on-exec
+        } else if (tunFd >= 0 && ::dup2(tunFd, 3) != 3) {
+            fail();
+        }
+        if (::syscall(SYS_close_range, tunFd >= 0 ? 4U : 3U, ~0U, 0U) != 0) fail();
+        sigset_t all;
+        ::sigfillset(&all);
+        ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(identity.gid) != 0 || ::setuid(identity.uid) != 0) fail();
+        if (::getuid() == 0 || ::geteuid() == 0 || ::setuid(0) == 0) fail();
+        // After the change of ids, which clears it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) fail();
+    };
+}
+
+std::optional<std::string> CoreProcess::version(const std::string& program, Identity identity,
+                                                std::chrono::milliseconds limit) {
+    if (identity.uid == 0 || identity.gid == 0 || ::access(program.c_str(), X_OK) != 0) return std::nullopt;
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setWorkingDirectory(QStringLiteral("/"));
+    process.setChildProcessModifier(childModifier(-1, identity));
+    process.start(QString::fromStdString(program), {QStringLiteral("version")});
+    if (!process.waitForFinished(static_cast<int>(limit.count()))) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    const QString first = QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.isEmpty()) return std::nullopt;
+    return first.left(200).toStdString();
+}
+
 std::optional<CoreProcess::Identity> CoreProcess::lookUpUser(const std::string& name) {
     std::vector<char> buffer(16384);
     passwd entry{};
@@ -72,26 +115,7 @@ bool CoreProcess::start(int tunFd, const std::string& configuration, std::string
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setWorkingDirectory(QStringLiteral("/"));
-    const Identity identity = identity_;
-    const pid_t parent = ::getpid();
-    // Only async-signal-safe calls from here: this runs between fork and exec.
-    process_.setChildProcessModifier([tunFd, identity, parent] {
-        auto fail = [] { ::_exit(launchFailureExitCode); };
-        if (tunFd == 3) {
-            if (::fcntl(3, F_SETFD, 0) != 0) fail();  // dup2 would keep close-on-exec
-        } else if (::dup2(tunFd, 3) != 3) {
-            fail();
-        }
-        if (::syscall(SYS_close_range, 4U, ~0U, 0U) != 0) fail();
-        sigset_t all;
-        ::sigfillset(&all);
-        ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
-        for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(identity.gid) != 0 || ::setuid(identity.uid) != 0) fail();
-        if (::getuid() == 0 || ::geteuid() == 0 || ::setuid(0) == 0) fail();
-        // After the change of ids, which clears it.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) fail();
-    });
+    process_.setChildProcessModifier(childModifier(tunFd, identity_));
     process_.start(QString::fromStdString(program_), {});
     if (!process_.waitForStarted(5000)) {
         if (error) *error = "代理核心无法启动: " + process_.errorString().toStdString();

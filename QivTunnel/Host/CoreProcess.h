@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,12 @@ public:
     // The user's ids; nothing for an unknown user or for root.
     static std::optional<Identity> lookUpUser(const std::string& name);
 
+    // The first line the core prints for `PROGRAM version`, run the same way
+    // (its user, no descriptors beyond 0 to 2); nothing when it fails.
+    // Blocks up to the limit.
+    static std::optional<std::string> version(const std::string& program, Identity identity,
+                                              std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+
     CoreProcess(std::string program, Identity identity, QObject* parent = nullptr);
     ~CoreProcess() override;
 
@@ -49,6 +56,9 @@ Q_SIGNALS:
     void exited(int exitCode, bool crashed, QString reason);
 
 private:
+    // Runs in the child between fork and exec; tunFd -1: no TUN.
+    static std::function<void()> childModifier(int tunFd, Identity identity);
+
     std::string program_;
     Identity identity_;
     QProcess process_;

@@ -345,7 +345,7 @@ TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
             }
             return {TunnelMessageResponse::Status{runtime}};
         }
-        case TunnelMessage::Kind::EngineVersion: return TunnelMessageResponse::failure("引擎版本不可用");
+        case TunnelMessage::Kind::EngineVersion:
         case TunnelMessage::Kind::Probe:
         case TunnelMessage::Kind::ReloadConfiguration: break;  // answered asynchronously
     }
@@ -370,6 +370,18 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
             return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
         });
         co_return TunnelMessageResponse{TunnelMessageResponse::Probe{outcome}}.encoded();
+    }
+    if (request->kind == TunnelMessage::Kind::EngineVersion) {
+        if (!engineVersion_) {
+            const auto identity = CoreProcess::lookUpUser(options_.coreUser);
+            const std::string program = options_.corePath.string();
+            if (identity) {
+                engineVersion_ =
+                    co_await runInBackground([program, identity] { return CoreProcess::version(program, *identity); });
+            }
+        }
+        if (!engineVersion_) co_return TunnelMessageResponse::failure("无法读取代理核心的版本").encoded();
+        co_return TunnelMessageResponse{TunnelMessageResponse::EngineVersion{*engineVersion_}}.encoded();
     }
     if (request->kind == TunnelMessage::Kind::ReloadConfiguration) {
         if (!running_ || status_ != TunnelConnectionStatus::Connected || !currentStart_) {

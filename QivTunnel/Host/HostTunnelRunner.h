@@ -101,6 +101,7 @@ private:
     std::optional<Date> connectedDate_;
     std::optional<TunnelSystemError> lastError_;
     std::optional<TunnelStartRequest> currentStart_;
+    std::optional<std::string> engineVersion_;
 };
 
 }  // namespace qiv

@@ -47,6 +47,14 @@ TEST(CoreProcess, RootAndUnknownUsersAreNoCoreUsers) {
     EXPECT_TRUE(CoreProcess::lookUpUser(testCoreUser));
 }
 
+TEST(CoreProcess, VersionIsTheFirstLineOfTheCoresAnswer) {
+    const auto identity = CoreProcess::lookUpUser(testCoreUser);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(CoreProcess::version(toolPath("qiv-fake-core").string(), *identity), "qiv-fake-core 1.0");
+    EXPECT_FALSE(CoreProcess::version("/nonexistent/qiv-core", *identity));
+    EXPECT_FALSE(CoreProcess::version(toolPath("qiv-fake-core").string(), CoreProcess::Identity{0, 0}));
+}
+
 TEST(CoreProcess, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);

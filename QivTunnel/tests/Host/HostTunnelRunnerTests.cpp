@@ -99,12 +99,12 @@ struct Fixture {
     fs::path state = NetnsTest::context().workDir / "state";
     std::unique_ptr<HostTunnelRunner> runner;
 
-    Fixture() {
+    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core")) {
         fs::create_directories(state);
         HostTunnelRunner::Options options;
         options.runDir = NetnsTest::context().workDir / "run";
         options.stateDir = state;
-        options.corePath = toolPath("qiv-standin-core");
+        options.corePath = std::move(corePath);
         options.coreUser = testCoreUser;
         runner = std::make_unique<HostTunnelRunner>(options, clock, scheduler);
     }
@@ -210,6 +210,11 @@ TEST(HostTunnelRunner, ConnectsThroughTheCoreAndLeavesNothingBehind) {
     const auto probeReply = f.send(TunnelMessage::Kind::Probe);
     ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Probe>(probeReply.value));
     EXPECT_TRUE(std::get<TunnelMessageResponse::Probe>(probeReply.value).outcome.isPassed());
+    const auto versionReply = f.send(TunnelMessage::Kind::EngineVersion);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::EngineVersion>(versionReply.value));
+    EXPECT_EQ(
+        std::get<TunnelMessageResponse::EngineVersion>(versionReply.value).version.rfind("qiv-standin-core 1.0", 0),
+        0u);
     const auto garbage = runTask(f.runner->handleMessage(Bytes{'{'}), 5s);
     ASSERT_TRUE(garbage);
     EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Failure>(
@@ -280,6 +285,16 @@ TEST(HostTunnelRunner, ACoreConfigurationThePolicyRefusesNeverStarts) {
     EXPECT_NE(f.runner->lastDisconnectError()->description.find("tun"), std::string::npos);
     expectHostClean(f.state);
     EXPECT_TRUE(leaks().empty());
+}
+
+TEST(HostTunnelRunner, ACoreThatCannotStartLeavesTheHostAsItWas) {
+    QIV_RUN_IN_NETNS();
+    Fixture f("/nonexistent/qiv-core");
+    f.start("forward");
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code, static_cast<std::int64_t>(TunnelProviderError::Code::EngineStart));
+    expectHostClean(f.state);
 }
 
 TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
