@@ -241,10 +241,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "standin: running (%s) on %s\n", mode.c_str(), request.ifr_name);
 
     std::vector<std::uint8_t> packet(65536);
+    bool fedAddress = false;
     while (true) {
         core.polls.clear();
         core.polls.push_back({core.tun, POLLIN, 0});
-        uint32_t timeout = 1000;
+        // Right away after an answered address request: the packet it held waits for the next poll.
+        uint32_t timeout = fedAddress ? 0 : 1000;
+        fedAddress = false;
         slirp_pollfds_fill(core.slirp, &timeout, addPoll, &core);
         const std::int64_t nowMs = nowNs() / 1000000;
         for (const Timer* timer : core.timers) {
@@ -270,6 +273,7 @@ int main(int argc, char** argv) {
             }
         }
         while (!core.pendingInput.empty()) {
+            fedAddress = true;
             auto frames = std::move(core.pendingInput);
             core.pendingInput.clear();
             for (const auto& frame : frames) slirp_input(core.slirp, frame.data(), static_cast<int>(frame.size()));

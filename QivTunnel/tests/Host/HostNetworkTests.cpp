@@ -172,7 +172,8 @@ TEST(TunBoundProbeEngine, AnswersOfTheCoreBecomeOutcomes) {
         ASSERT_TRUE(core.start(tun.fd(), standinConfiguration(c.mode), &error)) << error;
         TunBoundProbeEngine engine(tun.name());
         // No rules at all: only the binding to the TUN sends it through the core.
-        const auto outcome = engine.probeHTTPDetailed(url, 1500);
+        // A passing probe returns at once; room for a slow core start on a loaded machine.
+        const auto outcome = engine.probeHTTPDetailed(url, c.kind == TunnelProbeOutcome::Kind::Passed ? 8000 : 1500);
         EXPECT_EQ(outcome.kind(), c.kind) << c.mode;
         if (c.kind == TunnelProbeOutcome::Kind::Passed) EXPECT_EQ(outcome.statusCode(), 204);
         core.stop();
@@ -185,10 +186,10 @@ TEST(TunBoundProbeEngine, AnswersOfTheCoreBecomeOutcomes) {
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), standinConfiguration("forward"), &error)) << error;
     TunBoundProbeEngine engine(tun.name());
+    EXPECT_GT(engine.probeHTTP(url, 8000), -1);  // the core is up
     EXPECT_EQ(engine.probeHTTPDetailed(std::string("https://") + NetnsPair::farAddress + ":80/", 4000).kind(),
               TunnelProbeOutcome::Kind::HandshakeFailed);
     EXPECT_EQ(engine.probeHTTPDetailed("ftp://x/", 1500).kind(), TunnelProbeOutcome::Kind::Failed);
-    EXPECT_GT(engine.probeHTTP(url, 1500), -1);
 }
 
 }  // namespace

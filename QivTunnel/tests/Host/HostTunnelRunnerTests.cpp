@@ -111,7 +111,11 @@ struct Fixture {
 
     void start(const std::string& mode) { runTask(runner->start(startRequest(config(mode), clock.now())), 30s); }
     SharedTunnelConfig config(const std::string& mode) const {
-        return tunnelConfig(standinConfiguration(mode), clock.now());
+        auto config = tunnelConfig(standinConfiguration(mode), clock.now());
+        // Room for a freshly started core on a loaded machine; a probe that
+        // passes returns at once, one that cannot pass waits out its limit.
+        if (mode == "forward") config.probe.timeoutMs = 8000;
+        return config;
     }
     TunnelMessageResponse send(TunnelMessage::Kind kind) {
         const auto reply = runTask(runner->handleMessage(TunnelMessage{kind}.encoded()), 30s);
