@@ -3,12 +3,13 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QtCore/QObject>
-#include <QtCore/QProcess>
+
+class QSocketNotifier;
 
 namespace qiv {
 
@@ -17,13 +18,15 @@ namespace qiv {
 // and nothing above it, default signal handling, the parent's death ends it,
 // a clean environment with the descriptor's variable, its configuration on
 // stdin. Start it from a thread that lives as long as the core: the death
-// signal follows the thread that forked.
+// signal follows the thread that forked. Forked here rather than through
+// QProcess, whose exit tracking misses a child that fails to exec once its
+// descriptors are closed.
 class CoreProcess : public QObject {
     Q_OBJECT
 
 public:
     // The child's own exit code when it could not become the core (drop of
-    // privileges, descriptors): reported as "could not be started".
+    // privileges, descriptors, exec): reported as "could not be started".
     static constexpr int launchFailureExitCode = 121;
     static constexpr const char* tunDescriptorVariable = "XRAY_TUN_FD";
 
@@ -35,8 +38,7 @@ public:
     static std::optional<Identity> lookUpUser(const std::string& name);
 
     // The first line the core prints for `PROGRAM version`, run the same way
-    // (its user, no descriptors beyond 0 to 2); nothing when it fails.
-    // Blocks up to the limit.
+    // (its user, nothing but 0 to 2); nothing when it fails. Blocks up to the limit.
     static std::optional<std::string> version(const std::string& program, Identity identity,
                                               std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 
@@ -48,21 +50,24 @@ public:
     // SIGTERM, and SIGKILL after the grace; returns once it has exited.
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 
-    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
-    qint64 pid() const { return process_.processId(); }
+    bool isRunning() const { return pid_ > 0; }
+    qint64 pid() const { return pid_; }
 
 Q_SIGNALS:
     // The core ended by itself (not through stop()); `reason` is the text for the log.
     void exited(int exitCode, bool crashed, QString reason);
 
 private:
-    // Runs in the child between fork and exec; tunFd -1: no TUN.
-    static std::function<void()> childModifier(int tunFd, Identity identity);
+    // Waits (up to the limit) and reaps; true when it has exited.
+    bool reap(std::chrono::milliseconds limit, int* status);
+    void release();
+    void childEnded();
 
     std::string program_;
     Identity identity_;
-    QProcess process_;
-    bool stopping_ = false;
+    pid_t pid_ = -1;
+    int pidFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace qiv

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 
+#include <cstring>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
@@ -128,6 +130,26 @@ TEST(CoreProcess, AMissingProgramDoesNotStart) {
     std::string error;
     EXPECT_FALSE(core.start(tun.fd(), "{}", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Root may run it, the core user may not: exec fails in the child after its
+// descriptors are closed. It is reported at once, with the reason.
+TEST(CoreProcess, ACoreItsUserCannotRunIsNotStarted) {
+    QIV_RUN_IN_NETNS();
+    const auto identity = CoreProcess::lookUpUser(testCoreUser);
+    ASSERT_TRUE(identity);
+    const auto program = NetnsTest::context().workDir / "root-only-core";
+    std::filesystem::copy_file(toolPath("qiv-fake-core"), program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    TunDevice tun = TunDevice::open();
+    CoreProcess core(program.string(), *identity);
+    QElapsedTimer timer;
+    timer.start();
+    std::string error;
+    EXPECT_FALSE(core.start(tun.fd(), fakeConfiguration({{"exitCode", 0}}), &error));
+    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+    EXPECT_FALSE(core.isRunning());
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 }  // namespace
