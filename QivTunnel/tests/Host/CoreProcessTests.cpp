@@ -50,6 +50,7 @@ TEST(CoreProcess, RootAndUnknownUsersAreNoCoreUsers) {
 }
 
 TEST(CoreProcess, VersionIsTheFirstLineOfTheCoresAnswer) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the core as its user";
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
     EXPECT_EQ(CoreProcess::version(toolPath("qiv-fake-core").string(), *identity), "qiv-fake-core 1.0");

@@ -219,6 +219,14 @@ TEST(HostTunnelRunner, ConnectsThroughTheCoreAndLeavesNothingBehind) {
     EXPECT_EQ(
         std::get<TunnelMessageResponse::EngineVersion>(versionReply.value).version.rfind("qiv-standin-core 1.0", 0),
         0u);
+    // A reload runs the stored configuration on a new core, on the same link.
+    const auto firstCore = f.runner->corePid();
+    const auto reloadReply = f.send(TunnelMessage::Kind::ReloadConfiguration);
+    EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Reloaded>(reloadReply.value));
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    EXPECT_NE(f.runner->corePid(), firstCore);
+    EXPECT_EQ(f.runner->linkName(), link);
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/after-reload", 8s), 204);
     const auto garbage = runTask(f.runner->handleMessage(Bytes{'{'}), 5s);
     ASSERT_TRUE(garbage);
     EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Failure>(

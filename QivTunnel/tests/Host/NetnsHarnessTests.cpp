@@ -31,16 +31,19 @@ TEST(NetnsHarness, FarServersAnswerAndRecordTheirClients) {
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 81, "/", 3s), -ECONNREFUSED);
 
     bool sawHTTP = false, sawHTTP6 = false, sawDNS = false, sawPacket = false;
-    for (const auto& event : NetnsTest::context().farEvents()) {
+    std::string all;
+    const auto events = NetnsTest::context().farEvents();
+    for (const auto& event : events) {
+        all += event.kind + " " + event.source + " " + event.detail + "\n";
         if (event.kind == "http" && event.detail == "/harness") sawHTTP = event.source == NetnsPair::nearAddress;
         if (event.kind == "http" && event.detail == "/harness6") sawHTTP6 = true;
         if (event.kind == "dns" && event.detail == "probe.example") sawDNS = event.source == NetnsPair::nearAddress;
         if (event.kind == "packet" && event.detail == std::string(NetnsPair::farAddress) + " tcp 80") sawPacket = true;
     }
-    EXPECT_TRUE(sawHTTP);
-    EXPECT_TRUE(sawHTTP6);
-    EXPECT_TRUE(sawDNS);
-    EXPECT_TRUE(sawPacket);
+    EXPECT_TRUE(sawHTTP) << all;
+    EXPECT_TRUE(sawHTTP6) << all;
+    EXPECT_TRUE(sawDNS) << all;
+    EXPECT_TRUE(sawPacket) << all;
 }
 
 TEST(NetnsHarness, ResolverFileWritesStayInside) {
