@@ -112,9 +112,10 @@ struct Fixture {
     void start(const std::string& mode) { runTask(runner->start(startRequest(config(mode), clock.now())), 30s); }
     SharedTunnelConfig config(const std::string& mode) const {
         auto config = tunnelConfig(standinConfiguration(mode), clock.now());
-        // Room for a freshly started core on a loaded machine; a probe that
-        // passes returns at once, one that cannot pass waits out its limit.
-        if (mode == "forward") config.probe.timeoutMs = 8000;
+        // Room for a freshly started core on a loaded machine (a probe that
+        // passes returns at once), and a failing probe that lasts long
+        // enough for a test to act while it runs.
+        config.probe.timeoutMs = 8000;
         return config;
     }
     TunnelMessageResponse send(TunnelMessage::Kind kind) {
@@ -248,14 +249,21 @@ TEST(HostTunnelRunner, AFailedProbeLeaksNothingAndEndsWithItsError) {
     Fixture f;
     std::atomic<int> during{0};
     std::atomic<int> during6{0};
-    std::atomic<bool> sawConnecting{false};
+    std::atomic<bool> connecting{false};
     QObject::connect(f.runner.get(), &TunnelRunner::statusChanged, [&] {
-        if (f.runner->status() != TunnelConnectionStatus::Connecting || sawConnecting) return;
-        sawConnecting = true;
+        if (f.runner->status() == TunnelConnectionStatus::Connecting) connecting = true;
     });
     std::thread attempts([&] {
-        while (!sawConnecting) std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(300ms);  // rules are up by now; the probe is running
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (!connecting && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+        // Once the tunnel's rules are up the probe runs (and fails after 8 s).
+        const auto rulesUp = [] {
+            for (const auto& rule : ipJSON("-4 rule show")) {
+                if (rule["priority"] == HostRouting::tunnelPriority) return true;
+            }
+            return false;
+        };
+        while (!rulesUp() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(20ms);
         during = httpGet(NetnsPair::farAddress, 80, "/while-connecting", 1000ms);
         during6 = httpGet(NetnsPair::farAddress6, 80, "/while-connecting6", 1000ms);
     });
