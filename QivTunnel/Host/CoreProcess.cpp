@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
 
 namespace qiv {
 namespace {
@@ -260,6 +261,11 @@ bool CoreProcess::start(int tunFd, const std::string& configuration, std::string
     if (pidFd_ >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
         connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { childEnded(); });
+    } else {
+        // A kernel without pidfds: look now and then.
+        poller_ = std::make_unique<QTimer>();
+        connect(poller_.get(), &QTimer::timeout, this, [this] { childEnded(); });
+        poller_->start(200);
     }
     return true;
 }
@@ -282,6 +288,7 @@ bool CoreProcess::reap(std::chrono::milliseconds limit, int* status) {
 
 void CoreProcess::release() {
     notifier_.reset();
+    poller_.reset();
     if (pidFd_ >= 0) ::close(pidFd_);
     pidFd_ = -1;
     pid_ = -1;

@@ -10,6 +10,7 @@
 #include <QtCore/QObject>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace qiv {
 
@@ -68,6 +69,7 @@ private:
     pid_t pid_ = -1;
     int pidFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> poller_;
 };
 
 }  // namespace qiv
