@@ -1,0 +1,421 @@
+#include "QivTunnel/Host/HostTunnelRunner.h"
+
+#include "CoreKit/Async/RunInBackground.h"
+#include "CoreKit/Log.h"
+#include "MacTunnelSupport/Loader/TunnelStartConfigLoader.h"
+#include "MacTunnelSupport/Policy/KernelConfigPolicy.h"
+#include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
+#include "QivTunnel/Host/CoreProcess.h"
+#include "QivTunnel/Host/NetlinkSocket.h"
+#include "QivTunnel/Host/ResolvedLinkDNS.h"
+#include "QivTunnel/Host/TunBoundProbeEngine.h"
+#include "QivTunnel/Host/TunDevice.h"
+#include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+#include "VPNKit/Health/NetlinkPathChangeSource.h"
+#include "VPNKit/Health/TunnelExpiryPolicy.h"
+#include "VPNKit/Health/TunnelHealthVerdict.h"
+#include "VPNKit/Network/TunnelNetworkSettings.h"
+#include "VPNKit/Runtime/TunnelMessage.h"
+#include "VPNKit/Runtime/TunnelMessageResponse.h"
+#include "VPNKit/Runtime/TunnelProbe.h"
+#include "VPNKit/Runtime/TunnelProviderError.h"
+
+#include <net/if.h>
+
+#include <atomic>
+#include <random>
+
+#include <QtCore/QThreadPool>
+
+namespace qiv {
+namespace {
+
+using Code = TunnelProviderError::Code;
+
+struct StartFailure {
+    TunnelSystemError error;
+};
+
+[[noreturn]] void fail(Code code, const std::string& message) {
+    throw StartFailure{TunnelProviderError::make(code, message)};
+}
+
+std::string randomName() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    return ".tmp-" + std::to_string(generator());
+}
+
+// The usable links, as the health monitor compares paths.
+TunnelPathState currentPath(const std::string& ownLink) {
+    TunnelPathState path;
+    if (struct if_nameindex* links = ::if_nameindex()) {
+        for (struct if_nameindex* link = links; link->if_index != 0; ++link) {
+            const std::string name = link->if_name;
+            if (name == "lo" || name == ownLink) continue;
+            path.interfaces.push_back("other:" + name);
+        }
+        ::if_freenameindex(links);
+    }
+    path.isSatisfied = !path.interfaces.empty();
+    return path;
+}
+
+}  // namespace
+
+struct HostTunnelRunner::Running {
+    SharedTunnelConfig config;
+    TunnelNetworkSettings settings;
+    std::string coreConfiguration;
+    HostJournal journal;
+    std::unique_ptr<TunDevice> tun;
+    std::unique_ptr<CoreProcess> core;
+    std::shared_ptr<TunBoundProbeEngine> engine;
+    std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<TunnelHealthMonitor> monitor;
+    std::unique_ptr<NetlinkPathChangeSource> pathSource;
+    std::optional<Date> startedAt;
+};
+
+std::filesystem::path HostTunnelRunner::rootStoreDirectory(const std::filesystem::path& stateDir) {
+    return stateDir / "tunnel";
+}
+
+HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler,
+                                   QObject* parent)
+    : TunnelRunner(parent),
+      options_(std::move(options)),
+      clock_(clock),
+      scheduler_(scheduler),
+      journalStore_(options_.stateDir) {
+    rootStore_ = std::make_unique<RootTunnelConfigStore>(rootStoreDirectory(options_.stateDir), 0, randomName);
+    markerStore_ = std::make_unique<TunnelDisconnectMarkerStore>(options_.stateDir);
+    loader_ = std::make_unique<TunnelStartConfigLoader>(*rootStore_, markerStore_.get(), [](const std::string& text) {
+        qCInfo(Log::tunnel()).noquote() << QString::fromStdString(text);
+    });
+}
+
+HostTunnelRunner::~HostTunnelRunner() {
+    shutdown();
+}
+
+std::vector<std::string> HostTunnelRunner::recoverHost(const std::filesystem::path& stateDir) {
+    HostJournalStore store(stateDir);
+    return HostRecovery::recover(store);
+}
+
+std::string HostTunnelRunner::linkName() const {
+    return running_ && running_->tun ? running_->tun->name() : "";
+}
+
+qint64 HostTunnelRunner::corePid() const {
+    return running_ && running_->core ? running_->core->pid() : 0;
+}
+
+void HostTunnelRunner::setStatus(TunnelConnectionStatus status) {
+    if (status_ == status) return;
+    status_ = status;
+    Q_EMIT statusChanged();
+}
+
+QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
+    if (running_) teardown(std::nullopt);
+    const std::uint64_t generation = ++generation_;
+    currentStart_ = request;
+    lastError_.reset();
+    connectedDate_.reset();
+    setStatus(TunnelConnectionStatus::Connecting);
+    running_ = std::make_unique<Running>();
+    Running& run = *running_;
+    try {
+        ResolvedTunnelConfig resolved;
+        try {
+            resolved = loader_->load(request.options, request.providerConfiguration);
+        } catch (const TunnelConfigTransport::ResolveError& error) {
+            fail(Code::ConfigMissing, error.description());
+        } catch (const RootTunnelConfigStoreError& error) {
+            fail(Code::ConfigMissing, error.description());
+        }
+        run.config = resolved.payload.config;
+        const Date now = clock_.now();
+        if (const auto rejection = markerStore_->startRejection(run.config, now)) {
+            throw StartFailure{TunnelHealthVerdicts::providerError(*rejection)};
+        }
+        if (const auto expired = TunnelExpiryPolicy::startRejection(
+                run.config.expiryReason, TunnelExpiryPolicy::remainingTime(now, run.config.profileExpiresAt))) {
+            fail(TunnelProviderError::expiryCode(run.config.expiryReason), *expired);
+        }
+        try {
+            run.coreConfiguration = KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
+        } catch (const KernelConfigPolicy::Violation& violation) {
+            fail(Code::EngineStart, violation.description());
+        }
+        const auto identity = CoreProcess::lookUpUser(options_.coreUser);
+        if (!identity) fail(Code::EngineStart, "代理核心的运行用户不存在或是 root：" + options_.coreUser);
+        run.settings = TunnelNetworkSettingsFactory::makeSettings(run.config);
+
+        try {
+            run.tun = std::make_unique<TunDevice>(TunDevice::open(options_.linkNamePattern));
+            run.journal = HostJournal{run.tun->name(), options_.routeTable, identity->uid, std::nullopt, std::nullopt};
+            journalStore_.save(run.journal);
+            run.tun->configure(run.settings);
+            HostRouting::install({options_.routeTable, identity->uid, run.tun->index(), run.settings.ipv6.has_value()});
+        } catch (const std::exception& error) {
+            fail(Code::NetworkSettings, std::string("网络设置失败：") + error.what());
+        }
+
+        run.core = std::make_unique<CoreProcess>(options_.corePath.string(), *identity);
+        connect(run.core.get(), &CoreProcess::exited, this,
+                [this](int, bool, const QString& reason) { coreExited(reason); });
+        std::string coreError;
+        if (!run.core->start(run.tun->fd(), run.coreConfiguration, &coreError)) fail(Code::EngineStart, coreError);
+        run.startedAt = clock_.now();
+        qCInfo(Log::tunnel()).noquote() << "代理核心已启动于" << QString::fromStdString(run.tun->name());
+
+        run.engine = std::make_shared<TunBoundProbeEngine>(run.tun->name());
+        const auto engine = run.engine;
+        const auto stopping = run.stopping;
+        const auto parameters = run.config.probe;
+        const TunnelProbeOutcome outcome = co_await runInBackground([engine, stopping, parameters] {
+            return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
+        });
+        // Stopped or replaced while the probe ran: whoever did it tore down.
+        if (generation != generation_ || !running_ || running_->stopping->load()) co_return;
+        if (!outcome.isPassed() && outcome.kind() != TunnelProbeOutcome::Kind::Unsupported) {
+            const bool rejected = outcome.kind() == TunnelProbeOutcome::Kind::Rejected;
+            fail(rejected ? Code::ConnectionInvalid : Code::NodeUnreachable,
+                 rejected ? "隧道探测被节点拒绝" : "隧道探测未通过：节点无法访问");
+        }
+
+        try {
+            switchDNS();
+        } catch (const std::exception& error) {
+            fail(Code::NetworkSettings, std::string("DNS 设置失败：") + error.what());
+        }
+        connectedDate_ = clock_.now();
+        startHealthMonitor();
+        setStatus(TunnelConnectionStatus::Connected);
+    } catch (const StartFailure& failure) {
+        if (generation == generation_) {
+            qCWarning(Log::tunnel()).noquote() << "隧道启动失败：" << QString::fromStdString(failure.error.description);
+            teardown(failure.error);
+        }
+    }
+}
+
+void HostTunnelRunner::switchDNS() {
+    Running& run = *running_;
+    if (!run.settings.dns || run.settings.dns->servers.empty()) {
+        qCInfo(Log::tunnel()) << "配置没有 DNS 服务器：不改动 DNS";
+        return;
+    }
+    const auto& servers = run.settings.dns->servers;
+    const auto decision =
+        options_.useResolved
+            ? DNSOwnership::decide(DNSOwnership::observe(options_.resolverFile.string()))
+            : DNSOwnership{DNSOwnership::Way::ResolverFile, "未启用 systemd-resolved：接管 resolv.conf"};
+    qCInfo(Log::tunnel()).noquote() << QString::fromStdString(decision.why);
+    if (decision.way == DNSOwnership::Way::Resolved) {
+        run.journal.resolvedLink = run.tun->index();
+        journalStore_.save(run.journal);
+        ResolvedLinkDNS::apply(run.tun->index(), servers);
+        return;
+    }
+    // A file that can only name IPv4 servers when IPv6 is claimed unreachable.
+    std::vector<std::string> usable;
+    for (const auto& server : servers) {
+        if (run.settings.ipv6 || server.find(':') == std::string::npos) usable.push_back(server);
+    }
+    if (usable.empty()) usable = servers;
+    run.journal.resolverFile =
+        ResolverFileTakeover::plan(options_.resolverFile, options_.stateDir / "resolv.conf.backup", usable);
+    journalStore_.save(run.journal);
+    ResolverFileTakeover::apply(*run.journal.resolverFile);
+}
+
+void HostTunnelRunner::startHealthMonitor() {
+    Running& run = *running_;
+    const auto engine = run.engine;
+    const auto stopping = run.stopping;
+    const std::uint64_t generation = generation_;
+    auto probe = TunnelHealthMonitor::engineProbe(
+        engine, [stopping] { return stopping->load(); },
+        [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); });
+    // The monitor answers on a pool thread; the verdict is acted on here.
+    auto onVerdict = [this, generation](TunnelHealthVerdict verdict) {
+        QMetaObject::invokeMethod(this, [this, generation, verdict] {
+            if (generation != generation_ || !running_) return;
+            try {
+                markerStore_->save(TunnelDisconnectMarker::make(markerKind(verdict), running_->config, clock_.now()));
+            } catch (const std::exception& error) {
+                qCWarning(Log::tunnel()).noquote() << "无法保存断开标记：" << error.what();
+            }
+            teardown(TunnelHealthVerdicts::providerError(verdict));
+        });
+    };
+    const auto config = run.config;
+    const Clock& clock = clock_;
+    run.monitor = TunnelHealthMonitor::make(
+        run.config.healthCheck, scheduler_, std::move(probe), [] { return false; },
+        [config, &clock] {
+            return TunnelExpiryPolicy::isDisconnectDue(config.expiryReason, clock.now(), config.profileExpiresAt);
+        },
+        std::move(onVerdict));
+    run.monitor->start();
+    const std::string link = run.tun->name();
+    std::weak_ptr<TunnelHealthMonitor> monitor = run.monitor;
+    run.pathSource = std::make_unique<NetlinkPathChangeSource>([monitor, link] {
+        if (auto m = monitor.lock()) m->pathDidChange(currentPath(link));
+    });
+    run.pathSource->start();
+    run.monitor->pathDidChange(currentPath(link));
+}
+
+void HostTunnelRunner::coreExited(const QString& reason) {
+    if (!running_) return;
+    qCWarning(Log::tunnel()).noquote() << reason;
+    teardown(TunnelProviderError::make(Code::EngineStart, reason.toStdString()));
+}
+
+void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
+    if (!running_) return;
+    ++generation_;
+    std::unique_ptr<Running> run = std::move(running_);
+    run->stopping->store(true);
+    const bool wasUp = status_ != TunnelConnectionStatus::Disconnected;
+    if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
+    if (run->monitor) run->monitor->stop();
+    run->pathSource.reset();
+    // DNS first: nothing may be left pointing at servers only the tunnel reaches.
+    std::vector<std::string> left;
+    if (run->journal.resolverFile) {
+        std::string detail;
+        const auto result = ResolverFileTakeover::restore(*run->journal.resolverFile, &detail);
+        if (result == ResolverFileTakeover::RestoreResult::ChangedMeanwhile) {
+            qCInfo(Log::tunnel()) << "resolv.conf 已被其他程序修改，保留其内容";
+        } else if (result != ResolverFileTakeover::RestoreResult::Restored) {
+            left.push_back("resolver file " + detail);
+        }
+        run->journal.resolverFile.reset();
+    }
+    if (run->journal.resolvedLink) {
+        ResolvedLinkDNS::revert(*run->journal.resolvedLink);
+        run->journal.resolvedLink.reset();
+    }
+    if (run->core) {
+        run->core->disconnect(this);
+        run->core->stop();
+    }
+    if (!run->journal.linkName.empty()) {
+        for (auto& problem : HostRouting::remove(run->journal.table, run->journal.coreUid)) left.push_back(problem);
+    }
+    if (run->tun) run->tun->close();
+    if (left.empty()) {
+        journalStore_.remove();
+    } else {
+        for (const auto& problem : left)
+            qCWarning(Log::tunnel()).noquote() << "无法恢复：" << QString::fromStdString(problem);
+        try {
+            journalStore_.save(run->journal);
+        } catch (const std::exception&) {}
+    }
+    connectedDate_.reset();
+    if (error) lastError_ = std::move(error);
+    setStatus(TunnelConnectionStatus::Disconnected);
+}
+
+QCoro::Task<void> HostTunnelRunner::stop() {
+    teardown(std::nullopt);
+    co_return;
+}
+
+void HostTunnelRunner::shutdown() {
+    teardown(std::nullopt);
+}
+
+TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
+    switch (message.kind) {
+        case TunnelMessage::Kind::Status: {
+            TunnelRuntimeStatus runtime;
+            runtime.engineName = "xray";
+            runtime.engineRunning = running_ && running_->core && running_->core->isRunning();
+            if (running_ && status_ == TunnelConnectionStatus::Connected) {
+                runtime.nodeId = running_->config.nodeId;
+                runtime.nodeName = running_->config.nodeName;
+                runtime.startedAt = running_->startedAt;
+            }
+            return {TunnelMessageResponse::Status{runtime}};
+        }
+        case TunnelMessage::Kind::EngineVersion:
+        case TunnelMessage::Kind::Probe:
+        case TunnelMessage::Kind::ReloadConfiguration: break;  // answered asynchronously
+    }
+    return TunnelMessageResponse::failure("隧道未运行");
+}
+
+QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message) {
+    std::optional<TunnelMessage> request;
+    try {
+        request = TunnelMessage::decode(std::span<const std::uint8_t>(message.data(), message.size()));
+    } catch (const std::exception&) {
+        co_return TunnelMessageResponse::failure("无法读取请求").encoded();
+    }
+    if (request->kind == TunnelMessage::Kind::Probe) {
+        if (!running_ || status_ != TunnelConnectionStatus::Connected) {
+            co_return TunnelMessageResponse::failure("隧道未运行").encoded();
+        }
+        const auto engine = running_->engine;
+        const auto stopping = running_->stopping;
+        const auto parameters = running_->config.probe;
+        const TunnelProbeOutcome outcome = co_await runInBackground([engine, stopping, parameters] {
+            return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
+        });
+        co_return TunnelMessageResponse{TunnelMessageResponse::Probe{outcome}}.encoded();
+    }
+    if (request->kind == TunnelMessage::Kind::EngineVersion) {
+        if (!engineVersion_) {
+            const auto identity = CoreProcess::lookUpUser(options_.coreUser);
+            const std::string program = options_.corePath.string();
+            if (identity) {
+                engineVersion_ =
+                    co_await runInBackground([program, identity] { return CoreProcess::version(program, *identity); });
+            }
+        }
+        if (!engineVersion_) co_return TunnelMessageResponse::failure("无法读取代理核心的版本").encoded();
+        co_return TunnelMessageResponse{TunnelMessageResponse::EngineVersion{*engineVersion_}}.encoded();
+    }
+    if (request->kind == TunnelMessage::Kind::ReloadConfiguration) {
+        if (!running_ || status_ != TunnelConnectionStatus::Connected || !currentStart_) {
+            co_return TunnelMessageResponse::failure("隧道未运行").encoded();
+        }
+        // The stored configuration again, on the running link: only the core
+        // restarts, and only when the network settings stay the same.
+        try {
+            const auto resolved = loader_->load(std::nullopt, currentStart_->providerConfiguration);
+            const auto coreConfiguration = KernelConfigPolicy::prepare(resolved.payload.config.xrayConfigJSON);
+            const auto settings = TunnelNetworkSettingsFactory::makeSettings(resolved.payload.config);
+            if (!(settings == running_->settings)) {
+                co_return TunnelMessageResponse::failure("网络设置已改变，需要重新连接").encoded();
+            }
+            running_->core->disconnect(this);
+            running_->core->stop();
+            std::string error;
+            connect(running_->core.get(), &CoreProcess::exited, this,
+                    [this](int, bool, const QString& reason) { coreExited(reason); });
+            if (!running_->core->start(running_->tun->fd(), coreConfiguration, &error)) {
+                teardown(TunnelProviderError::make(Code::EngineStart, error));
+                co_return TunnelMessageResponse::failure(error).encoded();
+            }
+            running_->config = resolved.payload.config;
+            running_->coreConfiguration = coreConfiguration;
+            running_->startedAt = clock_.now();
+            if (running_->monitor) running_->monitor->update(running_->config.healthCheck);
+        } catch (const std::exception& error) {
+            co_return TunnelMessageResponse::failure(error.what()).encoded();
+        }
+        co_return TunnelMessageResponse{TunnelMessageResponse::Reloaded{}}.encoded();
+    }
+    co_return TunnelMessageResponse::answer(std::span<const std::uint8_t>(message.data(), message.size()),
+                                            [this](TunnelMessage m) { return answer(m); });
+}
+
+}  // namespace qiv

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "QivTunnel/Host/HostJournal.h"
+#include "QivTunnel/Host/HostRouting.h"
+#include "QivTunnel/Service/TunnelRunner.h"
+#include "VPNKit/Health/TunnelHealthMonitor.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+class CoreProcess;
+class NetlinkPathChangeSource;
+class RootTunnelConfigStore;
+class TunDevice;
+class TunBoundProbeEngine;
+class TunnelDisconnectMarkerStore;
+class TunnelStartConfigLoader;
+struct TunnelMessage;
+struct TunnelMessageResponse;
+
+// The tunnel on this host. A start: the loader picks the configuration, the
+// policy checks the core's part, the TUN link, rules and routes come up, the
+// core starts as its own user on the TUN, the in-tunnel probe must pass, and
+// only then is DNS switched; the health monitor watches from there. Every
+// change is journalled first, and a teardown (on stop, on the core's exit, on
+// a verdict, on SIGTERM) gives DNS back first, then the rest.
+class HostTunnelRunner final : public TunnelRunner {
+    Q_OBJECT
+
+public:
+    struct Options {
+        std::filesystem::path runDir = "/run/qiv-tunnel";
+        std::filesystem::path stateDir = "/var/lib/qiv-tunnel";
+        std::filesystem::path corePath;
+        std::string coreUser = "qiv-core";
+        std::filesystem::path resolverFile = "/etc/resolv.conf";
+        std::uint32_t routeTable = HostRouting::defaultTable;
+        std::string linkNamePattern = "qiv%d";
+        // Whether systemd-resolved may be asked; off forces the file takeover.
+        bool useResolved = true;
+    };
+
+    // The folder of the tunnel's single stored configuration (the root store
+    // the configuration service writes into as well).
+    static std::filesystem::path rootStoreDirectory(const std::filesystem::path& stateDir);
+
+    // `clock` dates the connection and checks markers and expiry;
+    // `scheduler` runs the health monitor. Both must outlive the runner.
+    HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler, QObject* parent = nullptr);
+    ~HostTunnelRunner() override;
+
+    QCoro::Task<void> start(TunnelStartRequest request) override;
+    QCoro::Task<void> stop() override;
+    QCoro::Task<std::optional<Bytes>> handleMessage(Bytes message) override;
+
+    TunnelConnectionStatus status() const override { return status_; }
+    std::optional<Date> connectedDate() const override { return connectedDate_; }
+    std::optional<TunnelSystemError> lastDisconnectError() const override { return lastError_; }
+    std::optional<TunnelStartRequest> currentStart() const override { return currentStart_; }
+
+    // For SIGTERM: tears the tunnel down now, without waiting for a start in
+    // progress (which then finds it stopped). Never throws.
+    void shutdown();
+
+    // At program start, before any tunnel: undoes what a killed run left
+    // (from its journal). The list of what could not be undone.
+    static std::vector<std::string> recoverHost(const std::filesystem::path& stateDir);
+
+    // The name of the running tunnel's link (empty when down).
+    std::string linkName() const;
+    qint64 corePid() const;
+
+private:
+    struct Running;
+
+    void setStatus(TunnelConnectionStatus status);
+    // Gives DNS back, stops the core, removes rules, routes and the link.
+    void teardown(std::optional<TunnelSystemError> error);
+    void switchDNS();
+    void startHealthMonitor();
+    void coreExited(const QString& reason);
+    TunnelMessageResponse answer(const TunnelMessage& message);
+
+    Options options_;
+    const Clock& clock_;
+    TunnelHealthScheduling& scheduler_;
+    HostJournalStore journalStore_;
+    std::unique_ptr<RootTunnelConfigStore> rootStore_;
+    std::unique_ptr<TunnelDisconnectMarkerStore> markerStore_;
+    std::unique_ptr<TunnelStartConfigLoader> loader_;
+    std::unique_ptr<Running> running_;
+    std::uint64_t generation_ = 0;
+    TunnelConnectionStatus status_ = TunnelConnectionStatus::Disconnected;
+    std::optional<Date> connectedDate_;
+    std::optional<TunnelSystemError> lastError_;
+    std::optional<TunnelStartRequest> currentStart_;
+    std::optional<std::string> engineVersion_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,406 @@
+#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
+#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "MacTunnelSupport/Payload/TunnelProviderMeta.h"
+#include "QivTunnel/Host/CoreProcess.h"
+#include "QivTunnel/Host/HostTunnelRunner.h"
+#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/RunTask.h"
+#include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+#include "VPNKit/Runtime/TunnelMessage.h"
+#include "VPNKit/Runtime/TunnelMessageResponse.h"
+#include "VPNKit/Runtime/TunnelProviderError.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs the health monitor's work when the test says so.
+class ManualScheduler final : public TunnelHealthScheduling {
+public:
+    std::shared_ptr<TunnelHealthCancellable> schedule(double, std::function<void()> work) override {
+        auto item = std::make_shared<Item>();
+        item->work = std::move(work);
+        std::lock_guard lock(mutex_);
+        items_.push_back(item);
+        return item;
+    }
+    void runPending() {
+        std::vector<std::shared_ptr<Item>> due;
+        {
+            std::lock_guard lock(mutex_);
+            due.swap(items_);
+        }
+        for (const auto& item : due) {
+            if (!item->cancelled) item->work();
+        }
+    }
+
+private:
+    struct Item final : TunnelHealthCancellable {
+        std::function<void()> work;
+        std::atomic<bool> cancelled{false};
+        void cancel() override { cancelled = true; }
+    };
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Item>> items_;
+};
+
+SharedTunnelConfig tunnelConfig(const std::string& coreConfiguration, Date now) {
+    SharedTunnelConfig config;
+    config.xrayConfigJSON = coreConfiguration;
+    config.network = {.mtu = 1400,
+                      .ipv4Address = "172.19.0.1",
+                      .ipv4SubnetMask = "255.255.255.252",
+                      .dnsServers = {NetnsPair::farAddress},
+                      .ipv6Enabled = false};
+    config.nodeId = "test-node";
+    config.nodeName = "测试节点";
+    config.serverAddress = NetnsPair::farAddress;
+    config.profileExpiresAt = now + std::chrono::hours(24);
+    config.createdAt = now;
+    config.configId = "3f0c2a51-6d7e-4b8f-9a0b-1c2d3e4f5a6b";
+    config.credentialFingerprint = "9a16dc9c76209a860c3adf02066873d4";
+    config.probe.urls = {std::string("http://") + NetnsPair::farAddress + "/generate_204"};
+    config.probe.timeoutMs = 1500;
+    return config;
+}
+
+TunnelStartRequest startRequest(const SharedTunnelConfig& config, Date now) {
+    const Bytes payload = TunnelConfigPayload::make(config, now).encoded();
+    TunnelStartRequest request;
+    request.owner = 1000;
+    request.configurationId = "vpn-1";
+    request.options = TunnelConfigTransport::startOptionsCarrying(payload);
+    request.providerConfiguration = TunnelConfigTransport::providerConfiguration(
+        TunnelProviderMeta(2, config.configId, TunnelProviderMeta::digest(payload)));
+    request.startSequence = 1;
+    return request;
+}
+
+struct Fixture {
+    // Dates only: markers and expiry are judged on it.
+    ManualClock clock{std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())};
+    ManualScheduler scheduler;
+    fs::path state = NetnsTest::context().workDir / "state";
+    std::unique_ptr<HostTunnelRunner> runner;
+
+    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core")) {
+        fs::create_directories(state);
+        HostTunnelRunner::Options options;
+        options.runDir = NetnsTest::context().workDir / "run";
+        options.stateDir = state;
+        options.corePath = std::move(corePath);
+        options.coreUser = testCoreUser;
+        runner = std::make_unique<HostTunnelRunner>(options, clock, scheduler);
+    }
+
+    void start(const std::string& mode) { runTask(runner->start(startRequest(config(mode), clock.now())), 30s); }
+    SharedTunnelConfig config(const std::string& mode) const {
+        auto config = tunnelConfig(standinConfiguration(mode), clock.now());
+        // Room for a freshly started core on a loaded machine (a probe that
+        // passes returns at once), and a failing probe that lasts long
+        // enough for a test to act while it runs.
+        config.probe.timeoutMs = 8000;
+        return config;
+    }
+    TunnelMessageResponse send(TunnelMessage::Kind kind) {
+        const auto reply = runTask(runner->handleMessage(TunnelMessage{kind}.encoded()), 30s);
+        EXPECT_TRUE(reply.has_value());
+        return TunnelMessageResponse::decode(std::span<const std::uint8_t>(reply->data(), reply->size()));
+    }
+};
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Nothing of the host's state the tunnel makes is left.
+void expectHostClean(const fs::path& state) {
+    for (const char* family : {"-4", "-6"}) {
+        for (const auto& rule : ipJSON(std::string(family) + " rule show")) {
+            const int priority = rule["priority"].get<int>();
+            EXPECT_TRUE(priority == 0 || priority > 120) << rule;
+        }
+        EXPECT_TRUE(
+            ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable)).empty());
+    }
+    for (const auto& link : ipJSON("link show"))
+        EXPECT_EQ(link["ifname"].get<std::string>().rfind("qiv", 0), std::string::npos);
+    EXPECT_EQ(readText("/etc/resolv.conf"), std::string("nameserver ") + NetnsPair::farAddress + "\n");
+    EXPECT_FALSE(fs::exists(state / HostJournalStore::fileName));
+}
+
+// IPv4 TCP or UDP from the near side's own address: traffic that went
+// around the tunnel (the core's own leaves from the other address).
+std::vector<FarEvent> leaks() {
+    std::vector<FarEvent> found;
+    for (const auto& event : NetnsTest::context().farEvents()) {
+        if (event.kind == "packet" && event.source == NetnsPair::nearAddress) found.push_back(event);
+        if ((event.kind == "http" || event.kind == "dns") && event.source != NetnsPair::nearAltAddress) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+TEST(HostTunnelRunner, ConnectsThroughTheCoreAndLeavesNothingBehind) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    std::vector<TunnelConnectionStatus> seen;
+    QObject::connect(f.runner.get(), &TunnelRunner::statusChanged, [&] { seen.push_back(f.runner->status()); });
+    f.start("forward");
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected)
+        << (f.runner->lastDisconnectError() ? f.runner->lastDisconnectError()->description : "");
+    EXPECT_EQ(seen, (std::vector{TunnelConnectionStatus::Connecting, TunnelConnectionStatus::Connected}));
+    EXPECT_TRUE(f.runner->connectedDate());
+    ASSERT_TRUE(f.runner->currentStart());
+    EXPECT_EQ(f.runner->currentStart()->configurationId, "vpn-1");
+    const std::string link = f.runner->linkName();
+
+    // The link, its address, the rules and the table.
+    const auto addresses = ipJSON("addr show dev " + link);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0]["mtu"], 1400);
+    ASSERT_EQ(addresses[0]["addr_info"].size(), 1u) << addresses;
+    EXPECT_EQ(addresses[0]["addr_info"][0]["local"], "172.19.0.1");
+    std::set<int> priorities;
+    for (const auto& rule : ipJSON("-4 rule show")) priorities.insert(rule["priority"].get<int>());
+    for (int p : {100, 105, 106, 110, 120}) EXPECT_TRUE(priorities.count(p)) << p;
+    EXPECT_EQ(ipJSON("-4 route show table " + std::to_string(HostRouting::defaultTable))[0]["dev"], link);
+    EXPECT_EQ(ipJSON("-6 route show table " + std::to_string(HostRouting::defaultTable))[0]["type"], "unreachable");
+    EXPECT_TRUE(fs::exists(f.state / HostJournalStore::fileName));
+
+    // DNS switched (the file is a mount point here: rewritten in place).
+    EXPECT_NE(readText("/etc/resolv.conf").find("qiv-tunnel"), std::string::npos);
+
+    // The core: its own user, descriptor 3 the TUN.
+    const std::string proc = "/proc/" + std::to_string(f.runner->corePid());
+    struct stat status {};
+    ASSERT_EQ(::stat(proc.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, CoreProcess::lookUpUser(testCoreUser)->uid);
+    EXPECT_EQ(fs::read_symlink(proc + "/fd/3"), "/dev/net/tun");
+
+    // Other processes' traffic and DNS go through the tunnel.
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/other-process", 5s), 204);
+    EXPECT_EQ(dnsQuery("192.0.2.53", "anything.example", 3s), "error:110");  // port 53 into the tunnel, nobody there
+    EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "through.example", 5s), NetnsPair::farAddress);
+
+    // Provider messages.
+    const auto statusReply = f.send(TunnelMessage::Kind::Status);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Status>(statusReply.value));
+    const auto& runtime = std::get<TunnelMessageResponse::Status>(statusReply.value).status;
+    EXPECT_TRUE(runtime.engineRunning);
+    EXPECT_EQ(runtime.nodeId, "test-node");
+    const auto probeReply = f.send(TunnelMessage::Kind::Probe);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Probe>(probeReply.value));
+    EXPECT_TRUE(std::get<TunnelMessageResponse::Probe>(probeReply.value).outcome.isPassed());
+    const auto versionReply = f.send(TunnelMessage::Kind::EngineVersion);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::EngineVersion>(versionReply.value));
+    EXPECT_EQ(
+        std::get<TunnelMessageResponse::EngineVersion>(versionReply.value).version.rfind("qiv-standin-core 1.0", 0),
+        0u);
+    // A reload runs the stored configuration on a new core, on the same link.
+    const auto firstCore = f.runner->corePid();
+    const auto reloadReply = f.send(TunnelMessage::Kind::ReloadConfiguration);
+    EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Reloaded>(reloadReply.value));
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    EXPECT_NE(f.runner->corePid(), firstCore);
+    EXPECT_EQ(f.runner->linkName(), link);
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/after-reload", 8s), 204);
+    const auto garbage = runTask(f.runner->handleMessage(Bytes{'{'}), 5s);
+    ASSERT_TRUE(garbage);
+    EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Failure>(
+        TunnelMessageResponse::decode(std::span<const std::uint8_t>(garbage->data(), garbage->size())).value));
+
+    runTask(f.runner->stop(), 10s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    EXPECT_FALSE(f.runner->lastDisconnectError());
+    EXPECT_FALSE(f.runner->connectedDate());
+    expectHostClean(f.state);
+    EXPECT_TRUE(leaks().empty()) << leaks().front().kind << " " << leaks().front().source << " "
+                                 << leaks().front().detail;
+}
+
+// While the probe runs and after it failed, nothing gets out beside the
+// tunnel, DNS is never switched, and IPv6 fails at once.
+TEST(HostTunnelRunner, AFailedProbeLeaksNothingAndEndsWithItsError) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    std::atomic<int> during{0};
+    std::atomic<int> during6{0};
+    std::atomic<bool> connecting{false};
+    QObject::connect(f.runner.get(), &TunnelRunner::statusChanged, [&] {
+        if (f.runner->status() == TunnelConnectionStatus::Connecting) connecting = true;
+    });
+    std::thread attempts([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (!connecting && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+        // Once the tunnel's rules are up the probe runs (and fails after 8 s).
+        const auto rulesUp = [] {
+            for (const auto& rule : ipJSON("-4 rule show")) {
+                if (rule["priority"] == HostRouting::tunnelPriority) return true;
+            }
+            return false;
+        };
+        while (!rulesUp() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+        during = httpGet(NetnsPair::farAddress, 80, "/while-connecting", 1000ms);
+        during6 = httpGet(NetnsPair::farAddress6, 80, "/while-connecting6", 1000ms);
+    });
+    f.start("drop");
+    attempts.join();
+    EXPECT_EQ(during, -ETIMEDOUT);
+    EXPECT_EQ(during6, -EHOSTUNREACH);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->domain, TunnelProviderError::domain);
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::NodeUnreachable));
+    expectHostClean(f.state);
+    EXPECT_TRUE(leaks().empty()) << leaks().front().kind << " " << leaks().front().source << " "
+                                 << leaks().front().detail;
+}
+
+TEST(HostTunnelRunner, ARefusedProbeIsAnInvalidConnection) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    f.start("refuse");
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    expectHostClean(f.state);
+}
+
+// Refused (by the payload's checks, which run the core policy) before
+// anything on the host changes.
+TEST(HostTunnelRunner, ACoreConfigurationThePolicyRefusesNeverStarts) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    auto config = f.config("forward");
+    config.xrayConfigJSON = R"({"outbounds":[{"protocol":"freedom"}]})";  // no tun inbound
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConfigMissing));
+    EXPECT_NE(f.runner->lastDisconnectError()->description.find("tun"), std::string::npos);
+    expectHostClean(f.state);
+    EXPECT_TRUE(leaks().empty());
+}
+
+TEST(HostTunnelRunner, ACoreThatCannotStartLeavesTheHostAsItWas) {
+    QIV_RUN_IN_NETNS();
+    Fixture f("/nonexistent/qiv-core");
+    f.start("forward");
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code, static_cast<std::int64_t>(TunnelProviderError::Code::EngineStart));
+    expectHostClean(f.state);
+}
+
+TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    f.start("forward");
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    ASSERT_EQ(::kill(static_cast<pid_t>(f.runner->corePid()), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return f.runner->status() == TunnelConnectionStatus::Disconnected; }, 5s));
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code, static_cast<std::int64_t>(TunnelProviderError::Code::EngineStart));
+    expectHostClean(f.state);
+}
+
+// SIGTERM's path: the program tears down at once, even while a start waits
+// for its probe; the start then returns without touching anything.
+TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    bool cleanAtShutdown = false;
+    QTimer::singleShot(500, f.runner.get(), [&] {
+        EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connecting);
+        f.runner->shutdown();
+        cleanAtShutdown = !fs::exists(f.state / HostJournalStore::fileName) && f.runner->linkName().empty();
+    });
+    f.start("drop");
+    EXPECT_TRUE(cleanAtShutdown);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    EXPECT_FALSE(f.runner->lastDisconnectError());
+    expectHostClean(f.state);
+}
+
+// The health check keeps being refused: the monitor's verdict ends the tunnel,
+// and the marker it leaves stops the same configuration from starting again.
+TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    auto config = f.config("forward");
+    TunnelHealthCheckParameters check;
+    check.intervalSec = 15;
+    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";  // nothing listens: refused
+    check.timeoutMs = 1000;
+    check.rejectedThreshold = 2;
+    config.healthCheck = check;
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
+        f.scheduler.runPending();
+        waitUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+    }
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(f.state)));
+    expectHostClean(f.state);
+
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    expectHostClean(f.state);
+}
+
+// An unreachable node is not tried again for a while, judged on the injected
+// clock; afterwards the same configuration starts.
+TEST(HostTunnelRunner, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    const auto config = f.config("forward");
+    TunnelDisconnectMarkerStore(f.state).save(
+        TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Unreachable, config, f.clock.now()));
+    f.clock.advance(std::chrono::seconds(TunnelDisconnectMarker::unreachableLifetime) - std::chrono::seconds(1));
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::NodeUnreachable));
+    expectHostClean(f.state);
+
+    f.clock.advance(std::chrono::seconds(2));
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    runTask(f.runner->stop(), 10s);
+    expectHostClean(f.state);
+}
+
+}  // namespace
+}  // namespace qiv::test
