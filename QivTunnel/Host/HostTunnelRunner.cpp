@@ -1,5 +1,7 @@
 #include "QivTunnel/Host/HostTunnelRunner.h"
 
+#include "QivTunnel/Service/TunnelStateLayout.h"
+
 #include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Log.h"
 #include "MacTunnelSupport/Loader/TunnelStartConfigLoader.h"
@@ -76,8 +78,28 @@ struct HostTunnelRunner::Running {
     std::optional<Date> startedAt;
 };
 
-std::filesystem::path HostTunnelRunner::rootStoreDirectory(const std::filesystem::path& stateDir) {
-    return stateDir / "tunnel";
+std::filesystem::path HostTunnelRunner::rootStoreDirectory(const std::filesystem::path& stateDir, uid_t owner) {
+    return TunnelStateLayout(stateDir).rootStoreFolder(owner);
+}
+
+std::filesystem::path HostTunnelRunner::markerDirectory(const std::filesystem::path& stateDir, uid_t owner) {
+    return TunnelStateLayout(stateDir).markerFolder(owner);
+}
+
+void HostTunnelRunner::useStoresOf(uid_t owner) {
+    // Each user hands configurations over into a root store of their own; a
+    // start reads only its owner's, and a verdict marks only the owner's.
+    if (storesOwner_ == owner && loader_) return;
+    if (const auto problem = TunnelStateLayout(options_.stateDir).prepareUserFolder(owner)) {
+        qCWarning(Log::tunnel()).noquote() << QString::fromStdString("用户的隧道配置目录不可用：" + *problem);
+    }
+    loader_.reset();
+    rootStore_ = std::make_unique<RootTunnelConfigStore>(rootStoreDirectory(options_.stateDir, owner), 0, randomName);
+    markerStore_ = std::make_unique<TunnelDisconnectMarkerStore>(markerDirectory(options_.stateDir, owner));
+    loader_ = std::make_unique<TunnelStartConfigLoader>(*rootStore_, markerStore_.get(), [](const std::string& text) {
+        qCInfo(Log::tunnel()).noquote() << QString::fromStdString(text);
+    });
+    storesOwner_ = owner;
 }
 
 HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler,
@@ -86,13 +108,7 @@ HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, TunnelHe
       options_(std::move(options)),
       clock_(clock),
       scheduler_(scheduler),
-      journalStore_(options_.stateDir) {
-    rootStore_ = std::make_unique<RootTunnelConfigStore>(rootStoreDirectory(options_.stateDir), 0, randomName);
-    markerStore_ = std::make_unique<TunnelDisconnectMarkerStore>(options_.stateDir);
-    loader_ = std::make_unique<TunnelStartConfigLoader>(*rootStore_, markerStore_.get(), [](const std::string& text) {
-        qCInfo(Log::tunnel()).noquote() << QString::fromStdString(text);
-    });
-}
+      journalStore_(options_.stateDir) {}
 
 HostTunnelRunner::~HostTunnelRunner() {
     shutdown();
@@ -121,6 +137,7 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
     if (running_) teardown(std::nullopt);
     const std::uint64_t generation = ++generation_;
     currentStart_ = request;
+    useStoresOf(request.owner);
     lastError_.reset();
     connectedDate_.reset();
     setStatus(TunnelConnectionStatus::Connecting);

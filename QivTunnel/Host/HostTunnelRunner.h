@@ -31,7 +31,7 @@ struct TunnelMessageResponse;
 // only then is DNS switched; the health monitor watches from there. Every
 // change is journalled first, and a teardown (on stop, on the core's exit, on
 // a verdict, on SIGTERM) gives DNS back first, then the rest.
-class HostTunnelRunner final : public TunnelRunner {
+class HostTunnelRunner : public TunnelRunner {
     Q_OBJECT
 
 public:
@@ -39,7 +39,7 @@ public:
         std::filesystem::path runDir = "/run/qiv-tunnel";
         std::filesystem::path stateDir = "/var/lib/qiv-tunnel";
         std::filesystem::path corePath;
-        std::string coreUser = "qiv-core";
+        std::string coreUser = "qiv-tunnel-core";
         std::filesystem::path resolverFile = "/etc/resolv.conf";
         std::uint32_t routeTable = HostRouting::defaultTable;
         std::string linkNamePattern = "qiv%d";
@@ -47,9 +47,10 @@ public:
         bool useResolved = true;
     };
 
-    // The folder of the tunnel's single stored configuration (the root store
-    // the configuration service writes into as well).
-    static std::filesystem::path rootStoreDirectory(const std::filesystem::path& stateDir);
+    // The owner's root store, which the configuration service writes into,
+    // and the folder of the owner's disconnect marker.
+    static std::filesystem::path rootStoreDirectory(const std::filesystem::path& stateDir, uid_t owner);
+    static std::filesystem::path markerDirectory(const std::filesystem::path& stateDir, uid_t owner);
 
     // `clock` dates the connection and checks markers and expiry;
     // `scheduler` runs the health monitor. Both must outlive the runner.
@@ -65,9 +66,8 @@ public:
     std::optional<TunnelSystemError> lastDisconnectError() const override { return lastError_; }
     std::optional<TunnelStartRequest> currentStart() const override { return currentStart_; }
 
-    // For SIGTERM: tears the tunnel down now, without waiting for a start in
-    // progress (which then finds it stopped). Never throws.
-    void shutdown();
+    // Never throws.
+    void shutdown() override;
 
     // At program start, before any tunnel: undoes what a killed run left
     // (from its journal). The list of what could not be undone.
@@ -80,6 +80,7 @@ public:
 private:
     struct Running;
 
+    void useStoresOf(uid_t owner);
     void setStatus(TunnelConnectionStatus status);
     // Gives DNS back, stops the core, removes rules, routes and the link.
     void teardown(std::optional<TunnelSystemError> error);
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<RootTunnelConfigStore> rootStore_;
     std::unique_ptr<TunnelDisconnectMarkerStore> markerStore_;
     std::unique_ptr<TunnelStartConfigLoader> loader_;
+    std::optional<uid_t> storesOwner_;
     std::unique_ptr<Running> running_;
     std::uint64_t generation_ = 0;
     TunnelConnectionStatus status_ = TunnelConnectionStatus::Disconnected;

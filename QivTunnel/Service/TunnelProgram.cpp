@@ -69,6 +69,7 @@ int runTunnelProgram(const TunnelProgramOptions& options,
         if (stopping) return;
         stopping = true;
         qCInfo(category()).noquote() << "收到退出信号，正在停止隧道";
+        runner->shutdown();
         (void)stopAndQuit(&service);
     });
     const int code = QCoreApplication::exec();

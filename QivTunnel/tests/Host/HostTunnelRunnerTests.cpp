@@ -80,10 +80,17 @@ SharedTunnelConfig tunnelConfig(const std::string& coreConfiguration, Date now) 
     return config;
 }
 
+constexpr uid_t owner = 1000;
+
+// Where the runner keeps the owner's disconnect marker.
+std::filesystem::path markerFolder(const std::filesystem::path& state) {
+    return HostTunnelRunner::markerDirectory(state, owner);
+}
+
 TunnelStartRequest startRequest(const SharedTunnelConfig& config, Date now) {
     const Bytes payload = TunnelConfigPayload::make(config, now).encoded();
     TunnelStartRequest request;
-    request.owner = 1000;
+    request.owner = owner;
     request.configurationId = "vpn-1";
     request.options = TunnelConfigTransport::startOptionsCarrying(payload);
     request.providerConfiguration = TunnelConfigTransport::providerConfiguration(
@@ -101,6 +108,8 @@ struct Fixture {
 
     explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core")) {
         fs::create_directories(state);
+        // As the service's unit makes it: root's alone.
+        fs::permissions(state, fs::perms::owner_all);
         HostTunnelRunner::Options options;
         options.runDir = NetnsTest::context().workDir / "run";
         options.stateDir = state;
@@ -369,7 +378,7 @@ TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
     ASSERT_TRUE(f.runner->lastDisconnectError());
     EXPECT_EQ(f.runner->lastDisconnectError()->code,
               static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
-    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(f.state)));
+    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(markerFolder(f.state))));
     expectHostClean(f.state);
 
     runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
@@ -386,8 +395,8 @@ TEST(HostTunnelRunner, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     const auto config = f.config("forward");
-    TunnelDisconnectMarkerStore(f.state).save(
-        TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Unreachable, config, f.clock.now()));
+    TunnelDisconnectMarkerStore(markerFolder(f.state))
+        .save(TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Unreachable, config, f.clock.now()));
     f.clock.advance(std::chrono::seconds(TunnelDisconnectMarker::unreachableLifetime) - std::chrono::seconds(1));
     runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
     ASSERT_TRUE(f.runner->lastDisconnectError());
