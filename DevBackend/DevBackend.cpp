@@ -568,11 +568,14 @@ std::filesystem::path DevBackend::defaultFixtures(const std::filesystem::path& p
 #endif
 }
 
-DevBackend::IssuedSession DevBackend::signInDevice(const std::string& deviceId, const Bytes& deviceKey) {
+DevBackend::IssuedSession DevBackend::signInDevice(const std::string& deviceId, const Bytes& deviceKey,
+                                                   const std::optional<std::string>& uid) {
     std::lock_guard guard(state_->lock);
     const Date now = state_->clock.now();
+    if (uid && !state_->accounts.contains(*uid)) throw std::invalid_argument("no account " + *uid);
     const auto known = state_->devices.find(deviceId);
-    Account& account = known != state_->devices.end() && state_->accounts.contains(known->second.uid)
+    Account& account = uid ? state_->accounts.at(*uid)
+                       : known != state_->devices.end() && state_->accounts.contains(known->second.uid)
                            ? state_->accounts.at(known->second.uid)
                            : state_->createAccount(now);
     ReceivedRequest none;

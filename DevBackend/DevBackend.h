@@ -72,9 +72,11 @@ public:
         std::string refreshToken;
         Date refreshExpiresAt;
     };
-    // Signs a device in as the device sign-in route does (a new account for a
-    // new device) without a request.
-    IssuedSession signInDevice(const std::string& deviceId, const Bytes& deviceKey);
+    // Signs a device in without a request: to `uid` when given (an account
+    // of the fixtures), else as the device sign-in route does (a new account
+    // for a new device). Throws std::invalid_argument for an unknown account.
+    IssuedSession signInDevice(const std::string& deviceId, const Bytes& deviceKey,
+                               const std::optional<std::string>& uid = std::nullopt);
     void addFault(Fault fault);
     void clearFaults();
     // Every accepted telemetry event and consent upload, in arrival order.
