@@ -118,14 +118,12 @@ json confirmPasswordReset(State& state, Call& call) {
 json refresh(State& state, Call& call) {
     const std::string token = requiredText(call.body, "refresh_token");
     const auto grant = state.refreshTokens.find(token);
-    if (grant == state.refreshTokens.end() || grant->second.used || grant->second.deviceId != call.deviceId ||
-        call.now >= grant->second.expiresAt) {
-        throw Refusal{2003, std::nullopt};
-    }
-    const auto device = state.devices.find(call.deviceId);
-    if (device == state.devices.end() || device->second.revoked) throw Refusal{2008, std::nullopt};
+    if (grant == state.refreshTokens.end() || grant->second.deviceId != call.deviceId) throw Refusal{2003, {}};
+    // An ended session says why (a deleted account, a kicked device).
+    if (grant->second.revokedFor) throw Refusal{2008, grant->second.revokedFor};
+    if (grant->second.used || call.now >= grant->second.expiresAt) throw Refusal{2003, std::nullopt};
     const auto account = state.accounts.find(grant->second.uid);
-    if (account == state.accounts.end()) throw Refusal{2003, std::nullopt};
+    if (account == state.accounts.end()) throw Refusal{2008, "deleted"};
     if (account->second.status == "banned") throw Refusal{2009, std::nullopt};
     grant->second.used = true;
     const auto session = state.issueSession(grant->second.uid, call.deviceId, call.now);
@@ -137,7 +135,7 @@ json refresh(State& state, Call& call) {
 
 json logout(State& state, Call& call) {
     if (!call.account->email) throw Refusal{3010, std::nullopt};
-    state.revokeDevice(call.deviceId);
+    state.revokeDevice(call.deviceId, "logout");
     return json::object();
 }
 
@@ -149,7 +147,7 @@ json deleteAccount(State& state, Call& call) {
     if (call.body.value("confirm", false) != true) throw Refusal{1002, "confirm"};
     const std::string uid = call.account->uid;
     for (auto& [id, device] : state.devices) {
-        if (device.uid == uid) state.revokeDevice(id);
+        if (device.uid == uid) state.revokeDevice(id, "deleted");
     }
     state.accounts.erase(uid);
     return json::object();
@@ -215,7 +213,7 @@ json kickDevice(State& state, Call& call) {
         std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                        [](unsigned char c) { return std::tolower(c); });
         if (lowered == id && device.uid == call.account->uid && !device.revoked) {
-            state.revokeDevice(deviceId);
+            state.revokeDevice(deviceId, "kicked");
             return json::object();
         }
     }

@@ -57,11 +57,13 @@ struct Device {
     bool revoked = false;
 };
 
+// A revoked token answers 2008 with the reason word of its revocation
+// ("kicked", "logout", "deleted", "rebind", ...).
 struct AccessGrant {
     std::string uid;
     std::string deviceId;
     Date expiresAt{};
-    bool revoked = false;
+    std::optional<std::string> revokedFor;
 };
 
 struct RefreshGrant {
@@ -69,6 +71,7 @@ struct RefreshGrant {
     std::string deviceId;
     Date expiresAt{};
     bool used = false;
+    std::optional<std::string> revokedFor;
 };
 
 // What one route answers: the payload, or a refusal thrown as Refusal.
@@ -121,7 +124,8 @@ struct DevBackend::State {
     DevBackend::IssuedSession issueSession(const std::string& uid, const std::string& deviceId, Date now);
     Device& registerDevice(const std::string& deviceId, const std::string& uid, Bytes key, const json& meta,
                            const ReceivedRequest& request, Date now);
-    void revokeDevice(const std::string& deviceId);
+    // Ends every session of the device, for the reason given.
+    void revokeDevice(const std::string& deviceId, const std::string& reason);
     json profile(const Account& account) const;
     json authResult(const Account& account, const DevBackend::IssuedSession& session, bool isNew) const;
     Account* accountByEmail(const std::string& email);

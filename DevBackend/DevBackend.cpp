@@ -71,6 +71,12 @@ ServerReply plain(int status, std::string contentType, std::string body) {
     return ServerReply{status, {{"Content-Type", std::move(contentType)}}, std::move(body), {}, {}, {}};
 }
 
+// What a gateway in front of the service answers when it fails.
+ServerReply gatewayPage(int status) {
+    return plain(status, "text/html; charset=utf-8",
+                 "<html><head><title>502</title></head><body>网关错误</body></html>");
+}
+
 }  // namespace
 
 // Helpers of the route files
@@ -191,15 +197,15 @@ DevBackend::IssuedSession DevBackend::State::issueSession(const std::string& uid
                           now + std::chrono::duration_cast<std::chrono::milliseconds>(options.accessTokenLifetime),
                           randomToken("rt_"),
                           now + std::chrono::duration_cast<std::chrono::milliseconds>(options.refreshTokenLifetime)};
-    accessTokens[session.accessToken] = AccessGrant{uid, deviceId, session.accessExpiresAt, false};
-    refreshTokens[session.refreshToken] = RefreshGrant{uid, deviceId, session.refreshExpiresAt, false};
+    accessTokens[session.accessToken] = AccessGrant{uid, deviceId, session.accessExpiresAt, std::nullopt};
+    refreshTokens[session.refreshToken] = RefreshGrant{uid, deviceId, session.refreshExpiresAt, false, std::nullopt};
     return session;
 }
 
 Device& DevBackend::State::registerDevice(const std::string& deviceId, const std::string& uid, Bytes key,
                                           const json& meta, const ReceivedRequest& request, Date now) {
     // A device signing in again (to this or another account) ends its older sessions.
-    revokeDevice(deviceId);
+    revokeDevice(deviceId, "rebind");
     Device& device = devices[deviceId];
     if (device.id.empty() || device.uid != uid) device.createdAt = now;
     device.id = deviceId;
@@ -214,13 +220,13 @@ Device& DevBackend::State::registerDevice(const std::string& deviceId, const std
     return device;
 }
 
-void DevBackend::State::revokeDevice(const std::string& deviceId) {
+void DevBackend::State::revokeDevice(const std::string& deviceId, const std::string& reason) {
     if (const auto it = devices.find(deviceId); it != devices.end()) it->second.revoked = true;
     for (auto& [token, grant] : accessTokens) {
-        if (grant.deviceId == deviceId) grant.revoked = true;
+        if (grant.deviceId == deviceId && !grant.revokedFor) grant.revokedFor = reason;
     }
     for (auto& [token, grant] : refreshTokens) {
-        if (grant.deviceId == deviceId) grant.used = true;
+        if (grant.deviceId == deviceId && !grant.revokedFor) grant.revokedFor = reason;
     }
 }
 
@@ -307,6 +313,7 @@ private:
         }
         ServerReply reply = answer(*found, request, requestId);
         if (fault && fault->kind == Fault::Kind::Drop) return ServerReply{0, {}, {}, {}, {}, std::string()};
+        if (fault && fault->kind == Fault::Kind::Lost) return gatewayPage(502);
         return reply;
     }
 
@@ -324,7 +331,8 @@ private:
     static std::optional<ServerReply> faultReply(const Fault& fault, const std::string& requestId) {
         switch (fault.kind) {
             case Fault::Kind::Delay:
-            case Fault::Kind::Drop: return std::nullopt;
+            case Fault::Kind::Drop:
+            case Fault::Kind::Lost: return std::nullopt;
             case Fault::Kind::Status: {
                 ServerReply reply = failureReply(fault.value == 504 ? 5002 : 5001, requestId);
                 reply.status = static_cast<int>(fault.value);
@@ -337,9 +345,7 @@ private:
             }
             case Fault::Kind::Malformed:
                 return plain(200, "application/json", R"({"msg":"ok","data":{"note":"no code here"}})");
-            case Fault::Kind::NotJSON:
-                return plain(200, "text/html; charset=utf-8",
-                             "<html><head><title>502</title></head><body>网关错误</body></html>");
+            case Fault::Kind::NotJSON: return gatewayPage(200);
             case Fault::Kind::Code: return failureReply(fault.value, requestId);
         }
         return std::nullopt;
@@ -392,9 +398,8 @@ private:
             const auto grant = state_.accessTokens.find(token);
             if (grant == state_.accessTokens.end() || grant->second.deviceId != deviceId) throw Refusal{2002, {}};
             const auto device = state_.devices.find(deviceId);
-            if (grant->second.revoked || device == state_.devices.end() || device->second.revoked) {
-                throw Refusal{2008, std::nullopt};
-            }
+            if (grant->second.revokedFor) throw Refusal{2008, grant->second.revokedFor};
+            if (device == state_.devices.end() || device->second.revoked) throw Refusal{2008, "unknown"};
             if (now >= grant->second.expiresAt) throw Refusal{2001, std::nullopt};
             const auto owner = state_.accounts.find(grant->second.uid);
             if (owner == state_.accounts.end()) throw Refusal{2002, std::nullopt};

@@ -8,7 +8,7 @@ namespace qiv::devbackend {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Fault::Kind>, 7> kKinds{{
+constexpr std::array<std::pair<std::string_view, Fault::Kind>, 8> kKinds{{
     {"delay", Fault::Kind::Delay},
     {"status", Fault::Kind::Status},
     {"ratelimit", Fault::Kind::RateLimit},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<std::string_view, Fault::Kind>, 7> kKinds{{
     {"notjson", Fault::Kind::NotJSON},
     {"code", Fault::Kind::Code},
     {"drop", Fault::Kind::Drop},
+    {"lost", Fault::Kind::Lost},
 }};
 
 std::optional<std::int64_t> number(std::string_view text) {

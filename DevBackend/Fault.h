@@ -19,6 +19,7 @@ struct Fault {
         NotJSON,    // an HTML error page with status 200
         Code,       // the envelope with error code `value` (a session-ending one, for instance)
         Drop,       // the route does its work, then the connection closes without a reply
+        Lost,       // the route does its work, then a gateway's 502 page replaces its answer
     };
 
     std::string route;

@@ -49,7 +49,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
         QStringLiteral("A fault on a route by operation id or *: <route>=<kind>[:<value>][,times:<n>] with kind "
-                       "delay:<ms>, status:<5xx>, ratelimit:<seconds>, malformed, notjson, code:<code>, drop. "
+                       "delay:<ms>, status:<5xx>, ratelimit:<seconds>, malformed, notjson, code:<code>, drop (the work "
+                       "is done, the connection closes without a reply), "
+                       "lost (the work is done, a 502 page replaces the answer). "
                        "Repeatable. At run time: POST the same text to /_admin/faults, DELETE it to clear."),
         QStringLiteral("fault"));
     parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption});

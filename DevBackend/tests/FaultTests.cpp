@@ -16,6 +16,7 @@ TEST(Fault, ReadsItsTextAndRefusesWhatDoesNotRead) {
         {"getMe=code:2008,times:1", "getMe=code:2008,times:1"},
         {"*=delay:300", "*=delay:300"},
         {"deleteAccount=drop", "deleteAccount=drop"},
+        {"deleteAccount=lost,times:1", "deleteAccount=lost,times:1"},
         {"getConfig=status:503", "getConfig=status:503"},
         {"login=ratelimit:30,times:2", "login=ratelimit:30,times:2"},
         {"getNodeCatalog=malformed", "getNodeCatalog=malformed"},
@@ -77,7 +78,17 @@ TEST_F(Faults, DroppedReplyAfterTheWorkIsDone) {
     backend->addFault(*Fault::parse("deleteAccount=drop,times:1"));
     const WireReply lost = device.send("DELETE", "/app/v1/me", R"({"confirm":true})");
     EXPECT_EQ(lost.status, 0) << "no reply at all";
-    EXPECT_NE(device.send("GET", "/app/v1/me").code(), 0);
+    const WireReply after = device.send("GET", "/app/v1/me");
+    EXPECT_EQ(after.code(), 2008);
+    EXPECT_EQ(after.envelope()["data"]["details"]["reason"], "deleted");
+}
+
+TEST_F(Faults, LostReplyAfterTheWorkIsDone) {
+    backend->addFault(*Fault::parse("deleteAccount=lost,times:1"));
+    const WireReply lost = device.send("DELETE", "/app/v1/me", R"({"confirm":true})");
+    EXPECT_EQ(lost.status, 502);
+    EXPECT_EQ(lost.code(), -1) << "not an envelope";
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 2008);
 }
 
 TEST_F(Faults, AdminRouteSetsListsAndClearsFaults) {

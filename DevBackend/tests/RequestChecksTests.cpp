@@ -134,7 +134,9 @@ TEST_F(RequestChecks, KickedDeviceAndBannedAccountEndTheSession) {
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + third.deviceId()).code(), 3006);
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/nope").code(), 3005);
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + second.deviceId()).code(), 0);
-    EXPECT_EQ(second.send("GET", "/app/v1/me").code(), 2008);
+    const WireReply kicked = second.send("GET", "/app/v1/me");
+    EXPECT_EQ(kicked.code(), 2008);
+    EXPECT_EQ(kicked.envelope()["data"]["details"]["reason"], "kicked");
 
     backend->setAccountStatus("u-demo", "banned");
     EXPECT_EQ(third.send("GET", "/app/v1/me").code(), 2009);
