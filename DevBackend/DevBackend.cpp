@@ -542,7 +542,7 @@ DevBackend::DevBackend(BackendOptions options, const Clock& clock, Sleep sleep, 
     serverOptions.maxHeadSize = state_->options.maxHeadSize;
     serverOptions.maxBodySize = state_->options.maxBodySize;
     server_ = std::make_unique<LocalHTTPServer>(serverOptions);
-    server_->setRecordsRequests(false);
+    server_->setRecordsRequests(state_->options.recordsRequests);
     state_->baseURL = "http://127.0.0.1:" + std::to_string(server_->port());
     auto dispatcher = std::make_shared<Dispatcher>(*state_);
     server_->onAnyRequest([dispatcher](const ReceivedRequest& request) { return dispatcher->handle(request); });
@@ -624,6 +624,10 @@ void DevBackend::expireAccessTokens() {
 void DevBackend::setAccountStatus(const std::string& uid, const std::string& status) {
     std::lock_guard guard(state_->lock);
     if (const auto it = state_->accounts.find(uid); it != state_->accounts.end()) it->second.status = status;
+}
+
+std::vector<ReceivedRequest> DevBackend::requests() const {
+    return server_->requests();
 }
 
 std::size_t DevBackend::handledRequests() const {

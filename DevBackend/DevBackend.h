@@ -33,6 +33,8 @@ struct BackendOptions {
     // The most events one telemetry batch may hold (3501 beyond).
     std::size_t maxEventBatch = 200;
     std::vector<Fault> faults;
+    // Keeps every request read, for tests (a long run keeps none).
+    bool recordsRequests = false;
 };
 
 // A local peer of the service for development and end-to-end tests: the whole
@@ -87,8 +89,10 @@ public:
     // Every access token issued so far expires now.
     void expireAccessTokens();
     void setAccountStatus(const std::string& uid, const std::string& status);
-    // Requests that reached a route, and how many of them were refused.
+    // Requests that reached a route.
     std::size_t handledRequests() const;
+    // Every request read so far, when the options ask to keep them.
+    std::vector<ReceivedRequest> requests() const;
 
     // The state in memory, shared by the route files (BackendState.h).
     struct State;

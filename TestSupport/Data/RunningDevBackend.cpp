@@ -4,6 +4,7 @@ namespace qiv::test {
 
 RunningDevBackend::RunningDevBackend(const Clock& clock, devbackend::BackendOptions options) {
     if (options.fixtures.empty()) options.fixtures = devbackend::DevBackend::defaultFixtures({});
+    options.recordsRequests = true;
     auto records = records_;
     backend_ = std::make_unique<devbackend::DevBackend>(
         std::move(options), clock,

@@ -11,7 +11,7 @@
 namespace qiv::test {
 
 // One development backend in this process on a free port of 127.0.0.1, seeded
-// from its own fixtures, for one test. A delay fault is recorded instead of
+// from its own fixtures, for one test; it keeps every request it read. A delay fault is recorded instead of
 // waited (tests never wait real time), and its log lines are kept for checks
 // instead of going to stderr.
 class RunningDevBackend {
