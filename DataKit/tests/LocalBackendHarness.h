@@ -58,7 +58,7 @@ struct LocalBackendTest : ::testing::Test, LocalBackend {};
 // new device account. Client and backend share the clock.
 struct DevBackendClient {
     SystemClock clock;
-    RunningDevBackend backend{clock};
+    RunningDevBackend backend;
     InMemorySecureStore secure;
     SessionStore store{secure};
     DeviceIdentity identity{secure};
@@ -70,9 +70,12 @@ struct DevBackendClient {
     std::string uid;
 
     // Signs in unless `signedIn` is false (a device that has never signed in).
-    explicit DevBackendClient(const std::optional<std::string>& account = std::nullopt, bool signedIn = true) {
+    explicit DevBackendClient(const std::optional<std::string>& account = std::nullopt, bool signedIn = true)
+        : backend(clock) {
         if (signedIn) signIn(account);
     }
+    // A backend started with these options (a new device account signed in).
+    explicit DevBackendClient(devbackend::BackendOptions options) : backend(clock, std::move(options)) { signIn(); }
 
     void signIn(const std::optional<std::string>& account = std::nullopt) {
         const DeviceCredentials credentials = identity.credentials();
