@@ -108,8 +108,9 @@ json confirmPasswordReset(State& state, Call& call) {
     const std::string password = requiredText(call.body, "new_password");
     Account* account = state.accountByEmail(email);
     if (!account) throw Refusal{3012, std::nullopt};
-    spendCode(state, email, code);
+    // A weak new password does not spend the code.
     if (!strongEnough(password)) throw Refusal{3007, std::nullopt};
+    spendCode(state, email, code);
     account->passwordHash = state.passwordHash(account->uid, password);
     return signIn(state, call, *account, false);
 }

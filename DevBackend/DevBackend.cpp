@@ -457,6 +457,11 @@ private:
             guard.unlock();
             reply = refuse(request, requestId, refusal);
             guard.lock();
+        } catch (const json::exception&) {
+            // A field of the wrong JSON type somewhere in the body.
+            guard.unlock();
+            reply = refuse(request, requestId, Refusal{1002, "body"});
+            guard.lock();
         }
         if (!rememberAs.empty()) state_.idempotent[rememberAs] = {Digest::sha256Hex(request.body), reply};
         return reply;

@@ -191,6 +191,10 @@ TEST_F(RequestChecks, BadInputIsRefusedWithItsStatusAndLogged) {
     EXPECT_EQ(notJSON.status, 400);
     const WireReply notObject = device.send("POST", "/app/v1/me/password", "[1,2]");
     EXPECT_EQ(notObject.code(), 1002);
+    const WireReply wrongType =
+        device.send("POST", "/app/v1/browser/search", R"({"query":"天气","page":"two","consent":true})");
+    EXPECT_EQ(wrongType.code(), 1002) << wrongType.body;
+    EXPECT_EQ(wrongType.status, 422);
     const WireReply tooLarge = device.send("POST", "/app/v1/events", std::string(3 * 1024 * 1024, ' '));
     EXPECT_EQ(tooLarge.status, 413);
     EXPECT_EQ(tooLarge.code(), 1004);

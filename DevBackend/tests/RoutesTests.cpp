@@ -73,11 +73,14 @@ TEST_F(Routes, PasswordResetAndChange) {
     EXPECT_FALSE(backend->mailedCode("nobody@qiv.example"));
     const auto code = backend->mailedCode("demo@qiv.example");
     ASSERT_TRUE(code);
-    const json confirm = {{"email", "demo@qiv.example"},
-                          {"code", *code},
-                          {"new_password", "NewPassw0rd"},
-                          {"device", meta()},
-                          {"device_key", laptop.keyBase64()}};
+    json confirm = {{"email", "demo@qiv.example"},
+                    {"code", *code},
+                    {"new_password", "weak"},
+                    {"device", meta()},
+                    {"device_key", laptop.keyBase64()}};
+    EXPECT_EQ(laptop.send("POST", "/app/v1/auth/password-reset/confirm", confirm.dump()).code(), 3007)
+        << "a weak password does not spend the code";
+    confirm["new_password"] = "NewPassw0rd";
     const WireReply reset = laptop.send("POST", "/app/v1/auth/password-reset/confirm", confirm.dump());
     ASSERT_EQ(reset.code(), 0) << reset.body;
     EXPECT_EQ(reset.data()["user"]["uid"], "u-demo");
