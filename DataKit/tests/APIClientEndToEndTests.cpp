@@ -1,57 +1,75 @@
 #include "LocalBackendHarness.h"
 
-#include "CoreKit/Digest.h"
-#include "CoreKit/HMACSigner.h"
-#include "DataKit/API/NetworkAccessTransport.h"
-#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {
 namespace {
 
-using APIClientEndToEnd = test::LocalBackendTest;
+using APIClientEndToEnd = test::DevBackendTest;
 
 using test::APIClientHarness;
-using test::LocalHTTPServer;
-using test::ProfileRecord;
-using test::ReceivedRequest;
-using test::ServerReply;
 
-// The client over the real Qt transport against a local backend: an expired
-// token is refreshed once and the request resent, every request signed.
+// The client over the real Qt transport against the development backend: an
+// expired token is refused, refreshed once (the backend rotates the pair) and
+// the request resent; the backend accepted every signature, and the reply's
+// server time corrected the clock offset.
 TEST_F(APIClientEndToEnd, RefreshAndResendOverTheRealTransport) {
-    const auto json = [](const nlohmann::json& body, HTTPHeaders headers = {}) {
-        return ServerReply{200, std::move(headers), body.dump(), {}, {}, {}};
-    };
-    server.on("GET", "/app/v1/me", [&](const ReceivedRequest& request) {
-        if (request.header("Authorization") == "Bearer A1") return json({{"code", 2001}, {"msg", "expired"}});
-        return json({{"code", 0}, {"data", {{"uid", "u1"}}}}, {{"ETag", "\"v2\""}, {"X-Server-Time", "1704067200000"}});
-    });
-    server.on("POST", "/app/v1/auth/refresh", [&](const ReceivedRequest&) {
-        return json({{"code", 0},
-                     {"data",
-                      {{"access_token", "A2"},
-                       {"access_expires_at", "2099-01-01T00:00:00.000Z"},
-                       {"refresh_token", "R2"},
-                       {"refresh_expires_at", "2099-02-01T00:00:00.000Z"}}}});
-    });
+    const StoredSession before = *store.current();
+    backend->expireAccessTokens();
 
     const auto result = test::runTask(client.sendConditional(APIClientHarness::profile()));
-    EXPECT_EQ(result.record().uid, "u1");
-    EXPECT_EQ(result.etag(), "v2");
-    EXPECT_EQ(store.current()->accessToken, "A2");
+    EXPECT_EQ(result.record().uid, uid);
     EXPECT_TRUE(offset.hasSample());
+    const StoredSession after = *store.current();
+    EXPECT_NE(after.accessToken, before.accessToken);
+    EXPECT_NE(after.refreshToken, before.refreshToken);
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[1].path, "/app/v1/auth/refresh");
-    EXPECT_EQ(requests[1].body, R"({"refresh_token":"R1"})");
-    EXPECT_EQ(requests[2].header("Authorization"), "Bearer A2");
-    expectSigned(requests);
-    for (const auto& request : requests) {
-        EXPECT_EQ(request.header("X-Platform"), "macos");
-        EXPECT_EQ(request.header("Content-Type"), "application/json");
-    }
+    const auto log = backend.log();
+    ASSERT_EQ(log.size(), 1u) << backend.joinedLog();
+    EXPECT_NE(log[0].find("2001"), std::string::npos) << "only the expired token was refused";
+    EXPECT_EQ(backend->handledRequests(), 3u) << "the request, the refresh, the resend";
+}
+
+// The backend's clock runs ten minutes ahead of this computer's: the first
+// request's timestamp is refused as stale (2006), the reply's server time
+// corrects the client's offset, and the resend passes the backend's check.
+TEST(APIClientEndToEndClock, StaleTimestampIsCorrectedByTheServerTime) {
+    struct AheadClock final : Clock {
+        SystemClock system;
+        Date now() const override { return system.now() + std::chrono::minutes(10); }
+        Nanoseconds uptime() const override { return system.uptime(); }
+    } ahead;
+    test::RunningDevBackend backend{ahead};
+    InMemorySecureStore secure;
+    SessionStore store{secure};
+    DeviceIdentity identity{secure};
+    SystemClock clock;
+    ServerTimeOffset offset{clock};
+    SessionEvents events;
+    TimerSleeper sleeper;
+    NetworkAccessTransport transport{sleeper};
+    APIClientConfiguration configuration = APIClientHarness::configuration();
+    configuration.baseURL = APIClientConfiguration::validatedBaseURL(backend.baseURL() + "/");
+    APIClient client{configuration, transport, store, identity, offset, events};
+    const DeviceCredentials credentials = identity.credentials();
+    const auto issued = backend->signInDevice(credentials.deviceId, credentials.deviceKey);
+    store.save(StoredSession(issued.accessToken, issued.accessExpiresAt, issued.refreshToken, issued.refreshExpiresAt,
+                             std::nullopt, issued.uid, std::nullopt));
+
+    EXPECT_EQ(test::runTask(client.sendConditional(APIClientHarness::profile())).record().uid, issued.uid);
+    EXPECT_TRUE(offset.hasSample());
+    const auto log = backend.log();
+    ASSERT_EQ(log.size(), 1u) << backend.joinedLog();
+    EXPECT_NE(log[0].find("2006"), std::string::npos);
+    EXPECT_EQ(backend->handledRequests(), 2u) << "the stale request and its resend";
+}
+
+// A session-ending answer of the backend ends the stored session.
+TEST_F(APIClientEndToEnd, DeviceRevokedEndsTheSession) {
+    backend->addFault(*devbackend::Fault::parse("getMe=code:2008,times:1"));
+    EXPECT_EQ(test::errorKindOf([&] { test::runTask(client.sendConditional(APIClientHarness::profile())); }),
+              DomainError::Kind::DeviceRevoked);
+    EXPECT_FALSE(store.current());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "APIClientTestSupport.h"
+#include "LocalBackendHarness.h"
 
 #include "DataKit/Repositories/ConsentRepositoryImpl.h"
 #include "DataKit/Stores/AccountDataSharingConsentStore.h"
@@ -95,6 +96,37 @@ TEST(ConsentUploaderEndToEnd, BackfillSendsWhatTheBackendLacks) {
 
     runTask(h.uploader.sync());
     EXPECT_EQ(h.transport.requestCount(), 2u) << "once per account";
+}
+
+// The same backfill against the development backend: it already holds one of
+// the grants, so only the other is sent, bound to the account; the backend
+// records the upload.
+TEST(ConsentUploaderEndToEnd, BackfillAgainstTheDevelopmentBackend) {
+    test::DevBackendClient stack;
+    const std::string uid = stack.uid;
+    const auto account = [uid]() -> QCoro::Task<std::optional<std::string>> { co_return uid; };
+    ConsentRepositoryImpl repository{stack.client};
+    test::ScriptedSecureStore consentSecure;
+    KeychainConsentUploadStore uploadStore{consentSecure};
+    AccountDataSharingConsentStore consents{consentSecure, account};
+    test::ManualClock clock;
+    TaskRetryScheduler scheduler{clock};
+    ConsentUploader uploader{repository, uploadStore, consents, account, [&clock] { return clock.now(); }, scheduler};
+    ASSERT_TRUE(runTask(consents.write({DataSharingConsent::AI, DataSharingConsent::Vision}, uid)));
+    const std::vector<ConsentRecord> held{{"ai_processing", "2", true, dateFromUnixMilliseconds(1704067200000)}};
+    runTask(repository.record(held, uid));
+
+    runTask(uploader.sync());
+    const Json uploads = stack.backend->recordedConsents();
+    ASSERT_EQ(uploads.size(), 2u);
+    ASSERT_EQ(uploads[1]["items"].size(), 1u);
+    EXPECT_EQ(uploads[1]["items"][0]["doc"], "vision_processing");
+    EXPECT_EQ(uploads[1]["uid"], uid);
+    EXPECT_EQ(runTask(uploadStore.read()).backfilledAccounts, std::vector<std::string>{uid});
+    const std::size_t handled = stack.backend->handledRequests();
+    runTask(uploader.sync());
+    EXPECT_EQ(stack.backend->handledRequests(), handled) << "once per account";
+    EXPECT_EQ(stack.backend.joinedLog(), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CoreKit/HMACSigner.h"
 #include "DataKit/API/NetworkAccessTransport.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
+#include "TestSupport/Data/RunningDevBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -50,5 +51,47 @@ struct LocalBackend {
 };
 
 struct LocalBackendTest : ::testing::Test, LocalBackend {};
+
+// The whole client over the real Qt transport against the development
+// backend in this process, which checks every request as the service does.
+// The device is signed in: to a fixture account when one is named, else as a
+// new device account. Client and backend share the clock.
+struct DevBackendClient {
+    SystemClock clock;
+    RunningDevBackend backend;
+    InMemorySecureStore secure;
+    SessionStore store{secure};
+    DeviceIdentity identity{secure};
+    ServerTimeOffset offset{clock};
+    SessionEvents events;
+    TimerSleeper sleeper;
+    NetworkAccessTransport transport{sleeper};
+    APIClient client{configuration(), transport, store, identity, offset, events};
+    std::string uid;
+
+    // Signs in unless `signedIn` is false (a device that has never signed in).
+    explicit DevBackendClient(const std::optional<std::string>& account = std::nullopt, bool signedIn = true)
+        : backend(clock) {
+        if (signedIn) signIn(account);
+    }
+    // A backend started with these options (a new device account signed in).
+    explicit DevBackendClient(devbackend::BackendOptions options) : backend(clock, std::move(options)) { signIn(); }
+
+    void signIn(const std::optional<std::string>& account = std::nullopt) {
+        const DeviceCredentials credentials = identity.credentials();
+        const auto issued = backend->signInDevice(credentials.deviceId, credentials.deviceKey, account);
+        uid = issued.uid;
+        store.save(StoredSession(issued.accessToken, issued.accessExpiresAt, issued.refreshToken,
+                                 issued.refreshExpiresAt, std::nullopt, issued.uid, std::nullopt));
+    }
+
+    APIClientConfiguration configuration() const {
+        APIClientConfiguration c = APIClientHarness::configuration();
+        c.baseURL = APIClientConfiguration::validatedBaseURL(backend.baseURL() + "/");
+        return c;
+    }
+};
+
+struct DevBackendTest : ::testing::Test, DevBackendClient {};
 
 }  // namespace qiv::test

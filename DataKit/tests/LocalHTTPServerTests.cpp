@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -119,6 +121,51 @@ TEST(LocalHTTPServer, UnroutedRequestsGoToTheCatchAllOrGetA404) {
     client.write("DELETE /anything HTTP/1.1\r\nConnection: close\r\n\r\n");
     const std::string reply = client.readUntil("\r\n\r\n/anything");
     EXPECT_EQ(reply.rfind("HTTP/1.1 202 ", 0), 0u) << reply;
+}
+
+// A request that cannot be read whole is answered with its status and the
+// connection closed; the refusal hook sees every one, and the server goes on.
+TEST(LocalHTTPServer, RefusesOversizedAndMalformedRequestsAndKeepsServing) {
+    LocalHTTPServer::Options options;
+    options.maxHeadSize = 256;
+    options.maxBodySize = 16;
+    LocalHTTPServer server(options);
+    std::vector<int> refused;
+    std::mutex refusedLock;
+    server.onRefusal([&](int status, const std::string& reason) {
+        std::lock_guard guard(refusedLock);
+        refused.push_back(status);
+        return ServerReply{status, {}, "refused: " + reason, {}, {}, {}};
+    });
+    server.onAnyRequest(
+        [](const ReceivedRequest& request) { return ServerReply{200, {}, "ok " + request.body, {}, {}, {}}; });
+    const struct {
+        std::string request;
+        std::string statusLine;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nX-Long: " + std::string(400, 'a') + "\r\n\r\n", "HTTP/1.1 431 "},
+        {"POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\n" + std::string(17, 'b'), "HTTP/1.1 413 "},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n" + std::string(32, 'c') + "\r\n0\r\n\r\n",
+         "HTTP/1.1 413 "},
+        {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.1 400 "},
+        {"GARBAGE\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET / HTTP/1.1\r\nno colon here\r\n\r\n", "HTTP/1.1 400 "},
+    };
+    for (const auto& c : cases) {
+        RawClient client(server.port());
+        client.write(c.request);
+        const std::string reply = client.readUntil("refused: ");
+        EXPECT_EQ(reply.rfind(c.statusLine, 0), 0u) << reply;
+        EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+    }
+    {
+        std::lock_guard guard(refusedLock);
+        EXPECT_EQ(refused, (std::vector<int>{431, 413, 413, 400, 400, 400}));
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "no refused request reaches a handler";
+    RawClient client(server.port());
+    client.write("POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\n" + std::string(16, 'd'));
+    EXPECT_NE(client.readUntil("ok dddd").find("HTTP/1.1 200 OK"), std::string::npos);
 }
 
 TEST(LocalHTTPServer, TrickledBodyGoesOutInChunksAtThePaceOfTheGate) {

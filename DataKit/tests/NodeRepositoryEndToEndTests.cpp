@@ -1,62 +1,49 @@
 #include "LocalBackendHarness.h"
-#include "VPNRecordFixtures.h"
 
-#include "CoreKit/Digest.h"
-#include "CoreKit/HMACSigner.h"
-#include "DataKit/API/NetworkAccessTransport.h"
-#include "DataKit/Mappings/VPNMappings.h"
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
-#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {
 namespace {
 
-using NodeRepositoryEndToEnd = test::LocalBackendTest;
+using NodeRepositoryEndToEnd = test::DevBackendTest;
 
-using test::decodeData;
-using test::LocalHTTPServer;
 using test::ReceivedRequest;
 using test::runTask;
-using test::ServerReply;
 
-ServerReply reply(std::string_view data) {
-    nlohmann::json body = {{"code", 0}, {"msg", ""}};
-    if (data != "null") body["data"] = JSONCoding::parse(data);
-    return ServerReply{200, {{"ETag", "\"n1\""}}, body.dump(), {}, {}, {}};
-}
-
-// The node repository over the real Qt transport against a local backend: the
-// catalogue, a pin, the areas, the exit IP, the probe targets and the unpin,
-// each one signed request, the pin following on the stored session.
+// The node repository over the real Qt transport against the development
+// backend: the catalogue, a pin, the areas, the exit IP, the probe targets and
+// the unpin, each one signed request the backend accepted, the pin following
+// on the stored session.
 TEST_F(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
     NodeRepositoryImpl repository{client, store};
-    server.on("GET", "/app/v1/nodes", [](const ReceivedRequest&) { return reply(test::kNodeCatalogJSON); });
-    server.on("PUT", "/app/v1/me/pinned-node", [](const ReceivedRequest&) { return reply(test::kPinResultJSON); });
-    server.on("DELETE", "/app/v1/me/pinned-node", [](const ReceivedRequest&) { return reply("null"); });
-    server.on("GET", "/app/v1/nodes/areas", [](const ReceivedRequest&) { return reply(test::kNodeAreasJSON); });
-    server.on("GET", "/app/v1/tunnel/exit-ip", [](const ReceivedRequest&) { return reply(test::kExitIPJSON); });
-    server.on("GET", "/app/v1/tunnel/probe-targets",
-              [](const ReceivedRequest&) { return reply(test::kProbeTargetsJSON); });
 
-    EXPECT_EQ(runTask(repository.fetchCatalog()), toDomain(decodeData<NodeCatalogDTO>(test::kNodeCatalogJSON)));
-    EXPECT_EQ(store.cachedPinnedScope("u1"),
-              CachedPinnedScopeRecord(PinnedScopeDTO{"node", "jp-tyo-01", std::nullopt, std::nullopt}));
+    const NodeCatalog catalogue = runTask(repository.fetchCatalog());
+    EXPECT_EQ(catalogue.countries.size(), 6u);
+    ASSERT_TRUE(catalogue.node(std::string("cn-gd-01")));
+    EXPECT_EQ(catalogue.node(std::string("cn-gd-01"))->countryCode, "CN");
+    EXPECT_EQ(catalogue.node(std::string("cn-gd-01"))->routeType, RouteType::InboundCN);
+    EXPECT_EQ(catalogue.pinned, std::nullopt);
+    EXPECT_EQ(store.cachedPinnedScope(uid), CachedPinnedScopeRecord(std::nullopt));
 
-    EXPECT_EQ(runTask(repository.pin({PinScope::Country, "jp"})),
-              toDomain(decodeData<PinNodeResultDTO>(test::kPinResultJSON)));
-    EXPECT_EQ(store.cachedPinnedScope("u1"),
-              CachedPinnedScopeRecord(PinnedScopeDTO{"country", std::nullopt, "jp", std::nullopt}));
+    const PinNodeResult pinned = runTask(repository.pin({PinScope::Country, "jp"}));
+    EXPECT_EQ(pinned.node.nodeId, "jp-tyo-01") << "the first available node of the country";
+    EXPECT_EQ(store.cachedPinnedScope(uid),
+              CachedPinnedScopeRecord(PinnedScopeDTO{"country", std::nullopt, "JP", std::nullopt}));
 
-    EXPECT_EQ(runTask(repository.fetchAreas("cn")), toDomain(decodeData<NodeAreasDTO>(test::kNodeAreasJSON)));
-    EXPECT_EQ(runTask(repository.fetchExitIP(ExitIPTarget::apiHost())),
-              toDomain(decodeData<ExitIPDTO>(test::kExitIPJSON)));
-    EXPECT_EQ(runTask(repository.fetchProbeTargets()), toDomain(decodeData<ProbeTargetsDTO>(test::kProbeTargetsJSON)));
+    const NodeAreas areas = runTask(repository.fetchAreas("cn"));
+    EXPECT_EQ(areas.countryCode, "CN");
+    ASSERT_EQ(areas.areas.size(), 4u);
+    EXPECT_EQ(areas.areas[0].name, "华南");
+    EXPECT_EQ(runTask(repository.fetchExitIP(ExitIPTarget::apiHost())).family, ExitIPFamily::IPv4);
+    const ProbeTargets targets = runTask(repository.fetchProbeTargets());
+    EXPECT_EQ(targets.targets.size(), 5u);
+    EXPECT_FALSE(targets.isExpired(clock.now()));
 
     runTask(repository.unpin());
-    EXPECT_EQ(store.cachedPinnedScope("u1"), CachedPinnedScopeRecord(std::nullopt));
+    EXPECT_EQ(store.cachedPinnedScope(uid), CachedPinnedScopeRecord(std::nullopt));
 
-    const auto requests = server.requests();
+    const auto requests = backend->requests();
     const struct {
         const char* method;
         const char* path;
@@ -78,10 +65,25 @@ TEST_F(NodeRepositoryEndToEnd, NodeAndPinOperationsOverTheRealTransport) {
         EXPECT_EQ(request.path, expected[i].path);
         EXPECT_EQ(request.query, expected[i].query);
         EXPECT_EQ(request.body, expected[i].body);
-        EXPECT_EQ(request.header("Authorization"), "Bearer A1");
         EXPECT_FALSE(request.header("If-None-Match"));
     }
-    expectSigned(requests);
+    EXPECT_EQ(backend.joinedLog(), "") << "the backend refused nothing";
+}
+
+// The service's refusals reach the caller as the domain's errors.
+TEST_F(NodeRepositoryEndToEnd, RefusalsOfTheServiceBecomeDomainErrors) {
+    NodeRepositoryImpl repository{client, store};
+    const auto kindOf = [](auto task) {
+        try {
+            runTask(std::move(task));
+        } catch (const DomainError& error) {
+            return error.kind();
+        }
+        return DomainError::Kind::Unknown;
+    };
+    EXPECT_EQ(kindOf(repository.unpin()), DomainError::Kind::NoPinnedNode);
+    EXPECT_EQ(kindOf(repository.fetchTunnelProfile(TunnelRequest{TunnelMode::Pinned, {}, {}}, uid)),
+              DomainError::Kind::NoPinnedNode);
 }
 
 }  // namespace

@@ -79,70 +79,76 @@ TEST(OperationsRepositoryEndToEnd, NoticeReadWithAnEncodedId) {
     b.expectSigned(requests);
 }
 
-// A ticket write whose token expired: refreshed once, resent with the new
-// token and the same key and body.
-TEST(OperationsRepositoryEndToEnd, TicketWriteResentAfterARefreshKeepsItsKey) {
-    Backend b;
-    b.server.on("POST", "/app/v1/operations/tickets", [](const ReceivedRequest& request) {
-        if (request.header("Authorization") == "Bearer A1") {
-            return ServerReply{200, {}, json{{"code", 2001}, {"msg", "expired"}}.dump(), {}, {}, {}};
-        }
-        return Backend::data({{"id", "t-1"}, {"status", "pending"}});
-    });
-    b.server.on("POST", "/app/v1/auth/refresh", [](const ReceivedRequest&) {
-        return Backend::data({{"access_token", "A2"},
-                              {"access_expires_at", "2099-01-01T00:00:00.000Z"},
-                              {"refresh_token", "R2"},
-                              {"refresh_expires_at", "2099-02-01T00:00:00.000Z"}});
-    });
+// The repository against the development backend, signed in to a new
+// device account.
+struct DevBackendOperations : test::DevBackendTest {
+    OperationsRepositoryImpl repository{client};
+};
+
+// The backend's own pages, followed to the end through its cursors.
+TEST_F(DevBackendOperations, ContentPagesToTheEnd) {
+    std::vector<std::string> ids;
+    std::string cursor;
+    for (int page = 0; page < 4; ++page) {
+        const auto result = runTask(repository.content(OperationsContentKind::Notices, cursor));
+        for (const auto& notice : result.items) ids.push_back(notice.id);
+        cursor = result.nextCursor;
+        if (!result.hasMore()) break;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"n-1005", "n-1004", "n-1003", "n-1002", "n-1001"}));
+    EXPECT_EQ(backend->requests().size(), 2u) << "three to a page";
+}
+
+// A ticket message whose token expired: refreshed once, resent with the new
+// token and the same key and body; the backend keeps the message once.
+TEST_F(DevBackendOperations, TicketWriteResentAfterARefreshKeepsItsKey) {
+    const auto opened =
+        runTask(repository.writeTicket(std::nullopt, "连接问题", "东京节点连不上", "0123456789abcdef01234567"));
+    EXPECT_EQ(opened.status, "open");
+    backend->expireAccessTokens();
 
     const auto result =
-        runTask(b.repository.writeTicket("t-1", "忽略的标题", "还是连不上", "fedcba9876543210fedcba98"));
-    EXPECT_EQ(result, (OperationsTicketWriteResult{"t-1", "pending"}));
+        runTask(repository.writeTicket(opened.id, "忽略的标题", "还是连不上", "fedcba9876543210fedcba98"));
+    EXPECT_EQ(result.id, opened.id);
 
-    const auto requests = b.server.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[1].path, "/app/v1/auth/refresh");
-    for (const auto* write : {&requests[0], &requests[2]}) {
+    const auto requests = backend->requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].path, "/app/v1/auth/refresh");
+    for (const auto* write : {&requests[1], &requests[3]}) {
         EXPECT_EQ(write->path, "/app/v1/operations/tickets");
         EXPECT_EQ(write->header("Idempotency-Key"), "fedcba9876543210fedcba98");
-        EXPECT_EQ(write->body, R"({"id":"t-1","text":"还是连不上"})");
+        EXPECT_EQ(write->body, R"({"id":")" + opened.id + R"(","text":"还是连不上"})");
     }
-    EXPECT_EQ(requests[2].header("Authorization"), "Bearer A2");
-    b.expectSigned(requests);
+    EXPECT_NE(requests[3].header("Authorization"), requests[1].header("Authorization"));
+    const auto tickets = runTask(repository.tickets(""));
+    ASSERT_EQ(tickets.items.size(), 1u);
+    EXPECT_EQ(tickets.items[0].messages.size(), 3u) << "the question, the automatic answer, the follow-up";
 }
 
 // The invitation read, bound and claimed; only the two writes carry a key.
-TEST(OperationsRepositoryEndToEnd, InvitationReadBoundAndClaimed) {
-    Backend b;
-    b.server.on("GET", "/app/v1/operations/invite", [](const ReceivedRequest&) {
-        return Backend::data(
-            {{"code", "Ab3dE9"}, {"invited_count", 3}, {"count_capped", false}, {"campaigns", {item("camp-1")}}});
-    });
-    b.server.on("POST", "/app/v1/operations/invite/bind", [](const ReceivedRequest&) {
-        return Backend::data({{"bound", true}});
-    });
-    b.server.on("POST", "/app/v1/operations/invite/claim", [](const ReceivedRequest&) {
-        return Backend::data({{"awarded_seconds", 259200}});
-    });
-
-    const auto invite = runTask(b.repository.invite());
-    EXPECT_EQ(invite.code, "Ab3dE9");
-    EXPECT_EQ(invite.invitedCount, 3);
+TEST_F(DevBackendOperations, InvitationReadBoundAndClaimed) {
+    const auto invite = runTask(repository.invite());
+    EXPECT_FALSE(invite.code.empty());
+    EXPECT_EQ(invite.invitedCount, 0);
     ASSERT_EQ(invite.campaigns.size(), 1u);
-    EXPECT_EQ(invite.campaigns[0].id, "camp-1");
-    runTask(b.repository.bindInvite("Xy7Kq2", "aaaaaaaaaaaaaaaaaaaaaaaa"));
-    EXPECT_EQ(runTask(b.repository.claimInvite("bbbbbbbbbbbbbbbbbbbbbbbb")), 259200);
+    EXPECT_EQ(invite.campaigns[0].id, "c-01");
+    runTask(repository.bindInvite("QIVDEMO", "aaaaaaaaaaaaaaaaaaaaaaaa"));
+    EXPECT_EQ(runTask(repository.claimInvite("bbbbbbbbbbbbbbbbbbbbbbbb")), 604800);
 
-    const auto requests = b.server.requests();
+    const auto requests = backend->requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[0].header("Idempotency-Key"));
     EXPECT_FALSE(requests[0].header("If-None-Match"));
-    EXPECT_EQ(requests[1].body, R"({"code":"Xy7Kq2"})");
+    EXPECT_EQ(requests[1].body, R"({"code":"QIVDEMO"})");
     EXPECT_EQ(requests[1].header("Idempotency-Key"), "aaaaaaaaaaaaaaaaaaaaaaaa");
     EXPECT_EQ(requests[2].body, "{}");
     EXPECT_EQ(requests[2].header("Idempotency-Key"), "bbbbbbbbbbbbbbbbbbbbbbbb");
-    b.expectSigned(requests);
+    try {
+        runTask(repository.bindInvite("QIVFULL", "cccccccccccccccccccccccc"));
+        ADD_FAILURE() << "a second inviter was bound";
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error.serverCode(), 3803);
+    }
 }
 
 }  // namespace

@@ -61,79 +61,78 @@ TEST_F(LiveBackend, SearchAndSuggestOneAtATime) {
     expectSigned(requests);
 }
 
-TEST_F(LiveBackend, AssistSendsWhatTheKindUses) {
-    server.on("POST", "/app/v1/browser/assist", [&](const ReceivedRequest&) {
-        return json({{"text", "一只猫"}, {"model", "m-2"}});
-    });
+// The same repositories against the development backend, signed in to a new
+// device account.
+using DevBackendServices = test::DevBackendTest;
+
+TEST_F(DevBackendServices, AssistSendsWhatTheKindUses) {
     BrowserAssistRepositoryImpl repository{client};
     BrowserAssistRequest request;
     request.kind = BrowserAssistKind::Vision;
     request.text = "not sent";
     request.image = Bytes{'c', 'a', 't'};
-    EXPECT_EQ(runTask(repository.assist(request, "u1")), "一只猫");
-    ASSERT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(server.requests()[0].body, R"({"image":"Y2F0","task":"vision"})");
-    expectSigned(server.requests());
+    EXPECT_EQ(runTask(repository.assist(request, uid)), "图片中是一张桌面截图，窗口标题为“Qiv浏览器”。");
+    const auto requests = backend->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, R"({"image":"Y2F0","task":"vision"})");
+    EXPECT_EQ(backend.joinedLog(), "");
 }
 
-TEST_F(LiveBackend, ConfigurationIsFetchedConditionally) {
+TEST_F(DevBackendServices, SearchPagesAndSuggestions) {
+    BrowserSearchRepositoryImpl repository{client, store};
+    const BrowserSearchResult first = runTask(repository.search("上海天气", 1, true, uid));
+    EXPECT_EQ(first.items.size(), 5u);
+    EXPECT_TRUE(first.hasMore);
+    EXPECT_TRUE(first.answer);
+    const BrowserSearchResult second = runTask(repository.search("上海天气", 2, false, uid));
+    EXPECT_EQ(second.items.size(), 2u);
+    EXPECT_FALSE(second.hasMore);
+    EXPECT_FALSE(runTask(repository.suggest("天气", uid)).empty());
+    EXPECT_EQ(backend.joinedLog(), "");
+}
+
+// Signed out, the configuration goes without a token and unsigned; the
+// backend's entity tag comes back on the next fetch, answered not modified.
+TEST_F(DevBackendServices, ConfigurationIsFetchedConditionally) {
     struct Cache final : ConfigRepositoryImpl::Cache {
         std::optional<ConfigRepositoryImpl::CachedSnapshot> stored;
         std::optional<ConfigRepositoryImpl::CachedSnapshot> load() override { return stored; }
         void save(const ConfigRepositoryImpl::CachedSnapshot& snapshot) override { stored = snapshot; }
     } cache;
-    server.on("GET", "/app/v1/config", [&](const ReceivedRequest& request) {
-        if (request.header("If-None-Match") == "\"e1\"") return ServerReply{304, {}, "", {}, {}, {}};
-        return json({{"etag", ""},
-                     {"items", {{"browser.home_url", "https://home.example.com/"}}},
-                     {"refresh_interval_sec", 600},
-                     {"server_time", "2024-01-01T00:00:00.000Z"}},
-                    {{"ETag", "W/\"e1\""}});
-    });
     ConfigRepositoryImpl repository{client, cache, [this] { return clock.now(); }};
-    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint(store.current()->accessToken), std::nullopt, std::nullopt));
 
     const AppConfig fetched = runTask(repository.refresh());
-    EXPECT_EQ(fetched.etag, "e1");
-    EXPECT_EQ(fetched.items.at("browser.home_url"), ConfigValue::fromString("https://home.example.com/"));
+    ASSERT_TRUE(fetched.etag);
+    EXPECT_EQ(fetched.items.at("browser.home_url"), ConfigValue::fromString("https://www.qiv.example/home"));
     ASSERT_TRUE(cache.stored);
-    EXPECT_EQ(cache.stored->etag, "e1");
+    EXPECT_EQ(cache.stored->etag, fetched.etag);
 
     EXPECT_EQ(runTask(repository.refresh()), fetched);
-    const auto requests = server.requests();
+    const auto requests = backend->requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].header("If-None-Match"));
     EXPECT_FALSE(requests[0].header("Authorization")) << "nobody signed in";
-    EXPECT_EQ(requests[1].header("If-None-Match"), "\"e1\"");
+    EXPECT_FALSE(requests[0].header("X-Signature"));
+    EXPECT_EQ(requests[1].header("If-None-Match"), "\"" + *fetched.etag + "\"");
 }
 
-TEST_F(LiveBackend, ConsentsRecordedAndRead) {
-    // The server holds what was last recorded.
-    std::mutex lock;
-    Json held = Json::array();
-    server.on("POST", "/app/v1/me/consents", [&](const ReceivedRequest& request) {
-        std::lock_guard guard(lock);
-        held = Json::parse(request.body)["items"];
-        return json({{"items", held}});
-    });
-    server.on("GET", "/app/v1/me/consents", [&](const ReceivedRequest&) {
-        std::lock_guard guard(lock);
-        return json({{"items", held}});
-    });
+// The backend holds what was last recorded, and records every upload.
+TEST_F(DevBackendServices, ConsentsRecordedAndRead) {
     ConsentRepositoryImpl repository{client};
     const std::vector<ConsentRecord> decisions{{"terms", "3", true, dateFromUnixMilliseconds(1704067200123)},
                                                {"privacy", "2", false, dateFromUnixMilliseconds(1704067201000)}};
     EXPECT_EQ(runTask(repository.current()), std::vector<ConsentRecord>{});
-    EXPECT_EQ(runTask(repository.record(decisions, std::string("u1"))), decisions);
-    EXPECT_EQ(runTask(repository.current(std::string("u1"))), decisions);
+    EXPECT_EQ(runTask(repository.record(decisions, uid)), decisions);
+    EXPECT_EQ(runTask(repository.current(uid)), decisions);
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[1].body,
-              R"({"items":[{"at":"2024-01-01T00:00:00.123Z","doc":"terms","granted":true,"version":"3"},)"
-              R"({"at":"2024-01-01T00:00:01.000Z","doc":"privacy","granted":false,"version":"2"}]})");
-    EXPECT_EQ(requests[2].body, "") << "reading sends no body";
-    expectSigned(requests);
+    const Json uploads = backend->recordedConsents();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]["uid"], uid);
+    EXPECT_EQ(uploads[0]["items"].dump(),
+              R"([{"at":"2024-01-01T00:00:00.123Z","doc":"terms","granted":true,"version":"3"},)"
+              R"({"at":"2024-01-01T00:00:01.000Z","doc":"privacy","granted":false,"version":"2"}])");
+    EXPECT_EQ(backend->requests()[2].body, "") << "reading sends no body";
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "APIClientTestSupport.h"
 
-#include "CoreKit/JSONCoding.h"
 #include "DataKit/API/NetworkAccessTransport.h"
 #include "DataKit/Repositories/AccountRepositoryImpl.h"
 #include "DataKit/Repositories/AuthRepositoryImpl.h"
-#include "TestSupport/Data/LocalHTTPServer.h"
+#include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
@@ -14,32 +13,26 @@ namespace qiv {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ReceivedRequest;
 using test::runTask;
-using test::ServerReply;
-
-ServerReply json(const nlohmann::json& body) {
-    return ServerReply{200, {}, body.dump(), {}, {}, {}};
-}
 
 const DeviceMetaDTO thisComputer{"ThinkPad X1", "Debian 12"};
 
-// The data layer of one launch over the real transport against a local
-// backend; time is the manual clock's. The keychain outlives a launch, so a
-// rebuilt launch is a restart.
+// The data layer of one launch over the real transport against the
+// development backend; time is the manual clock's, for both. The keychain
+// outlives a launch, so a rebuilt launch is a restart.
 struct Launch {
-    Launch(test::LocalHTTPServer& server, InMemorySecureStore& secure, test::ManualClock& clock)
+    Launch(const std::string& baseURL, InMemorySecureStore& secure, test::ManualClock& clock)
         : store(secure),
           identity(secure),
           offset(clock),
           transport(timer),
-          client(configuration(server), transport, store, identity, offset, events),
+          client(configuration(baseURL), transport, store, identity, offset, events),
           auth(client, store, identity, thisComputer),
           account(client, store, thisComputer, clock) {}
 
-    static APIClientConfiguration configuration(test::LocalHTTPServer& server) {
+    static APIClientConfiguration configuration(const std::string& baseURL) {
         APIClientConfiguration c = test::APIClientHarness::configuration();
-        c.baseURL = APIClientConfiguration::validatedBaseURL(server.url("/").toString().toStdString());
+        c.baseURL = APIClientConfiguration::validatedBaseURL(baseURL + "/");
         return c;
     }
 
@@ -58,79 +51,55 @@ struct Launch {
 };
 
 struct SessionTerminationEndToEnd : ::testing::Test {
-    test::LocalHTTPServer server;
     InMemorySecureStore secure;
     test::ManualClock clock;
-    std::unique_ptr<Launch> launch = std::make_unique<Launch>(server, secure, clock);
+    test::RunningDevBackend backend{clock};
+    std::unique_ptr<Launch> launch = std::make_unique<Launch>(backend.baseURL(), secure, clock);
 
-    SessionTerminationEndToEnd() {
-        server.on("POST", "/app/v1/auth/device", [this](const ReceivedRequest&) {
-            return json({{"code", 0},
-                         {"data",
-                          {{"access_token", "A1"},
-                           {"access_expires_at", JSONCoding::formatDate(clock.now() + 1h)},
-                           {"refresh_token", "R1"},
-                           {"refresh_expires_at", JSONCoding::formatDate(clock.now() + 48h)},
-                           {"user",
-                            {{"uid", "u1"},
-                             {"email_bound", false},
-                             {"status", "active"},
-                             {"created_at", "2024-01-01T00:00:00.000Z"}}},
-                           {"is_new_account", false}}}});
-        });
-    }
     void restart() {
         launch.reset();
-        launch = std::make_unique<Launch>(server, secure, clock);
-    }
-    std::vector<std::string> paths() {
-        std::vector<std::string> out;
-        for (const auto& request : server.requests()) out.push_back(request.method + " " + request.path);
-        return out;
+        launch = std::make_unique<Launch>(backend.baseURL(), secure, clock);
     }
 };
 
+// A device account binds an e-mail address first: the service refuses to log
+// out an account that could not be recovered.
 TEST_F(SessionTerminationEndToEnd, SignInRefreshAndLogOut) {
-    server.on("POST", "/app/v1/auth/refresh", [this](const ReceivedRequest&) {
-        return json({{"code", 0},
-                     {"data",
-                      {{"access_token", "A2"},
-                       {"access_expires_at", JSONCoding::formatDate(clock.now() + 1h)},
-                       {"refresh_token", "R2"},
-                       {"refresh_expires_at", JSONCoding::formatDate(clock.now() + 48h)}}}});
-    });
-    server.on("POST", "/app/v1/auth/logout", [](const ReceivedRequest&) { return json({{"code", 0}}); });
+    EXPECT_TRUE(runTask(launch->auth.signInWithDevice()).isNewAccount);
+    runTask(launch->account.sendEmailBindCode("han.meimei@qiv.example"));
+    const auto code = backend->mailedCode("han.meimei@qiv.example");
+    ASSERT_TRUE(code);
+    runTask(launch->account.bindEmail("han.meimei@qiv.example", "Meimei2024", *code));
 
-    EXPECT_EQ(runTask(launch->auth.signInWithDevice()).profile.uid, "u1");
-    clock.advance(49h);  // the refresh token has expired: the launch check renews
+    const std::string access = launch->store.current()->accessToken;
+    clock.advance(49h);  // the access token has long expired, the refresh token not
     EXPECT_EQ(runTask(launch->auth.confirmLocalSession()), LocalSessionCheck::Usable);
-    EXPECT_EQ(launch->store.current()->accessToken, "A2");
+    // The next request refreshes first: the client knows the token's expiry.
+    EXPECT_EQ(runTask(launch->account.fetchProfile()).email, "han.meimei@qiv.example");
+    EXPECT_NE(launch->store.current()->accessToken, access);
     runTask(launch->auth.logout());
 
     EXPECT_EQ(launch->store.current(), std::nullopt);
     EXPECT_EQ(launch->store.pendingRecovery(), SessionRecoveryReason::SignedOut);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"POST /app/v1/auth/device", "POST /app/v1/auth/refresh",
-                                                 "POST /app/v1/auth/logout"}));
-    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer A2");
+    EXPECT_EQ(backend.joinedLog(), "") << "the backend refused nothing";
 }
 
-// The deletion's reply is lost; after a restart the deletion is still
-// pending, the launch check leaves it inside its window, and once the window
-// has passed the confirmation's probe learns that the account is gone.
+// The deletion is done but its reply is lost on the way (a gateway's 502
+// page); after a restart the deletion
+// is still pending, the launch check leaves it inside its window, and once
+// the window has passed the confirmation's probe learns that the account is
+// gone.
 TEST_F(SessionTerminationEndToEnd, ALostDeletionIsConfirmedAfterARestart) {
-    server.on("DELETE", "/app/v1/me",
-              [](const ReceivedRequest&) { return ServerReply{502, {}, "<html>bad gateway</html>", {}, {}, {}}; });
-    server.on("POST", "/app/v1/auth/refresh", [](const ReceivedRequest&) {
-        return json({{"code", 2008}, {"msg", "设备已下线"}, {"data", {{"details", {{"reason", "deleted"}}}}}});
-    });
+    backend->addFault(*devbackend::Fault::parse("deleteAccount=lost,times:1"));
 
     runTask(launch->auth.signInWithDevice());
     EXPECT_EQ(runTask(launch->account.deleteAccount()), AccountDeletionStatus::AwaitingConfirmation);
 
     restart();
     EXPECT_TRUE(runTask(launch->account.hasPendingDeletion()));
+    const std::size_t handled = backend->handledRequests();
     EXPECT_EQ(runTask(launch->auth.confirmLocalSession()), LocalSessionCheck::Usable);
-    EXPECT_EQ(server.requests().size(), 2u) << "no probe inside the window";
+    EXPECT_EQ(backend->handledRequests(), handled) << "no probe inside the window";
 
     clock.advance(31s);
     EXPECT_EQ(runTask(launch->account.confirmPendingDeletion()), AccountDeletionStatus::Deleted);
@@ -138,8 +107,7 @@ TEST_F(SessionTerminationEndToEnd, ALostDeletionIsConfirmedAfterARestart) {
     EXPECT_FALSE(runTask(launch->account.hasPendingDeletion()));
     EXPECT_EQ(launch->store.pendingRecovery(), SessionRecoveryReason::AccountDeleted);
     EXPECT_EQ(launch->emitted, (std::vector{SessionInvalidationReason::AccountDeleted}));
-    EXPECT_EQ(paths(),
-              (std::vector<std::string>{"POST /app/v1/auth/device", "DELETE /app/v1/me", "POST /app/v1/auth/refresh"}));
+    EXPECT_EQ(backend->handledRequests(), handled + 1) << "one probe";
 
     restart();
     EXPECT_FALSE(runTask(launch->account.hasPendingDeletion()));

@@ -1,43 +1,30 @@
 #include "LocalBackendHarness.h"
-#include "VPNRecordFixtures.h"
 
-#include "CoreKit/Digest.h"
-#include "CoreKit/HMACSigner.h"
-#include "DataKit/API/NetworkAccessTransport.h"
-#include "DataKit/Mappings/VPNMappings.h"
 #include "DataKit/Repositories/NodeRepositoryImpl.h"
-#include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/RunTask.h"
 
 namespace qiv {
 namespace {
 
-using TunnelProfileEndToEnd = test::LocalBackendTest;
+using TunnelProfileEndToEnd = test::DevBackendTest;
 
-using test::LocalHTTPServer;
 using test::ReceivedRequest;
 using test::runTask;
-using test::ServerReply;
 
-// A tunnel profile over the real Qt transport against a local backend: one
-// signed POST with the request's body, the reply mapped with the requested
-// mode; a fetch for another account than the stored session's sends nothing.
+// A tunnel profile over the real Qt transport against the development
+// backend: one signed POST with the request's body, the reply mapped with the
+// requested mode; a fetch for another account than the stored session's
+// sends nothing.
 TEST_F(TunnelProfileEndToEnd, FetchForTheSignedInAccountOverTheRealTransport) {
     NodeRepositoryImpl repository{client, store};
-    // The reply's match mode is not one of the two words: the requested mode stands.
-    const std::string data =
-        test::patched(test::kTunnelProfileJSON, R"([{"op":"replace","path":"/match/mode","value":"sticky"}])");
-    server.on("POST", "/app/v1/tunnel/profile", [&](const ReceivedRequest&) {
-        const nlohmann::json body = {{"code", 0}, {"data", JSONCoding::parse(data)}};
-        return ServerReply{200, {{"ETag", "\"p1\""}}, body.dump(), {}, {}, {}};
-    });
+    runTask(repository.pin({PinScope::Node, "hk-hkg-01"}));
 
-    const TunnelRequest request{TunnelMode::Pinned, {"hk-01"}, {{"jp-tyo-01", 48}}};
-    const TunnelProfile profile = runTask(repository.fetchTunnelProfile(request, "u1"));
-    EXPECT_EQ(profile, toDomain(test::decodeData<TunnelProfileDTO>(data), TunnelMode::Pinned));
+    const TunnelRequest request{TunnelMode::Pinned, {"jp-tyo-01"}, {{"jp-tyo-01", 48}}};
+    const TunnelProfile profile = runTask(repository.fetchTunnelProfile(request, uid));
     EXPECT_EQ(profile.match.mode, TunnelMode::Pinned);
+    EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
     EXPECT_EQ(profile.outbound.address, "203.0.113.10");
-    EXPECT_EQ(profile.exitIPHost, "ip.example.com");
+    EXPECT_EQ(profile.exitIPHost, "ip.qiv.example");
 
     try {
         runTask(repository.fetchTunnelProfile(TunnelRequest::automatic(), "u2"));
@@ -46,18 +33,30 @@ TEST_F(TunnelProfileEndToEnd, FetchForTheSignedInAccountOverTheRealTransport) {
         EXPECT_EQ(error.kind(), DomainError::Kind::SessionChanged);
     }
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    const ReceivedRequest& sent = requests.front();
+    const auto requests = backend->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const ReceivedRequest& sent = requests.back();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, "/app/v1/tunnel/profile");
     EXPECT_EQ(sent.query, "");
-    EXPECT_EQ(sent.body, R"({"mode":"pinned"})");
-    EXPECT_EQ(sent.header("Authorization"), "Bearer A1");
-    EXPECT_EQ(sent.header("Content-Type"), "application/json");
-    const std::string text = "POST\n/app/v1/tunnel/profile\n" + sent.header("X-Timestamp").value_or("") + "\n" +
-                             sent.header("X-Nonce").value_or("") + "\n" + Digest::sha256Hex(sent.body);
-    EXPECT_EQ(sent.header("X-Signature"), HMACSigner(identity.credentials().deviceKey).signatureHex(text));
+    EXPECT_EQ(nlohmann::json::parse(sent.body)["mode"], "pinned");
+    EXPECT_EQ(backend.joinedLog(), "") << "the backend accepted the signature";
+}
+
+// The server address switch points every profile at a local endpoint.
+TEST(TunnelProfileDevBackend, ServerAddressSwitchReachesTheProfile) {
+    devbackend::BackendOptions options;
+    options.tunnelServerAddress = "127.0.0.1";
+    options.tunnelServerPort = 24430;
+    struct Stack : test::DevBackendClient {
+        explicit Stack(devbackend::BackendOptions o) : DevBackendClient(std::move(o)) {}
+    };
+    Stack stack(options);
+    NodeRepositoryImpl repository{stack.client, stack.store};
+    const TunnelProfile profile = runTask(repository.fetchTunnelProfile(TunnelRequest::automatic(), stack.uid));
+    EXPECT_EQ(profile.outbound.address, "127.0.0.1");
+    EXPECT_EQ(profile.outbound.port, 24430);
+    EXPECT_EQ(profile.match.mode, TunnelMode::Auto);
 }
 
 }  // namespace

@@ -1,129 +1,15 @@
 #pragma once
 
-#include "DataKit/API/HTTPTransport.h"
-
-#include <QtCore/QUrl>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
+// The local HTTP server lives beside the development backend, which serves on
+// it too; the tests keep their names for it.
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
 
 namespace qiv::test {
 
-// A request as the server read it off the wire.
-struct ReceivedRequest {
-    std::string method;
-    std::string path;     // the target before '?', exactly as sent
-    std::string query;    // the raw text after '?', empty when there is none
-    HTTPHeaders headers;  // names and values as sent, in the order received
-    std::string body;
-
-    std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
-};
-
-// Lets held replies and trickled pieces go. Opening it lets every present and
-// future wait through; step() lets a given number of waits through.
-class ReplyGate {
-public:
-    void open();
-    void step(std::size_t count = 1);
-    bool isOpen() const;
-    // Waits in progress: tells a test that the server has reached the gate.
-    std::size_t waiting() const;
-
-    // Used by the server: true once passed, false when `limit` ran out or
-    // `abandon()` answered true first (checked every few milliseconds).
-    bool pass(std::chrono::milliseconds limit, const std::function<bool()>& abandon);
-
-private:
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    std::size_t steps_ = 0;
-    std::size_t waiting_ = 0;
-};
-
-// The body sent in chunked encoding, a piece at a time.
-struct Trickle {
-    std::size_t pieceSize = 1;
-    // Real-time pause before every piece after the first.
-    std::chrono::milliseconds interval{0};
-    // When set, every piece after the first waits for one step of this gate
-    // instead, so a test decides exactly when each piece goes.
-    std::shared_ptr<ReplyGate> pace;
-};
-
-// What a handler answers.
-struct ServerReply {
-    int status = 200;
-    // Sent in this order; "Content-Length" (or the chunked encoding of a
-    // trickle) is added unless given here.
-    HTTPHeaders headers;
-    std::string body;
-    // Nothing at all is written until this gate lets the reply through.
-    std::shared_ptr<ReplyGate> hold;
-    std::optional<Trickle> trickle;
-    // Written as it is instead of a formed reply, then the connection closes.
-    std::optional<std::string> raw;
-};
-
-// An HTTP/1.1 server on 127.0.0.1 (a port of its own) for tests, on threads
-// of its own; stopped and joined by its destructor. Handlers run on the
-// server's threads. Every wait of the server is bounded by `waitLimit`, after
-// which it goes on as if released, so a failing test never hangs.
-class LocalHTTPServer {
-public:
-    using Handler = std::function<ServerReply(const ReceivedRequest&)>;
-
-    explicit LocalHTTPServer(std::chrono::milliseconds waitLimit = std::chrono::seconds(10));
-    ~LocalHTTPServer();
-    LocalHTTPServer(const LocalHTTPServer&) = delete;
-    LocalHTTPServer& operator=(const LocalHTTPServer&) = delete;
-
-    std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by `pathAndQuery` (which starts with '/').
-    QUrl url(std::string_view pathAndQuery = "/") const;
-
-    // Answers `method` on `path` (the target without its query). A request no
-    // handler takes goes to the catch-all handler, or gets a 404 without one.
-    void on(std::string method, std::string path, Handler handler);
-    void onAnyRequest(Handler handler);
-
-    std::vector<ReceivedRequest> requests() const;
-    std::size_t requestCount() const;
-    // Connections accepted so far, and those the client closed while a reply
-    // was held or trickling (an abandoned reply).
-    std::size_t connectionCount() const;
-    std::size_t abandonedReplies() const;
-
-private:
-    struct Connection;
-
-    void acceptLoop();
-    void serve(const std::shared_ptr<Connection>& connection);
-    Handler handlerFor(const ReceivedRequest& request) const;
-
-    std::chrono::milliseconds waitLimit_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-
-    mutable std::mutex lock_;
-    bool stopping_ = false;
-    std::vector<std::pair<std::pair<std::string, std::string>, Handler>> routes_;
-    Handler fallback_;
-    std::vector<ReceivedRequest> requests_;
-    std::size_t abandoned_ = 0;
-    std::vector<std::shared_ptr<Connection>> connections_;
-    std::thread acceptThread_;
-};
+using qiv::LocalHTTPServer;
+using qiv::ReceivedRequest;
+using qiv::ReplyGate;
+using qiv::ServerReply;
+using qiv::Trickle;
 
 }  // namespace qiv::test

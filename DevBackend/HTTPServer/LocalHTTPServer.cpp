@@ -1,4 +1,4 @@
-#include "TestSupport/Data/LocalHTTPServer.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,14 +13,12 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace qiv::test {
+namespace qiv {
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t maxHeadSize = 1 << 20;
-constexpr std::size_t maxBodySize = 64 << 20;
 constexpr auto pollSlice = 5ms;
 
 std::string lowercase(std::string_view text) {
@@ -66,6 +64,9 @@ std::string reasonPhrase(int status) {
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
         case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
         case 429: return "Too Many Requests";
         case 500: return "Internal Server Error";
         case 502: return "Bad Gateway";
@@ -82,19 +83,41 @@ bool statusHasNoBody(int status) {
 // receive time-out.
 class Reader {
 public:
-    explicit Reader(int fd) : fd_(fd) {}
+    Reader(int fd, std::size_t maxHeadSize, std::size_t maxBodySize)
+        : fd_(fd), maxHeadSize_(maxHeadSize), maxBodySize_(maxBodySize) {}
+
+    // Set when a read gave up because the head or body passed its limit.
+    bool tooLarge() const { return tooLarge_; }
 
     // The request head up to and without the blank line; none when the
-    // connection ended (or timed out) first.
+    // connection ended (or timed out) first, or the head passed its limit.
     std::optional<std::string> head() {
         for (;;) {
             const auto end = buffer_.find("\r\n\r\n");
-            if (end != std::string::npos) {
+            if (end != std::string::npos && end <= maxHeadSize_) {
                 std::string head = buffer_.substr(0, end);
                 buffer_.erase(0, end + 4);
                 return head;
             }
-            if (buffer_.size() > maxHeadSize || !fill()) return std::nullopt;
+            if (buffer_.size() > maxHeadSize_) {
+                tooLarge_ = true;
+                return std::nullopt;
+            }
+            if (!fill()) return std::nullopt;
+        }
+    }
+
+    // Reads and drops what the peer still sends for a short while, so that a
+    // refusal written before the request was read reaches it (closing with
+    // unread data would reset the connection).
+    void drain(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char chunk[16384];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 10) < 0 && errno != EINTR) return;
+            if ((entry.revents & POLLIN) == 0) continue;
+            if (::recv(fd_, chunk, sizeof chunk, 0) <= 0) return;
         }
     }
 
@@ -115,7 +138,7 @@ public:
                 buffer_.erase(0, end + 2);
                 return text;
             }
-            if (buffer_.size() > maxHeadSize || !fill()) return std::nullopt;
+            if (buffer_.size() > maxHeadSize_ || !fill()) return std::nullopt;
         }
     }
 
@@ -127,7 +150,9 @@ public:
             const std::string_view digits = trimmed(std::string_view(*sizeLine).substr(0, sizeLine->find(';')));
             std::size_t size = 0;
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
-            if (error != std::errc() || end != digits.data() + digits.size() || body.size() + size > maxBodySize) {
+            if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+            if (size > maxBodySize_ || body.size() + size > maxBodySize_) {
+                tooLarge_ = true;
                 return std::nullopt;
             }
             if (size == 0) break;
@@ -155,6 +180,9 @@ private:
     }
 
     int fd_;
+    std::size_t maxHeadSize_;
+    std::size_t maxBodySize_;
+    bool tooLarge_ = false;
     std::string buffer_;
 };
 
@@ -244,17 +272,31 @@ struct LocalHTTPServer::Connection {
     std::thread thread;
 };
 
-LocalHTTPServer::LocalHTTPServer(std::chrono::milliseconds waitLimit) : waitLimit_(waitLimit) {
+std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_view name) {
+    const std::string wanted = lowercase(name);
+    for (const auto& [key, value] : headers) {
+        if (lowercase(key) == wanted) return value;
+    }
+    return std::nullopt;
+}
+
+LocalHTTPServer::LocalHTTPServer(std::chrono::milliseconds waitLimit)
+    : LocalHTTPServer(Options{0, waitLimit, Options{}.maxHeadSize, Options{}.maxBodySize}) {}
+
+LocalHTTPServer::LocalHTTPServer(Options options) : options_(options) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) throw std::runtime_error("LocalHTTPServer: cannot create a socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(options_.port);
+    const int reuse = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     socklen_t length = sizeof address;
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(listener_);
-        throw std::runtime_error("LocalHTTPServer: cannot listen on 127.0.0.1");
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.port));
     }
     port_ = ntohs(address.sin_port);
     acceptThread_ = std::thread([this] { acceptLoop(); });
@@ -299,6 +341,32 @@ void LocalHTTPServer::onAnyRequest(Handler handler) {
     fallback_ = std::move(handler);
 }
 
+void LocalHTTPServer::onRefusal(RefusalHandler handler) {
+    std::lock_guard guard(lock_);
+    refusal_ = std::move(handler);
+}
+
+void LocalHTTPServer::setRecordsRequests(bool records) {
+    std::lock_guard guard(lock_);
+    recordsRequests_ = records;
+}
+
+ServerReply LocalHTTPServer::refusal(int status, const std::string& reason) const {
+    RefusalHandler handler;
+    {
+        std::lock_guard guard(lock_);
+        handler = refusal_;
+    }
+    ServerReply reply{status, {}, {}, {}, {}, {}};
+    if (handler) {
+        try {
+            reply = handler(status, reason);
+        } catch (const std::exception&) {}
+    }
+    reply.headers.emplace_back("Connection", "close");
+    return reply;
+}
+
 std::vector<ReceivedRequest> LocalHTTPServer::requests() const {
     std::lock_guard guard(lock_);
     return requests_;
@@ -340,7 +408,7 @@ void LocalHTTPServer::acceptLoop() {
             return;
         }
         // A stuck client cannot keep a connection thread forever.
-        const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(waitLimit_);
+        const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(options_.waitLimit);
         timeval timeout{static_cast<time_t>(limit.count() / 1'000'000),
                         static_cast<suseconds_t>(limit.count() % 1'000'000)};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -368,32 +436,61 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
         if (!stopping_ && peerClosed(fd)) ++abandoned_;
     };
 
-    Reader reader(fd);
+    Reader reader(fd, options_.maxHeadSize, options_.maxBodySize);
+    // A request that cannot be read whole is answered (when the peer is still
+    // there) and the connection closed: what follows on it cannot be trusted.
+    const auto refuse = [&](int status, const std::string& reason) {
+        const ServerReply reply = refusal(status, reason);
+        std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+        for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+        if (sendAll(fd, out)) {
+            ::shutdown(fd, SHUT_WR);
+            reader.drain(std::chrono::milliseconds(500));
+        }
+    };
     for (;;) {
         auto head = reader.head();
-        if (!head) break;
+        if (!head) {
+            if (reader.tooLarge()) refuse(431, "request head over " + std::to_string(options_.maxHeadSize) + " bytes");
+            break;
+        }
         std::string version;
         auto parsed = parseHead(*head, version);
         if (!parsed) {
-            sendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            refuse(400, "malformed request head");
             break;
         }
         ReceivedRequest request = std::move(*parsed);
         if (lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked") {
             auto body = reader.chunkedBody();
-            if (!body) break;
+            if (!body) {
+                if (reader.tooLarge()) {
+                    refuse(413, "chunked body over " + std::to_string(options_.maxBodySize) + " bytes");
+                } else if (!peerClosed(fd)) {
+                    refuse(400, "malformed chunked body");
+                }
+                break;
+            }
             request.body = std::move(*body);
         } else if (auto length = request.header("Content-Length")) {
             std::size_t size = 0;
             const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), size);
-            if (error != std::errc() || end != length->data() + length->size() || size > maxBodySize) break;
+            if (error != std::errc() || end != length->data() + length->size() || length->empty()) {
+                refuse(400, "unreadable Content-Length");
+                break;
+            }
+            if (size > options_.maxBodySize) {
+                refuse(413, "body of " + std::to_string(size) + " bytes over " + std::to_string(options_.maxBodySize));
+                break;
+            }
             auto body = reader.exactly(size);
             if (!body) break;
             request.body = std::move(*body);
         }
         {
             std::lock_guard guard(lock_);
-            requests_.push_back(request);
+            if (recordsRequests_) requests_.push_back(request);
         }
 
         ServerReply reply;
@@ -407,7 +504,7 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
             reply = ServerReply{404, {}, "no handler for " + request.method + " " + request.path, {}, {}, {}};
         }
 
-        if (reply.hold && !reply.hold->pass(waitLimit_, abandoned) && abandoned()) {
+        if (reply.hold && !reply.hold->pass(options_.waitLimit, abandoned) && abandoned()) {
             countAbandoned();
             break;
         }
@@ -418,12 +515,12 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
 
         const bool isHead = request.method == "HEAD";
         const bool noBody = isHead || statusHasNoBody(reply.status);
-        const bool chunked = reply.trickle && !noBody && !findHeader(reply.headers, "Content-Length");
+        const bool chunked = reply.trickle && !noBody && !headerValue(reply.headers, "Content-Length");
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
         for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
         if (chunked) {
             out += "Transfer-Encoding: chunked\r\n";
-        } else if (!findHeader(reply.headers, "Content-Length") && !statusHasNoBody(reply.status)) {
+        } else if (!headerValue(reply.headers, "Content-Length") && !statusHasNoBody(reply.status)) {
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         }
         out += "\r\n";
@@ -439,7 +536,7 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
             for (std::size_t offset = 0; written && offset < reply.body.size(); offset += pieceSize) {
                 if (offset > 0) {
                     if (reply.trickle->pace) {
-                        if (!reply.trickle->pace->pass(waitLimit_, abandoned) && abandoned()) {
+                        if (!reply.trickle->pace->pass(options_.waitLimit, abandoned) && abandoned()) {
                             written = false;
                             break;
                         }
@@ -470,7 +567,7 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
         }
 
         const bool closeRequested = lowercase(request.header("Connection").value_or("")) == "close" ||
-                                    lowercase(findHeader(reply.headers, "Connection").value_or("")) == "close" ||
+                                    lowercase(headerValue(reply.headers, "Connection").value_or("")) == "close" ||
                                     version == "HTTP/1.0";
         if (closeRequested) break;
     }
@@ -481,4 +578,4 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
     connection->fd = -1;
 }
 
-}  // namespace qiv::test
+}  // namespace qiv

@@ -1,0 +1,109 @@
+// qiv-devbackend: the local development backend. Serves the application's
+// backend API on 127.0.0.1 until interrupted.
+
+#include "DevBackend/DevBackend.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+using namespace qiv;
+using namespace qiv::devbackend;
+
+int main(int argc, char* argv[]) {
+    // The server's threads inherit the mask; this thread waits for the signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qiv-devbackend"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A local development backend for Qiv: the application's backend API on 127.0.0.1 only, its state in memory "
+        "for one run, seeded from JSON fixture files.\n"
+        "The /_admin/ routes (faults, recorded telemetry and consents, mailed codes) have no authentication: "
+        "for local development only, never expose this program to a network."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(
+        {QStringLiteral("p"), QStringLiteral("port")},
+        QStringLiteral("Port on 127.0.0.1 (0: any free port; the one taken is printed)."), QStringLiteral("port"),
+        QStringLiteral("0"));
+    const QCommandLineOption fixturesOption(
+        QStringLiteral("fixtures"),
+        QStringLiteral("Folder of the fixture files (default: beside the program, else the source tree)."),
+        QStringLiteral("folder"));
+    const QCommandLineOption tunnelAddressOption(QStringLiteral("tunnel-server"),
+                                                 QStringLiteral("Server address put into every tunnel profile."),
+                                                 QStringLiteral("address"));
+    const QCommandLineOption tunnelPortOption(QStringLiteral("tunnel-port"),
+                                              QStringLiteral("Server port put into every tunnel profile."),
+                                              QStringLiteral("port"));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("A fault on a route by operation id or *: <route>=<kind>[:<value>][,times:<n>] with kind "
+                       "delay:<ms>, status:<5xx>, ratelimit:<seconds>, malformed, notjson, code:<code>, drop (the work "
+                       "is done, the connection closes without a reply), "
+                       "lost (the work is done, a 502 page replaces the answer). "
+                       "Repeatable. At run time: POST the same text to /_admin/faults, DELETE it to clear."),
+        QStringLiteral("fault"));
+    parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption});
+    parser.process(application);
+
+    BackendOptions options;
+    bool valid = false;
+    const uint port = parser.value(portOption).toUInt(&valid);
+    if (!valid || port > 65535) {
+        std::cerr << "qiv-devbackend: the port must be a number from 0 to 65535\n";
+        return 2;
+    }
+    options.port = static_cast<std::uint16_t>(port);
+    options.fixtures =
+        parser.isSet(fixturesOption)
+            ? std::filesystem::path(parser.value(fixturesOption).toStdString())
+            : DevBackend::defaultFixtures(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    if (parser.isSet(tunnelAddressOption))
+        options.tunnelServerAddress = parser.value(tunnelAddressOption).toStdString();
+    if (parser.isSet(tunnelPortOption)) {
+        const uint tunnelPort = parser.value(tunnelPortOption).toUInt(&valid);
+        if (!valid || tunnelPort == 0 || tunnelPort > 65535) {
+            std::cerr << "qiv-devbackend: the tunnel port must be a number from 1 to 65535\n";
+            return 2;
+        }
+        options.tunnelServerPort = static_cast<std::uint16_t>(tunnelPort);
+    }
+    for (const QString& text : parser.values(faultOption)) {
+        const auto fault = Fault::parse(text.toStdString());
+        if (!fault) {
+            std::cerr << "qiv-devbackend: the fault \"" << text.toStdString() << "\" does not read\n";
+            return 2;
+        }
+        options.faults.push_back(*fault);
+    }
+
+    SystemClock clock;
+    std::mutex logLock;
+    try {
+        DevBackend backend(
+            options, clock, [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); },
+            [&logLock](const std::string& line) {
+                std::lock_guard guard(logLock);
+                std::cerr << "qiv-devbackend: " << line << std::endl;
+            });
+        std::cout << "qiv-devbackend listening on " << backend.baseURL() << "\nport " << backend.port() << std::endl;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        std::cerr << "qiv-devbackend: stopping\n";
+    } catch (const std::exception& error) {
+        std::cerr << "qiv-devbackend: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

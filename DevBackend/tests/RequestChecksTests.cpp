@@ -1,0 +1,247 @@
+#include "DevBackendTestSupport.h"
+
+#include "DevBackend/RequestVerifier.h"
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DevBackendTest;
+using test::WireClient;
+using test::WireReply;
+using Options = WireClient::Options;
+
+using RequestChecks = DevBackendTest;
+
+// Each case breaks one rule of the wire on a request that is otherwise sound
+// and gets the service's refusal; the sound request passes.
+TEST_F(RequestChecks, RefusesWhatTheServiceRefuses) {
+    const std::int64_t now = unixMilliseconds(clock.now());
+    const WireClient stranger = newDevice();
+    const struct {
+        const char* name;
+        Options options;
+        std::int64_t code;
+        int status;
+    } cases[] = {
+        {"sound", {}, 0, 200},
+        {"no device headers", {.deviceHeaders = false}, 1003, 400},
+        {"no signature", {.sign = false}, 2004, 401},
+        {"signed with another key", {.signingKey = stranger.key()}, 2005, 401},
+        {"body changed after signing", {.bodyAfterSigning = R"({"x":1})"}, 2005, 401},
+        {"timestamp six minutes old", {.timestamp = now - 6 * 60'000}, 2006, 401},
+        {"timestamp six minutes ahead", {.timestamp = now + 6 * 60'000}, 2006, 401},
+        {"timestamp four minutes old", {.timestamp = now - 4 * 60'000}, 0, 200},
+    };
+    for (const auto& c : cases) {
+        const WireReply reply = device.send("GET", "/app/v1/me", "", c.options);
+        EXPECT_EQ(reply.code(), c.code) << c.name;
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_TRUE(reply.header("X-Server-Time")) << c.name;
+    }
+}
+
+TEST_F(RequestChecks, TokensMustBeIssuedCurrentAndTheAskingDevices) {
+    const std::string issued = *device.token;
+    device.token.reset();
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 2000);
+    device.token = "at_forged";
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 2002);
+    // Another device presenting this device's token.
+    WireClient other = newDevice();
+    ASSERT_EQ(other.signIn().code(), 0);
+    other.token = issued;
+    EXPECT_EQ(other.send("GET", "/app/v1/me").code(), 2002);
+
+    device.token = issued;
+    clock.advance(59min);
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+    clock.advance(1min);
+    const WireReply expired = device.send("GET", "/app/v1/me");
+    EXPECT_EQ(expired.code(), 2001);
+    EXPECT_EQ(expired.envelope()["msg"], "访问令牌已过期");
+}
+
+TEST_F(RequestChecks, ANonceIsGoodOnceAndAForgedRequestSpendsNone) {
+    const Options once{.nonce = std::string(32, 'a')};
+    const WireClient stranger = newDevice();
+    Options forged = once;
+    forged.signingKey = stranger.key();
+    EXPECT_EQ(device.send("GET", "/app/v1/me", "", forged).code(), 2005);
+    EXPECT_EQ(device.send("GET", "/app/v1/me", "", once).code(), 0);
+    EXPECT_EQ(device.send("GET", "/app/v1/me", "", once).code(), 2007);
+    EXPECT_EQ(device.send("GET", "/app/v1/devices", "", once).code(), 2007) << "per device, not per route";
+    // Another device may use the same nonce.
+    WireClient other = newDevice();
+    ASSERT_EQ(other.signIn().code(), 0);
+    EXPECT_EQ(other.send("GET", "/app/v1/me", "", once).code(), 0);
+}
+
+// The refresh token is good once: the pair is rotated, and the old refresh
+// token is refused afterwards.
+TEST_F(RequestChecks, RefreshRotatesAndRefusesAUsedRefreshToken) {
+    const WireReply signIn = device.signIn();
+    const std::string refresh = signIn.data()["refresh_token"];
+    const nlohmann::json body = {{"refresh_token", refresh}};
+    const WireReply rotated = device.send("POST", "/app/v1/auth/refresh", body.dump());
+    ASSERT_EQ(rotated.code(), 0) << rotated.body;
+    EXPECT_NE(rotated.data()["refresh_token"], refresh);
+    EXPECT_NE(rotated.data()["access_token"], *device.token);
+    EXPECT_EQ(device.send("POST", "/app/v1/auth/refresh", body.dump()).code(), 2003);
+    device.token = rotated.data()["access_token"].get<std::string>();
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+    // The refresh is signed with the device's key like any other request.
+    const WireClient stranger = newDevice();
+    const nlohmann::json next = {{"refresh_token", rotated.data()["refresh_token"]}};
+    EXPECT_EQ(device.send("POST", "/app/v1/auth/refresh", next.dump(), {.signingKey = stranger.key()}).code(), 2005);
+    // An expired refresh token is refused too.
+    clock.advance(std::chrono::hours(24 * 31));
+    EXPECT_EQ(device.send("POST", "/app/v1/auth/refresh", next.dump()).code(), 2003);
+}
+
+// The sign-in is signed with the key its body hands over.
+TEST_F(RequestChecks, SignInIsSignedWithTheKeyItCarries) {
+    WireClient fresh = newDevice();
+    const WireClient stranger = newDevice();
+    const nlohmann::json body = {{"device", {{"model", "X"}, {"os_version", "Y"}}}, {"device_key", fresh.keyBase64()}};
+    EXPECT_EQ(fresh.send("POST", "/app/v1/auth/device", body.dump(), {.signingKey = stranger.key()}).code(), 2005);
+    const nlohmann::json shortKey = {{"device", nlohmann::json::object()}, {"device_key", "AAAA"}};
+    const WireReply refused = fresh.send("POST", "/app/v1/auth/device", shortKey.dump());
+    EXPECT_EQ(refused.code(), 1002);
+    EXPECT_EQ(refused.envelope()["data"]["details"]["reason"], "device_key");
+    const WireReply accepted = fresh.send("POST", "/app/v1/auth/device", body.dump());
+    ASSERT_EQ(accepted.code(), 0);
+    EXPECT_TRUE(accepted.data()["is_new_account"].get<bool>());
+    EXPECT_TRUE(accepted.data()["user"]["uid"].is_string());
+}
+
+TEST_F(RequestChecks, KickedDeviceAndBannedAccountEndTheSession) {
+    WireClient second = newDevice();
+    const nlohmann::json login = {{"email", "demo@qiv.example"},
+                                  {"password", "Qiv2024demo"},
+                                  {"device", {{"model", "X"}, {"os_version", "Y"}}},
+                                  {"device_key", second.keyBase64()}};
+    const WireReply signedIn = second.send("POST", "/app/v1/auth/login", login.dump());
+    ASSERT_EQ(signedIn.code(), 0) << signedIn.body;
+    second.token = signedIn.data()["access_token"].get<std::string>();
+    WireClient third = newDevice();
+    nlohmann::json thirdLogin = login;
+    thirdLogin["device_key"] = third.keyBase64();
+    const WireReply thirdIn = third.send("POST", "/app/v1/auth/login", thirdLogin.dump());
+    ASSERT_EQ(thirdIn.code(), 0);
+    third.token = thirdIn.data()["access_token"].get<std::string>();
+
+    EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + third.deviceId()).code(), 3006);
+    EXPECT_EQ(third.send("DELETE", "/app/v1/devices/nope").code(), 3005);
+    EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + second.deviceId()).code(), 0);
+    const WireReply kicked = second.send("GET", "/app/v1/me");
+    EXPECT_EQ(kicked.code(), 2008);
+    EXPECT_EQ(kicked.envelope()["data"]["details"]["reason"], "kicked");
+
+    backend->setAccountStatus("u-demo", "banned");
+    EXPECT_EQ(third.send("GET", "/app/v1/me").code(), 2009);
+}
+
+// A repeated idempotency key gets the first reply; for a ticket the same key
+// with another content is refused.
+TEST_F(RequestChecks, RepeatedIdempotencyKeyGetsTheFirstResult) {
+    const Options keyed{.extra = {{"Idempotency-Key", "0123456789abcdef01234567"}}};
+    const std::string body = R"({"text":"无法连接东京节点","title":"连接问题"})";
+    const WireReply first = device.send("POST", "/app/v1/operations/tickets", body, keyed);
+    ASSERT_EQ(first.code(), 0) << first.body;
+    const WireReply again = device.send("POST", "/app/v1/operations/tickets", body, keyed);
+    EXPECT_EQ(again.data()["id"], first.data()["id"]);
+    EXPECT_EQ(device.send("GET", "/app/v1/operations/tickets").data()["items"].size(), 1u) << "written once";
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/tickets", R"({"text":"另一个问题","title":"x"})", keyed).code(),
+              3912);
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/tickets", body).code(), 1002) << "the key is required";
+
+    const Options readKey{.extra = {{"Idempotency-Key", "fedcba9876543210fedcba98"}}};
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/notices/n-1005/read", "{}", readKey).data()["read"], true);
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/notices/n-1005/read", "{}", readKey).code(), 0);
+    EXPECT_EQ(device
+                  .send("POST", "/app/v1/operations/notices/n-9999/read", "{}",
+                        {.extra = {{"Idempotency-Key", "aaaaaaaaaaaaaaaaaaaaaaaa"}}})
+                  .code(),
+              3920);
+}
+
+TEST_F(RequestChecks, EntityTagsAnswerNotModified) {
+    for (const char* target : {"/app/v1/config", "/app/v1/promotions"}) {
+        const WireReply whole = device.send("GET", target);
+        ASSERT_EQ(whole.code(), 0) << target;
+        const auto tag = whole.header("ETag");
+        ASSERT_TRUE(tag) << target;
+        const WireReply same = device.send("GET", target, "", {.extra = {{"If-None-Match", *tag}}});
+        EXPECT_EQ(same.status, 304) << target;
+        EXPECT_EQ(same.body, "") << target;
+        EXPECT_TRUE(same.header("X-Server-Time")) << target;
+        EXPECT_EQ(device.send("GET", target, "", {.extra = {{"If-None-Match", "\"other\""}}}).status, 200);
+    }
+    // The configuration goes without a token, unsigned, too.
+    WireClient anonymous = newDevice();
+    EXPECT_EQ(anonymous.send("GET", "/app/v1/config", "", {.sign = false}).code(), 0);
+}
+
+// Bad input never takes the backend down: every refusal has its status and
+// code and a log line, and the next request is served.
+TEST_F(RequestChecks, BadInputIsRefusedWithItsStatusAndLogged) {
+    const WireReply notJSON = device.send("POST", "/app/v1/me/password", "{not json");
+    EXPECT_EQ(notJSON.code(), 1001);
+    EXPECT_EQ(notJSON.status, 400);
+    const WireReply notObject = device.send("POST", "/app/v1/me/password", "[1,2]");
+    EXPECT_EQ(notObject.code(), 1002);
+    const WireReply wrongType =
+        device.send("POST", "/app/v1/browser/search", R"({"query":"天气","page":"two","consent":true})");
+    EXPECT_EQ(wrongType.code(), 1002) << wrongType.body;
+    EXPECT_EQ(wrongType.status, 422);
+    const WireReply tooLarge = device.send("POST", "/app/v1/events", std::string(3 * 1024 * 1024, ' '));
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.code(), 1004);
+    EXPECT_TRUE(tooLarge.header("X-Server-Time"));
+    const WireReply hugeHead = device.send("GET", "/app/v1/me", "", {.extra = {{"X-Long", std::string(40000, 'x')}}});
+    EXPECT_EQ(hugeHead.status, 431);
+    EXPECT_EQ(device.send("GET", "/app/v1/nothing-here").status, 404);
+    EXPECT_EQ(device.send("PATCH", "/app/v1/me").status, 405);
+    EXPECT_EQ(device.exchange("NONSENSE\r\n\r\n").status, 400);
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+    const std::string log = backend.joinedLog();
+    for (const char* fragment : {"1001", "1002", "413", "431", "400"}) {
+        EXPECT_NE(log.find(fragment), std::string::npos) << fragment << " not logged in\n" << log;
+    }
+}
+
+// The log names requests and codes, never a token, key or password.
+TEST_F(RequestChecks, LogHoldsNoSecret) {
+    const std::string password = "Qiv2024demo";
+    WireClient second = newDevice();
+    const nlohmann::json login = {{"email", "demo@qiv.example"},
+                                  {"password", "wrong-Passw0rd"},
+                                  {"device", nlohmann::json::object()},
+                                  {"device_key", second.keyBase64()}};
+    EXPECT_EQ(second.send("POST", "/app/v1/auth/login", login.dump()).code(), 3002);
+    device.send("GET", "/app/v1/me", "", {.signingKey = second.key()});
+    backend->addFault(*devbackend::Fault::parse("getMe=code:2002"));
+    device.send("GET", "/app/v1/me");
+    const std::string log = backend.joinedLog();
+    ASSERT_FALSE(log.empty());
+    for (const std::string& secret :
+         {*device.token, second.keyBase64(), device.keyBase64(), password, std::string("wrong-Passw0rd")}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << "a secret reached the log";
+    }
+}
+
+TEST(RequestVerifier, SignedTextIsMethodTargetTimestampNonceAndBodyHash) {
+    ReceivedRequest request;
+    request.method = "POST";
+    request.path = "/app/v1/nodes/areas";
+    request.query = "country=CN";
+    request.headers = {{"X-Timestamp", "1704067200000"}, {"X-Nonce", "00ff"}};
+    request.body = "{}";
+    EXPECT_EQ(devbackend::RequestVerifier::signedText(request),
+              "POST\n/app/v1/nodes/areas?country=CN\n1704067200000\n00ff\n"
+              "44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a");
+}
+
+}  // namespace
+}  // namespace qiv

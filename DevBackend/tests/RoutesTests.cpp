@@ -1,0 +1,325 @@
+#include "DevBackendTestSupport.h"
+
+#include "CoreKit/Base64.h"
+#include "CoreKit/Digest.h"
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::DevBackendTest;
+using test::WireClient;
+using test::WireReply;
+
+using Routes = DevBackendTest;
+
+json meta() {
+    return {{"model", "ThinkPad X1"}, {"os_version", "Debian 12"}};
+}
+
+TEST_F(Routes, EmailBindingWithItsCodeThenLoginElsewhere) {
+    const json bind = {{"email", "li.lei@qiv.example"}, {"password", "Zhongguo2024"}, {"code", "000000"}};
+    EXPECT_EQ(device.send("POST", "/app/v1/auth/logout").code(), 3010) << "no e-mail yet";
+    EXPECT_EQ(device.send("POST", "/app/v1/me/email/verify-code", R"({"email":"demo@qiv.example"})").code(), 3001);
+    ASSERT_EQ(device.send("POST", "/app/v1/me/email/verify-code", R"({"email":"li.lei@qiv.example"})").code(), 0);
+    const auto code = backend->mailedCode("li.lei@qiv.example");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->size(), 6u);
+    json wrongCode = bind;
+    wrongCode["code"] = *code == "000000" ? "111111" : "000000";
+    EXPECT_EQ(device.send("POST", "/app/v1/me/email", wrongCode.dump()).code(), 3012);
+    json weak = bind;
+    weak["password"] = "short";
+    EXPECT_EQ(device.send("POST", "/app/v1/me/email", weak.dump()).code(), 3007);
+    json good = bind;
+    good["code"] = *code;
+    const WireReply bound = device.send("POST", "/app/v1/me/email", good.dump());
+    ASSERT_EQ(bound.code(), 0) << bound.body;
+    EXPECT_EQ(bound.data()["email"], "li.lei@qiv.example");
+    EXPECT_TRUE(bound.data()["email_bound"].get<bool>());
+    EXPECT_EQ(device.send("POST", "/app/v1/me/email", good.dump()).code(), 3008);
+
+    WireClient laptop = newDevice();
+    const json login = {{"email", "LI.LEI@qiv.example"},
+                        {"password", "Zhongguo2024"},
+                        {"device", meta()},
+                        {"device_key", laptop.keyBase64()}};
+    const WireReply signedIn = laptop.send("POST", "/app/v1/auth/login", login.dump());
+    ASSERT_EQ(signedIn.code(), 0) << signedIn.body;
+    EXPECT_EQ(signedIn.data()["user"]["uid"], bound.data()["uid"]);
+    EXPECT_FALSE(signedIn.data()["is_new_account"].get<bool>());
+    laptop.token = signedIn.data()["access_token"].get<std::string>();
+    const WireReply devices = laptop.send("GET", "/app/v1/devices");
+    ASSERT_EQ(devices.data()["devices"].size(), 2u);
+    EXPECT_EQ(devices.data()["device_limit"], 5);
+    EXPECT_EQ(laptop.send("POST", "/app/v1/auth/logout").code(), 0);
+    EXPECT_EQ(laptop.send("GET", "/app/v1/me").code(), 2008);
+    // The first device signs in again by e-mail, not as a new device account.
+    EXPECT_EQ(device.signIn().code(), 3009);
+}
+
+TEST_F(Routes, PasswordResetAndChange) {
+    WireClient laptop = newDevice();
+    ASSERT_EQ(
+        laptop.send("POST", "/app/v1/auth/password-reset/request", R"({"email":"demo@qiv.example"})", {.sign = false})
+            .code(),
+        0);
+    // An unknown address gets the same answer and no code.
+    EXPECT_EQ(
+        laptop.send("POST", "/app/v1/auth/password-reset/request", R"({"email":"nobody@qiv.example"})", {.sign = false})
+            .code(),
+        0);
+    EXPECT_FALSE(backend->mailedCode("nobody@qiv.example"));
+    const auto code = backend->mailedCode("demo@qiv.example");
+    ASSERT_TRUE(code);
+    json confirm = {{"email", "demo@qiv.example"},
+                    {"code", *code},
+                    {"new_password", "weak"},
+                    {"device", meta()},
+                    {"device_key", laptop.keyBase64()}};
+    EXPECT_EQ(laptop.send("POST", "/app/v1/auth/password-reset/confirm", confirm.dump()).code(), 3007)
+        << "a weak password does not spend the code";
+    confirm["new_password"] = "NewPassw0rd";
+    const WireReply reset = laptop.send("POST", "/app/v1/auth/password-reset/confirm", confirm.dump());
+    ASSERT_EQ(reset.code(), 0) << reset.body;
+    EXPECT_EQ(reset.data()["user"]["uid"], "u-demo");
+    EXPECT_EQ(laptop.send("POST", "/app/v1/auth/password-reset/confirm", confirm.dump()).code(), 3012)
+        << "a code is good once";
+    laptop.token = reset.data()["access_token"].get<std::string>();
+    EXPECT_EQ(laptop.send("POST", "/app/v1/me/password", R"({"old_password":"Qiv2024demo","new_password":"Abcdefg12"})")
+                  .code(),
+              3011);
+    EXPECT_EQ(
+        laptop.send("POST", "/app/v1/me/password", R"({"old_password":"NewPassw0rd","new_password":"abc"})").code(),
+        3007);
+    EXPECT_EQ(laptop.send("POST", "/app/v1/me/password", R"({"old_password":"NewPassw0rd","new_password":"Abcdefg12"})")
+                  .code(),
+              0);
+    EXPECT_EQ(device.send("POST", "/app/v1/me/password", R"({"old_password":"x","new_password":"Abcdefg12"})").code(),
+              3013)
+        << "a device account has no password";
+}
+
+TEST_F(Routes, DeviceLimitAndBannedAccountAtLogin) {
+    const auto login = [&](WireClient& client, const std::string& email, const std::string& password) {
+        const json body = {
+            {"email", email}, {"password", password}, {"device", meta()}, {"device_key", client.keyBase64()}};
+        return client.send("POST", "/app/v1/auth/login", body.dump()).code();
+    };
+    WireClient first = newDevice();
+    WireClient second = newDevice();
+    EXPECT_EQ(login(first, "full@qiv.example", "Qiv2024full"), 0);
+    EXPECT_EQ(login(second, "full@qiv.example", "Qiv2024full"), 3004);
+    EXPECT_EQ(login(second, "banned@qiv.example", "Qiv2024banned"), 2009);
+    EXPECT_EQ(login(second, "full@qiv.example", "wrong"), 3002);
+}
+
+TEST_F(Routes, CatalogueAreasPinningAndTunnelProfiles) {
+    const WireReply catalogue = device.send("GET", "/app/v1/nodes");
+    ASSERT_EQ(catalogue.code(), 0);
+    EXPECT_GE(catalogue.data()["countries"].size(), 5u);
+    EXPECT_TRUE(catalogue.data()["pinned"].is_null());
+    const WireReply areas = device.send("GET", "/app/v1/nodes/areas?country=cn");
+    ASSERT_EQ(areas.code(), 0);
+    EXPECT_GE(areas.data()["areas"].size(), 3u);
+    EXPECT_EQ(areas.data()["areas"][0]["name"], "华南");
+    EXPECT_EQ(device.send("GET", "/app/v1/nodes/areas?country=ZZ").code(), 3301);
+
+    EXPECT_EQ(device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"pinned"})").code(), 3308);
+    EXPECT_EQ(device.send("DELETE", "/app/v1/me/pinned-node").code(), 3308);
+    EXPECT_EQ(device.send("PUT", "/app/v1/me/pinned-node", R"({"scope":"node","node_id":"jp-osa-02"})").code(), 3304);
+    EXPECT_EQ(device.send("PUT", "/app/v1/me/pinned-node", R"({"scope":"node","node_id":"zz-01"})").code(), 3301);
+    const WireReply pinned =
+        device.send("PUT", "/app/v1/me/pinned-node", R"({"scope":"province","province_code":"GD"})");
+    ASSERT_EQ(pinned.code(), 0) << pinned.body;
+    EXPECT_EQ(pinned.data()["node"]["node_id"], "cn-gd-01");
+    EXPECT_EQ(device.send("GET", "/app/v1/me").data()["pinned"]["province_code"], "GD");
+    const WireReply profile = device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"pinned"})");
+    ASSERT_EQ(profile.code(), 0);
+    EXPECT_EQ(profile.data()["node"]["node_id"], "cn-gd-01");
+    EXPECT_EQ(profile.data()["match"]["mode"], "pinned");
+
+    // Automatic: the lowest measured latency among the outbound nodes not excluded.
+    const WireReply automatic = device.send(
+        "POST", "/app/v1/tunnel/profile",
+        R"({"mode":"auto","exclude_node_ids":["hk-hkg-01"],"latency_hints":[{"node_id":"sg-sin-01","rtt_ms":12},{"node_id":"hk-hkg-01","rtt_ms":5}]})");
+    ASSERT_EQ(automatic.code(), 0);
+    EXPECT_EQ(automatic.data()["node"]["node_id"], "sg-sin-01");
+    EXPECT_EQ(automatic.data()["failover"]["primary_node_id"], "sg-sin-01");
+    EXPECT_EQ(automatic.data()["outbound"]["address"], "203.0.113.10");
+    EXPECT_EQ(device.send("DELETE", "/app/v1/me/pinned-node").code(), 0);
+}
+
+TEST(TunnelServerSwitch, PointsEveryProfileAtTheGivenEndpoint) {
+    test::ManualClock clock;
+    devbackend::BackendOptions options;
+    options.tunnelServerAddress = "127.0.0.1";
+    options.tunnelServerPort = 20443;
+    test::RunningDevBackend backend(clock, options);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    const WireReply profile = device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"auto"})");
+    EXPECT_EQ(profile.data()["outbound"]["address"], "127.0.0.1");
+    EXPECT_EQ(profile.data()["outbound"]["port"], 20443);
+}
+
+TEST_F(Routes, OperationsContentPagesThroughItsCursor) {
+    std::vector<std::string> ids;
+    std::string cursor;
+    for (int page = 0; page < 5; ++page) {
+        const WireReply reply =
+            device.send("GET", "/app/v1/operations/content/notices" + (cursor.empty() ? "" : "?after=" + cursor));
+        ASSERT_EQ(reply.code(), 0) << reply.body;
+        const json data = reply.data();
+        for (const json& item : data["items"]) ids.push_back(item["id"]);
+        cursor = data["next_cursor"];
+        if (cursor.empty()) break;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"n-1005", "n-1004", "n-1003", "n-1002", "n-1001"}));
+    EXPECT_EQ(device.send("GET", "/app/v1/operations/content/notices?after=zz").code(), 1002);
+    EXPECT_EQ(device.send("GET", "/app/v1/operations/content/movies").code(), 1002);
+    EXPECT_EQ(device.send("GET", "/app/v1/operations/content/faqs").data()["items"][0]["data"]["title"],
+              "什么是回国线路？");
+}
+
+TEST_F(Routes, InvitationBindAndClaim) {
+    const WireReply invite = device.send("GET", "/app/v1/operations/invite");
+    ASSERT_EQ(invite.code(), 0);
+    const std::string ownCode = invite.data()["code"];
+    const auto keyed = [](const char* key) { return WireClient::Options{.extra = {{"Idempotency-Key", key}}}; };
+    EXPECT_EQ(device
+                  .send("POST", "/app/v1/operations/invite/bind", json{{"code", ownCode}}.dump(),
+                        keyed("aaaaaaaaaaaaaaaaaaaaaaa1"))
+                  .code(),
+              3802);
+    EXPECT_EQ(
+        device.send("POST", "/app/v1/operations/invite/bind", R"({"code":"NOSUCH"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa2"))
+            .code(),
+        3801);
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/invite/claim", "{}", keyed("aaaaaaaaaaaaaaaaaaaaaaa3"))
+                  .data()["awarded_seconds"],
+              0);
+    EXPECT_EQ(
+        device
+            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDEMO"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa4"))
+            .data()["bound"],
+        true);
+    EXPECT_EQ(
+        device
+            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVFULL"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa5"))
+            .code(),
+        3803);
+    EXPECT_EQ(device.send("POST", "/app/v1/operations/invite/claim", "{}", keyed("aaaaaaaaaaaaaaaaaaaaaaa6"))
+                  .data()["awarded_seconds"],
+              604800);
+    // A late binding is refused.
+    WireClient late = newDevice();
+    ASSERT_EQ(late.signIn().code(), 0);
+    clock.advance(std::chrono::hours(24 * 8));
+    ASSERT_EQ(late.signIn().code(), 0) << "the same device account, with a fresh token";
+    EXPECT_EQ(
+        late.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDEMO"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa7"))
+            .code(),
+        3805);
+}
+
+// Every promotion's image names an asset whose bytes hash to that name.
+TEST_F(Routes, PromotionAssetsMatchTheirDigest) {
+    const WireReply promotions = device.send("GET", "/app/v1/promotions");
+    ASSERT_EQ(promotions.code(), 0);
+    ASSERT_FALSE(promotions.data()["ads"].empty());
+    EXPECT_FALSE(promotions.data()["shortcuts"].empty());
+    const json data = promotions.data();
+    for (const json& ad : data["ads"]) {
+        const std::string id = ad["image"]["asset"];
+        const WireReply asset = device.send("GET", "/app/v1/promotions/assets/" + id);
+        ASSERT_EQ(asset.code(), 0) << id;
+        const auto bytes = Base64::decode(asset.data()["data"].get<std::string>());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(Digest::sha256Hex(*bytes), id);
+        EXPECT_EQ(asset.data()["size"], bytes->size());
+    }
+    EXPECT_NE(device.send("GET", "/app/v1/promotions/assets/0000").code(), 0);
+}
+
+TEST_F(Routes, BrowserSearchSuggestAndAssist) {
+    const WireReply first = device.send("POST", "/app/v1/browser/search",
+                                        R"({"query":"北京天气","page":1,"consent":true,"ai":true,"ai_consent":true})");
+    ASSERT_EQ(first.code(), 0) << first.body;
+    EXPECT_EQ(first.data()["items"].size(), 5u);
+    EXPECT_TRUE(first.data()["has_more"].get<bool>());
+    EXPECT_EQ(first.data()["ai_status"], "generated");
+    EXPECT_EQ(first.data()["answer"]["source_indexes"], json::array({1}));
+    const WireReply second =
+        device.send("POST", "/app/v1/browser/search",
+                    R"({"query":"北京天气","page":2,"consent":true,"ai":false,"ai_consent":false})");
+    EXPECT_FALSE(second.data()["has_more"].get<bool>());
+    EXPECT_FALSE(second.data().contains("answer"));
+    EXPECT_EQ(device.send("POST", "/app/v1/browser/search", R"({"query":"","page":1,"consent":true})").code(), 1002);
+    EXPECT_FALSE(device.send("POST", "/app/v1/browser/suggest", R"({"query":"天气","consent":true})")
+                     .data()["suggestions"]
+                     .empty());
+    const WireReply translated =
+        device.send("POST", "/app/v1/browser/assist", R"({"task":"translate","text":"Hello","target":"zh"})");
+    EXPECT_NE(translated.data()["text"].get<std::string>().find("Hello"), std::string::npos);
+    EXPECT_EQ(device.send("POST", "/app/v1/browser/assist", R"({"task":"translate"})").code(), 1002);
+    EXPECT_EQ(device.send("POST", "/app/v1/browser/assist", R"({"task":"dance"})").code(), 1002);
+}
+
+// Uploads are recorded for tests: through the in-process API and the admin route.
+TEST_F(Routes, TelemetryAndConsentsAreRecorded) {
+    const json batch = {
+        {"events",
+         {{{"event_id", "e1"}, {"type", "app_launch"}, {"ts", "2024-01-01T00:00:00.000Z"}, {"props", json::object()}},
+          {{"event_id", "e2"}, {"type", "vpn_connect"}, {"ts", "not a date"}}}}};
+    const WireReply result = device.send("POST", "/app/v1/events", batch.dump());
+    ASSERT_EQ(result.code(), 0);
+    EXPECT_EQ(result.data()["accepted"], 1);
+    EXPECT_EQ(result.data()["rejected"], 1);
+    ASSERT_EQ(backend->recordedEvents().size(), 1u);
+    EXPECT_EQ(backend->recordedEvents()[0]["event_id"], "e1");
+    json tooMany = {{"events", json::array()}};
+    for (int i = 0; i < 201; ++i) tooMany["events"].push_back(batch["events"][0]);
+    EXPECT_EQ(device.send("POST", "/app/v1/events", tooMany.dump()).code(), 3501);
+
+    const json consents = {
+        {"items",
+         {{{"doc", "privacy"}, {"version", "2024-03"}, {"granted", true}, {"at", "2024-01-01T00:00:00.000Z"}}}}};
+    ASSERT_EQ(device.send("POST", "/app/v1/me/consents", consents.dump()).code(), 0);
+    EXPECT_EQ(device.send("GET", "/app/v1/me/consents").data()["items"], consents["items"]);
+    EXPECT_EQ(backend->recordedConsents().size(), 1u);
+    const WireReply admin = device.exchange("GET /_admin/consents HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(json::parse(admin.body).size(), 1u);
+    EXPECT_EQ(device.send("POST", "/app/v1/me/consents", R"({"items":[{"doc":"privacy"}]})").code(), 1002);
+}
+
+TEST_F(Routes, SpeedTestServersAndTheirEndpoints) {
+    const WireReply servers = device.send("GET", "/app/v1/speedtest/servers?routing_mode=global");
+    ASSERT_EQ(servers.code(), 0);
+    const json server = servers.data()["servers"][0];
+    const std::string prefix = backend.baseURL();
+    ASSERT_EQ(server["download_url"].get<std::string>().rfind(prefix, 0), 0u);
+    const std::string token = server["token"];
+    const auto path = [&](const char* key) { return server[key].get<std::string>().substr(prefix.size()); };
+    EXPECT_EQ(device.send("GET", path("download_url") + "?bytes=1000&token=" + token, "", {.sign = false}).body.size(),
+              1000u);
+    EXPECT_EQ(device.send("GET", path("ping_url") + "?token=" + token, "", {.sign = false}).status, 200);
+    EXPECT_EQ(device.send("POST", path("upload_url") + "?token=" + token, std::string(5000, 'x'), {.sign = false})
+                  .envelope()["received"],
+              5000);
+    EXPECT_EQ(device.send("GET", path("ping_url") + "?token=wrong", "", {.sign = false}).status, 403);
+}
+
+TEST_F(Routes, HealthExitIPProbeTargetsAndChannel) {
+    EXPECT_EQ(device.send("GET", "/app/v1/health", "", {.sign = false}).data()["status"], "ok");
+    EXPECT_EQ(device.send("GET", "/app/v1/tunnel/exit-ip").data()["family"], "ipv4");
+    EXPECT_FALSE(device.send("GET", "/app/v1/tunnel/probe-targets").data()["targets"].empty());
+    EXPECT_EQ(device.send("GET", "/app/v1/channel").data()["channel_code"], "");
+    EXPECT_EQ(device.send("POST", "/app/v1/channel/bind", R"({"channel_code":"spring24","ticket":""})")
+                  .data()["channel_code"],
+              "spring24");
+}
+
+}  // namespace
+}  // namespace qiv
