@@ -226,6 +226,11 @@ public:
         events_.push_back("store");
         stored.push_back(std::move(payload));
         if (onStore) onStore();
+        if (holdStore) {
+            auto hold = *holdStore;
+            holdStore.reset();
+            co_await hold.wait();
+        }
         auto result = storeResult;
         co_return result;
     }
@@ -239,6 +244,7 @@ public:
     TunnelConfigDeliveryResult storeResult = TunnelConfigDeliveryResult::stored();
     bool confirmsClear = true;
     std::function<void()> onStore;
+    std::optional<OneShot<bool>> holdStore;  // the next store waits until the test resolves it
     std::vector<Bytes> stored;
     int clears = 0;
 
@@ -280,6 +286,17 @@ struct BackgroundConnect {
     }
 };
 
+// A renewal running in the background.
+struct BackgroundRenewal {
+    bool done = false;
+    bool applied = false;
+
+    QCoro::Task<void> run(SystemTunnelController& controller, TunnelProfile profile, std::int64_t generation) {
+        applied = co_await controller.updateActiveProfile(std::move(profile), generation);
+        done = true;
+    }
+};
+
 // A controller over the fakes above, with the application's poll interval.
 struct ControllerRig {
     ManualClock clock;
@@ -292,6 +309,7 @@ struct ControllerRig {
     InMemoryKeyValueStore settings;
     SettingsPendingClearFlag pendingClear{settings};
     std::unique_ptr<SystemTunnelController> controller = make(service);
+    std::vector<QCoro::Task<void>> background;  // tasks a fake started, kept until the test ends
 
     std::unique_ptr<SystemTunnelController> make(std::shared_ptr<TunnelConfigDelivering> delivery) {
         return std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
@@ -308,6 +326,12 @@ struct ControllerRig {
     }
     // No configuration service: every hand-off goes in the start options.
     void withoutService() { controller = make(nullptr); }
+
+    // A connect that succeeds at once; the tunnel stays connected.
+    void connectOnce() {
+        session->replies.push_back(probeReply(TunnelProbeOutcome::passed(10)));
+        runTask(controller->connect(profile(), durationFromSeconds(60.0)));
+    }
 
     TunnelProfile profile(std::string nodeId = "jp-tokyo-01") const {
         auto p = samples::outboundProfile(TunnelProfile::RoutingMode::Rule);
