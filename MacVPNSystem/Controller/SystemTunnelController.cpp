@@ -46,6 +46,14 @@ std::string SystemTunnelController::newConfigId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
 }
 
+std::string SystemTunnelController::setupLine(const std::optional<EmbeddedSystemExtension>& embedded,
+                                              bool hasServerRequirement) {
+    const std::string version = embedded ? embedded->version.description() : std::string("未找到");
+    const std::string service = embedded && embedded->machServiceName ? *embedded->machServiceName : "无";
+    return "隧道控制：内嵌扩展 " + version + "，XPC " + service + "，服务端签名要求 " +
+           (hasServerRequirement ? "已设置" : "无（App 未签名）");
+}
+
 std::int64_t SystemTunnelController::generation() const {
     std::lock_guard guard(fields_->lock);
     return fields_->generation;

@@ -10,6 +10,7 @@
 #include "DomainKit/VPN/VPNController.h"
 #include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
 #include "MacVPNSystem/Authorization/TunnelAuthorization.h"
+#include "MacVPNSystem/Extension/EmbeddedSystemExtension.h"
 #include "MacVPNSystem/Extension/SystemExtensionControlling.h"
 #include "MacVPNSystem/Gate/TunnelOperationGate.h"
 #include "MacVPNSystem/Gate/TunnelPendingClearFlag.h"
@@ -87,6 +88,12 @@ public:
     static VPNStatus map(const TunnelSessionControlling& session, Date now);
 
     std::int64_t generation() const;
+
+    // The start-up log line of the application's controller: the tunnel program
+    // the application carries, its configuration service (there is a client only
+    // when the program declares one), and whether the service's identity is
+    // checked (a development build has none to check).
+    static std::string setupLine(const std::optional<EmbeddedSystemExtension>& embedded, bool hasServerRequirement);
 
 private:
     // What the connect's staging hands to the start.

@@ -215,5 +215,35 @@ TEST(SystemTunnelStatus, TheStreamWaitsForAConfigurationThatDoesNotExistYet) {
     stream.cancel();
 }
 
+TEST(SystemTunnelController, TheStartUpLineNamesTheCarriedProgramItsServiceAndTheIdentityCheck) {
+    const EmbeddedSystemExtension withService{"com.veltrasso.tunnel", {"87", "1.4.2"}, "qiv-tunnel-config"};
+    const EmbeddedSystemExtension withoutService{"com.veltrasso.tunnel", {"87", "1.4.2"}, std::nullopt};
+    struct Case {
+        std::optional<EmbeddedSystemExtension> embedded;
+        bool signedBuild;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {withService, true, "隧道控制：内嵌扩展 1.4.2(87)，XPC qiv-tunnel-config，服务端签名要求 已设置"},
+        {withService, false, "隧道控制：内嵌扩展 1.4.2(87)，XPC qiv-tunnel-config，服务端签名要求 无（App 未签名）"},
+        {withoutService, true, "隧道控制：内嵌扩展 1.4.2(87)，XPC 无，服务端签名要求 已设置"},
+        {std::nullopt, false, "隧道控制：内嵌扩展 未找到，XPC 无，服务端签名要求 无（App 未签名）"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SystemTunnelController::setupLine(c.embedded, c.signedBuild), c.line);
+}
+
+TEST(SystemTunnelController, AFreshControllerHasNoTunnelToReportAndStartsAtGenerationZero) {
+    ControllerRig rig;
+    EXPECT_EQ(rig.controller->generation(), 0);
+    EXPECT_FALSE(runTask(rig.controller->activeTunnelSummary()));
+}
+
+TEST(SystemTunnelController, PlatformFailuresReachTheDomainThroughOneMapping) {
+    const auto map = [](auto failure) { return SystemTunnelController::mapError(std::make_exception_ptr(failure)); };
+    EXPECT_EQ(map(DomainError::network()), DomainError::network());
+    EXPECT_EQ(map(TunnelManagerError(5, "denied")), DomainError::vpnPermissionDenied());
+    EXPECT_EQ(map(TunnelManagerError(7, "另一个错误")), DomainError::vpnConfigurationFailed("另一个错误"));
+}
+
 }  // namespace
 }  // namespace qiv
