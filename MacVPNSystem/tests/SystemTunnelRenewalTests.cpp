@@ -76,10 +76,8 @@ TEST(SystemTunnelRenewal, TheGuardRefusesWhatNoLongerFitsTheRunningTunnel) {
                        std::int64_t&) { rig.service->storeResult = TunnelConfigDeliveryResult::refused("too new"); }},
         {"generation moved during the store",
          [](ControllerRig& rig, TunnelProfile&, std::int64_t&) {
-             rig.service->onStore = [&rig] {
-                 rig.service->onStore = nullptr;
-                 rig.background.push_back(rig.controller->disconnect());
-             };
+             // The renewal's store is the only one after the connect.
+             rig.service->onStore = [&rig] { rig.background.push_back(rig.controller->disconnect()); };
          }},
     };
     for (const auto& c : cases) {
