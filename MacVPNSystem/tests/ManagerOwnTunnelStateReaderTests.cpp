@@ -127,6 +127,14 @@ TEST_F(ManagerOwnTunnelStateTest, TheGuardGivesUpOnATunnelThatStaysUpOrAProgramT
     pauses = 0;
     EXPECT_EQ(confirmFailure(guard), DomainError::vpnConfigurationFailed(TunnelAuthenticationGuard::unreadableText));
     EXPECT_EQ(pauses, 0) << "an unreadable state fails at once";
+
+    // The program comes back; the client's resubscription, waiting on the
+    // injected clock, ends instead of being left asleep.
+    h.start();
+    ASSERT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() > 0; }));
+    h.clock.advance(2s);
+    EXPECT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() == 0; }));
+    EXPECT_EQ(runTask(reader.readOwn({})), (OwnTunnelState{Kind::Disconnected, withdrawn}));
 }
 
 }  // namespace
