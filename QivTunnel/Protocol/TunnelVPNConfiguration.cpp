@@ -16,7 +16,7 @@ bool isValidConfigurationIdentifier(const std::string& identifier) {
 std::optional<std::string> TunnelVPNConfiguration::problem() const {
     if (!identifier.empty() && !isValidConfigurationIdentifier(identifier)) return "配置标识无效";
     if (localizedDescription.size() > maxDescriptionBytes) return "配置名称过长";
-    const TunnelProviderProtocol& p = protocolConfiguration;
+    const TunnelVPNProtocolConfiguration& p = protocolConfiguration;
     if (p.providerBundleIdentifier.size() > maxBundleIdentifierBytes) return "提供者标识过长";
     if (p.serverAddress && p.serverAddress->size() > maxServerAddressBytes) return "服务器地址过长";
     if (p.providerConfiguration) {
@@ -52,7 +52,7 @@ TunnelVPNConfiguration TunnelVPNConfiguration::fromCbor(const QCborMap& map) {
     configuration.localizedDescription = TunnelWire::optionalText(map, "localizedDescription").value_or("");
     configuration.enabled = TunnelWire::optionalBool(map, "enabled").value_or(false);
     const QCborMap protocol = TunnelWire::map(map, "protocol");
-    TunnelProviderProtocol& p = configuration.protocolConfiguration;
+    TunnelVPNProtocolConfiguration& p = configuration.protocolConfiguration;
     p.providerBundleIdentifier = TunnelWire::optionalText(protocol, "providerBundleIdentifier").value_or("");
     p.serverAddress = TunnelWire::optionalText(protocol, "serverAddress");
     if (auto provider = TunnelWire::optionalMap(protocol, "providerConfiguration")) {

@@ -11,14 +11,14 @@
 namespace qiv {
 
 // The tunnel-provider part of a saved VPN configuration.
-struct TunnelProviderProtocol {
+struct TunnelVPNProtocolConfiguration {
     std::string providerBundleIdentifier;
     std::optional<std::string> serverAddress;
     // A JSON object; replaced whole on every save.
     std::optional<nlohmann::json> providerConfiguration;
     bool disconnectOnSleep = false;
 
-    bool operator==(const TunnelProviderProtocol&) const = default;
+    bool operator==(const TunnelVPNProtocolConfiguration&) const = default;
 };
 
 // One saved VPN configuration of one user, as the tunnel program keeps it.
@@ -33,7 +33,7 @@ struct TunnelVPNConfiguration {
     std::string identifier;
     std::string localizedDescription;
     bool enabled = false;
-    TunnelProviderProtocol protocolConfiguration;
+    TunnelVPNProtocolConfiguration protocolConfiguration;
 
     bool operator==(const TunnelVPNConfiguration&) const = default;
 
