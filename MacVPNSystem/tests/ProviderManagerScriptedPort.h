@@ -32,6 +32,7 @@ public:
         if (saveError) throw *saveError;
         if (record.id.empty()) {
             record.id = "cfg-" + std::to_string(++lastId);
+            record.status = {TunnelConnectionStatus::Disconnected, std::nullopt};  // a new one's tunnel is down
             records.push_back(record);
         } else {
             for (auto& kept : records)
