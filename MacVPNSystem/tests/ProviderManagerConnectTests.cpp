@@ -357,5 +357,31 @@ TEST(ProviderManagerConnect, TheTimeLimitOfThePortIsLeftToTheCaller) {
     EXPECT_EQ(f.port.count("start cfg-1"), 1u);
 }
 
+TEST(ProviderManagerConnect, TheConnectWaitShrinksWithWhatIsLeftOfTheBudget) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds beforeStart;  // spent between the prepared manager and the accepted start
+        std::chrono::milliseconds wait;         // the connect wait that is left
+    } cases[] = {
+        {"nothing spent", 0ms, 30s},
+        {"40 s spent", 40s, 20s},
+        {"59.5 s spent: at least 1 s", 59500ms, 1s},
+    };
+    for (const auto& c : cases) {
+        ProviderFixture f;
+        f.port.onStart = [&](const std::string& id) {
+            f.clock.advance(c.beforeStart);
+            f.port.publish(id, Status::Connecting);
+        };
+        Attempt attempt;
+        auto task = runConnect(f.controller, f.profile(), {}, &attempt);
+        f.advanceUntilDone(attempt, c.wait - ProviderManagerVPNController::pollInterval);
+        EXPECT_FALSE(attempt.done) << c.name;
+        f.advanceUntilDone(attempt, 2 * ProviderManagerVPNController::pollInterval);
+        ASSERT_TRUE(attempt.done) << c.name;
+        EXPECT_EQ(attempt.errorAs<DomainError>(), TunnelConnectFlow::timeoutFailure()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace qiv
