@@ -107,18 +107,21 @@ std::optional<TunnelVPNConfiguration> TunnelConfigurationStore::find(uid_t owner
 }
 
 TunnelVPNConfiguration TunnelConfigurationStore::save(uid_t owner, TunnelVPNConfiguration configuration) {
-    if (auto problem = configuration.problem()) throw TunnelConfigurationStoreError(*problem);
+    if (auto problem = configuration.problem())
+        throw TunnelConfigurationStoreError(TunnelConfigurationStoreError::Kind::Invalid, *problem);
     Read current = read(owner);
     if (configuration.identifier.empty()) {
         if (current.configurations.size() >= maxConfigurations) {
-            throw TunnelConfigurationStoreError("VPN 配置过多，请先删除不用的配置");
+            throw TunnelConfigurationStoreError(TunnelConfigurationStoreError::Kind::Invalid,
+                                                "VPN 配置过多，请先删除不用的配置");
         }
         configuration.identifier = makeIdentifier_();
         current.configurations.push_back(configuration);
     } else {
         auto it = std::find_if(current.configurations.begin(), current.configurations.end(),
                                [&](const auto& c) { return c.identifier == configuration.identifier; });
-        if (it == current.configurations.end()) throw TunnelConfigurationStoreError("VPN 配置已不存在");
+        if (it == current.configurations.end())
+            throw TunnelConfigurationStoreError(TunnelConfigurationStoreError::Kind::Gone, "VPN 配置已不存在");
         *it = configuration;
     }
     write(owner, current.configurations, current.unreadable);
@@ -138,7 +141,8 @@ void TunnelConfigurationStore::write(uid_t owner, const std::vector<TunnelVPNCon
                                      bool keepAside) {
     if (auto problem = layout_.prepareUserFolder(owner)) {
         qCCritical(category()).noquote() << QString::fromStdString("状态目录不可用：" + *problem);
-        throw TunnelConfigurationStoreError("无法保存 VPN 配置：状态目录不可用");
+        throw TunnelConfigurationStoreError(TunnelConfigurationStoreError::Kind::Storage,
+                                            "无法保存 VPN 配置：状态目录不可用");
     }
     const std::filesystem::path file = layout_.configurationsFile(owner);
     if (keepAside) {
@@ -157,7 +161,7 @@ void TunnelConfigurationStore::write(uid_t owner, const std::vector<TunnelVPNCon
     } catch (const std::exception& error) {
         qCCritical(category()).noquote()
             << QStringLiteral("写入用户 %1 的 VPN 配置失败：%2").arg(owner).arg(QString::fromUtf8(error.what()));
-        throw TunnelConfigurationStoreError("无法保存 VPN 配置");
+        throw TunnelConfigurationStoreError(TunnelConfigurationStoreError::Kind::Storage, "无法保存 VPN 配置");
     }
 }
 

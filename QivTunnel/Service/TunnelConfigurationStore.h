@@ -17,7 +17,18 @@ namespace qiv {
 // Why a save or removal did not happen; the text is for the user.
 class TunnelConfigurationStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        Invalid,  // the request itself cannot be stored (bad fields, too many)
+        Gone,     // the configuration it names no longer exists
+        Storage,  // the state folder or the file failed
+    };
+
+    TunnelConfigurationStoreError(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 // The saved VPN configurations of every user, one root-only file per owning

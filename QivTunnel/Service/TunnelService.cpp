@@ -40,6 +40,17 @@ struct RequestError {
     std::string message;
 };
 
+// The store's reasons keep their own codes, so the application tells a
+// configuration that is gone or refused apart from a failed disk.
+RequestError storeRefusal(const TunnelConfigurationStoreError& error) {
+    switch (error.kind()) {
+        case TunnelConfigurationStoreError::Kind::Invalid: return {Code::invalidRequest, error.what()};
+        case TunnelConfigurationStoreError::Kind::Gone: return {Code::notFound, error.what()};
+        case TunnelConfigurationStoreError::Kind::Storage: break;
+    }
+    return {Code::storeFailed, error.what()};
+}
+
 bool active(Status status) {
     return status == Status::Connecting || status == Status::Connected || status == Status::Reasserting ||
            status == Status::Disconnecting;
@@ -246,7 +257,7 @@ QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid
         try {
             result.insert(TunnelWire::key("configuration"), configurations_.save(owner, configuration).toCbor());
         } catch (const TunnelConfigurationStoreError& error) {
-            throw RequestError{Code::storeFailed, error.what()};
+            throw storeRefusal(error);
         }
     } else if (op == Op::remove) {
         const std::string identifier = identifierOf(message);
@@ -258,7 +269,7 @@ QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid
         try {
             removed = configurations_.remove(owner, identifier);
         } catch (const TunnelConfigurationStoreError& error) {
-            throw RequestError{Code::storeFailed, error.what()};
+            throw storeRefusal(error);
         }
         result.insert(TunnelWire::key("removed"), removed);
         if (removed) {

@@ -162,6 +162,28 @@ TEST_F(TunnelServiceTest, StartsOfMissingOrDisabledConfigurationsAreRefused) {
     EXPECT_TRUE(h.runner.starts.empty());
 }
 
+// A save the store refuses keeps its reason apart from a failed disk: a
+// configuration that is gone is notFound, one it cannot take invalidRequest.
+TEST_F(TunnelServiceTest, RefusedSavesTellWhy) {
+    auto client = h.connect();
+    const std::string identifier = ServiceHarness::saveConfiguration(*client);
+    const auto saveAs = [&](const std::string& id) {
+        TunnelVPNConfiguration configuration;
+        configuration.identifier = id;
+        configuration.localizedDescription = "Qiv 浏览器";
+        configuration.protocolConfiguration.providerBundleIdentifier = "com.veltrasso.qiv.tunnel";
+        return client->errorCode(Op::save, QCborMap{{QStringLiteral("configuration"), configuration.toCbor()}});
+    };
+    EXPECT_TRUE(client->result(Op::remove, ServiceHarness::withIdentifier(identifier))
+                    .value(QStringLiteral("removed"))
+                    .toBool());
+    EXPECT_EQ(saveAs(identifier), QStringLiteral("notFound"));
+    for (std::size_t i = 0; i < TunnelConfigurationStore::maxConfigurations; ++i) {
+        ServiceHarness::saveConfiguration(*client);
+    }
+    EXPECT_EQ(saveAs(""), QStringLiteral("invalidRequest"));
+}
+
 TEST_F(TunnelServiceTest, OneTunnelOnTheHostAndEachUserSeesOnlyTheirOwn) {
     h.actAs = 1000;
     auto owner = h.connect();
