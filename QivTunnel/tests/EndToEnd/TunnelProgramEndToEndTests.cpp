@@ -3,6 +3,7 @@
 #include "MacTunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Client/TunnelConfigSocketClient.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
+#include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/tests/Host/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -12,9 +13,11 @@
 
 #include <cstring>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -77,7 +80,7 @@ private:
 };
 
 // A payload the runner accepts, for the stand-in core in `mode`.
-Bytes payloadFor(const std::string& mode, std::string* configId) {
+Bytes payloadFor(const std::string& mode, std::string* configId, int probeTimeoutMs) {
     const Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     SharedTunnelConfig config;
     config.xrayConfigJSON = standinConfiguration(mode);
@@ -94,8 +97,7 @@ Bytes payloadFor(const std::string& mode, std::string* configId) {
     config.configId = "3f0c2a51-6d7e-4b8f-9a0b-1c2d3e4f5a6b";
     config.credentialFingerprint = "9a16dc9c76209a860c3adf02066873d4";
     config.probe.urls = {std::string("http://") + NetnsPair::farAddress + "/generate_204"};
-    // Room for a freshly started core on a loaded machine; a passing probe returns at once.
-    config.probe.timeoutMs = 8000;
+    config.probe.timeoutMs = probeTimeoutMs;
     *configId = config.configId;
     return TunnelConfigPayload::make(config, now).encoded();
 }
@@ -114,9 +116,11 @@ struct Application {
                          [this](const TunnelStatusReport& report) { reports.push_back(report); });
     }
 
-    void saveAndStore(const std::string& mode) {
+    // The default probe time gives a freshly started core room on a loaded
+    // machine (a passing probe returns at once).
+    void saveAndStore(const std::string& mode, int probeTimeoutMs = 8000) {
         std::string configId;
-        const Bytes payload = payloadFor(mode, &configId);
+        const Bytes payload = payloadFor(mode, &configId, probeTimeoutMs);
         TunnelVPNConfiguration configuration;
         configuration.localizedDescription = "Qiv 浏览器";
         configuration.enabled = true;
@@ -240,6 +244,82 @@ TEST(TunnelEndToEnd, AKilledProgramsHostStateIsRestoredAtItsNextStart) {
     }
     TunnelProgramRun again;
     expectHostRestored(resolverBefore);
+}
+
+// While the tunnel connects (its probe through a core that drops everything
+// fails), other processes' traffic goes nowhere but the TUN, and the failure
+// leaves the host as it was.
+TEST(TunnelEndToEnd, NothingLeavesBesideTheTunnelWhileItConnects) {
+    QIV_RUN_IN_NETNS();
+    const std::string resolverBefore = readText("/etc/resolv.conf");
+    TunnelProgramRun program;
+    Application app;
+    app.saveAndStore("drop", 3000);
+    runTask(app.service.subscribe(), 20s);
+    app.start();
+    ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Connecting));
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/while-connecting", 1000ms), -ETIMEDOUT);
+    EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "leak.example", 1000ms).rfind("error:", 0), 0u);
+    ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Disconnected));
+    EXPECT_FALSE(app.sawStatus(TunnelConnectionStatus::Connected));
+    EXPECT_TRUE(runTask(app.service.lastDisconnectError(app.identifier), 20s).has_value());
+
+    // Read as the failure ended the attempt: afterwards the host's own routes
+    // rightly carry traffic again.
+    for (const auto& event : NetnsTest::context().farEvents()) {
+        EXPECT_NE(event.kind, "http") << event.source << " " << event.detail;
+        EXPECT_NE(event.kind, "dns") << event.source << " " << event.detail;
+        const bool tcp80 = event.detail.find(" tcp 80") != std::string::npos;
+        const bool udp53 = event.detail.find(" udp 53") != std::string::npos;
+        if (event.kind == "packet" && (tcp80 || udp53)) {
+            EXPECT_EQ(event.source, NetnsPair::nearAltAddress) << event.detail;
+        }
+    }
+    expectHostRestored(resolverBefore);
+}
+
+// The other user's half of the next test, run by this binary as nobody.
+TEST(TunnelEndToEnd, DISABLED_AnotherUserSeesNothingOfTheOwner) {
+    const char* identifier = std::getenv("QIV_E2E_OWNER_CONFIGURATION");
+    ASSERT_NE(identifier, nullptr);
+    ASSERT_NE(::getuid(), 0u);
+    TimerSleeper sleeper;
+    TunnelServiceClient service({.runFolder = TunnelProgramRun::runFolder()}, sleeper);
+    EXPECT_TRUE(runTask(service.loadAll(), 20s).empty());
+    EXPECT_FALSE(runTask(service.stop(std::string(identifier), std::nullopt), 20s));
+    EXPECT_FALSE(runTask(service.stop(std::nullopt, std::nullopt), 20s));
+}
+
+TEST(TunnelEndToEnd, AnotherUserCannotSeeOrStopTheOwnersTunnel) {
+    QIV_RUN_IN_NETNS();
+    const auto nobody = CoreProcess::lookUpUser(testCoreUser);
+    ASSERT_TRUE(nobody);
+    TunnelProgramRun program;
+    Application app;
+    app.saveAndStore("forward");
+    runTask(app.service.subscribe(), 20s);
+    app.start();
+    ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Connected));
+
+    // The harness leaves the work folder searchable by other users, as the run folder under it is.
+    const std::string self = TunnelProgramRun::selfPath().string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("QIV_E2E_OWNER_CONFIGURATION", app.identifier.c_str(), 1);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->gid) != 0 || ::setuid(nobody->uid) != 0) ::_exit(120);
+        ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
+                "--gtest_filter=TunnelEndToEnd.DISABLED_AnotherUserSeesNothingOfTheOwner", nullptr);
+        ::_exit(121);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The owner's tunnel and configuration are untouched.
+    EXPECT_EQ(runTask(app.service.status(app.identifier), 20s).status, TunnelConnectionStatus::Connected);
+    EXPECT_EQ(runTask(app.service.loadAll(), 20s).size(), 1u);
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/still-up", 8s), 204);
 }
 
 }  // namespace
