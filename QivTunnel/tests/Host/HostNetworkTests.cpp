@@ -117,6 +117,12 @@ TEST(HostNetwork, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
     EXPECT_TRUE(descriptors.count(3)) << "no descriptor 3";
     EXPECT_EQ(std::filesystem::read_symlink(proc + "/fd/3"), "/dev/net/tun");
 
+    // What reached the far side while the tunnel was up. Read before the
+    // teardown: a tunnelled socket whose last packet the core had not
+    // handled when it stopped (the fetch's FIN on a loaded machine)
+    // retransmits once the rules are gone, and that copy rightly leaves by
+    // the host's own routes, still carrying the TUN's address.
+    const auto farEventsWhileUp = NetnsTest::context().farEvents();
     core.stop();
     EXPECT_TRUE(HostRouting::remove(HostRouting::defaultTable, identity->uid).empty());
     for (const char* family : {"-4", "-6"}) {
@@ -131,7 +137,7 @@ TEST(HostNetwork, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
     // What reached the far side came from the core's own address: it went
     // straight out, not back into the TUN; nothing came from elsewhere.
     bool served = false;
-    for (const auto& event : NetnsTest::context().farEvents()) {
+    for (const auto& event : farEventsWhileUp) {
         if (event.kind == "http") {
             EXPECT_EQ(event.source, NetnsPair::nearAltAddress) << event.detail;
             served = served || event.detail == "/through-core";
