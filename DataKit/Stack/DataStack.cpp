@@ -25,6 +25,23 @@
 
 namespace qiv {
 
+namespace {
+
+// The local clock corrected by the last server time sample; durations stay
+// the local clock's.
+class ServerCorrectedClock final : public Clock {
+public:
+    ServerCorrectedClock(const ServerTimeOffset& offset, const Clock& local) : offset_(offset), local_(local) {}
+    Date now() const override { return offset_.correctedNow(); }
+    Nanoseconds uptime() const override { return local_.uptime(); }
+
+private:
+    const ServerTimeOffset& offset_;
+    const Clock& local_;
+};
+
+}  // namespace
+
 DataStack::DataStack(AppEnvironment environment, SecureStore& secureStore, HTTPTransport& transport,
                      std::filesystem::path configCacheDirectory, DeviceMetaDTO deviceMeta,
                      LatencyProbing& latencyProber, RetryScheduling& retryScheduler, const Clock& clock,
@@ -48,6 +65,7 @@ DataStack::DataStack(AppEnvironment environment, SecureStore& secureStore, HTTPT
 
     // Both closures hold only what lives as long as the stack.
     serverNow_ = [offset = timeOffset_.get()] { return offset->correctedNow(); };
+    serverClock_ = std::make_unique<ServerCorrectedClock>(*timeOffset_, clock_);
     currentAccountId_ = [store = sessionStore_.get()]() -> QCoro::Task<std::optional<std::string>> {
         const std::optional<StoredSession> session = store->current();
         co_return session ? session->accountId() : std::nullopt;
@@ -90,6 +108,11 @@ std::filesystem::path DataStack::configCacheDirectory(const std::filesystem::pat
 std::filesystem::path DataStack::configCacheDirectory(const std::string& bundleIdentifier) {
     return configCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
                                 bundleIdentifier);
+}
+
+AccountServices DataStack::accountServices(VPNController& vpn) {
+    return AccountServices::assemble(*auth_, *account_, *config_, *telemetry_, vpn, *sessionEvents_, *serverClock_,
+                                     sleeper_);
 }
 
 ConfigRepository& DataStack::config() const {

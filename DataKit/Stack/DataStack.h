@@ -12,6 +12,7 @@
 #include "DataKit/Stack/StoppableRetryScheduler.h"
 #include "DataKit/Stores/SessionStore.h"
 #include "DomainKit/Account/AccountRepository.h"
+#include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Account/AuthRepository.h"
 #include "DomainKit/Account/SessionEvents.h"
 #include "DomainKit/Browser/BrowserAssistRepository.h"
@@ -27,6 +28,7 @@
 #include "DomainKit/VPN/LatencyProbing.h"
 #include "DomainKit/VPN/NodeRepository.h"
 #include "DomainKit/VPN/PinnedScopeCache.h"
+#include "DomainKit/VPN/VPNController.h"
 
 #include <filesystem>
 #include <functional>
@@ -117,6 +119,12 @@ public:
     // A lowercase UUID made once per stack.
     const std::string& telemetrySessionId() const { return telemetrySessionId_; }
 
+    // The account feature's use cases over this stack's repositories and
+    // session-event hub, on the server-corrected clock; `vpn` (which must
+    // outlive the bundle) is the tunnel they bring down. Each call assembles
+    // a new bundle over the same repositories.
+    AccountServices accountServices(VPNController& vpn);
+
     // Reads the secret store once: its failure (a locked or unreachable
     // keyring) is thrown unchanged as SecureStoreError. Writes nothing.
     void checkSecureStore();
@@ -140,6 +148,8 @@ private:
     Sleeper& sleeper_;
     std::string telemetrySessionId_;
     std::function<Date()> serverNow_;
+    // serverNow_ as a Clock, for the account use cases.
+    std::unique_ptr<Clock> serverClock_;
     ConsentUploader::AccountIdProvider currentAccountId_;
 
     std::unique_ptr<SessionEvents> sessionEvents_;

@@ -47,6 +47,12 @@ public:
                          {"created_at", "2024-01-01T00:00:00.000Z"}}},
                        {"is_new_account", true}});
         }
+        if (method == "GET" && path == "/app/v1/me") {
+            return ok({{"uid", "u1"},
+                       {"email_bound", false},
+                       {"status", "active"},
+                       {"created_at", "2024-01-01T00:00:00.000Z"}});
+        }
         if (method == "GET" && path == "/app/v1/config") {
             if (ifNoneMatch == "\"c1\"") return Answer{304, {}, ""};
             Answer a = ok({{"etag", "c1"},

@@ -6,6 +6,7 @@
 #include "DataKit/Repositories/TelemetryRepositoryImpl.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
 #include "DomainKit/Retry/TaskRetryScheduler.h"
+#include "DomainKit/tests/AccountFakes.h"
 #include "TestSupport/Data/ScriptedHTTPTransport.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
@@ -128,6 +129,34 @@ TEST_F(DataStackTest, EachStackHasItsOwnTelemetrySession) {
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(id, QString::fromStdString(id).toLower().toStdString());
     EXPECT_NE(id, second->telemetrySessionId());
+}
+
+// Two bundles of account use cases drive the one set of repositories, the
+// one session-event hub and the server's clock.
+TEST_F(DataStackTest, AccountServicesShareTheStacksRepositories) {
+    test::ScriptedVPNController vpn{clock};
+    const AccountServices first = stack->accountServices(vpn);
+    const AccountServices second = stack->accountServices(vpn);
+
+    EXPECT_EQ(runTask(first.continueWithNewAccount()).uid, "u1");
+    EXPECT_EQ(accountOf(*stack), "u1");
+    EXPECT_EQ(runTask(second.loadProfile()).uid, "u1") << "the second bundle sees the first one's session";
+
+    std::vector<SessionInvalidationReason> emitted;
+    const auto subscription =
+        stack->sessionEvents().subscribe([&](SessionInvalidationReason reason) { emitted.push_back(reason); });
+    EXPECT_EQ(first.sessionEvents, &stack->sessionEvents());
+    runTask(second.logout());
+    EXPECT_EQ(backend.logouts(), 1);
+    EXPECT_EQ(accountOf(*stack), std::nullopt);
+    EXPECT_FALSE(runTask(stack->auth().hasSession()));
+    EXPECT_TRUE(spinUntil([&] { return !emitted.empty(); })) << "the logout reached the stack's hub";
+
+    // The bundle's clock is the server's: an hour ahead once a reply said so.
+    stack->timeOffset().update(ServerTimeOffset::milliseconds(clock.now() + 1h));
+    ASSERT_NE(first.clock, nullptr);
+    EXPECT_EQ(first.clock->now(), clock.now() + 1h);
+    EXPECT_EQ(second.clock->now(), stack->serverNow()());
 }
 
 TEST_F(DataStackTest, CacheFolderOfTheApplication) {

@@ -1,0 +1,201 @@
+#include "AccountSessionFixture.h"
+
+#include "CoreKit/InMemorySecureStore.h"
+#include "DataKit/API/NetworkAccessTransport.h"
+#include "DataKit/Stack/DataStack.h"
+#include "DomainKit/Retry/TaskRetryScheduler.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <memory>
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using test::spinUntil;
+using Session = AccountSession;
+
+struct NoProber final : LatencyProbing {
+    QCoro::Task<std::vector<LatencyHint>> probeLatency(std::vector<ProbeTarget>) override { co_return {}; }
+};
+
+// The account session over the application's data stack, the real Qt
+// transport and the development backend on 127.0.0.1; backend, stack and
+// session share the manual clock. Only the tunnel is scripted.
+struct AccountSessionEndToEnd : ::testing::Test {
+    test::ManualClock clock;
+    test::RunningDevBackend backend{clock};
+    TimerSleeper transportTimer;  // the transport's own time-outs only
+    NetworkAccessTransport transport{transportTimer};
+    InMemorySecureStore secure;
+    test::TemporaryFolder folder;
+    NoProber prober;
+    TaskRetryScheduler retries{clock};
+    std::unique_ptr<DataStack> stack = std::make_unique<DataStack>(
+        AppEnvironment{QUrl(QString::fromStdString(backend.baseURL() + "/")), "com.example.qiv", "1.2.3", 10203},
+        secure, transport, folder.path() / "config", DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, prober, retries, clock,
+        clock);
+    test::ScriptedVPNController vpn{clock};
+    std::unique_ptr<Session> session = std::make_unique<Session>(stack->accountServices(vpn));
+    std::vector<std::pair<QString, QString>> notifications;
+
+    AccountSessionEndToEnd() {
+        session->notify = [this](QString title, QString body) -> QCoro::Task<void> {
+            notifications.emplace_back(title, body);
+            co_return;
+        };
+    }
+    ~AccountSessionEndToEnd() override {
+        session.reset();
+        runTask(stack->stopBackgroundTasks());
+    }
+
+    std::size_t requestsTo(const std::string& path) {
+        std::size_t count = 0;
+        for (const auto& request : backend->requests()) count += request.path == path ? 1 : 0;
+        return count;
+    }
+    std::optional<std::string> storedAccount() const {
+        const auto current = stack->sessionStore().current();
+        return current ? current->accountId() : std::nullopt;
+    }
+    // Started: the device signed in as a new account.
+    std::string started() {
+        runTask(session->start());
+        if (!session->isSignedIn()) throw std::runtime_error("the start signed nobody in");
+        return session->profile()->uid;
+    }
+    QCoro::Task<UserProfile> login(std::string email, std::string password) {
+        return session->authenticate([this, email, password]() -> QCoro::Task<UserProfile> {
+            return session->services().loginWithEmail(email, password);
+        });
+    }
+};
+
+TEST_F(AccountSessionEndToEnd, StartUpSignsTheDeviceInThenAnEmailSignInSwitchesAccount) {
+    runTask(session->start());
+    ASSERT_TRUE(session->isSignedIn());
+    const UserProfile device = *session->profile();
+    EXPECT_FALSE(device.uid.empty());
+    EXPECT_EQ(std::get<Session::SignedIn>(session->state().phase).isStale, false);
+    EXPECT_EQ(session->state().authenticationGeneration, 1);
+    EXPECT_EQ(storedAccount(), device.uid);
+    EXPECT_EQ(requestsTo("/app/v1/config"), 1u) << "the configuration is refreshed first";
+    EXPECT_EQ(requestsTo("/app/v1/auth/device"), 1u);
+
+    const UserProfile demo = runTask(login("demo@qiv.example", "Qiv2024demo"));
+    EXPECT_EQ(demo.uid, "u-demo");
+    EXPECT_EQ(demo.email, "demo@qiv.example");
+    EXPECT_EQ(session->profile(), demo);
+    EXPECT_EQ(session->state().authenticationGeneration, 2);
+    EXPECT_FALSE(session->state().isWorking);
+    EXPECT_EQ(storedAccount(), "u-demo");
+    // The tunnel was brought down before the switch.
+    EXPECT_EQ(vpn.calls, (std::vector<std::string>{"disconnectAndRemoveConfiguration", "currentStatus"}));
+    EXPECT_EQ(backend.joinedLog(), "") << "the backend refused nothing";
+}
+
+// A tunnel that cannot be confirmed down switches nothing: no login reaches
+// the backend and the signed-in account stays, here and in the store.
+TEST_F(AccountSessionEndToEnd, ASwitchWhileTheTunnelStaysUpSwitchesNothing) {
+    const std::string uid = started();
+    vpn.status = VPNStatus::connected(clock.now());
+    vpn.staysUp = true;
+    try {
+        runTask(login("demo@qiv.example", "Qiv2024demo"));
+        FAIL() << "switched under a running tunnel";
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error.kind(), DomainError::Kind::VpnConfigurationFailed);
+        EXPECT_EQ(error.detail(), "VPN 尚未完全断开，账号未切换。请稍后重试");
+    }
+    EXPECT_EQ(requestsTo("/app/v1/auth/login"), 0u);
+    EXPECT_EQ(session->profile()->uid, uid);
+    EXPECT_FALSE(session->state().isWorking);
+    EXPECT_EQ(storedAccount(), uid);
+
+    // Once the tunnel goes down, the same switch passes.
+    vpn.staysUp = false;
+    EXPECT_EQ(runTask(login("demo@qiv.example", "Qiv2024demo")).uid, "u-demo");
+    EXPECT_EQ(storedAccount(), "u-demo");
+}
+
+TEST_F(AccountSessionEndToEnd, LogoutEndsInRecoveryAsSignedOut) {
+    started();
+    runTask(login("demo@qiv.example", "Qiv2024demo"));
+    vpn.status = VPNStatus::connected(clock.now());
+
+    runTask(session->services().logout());
+    ASSERT_TRUE(spinUntil([&] { return !session->isSignedIn(); }));
+    EXPECT_EQ(session->state().phase,
+              Session::Phase(Session::Recovery{SessionRecoveryReason::SignedOut, std::nullopt}));
+    EXPECT_EQ(vpn.status, VPNStatus::disconnected());
+    EXPECT_EQ(storedAccount(), std::nullopt);
+    EXPECT_EQ(requestsTo("/app/v1/auth/logout"), 1u);
+    EXPECT_TRUE(notifications.empty()) << "the user asked for it";
+    EXPECT_EQ(backend.joinedLog(), "");
+
+    // A later start waits for the user instead of signing the device in again.
+    auto next = std::make_unique<Session>(stack->accountServices(vpn));
+    runTask(next->start());
+    EXPECT_EQ(next->state().phase, Session::Phase(Session::Recovery{SessionRecoveryReason::SignedOut, std::nullopt}));
+    EXPECT_EQ(requestsTo("/app/v1/auth/device"), 1u);
+}
+
+// The deletion is done but its reply is lost on the way: the account stays
+// signed in with the deletion pending, until the confirmation's probe (past
+// its window) learns that the account is gone.
+TEST_F(AccountSessionEndToEnd, ALostDeletionIsLeftUnconfirmedThenConfirmed) {
+    started();
+    backend->addFault(*devbackend::Fault::parse("deleteAccount=lost,times:1"));
+    const DeleteAccountUseCase& deletion = session->services().deleteAccount;
+
+    EXPECT_EQ(runTask(deletion()), AccountDeletionStatus::AwaitingConfirmation);
+    test::settle();
+    EXPECT_TRUE(session->isSignedIn());
+    EXPECT_TRUE(runTask(deletion.hasPendingDeletion()));
+
+    clock.advance(31s);
+    EXPECT_EQ(runTask(deletion.confirmPendingDeletion()), AccountDeletionStatus::Deleted);
+    ASSERT_TRUE(spinUntil([&] { return !session->isSignedIn(); }));
+    EXPECT_EQ(session->state().phase,
+              Session::Phase(Session::Recovery{SessionRecoveryReason::AccountDeleted, std::nullopt}));
+    EXPECT_FALSE(runTask(deletion.hasPendingDeletion()));
+    EXPECT_EQ(storedAccount(), std::nullopt);
+}
+
+// The backend's banned account: its sign-in is refused as banned, and the
+// session takes the banned phase once the tunnel is down and removed.
+TEST_F(AccountSessionEndToEnd, ABannedAccountSignsNobodyIn) {
+    const std::string uid = started();
+    vpn.status = VPNStatus::connected(clock.now());
+    std::optional<DomainError> refusal;
+    try {
+        runTask(login("banned@qiv.example", "Qiv2024banned"));
+    } catch (const DomainError& error) {
+        refusal = error;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->kind(), DomainError::Kind::AccountBanned);
+    EXPECT_NE(storedAccount(), std::optional<std::string>("u-banned"));
+
+    runTask(session->handleBlocking(*refusal));
+    EXPECT_EQ(session->state().phase, Session::Phase(Session::Banned{}));
+    EXPECT_EQ(vpn.status, VPNStatus::disconnected());
+    EXPECT_TRUE(session->coversWholeContent());
+}
+
+// An account banned while signed in: the next request's refusal reaches the
+// session through the stack's session events.
+TEST_F(AccountSessionEndToEnd, AnAccountBannedWhileSignedInShowsTheGate) {
+    const std::string uid = started();
+    backend->setAccountStatus(uid, "banned");
+    EXPECT_FALSE(runTask(session->refreshProfile()));
+    ASSERT_TRUE(spinUntil([&] { return std::holds_alternative<Session::Banned>(session->state().phase); }));
+    EXPECT_EQ(session->profile(), std::nullopt);
+    EXPECT_TRUE(session->coversWholeContent());
+}
+
+}  // namespace
+}  // namespace qiv
