@@ -2,6 +2,7 @@
 #include "MacVPNSystem/Extension/PkexecTunnelInstaller.h"
 #include "MacVPNSystem/Extension/SystemExtensionControl.h"
 #include "MacVPNSystem/Extension/SystemdServiceManager.h"
+#include "MacVPNSystem/tests/NotificationTestBus.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -268,10 +269,11 @@ public:
 
 class SystemdServiceManagerTest : public ::testing::Test {
 protected:
+    // A bus of the test's own: test processes running side by side cannot
+    // each own the systemd name on one shared bus.
     void SetUp() override {
-        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (run under dbus-run-session)";
-        server = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-systemd"));
+        if (bus.address().isEmpty()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
+        server = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("fake-systemd")));
         ASSERT_TRUE(server->registerService(QStringLiteral("org.freedesktop.systemd1")));
         ASSERT_TRUE(server->registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &systemd,
                                                   QDBusConnection::SubPath));
@@ -281,22 +283,26 @@ protected:
         server->unregisterObject(QStringLiteral("/org/freedesktop/systemd1"), QDBusConnection::UnregisterTree);
         server->unregisterService(QStringLiteral("org.freedesktop.systemd1"));
         server.reset();
-        QDBusConnection::disconnectFromBus("fake-systemd");
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-systemd"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("systemd-client"));
     }
 
+    QDBusConnection client() const { return bus.connect(QStringLiteral("systemd-client")); }
+
+    test::PrivateBus bus;
     FakeSystemd systemd;
     std::unique_ptr<QDBusConnection> server;
 };
 
 TEST_F(SystemdServiceManagerTest, ReadsTheUnitsStatesOverTheBus) {
-    SystemdServiceManager manager(QDBusConnection::sessionBus());
+    SystemdServiceManager manager(client());
     EXPECT_EQ(runTask(manager.unitState("qiv-tunnel.service")),
               (TunnelServiceUnitState{"loaded", "active", "enabled"}));
     EXPECT_EQ(systemd.loaded, QStringList{QStringLiteral("qiv-tunnel.service")});
 }
 
 TEST_F(SystemdServiceManagerTest, AnErrorOrAnIncompleteAnswerIsNoAnswer) {
-    SystemdServiceManager manager(QDBusConnection::sessionBus());
+    SystemdServiceManager manager(client());
     systemd.properties.remove(QStringLiteral("UnitFileState"));
     EXPECT_EQ(runTask(manager.unitState("qiv-tunnel.service")), std::nullopt);
     systemd.properties[QStringLiteral("UnitFileState")] = 3;
