@@ -1,10 +1,7 @@
 #include "MacVPNSystem/Extension/EmbeddedSystemExtension.h"
 
+#include "CoreKit/AtomicFile.h"
 #include "MacTunnelSupport/Service/TunnelServiceName.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string_view>
 
@@ -29,35 +26,10 @@ std::filesystem::path EmbeddedSystemExtension::installedManifest(const std::file
 }
 
 std::optional<nlohmann::json> EmbeddedSystemExtension::readManifest(const std::filesystem::path& path) {
-    // Opened once and checked on the descriptor, so what is checked is what is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-              static_cast<std::size_t>(info.st_size) <= maxManifestBytes;
-    if (ok) {
-        data.resize(maxManifestBytes + 1);
-        std::size_t filled = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            if (got == 0) break;
-            filled += static_cast<std::size_t>(got);
-            if (filled > maxManifestBytes) {
-                ok = false;  // grew since fstat
-                break;
-            }
-        }
-        data.resize(filled);
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    auto parsed = nlohmann::json::parse(data, nullptr, false);
+    // No link followed, checked on the open file, never read past the limit.
+    const auto data = AtomicFile::read(path, maxManifestBytes);
+    if (!data) return std::nullopt;
+    auto parsed = nlohmann::json::parse(*data, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
     return parsed;
 }
