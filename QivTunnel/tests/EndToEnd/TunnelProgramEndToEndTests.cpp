@@ -4,19 +4,12 @@
 #include "QivTunnel/Client/TunnelConfigSocketClient.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/Host/CoreProcess.h"
-#include "QivTunnel/Host/HostRouting.h"
-#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Netns/TunnelProgramRun.h"
 #include "TestSupport/RunTask.h"
 
-#include <QtCore/QProcess>
-
-#include <cstring>
-
 #include <grp.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,58 +19,9 @@ namespace qiv::test {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 // A resolver the tunnel hands out, unlike the one the namespace starts with.
 constexpr const char* tunnelDNS = "192.0.2.53";
-
-// The built qiv-tunnel as its unit runs it, with its folders in the test's
-// work folder, the stand-in core as nobody and this binary as the client.
-class TunnelProgramRun {
-public:
-    TunnelProgramRun() { start(); }
-    ~TunnelProgramRun() {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(15000)) process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    void start() {
-        const fs::path work = NetnsTest::context().workDir;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString::fromStdString((selfPath().parent_path() / "qiv-tunnel").string()),
-                       {"--run-dir", QString::fromStdString(runFolder().string()), "--state-dir",
-                        QString::fromStdString((work / "state").string()), "--core",
-                        QString::fromStdString(toolPath("qiv-standin-core").string()), "--core-user", testCoreUser,
-                        "--client", QString::fromStdString(selfPath().string())});
-        ASSERT_TRUE(process_.waitForStarted(10000));
-        // A killed run leaves its socket file behind: wait for one that answers.
-        ASSERT_TRUE(spinUntil([&] { return accepts(runFolder() / "manage.sock"); }, 20s));
-    }
-    // As a crash would: no teardown at all.
-    void killHard() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
-        ASSERT_TRUE(process_.waitForFinished(10000));
-    }
-
-    static fs::path runFolder() { return NetnsTest::context().workDir / "run"; }
-    static fs::path selfPath() { return fs::read_symlink("/proc/self/exe"); }
-
-private:
-    static bool accepts(const fs::path& socketPath) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return connected;
-    }
-
-    QProcess process_;
-};
 
 // A payload the runner accepts, for the stand-in core in `mode`.
 Bytes payloadFor(const std::string& mode, std::string* configId, int probeTimeoutMs) {
@@ -148,57 +92,6 @@ struct Application {
     TunnelStartOptions startOptions;
 };
 
-// Rules of the tunnel's set (priorities 100 to 120) in one family.
-std::size_t tunnelRuleCount(const char* family) {
-    std::size_t count = 0;
-    for (const auto& rule : ipJSON(std::string(family) + " rule show")) {
-        const int priority = rule["priority"].get<int>();
-        if (priority >= 100 && priority <= 120) ++count;
-    }
-    return count;
-}
-
-std::size_t tunnelRouteCount(const char* family) {
-    const auto routes = ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable));
-    return routes.is_array() ? routes.size() : 0;
-}
-
-// The TUN links (the stand-in core's name or the kernel's) on the namespace.
-std::vector<std::string> tunLinks() {
-    std::vector<std::string> names;
-    for (const auto& link : ipJSON("-d link show")) {
-        if (link.contains("linkinfo") && link["linkinfo"].value("info_kind", "") == "tun") {
-            names.push_back(link["ifname"].get<std::string>());
-        }
-    }
-    return names;
-}
-
-// The host as the tunnel leaves it: rules, routes, link, resolver file.
-void expectHostRestored(const std::string& resolverBefore) {
-    for (const char* family : {"-4", "-6"}) {
-        EXPECT_EQ(tunnelRuleCount(family), 0u) << family << ipJSON(std::string(family) + " rule show");
-        EXPECT_EQ(tunnelRouteCount(family), 0u) << family;
-    }
-    EXPECT_TRUE(tunLinks().empty());
-    EXPECT_EQ(readText("/etc/resolv.conf"), resolverBefore);
-}
-
-void expectHostTunnelled() {
-    for (const char* family : {"-4", "-6"}) {
-        EXPECT_EQ(tunnelRuleCount(family), 5u) << family << ipJSON(std::string(family) + " rule show");
-        EXPECT_EQ(tunnelRouteCount(family), 1u) << family;
-    }
-    const auto links = tunLinks();
-    ASSERT_EQ(links.size(), 1u);
-    const auto routes4 = ipJSON("-4 route show table " + std::to_string(HostRouting::defaultTable));
-    EXPECT_EQ(routes4[0]["dev"], links[0]);
-    const auto addresses = ipJSON("-4 addr show dev " + links[0]);
-    ASSERT_EQ(addresses.size(), 1u);
-    EXPECT_EQ(addresses[0]["addr_info"][0]["local"], "172.19.0.1");
-    EXPECT_NE(readText("/etc/resolv.conf").find(tunnelDNS), std::string::npos);
-}
-
 TEST(TunnelEndToEnd, ConnectsThroughTheSocketsAndLeavesNothingBehind) {
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
@@ -210,7 +103,7 @@ TEST(TunnelEndToEnd, ConnectsThroughTheSocketsAndLeavesNothingBehind) {
     ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Connected));
     EXPECT_EQ(runTask(app.service.status(app.identifier), 20s).status, TunnelConnectionStatus::Connected);
 
-    expectHostTunnelled();
+    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/through-tunnel", 8s), 204);
     bool served = false;
     for (const auto& event : NetnsTest::context().farEvents()) {
@@ -223,7 +116,7 @@ TEST(TunnelEndToEnd, ConnectsThroughTheSocketsAndLeavesNothingBehind) {
 
     EXPECT_TRUE(runTask(app.service.stop(app.identifier, sequence), 30s));
     ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Disconnected));
-    expectHostRestored(resolverBefore);
+    TunnelHost::expectRestored(resolverBefore);
 }
 
 TEST(TunnelEndToEnd, AKilledProgramsHostStateIsRestoredAtItsNextStart) {
@@ -236,14 +129,14 @@ TEST(TunnelEndToEnd, AKilledProgramsHostStateIsRestoredAtItsNextStart) {
         runTask(app.service.subscribe(), 20s);
         app.start();
         ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Connected));
-        expectHostTunnelled();
+        TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
         program.killHard();
         // The kill left the host as it was (the TUN went with the process).
-        EXPECT_EQ(tunnelRuleCount("-4"), 5u);
+        EXPECT_EQ(TunnelHost::ruleCount("-4"), 5u);
         EXPECT_NE(readText("/etc/resolv.conf").find(tunnelDNS), std::string::npos);
     }
     TunnelProgramRun again;
-    expectHostRestored(resolverBefore);
+    TunnelHost::expectRestored(resolverBefore);
 }
 
 // While the tunnel connects (its probe through a core that drops everything
@@ -275,7 +168,7 @@ TEST(TunnelEndToEnd, NothingLeavesBesideTheTunnelWhileItConnects) {
             EXPECT_EQ(event.source, NetnsPair::nearAltAddress) << event.detail;
         }
     }
-    expectHostRestored(resolverBefore);
+    TunnelHost::expectRestored(resolverBefore);
 }
 
 // The other user's half of the next test, run by this binary as nobody.

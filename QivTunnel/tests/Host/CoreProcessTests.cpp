@@ -1,6 +1,6 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/TunDevice.h"
-#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 
 #include <fcntl.h>

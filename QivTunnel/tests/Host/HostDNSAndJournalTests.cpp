@@ -4,7 +4,7 @@
 #include "QivTunnel/Host/ResolvedLinkDNS.h"
 #include "QivTunnel/Host/ResolverFileTakeover.h"
 #include "QivTunnel/Host/TunDevice.h"
-#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
-#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 
 #include <sys/stat.h>

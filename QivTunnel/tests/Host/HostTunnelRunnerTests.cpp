@@ -3,7 +3,7 @@
 #include "MacTunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
-#include "QivTunnel/tests/Host/HostTestSupport.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
