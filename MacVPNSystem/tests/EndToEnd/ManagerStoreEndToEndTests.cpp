@@ -202,6 +202,7 @@ void expectNoProgramToTalkTo(const char* situation) {
 
 TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgram) {
     QIV_RUN_IN_NETNS();
+    const std::string resolverBefore = readText("/etc/resolv.conf");
     std::optional<TunnelProgramRun> program;
     program.emplace();
     Application app;
@@ -265,11 +266,20 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
         }
     }
 
-    // Removed, it is gone for every application; its session is told so.
+    // Removed while its tunnel runs, it takes the tunnel with it and is gone
+    // for every application; its session is told so.
     Following following(*reloaded->session());
     ASSERT_TRUE(following.log->waitFor(Status::Disconnected));
+    TunnelConfigHandoff::Prepared prepared;
+    restarted.stage(restarted.handoff, payloadFor("forward", "7c8d9e0f-5555-4666-8777-888899990000", 8000), &prepared);
+    runTask(reloaded->session()->start(prepared.options), 30s);
+    ASSERT_TRUE(following.log->waitFor(Status::Connected));
+    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
     runTask(restarted.adapters.port().remove(id), 30s);
-    EXPECT_TRUE(following.log->waitFor(Status::Invalid));
+    ASSERT_TRUE(following.log->waitFor(Status::Invalid));
+    EXPECT_EQ(following.log->seen, (std::vector<Status>{Status::Disconnected, Status::Connecting, Status::Connected,
+                                                        Status::Disconnecting, Status::Disconnected, Status::Invalid}));
+    TunnelHost::expectRestored(resolverBefore);
     EXPECT_EQ(runTask(restarted.managers().loadOwn(), 30s), nullptr);
     EXPECT_EQ(runTask(app.managers().loadOwn(), 30s), nullptr);
     const auto left = runTask(restarted.adapters.port().loadAll(), 30s);
