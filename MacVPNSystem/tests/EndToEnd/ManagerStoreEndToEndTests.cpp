@@ -309,6 +309,20 @@ TEST(ManagerStoreEndToEnd, AHandedOverConfigurationStartsStopsAndAnswersThroughT
     ASSERT_TRUE(stored) << "the program's root store holds the payload";
     EXPECT_EQ(Digest::sha256Hex(*stored), prepared.payloadSHA256) << "exactly the bytes handed over";
 
+    // A payload the program refuses is final: the connect fails with the
+    // user's text, and what the program stored before stays.
+    TunnelConfigPayload refused = payloadFor("forward", "5e6f7a8b-2222-4333-8444-555566660000", 8000);
+    nlohmann::json core = nlohmann::json::parse(refused.config.xrayConfigJSON);
+    core["inbounds"][0]["protocol"] = "socks";
+    refused.config.xrayConfigJSON = core.dump();
+    try {
+        runTask(app.handoff.prepare(refused), 30s);
+        ADD_FAILURE() << "the program took a payload its policy forbids";
+    } catch (const DomainError& error) {
+        EXPECT_EQ(error, DomainError::vpnConfigurationFailed(TunnelConfigHandoff::refusedText));
+    }
+    EXPECT_EQ(programsStoredPayload(), stored);
+
     const auto session = handle->session();
     Following following(*session);
     StatusLog& log = *following.log;
