@@ -444,5 +444,44 @@ TEST(ManagerStoreEndToEnd, AFailedStartLeavesItsReasonWithTheProgramAndTheHostAs
     TunnelHost::expectRestored(resolverBefore);
 }
 
+TEST(ManagerStoreEndToEnd, AfterTheProgramDiedWithTheTunnelUpTheSessionReadsItAfreshWhenItReturns) {
+    QIV_RUN_IN_NETNS();
+    const std::string resolverBefore = readText("/etc/resolv.conf");
+    std::optional<TunnelProgramRun> program;
+    program.emplace();
+    Application app;
+    TunnelConfigHandoff::Prepared prepared;
+    const auto handle =
+        app.stage(app.handoff, payloadFor("forward", "8d9e0f1a-6666-4777-8888-999900001111", 8000), &prepared);
+    ASSERT_TRUE(handle);
+    const auto session = handle->session();
+    Following following(*session);
+    StatusLog& log = *following.log;
+    ASSERT_TRUE(log.waitFor(Status::Disconnected));
+    const std::uint64_t sequence = runTask(session->start(prepared.options), 30s);
+    ASSERT_TRUE(log.waitFor(Status::Connected));
+
+    // Its events went with the connection; the program's next run tidies the
+    // host, and the session reads the status again without being asked.
+    program->killHard();
+    program.reset();
+    program.emplace();
+    TunnelHost::expectRestored(resolverBefore);
+    ASSERT_TRUE(log.waitFor(Status::Disconnected, 2));
+    EXPECT_TRUE(spinUntil([&] { return session->status() == Status::Disconnected; }));
+    EXPECT_EQ(log.count(Status::Connected), 1u);
+
+    // The same session starts again; the stop the application kept from before stops nothing new.
+    const std::uint64_t again = runTask(session->start(prepared.options), 30s);
+    ASSERT_TRUE(log.waitFor(Status::Connected, 2));
+    session->stop(sequence);
+    spinUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(session->status(), Status::Connected);
+    session->stop(again);
+    ASSERT_TRUE(log.waitFor(Status::Disconnected, 3));
+    EXPECT_FALSE(log.offMainThread);
+    TunnelHost::expectRestored(resolverBefore);
+}
+
 }  // namespace
 }  // namespace qiv::test
