@@ -290,7 +290,8 @@ QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid
     } else if (op == Op::lastDisconnectError) {
         const std::string identifier = identifierOf(message);
         std::optional<TunnelSystemError> error;
-        if (runnerHolds(owner, identifier)) {
+        // A removed configuration's reason went with it.
+        if (runnerHolds(owner, identifier) && configurations_.find(owner, identifier)) {
             error = runner_.lastDisconnectError();
         } else if (auto it = lastErrors_.find({owner, identifier}); it != lastErrors_.end()) {
             error = it->second;
@@ -441,6 +442,9 @@ std::pair<TunnelConnectionStatus, std::optional<Date>> TunnelService::statusOf(u
     }
     if (runnerHolds(owner, identifier)) {
         const Status status = runner_.status();
+        // The runner keeps its last start after the tunnel is down; a
+        // configuration removed since is gone, not disconnected.
+        if (!active(status) && !configurations_.find(owner, identifier)) return {Status::Invalid, std::nullopt};
         return {status, status == Status::Connected ? runner_.connectedDate() : std::nullopt};
     }
     return {configurations_.find(owner, identifier) ? Status::Disconnected : Status::Invalid, std::nullopt};

@@ -512,5 +512,40 @@ TEST_F(TunnelServiceTest, AProcessOfAnotherUserSeesNothingOfTheOwnersAndCannotSt
     EXPECT_EQ(owner->result(Op::loadAll).value(QStringLiteral("configurations")).toArray().size(), 1);
 }
 
+TEST_F(TunnelServiceTest, AConfigurationRemovedWithItsTunnelIsGoneOnceTheTunnelIsDown) {
+    auto client = h.connect();
+    client->result(Op::subscribe);
+    const auto remove = [&](const std::string& identifier) {
+        EXPECT_TRUE(client->result(Op::remove, ServiceHarness::withIdentifier(identifier))
+                        .value(QStringLiteral("removed"))
+                        .toBool());
+    };
+    const auto lastError = [&](const std::string& identifier) {
+        return client->result(Op::lastDisconnectError, ServiceHarness::withIdentifier(identifier));
+    };
+
+    // Removed while up: the tunnel stops, and the configuration is gone, not disconnected.
+    const std::string running = ServiceHarness::saveConfiguration(*client);
+    start(*client, running);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    remove(running);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Disconnected; }));
+    EXPECT_EQ(status(*client, running).value(QStringLiteral("status")).toInteger(), statusNumber(Status::Invalid));
+    EXPECT_TRUE(test::spinUntil([&] {
+        client->pump();
+        return !client->events.empty() && statuses(*client).back() == statusNumber(Status::Invalid);
+    }));
+
+    // Removed after its tunnel ended with a reason: the reason goes with it.
+    const std::string failed = ServiceHarness::saveConfiguration(*client);
+    start(*client, failed);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    h.runner.goDown(TunnelSystemError{"com.veltrasso.PacketTunnel", 11, "节点无法访问", nullptr});
+    ASSERT_TRUE(lastError(failed).contains(QStringLiteral("error")));
+    remove(failed);
+    EXPECT_FALSE(lastError(failed).contains(QStringLiteral("error")));
+    EXPECT_EQ(status(*client, failed).value(QStringLiteral("status")).toInteger(), statusNumber(Status::Invalid));
+}
+
 }  // namespace
 }  // namespace qiv
