@@ -37,6 +37,18 @@ struct TunnelProgramManagementPort::Watch {
 TunnelProgramManagementPort::TunnelProgramManagementPort(TunnelServiceClient& client, Sleeper& sleeper,
                                                          Settings settings)
     : client_(client), sleeper_(sleeper), settings_(settings) {
+    // The program's tunnel does not outlive the program: when its stream
+    // breaks, a tunnel that was up or on its way is down (its TUN closed with
+    // the program). The fresh read on restoration tells the rest.
+    interrupted_ = QObject::connect(&client_, &TunnelServiceClient::statusStreamInterrupted, &client_, [this] {
+        for (const auto& watch : std::vector(watches_)) {
+            if (!watch->ready || !watch->last) continue;
+            const TunnelConnectionStatus status = watch->last->status.status;
+            if (status == TunnelConnectionStatus::Invalid || status == TunnelConnectionStatus::Disconnected) continue;
+            watch->give(
+                TunnelStatusEvent{{TunnelConnectionStatus::Disconnected, std::nullopt}, newestStart(watch->id)});
+        }
+    });
     restored_ = QObject::connect(&client_, &TunnelServiceClient::statusStreamRestored, &client_, [this] {
         for (const auto& watch : std::vector(watches_)) {
             if (watch->ready) (void)reread(watch);
@@ -46,6 +58,7 @@ TunnelProgramManagementPort::TunnelProgramManagementPort(TunnelServiceClient& cl
 
 TunnelProgramManagementPort::~TunnelProgramManagementPort() {
     *alive_ = false;
+    QObject::disconnect(interrupted_);
     QObject::disconnect(restored_);
     auto watches = std::move(watches_);
     watches_.clear();

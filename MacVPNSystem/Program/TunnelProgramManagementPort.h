@@ -58,7 +58,9 @@ public:
     QCoro::Task<std::optional<TunnelSystemError>> lastDisconnectError(std::string id) override;
     // Opens with the status read once the subscription stands (events before
     // that read are older than it and dropped); after a break in the program's
-    // stream the status is read again and given when it changed. Repeats of
+    // stream an active tunnel is given as disconnected (it went with the
+    // program), and once the stream is back the status is read again and
+    // given when it changed. Repeats of
     // the same status are left out. Each event's start sequence is that of the
     // newest start this port asked for of the configuration (the program's
     // events do not name their start); none before the first.
@@ -90,6 +92,7 @@ private:
     std::map<std::string, std::uint64_t> newest_;
     // Held until their stream ends (the consumer cancels) or the port goes.
     std::vector<std::shared_ptr<Watch>> watches_;
+    QMetaObject::Connection interrupted_;
     QMetaObject::Connection restored_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

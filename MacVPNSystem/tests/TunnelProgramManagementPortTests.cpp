@@ -327,14 +327,20 @@ TEST_F(TunnelProgramPortTest, AfterTheProgramRestartsTheStreamReadsTheStatusAfre
     ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0], Status::Connected);
 
-    // The program goes away with its tunnel and comes back: the events of the
-    // way down were lost with the connection; the fresh read tells.
-    runTask(h.service->shutdown());
+    // The program dies with its tunnel and says nothing: a tunnel never
+    // outlives its program.
     h.service.reset();
+    ASSERT_TRUE(spinUntil([&] { return seen.back() == Status::Disconnected; }));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), Status::Disconnected), 1);
+
+    // It comes back with the configuration started again behind this
+    // stream's back: the fresh read tells.
     h.start();
+    runTask(port.start(id, {}, 4));
+    ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     ASSERT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() > 0; }));
     h.clock.advance(2s);  // the client's resubscription delay
-    ASSERT_TRUE(spinUntil([&] { return seen.back() == Status::Disconnected; }));
+    ASSERT_TRUE(spinUntil([&] { return seen.back() == Status::Connected; }));
     stream.cancel();
     ASSERT_TRUE(spinUntil([&] { return consuming.isReady(); }));
 }
