@@ -28,7 +28,27 @@ constexpr const char* backupExclusionTag =
 }  // namespace
 
 SharedTunnelConfigStore::SharedTunnelConfigStore(const std::filesystem::path& directory)
-    : file_(directory / subdirectory / fileName), markerFile_(TunnelDisconnectMarkerStore::fileURL(directory)) {}
+    : directory_(directory),
+      file_(directory / subdirectory / fileName),
+      markerFile_(TunnelDisconnectMarkerStore::fileURL(directory)) {}
+
+nlohmann::json SharedTunnelConfigStore::providerConfiguration(const std::filesystem::path& directory) {
+    return nlohmann::json::object({{providerConfigurationKey, directory.string()}});
+}
+
+std::optional<std::filesystem::path> SharedTunnelConfigStore::directoryIn(
+    const std::optional<nlohmann::json>& providerConfiguration) {
+    if (!providerConfiguration || !providerConfiguration->is_object()) return std::nullopt;
+    const auto entry = providerConfiguration->find(providerConfigurationKey);
+    if (entry == providerConfiguration->end() || !entry->is_string()) return std::nullopt;
+    const std::string text = entry->get<std::string>();
+    if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos) return std::nullopt;
+    const std::filesystem::path directory(text);
+    for (const auto& part : directory.relative_path()) {
+        if (part == "." || part == "..") return std::nullopt;
+    }
+    return directory;
+}
 
 void SharedTunnelConfigStore::prepareFolder() const {
     const std::filesystem::path folder = file_.parent_path();
