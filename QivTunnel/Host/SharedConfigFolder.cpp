@@ -91,14 +91,14 @@ SharedConfigFolder SharedConfigFolder::open(const std::filesystem::path& directo
     const auto named = SharedTunnelConfigStore::directoryIn(SharedTunnelConfigStore::providerConfiguration(directory));
     if (!named) refuse("目录必须是绝对路径：" + directory.string());
 
+    // One answer for a directory that is missing, a link, or someone else's:
+    // the user learns nothing of places only root can look into.
+    const std::string unusable = "目录不存在、是符号链接或不属于该用户：" + directory.string();
     Descriptor base(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (base.get() < 0) {
-        if (errno == ELOOP || errno == ENOTDIR) refuse("目录是符号链接或不是目录：" + directory.string());
-        refuse("无法打开目录 " + directory.string() + "：" + reason(errno));
-    }
+    if (base.get() < 0) refuse(unusable);
     const struct stat baseAttributes = attributesOf(base.get(), "目录");
+    if (baseAttributes.st_uid != owner && baseAttributes.st_uid != 0) refuse(unusable);
     // Whoever may write into the directory could put a folder of their own in.
-    if (baseAttributes.st_uid != owner && baseAttributes.st_uid != 0) refuse("目录不属于该用户");
     if ((baseAttributes.st_mode & 022) != 0) refuse("目录可被其他用户写入");
 
     Descriptor folder(openBelow(base.get(), SharedTunnelConfigStore::subdirectory, O_RDONLY | O_DIRECTORY));

@@ -81,6 +81,8 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
     std::ofstream(secret) << JSONCoding::encode(sampleConfig(), false);
     ::chmod(secret.c_str(), 0600);
 
+    // Alike for all three, so that nobody learns what is in root's folders.
+    const char* unusable = "目录不存在、是符号链接或不属于该用户";
     const struct {
         const char* name;
         std::function<void(SharedDirectory&)> spoil;
@@ -103,13 +105,14 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
              fs::rename(d.directory, d.temporary.path() / "real");
              fs::create_directory_symlink(d.temporary.path() / "real", d.directory);
          },
-         "符号链接"},
+         unusable},
         {"file of another user", [](SharedDirectory& d) { ::chown(d.file.c_str(), otherUser, otherUser); },
          "不属于该用户"},
         {"folder of another user", [](SharedDirectory& d) { ::chown(d.folder.c_str(), otherUser, otherUser); },
          "不属于该用户"},
         {"directory of another user", [](SharedDirectory& d) { ::chown(d.directory.c_str(), otherUser, otherUser); },
-         "不属于该用户"},
+         unusable},
+        {"directory missing", [](SharedDirectory& d) { fs::remove_all(d.directory); }, unusable},
         {"directory writable by all", [](SharedDirectory& d) { ::chmod(d.directory.c_str(), 0777); }, "其他用户写入"},
         {"directory writable by its group", [](SharedDirectory& d) { ::chmod(d.directory.c_str(), 0775); },
          "其他用户写入"},
