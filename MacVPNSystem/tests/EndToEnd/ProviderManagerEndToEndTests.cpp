@@ -1,4 +1,3 @@
-#include "CoreKit/JSONCoding.h"
 #include "MacVPNSystem/Program/TunnelProgramManagementPort.h"
 #include "MacVPNSystem/ProviderManager/ProviderManagerVPNController.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
