@@ -121,10 +121,12 @@ TEST(SharedTunnelConfigStore, CredentialFileIsPrivateUnderAnyUmask) {
     for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0777)}) {
         SCOPED_TRACE(mask);
         test::TemporaryFolder folder;
-        SharedTunnelConfigStore store(folder.path() / "group");
+        SharedTunnelConfigStore store(folder.path() / "made" / "here");
         const mode_t previous = ::umask(mask);
         store.save(sampleConfig("x"));
         ::umask(previous);
+        EXPECT_EQ(modeOf(folder.path() / "made"), 0700u) << "a folder the store makes is closed to others";
+        EXPECT_EQ(modeOf(folder.path() / "made" / "here"), 0700u);
         EXPECT_EQ(modeOf(store.fileURL().parent_path()), 0700u);
         EXPECT_EQ(modeOf(store.fileURL()), 0600u);
         EXPECT_EQ(store.load(), sampleConfig("x"));

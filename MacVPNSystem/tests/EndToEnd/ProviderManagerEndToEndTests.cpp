@@ -71,9 +71,8 @@ struct Application {
     AsyncStream<VPNStatus> stream;
     std::vector<VPNStatus> statuses;
 
+    // The shared folder does not exist yet: the controller's first write makes it.
     Application() {
-        fs::create_directories(directory);
-        fs::permissions(directory, fs::perms::owner_all);
         controller = ProviderManagerVPNController::make({port, clock, sleeper, [] { return now(); }}, ownBundle,
                                                         directory, XrayConfigBuilder::LogLevel::Warning);
         stream = controller->statusStream();
@@ -144,6 +143,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     EXPECT_EQ(SharedTunnelConfigStore::directoryIn(own[0].protocol->providerConfiguration), app.directory);
     EXPECT_EQ(modeOf(app.store().fileURL()), 0600u) << "the file carries the proxy credential";
     EXPECT_EQ(modeOf(app.store().fileURL().parent_path()), 0700u);
+    EXPECT_EQ(modeOf(app.directory), 0700u) << "made closed to others, as the program demands";
     const SharedTunnelConfig written = app.store().load();
 
     TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
