@@ -79,7 +79,8 @@ ProviderManagerVPNController::ProviderManagerVPNController(Dependencies dependen
       serverNow_(std::move(dependencies.serverNow)),
       nextSequence_(std::move(dependencies.nextSequence)),
       providerBundleIdentifier_(std::move(providerBundleIdentifier)),
-      configStore_(std::filesystem::absolute(directory)),
+      // The tunnel program takes only an absolute path without "." or "..".
+      configStore_(std::filesystem::absolute(directory).lexically_normal()),
       logLevel_(logLevel) {}
 
 std::int64_t ProviderManagerVPNController::generation() const {

@@ -73,6 +73,20 @@ TEST(ProviderManagerController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRem
     EXPECT_TRUE(f.port.saved[0].enabled);
 }
 
+// The tunnel program finds the file by the saved entry and takes only an
+// absolute path without "." or ".." in it.
+TEST(ProviderManagerController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
+    ProviderFixture f;
+    const auto controller =
+        ProviderManagerVPNController::make({f.port, f.clock, f.clock, [&f] { return f.clock.now(); }}, ownBundle,
+                                           "state/../shared", XrayConfigBuilder::LogLevel::Warning);
+    runTask(controller->requestPermission());
+    ASSERT_EQ(f.port.saved.size(), 1u);
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocol->providerConfiguration),
+              fs::current_path() / "shared");
+    EXPECT_EQ(controller->configStore().fileURL(), fs::current_path() / "shared" / "tunnel" / "shared-config.json");
+}
+
 TEST(ProviderManagerController, PermissionFailuresAreMappedAndAFailedLoadMeansNoPermission) {
     ProviderFixture f;
     f.port.saveError = TunnelManagerError(TunnelManagerError::ConfigurationReadWriteFailed, "x");
