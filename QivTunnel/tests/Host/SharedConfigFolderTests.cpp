@@ -150,7 +150,7 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
     }
 
     SharedDirectory d;
-    for (const char* path : {"shared", "/tmp/../etc", "/tmp/./x"}) {
+    for (const char* path : {"shared", "/srv/../etc", "/srv/./x"}) {
         EXPECT_NE(refusalOf(path, ::geteuid()).find("绝对路径"), std::string::npos) << path;
     }
 }
