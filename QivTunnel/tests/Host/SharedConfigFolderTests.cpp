@@ -149,10 +149,13 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
         EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
     }
 
+    // Each names a good directory, but not in the one form that is taken.
     SharedDirectory d;
-    for (const char* path : {"shared", "/srv/../etc", "/srv/./x"}) {
+    const fs::path relative = fs::relative(d.directory, fs::current_path());
+    for (const fs::path& path : {relative, d.directory / ".." / "shared", d.directory.parent_path() / "." / "shared"}) {
         EXPECT_NE(refusalOf(path, ::geteuid()).find("绝对路径"), std::string::npos) << path;
     }
+    EXPECT_EQ(SharedConfigFolder::open(d.directory, ::geteuid()).loadConfig(), sampleConfig());
 }
 
 // The marker lives beside the configuration as a file of the owner's, so the
