@@ -79,7 +79,8 @@ ProviderManagerVPNController::ProviderManagerVPNController(Dependencies dependen
       serverNow_(std::move(dependencies.serverNow)),
       nextSequence_(std::move(dependencies.nextSequence)),
       providerBundleIdentifier_(std::move(providerBundleIdentifier)),
-      configStore_(directory),
+      // The tunnel program takes only an absolute path without "." or "..".
+      configStore_(std::filesystem::absolute(directory).lexically_normal()),
       logLevel_(logLevel) {}
 
 std::int64_t ProviderManagerVPNController::generation() const {
@@ -187,7 +188,9 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
     protocol.providerBundleIdentifier = providerBundleIdentifier_;
     protocol.serverAddress = std::move(serverAddress);
     protocol.disconnectOnSleep = false;
-    // The provider configuration is left as it is: the tunnel reads the shared file.
+    // No start options: the tunnel program finds the shared file by this
+    // entry, which replaces the whole provider configuration.
+    protocol.providerConfiguration = SharedTunnelConfigStore::providerConfiguration(configStore_.directory());
     record.protocol = std::move(protocol);
     record.localizedDescription = localizedDescription;
     record.enabled = true;

@@ -55,7 +55,8 @@ public:
     };
 
     // `directory` holds the shared configuration (and the tunnel's disconnect
-    // marker); the tunnel program reads the same one. Touches nothing.
+    // marker); the saved VPN configuration names it (made absolute) for the
+    // tunnel program, which reads the same one. Touches nothing.
     static std::shared_ptr<ProviderManagerVPNController> make(Dependencies dependencies,
                                                               std::string providerBundleIdentifier,
                                                               const std::filesystem::path& directory,

@@ -66,9 +66,25 @@ TEST(ProviderManagerController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRem
     EXPECT_EQ(f.port.count("remove x"), 0u);
     ASSERT_EQ(f.port.saved.size(), 1u);
     EXPECT_EQ(f.port.saved[0].id, "a");
-    EXPECT_EQ(f.port.saved[0].protocol->providerConfiguration, (nlohmann::json{{"keep", 1}}))
-        << "the provider configuration is not the controller's to change";
+    EXPECT_EQ(f.port.saved[0].protocol->providerConfiguration,
+              (nlohmann::json{{SharedTunnelConfigStore::providerConfigurationKey, f.folder.path().string()}}))
+        << "the whole provider configuration names the shared folder for the tunnel program";
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocol->providerConfiguration), f.folder.path());
     EXPECT_TRUE(f.port.saved[0].enabled);
+}
+
+// The tunnel program finds the file by the saved entry and takes only an
+// absolute path without "." or ".." in it.
+TEST(ProviderManagerController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
+    ProviderFixture f;
+    const auto controller =
+        ProviderManagerVPNController::make({f.port, f.clock, f.clock, [&f] { return f.clock.now(); }}, ownBundle,
+                                           "state/../shared", XrayConfigBuilder::LogLevel::Warning);
+    runTask(controller->requestPermission());
+    ASSERT_EQ(f.port.saved.size(), 1u);
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocol->providerConfiguration),
+              fs::current_path() / "shared");
+    EXPECT_EQ(controller->configStore().fileURL(), fs::current_path() / "shared" / "tunnel" / "shared-config.json");
 }
 
 TEST(ProviderManagerController, PermissionFailuresAreMappedAndAFailedLoadMeansNoPermission) {

@@ -10,8 +10,10 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/NetlinkSocket.h"
 #include "QivTunnel/Host/ResolvedLinkDNS.h"
+#include "QivTunnel/Host/SharedConfigFolder.h"
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
+#include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Health/NetlinkPathChangeSource.h"
 #include "VPNKit/Health/TunnelExpiryPolicy.h"
@@ -47,6 +49,21 @@ std::string randomName() {
     return ".tmp-" + std::to_string(generator());
 }
 
+// A start without options whose VPN configuration names a shared folder runs
+// the configuration the owner's application wrote there.
+bool startsFromSharedFolder(const TunnelStartRequest& request) {
+    return (!request.options || request.options->empty()) && request.providerConfiguration &&
+           request.providerConfiguration->is_object() &&
+           request.providerConfiguration->contains(SharedTunnelConfigStore::providerConfigurationKey);
+}
+
+// The owner's shared folder of a start, checked afresh at every use; throws SharedConfigFolderError.
+SharedConfigFolder sharedFolderOf(const TunnelStartRequest& request) {
+    const auto directory = SharedTunnelConfigStore::directoryIn(request.providerConfiguration);
+    if (!directory) throw SharedConfigFolderError("共享连接配置不可用：VPN 配置中的目录无效");
+    return SharedConfigFolder::open(*directory, request.owner);
+}
+
 // The usable links, as the health monitor compares paths.
 TunnelPathState currentPath(const std::string& ownLink) {
     TunnelPathState path;
@@ -66,6 +83,7 @@ TunnelPathState currentPath(const std::string& ownLink) {
 
 struct HostTunnelRunner::Running {
     SharedTunnelConfig config;
+    bool fromSharedFolder = false;
     TunnelNetworkSettings settings;
     std::string coreConfiguration;
     HostJournal journal;
@@ -144,19 +162,33 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
     running_ = std::make_unique<Running>();
     Running& run = *running_;
     try {
-        ResolvedTunnelConfig resolved;
-        try {
-            resolved = loader_->load(request.options, request.providerConfiguration);
-        } catch (const TunnelConfigTransport::ResolveError& error) {
-            fail(Code::ConfigMissing, error.description());
-        } catch (const RootTunnelConfigStoreError& error) {
-            fail(Code::ConfigMissing, error.description());
-        }
-        run.config = resolved.payload.config;
         const Date now = clock_.now();
-        if (const auto rejection = markerStore_->startRejection(run.config, now)) {
-            throw StartFailure{TunnelHealthVerdicts::providerError(*rejection)};
+        std::optional<TunnelHealthVerdict> blocked;
+        if (startsFromSharedFolder(request)) {
+            run.fromSharedFolder = true;
+            try {
+                const SharedConfigFolder folder = sharedFolderOf(request);
+                run.config = folder.loadConfig();
+                // As a payload in start options: a core configuration the
+                // policy refuses is no configuration to start with.
+                KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
+                if (const auto marker = folder.loadMarker()) blocked = marker->startRejection(run.config, now);
+            } catch (const SharedConfigFolderError& error) {
+                fail(Code::ConfigMissing, error.what());
+            } catch (const KernelConfigPolicy::Violation& violation) {
+                fail(Code::ConfigMissing, violation.description());
+            }
+        } else {
+            try {
+                run.config = loader_->load(request.options, request.providerConfiguration).payload.config;
+            } catch (const TunnelConfigTransport::ResolveError& error) {
+                fail(Code::ConfigMissing, error.description());
+            } catch (const RootTunnelConfigStoreError& error) {
+                fail(Code::ConfigMissing, error.description());
+            }
+            blocked = markerStore_->startRejection(run.config, now);
         }
+        if (blocked) throw StartFailure{TunnelHealthVerdicts::providerError(*blocked)};
         if (const auto expired = TunnelExpiryPolicy::startRejection(
                 run.config.expiryReason, TunnelExpiryPolicy::remainingTime(now, run.config.profileExpiresAt))) {
             fail(TunnelProviderError::expiryCode(run.config.expiryReason), *expired);
@@ -262,7 +294,12 @@ void HostTunnelRunner::startHealthMonitor() {
         QMetaObject::invokeMethod(this, [this, generation, verdict] {
             if (generation != generation_ || !running_) return;
             try {
-                markerStore_->save(TunnelDisconnectMarker::make(markerKind(verdict), running_->config, clock_.now()));
+                const auto marker = TunnelDisconnectMarker::make(markerKind(verdict), running_->config, clock_.now());
+                if (running_->fromSharedFolder && currentStart_) {
+                    sharedFolderOf(*currentStart_).saveMarker(marker);
+                } else {
+                    markerStore_->save(marker);
+                }
             } catch (const std::exception& error) {
                 qCWarning(Log::tunnel()).noquote() << "无法保存断开标记：" << error.what();
             }
@@ -407,9 +444,12 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
         // The stored configuration again, on the running link: only the core
         // restarts, and only when the network settings stay the same.
         try {
-            const auto resolved = loader_->load(std::nullopt, currentStart_->providerConfiguration);
-            const auto coreConfiguration = KernelConfigPolicy::prepare(resolved.payload.config.xrayConfigJSON);
-            const auto settings = TunnelNetworkSettingsFactory::makeSettings(resolved.payload.config);
+            const SharedTunnelConfig config =
+                running_->fromSharedFolder
+                    ? sharedFolderOf(*currentStart_).loadConfig()
+                    : loader_->load(std::nullopt, currentStart_->providerConfiguration).payload.config;
+            const auto coreConfiguration = KernelConfigPolicy::prepare(config.xrayConfigJSON);
+            const auto settings = TunnelNetworkSettingsFactory::makeSettings(config);
             if (!(settings == running_->settings)) {
                 co_return TunnelMessageResponse::failure("网络设置已改变，需要重新连接").encoded();
             }
@@ -422,7 +462,7 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
                 teardown(TunnelProviderError::make(Code::EngineStart, error));
                 co_return TunnelMessageResponse::failure(error).encoded();
             }
-            running_->config = resolved.payload.config;
+            running_->config = config;
             running_->coreConfiguration = coreConfiguration;
             running_->startedAt = clock_.now();
             if (running_->monitor) running_->monitor->update(running_->config.healthCheck);

@@ -25,8 +25,10 @@ class TunnelStartConfigLoader;
 struct TunnelMessage;
 struct TunnelMessageResponse;
 
-// The tunnel on this host. A start: the loader picks the configuration, the
-// policy checks the core's part, the TUN link, rules and routes come up, the
+// The tunnel on this host. A start: the loader picks the configuration (or,
+// for a start without options whose VPN configuration names a shared folder,
+// the owner's file there is read; see SharedConfigFolder), the policy checks
+// the core's part, the TUN link, rules and routes come up, the
 // core starts as its own user on the TUN, the in-tunnel probe must pass, and
 // only then is DNS switched; the health monitor watches from there. Every
 // change is journalled first, and a teardown (on stop, on the core's exit, on

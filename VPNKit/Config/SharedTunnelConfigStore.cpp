@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include <QString>
 
@@ -28,13 +29,45 @@ constexpr const char* backupExclusionTag =
 }  // namespace
 
 SharedTunnelConfigStore::SharedTunnelConfigStore(const std::filesystem::path& directory)
-    : file_(directory / subdirectory / fileName), markerFile_(TunnelDisconnectMarkerStore::fileURL(directory)) {}
+    : directory_(directory),
+      file_(directory / subdirectory / fileName),
+      markerFile_(TunnelDisconnectMarkerStore::fileURL(directory)) {}
+
+nlohmann::json SharedTunnelConfigStore::providerConfiguration(const std::filesystem::path& directory) {
+    return nlohmann::json::object({{providerConfigurationKey, directory.string()}});
+}
+
+std::optional<std::filesystem::path> SharedTunnelConfigStore::directoryIn(
+    const std::optional<nlohmann::json>& providerConfiguration) {
+    if (!providerConfiguration || !providerConfiguration->is_object()) return std::nullopt;
+    const auto entry = providerConfiguration->find(providerConfigurationKey);
+    if (entry == providerConfiguration->end() || !entry->is_string()) return std::nullopt;
+    const std::string text = entry->get<std::string>();
+    if (text.empty() || text.front() != '/' || text.find('\0') != std::string::npos) return std::nullopt;
+    const std::filesystem::path directory(text);
+    for (const auto& part : directory.relative_path()) {
+        if (part == "." || part == "..") return std::nullopt;
+    }
+    return directory;
+}
 
 void SharedTunnelConfigStore::prepareFolder() const {
     const std::filesystem::path folder = file_.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (error) throw std::system_error(error, "cannot create folder");
+    // Folders made here are their owner's alone whatever the umask: the tunnel
+    // program refuses a directory that others could write into.
+    std::vector<std::filesystem::path> missing;
+    for (auto at = folder.parent_path(); !at.empty() && at != at.root_path(); at = at.parent_path()) {
+        struct stat existing {};
+        if (::lstat(at.c_str(), &existing) == 0) break;
+        missing.push_back(at);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0) {
+            ::chmod(it->c_str(), 0700);  // a umask may have taken the owner's bits too
+        } else if (errno != EEXIST) {
+            fail(errno, "cannot create folder");
+        }
+    }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, "cannot create folder");
     // Only its owner may enter the folder: a folder of someone else's, or a
     // link in its place, is refused rather than written into.

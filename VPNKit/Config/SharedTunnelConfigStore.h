@@ -5,6 +5,9 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 namespace qiv {
 
@@ -38,9 +41,20 @@ public:
     // Twice the largest payload the tunnel accepts; a larger file is not ours.
     static constexpr std::size_t maxFileBytes = 2 * 1024 * 1024;
 
+    // The provider-configuration entry of a VPN configuration whose tunnel
+    // starts from this store: the store's directory, an absolute path.
+    static constexpr const char* providerConfigurationKey = "com.veltrasso.shared-config-directory";
+
     // Touches no file.
     explicit SharedTunnelConfigStore(const std::filesystem::path& directory);
 
+    // The provider configuration naming `directory` (absolute) alone.
+    static nlohmann::json providerConfiguration(const std::filesystem::path& directory);
+    // The directory a provider configuration names: an absolute path without
+    // "." or ".." parts; nothing for anything else.
+    static std::optional<std::filesystem::path> directoryIn(const std::optional<nlohmann::json>& providerConfiguration);
+
+    const std::filesystem::path& directory() const { return directory_; }
     const std::filesystem::path& fileURL() const { return file_; }
     const std::filesystem::path& markerFileURL() const { return markerFile_; }
 
@@ -56,6 +70,7 @@ public:
 private:
     void prepareFolder() const;
 
+    std::filesystem::path directory_;
     std::filesystem::path file_;
     std::filesystem::path markerFile_;
     std::mutex lock_;

@@ -121,10 +121,12 @@ TEST(SharedTunnelConfigStore, CredentialFileIsPrivateUnderAnyUmask) {
     for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0777)}) {
         SCOPED_TRACE(mask);
         test::TemporaryFolder folder;
-        SharedTunnelConfigStore store(folder.path() / "group");
+        SharedTunnelConfigStore store(folder.path() / "made" / "here");
         const mode_t previous = ::umask(mask);
         store.save(sampleConfig("x"));
         ::umask(previous);
+        EXPECT_EQ(modeOf(folder.path() / "made"), 0700u) << "a folder the store makes is closed to others";
+        EXPECT_EQ(modeOf(folder.path() / "made" / "here"), 0700u);
         EXPECT_EQ(modeOf(store.fileURL().parent_path()), 0700u);
         EXPECT_EQ(modeOf(store.fileURL()), 0600u);
         EXPECT_EQ(store.load(), sampleConfig("x"));
@@ -136,6 +138,34 @@ TEST(SharedTunnelConfigStore, CredentialFileIsPrivateUnderAnyUmask) {
     ::chmod(store.fileURL().parent_path().c_str(), 0777);
     store.save(sampleConfig("x"));
     EXPECT_EQ(modeOf(store.fileURL().parent_path()), 0700u) << "an open folder is closed before writing";
+}
+
+// The tunnel program, running as root, finds the folder by this entry: only
+// an absolute path without "." or ".." parts is taken.
+TEST(SharedTunnelConfigStore, TheProviderConfigurationNamesTheDirectory) {
+    const auto written = SharedTunnelConfigStore::providerConfiguration("/home/u/.local/share/qiv");
+    EXPECT_EQ(written,
+              (nlohmann::json{{SharedTunnelConfigStore::providerConfigurationKey, "/home/u/.local/share/qiv"}}));
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(written), fs::path("/home/u/.local/share/qiv"));
+
+    const std::string key = SharedTunnelConfigStore::providerConfigurationKey;
+    const struct {
+        const char* name;
+        std::optional<nlohmann::json> configuration;
+    } refused[] = {
+        {"none", std::nullopt},
+        {"not an object", nlohmann::json::array({"/a"})},
+        {"no entry", nlohmann::json{{"other", "/a"}}},
+        {"not text", nlohmann::json{{key, 7}}},
+        {"empty", nlohmann::json{{key, ""}}},
+        {"relative", nlohmann::json{{key, "home/u"}}},
+        {"climbs out", nlohmann::json{{key, "/home/u/../../etc"}}},
+        {"dot part", nlohmann::json{{key, "/home/./u"}}},
+        {"NUL inside", nlohmann::json{{key, std::string("/home/u\0/x", 10)}}},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(SharedTunnelConfigStore::directoryIn(c.configuration), std::nullopt) << c.name;
+    }
 }
 
 TEST(SharedTunnelConfigStore, ForeignOrLinkedFolderIsRefused) {

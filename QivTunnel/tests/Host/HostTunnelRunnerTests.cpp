@@ -3,10 +3,11 @@
 #include "MacTunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
-#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
+#include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
@@ -409,6 +410,159 @@ TEST(HostTunnelRunner, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
     EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
     runTask(f.runner->stop(), 10s);
     expectHostClean(f.state);
+}
+
+// A start as the provider-manager controller makes it: no options, the VPN
+// configuration naming the owner's shared folder, whose files are the owner's.
+struct SharedFolderStart {
+    fs::path directory = NetnsTest::context().workDir / "home" / "shared";
+    SharedTunnelConfigStore store{directory};
+
+    void write(const SharedTunnelConfig& config) {
+        fs::create_directories(directory);
+        ::chmod(directory.c_str(), 0755);
+        ::chown(store.fileURL().parent_path().c_str(), ::geteuid(), ::getegid());  // the store writes only its own
+        store.save(config);
+        for (const auto& path : {directory, store.fileURL().parent_path(), store.fileURL()})
+            EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    }
+    TunnelStartRequest request() const {
+        TunnelStartRequest request;
+        request.owner = owner;
+        request.configurationId = "vpn-2";
+        request.providerConfiguration = SharedTunnelConfigStore::providerConfiguration(directory);
+        request.startSequence = 2;
+        return request;
+    }
+};
+
+// The owner's file is read at the start and again at the reload, which the
+// renewal rewrote: the new profile runs on the same link; a verdict leaves
+// its marker beside the file, as the owner's.
+TEST(HostTunnelRunner, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    SharedFolderStart shared;
+    auto config = f.config("forward");
+    TunnelHealthCheckParameters check;
+    check.intervalSec = 15;
+    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";  // nothing listens: refused
+    check.timeoutMs = 1000;
+    check.rejectedThreshold = 2;
+    config.healthCheck = check;
+    shared.write(config);
+    runTask(f.runner->start(shared.request()), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected)
+        << (f.runner->lastDisconnectError() ? f.runner->lastDisconnectError()->description : "");
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/shared-start", 8s), 204);
+    EXPECT_FALSE(fs::exists(HostTunnelRunner::rootStoreDirectory(f.state, owner) / "tunnel-config.json"))
+        << "the root store is not this start's";
+
+    config.nodeName = "测试节点 续取";
+    config.profileExpiresAt += std::chrono::hours(24);
+    shared.write(config);
+    const auto firstCore = f.runner->corePid();
+    EXPECT_TRUE(std::holds_alternative<TunnelMessageResponse::Reloaded>(
+        f.send(TunnelMessage::Kind::ReloadConfiguration).value));
+    EXPECT_NE(f.runner->corePid(), firstCore);
+    const auto status = f.send(TunnelMessage::Kind::Status);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Status>(status.value));
+    EXPECT_EQ(std::get<TunnelMessageResponse::Status>(status.value).status.nodeName, "测试节点 续取");
+    EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/after-reload", 8s), 204);
+
+    // A reload that finds the folder spoiled answers why and keeps the tunnel.
+    ::chmod(shared.directory.c_str(), 0777);
+    const auto refused = f.send(TunnelMessage::Kind::ReloadConfiguration);
+    ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Failure>(refused.value));
+    EXPECT_NE(std::get<TunnelMessageResponse::Failure>(refused.value).reason.find("其他用户写入"), std::string::npos);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    ::chmod(shared.directory.c_str(), 0755);
+
+    // The health check keeps being refused: its verdict ends the tunnel.
+    for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
+        f.scheduler.runPending();
+        waitUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+    }
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    struct stat marker {};
+    ASSERT_EQ(::lstat(shared.store.markerFileURL().c_str(), &marker), 0) << "the marker is beside the file";
+    EXPECT_EQ(marker.st_uid, owner);
+    EXPECT_EQ(marker.st_mode & 07777, 0600u);
+    EXPECT_FALSE(fs::exists(TunnelDisconnectMarkerStore::fileURL(markerFolder(f.state))));
+    expectHostClean(f.state);
+
+    // It holds the same configuration back; the owner's removal clears it.
+    runTask(f.runner->start(shared.request()), 30s);
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    shared.store.remove();
+    EXPECT_FALSE(fs::exists(shared.store.markerFileURL()));
+    expectHostClean(f.state);
+}
+
+// Refused before anything on the host changes, with the reason for the user.
+TEST(HostTunnelRunner, AnUnsafeOrUnusableSharedFolderNeverStarts) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    const struct {
+        const char* name;
+        std::function<void(SharedFolderStart&, SharedTunnelConfig&)> spoil;
+        TunnelProviderError::Code code;
+        const char* reason;
+    } cases[] = {
+        {"file is a link",
+         [](SharedFolderStart& s, SharedTunnelConfig&) {
+             const fs::path elsewhere = s.directory.parent_path() / "elsewhere.json";
+             fs::rename(s.store.fileURL(), elsewhere);
+             fs::create_symlink(elsewhere, s.store.fileURL());
+         },
+         TunnelProviderError::Code::ConfigMissing, "符号链接"},
+        {"file of another user",
+         [](SharedFolderStart& s, SharedTunnelConfig&) { ::chown(s.store.fileURL().c_str(), 0, 0); },
+         TunnelProviderError::Code::ConfigMissing, "不属于该用户"},
+        {"directory writable by all",
+         [](SharedFolderStart& s, SharedTunnelConfig&) { ::chmod(s.directory.c_str(), 0777); },
+         TunnelProviderError::Code::ConfigMissing, "其他用户写入"},
+        {"file oversized",
+         [](SharedFolderStart& s, SharedTunnelConfig&) { fs::resize_file(s.store.fileURL(), 3 * 1024 * 1024); },
+         TunnelProviderError::Code::ConfigMissing, "过大"},
+        {"file corrupted",
+         [](SharedFolderStart& s, SharedTunnelConfig&) { std::ofstream(s.store.fileURL(), std::ios::trunc) << "{"; },
+         TunnelProviderError::Code::ConfigMissing, "已损坏"},
+        {"relative directory", [](SharedFolderStart& s, SharedTunnelConfig&) { s.directory = "home/shared"; },
+         TunnelProviderError::Code::ConfigMissing, "目录无效"},
+        {"core configuration the policy refuses",
+         [](SharedFolderStart& s, SharedTunnelConfig& c) {
+             c.xrayConfigJSON = R"({"outbounds":[{"protocol":"freedom"}]})";
+             s.write(c);
+         },
+         TunnelProviderError::Code::ConfigMissing, "tun"},
+        {"a marker of a retired node",
+         [](SharedFolderStart& s, SharedTunnelConfig& c) {
+             std::ofstream(s.store.markerFileURL())
+                 << TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Retired, c, c.createdAt).encoded();
+             ::chmod(s.store.markerFileURL().c_str(), 0600);
+             ::chown(s.store.markerFileURL().c_str(), owner, owner);
+         },
+         TunnelProviderError::Code::NodeRetired, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFolderStart shared;
+        auto config = f.config("forward");
+        shared.write(config);
+        c.spoil(shared, config);
+        runTask(f.runner->start(shared.request()), 30s);
+        EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+        ASSERT_TRUE(f.runner->lastDisconnectError());
+        EXPECT_EQ(f.runner->lastDisconnectError()->code, static_cast<std::int64_t>(c.code));
+        EXPECT_NE(f.runner->lastDisconnectError()->description.find(c.reason), std::string::npos)
+            << f.runner->lastDisconnectError()->description;
+        expectHostClean(f.state);
+        fs::remove_all(shared.store.fileURL().parent_path().parent_path().parent_path());
+    }
 }
 
 }  // namespace
