@@ -11,6 +11,7 @@
 #include "QivTunnel/Service/TunnelStateLayout.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/Netns/TunnelProgramRun.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
@@ -44,22 +45,8 @@ constexpr const char* notRunningText = "VPN 服务未运行，请确认 qiv-tunn
 // A payload the program runs with the stand-in core in `mode`.
 TunnelConfigPayload payloadFor(const std::string& mode, const std::string& configId, int probeTimeoutMs) {
     const Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    SharedTunnelConfig config;
-    config.xrayConfigJSON = standinConfiguration(mode);
-    config.network = {.mtu = 1400,
-                      .ipv4Address = "172.19.0.1",
-                      .ipv4SubnetMask = "255.255.255.252",
-                      .dnsServers = {tunnelDNS},
-                      .ipv6Enabled = false};
-    config.nodeId = "test-node";
-    config.nodeName = "测试节点";
-    config.serverAddress = NetnsPair::farAddress;
-    config.profileExpiresAt = now + std::chrono::hours(24);
-    config.createdAt = now;
+    SharedTunnelConfig config = standinTunnelConfig(standinConfiguration(mode), now, probeTimeoutMs, tunnelDNS);
     config.configId = configId;
-    config.credentialFingerprint = "9a16dc9c76209a860c3adf02066873d4";
-    config.probe.urls = {std::string("http://") + NetnsPair::farAddress + "/generate_204"};
-    config.probe.timeoutMs = probeTimeoutMs;
     return TunnelConfigPayload::make(config, std::chrono::time_point_cast<std::chrono::seconds>(now));
 }
 

@@ -6,6 +6,7 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/Netns/TunnelProgramRun.h"
 #include "TestSupport/RunTask.h"
 
@@ -26,22 +27,7 @@ constexpr const char* tunnelDNS = "192.0.2.53";
 // A payload the runner accepts, for the stand-in core in `mode`.
 Bytes payloadFor(const std::string& mode, std::string* configId, int probeTimeoutMs) {
     const Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    SharedTunnelConfig config;
-    config.xrayConfigJSON = standinConfiguration(mode);
-    config.network = {.mtu = 1400,
-                      .ipv4Address = "172.19.0.1",
-                      .ipv4SubnetMask = "255.255.255.252",
-                      .dnsServers = {tunnelDNS},
-                      .ipv6Enabled = false};
-    config.nodeId = "test-node";
-    config.nodeName = "测试节点";
-    config.serverAddress = NetnsPair::farAddress;
-    config.profileExpiresAt = now + std::chrono::hours(24);
-    config.createdAt = now;
-    config.configId = "3f0c2a51-6d7e-4b8f-9a0b-1c2d3e4f5a6b";
-    config.credentialFingerprint = "9a16dc9c76209a860c3adf02066873d4";
-    config.probe.urls = {std::string("http://") + NetnsPair::farAddress + "/generate_204"};
-    config.probe.timeoutMs = probeTimeoutMs;
+    SharedTunnelConfig config = standinTunnelConfig(standinConfiguration(mode), now, probeTimeoutMs, tunnelDNS);
     *configId = config.configId;
     return TunnelConfigPayload::make(config, now).encoded();
 }

@@ -6,6 +6,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
@@ -62,23 +63,7 @@ private:
 };
 
 SharedTunnelConfig tunnelConfig(const std::string& coreConfiguration, Date now) {
-    SharedTunnelConfig config;
-    config.xrayConfigJSON = coreConfiguration;
-    config.network = {.mtu = 1400,
-                      .ipv4Address = "172.19.0.1",
-                      .ipv4SubnetMask = "255.255.255.252",
-                      .dnsServers = {NetnsPair::farAddress},
-                      .ipv6Enabled = false};
-    config.nodeId = "test-node";
-    config.nodeName = "测试节点";
-    config.serverAddress = NetnsPair::farAddress;
-    config.profileExpiresAt = now + std::chrono::hours(24);
-    config.createdAt = now;
-    config.configId = "3f0c2a51-6d7e-4b8f-9a0b-1c2d3e4f5a6b";
-    config.credentialFingerprint = "9a16dc9c76209a860c3adf02066873d4";
-    config.probe.urls = {std::string("http://") + NetnsPair::farAddress + "/generate_204"};
-    config.probe.timeoutMs = 1500;
-    return config;
+    return standinTunnelConfig(coreConfiguration, now, 1500, NetnsPair::farAddress);
 }
 
 constexpr uid_t owner = 1000;
