@@ -77,6 +77,11 @@ TunnelClientConnection::TunnelClientConnection(TunnelFrameChannel* channel, Slee
 TunnelClientConnection::~TunnelClientConnection() {
     channel_->disconnect(this);
     if (channel_->isOpen()) channel_->close(QStringLiteral("客户端关闭"));
+    // A reply resumes its caller from within the socket's own read signal, and
+    // the caller may end this connection there: the channel and its socket go
+    // only once that signal has returned.
+    channel_->setParent(nullptr);
+    channel_->deleteLater();
     // Calls still waiting end now rather than at their time limits.
     auto pending = std::move(pending_);
     pending_.clear();

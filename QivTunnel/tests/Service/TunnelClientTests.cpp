@@ -1,9 +1,13 @@
+#include "QivTunnel/Client/TunnelClientConnection.h"
 #include "QivTunnel/Client/TunnelConfigSocketClient.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/tests/Service/ServiceHarness.h"
 
 #include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
 #include "MacTunnelSupport/tests/PayloadSamples.h"
+
+#include <QtCore/QPointer>
+#include <QtNetwork/QLocalSocket>
 
 #include <unistd.h>
 
@@ -252,6 +256,27 @@ TEST_F(TunnelClientTest, TheConfigurationServiceOverItsSocket) {
 
     TunnelConfigSocketClient absent({.runFolder = h.temp.path() / "nowhere", .serverUid = ::geteuid()}, h.clock);
     EXPECT_EQ(failureOf(absent.clearConfiguration()).kind(), TunnelClientError::Kind::Unavailable);
+}
+
+// The reply resumes its caller from within the socket's read signal, and a
+// caller that is done ends the connection right there (as every exchange of
+// the configuration client does): its socket must outlive that signal.
+TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionOnTheReplyLeavesTheSocketUntilItsSignalReturns) {
+    auto connection = runTask(TunnelClientConnection::open(
+        {.socket = h.temp.path() / "run" / TunnelProtocol::configurationSocketName, .serverUid = ::geteuid()},
+        h.clock));
+    QPointer<QLocalSocket> socket = connection->findChild<QLocalSocket*>();
+    ASSERT_TRUE(socket);
+    bool socketThereWhenEnded = false;
+    auto exchange = [&]() -> QCoro::Task<void> {
+        const QCborMap hello = co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+        EXPECT_FALSE(hello.isEmpty());
+        connection.reset();
+        socketThereWhenEnded = !socket.isNull();
+    };
+    runTask(exchange());
+    EXPECT_TRUE(socketThereWhenEnded);
+    EXPECT_TRUE(test::spinUntil([&] { return socket.isNull(); })) << "the socket is released afterwards";
 }
 
 }  // namespace
