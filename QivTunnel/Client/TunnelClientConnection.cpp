@@ -147,8 +147,10 @@ void TunnelClientConnection::onClosed(const QString& reason) {
     const TunnelClientError error = refusal_.value_or(unavailable(brokenText));
     auto pending = std::move(pending_);
     pending_.clear();
+    // A caller that gives up on the failure may end this connection right here.
+    QPointer<TunnelClientConnection> self(this);
     for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, error));
-    Q_EMIT closed();
+    if (self) Q_EMIT closed();
 }
 
 }  // namespace qiv

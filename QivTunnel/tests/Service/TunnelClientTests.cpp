@@ -7,6 +7,7 @@
 #include "MacTunnelSupport/tests/PayloadSamples.h"
 
 #include <QtCore/QPointer>
+#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
 #include <unistd.h>
@@ -277,6 +278,42 @@ TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionOnTheReplyLeavesTheSocketUn
     runTask(exchange());
     EXPECT_TRUE(socketThereWhenEnded);
     EXPECT_TRUE(test::spinUntil([&] { return socket.isNull(); })) << "the socket is released afterwards";
+}
+
+// The program goes away while a call waits: the caller learns it, and may
+// end the connection right then.
+TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionWhenTheProgramHangsUpIsSafe) {
+    const fs::path folder = h.temp.path() / "hangup";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(QString::fromStdString((folder / "config.sock").string())));
+    // Takes the request and hangs up without a reply.
+    QObject::connect(&server, &QLocalServer::newConnection, [&server] {
+        QLocalSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+            peer->readAll();
+            peer->disconnectFromServer();
+        });
+    });
+
+    auto connection =
+        runTask(TunnelClientConnection::open({.socket = folder / "config.sock", .serverUid = ::geteuid()}, h.clock));
+    int closedAfterwards = 0;
+    QObject::connect(connection.get(), &TunnelClientConnection::closed, [&] { ++closedAfterwards; });
+    std::optional<TunnelClientError> failure;
+    auto exchange = [&]() -> QCoro::Task<void> {
+        try {
+            co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+        } catch (const TunnelClientError& error) {
+            failure = error;
+        }
+        connection.reset();
+    };
+    runTask(exchange());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), TunnelClientError::Kind::Unavailable);
+    EXPECT_EQ(closedAfterwards, 0) << "nothing is told from a connection already ended";
 }
 
 }  // namespace
