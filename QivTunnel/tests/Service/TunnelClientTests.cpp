@@ -237,6 +237,20 @@ TEST_F(TunnelClientTest, TheStatusStreamComesBackAfterTheServiceRestarts) {
     EXPECT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status == Status::Connected; }));
 }
 
+// A client that goes away while it waits to subscribe again leaves no wait behind.
+TEST_F(TunnelClientTest, AClientDestroyedWhileWaitingToSubscribeAgainEndsTheWait) {
+    auto watcher = std::make_unique<TunnelServiceClient>(settings(), h.clock);
+    int interrupted = 0;
+    QObject::connect(watcher.get(), &TunnelServiceClient::statusStreamInterrupted, [&] { ++interrupted; });
+    runTask(watcher->subscribe());
+    runTask(client.subscribe());
+    runTask(h.service->shutdown());
+    h.service.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return interrupted == 1 && h.clock.pendingSleepers() == 2; }));
+    watcher.reset();
+    EXPECT_TRUE(test::spinUntil([&] { return h.clock.pendingSleepers() == 1; })) << "the other client still waits";
+}
+
 Bytes payload() {
     SharedTunnelConfig config = samples::validConfig("c-1");
     config.xrayConfigJSON =
