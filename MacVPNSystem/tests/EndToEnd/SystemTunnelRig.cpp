@@ -84,6 +84,14 @@ SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(opt
 }
 
 SystemTunnelRig::~SystemTunnelRig() {
+    // Gated work may still run in the background (a removal's store clear):
+    // a gated call that is refused at once runs after it, so it has ended
+    // before its collaborators go.
+    if (controller) {
+        try {
+            runTask(controller->updateActiveProfile(TunnelProfile{}, -1), 30s);
+        } catch (...) {}
+    }
     guard.reset();
     renew.reset();
     connect.reset();
