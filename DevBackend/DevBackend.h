@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,19 @@ struct BackendOptions {
     // profile, so that tunnel tests can point the client at a local endpoint.
     std::optional<std::string> tunnelServerAddress;
     std::optional<std::uint16_t> tunnelServerPort;
+    // The in-tunnel probe of a tunnel profile: its URLs and time limit per URL.
+    struct TunnelProbe {
+        std::vector<std::string> urls;
+        std::int64_t timeoutMs = 3000;
+    };
+    // Replaces the probe of every tunnel profile, so that tunnel tests can aim
+    // it at a server of their own; an entry of `tunnelProbeByNode` wins for the
+    // profiles of that node (a node whose probe cannot pass).
+    std::optional<TunnelProbe> tunnelProbe;
+    std::map<std::string, TunnelProbe> tunnelProbeByNode;
+    // Drops the exit-IP host of every tunnel profile, so that the exit-IP
+    // lookup of an outbound line comes to this backend.
+    bool exitIPFromBackend = false;
     std::chrono::seconds accessTokenLifetime = std::chrono::hours(1);
     std::chrono::seconds refreshTokenLifetime = std::chrono::hours(24 * 30);
     std::size_t maxHeadSize = 32 * 1024;

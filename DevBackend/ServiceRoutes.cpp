@@ -168,6 +168,16 @@ json getTunnelProfile(State& state, Call& call) {
     profile["node"] = *chosen;
     if (state.options.tunnelServerAddress) profile["outbound"]["address"] = *state.options.tunnelServerAddress;
     if (state.options.tunnelServerPort) profile["outbound"]["port"] = *state.options.tunnelServerPort;
+    const auto probeOfNode = state.options.tunnelProbeByNode.find(chosen->at("node_id").get<std::string>());
+    const BackendOptions::TunnelProbe* probe =
+        probeOfNode != state.options.tunnelProbeByNode.end()
+            ? &probeOfNode->second
+            : (state.options.tunnelProbe ? &*state.options.tunnelProbe : nullptr);
+    if (probe) {
+        profile["probe"]["urls"] = probe->urls;
+        profile["probe"]["timeout_ms"] = probe->timeoutMs;
+    }
+    if (state.options.exitIPFromBackend) profile["exit_ip_host"] = nullptr;
     profile["match"] = {{"mode", mode}, {"reason", reason}};
     const Date expires = call.now + std::chrono::hours(12);
     profile["issued_at"] = formatted(call.now);

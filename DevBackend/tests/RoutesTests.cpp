@@ -164,6 +164,44 @@ TEST(TunnelServerSwitch, PointsEveryProfileAtTheGivenEndpoint) {
     EXPECT_EQ(profile.data()["outbound"]["port"], 20443);
 }
 
+// A tunnel test aims the probe at its own server, and one node's probe at
+// a place that never answers; the exit-IP lookup comes back to the backend.
+TEST(TunnelProbeSwitch, ReplacesTheProbeOfEveryProfileAndOfOneNode) {
+    test::ManualClock clock;
+    devbackend::BackendOptions options;
+    options.tunnelProbe = devbackend::BackendOptions::TunnelProbe{{"http://198.18.0.1/generate_204"}, 2000};
+    options.tunnelProbeByNode["jp-tyo-01"] = {{"http://198.18.0.2/never", "http://198.18.0.3/never"}, 1000};
+    options.exitIPFromBackend = true;
+    test::RunningDevBackend backend(clock, options);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+
+    const WireReply first = device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"auto"})");
+    ASSERT_EQ(first.code(), 0) << first.body;
+    EXPECT_EQ(first.data()["node"]["node_id"], "jp-tyo-01");
+    EXPECT_EQ(first.data()["probe"]["urls"], json({"http://198.18.0.2/never", "http://198.18.0.3/never"}));
+    EXPECT_EQ(first.data()["probe"]["timeout_ms"], 1000);
+    EXPECT_TRUE(first.data()["exit_ip_host"].is_null());
+
+    const WireReply other =
+        device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"auto","exclude_node_ids":["jp-tyo-01"]})");
+    ASSERT_EQ(other.code(), 0) << other.body;
+    EXPECT_EQ(other.data()["node"]["node_id"], "hk-hkg-01");
+    EXPECT_EQ(other.data()["probe"]["urls"], json({"http://198.18.0.1/generate_204"}));
+    EXPECT_EQ(other.data()["probe"]["timeout_ms"], 2000);
+    EXPECT_EQ(other.data()["probe"]["credential_grace_sec"], 120) << "the rest of the probe stays";
+}
+
+TEST(TunnelProbeSwitch, WithoutItTheFixturesProbeAndExitIPHostStay) {
+    test::ManualClock clock;
+    test::RunningDevBackend backend(clock);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    const WireReply profile = device.send("POST", "/app/v1/tunnel/profile", R"({"mode":"auto"})");
+    EXPECT_EQ(profile.data()["probe"]["urls"], json({"https://probe.qiv.example/generate_204"}));
+    EXPECT_EQ(profile.data()["exit_ip_host"], "ip.qiv.example");
+}
+
 TEST_F(Routes, OperationsContentPagesThroughItsCursor) {
     std::vector<std::string> ids;
     std::string cursor;

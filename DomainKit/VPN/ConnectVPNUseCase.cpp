@@ -153,6 +153,9 @@ QCoro::Task<TunnelProfile> ConnectVPNUseCase::run(std::string trigger, bool forc
         } catch (const DomainError& error) {
             requestFailure = error;
         }
+        // The backend's reply names no account; the profile is the one asked for this account, and the
+        // tunnel keeps it so that a renewal can tell whose tunnel runs.
+        if (profile && !profile->accountId) profile->accountId = user.uid;
         if (requestFailure) {
             if (mode.mode == TunnelMode::Pinned && requestFailure->kind() == DomainError::Kind::NoPinnedNode &&
                 !fellBackToAuto) {

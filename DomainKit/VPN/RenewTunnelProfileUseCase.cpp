@@ -15,6 +15,8 @@ QCoro::Task<RenewTunnelProfileUseCase::Outcome> RenewTunnelProfileUseCase::opera
     TunnelProfile profile = co_await nodes_.fetchTunnelProfile(TunnelRequest::automatic(), user.uid, token);
     token.throwIfCancelled();
     if (profile.node.nodeId != summary->nodeId) co_return Outcome::NodeChanged;
+    // Asked for this account, as the running profile was: the tunnel checks that the two match.
+    if (!profile.accountId) profile.accountId = user.uid;
     const bool applied = co_await controller_.updateActiveProfile(std::move(profile), summary->generation);
     co_return applied ? Outcome::Renewed : Outcome::NotApplied;
 }

@@ -57,6 +57,17 @@ TEST_F(ConnectFixture, AutomaticConnectSendsHintsAndReportsTheNode) {
     EXPECT_EQ(controller.timeLimits[0], std::chrono::duration_cast<Nanoseconds>(60s));
 }
 
+// The backend's profile names no account: the tunnel gets the one it was asked for,
+// on every attempt, and so does the caller.
+TEST_F(ConnectFixture, TheProfileCarriesTheAccountItWasAskedFor) {
+    nodes.profiles = {profileFor("n1"), profileFor("n2")};
+    controller.connectOutcomes = {DomainError::tunnelConnectFailed("探测失败"), std::nullopt};
+    auto started = run();
+    ASSERT_TRUE(started->value);
+    EXPECT_EQ(started->value->accountId, "u1");
+    EXPECT_EQ(controller.connectedAccounts, (std::vector<std::optional<std::string>>{"u1", "u1"}));
+}
+
 TEST_F(ConnectFixture, WithoutProbeTargetsTheRequestGoesWithoutHints) {
     nodes.probeTargetsError = DomainError::network();
     nodes.profiles = {profileFor("a")};

@@ -64,6 +64,17 @@ TEST_F(RenewFixture, RenewsOnlyForTheSameAccountNodeAndGeneration) {
     }
 }
 
+// The renewed profile names no account of its own: it is the running tunnel's
+// account's, which the tunnel checks before it takes it.
+TEST_F(RenewFixture, TheRenewedProfileCarriesTheAccountItWasAskedFor) {
+    controller.status = VPNStatus::connected(Date{});
+    controller.summary = running("u1", 2);
+    controller.runningGeneration = 2;
+    nodes.profiles = {profileFor("n1")};
+    EXPECT_EQ(runTask(renew()), Outcome::Renewed);
+    EXPECT_EQ(controller.updatedAccounts, (std::vector<std::optional<std::string>>{"u1"}));
+}
+
 TEST_F(RenewFixture, ARequestFailureIsThrown) {
     controller.status = VPNStatus::connected(Date{});
     controller.summary = running("u1", 1);

@@ -162,6 +162,7 @@ public:
     std::deque<std::optional<DomainError>> connectOutcomes;
     Nanoseconds connectDelay{0};
     std::vector<std::string> connectedNodes;
+    std::vector<std::optional<std::string>> connectedAccounts;
     std::vector<Nanoseconds> timeLimits;
     VPNStatus status = VPNStatus::disconnected();
     std::optional<ActiveTunnelSummary> summary;
@@ -173,6 +174,7 @@ public:
     }
     QCoro::Task<void> connect(TunnelProfile profile, Nanoseconds timeLimit, CancelToken token) override {
         connectedNodes.push_back(profile.node.nodeId);
+        connectedAccounts.push_back(profile.accountId);
         timeLimits.push_back(timeLimit);
         co_await waitFor(clock_, connectDelay, token);
         std::optional<DomainError> outcome;
@@ -199,8 +201,10 @@ public:
     // The tunnel takes a renewal only for the generation it runs.
     std::int64_t runningGeneration = 0;
     std::vector<std::pair<std::string, std::int64_t>> updates;
+    std::vector<std::optional<std::string>> updatedAccounts;
     QCoro::Task<bool> updateActiveProfile(TunnelProfile profile, std::int64_t generation) override {
         updates.emplace_back(profile.node.nodeId, generation);
+        updatedAccounts.push_back(profile.accountId);
         co_return generation == runningGeneration;
     }
     QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() override {

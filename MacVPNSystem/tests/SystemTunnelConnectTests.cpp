@@ -202,6 +202,31 @@ TEST(SystemTunnelConnect, ANodeThatGoesDownFailsWithItsOwnReasonAndIsNotStoppedA
     EXPECT_TRUE(rig.session->messages.empty());
 }
 
+// The tunnel program ends a start whose node it cannot use: that node's
+// failure (the use case then tries another); any other end stays a failure
+// of the configuration.
+TEST(SystemTunnelConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
+    struct Case {
+        std::int64_t code;
+        DomainError expected;
+    };
+    const std::vector<Case> cases = {
+        {11, DomainError::tunnelConnectFailed("节点不可达")},   {9, DomainError::tunnelConnectFailed("节点不可达")},
+        {10, DomainError::tunnelConnectFailed("节点不可达")},   {5, DomainError::vpnConfigurationFailed("节点不可达")},
+        {3, DomainError::vpnConfigurationFailed("节点不可达")},
+    };
+    for (const auto& c : cases) {
+        ControllerRig rig;
+        rig.session->scripts = {{{0, Status::Connecting}, {1.0, Status::Disconnected}}};
+        // Wrapped as the system hands it back.
+        rig.session->disconnectError = TunnelSystemError{"NEVPNConnectionErrorDomain", 1, "连接失败", nullptr}.wrapping(
+            TunnelSystemError{"com.veltrasso.PacketTunnel", c.code, "节点不可达", nullptr});
+        const auto result = connectNow(rig, rig.profile());
+        EXPECT_EQ(result.error, c.expected) << c.code;
+        EXPECT_EQ(rig.session->stops, noStops) << c.code;
+    }
+}
+
 TEST(SystemTunnelConnect, AStartTheProgramRefusesFailsWithTheMappedError) {
     ControllerRig rig;
     rig.session->startFails = true;

@@ -77,6 +77,11 @@ TunnelClientConnection::TunnelClientConnection(TunnelFrameChannel* channel, Slee
 TunnelClientConnection::~TunnelClientConnection() {
     channel_->disconnect(this);
     if (channel_->isOpen()) channel_->close(QStringLiteral("客户端关闭"));
+    // A reply resumes its caller from within the socket's own read signal, and
+    // the caller may end this connection there: the channel and its socket go
+    // only once that signal has returned.
+    channel_->setParent(nullptr);
+    channel_->deleteLater();
     // Calls still waiting end now rather than at their time limits.
     auto pending = std::move(pending_);
     pending_.clear();
@@ -142,8 +147,10 @@ void TunnelClientConnection::onClosed(const QString& reason) {
     const TunnelClientError error = refusal_.value_or(unavailable(brokenText));
     auto pending = std::move(pending_);
     pending_.clear();
+    // A caller that gives up on the failure may end this connection right here.
+    QPointer<TunnelClientConnection> self(this);
     for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, error));
-    Q_EMIT closed();
+    if (self) Q_EMIT closed();
 }
 
 }  // namespace qiv

@@ -40,6 +40,7 @@ TunnelServiceClient::TunnelServiceClient(Settings settings, Sleeper& sleeper, QO
 TunnelServiceClient::~TunnelServiceClient() {
     *alive_ = false;
     subscribed_ = false;
+    lifetime_.cancel();
     // Its closing must not call back into a client being destroyed.
     if (connection_) connection_->disconnect(this);
 }
@@ -184,8 +185,9 @@ void TunnelServiceClient::onClosed() {
 QCoro::Task<void> TunnelServiceClient::keepSubscribed() {
     resubscribing_ = true;
     std::shared_ptr<bool> alive = alive_;
+    const CancelToken lifetime = lifetime_.token();
     while (*alive && subscribed_) {
-        co_await sleeper_.sleepQuietly(settings_.resubscribeDelay);
+        co_await sleeper_.sleepQuietly(settings_.resubscribeDelay, lifetime);
         if (!*alive || !subscribed_) co_return;
         try {
             co_await call(Op::subscribe, {});

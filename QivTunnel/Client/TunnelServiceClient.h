@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/SharedInFlight.h"
 #include "CoreKit/Types.h"
@@ -90,6 +91,8 @@ private:
     bool subscribed_ = false;
     bool resubscribing_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Cancelled with the client: a wait to subscribe again ends with it.
+    CancelSource lifetime_;
 };
 
 }  // namespace qiv

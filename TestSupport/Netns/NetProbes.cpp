@@ -46,17 +46,27 @@ int waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline
     }
 }
 
+// Binds to `source` when one is given; 0, or a negative errno.
+int bindSource(int fd, const std::string& source) {
+    if (source.empty()) return 0;
+    sockaddr_storage local{};
+    socklen_t length = 0;
+    if (!makeAddress(source, 0, &local, &length)) return -EINVAL;
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0 ? 0 : -errno;
+}
+
 }  // namespace
 
-int httpGet(const std::string& address, int port, const std::string& path, std::chrono::milliseconds limit) {
+int httpGet(const std::string& address, int port, const std::string& path, std::chrono::milliseconds limit,
+            const std::string& source) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     sockaddr_storage target{};
     socklen_t length = 0;
     if (!makeAddress(address, port, &target, &length)) return -EINVAL;
     const int fd = ::socket(target.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -errno;
-    int result = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), length) != 0 && errno != EINPROGRESS) {
+    int result = bindSource(fd, source);
+    if (result == 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&target), length) != 0 && errno != EINPROGRESS) {
         result = -errno;
     }
     if (result == 0) result = waitFor(fd, POLLOUT, deadline);
@@ -88,7 +98,8 @@ int httpGet(const std::string& address, int port, const std::string& path, std::
     return std::atoi(answer.substr(space + 1, 3).c_str());
 }
 
-std::string dnsQuery(const std::string& server, const std::string& name, std::chrono::milliseconds limit) {
+std::string dnsQuery(const std::string& server, const std::string& name, std::chrono::milliseconds limit,
+                     const std::string& source) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     sockaddr_storage target{};
     socklen_t length = 0;
@@ -106,7 +117,9 @@ std::string dnsQuery(const std::string& server, const std::string& name, std::ch
     const int fd = ::socket(target.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return "error:" + std::to_string(errno);
     std::string result;
-    if (::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&target), length) < 0) {
+    if (const int bound = bindSource(fd, source); bound != 0) {
+        result = "error:" + std::to_string(-bound);
+    } else if (::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&target), length) < 0) {
         result = "error:" + std::to_string(errno);
     }
     while (result.empty()) {

@@ -32,6 +32,11 @@ Context context() {
 }
 
 Outcome runCurrentTestInside(const std::string& httpStatus) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return runSelfInside({std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()}, httpStatus);
+}
+
+Outcome runSelfInside(const std::vector<std::string>& arguments, const std::string& httpStatus) {
     Outcome outcome;
     std::string whyNot;
     NetnsPair pair = NetnsPair::create(&whyNot);
@@ -62,18 +67,27 @@ Outcome runCurrentTestInside(const std::string& httpStatus) {
         outcome.skipReason = "network namespace test skipped: cannot find the test binary";
         return outcome;
     }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-
     ::setenv(nearVariable, pair.nearName().c_str(), 1);
     ::setenv(farVariable, pair.farName().c_str(), 1);
     ::setenv(logVariable, farLog.c_str(), 1);
     ::setenv(workVariable, work.c_str(), 1);
     // A private mount namespace; the bind mount over the resolver file (or
     // the file its link names) is seen by this run only.
-    outcome.exitCode = runProgram({"ip", "netns", "exec", pair.nearName(), "unshare", "-m", "--propagation", "private",
-                                   "sh", "-c", "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"", resolver.string(),
-                                   std::string(self, static_cast<std::size_t>(length)), filter});
+    std::vector<std::string> command = {"ip",
+                                        "netns",
+                                        "exec",
+                                        pair.nearName(),
+                                        "unshare",
+                                        "-m",
+                                        "--propagation",
+                                        "private",
+                                        "sh",
+                                        "-c",
+                                        "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"",
+                                        resolver.string(),
+                                        std::string(self, static_cast<std::size_t>(length))};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    outcome.exitCode = runProgram(command);
     for (const char* name : {nearVariable, farVariable, logVariable, workVariable}) ::unsetenv(name);
     outcome.farEvents = FarSide::read(farLog);
     return outcome;

@@ -42,6 +42,10 @@ Context context();
 // test inside; everything is removed before it returns.
 Outcome runCurrentTestInside(const std::string& httpStatus = "204 No Content");
 
+// The same for any run of this program (a benchmark's): inside, it sees the
+// context above, and gets `arguments` after its own path.
+Outcome runSelfInside(const std::vector<std::string>& arguments, const std::string& httpStatus = "204 No Content");
+
 }  // namespace NetnsTest
 }  // namespace qiv::test
 

@@ -1,9 +1,14 @@
+#include "QivTunnel/Client/TunnelClientConnection.h"
 #include "QivTunnel/Client/TunnelConfigSocketClient.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/tests/Service/ServiceHarness.h"
 
 #include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
 #include "MacTunnelSupport/tests/PayloadSamples.h"
+
+#include <QtCore/QPointer>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
 
 #include <unistd.h>
 
@@ -232,6 +237,20 @@ TEST_F(TunnelClientTest, TheStatusStreamComesBackAfterTheServiceRestarts) {
     EXPECT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status == Status::Connected; }));
 }
 
+// A client that goes away while it waits to subscribe again leaves no wait behind.
+TEST_F(TunnelClientTest, AClientDestroyedWhileWaitingToSubscribeAgainEndsTheWait) {
+    auto watcher = std::make_unique<TunnelServiceClient>(settings(), h.clock);
+    int interrupted = 0;
+    QObject::connect(watcher.get(), &TunnelServiceClient::statusStreamInterrupted, [&] { ++interrupted; });
+    runTask(watcher->subscribe());
+    runTask(client.subscribe());
+    runTask(h.service->shutdown());
+    h.service.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return interrupted == 1 && h.clock.pendingSleepers() == 2; }));
+    watcher.reset();
+    EXPECT_TRUE(test::spinUntil([&] { return h.clock.pendingSleepers() == 1; })) << "the other client still waits";
+}
+
 Bytes payload() {
     SharedTunnelConfig config = samples::validConfig("c-1");
     config.xrayConfigJSON =
@@ -252,6 +271,63 @@ TEST_F(TunnelClientTest, TheConfigurationServiceOverItsSocket) {
 
     TunnelConfigSocketClient absent({.runFolder = h.temp.path() / "nowhere", .serverUid = ::geteuid()}, h.clock);
     EXPECT_EQ(failureOf(absent.clearConfiguration()).kind(), TunnelClientError::Kind::Unavailable);
+}
+
+// The reply resumes its caller from within the socket's read signal, and a
+// caller that is done ends the connection right there (as every exchange of
+// the configuration client does): its socket must outlive that signal.
+TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionOnTheReplyLeavesTheSocketUntilItsSignalReturns) {
+    auto connection = runTask(TunnelClientConnection::open(
+        {.socket = h.temp.path() / "run" / TunnelProtocol::configurationSocketName, .serverUid = ::geteuid()},
+        h.clock));
+    QPointer<QLocalSocket> socket = connection->findChild<QLocalSocket*>();
+    ASSERT_TRUE(socket);
+    bool socketThereWhenEnded = false;
+    auto exchange = [&]() -> QCoro::Task<void> {
+        const QCborMap hello = co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+        EXPECT_FALSE(hello.isEmpty());
+        connection.reset();
+        socketThereWhenEnded = !socket.isNull();
+    };
+    runTask(exchange());
+    EXPECT_TRUE(socketThereWhenEnded);
+    EXPECT_TRUE(test::spinUntil([&] { return socket.isNull(); })) << "the socket is released afterwards";
+}
+
+// The program goes away while a call waits: the caller learns it, and may
+// end the connection right then.
+TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionWhenTheProgramHangsUpIsSafe) {
+    const fs::path folder = h.temp.path() / "hangup";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(QString::fromStdString((folder / "config.sock").string())));
+    // Takes the request and hangs up without a reply.
+    QObject::connect(&server, &QLocalServer::newConnection, [&server] {
+        QLocalSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+            peer->readAll();
+            peer->disconnectFromServer();
+        });
+    });
+
+    auto connection =
+        runTask(TunnelClientConnection::open({.socket = folder / "config.sock", .serverUid = ::geteuid()}, h.clock));
+    int closedAfterwards = 0;
+    QObject::connect(connection.get(), &TunnelClientConnection::closed, [&] { ++closedAfterwards; });
+    std::optional<TunnelClientError> failure;
+    auto exchange = [&]() -> QCoro::Task<void> {
+        try {
+            co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+        } catch (const TunnelClientError& error) {
+            failure = error;
+        }
+        connection.reset();
+    };
+    runTask(exchange());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), TunnelClientError::Kind::Unavailable);
+    EXPECT_EQ(closedAfterwards, 0) << "nothing is told from a connection already ended";
 }
 
 }  // namespace
