@@ -212,11 +212,14 @@ private:
 TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDialogAndReportsNoFailure) {
     ScriptFixture f;
     // Waits far longer than the test's watchdog: only the cancellation can end the wait in time.
+    // The sleep holds none of the test's output, so that CTest, which reads it to its end, never
+    // waits on a sleep that outlived the script.
     const auto stopped = f.folder.path() / "stopped";
     const auto ready = f.folder.path() / "ready";
-    PkexecTunnelInstaller pkexec(f.script("trap 'kill $!; touch \"" + stopped.string() +
-                                          "\"; exit 143' TERM\nsleep 300 &\ntouch \"" + ready.string() + "\"\nwait"),
-                                 {});
+    PkexecTunnelInstaller pkexec(
+        f.script("trap 'kill $!; touch \"" + stopped.string() +
+                 "\"; exit 143' TERM\nsleep 300 </dev/null >/dev/null 2>&1 &\ntouch \"" + ready.string() + "\"\nwait"),
+        {});
     ObservedInstaller installer(pkexec);
     SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
     CancelSource cancel;
