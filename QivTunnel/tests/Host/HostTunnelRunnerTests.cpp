@@ -66,6 +66,16 @@ SharedTunnelConfig tunnelConfig(const std::string& coreConfiguration, Date now) 
     return standinTunnelConfig(coreConfiguration, now, 1500, NetnsPair::farAddress);
 }
 
+// A health check the far side refuses (nothing listens), given up after two refusals.
+TunnelHealthCheckParameters refusedHealthCheck() {
+    TunnelHealthCheckParameters check;
+    check.intervalSec = 15;
+    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";
+    check.timeoutMs = 1000;
+    check.rejectedThreshold = 2;
+    return check;
+}
+
 constexpr uid_t owner = 1000;
 
 // Where the runner keeps the owner's disconnect marker.
@@ -348,12 +358,7 @@ TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     auto config = f.config("forward");
-    TunnelHealthCheckParameters check;
-    check.intervalSec = 15;
-    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";  // nothing listens: refused
-    check.timeoutMs = 1000;
-    check.rejectedThreshold = 2;
-    config.healthCheck = check;
+    config.healthCheck = refusedHealthCheck();
     runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
     for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
@@ -429,12 +434,7 @@ TEST(HostTunnelRunner, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) 
     Fixture f;
     SharedFolderStart shared;
     auto config = f.config("forward");
-    TunnelHealthCheckParameters check;
-    check.intervalSec = 15;
-    check.url = std::string("http://") + NetnsPair::farAddress + ":81/";  // nothing listens: refused
-    check.timeoutMs = 1000;
-    check.rejectedThreshold = 2;
-    config.healthCheck = check;
+    config.healthCheck = refusedHealthCheck();
     shared.write(config);
     runTask(f.runner->start(shared.request()), 30s);
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected)
