@@ -91,6 +91,9 @@ struct HostTunnelRunner::Running {
     std::unique_ptr<CoreProcess> core;
     std::shared_ptr<TunBoundProbeEngine> engine;
     std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
+    // The start's wait for its probe; a teardown ends it at once rather than
+    // after the probe's own time limit, which can be many seconds.
+    OneShot<std::optional<TunnelProbeOutcome>> probeWait{std::nullopt};
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
     std::optional<Date> startedAt;
@@ -224,13 +227,20 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
         const auto engine = run.engine;
         const auto stopping = run.stopping;
         const auto parameters = run.config.probe;
-        const TunnelProbeOutcome outcome = co_await runInBackground([engine, stopping, parameters] {
-            return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
+        const auto probeWait = run.probeWait;
+        QThreadPool::globalInstance()->start([engine, stopping, parameters, probeWait] {
+            try {
+                probeWait.resolve(TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); }));
+            } catch (...) {
+                probeWait.fail(std::current_exception());
+            }
         });
-        // Stopped or replaced while the probe ran: whoever did it tore down.
-        if (generation != generation_ || !running_ || running_->stopping->load()) co_return;
-        if (!outcome.isPassed() && outcome.kind() != TunnelProbeOutcome::Kind::Unsupported) {
-            const bool rejected = outcome.kind() == TunnelProbeOutcome::Kind::Rejected;
+        const std::optional<TunnelProbeOutcome> outcome = co_await probeWait;
+        // Stopped or replaced while the probe ran: whoever did it tore down
+        // (and a late outcome of the abandoned probe is dropped).
+        if (generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
+        if (!outcome->isPassed() && outcome->kind() != TunnelProbeOutcome::Kind::Unsupported) {
+            const bool rejected = outcome->kind() == TunnelProbeOutcome::Kind::Rejected;
             fail(rejected ? Code::ConnectionInvalid : Code::NodeUnreachable,
                  rejected ? "隧道探测被节点拒绝" : "隧道探测未通过：节点无法访问");
         }
@@ -335,6 +345,11 @@ void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
     ++generation_;
     std::unique_ptr<Running> run = std::move(running_);
     run->stopping->store(true);
+    if (run->engine) run->engine->abandon();
+    // A start waiting for its probe goes on once this teardown has returned,
+    // never from within it.
+    QMetaObject::invokeMethod(
+        this, [probeWait = run->probeWait] { probeWait.cancel(); }, Qt::QueuedConnection);
     const bool wasUp = status_ != TunnelConnectionStatus::Disconnected;
     if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
     if (run->monitor) run->monitor->stop();

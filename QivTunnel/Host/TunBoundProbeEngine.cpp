@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -36,13 +37,23 @@ TunnelProbeOutcome fromErrno(int error) {
     }
 }
 
-// 0 when ready; the errno otherwise.
-int waitFor(int fd, short events, Clock::time_point deadline) {
+// The end of one request: its time limit, or the engine's abandonment.
+struct Deadline {
+    Clock::time_point at;
+    const std::atomic<bool>& abandoned;
+};
+
+// How often a wait looks whether the engine was abandoned.
+constexpr std::chrono::milliseconds abandonCheck{100};
+
+// 0 when ready; the errno otherwise (ECANCELED once abandoned).
+int waitFor(int fd, short events, const Deadline& deadline) {
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (deadline.abandoned.load()) return ECANCELED;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - Clock::now()).count();
         if (left <= 0) return ETIMEDOUT;
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, static_cast<int>(left));
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, abandonCheck.count())));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n > 0) return 0;
@@ -64,7 +75,7 @@ struct CTXFree {
 
 // Runs one TLS step until it completes; throws Failure.
 template <class Step>
-int tlsStep(SSL* ssl, int fd, Clock::time_point deadline, Step step, bool handshake) {
+int tlsStep(SSL* ssl, int fd, const Deadline& deadline, Step step, bool handshake) {
     while (true) {
         const int result = step();
         if (result > 0) return result;
@@ -81,9 +92,10 @@ int tlsStep(SSL* ssl, int fd, Clock::time_point deadline, Step step, bool handsh
     }
 }
 
-TunnelProbeOutcome probe(const std::string& interfaceName, const std::string& text, std::int64_t timeoutMs) {
+TunnelProbeOutcome probe(const std::string& interfaceName, const std::string& text, std::int64_t timeoutMs,
+                         const std::atomic<bool>& abandoned) {
     const auto started = Clock::now();
-    const auto deadline = started + std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline{started + std::chrono::milliseconds(timeoutMs), abandoned};
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     const bool secure = url.scheme() == QLatin1String("https");
     if (!url.isValid() || (!secure && url.scheme() != QLatin1String("http")) || url.host().isEmpty()) {
@@ -179,7 +191,7 @@ std::int64_t TunBoundProbeEngine::probeHTTP(const std::string& url, std::int64_t
 }
 
 TunnelProbeOutcome TunBoundProbeEngine::probeHTTPDetailed(const std::string& url, std::int64_t timeoutMs) {
-    return probe(interface_, url, timeoutMs);
+    return probe(interface_, url, timeoutMs, abandoned_);
 }
 
 }  // namespace qiv

@@ -2,6 +2,7 @@
 
 #include "VPNKit/Runtime/TunnelEngine.h"
 
+#include <atomic>
 #include <string>
 
 namespace qiv {
@@ -20,8 +21,14 @@ public:
     // unreachable, anything else failed.
     TunnelProbeOutcome probeHTTPDetailed(const std::string& url, std::int64_t timeoutMs) override;
 
+    // From any thread: a request under way ends within a tenth of a second
+    // (failed), and every later one fails at once. For a tunnel torn down
+    // while its probe ran, whose waits would otherwise run their full limits.
+    void abandon() { abandoned_.store(true); }
+
 private:
     std::string interface_;
+    std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace qiv

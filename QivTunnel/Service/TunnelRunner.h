@@ -41,9 +41,10 @@ public:
     virtual QCoro::Task<void> start(TunnelStartRequest request) = 0;
     // Ends the running tunnel (if any) and returns once the host is restored.
     virtual QCoro::Task<void> stop() = 0;
-    // For SIGTERM: tears the tunnel down at once, without waiting for a start
-    // in progress, which then finds it stopped. A runner whose start is quick
-    // has nothing to cut short.
+    // For SIGTERM, and for a start in progress that was stopped or superseded:
+    // tears the tunnel down at once, without waiting for the start, which then
+    // finds it stopped and returns. A runner whose start is quick has nothing
+    // to cut short.
     virtual void shutdown() {}
     // A provider message from the owner of the running tunnel; the reply, if any.
     virtual QCoro::Task<std::optional<Bytes>> handleMessage(Bytes message) = 0;

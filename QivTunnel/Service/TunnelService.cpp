@@ -366,6 +366,7 @@ QCborMap TunnelService::startTunnel(uid_t owner, const QCborMap& message) {
     }
     const std::uint64_t sequence = ++lastSequence_;
     current_ = CurrentStart{owner, identifier, sequence};
+    cutShortStartInProgress();
     TunnelStartRequest request{.owner = owner,
                                .configurationId = identifier,
                                .options = std::move(options),
@@ -394,9 +395,17 @@ bool TunnelService::stopTunnel(uid_t owner, const std::optional<std::string>& id
     if (identifier && *identifier != current_->configurationId) return false;
     qCInfo(category()).noquote() << QStringLiteral("用户 %1 停止隧道：序号 %2").arg(owner).arg(current_->sequence);
     current_.reset();
+    cutShortStartInProgress();
     ++runnerOperations_;
     runnerGate_.enqueue([this] { return runStop(); });
     return true;
+}
+
+void TunnelService::cutShortStartInProgress() {
+    // A start still connecting has been superseded or stopped: its result
+    // would be torn down anyway, and what comes next should not wait out its
+    // probe's time limits behind it.
+    if (runner_.status() == TunnelConnectionStatus::Connecting) runner_.shutdown();
 }
 
 QCoro::Task<void> TunnelService::runStart(TunnelStartRequest request) {

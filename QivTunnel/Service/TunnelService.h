@@ -84,6 +84,8 @@ private:
     QCborMap startTunnel(uid_t owner, const QCborMap& message);
     bool stopTunnel(uid_t owner, const std::optional<std::string>& identifier,
                     const std::optional<std::uint64_t>& sequence);
+    // Ends a start that is still connecting at once (see TunnelRunner::shutdown).
+    void cutShortStartInProgress();
     QCoro::Task<void> runStart(TunnelStartRequest request);
     QCoro::Task<void> runStop();
 

@@ -336,6 +336,8 @@ TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
 
 // SIGTERM's path: the program tears down at once, even while a start waits
 // for its probe; the start then returns without touching anything.
+// The probe's own limit is far beyond the test's wait: only the shutdown can
+// end the start in time, and it does not wait for the probe.
 TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
     QIV_RUN_IN_NETNS();
     Fixture f;
@@ -345,7 +347,9 @@ TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
         f.runner->shutdown();
         cleanAtShutdown = !fs::exists(f.state / HostJournalStore::fileName) && f.runner->linkName().empty();
     });
-    f.start("drop");
+    auto config = f.config("drop");
+    config.probe.timeoutMs = 30000;  // the longest a probe URL may take
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 20s);
     EXPECT_TRUE(cleanAtShutdown);
     EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
     EXPECT_FALSE(f.runner->lastDisconnectError());

@@ -28,7 +28,8 @@ public:
         if (holdStarts) {
             OneShot<bool> release(false);
             held_.push_back(release);
-            co_await release;
+            // Cut short: the shutdown left it disconnected.
+            if (!co_await release) co_return;
         }
         if (failStartWith) {
             lastError_ = *failStartWith;
@@ -46,6 +47,18 @@ public:
         set(Status::Disconnecting);
         connectedAt_.reset();
         set(Status::Disconnected);
+    }
+
+    // Ends a held start at once, as the host's runner cuts its probe short.
+    void shutdown() override {
+        events.push_back("shutdown");
+        auto held = std::move(held_);
+        held_.clear();
+        if (status_ != Status::Disconnected && status_ != Status::Invalid) {
+            connectedAt_.reset();
+            set(Status::Disconnected);
+        }
+        for (auto& release : held) release.resolve(false);
     }
 
     QCoro::Task<std::optional<Bytes>> handleMessage(Bytes message) override {

@@ -136,22 +136,40 @@ TEST_F(TunnelServiceTest, AStopNamingAnOlderStartLeavesTheNewerTunnelUp) {
     EXPECT_EQ(h.runner.stops, 2);
 }
 
-TEST_F(TunnelServiceTest, AStartStoppedBeforeItsTurnNeverReachesTheRunner) {
+// The first start is still connecting when a second one supersedes it: the
+// first is cut short rather than waited out, and the second runs at once.
+TEST_F(TunnelServiceTest, ASupersededStartInProgressIsCutShortAndTheNewerOneRuns) {
     auto client = h.connect();
     const std::string identifier = ServiceHarness::saveConfiguration(*client);
     h.runner.holdStarts = true;
     const std::int64_t first = start(*client, identifier);
     ASSERT_TRUE(test::spinUntil([&] { return h.runner.heldStarts() == 1; }));
-    const std::int64_t second = start(*client, identifier);  // waits behind the first
-    EXPECT_EQ(statusNumber(Status::Connecting),
-              status(*client, identifier).value(QStringLiteral("status")).toInteger());
-    EXPECT_TRUE(client->result(Op::stop, QCborMap{{QStringLiteral("startSequence"), qint64{second}}})
+    h.runner.holdStarts = false;
+    const std::int64_t second = start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    EXPECT_EQ(h.runner.events, (std::vector<std::string>{"start " + std::to_string(first), "shutdown",
+                                                         "start " + std::to_string(second)}));
+    EXPECT_EQ(h.runner.currentStart()->startSequence, static_cast<std::uint64_t>(second));
+}
+
+// A stop while the start is still connecting (its probe can take many
+// seconds) ends it at once, and the next start runs without waiting for it.
+TEST_F(TunnelServiceTest, AStopCutsAStartInProgressShortAndTheNextStartGoesAhead) {
+    auto client = h.connect();
+    const std::string identifier = ServiceHarness::saveConfiguration(*client);
+    h.runner.holdStarts = true;
+    const std::int64_t first = start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.heldStarts() == 1; }));
+    EXPECT_TRUE(client->result(Op::stop, QCborMap{{QStringLiteral("startSequence"), qint64{first}}})
                     .value(QStringLiteral("stopped"))
                     .toBool());
+    EXPECT_EQ(h.runner.heldStarts(), 0u);
     h.runner.holdStarts = false;
-    h.runner.releaseStarts();
-    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Disconnected; }));
-    EXPECT_EQ(h.runner.events, (std::vector<std::string>{"start " + std::to_string(first), "stop"}));
+    const std::int64_t second = start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    EXPECT_EQ(h.runner.events, (std::vector<std::string>{"start " + std::to_string(first), "shutdown", "stop",
+                                                         "start " + std::to_string(second)}));
+    EXPECT_EQ(h.runner.currentStart()->startSequence, static_cast<std::uint64_t>(second));
 }
 
 TEST_F(TunnelServiceTest, StartsOfMissingOrDisabledConfigurationsAreRefused) {
