@@ -7,7 +7,6 @@
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 #include "VPNKit/Runtime/TunnelProbe.h"
-#include "VPNKit/Runtime/TunnelProviderError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,21 +20,6 @@ double seconds(Nanoseconds duration) {
 
 TunnelConnectFlow::Status flowStatus(const TunnelSessionControlling& session) {
     return TunnelConnectFlow::statusFromNumber(static_cast<std::int64_t>(session.status()));
-}
-
-// Why a started tunnel went down. The tunnel program checks the node itself
-// before it reports the tunnel connected and ends the tunnel when the node
-// cannot be reached, refuses the credential or is withdrawn: that is this
-// node's failure, and another node may well work.
-DomainError startFailure(const std::optional<TunnelSystemError>& error) {
-    if (const auto provider = TunnelFailureClassifier::providerError(error)) {
-        const auto code = TunnelProviderError::codeFromRaw(provider->code);
-        if (code == TunnelProviderError::Code::NodeUnreachable ||
-            code == TunnelProviderError::Code::ConnectionInvalid || code == TunnelProviderError::Code::NodeRetired) {
-            return DomainError::tunnelConnectFailed(provider->description);
-        }
-    }
-    return TunnelFailureClassifier::classify(error);
 }
 
 std::string describe(const std::optional<TunnelProbeOutcome>& outcome) {
@@ -126,7 +110,7 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
             }
             case TunnelConnectFlow::Step::Kind::ReadFailureReason: {
                 const auto error = co_await session.lastDisconnectError();
-                step = flow.failureReasonRead(startFailure(error));
+                step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
                 break;
             }
             case TunnelConnectFlow::Step::Kind::Succeed: co_return;

@@ -343,7 +343,7 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
             }
             case Step::Kind::ReadFailureReason: {
                 const auto error = co_await session->lastDisconnectError();
-                step = flow.failureReasonRead(TunnelFailureClassifier::classify(error));
+                step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
                 break;
             }
             case Step::Kind::Succeed: co_return;

@@ -238,6 +238,21 @@ TEST(ProviderManagerConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOn
     }
 }
 
+// The tunnel program ends a start whose node it cannot use: that node's
+// failure, as for the system tunnel connect, so the use case tries another.
+TEST(ProviderManagerConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
+    ProviderFixture f;
+    f.port.lastError = TunnelSystemError{"com.veltrasso.PacketTunnel", 11, "节点不可达", nullptr};
+    f.port.onStart = [&](const std::string& id) {
+        for (auto status : {Status::Connecting, Status::Disconnected}) f.port.publish(id, status, f.clock.now());
+    };
+    Attempt attempt;
+    auto task = runConnect(f.controller, f.profile(), {}, &attempt);
+    f.advanceUntilDone(attempt);
+    ASSERT_TRUE(attempt.done);
+    EXPECT_EQ(attempt.errorAs<DomainError>(), DomainError::tunnelConnectFailed("节点不可达"));
+}
+
 TEST(ProviderManagerConnect, TheConnectWaitEndsAfterThirtySecondsOfConnecting) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };

@@ -1,6 +1,7 @@
 #include "VPNKit/Runtime/TunnelFailureClassifier.h"
 
 #include "DomainKit/UnicodeText.h"
+#include "VPNKit/Runtime/TunnelProviderError.h"
 
 namespace qiv::TunnelFailureClassifier {
 namespace {
@@ -29,6 +30,17 @@ DomainError classify(const std::optional<TunnelSystemError>& error) {
     }
     std::string text = UnicodeText::trimWhitespace(error->description);
     return DomainError::vpnConfigurationFailed(text.empty() ? std::string(defaultText) : std::move(text));
+}
+
+DomainError classifyFailedStart(const std::optional<TunnelSystemError>& error) {
+    if (const auto provider = providerError(error)) {
+        using Code = TunnelProviderError::Code;
+        const auto code = TunnelProviderError::codeFromRaw(provider->code);
+        if (code == Code::NodeUnreachable || code == Code::ConnectionInvalid || code == Code::NodeRetired) {
+            return DomainError::tunnelConnectFailed(provider->description);
+        }
+    }
+    return classify(error);
 }
 
 }  // namespace qiv::TunnelFailureClassifier

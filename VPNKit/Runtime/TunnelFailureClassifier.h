@@ -23,5 +23,13 @@ std::optional<TunnelSystemError> providerError(const std::optional<TunnelSystemE
 // description, or the default text when nothing is left.
 DomainError classify(const std::optional<TunnelSystemError>& error);
 
+// Why a started tunnel went down, as a connect reads it. The tunnel program
+// checks the node itself before it reports the tunnel connected, and ends the
+// tunnel when the node cannot be reached, refuses the credential or is
+// withdrawn: that is this node's failure (tunnelConnectFailed with the
+// program's text), after which another node may well work. Anything else as
+// classify().
+DomainError classifyFailedStart(const std::optional<TunnelSystemError>& error);
+
 }  // namespace TunnelFailureClassifier
 }  // namespace qiv

@@ -109,6 +109,29 @@ TEST(TunnelFailureClassifier, ClassificationTable) {
     EXPECT_EQ(TunnelFailureClassifier::classify(noNetwork).userMessage(), "网络连接失败，请检查网络后重试");
 }
 
+// A start the program ended for its node is that node's failure; every other
+// end reads as classify() has it.
+TEST(TunnelFailureClassifier, AFailedStartIsTheNodesFailureOnlyForTheNodesCodes) {
+    const auto wrapped = [](std::int64_t code) {
+        return TunnelSystemError{TunnelSystemError::vpnConnectionDomain, 1, "连接失败", nullptr}.wrapping(
+            TunnelSystemError{TunnelFailureClassifier::providerErrorDomain, code, "节点不可达", nullptr});
+    };
+    for (const std::int64_t code : {9, 10, 11}) {
+        EXPECT_EQ(TunnelFailureClassifier::classifyFailedStart(wrapped(code)),
+                  DomainError::tunnelConnectFailed("节点不可达"))
+            << code;
+    }
+    // The core or the TUN failing is no fault of the node; nothing or no network as ever.
+    EXPECT_EQ(TunnelFailureClassifier::classifyFailedStart(wrapped(5)),
+              DomainError::vpnConfigurationFailed("节点不可达"));
+    EXPECT_EQ(TunnelFailureClassifier::classifyFailedStart(wrapped(3)),
+              DomainError::vpnConfigurationFailed("节点不可达"));
+    EXPECT_EQ(TunnelFailureClassifier::classifyFailedStart(std::nullopt),
+              DomainError::vpnConfigurationFailed(TunnelFailureClassifier::defaultText));
+    EXPECT_EQ(TunnelFailureClassifier::classifyFailedStart(other("无网络", TunnelSystemError::vpnConnectionDomain, 2)),
+              DomainError::network());
+}
+
 TEST(TunnelSystemError, TravelsAsJSONWithABoundedChain) {
     const auto error = nested(provider(9, "凭据失效"), 2);
     const auto text = JSONCoding::encode(error, false);
