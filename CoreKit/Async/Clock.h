@@ -46,4 +46,9 @@ public:
 // to whole nanoseconds: the fraction is dropped, negatives and NaN become 0.
 Nanoseconds durationFromSeconds(double seconds);
 
+// A duration as a floating-point count of seconds, as time budgets are given.
+inline double secondsFromDuration(Nanoseconds duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
 }  // namespace qiv

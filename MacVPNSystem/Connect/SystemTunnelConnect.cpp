@@ -14,10 +14,6 @@ namespace {
 
 constexpr int stopWaitPolls = 40;
 
-double seconds(Nanoseconds duration) {
-    return std::chrono::duration<double>(duration).count();
-}
-
 }  // namespace
 
 QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, CancelToken token) {
@@ -79,7 +75,7 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
             .profile = profile,
             .startSequence = startSequence,
             .startedAt = startedAt,
-            .timeLimit = seconds(timeLimit),
+            .timeLimit = secondsFromDuration(timeLimit),
             .isSuperseded =
                 [fields, token] {
                     std::lock_guard guard(fields->lock);

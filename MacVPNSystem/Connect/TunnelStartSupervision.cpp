@@ -14,14 +14,6 @@
 namespace qiv {
 namespace {
 
-double seconds(Nanoseconds duration) {
-    return std::chrono::duration<double>(duration).count();
-}
-
-TunnelConnectFlow::Status flowStatus(const TunnelSessionControlling& session) {
-    return TunnelConnectFlow::statusFromNumber(static_cast<std::int64_t>(session.status()));
-}
-
 std::string describe(const std::optional<TunnelProbeOutcome>& outcome) {
     return outcome ? outcome->toJSON(false).dump() : std::string("无应答");
 }
@@ -36,7 +28,7 @@ QCoro::Task<std::optional<TunnelProbeOutcome>> TunnelStartSupervision::requestPr
     } catch (...) {
         co_return TunnelProbeOutcome::unsupported();
     }
-    const auto timeout = std::chrono::duration_cast<Nanoseconds>(std::chrono::duration<double>(timeoutSeconds));
+    const auto timeout = durationFromSeconds(timeoutSeconds);
     const auto reply = co_await session.sendMessage(std::move(request), timeout);
     if (!reply) co_return std::nullopt;
     std::optional<TunnelMessageResponse> response;
@@ -55,7 +47,7 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
     auto& clock = environment.clock;
 
     const auto flowStart = clock.uptime();
-    const double elapsedBeforeStart = seconds(flowStart - attempt.startedAt);
+    const double elapsedBeforeStart = secondsFromDuration(flowStart - attempt.startedAt);
     // Staging and the start request come out of the same limit, yet the tunnel always gets a second.
     const double budget = std::max(attempt.timeLimit - elapsedBeforeStart, 1.0);
     const auto probe = effectiveProbe(attempt.profile);
@@ -66,14 +58,14 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
 
     TunnelConnectFlow flow(std::min(budget, TunnelConnectFlow::defaultConnectTimeout),
                            TunnelConnectFlow::defaultStartGracePeriod, budget, graceDeadline, probeDuration);
-    const auto elapsed = [&] { return seconds(clock.uptime() - flowStart); };
+    const auto elapsed = [&] { return secondsFromDuration(clock.uptime() - flowStart); };
     const auto cancelled = [&] {
         return attempt.cancel.isCancelled() || (attempt.isSuperseded && attempt.isSuperseded());
     };
     // Only this attempt's tunnel: a newer attempt may already have started its own.
     const auto stopOwnTunnel = [&] { session.stop(attempt.startSequence); };
 
-    auto step = flow.observe(flowStatus(session), 0);
+    auto step = flow.observe(session.status(), 0);
     while (true) {
         step = flow.resolve(step, cancelled());
         switch (step.kind()) {
@@ -95,7 +87,7 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
                     step = flow.cancel();
                     break;
                 }
-                const auto status = flowStatus(session);
+                const auto status = session.status();
                 step = flow.observe(status, elapsed());
                 break;
             }
@@ -104,7 +96,7 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
                 const auto outcome = co_await requestProbe(session, timeout);
                 qCInfo(Log::vpn()) << "隧道内探测结果：" << describe(outcome).c_str();
                 const double at = elapsed();
-                const auto status = flowStatus(session);
+                const auto status = session.status();
                 step = outcome ? flow.probeFinished(*outcome, status, at) : flow.probeUnanswered(status, at);
                 break;
             }

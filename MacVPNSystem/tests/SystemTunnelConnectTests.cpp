@@ -172,7 +172,7 @@ TEST(SystemTunnelConnect, ATunnelThatNeverConnectsTimesOutAndIsStopped) {
     EXPECT_EQ(rig.session->stops, stoppedFirstStart);
     EXPECT_TRUE(rig.session->messages.empty());
     // The connect time-out is 30 s, whatever the larger budget.
-    EXPECT_NEAR(secondsOf(rig.clock.uptime() - start), 30.0, 0.21);
+    EXPECT_NEAR(secondsFromDuration(rig.clock.uptime() - start), 30.0, 0.21);
 }
 
 TEST(SystemTunnelConnect, StagingThatUsedTheWholeLimitStillLeavesTheTunnelOneSecond) {
@@ -187,7 +187,7 @@ TEST(SystemTunnelConnect, StagingThatUsedTheWholeLimitStillLeavesTheTunnelOneSec
     const auto result = connectNow(rig, rig.profile());
 
     EXPECT_EQ(result.error, DomainError::vpnConfigurationFailed("连接超时，请稍后重试"));
-    EXPECT_NEAR(secondsOf(rig.clock.uptime() - supervisedFrom), 1.0, 0.21);
+    EXPECT_NEAR(secondsFromDuration(rig.clock.uptime() - supervisedFrom), 1.0, 0.21);
 }
 
 TEST(SystemTunnelConnect, ANodeThatGoesDownFailsWithItsOwnReasonAndIsNotStoppedAgain) {

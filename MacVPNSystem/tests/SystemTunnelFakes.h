@@ -28,10 +28,6 @@ namespace qiv::test {
 using namespace std::chrono_literals;
 using Status = TunnelConnectionStatus;
 
-inline double secondsOf(Nanoseconds duration) {
-    return std::chrono::duration<double>(duration).count();
-}
-
 // Each sleep lets the event loop turn once (so other tasks run), then moves
 // the clock by exactly the sleep.
 class AdvancingSleeper final : public Sleeper {
@@ -87,7 +83,7 @@ public:
         if (onStatusRead) onStatusRead(statusReads);
         if (!running) return idle;
         Status now = Status::Connecting;
-        const double since = secondsOf(clock_.uptime() - startedAt);
+        const double since = secondsFromDuration(clock_.uptime() - startedAt);
         for (const auto& [at, status] : script)
             if (at <= since) now = status;
         return now;
