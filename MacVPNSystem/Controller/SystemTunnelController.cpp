@@ -7,22 +7,6 @@
 #include <chrono>
 
 namespace qiv {
-namespace {
-
-VPNStatus mapStatus(TunnelConnectionStatus status, std::optional<Date> connectedDate, Date now) {
-    switch (status) {
-        case TunnelConnectionStatus::Disconnected: return VPNStatus::disconnected();
-        case TunnelConnectionStatus::Connecting: return VPNStatus::connecting();
-        case TunnelConnectionStatus::Connected: return VPNStatus::connected(connectedDate.value_or(now));
-        case TunnelConnectionStatus::Reasserting: return VPNStatus::reasserting();
-        case TunnelConnectionStatus::Disconnecting: return VPNStatus::disconnecting();
-        case TunnelConnectionStatus::Invalid: break;
-    }
-    return VPNStatus::invalid();
-}
-
-}  // namespace
-
 SystemTunnelController::SystemTunnelController(Collaborators collaborators)
     : collaborators_(std::move(collaborators)),
       handoff_(collaborators_.delivery),
@@ -39,7 +23,7 @@ DomainError SystemTunnelController::mapError(std::exception_ptr failure) {
 }
 
 VPNStatus SystemTunnelController::map(const TunnelSessionControlling& session, Date now) {
-    return mapStatus(session.status(), session.connectedDate(), now);
+    return vpnStatusOf({session.status(), session.connectedDate()}, now);
 }
 
 std::string SystemTunnelController::newConfigId() {

@@ -188,7 +188,7 @@ QCoro::Task<void> followStatus(std::weak_ptr<bool> alive, SystemTunnelController
                 updates.cancel();
                 co_return;
             }
-            if (!out.yield(SystemTunnelController::map(*session, clock.now()))) {
+            if (!out.yield(vpnStatusOf(*update, clock.now()))) {
                 updates.cancel();
                 co_return;
             }

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/AsyncStream.h"
 #include "CoreKit/Types.h"
+#include "DomainKit/VPN/VPNStatus.h"
 #include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
 #include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
@@ -23,6 +24,10 @@ struct TunnelSessionStatus {
 
     bool operator==(const TunnelSessionStatus&) const = default;
 };
+
+// The status as the domain sees it; `now` stands in for a connected tunnel
+// that reports no start time.
+VPNStatus vpnStatusOf(const TunnelSessionStatus& status, Date now);
 
 // The connection of the application's VPN configuration: what the tunnel does
 // now, and how it is started, stopped and asked. Used from the main thread.

@@ -3,16 +3,7 @@
 namespace qiv {
 
 VPNStatus::Kind ManagerOwnTunnelStateReader::kindOf(TunnelConnectionStatus status) {
-    using Kind = VPNStatus::Kind;
-    switch (status) {
-        case TunnelConnectionStatus::Invalid: return Kind::Invalid;
-        case TunnelConnectionStatus::Disconnected: return Kind::Disconnected;
-        case TunnelConnectionStatus::Connecting: return Kind::Connecting;
-        case TunnelConnectionStatus::Connected: return Kind::Connected;
-        case TunnelConnectionStatus::Reasserting: return Kind::Reasserting;
-        case TunnelConnectionStatus::Disconnecting: return Kind::Disconnecting;
-    }
-    return Kind::Invalid;
+    return vpnStatusOf({status, std::nullopt}, Date{}).kind();
 }
 
 QCoro::Task<std::optional<OwnTunnelState>> ManagerOwnTunnelStateReader::readOwn(CancelToken token) {
