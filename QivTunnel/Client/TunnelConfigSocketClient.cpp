@@ -16,23 +16,28 @@ namespace Op = TunnelProtocol::Op;
 TunnelConfigSocketClient::TunnelConfigSocketClient(Settings settings, Sleeper& sleeper)
     : settings_(std::move(settings)), sleeper_(sleeper) {}
 
-QCoro::Task<QCborMap> TunnelConfigSocketClient::exchangeOnce(const char* op, QCborMap fields) {
+QCoro::Task<QCborMap> TunnelConfigSocketClient::exchangeOnce(Settings settings, Sleeper& sleeper, const char* op,
+                                                             QCborMap fields, CancelToken token) {
     auto connection =
-        co_await TunnelClientConnection::open({.socket = settings_.runFolder / TunnelProtocol::configurationSocketName,
-                                               .serverUid = settings_.serverUid,
-                                               .connectTimeout = settings_.timeout},
-                                              sleeper_);
-    const QCborMap hello = co_await connection->call(Op::handshake, {}, settings_.timeout);
+        co_await TunnelClientConnection::open({.socket = settings.runFolder / TunnelProtocol::configurationSocketName,
+                                               .serverUid = settings.serverUid,
+                                               .connectTimeout = settings.timeout},
+                                              sleeper);
+    token.throwIfCancelled();
+    const QCborMap hello = co_await connection->call(Op::handshake, {}, settings.timeout);
+    token.throwIfCancelled();
     qCInfo(Log::vpn()).noquote()
         << QStringLiteral("配置服务握手成功：隧道程序 %1").arg(hello.value(TunnelWire::key("version")).toString());
     if (op == std::string_view(Op::handshake)) co_return hello;
-    co_return co_await connection->call(op, std::move(fields), settings_.timeout);
+    co_return co_await connection->call(op, std::move(fields), settings.timeout);
 }
 
 QCoro::Task<QCborMap> TunnelConfigSocketClient::exchange(const char* op, QCborMap fields) {
     try {
-        co_return co_await withTimeout<QCborMap>(sleeper_, settings_.timeout,
-                                                 [this, op, fields](CancelToken) { return exchangeOnce(op, fields); });
+        co_return co_await withTimeout<QCborMap>(
+            sleeper_, settings_.timeout, [settings = settings_, &sleeper = sleeper_, op, fields](CancelToken token) {
+                return exchangeOnce(settings, sleeper, op, fields, std::move(token));
+            });
     } catch (const TimeoutError&) {
         throw TunnelClientError(TunnelClientError::Kind::TimedOut, "", "隧道程序没有及时响应");
     }

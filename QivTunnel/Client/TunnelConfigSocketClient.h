@@ -33,7 +33,11 @@ public:
 
 private:
     QCoro::Task<QCborMap> exchange(const char* op, QCborMap fields);
-    QCoro::Task<QCborMap> exchangeOnce(const char* op, QCborMap fields);
+    // Holds nothing of the client: when the time limit wins the race, this
+    // loser may still be resumed after the client has gone. It sends no
+    // operation once `token` is cancelled.
+    static QCoro::Task<QCborMap> exchangeOnce(Settings settings, Sleeper& sleeper, const char* op, QCborMap fields,
+                                              CancelToken token);
 
     Settings settings_;
     Sleeper& sleeper_;
