@@ -174,7 +174,7 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
                 run.config = folder.loadConfig();
                 // As a payload in start options: a core configuration the
                 // policy refuses is no configuration to start with.
-                KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
+                run.coreConfiguration = KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
                 if (const auto marker = folder.loadMarker()) blocked = marker->startRejection(run.config, now);
             } catch (const SharedConfigFolderError& error) {
                 fail(Code::ConfigMissing, error.what());
@@ -196,10 +196,13 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
                 run.config.expiryReason, TunnelExpiryPolicy::remainingTime(now, run.config.profileExpiresAt))) {
             fail(TunnelProviderError::expiryCode(run.config.expiryReason), *expired);
         }
-        try {
-            run.coreConfiguration = KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
-        } catch (const KernelConfigPolicy::Violation& violation) {
-            fail(Code::EngineStart, violation.description());
+        // A shared file's configuration passed the policy as it was read.
+        if (run.coreConfiguration.empty()) {
+            try {
+                run.coreConfiguration = KernelConfigPolicy::prepare(run.config.xrayConfigJSON);
+            } catch (const KernelConfigPolicy::Violation& violation) {
+                fail(Code::EngineStart, violation.description());
+            }
         }
         const auto identity = CoreProcess::lookUpUser(options_.coreUser);
         if (!identity) fail(Code::EngineStart, "代理核心的运行用户不存在或是 root：" + options_.coreUser);

@@ -38,7 +38,6 @@ class HostTunnelRunner : public TunnelRunner {
 
 public:
     struct Options {
-        std::filesystem::path runDir = "/run/qiv-tunnel";
         std::filesystem::path stateDir = "/var/lib/qiv-tunnel";
         std::filesystem::path corePath;
         std::string coreUser = "qiv-tunnel-core";

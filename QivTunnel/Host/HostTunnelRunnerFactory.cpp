@@ -30,7 +30,6 @@ std::unique_ptr<TunnelRunner> makeHostTunnelRunner(const TunnelProgramOptions& o
             << QStringLiteral("上次运行遗留的主机设置无法恢复：%1").arg(QString::fromStdString(leftover));
     }
     HostTunnelRunner::Options host;
-    host.runDir = options.runFolder;
     host.stateDir = options.stateFolder;
     host.corePath = options.core;
     host.coreUser = options.coreUser;

@@ -39,7 +39,6 @@ public:
     // Ends the connection; `flush` sends what is queued first. Emits closed() once.
     void close(const QString& reason, bool flush = false);
     bool isOpen() const { return open_; }
-    QLocalSocket* socket() const { return socket_; }
 
     // Starts reading. Separate from construction so the owner can connect first.
     void start();

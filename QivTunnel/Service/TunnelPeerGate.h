@@ -36,7 +36,6 @@ public:
     Verdict judge(const TunnelPeer& peer) const;
 
     static std::string_view wireCode(Refusal::Code code);
-    const std::filesystem::path& clientExecutable() const { return clientExecutable_; }
 
 private:
     std::filesystem::path clientExecutable_;

@@ -61,7 +61,6 @@ public:
 
     std::filesystem::path managementSocket() const;
     std::filesystem::path configurationSocket() const;
-    TunnelConfigurationStore& configurations() { return configurations_; }
     std::size_t connectionCount() const { return connections_.size(); }
 
 private:

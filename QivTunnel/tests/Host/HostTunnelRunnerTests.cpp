@@ -107,7 +107,6 @@ struct Fixture {
         // As the service's unit makes it: root's alone.
         fs::permissions(state, fs::perms::owner_all);
         HostTunnelRunner::Options options;
-        options.runDir = NetnsTest::context().workDir / "run";
         options.stateDir = state;
         options.corePath = std::move(corePath);
         options.coreUser = testCoreUser;
