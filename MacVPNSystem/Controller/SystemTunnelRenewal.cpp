@@ -16,16 +16,6 @@ namespace {
 
 constexpr Nanoseconds reloadTimeout = std::chrono::seconds(10);
 
-const char* rejectionName(TunnelRenewalGuard::Rejection rejection) {
-    switch (rejection) {
-        case TunnelRenewalGuard::Rejection::NotConnected: return "notConnected";
-        case TunnelRenewalGuard::Rejection::GenerationChanged: return "generationChanged";
-        case TunnelRenewalGuard::Rejection::ConfigMissing: return "configMissing";
-        case TunnelRenewalGuard::Rejection::AccountMismatch: return "accountMismatch";
-    }
-    return "unknown";
-}
-
 }  // namespace
 
 QCoro::Task<bool> SystemTunnelController::updateActiveProfile(TunnelProfile profile, std::int64_t generation) {
@@ -57,7 +47,7 @@ QCoro::Task<bool> SystemTunnelController::renew(TunnelProfile profile, std::int6
     const bool isConnected = session->status() == TunnelConnectionStatus::Connected;
     if (const auto rejection =
             TunnelRenewalGuard::check(expectedGeneration, current, isConnected, existing, profile.accountId)) {
-        qCInfo(Log::vpn()) << "放弃写回续取的连接配置：" << rejectionName(*rejection);
+        qCInfo(Log::vpn()) << "放弃写回续取的连接配置：" << TunnelRenewalGuard::name(*rejection);
         co_return false;
     }
 

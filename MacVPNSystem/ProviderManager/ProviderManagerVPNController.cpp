@@ -22,16 +22,6 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-const char* rejectionText(TunnelRenewalGuard::Rejection rejection) {
-    switch (rejection) {
-        case TunnelRenewalGuard::Rejection::NotConnected: return "notConnected";
-        case TunnelRenewalGuard::Rejection::GenerationChanged: return "generationChanged";
-        case TunnelRenewalGuard::Rejection::ConfigMissing: return "configMissing";
-        case TunnelRenewalGuard::Rejection::AccountMismatch: return "accountMismatch";
-    }
-    return "unknown";
-}
-
 QString describe(const std::optional<TunnelProbeOutcome>& outcome) {
     if (!outcome) return QStringLiteral("无");
     return QString::fromStdString(outcome->toJSON(false).dump());
@@ -405,8 +395,8 @@ bool ProviderManagerVPNController::writeRenewedConfig(const TunnelProfile& profi
     const auto rejection =
         TunnelRenewalGuard::check(expectedGeneration, generation(), isConnected, existing, profile.accountId);
     if (rejection) {
-        qCWarning(Log::vpn()).noquote()
-            << QStringLiteral("放弃写回续取的连接配置：%1").arg(QString::fromUtf8(rejectionText(*rejection)));
+        qCWarning(Log::vpn()).noquote() << QStringLiteral("放弃写回续取的连接配置：%1")
+                                               .arg(QString::fromUtf8(TunnelRenewalGuard::name(*rejection)));
         return false;
     }
     writeSharedConfig(profile, std::move(xrayJSON), SharedTunnelConfig::renewalConfigId(*existing));

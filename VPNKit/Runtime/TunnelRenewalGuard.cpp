@@ -14,4 +14,14 @@ std::optional<Rejection> check(std::int64_t expectedGeneration, std::int64_t cur
     return std::nullopt;
 }
 
+const char* name(Rejection rejection) {
+    switch (rejection) {
+        case Rejection::NotConnected: return "notConnected";
+        case Rejection::GenerationChanged: return "generationChanged";
+        case Rejection::ConfigMissing: return "configMissing";
+        case Rejection::AccountMismatch: return "accountMismatch";
+    }
+    return "unknown";
+}
+
 }  // namespace qiv::TunnelRenewalGuard

@@ -25,5 +25,8 @@ std::optional<Rejection> check(std::int64_t expectedGeneration, std::int64_t cur
                                const std::optional<SharedTunnelConfig>& existing,
                                const std::optional<std::string>& profileAccountId);
 
+// The rejection's name, for the log.
+const char* name(Rejection rejection);
+
 }  // namespace TunnelRenewalGuard
 }  // namespace qiv
