@@ -205,15 +205,15 @@ json listDevices(State& state, Call& call) {
 }
 
 json kickDevice(State& state, Call& call) {
-    std::string id = pathParameter(call, "/app/v1/devices/");
-    std::string current = call.deviceId;
-    std::transform(current.begin(), current.end(), current.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (id == current) throw Refusal{3006, std::nullopt};
+    // Device ids compare without regard to case, wherever they come from.
+    const auto lowered = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string id = lowered(pathParameter(call, "/app/v1/devices/"));
+    if (id == lowered(call.deviceId)) throw Refusal{3006, std::nullopt};
     for (auto& [deviceId, device] : state.devices) {
-        std::string lowered = deviceId;
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (lowered == id && device.uid == call.account->uid && !device.revoked) {
+        if (lowered(deviceId) == id && device.uid == call.account->uid && !device.revoked) {
             state.revokeDevice(deviceId, "kicked");
             return json::object();
         }

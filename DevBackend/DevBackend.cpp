@@ -288,7 +288,8 @@ private:
     ServerReply route(const ReceivedRequest& request) {
         if (request.path.rfind("/_admin/", 0) == 0) return admin(request);
         if (request.path.rfind("/_speedtest/", 0) == 0) return speedtest(request);
-        const std::string requestId = request.header("X-Request-Id").value_or(Hex::random(16));
+        const auto givenId = request.header("X-Request-Id");
+        const std::string requestId = givenId ? *givenId : Hex::random(16);
         if (request.path.rfind(apiPrefix, 0) != 0)
             return refuse(request, requestId, Refusal{1000, "unknown_path"}, 404);
         const Route* found = nullptr;
@@ -446,7 +447,7 @@ private:
             const json data = route.handle(state_, call);
             reply = okReply(data, requestId);
             if (route.conditional) {
-                const std::string tag = data.value("etag", entityTag(data));
+                const std::string tag = data.contains("etag") ? data.value("etag", std::string()) : entityTag(data);
                 reply.headers.emplace_back("ETag", "\"" + tag + "\"");
                 const auto wanted = request.header("If-None-Match");
                 if (wanted && bareTag(*wanted) == tag) {

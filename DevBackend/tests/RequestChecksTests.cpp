@@ -2,6 +2,9 @@
 
 #include "DevBackend/RequestVerifier.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qiv {
 namespace {
 
@@ -132,6 +135,10 @@ TEST_F(RequestChecks, KickedDeviceAndBannedAccountEndTheSession) {
     third.token = thirdIn.data()["access_token"].get<std::string>();
 
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + third.deviceId()).code(), 3006);
+    std::string ownInCapitals = third.deviceId();
+    std::transform(ownInCapitals.begin(), ownInCapitals.end(), ownInCapitals.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + ownInCapitals).code(), 3006) << "ids compare without case";
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/nope").code(), 3005);
     EXPECT_EQ(third.send("DELETE", "/app/v1/devices/" + second.deviceId()).code(), 0);
     const WireReply kicked = second.send("GET", "/app/v1/me");
