@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -98,10 +97,6 @@ int runInside(int argc, char** argv) {
 
 // Outside: the namespace pair, the far servers, and this program again inside.
 int runOutside(int argc, char** argv) {
-    if (::geteuid() != 0) {
-        std::printf("ConnectRoadBench skipped: it needs root to make network namespaces\n");
-        return 0;
-    }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto outcome = NetnsTest::runSelfInside(arguments);
     if (!outcome.skipReason.empty()) {

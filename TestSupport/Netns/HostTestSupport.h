@@ -14,12 +14,15 @@
 
 namespace qiv::test {
 
+// The running program's own file; empty when it cannot be read.
+inline std::filesystem::path selfPath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
 // The test programs built beside this test binary (build/tools/).
 inline std::filesystem::path toolPath(const std::string& name) {
-    char self[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    return std::filesystem::path(std::string(self, length > 0 ? static_cast<std::size_t>(length) : 0)).parent_path() /
-           "tools" / name;
+    return selfPath().parent_path() / "tools" / name;
 }
 
 inline std::string readText(const std::filesystem::path& path) {

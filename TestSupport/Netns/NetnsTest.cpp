@@ -1,5 +1,6 @@
 #include "TestSupport/Netns/NetnsTest.h"
 
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -61,9 +62,8 @@ Outcome runSelfInside(const std::vector<std::string>& arguments, const std::stri
     const auto resolver = folder.path() / "resolv.conf";
     std::ofstream(resolver) << "nameserver " << NetnsPair::farAddress << "\n";
 
-    char self[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
+    const std::string self = selfPath().string();
+    if (self.empty()) {
         outcome.skipReason = "network namespace test skipped: cannot find the test binary";
         return outcome;
     }
@@ -85,7 +85,7 @@ Outcome runSelfInside(const std::vector<std::string>& arguments, const std::stri
                                         "-c",
                                         "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"",
                                         resolver.string(),
-                                        std::string(self, static_cast<std::size_t>(length))};
+                                        self};
     command.insert(command.end(), arguments.begin(), arguments.end());
     outcome.exitCode = runProgram(command);
     for (const char* name : {nearVariable, farVariable, logVariable, workVariable}) ::unsetenv(name);

@@ -75,7 +75,7 @@ fs::path TunnelProgramRun::stateFolder() {
     return NetnsTest::context().workDir / "state";
 }
 fs::path TunnelProgramRun::selfPath() {
-    return fs::read_symlink("/proc/self/exe");
+    return test::selfPath();
 }
 
 namespace TunnelHost {
