@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
