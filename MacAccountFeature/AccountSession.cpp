@@ -341,11 +341,7 @@ QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) 
 }
 
 void AccountSession::collapseGate() {
-    State next = state_;
-    next.gateCollapsed = true;
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
+    mutate([](State& s) { s.gateCollapsed = true; });
 }
 
 void AccountSession::showToast(QString text) {
