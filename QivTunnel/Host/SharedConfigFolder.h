@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VPNKit/Config/SharedTunnelConfig.h"
+#include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelDisconnectMarker.h"
 
 #include <sys/types.h>
@@ -30,7 +31,7 @@ public:
 // configuration, so that the application's removal clears both.
 class SharedConfigFolder {
 public:
-    static constexpr std::size_t maxFileBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = SharedTunnelConfigStore::maxFileBytes;
 
     // Throws SharedConfigFolderError.
     static SharedConfigFolder open(const std::filesystem::path& directory, uid_t owner);
