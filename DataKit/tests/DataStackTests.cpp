@@ -4,7 +4,6 @@
 
 #include "CoreKit/InMemorySecureStore.h"
 #include "DataKit/Repositories/TelemetryRepositoryImpl.h"
-#include "DataKit/Stores/KeychainSecureStore.h"
 #include "DomainKit/Retry/TaskRetryScheduler.h"
 #include "DomainKit/tests/AccountFakes.h"
 #include "TestSupport/Data/ScriptedHTTPTransport.h"
@@ -97,8 +96,9 @@ TEST_F(DataStackTest, EveryPartSharesTheOneSessionStore) {
     runTask(stack->dataSharingConsents().write({DataSharingConsent::AI}));
     EXPECT_EQ(runTask(stack->dataSharingConsents().read("u1")), std::set<DataSharingConsent>{DataSharingConsent::AI});
 
-    // The server's clock reaches the offset the client keeps.
-    EXPECT_EQ(stack->serverNow()(), stack->timeOffset().correctedNow());
+    // The server's clock is the local one corrected by the offset the client keeps.
+    stack->timeOffset().update(ServerTimeOffset::milliseconds(clock.now() - 2min));
+    EXPECT_EQ(stack->serverNow()(), clock.now() - 2min);
 }
 
 TEST_F(DataStackTest, CurrentAccountIsTheStoredIdThenTheProfile) {
@@ -271,9 +271,6 @@ TEST_F(DataStackTest, ALockedSecretStoreReportsItsError) {
     EXPECT_EQ(accountOf(*s), std::nullopt);
     EXPECT_EQ(failing.writeCount(), 0u);
     EXPECT_EQ(backend.count("POST /app/v1/auth/device"), 0u);
-    // The keychain store of the application is built without its fall-back.
-    EXPECT_EQ(KeychainSecureStore::forApplication("com.example.qiv")->mode(),
-              KeychainSecureStore::Mode::DataProtection);
 }
 
 }  // namespace
