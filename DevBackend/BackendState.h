@@ -149,6 +149,10 @@ struct Route {
     bool idempotent = false;
     bool conditional = false;  // answers with an entity tag and 304 on a match
     std::function<json(DevBackend::State&, Call&)> handle;
+    // The body may be any JSON, not only an object.
+    bool anyJSONBody = false;
+    // A repeated idempotency key with another body is refused (3912) rather than answered again.
+    bool keyBindsBody = false;
 };
 
 void addAccountRoutes(std::vector<Route>& routes);

@@ -146,15 +146,16 @@ void addContentRoutes(std::vector<Route>& routes) {
     routes.push_back({"getOperationsContent", "GET", "/app/v1/operations/content/", true, Auth::Required,
                       Signing::Always, false, false, getOperationsContent});
     routes.push_back({"readOperationsNotice", "POST", "/app/v1/operations/notices/", true, Auth::Required,
-                      Signing::Always, true, false, readOperationsNotice});
+                      Signing::Always, true, false, readOperationsNotice, /*anyJSONBody=*/true});
     routes.push_back({"listOperationsTickets", "GET", "/app/v1/operations/tickets", false, Auth::Required,
                       Signing::Always, false, false, listOperationsTickets});
     routes.push_back({"writeOperationsTicket", "POST", "/app/v1/operations/tickets", false, Auth::Required,
-                      Signing::Always, true, false, writeOperationsTicket});
+                      Signing::Always, true, false, writeOperationsTicket, /*anyJSONBody=*/false,
+                      /*keyBindsBody=*/true});
     routes.push_back({"getOperationsInvite", "GET", "/app/v1/operations/invite", false, Auth::Required, Signing::Always,
                       false, false, getOperationsInvite});
     routes.push_back({"claimOperationsInvite", "POST", "/app/v1/operations/invite/claim", false, Auth::Required,
-                      Signing::Always, true, false, claimOperationsInvite});
+                      Signing::Always, true, false, claimOperationsInvite, /*anyJSONBody=*/true});
     routes.push_back({"bindOperationsInvite", "POST", "/app/v1/operations/invite/bind", false, Auth::Required,
                       Signing::Always, true, false, bindOperationsInvite});
     routes.push_back({"getPromotions", "GET", "/app/v1/promotions", false, Auth::Required, Signing::Always, false, true,

@@ -383,8 +383,7 @@ private:
             body = json::parse(request.body, nullptr, false);
             if (body.is_discarded()) throw Refusal{1001, "invalid_json"};
         }
-        if (!body.is_object() &&
-            !(route.operation == "readOperationsNotice" || route.operation == "claimOperationsInvite")) {
+        if (!body.is_object() && !route.anyJSONBody) {
             throw Refusal{1002, "body"};
         }
 
@@ -431,8 +430,7 @@ private:
             if (idempotencyKey.empty()) throw Refusal{1002, "idempotency_key"};
             rememberAs = (account ? account->uid : "") + "\n" + route.operation + "\n" + idempotencyKey;
             if (const auto first = state_.idempotent.find(rememberAs); first != state_.idempotent.end()) {
-                if (first->second.bodyHash != Digest::sha256Hex(request.body) &&
-                    route.operation == "writeOperationsTicket") {
+                if (route.keyBindsBody && first->second.bodyHash != Digest::sha256Hex(request.body)) {
                     throw Refusal{3912, std::nullopt};
                 }
                 ServerReply again = first->second.reply;
