@@ -2,12 +2,12 @@
 #include "QivTunnel/Host/TunDevice.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/RunTask.h"
 
 #include <fcntl.h>
 
 #include <cstring>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -31,16 +31,6 @@ std::filesystem::path recordFolder() {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::all);
     return folder;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 TEST(CoreProcess, RootAndUnknownUsersAreNoCoreUsers) {
@@ -73,7 +63,7 @@ TEST(CoreProcess, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
     CoreProcess core(toolPath("qiv-fake-core").string(), *identity);
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), configuration, &error)) << error;
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(folder / "done"); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(folder / "done"); }, 5s));
     EXPECT_EQ(readText(folder / "stdin"), configuration);
     EXPECT_EQ(readText(folder / "environment"), "XRAY_TUN_FD=3\n");
     const std::string uid = std::to_string(identity->uid);
@@ -116,7 +106,7 @@ TEST(CoreProcess, ReportsHowTheCoreEnded) {
                          [&](int code, bool, const QString& reason) { ended = std::make_pair(code, reason); });
         std::string error;
         ASSERT_TRUE(core.start(tun.fd(), fakeConfiguration(c.script), &error)) << error;
-        ASSERT_TRUE(waitUntil([&] { return ended.has_value(); }, 5s)) << c.script;
+        ASSERT_TRUE(spinUntil([&] { return ended.has_value(); }, 5s)) << c.script;
         EXPECT_EQ(ended->first, c.exitCode);
         EXPECT_EQ(ended->second, c.reason);
     }

@@ -19,8 +19,6 @@
 
 #include <thread>
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
@@ -128,16 +126,6 @@ struct Fixture {
         return TunnelMessageResponse::decode(std::span<const std::uint8_t>(reply->data(), reply->size()));
     }
 };
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Nothing of the host's state the tunnel makes is left.
 void expectHostClean(const fs::path& state) {
@@ -327,7 +315,7 @@ TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
     f.start("forward");
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
     ASSERT_EQ(::kill(static_cast<pid_t>(f.runner->corePid()), SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return f.runner->status() == TunnelConnectionStatus::Disconnected; }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return f.runner->status() == TunnelConnectionStatus::Disconnected; }, 5s));
     ASSERT_TRUE(f.runner->lastDisconnectError());
     EXPECT_EQ(f.runner->lastDisconnectError()->code, static_cast<std::int64_t>(TunnelProviderError::Code::EngineStart));
     expectHostClean(f.state);
@@ -366,7 +354,7 @@ TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
     for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
         f.scheduler.runPending();
-        waitUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
     }
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
     ASSERT_TRUE(f.runner->lastDisconnectError());
@@ -469,7 +457,7 @@ TEST(HostTunnelRunner, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) 
     // The health check keeps being refused: its verdict ends the tunnel.
     for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
         f.scheduler.runPending();
-        waitUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
     }
     ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
     EXPECT_EQ(f.runner->lastDisconnectError()->code,

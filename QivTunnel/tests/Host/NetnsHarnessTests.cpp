@@ -1,9 +1,7 @@
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetProbes.h"
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/Netns/NetnsTest.h"
-
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -12,18 +10,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string fileText(const char* path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The harness itself: inside, the far servers answer over the default route,
 // the resolver file is the private one, and the far side records who came.
 TEST(NetnsHarness, FarServersAnswerAndRecordTheirClients) {
     QIV_RUN_IN_NETNS();
-    EXPECT_EQ(fileText("/etc/resolv.conf"), std::string("nameserver ") + NetnsPair::farAddress + "\n");
+    EXPECT_EQ(readText("/etc/resolv.conf"), std::string("nameserver ") + NetnsPair::farAddress + "\n");
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/harness", 3s), 204);
     EXPECT_EQ(httpGet(NetnsPair::farAddress6, 80, "/harness6", 3s), 204);
     EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "probe.example", 3s), NetnsPair::farAddress);
@@ -49,14 +40,14 @@ TEST(NetnsHarness, FarServersAnswerAndRecordTheirClients) {
 TEST(NetnsHarness, ResolverFileWritesStayInside) {
     if (NetnsTest::isInside()) {
         std::ofstream("/etc/resolv.conf", std::ios::trunc) << "nameserver 192.0.2.99\n";
-        EXPECT_EQ(fileText("/etc/resolv.conf"), "nameserver 192.0.2.99\n");
+        EXPECT_EQ(readText("/etc/resolv.conf"), "nameserver 192.0.2.99\n");
         return;
     }
-    const std::string before = fileText("/etc/resolv.conf");
+    const std::string before = readText("/etc/resolv.conf");
     const auto outcome = NetnsTest::runCurrentTestInside();
     if (!outcome.skipReason.empty()) GTEST_SKIP() << outcome.skipReason;
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(fileText("/etc/resolv.conf"), before);
+    EXPECT_EQ(readText("/etc/resolv.conf"), before);
 }
 
 }  // namespace

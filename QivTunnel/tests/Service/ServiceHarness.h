@@ -5,6 +5,7 @@
 #include "QivTunnel/Protocol/TunnelWire.h"
 #include "QivTunnel/Service/TunnelService.h"
 #include "QivTunnel/tests/Service/ScriptedTunnelRunner.h"
+#include "TestSupport/Netns/HostTestSupport.h"
 
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace qiv::test {
-
-inline std::filesystem::path selfExecutable() {
-    return std::filesystem::read_symlink("/proc/self/exe");
-}
 
 // A connection that speaks the frames by hand, for checking the server's
 // side of the protocol (and for sending it what no real client would).
@@ -123,7 +120,7 @@ public:
         TunnelService::Settings settings = overrides;
         settings.runFolder = temp.path() / "run";
         settings.stateFolder = temp.path() / "state";
-        if (settings.clientExecutable.empty()) settings.clientExecutable = selfExecutable();
+        if (settings.clientExecutable.empty()) settings.clientExecutable = selfPath();
         if (settings.version.empty()) settings.version = "1.2.3 (45)";
         service = std::make_unique<TunnelService>(settings, runner, clock, clock, [this](pid_t pid, uid_t uid) {
             TunnelPeer peer = TunnelPeer::ofProcess(pid, actAs.value_or(uid));

@@ -1,6 +1,7 @@
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 #include "QivTunnel/Service/TunnelPeerGate.h"
 
+#include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 uid_t nobody() {
     const passwd* entry = ::getpwnam("nobody");
     return entry ? entry->pw_uid : 65534;
-}
-
-fs::path selfExecutable() {
-    return fs::read_symlink("/proc/self/exe");
 }
 
 TEST(TunnelSocketFolderTest, OnlyARootOwnedFolderNoOneElseMayWritePasses) {
@@ -96,7 +93,7 @@ TEST(TunnelListenTest, ReplacesAStaleSocketButNothingElse) {
 TEST(TunnelPeerGateTest, TheApplicationsOwnBinaryIsAdmittedWithTheKernelsUid) {
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    const TunnelPeerGate gate(selfExecutable());
+    const TunnelPeerGate gate(test::selfPath());
     const auto verdict = gate.admit(pair[0]);
     ASSERT_TRUE(std::holds_alternative<TunnelPeer>(verdict));
     EXPECT_EQ(std::get<TunnelPeer>(verdict).uid, ::getuid());
@@ -109,7 +106,7 @@ TEST(TunnelPeerGateTest, ACopyOfTheClientBinaryElsewhereIsAnotherProgram) {
     test::TemporaryFolder temp;
     ASSERT_TRUE(temp.valid());
     const fs::path copy = temp.path() / "qiv-browser";
-    fs::copy_file(selfExecutable(), copy);
+    fs::copy_file(test::selfPath(), copy);
     // The server expects the copy; this process runs the original.
     const TunnelPeerGate gate(copy);
     const auto verdict = gate.judge(TunnelPeer::ofProcess(::getpid(), ::getuid()));
@@ -167,7 +164,7 @@ TEST(TunnelPeerGateTest, AnotherUsersProcessIsAdmittedAsThatUser) {
     }
     const int accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
-    const TunnelPeerGate gate(selfExecutable());
+    const TunnelPeerGate gate(test::selfPath());
     const auto verdict = gate.admit(accepted);
     ::close(accepted);
     ::close(listener);

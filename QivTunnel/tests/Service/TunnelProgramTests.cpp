@@ -51,7 +51,7 @@ TEST(TunnelProgramOptionsTest, RefusesWhatItCannotUse) {
 // The built program, run as the installed service would be.
 TEST(TunnelProgramTest, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
     if (::geteuid() != 0) GTEST_SKIP() << "qiv-tunnel runs as root";
-    const fs::path program = test::selfExecutable().parent_path() / "qiv-tunnel";
+    const fs::path program = test::selfPath().parent_path() / "qiv-tunnel";
     ASSERT_TRUE(fs::exists(program)) << program;
     test::TemporaryFolder temp;
     ASSERT_TRUE(temp.valid());
@@ -60,7 +60,7 @@ TEST(TunnelProgramTest, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
     process.start(QString::fromStdString(program.string()),
                   {"--run-dir", QString::fromStdString((temp.path() / "run").string()), "--state-dir",
                    QString::fromStdString((temp.path() / "state").string()), "--client",
-                   QString::fromStdString(test::selfExecutable().string())});
+                   QString::fromStdString(test::selfPath().string())});
     ASSERT_TRUE(process.waitForStarted());
     const fs::path socket = temp.path() / "run" / "manage.sock";
     ASSERT_TRUE(test::spinUntil([&] { return fs::exists(fs::symlink_status(socket)); }));
@@ -83,7 +83,7 @@ TEST(TunnelProgramTest, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
 }
 
 TEST(TunnelProgramTest, BadArgumentsEndWithUsage) {
-    const fs::path program = test::selfExecutable().parent_path() / "qiv-tunnel";
+    const fs::path program = test::selfPath().parent_path() / "qiv-tunnel";
     QProcess process;
     process.start(QString::fromStdString(program.string()), {"--nonsense", "x"});
     ASSERT_TRUE(process.waitForFinished(10000));

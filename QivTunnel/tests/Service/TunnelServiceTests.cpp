@@ -335,7 +335,7 @@ TEST_F(TunnelServiceTest, BadRequestsGetErrorsAndBadFramesCloseOnlyTheirConnecti
 
 TEST_F(TunnelServiceTest, ProgramsOtherThanTheApplicationAreRefusedWithATextForTheUser) {
     const fs::path copy = h.temp.path() / "copy-of-client";
-    fs::copy_file(test::selfExecutable(), copy);
+    fs::copy_file(test::selfPath(), copy);
     h.service.reset();
     h.start({.clientExecutable = copy});
     for (bool management : {true, false}) {
