@@ -29,4 +29,12 @@ bool isValidUtf8(std::string_view bytes);
 // its scalar in `scalar`; 0 when none starts there.
 std::size_t scalarAt(std::string_view utf8, std::size_t pos, char32_t& scalar);
 
+// The Unicode White_Space set, 25 scalars. Zero-width characters (U+200B, U+FEFF)
+// are not in it.
+bool isWhitespace(char32_t scalar);
+
+// The text without white space at either end; everything between is kept byte
+// for byte. For user-entered text before it is checked or sent.
+std::string trimWhitespace(std::string_view text);
+
 }  // namespace qiv::unicode

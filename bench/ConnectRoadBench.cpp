@@ -10,7 +10,7 @@
 // The outer run makes the namespace pair and runs this program again inside
 // its near namespace, with a private resolver file, as the tunnel tests do.
 
-#include "MacVPNSystem/tests/EndToEnd/SystemTunnelRig.h"
+#include "VPNSystem/tests/EndToEnd/SystemTunnelRig.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
 

@@ -5,7 +5,7 @@
 #include "CoreKit/JSONCoding.h"
 #include "DataKit/Mappings/VPNMappings.h"
 #include "DataKit/Records/TunnelProfileRecords.h"
-#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
 #include "VPNKit/Config/SharedTunnelConfig.h"
 #include "VPNKit/Config/XrayConfigBuilder.h"
 

@@ -6,8 +6,8 @@
 // decoder accepts once the metadata vouches for them. Anything else is a bug.
 
 #include "CoreKit/JSONCoding.h"
-#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
-#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 

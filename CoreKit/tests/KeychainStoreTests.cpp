@@ -270,7 +270,10 @@ TEST_F(KeychainStoreTest, TwoStoresOnOneKeyFromTwoThreads) {
     EXPECT_EQ(store().get("shared"), std::nullopt);
 }
 
-TEST_F(KeychainStoreTest, AnotherProcessDeletingTheSameItemIsNoFailure) {
+// Starts a second run of this program.
+class KeychainStoreEndToEnd : public KeychainStoreTest {};
+
+TEST_F(KeychainStoreEndToEnd, AnotherProcessDeletingTheSameItemIsNoFailure) {
     // A second process is outside this process's lock, so items really do
     // vanish between libsecret's search and its next call.
     written_.insert({std::nullopt, "shared"});

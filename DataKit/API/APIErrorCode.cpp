@@ -3,7 +3,7 @@
 #include "CoreKit/WordTable.h"
 #include "DataKit/API/Endpoint.h"
 #include "DomainKit/Account/SessionEvents.h"
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 
 #include <array>
 #include <charconv>
@@ -228,7 +228,7 @@ DomainError domainError(APIErrorCode code, std::optional<std::int64_t> retryAfte
 }
 
 DomainError fallbackError(std::int64_t code, std::string_view serverMessage) {
-    std::string message = UnicodeText::trimWhitespace(serverMessage);
+    std::string message = unicode::trimWhitespace(serverMessage);
     if (code >= 1000 && code <= 1999) {
         return DomainError::validation(message.empty() ? "请求参数不合法" : std::move(message));
     }

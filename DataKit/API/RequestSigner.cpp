@@ -4,7 +4,7 @@
 #include "CoreKit/Digest.h"
 #include "CoreKit/HMACSigner.h"
 #include "CoreKit/Hex.h"
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 
 #include <QtCore/QString>
 
@@ -75,7 +75,7 @@ std::string RequestSigner::pathAndQuery(const QUrl& url) {
 }
 
 std::optional<Bytes> RequestSigner::decodeDeviceKey(std::string_view text) {
-    return Base64::decode(UnicodeText::trimWhitespace(text));
+    return Base64::decode(unicode::trimWhitespace(text));
 }
 
 }  // namespace qiv

@@ -33,7 +33,7 @@ TEST_F(APIClientEndToEnd, RefreshAndResendOverTheRealTransport) {
 // The backend's clock runs ten minutes ahead of this computer's: the first
 // request's timestamp is refused as stale (2006), the reply's server time
 // corrects the client's offset, and the resend passes the backend's check.
-TEST(APIClientEndToEndClock, StaleTimestampIsCorrectedByTheServerTime) {
+TEST(APIClientClockEndToEnd, StaleTimestampIsCorrectedByTheServerTime) {
     struct AheadClock final : Clock {
         SystemClock system;
         Date now() const override { return system.now() + std::chrono::minutes(10); }

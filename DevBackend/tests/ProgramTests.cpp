@@ -20,7 +20,7 @@ QString sourceFixtures() {
 }
 
 // The program serves on the port it prints and stops cleanly on SIGTERM.
-TEST(DevBackendProgram, PrintsItsPortServesAndStopsOnTerm) {
+TEST(DevBackendProgramEndToEnd, PrintsItsPortServesAndStopsOnTerm) {
     QProcess program;
     program.start(programPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fixtures"),
                                   sourceFixtures(), QStringLiteral("--fault"), QStringLiteral("getMe=code:2008")});
@@ -51,7 +51,7 @@ TEST(DevBackendProgram, PrintsItsPortServesAndStopsOnTerm) {
     EXPECT_EQ(log.find(*device.token), std::string::npos) << "a token reached the log";
 }
 
-TEST(DevBackendProgram, RefusesArgumentsThatDoNotRead) {
+TEST(DevBackendProgramEndToEnd, RefusesArgumentsThatDoNotRead) {
     const QStringList cases[] = {
         {QStringLiteral("--port"), QStringLiteral("http")},
         {QStringLiteral("--port"), QStringLiteral("70000")},

@@ -3,7 +3,7 @@
 #include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 #include "DomainKit/DomainError.h"
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 
 namespace qiv {
 
@@ -30,7 +30,7 @@ QCoro::Task<UserProfile> BindEmailUseCase::operator()(std::string email, std::st
         throw DomainError::validation(AccountTexts::passwordsDiffer);
     }
     if (code) {
-        code = UnicodeText::trimWhitespace(*code);
+        code = unicode::trimWhitespace(*code);
         if (!CredentialPolicy::isVerificationCode(*code)) throw DomainError::validation(AccountTexts::codeInvalid);
     }
     co_return co_await account_->bindEmail(std::move(address), std::move(password), std::move(code), std::move(token));

@@ -1,7 +1,6 @@
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include "CoreKit/Unicode.h"
-#include "DomainKit/UnicodeText.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ bool isAsciiDigit(char32_t c) {
 // characters that need quoting or would end the address in a header.
 bool isForbiddenInAddress(char32_t c) {
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
-    if (UnicodeText::isWhitespace(c)) return true;
+    if (unicode::isWhitespace(c)) return true;
     switch (c) {
         case U'"':
         case U'(':
@@ -67,7 +66,7 @@ bool isValidDomain(std::u32string_view domain) {
 }  // namespace
 
 std::string CredentialPolicy::normalizeEmail(std::string_view email) {
-    return UnicodeText::trimWhitespace(email);
+    return unicode::trimWhitespace(email);
 }
 
 bool CredentialPolicy::isEmailAddress(std::string_view email) {

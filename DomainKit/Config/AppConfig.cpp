@@ -1,6 +1,6 @@
 #include "DomainKit/Config/AppConfig.h"
 
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -105,7 +105,7 @@ AppConfig AppConfig::resolved(const std::map<std::string, ConfigValue>& items, s
 }
 
 bool Announcement::isVisible() const {
-    return enabled && !UnicodeText::trimWhitespace(text).empty();
+    return enabled && !unicode::trimWhitespace(text).empty();
 }
 
 namespace {
@@ -117,7 +117,7 @@ const ConfigValue* find(const std::map<std::string, ConfigValue>& items, const c
 
 // Plain http(s) with a host; the trimmed text otherwise unchanged.
 std::optional<QUrl> parseWebURL(std::string_view text) {
-    const std::string trimmed = UnicodeText::trimWhitespace(text);
+    const std::string trimmed = unicode::trimWhitespace(text);
     if (trimmed.empty()) return std::nullopt;
     const QUrl url(QString::fromStdString(trimmed), QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;

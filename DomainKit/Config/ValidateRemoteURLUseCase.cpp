@@ -1,7 +1,6 @@
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
 #include "CoreKit/Unicode.h"
-#include "DomainKit/UnicodeText.h"
 
 #include <QtCore/QString>
 
@@ -59,7 +58,7 @@ bool ValidateRemoteURLUseCase::hostIsAllowed(std::string_view host,
 RemoteURLValidation ValidateRemoteURLUseCase::operator()(
     std::optional<std::string_view> text, RemoteURLPurpose purpose,
     const std::optional<std::set<std::string>>& allowedHosts) const {
-    const std::string trimmed = text ? UnicodeText::trimWhitespace(*text) : std::string();
+    const std::string trimmed = text ? unicode::trimWhitespace(*text) : std::string();
     if (trimmed.empty()) return RemoteURLValidation::rejected(RemoteURLRejection::Empty);
     if (unicode::utf16Count(trimmed) > maxLength) return RemoteURLValidation::rejected(RemoteURLRejection::TooLong);
     if (holdsForbiddenCharacter(trimmed, /*forHostEntry=*/false)) {

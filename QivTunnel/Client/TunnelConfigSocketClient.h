@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "MacTunnelSupport/Service/TunnelConfigServiceProtocol.h"
+#include "TunnelSupport/Service/TunnelConfigServiceProtocol.h"
 
 #include <sys/types.h>
 

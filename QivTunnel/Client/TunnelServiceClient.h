@@ -4,7 +4,7 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/SharedInFlight.h"
 #include "CoreKit/Types.h"
-#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
 #include "QivTunnel/Client/TunnelClientConnection.h"
 #include "QivTunnel/Protocol/TunnelVPNConfiguration.h"
 #include "VPNKit/Control/TunnelConnectFlow.h"

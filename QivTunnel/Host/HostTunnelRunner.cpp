@@ -4,9 +4,9 @@
 
 #include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Log.h"
-#include "MacTunnelSupport/Loader/TunnelStartConfigLoader.h"
-#include "MacTunnelSupport/Policy/KernelConfigPolicy.h"
-#include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
+#include "TunnelSupport/Loader/TunnelStartConfigLoader.h"
+#include "TunnelSupport/Policy/KernelConfigPolicy.h"
+#include "TunnelSupport/Store/RootTunnelConfigStore.h"
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/NetlinkSocket.h"
 #include "QivTunnel/Host/ResolvedLinkDNS.h"

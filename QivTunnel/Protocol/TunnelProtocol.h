@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 
 #include <QtCore/QCborMap>

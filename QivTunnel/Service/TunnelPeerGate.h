@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MacTunnelSupport/Service/TunnelPeerRequirement.h"
+#include "TunnelSupport/Service/TunnelPeerRequirement.h"
 
 #include <sys/types.h>
 

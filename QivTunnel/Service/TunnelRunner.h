@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Types.h"
-#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
 #include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 

@@ -1,8 +1,8 @@
 #include "QivTunnel/Service/TunnelService.h"
 
 #include "CoreKit/Log.h"
-#include "MacTunnelSupport/Service/TunnelConfigService.h"
-#include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
+#include "TunnelSupport/Service/TunnelConfigService.h"
+#include "TunnelSupport/Store/RootTunnelConfigStore.h"
 #include "QivTunnel/Protocol/TunnelProtocol.h"
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 #include "QivTunnel/Protocol/TunnelWire.h"

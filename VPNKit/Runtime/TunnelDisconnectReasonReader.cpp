@@ -1,6 +1,6 @@
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
 
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 #include "VPNKit/Runtime/TunnelFailureClassifier.h"
 #include "VPNKit/Runtime/TunnelProviderError.h"
 
@@ -8,7 +8,7 @@ namespace qiv::TunnelDisconnectReasonReader {
 namespace {
 
 std::optional<TunnelDisconnectReason> otherWithText(const std::string& description) {
-    std::string text = UnicodeText::trimWhitespace(description);
+    std::string text = unicode::trimWhitespace(description);
     if (text.empty()) return std::nullopt;
     return TunnelDisconnectReason::other(std::move(text));
 }

@@ -1,6 +1,6 @@
 #include "VPNKit/Runtime/TunnelFailureClassifier.h"
 
-#include "DomainKit/UnicodeText.h"
+#include "CoreKit/Unicode.h"
 #include "VPNKit/Runtime/TunnelProviderError.h"
 
 namespace qiv::TunnelFailureClassifier {
@@ -28,7 +28,7 @@ DomainError classify(const std::optional<TunnelSystemError>& error) {
         error->code == TunnelSystemError::noNetworkAvailableCode) {
         return DomainError::network();
     }
-    std::string text = UnicodeText::trimWhitespace(error->description);
+    std::string text = unicode::trimWhitespace(error->description);
     return DomainError::vpnConfigurationFailed(text.empty() ? std::string(defaultText) : std::move(text));
 }
 

@@ -39,7 +39,7 @@ TEST(CoreProcess, RootAndUnknownUsersAreNoCoreUsers) {
     EXPECT_TRUE(CoreProcess::lookUpUser(testCoreUser));
 }
 
-TEST(CoreProcess, VersionIsTheFirstLineOfTheCoresAnswer) {
+TEST(CoreProcessEndToEnd, VersionIsTheFirstLineOfTheCoresAnswer) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the core as its user";
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
@@ -48,7 +48,7 @@ TEST(CoreProcess, VersionIsTheFirstLineOfTheCoresAnswer) {
     EXPECT_FALSE(CoreProcess::version(toolPath("qiv-fake-core").string(), CoreProcess::Identity{0, 0}));
 }
 
-TEST(CoreProcess, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
+TEST(CoreProcessEndToEnd, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
@@ -81,7 +81,7 @@ TEST(CoreProcess, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
     ::close(leaked);
 }
 
-TEST(CoreProcess, ReportsHowTheCoreEnded) {
+TEST(CoreProcessEndToEnd, ReportsHowTheCoreEnded) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
@@ -112,7 +112,7 @@ TEST(CoreProcess, ReportsHowTheCoreEnded) {
     }
 }
 
-TEST(CoreProcess, AMissingProgramDoesNotStart) {
+TEST(CoreProcessEndToEnd, AMissingProgramDoesNotStart) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
@@ -125,7 +125,7 @@ TEST(CoreProcess, AMissingProgramDoesNotStart) {
 
 // Root may run it, the core user may not: exec fails in the child after its
 // descriptors are closed. It is reported at once, with the reason.
-TEST(CoreProcess, ACoreItsUserCannotRunIsNotStarted) {
+TEST(CoreProcessEndToEnd, ACoreItsUserCannotRunIsNotStarted) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);

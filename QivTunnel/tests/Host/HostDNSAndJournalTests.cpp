@@ -77,7 +77,7 @@ TEST(ResolverFileTakeover, AMissingFileIsRefusedBeforeAnythingChanges) {
 
 // The test's own resolver file is a bind mount: rename over it fails with
 // EBUSY, and the takeover writes in place.
-TEST(ResolverFileTakeover, AMountedResolverFileIsRewrittenInPlace) {
+TEST(ResolverFileTakeoverEndToEnd, AMountedResolverFileIsRewrittenInPlace) {
     QIV_RUN_IN_NETNS();
     const std::string before = readText("/etc/resolv.conf");
     const auto record =
@@ -120,7 +120,7 @@ TEST(HostJournal, RoundTripsAndRefusesGarbage) {
 
 // A run killed while up leaves rules, routes and the resolver file behind;
 // the next start restores the host from the journal.
-TEST(HostRecovery, RestoresWhatAKilledRunLeft) {
+TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
     QIV_RUN_IN_NETNS();
     const auto work = NetnsTest::context().workDir;
     const std::string resolverBefore = readText("/etc/resolv.conf");

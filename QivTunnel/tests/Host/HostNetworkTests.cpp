@@ -30,7 +30,7 @@ TEST(TunDevice, PrefixLengthOfMasks) {
     for (const auto& [mask, expected] : cases) EXPECT_EQ(TunDevice::prefixLength(mask), expected) << mask;
 }
 
-TEST(HostNetwork, TunLinkGetsItsAddressMTUAndNoIPv6) {
+TEST(HostNetworkEndToEnd, TunLinkGetsItsAddressMTUAndNoIPv6) {
     QIV_RUN_IN_NETNS();
     TunDevice tun = TunDevice::open();
     tun.configure(settingsWithout6());
@@ -48,7 +48,7 @@ TEST(HostNetwork, TunLinkGetsItsAddressMTUAndNoIPv6) {
     EXPECT_EQ(runProgram({"sh", "-c", "ip link show dev " + name + " >/dev/null 2>&1"}), 1);
 }
 
-TEST(HostNetwork, TunLinkWithIPv6HoldsTheProfileAddress) {
+TEST(HostNetworkEndToEnd, TunLinkWithIPv6HoldsTheProfileAddress) {
     QIV_RUN_IN_NETNS();
     TunDevice tun = TunDevice::open();
     auto settings = settingsWithout6();
@@ -61,7 +61,7 @@ TEST(HostNetwork, TunLinkWithIPv6HoldsTheProfileAddress) {
 
 // The whole host side without the runner: TUN, rules, routes and the
 // stand-in core as an unprivileged user.
-TEST(HostNetwork, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
+TEST(HostNetworkEndToEnd, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
@@ -156,7 +156,7 @@ namespace qiv::test {
 namespace {
 
 // The in-tunnel probe, through the stand-in core in each of its modes.
-TEST(TunBoundProbeEngine, AnswersOfTheCoreBecomeOutcomes) {
+TEST(TunBoundProbeEngineEndToEnd, AnswersOfTheCoreBecomeOutcomes) {
     QIV_RUN_IN_NETNS();
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);

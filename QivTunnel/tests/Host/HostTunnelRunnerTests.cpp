@@ -1,6 +1,6 @@
-#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
-#include "MacTunnelSupport/Payload/TunnelConfigTransport.h"
-#include "MacTunnelSupport/Payload/TunnelProviderMeta.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "TestSupport/ManualClock.h"
@@ -156,7 +156,7 @@ std::vector<FarEvent> leaks() {
     return found;
 }
 
-TEST(HostTunnelRunner, ConnectsThroughTheCoreAndLeavesNothingBehind) {
+TEST(HostTunnelRunnerEndToEnd, ConnectsThroughTheCoreAndLeavesNothingBehind) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     std::vector<TunnelConnectionStatus> seen;
@@ -236,7 +236,7 @@ TEST(HostTunnelRunner, ConnectsThroughTheCoreAndLeavesNothingBehind) {
 
 // While the probe runs and after it failed, nothing gets out beside the
 // tunnel, DNS is never switched, and IPv6 fails at once.
-TEST(HostTunnelRunner, AFailedProbeLeaksNothingAndEndsWithItsError) {
+TEST(HostTunnelRunnerEndToEnd, AFailedProbeLeaksNothingAndEndsWithItsError) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     std::atomic<int> during{0};
@@ -273,7 +273,7 @@ TEST(HostTunnelRunner, AFailedProbeLeaksNothingAndEndsWithItsError) {
                                  << leaks().front().detail;
 }
 
-TEST(HostTunnelRunner, ARefusedProbeIsAnInvalidConnection) {
+TEST(HostTunnelRunnerEndToEnd, ARefusedProbeIsAnInvalidConnection) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     f.start("refuse");
@@ -285,7 +285,7 @@ TEST(HostTunnelRunner, ARefusedProbeIsAnInvalidConnection) {
 
 // Refused (by the payload's checks, which run the core policy) before
 // anything on the host changes.
-TEST(HostTunnelRunner, ACoreConfigurationThePolicyRefusesNeverStarts) {
+TEST(HostTunnelRunnerEndToEnd, ACoreConfigurationThePolicyRefusesNeverStarts) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     auto config = f.config("forward");
@@ -299,7 +299,7 @@ TEST(HostTunnelRunner, ACoreConfigurationThePolicyRefusesNeverStarts) {
     EXPECT_TRUE(leaks().empty());
 }
 
-TEST(HostTunnelRunner, ACoreThatCannotStartLeavesTheHostAsItWas) {
+TEST(HostTunnelRunnerEndToEnd, ACoreThatCannotStartLeavesTheHostAsItWas) {
     QIV_RUN_IN_NETNS();
     Fixture f("/nonexistent/qiv-core");
     f.start("forward");
@@ -309,7 +309,7 @@ TEST(HostTunnelRunner, ACoreThatCannotStartLeavesTheHostAsItWas) {
     expectHostClean(f.state);
 }
 
-TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
+TEST(HostTunnelRunnerEndToEnd, TheCoresExitTearsTheTunnelDown) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     f.start("forward");
@@ -325,7 +325,7 @@ TEST(HostTunnelRunner, TheCoresExitTearsTheTunnelDown) {
 // for its probe; the start then returns without touching anything.
 // The probe's own limit is far beyond the test's wait: only the shutdown can
 // end the start in time, and it does not wait for the probe.
-TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
+TEST(HostTunnelRunnerEndToEnd, ShutdownDuringAStartRestoresTheHost) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     bool cleanAtShutdown = false;
@@ -345,7 +345,7 @@ TEST(HostTunnelRunner, ShutdownDuringAStartRestoresTheHost) {
 
 // The health check keeps being refused: the monitor's verdict ends the tunnel,
 // and the marker it leaves stops the same configuration from starting again.
-TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
+TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     auto config = f.config("forward");
@@ -373,7 +373,7 @@ TEST(HostTunnelRunner, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart) {
 
 // An unreachable node is not tried again for a while, judged on the injected
 // clock; afterwards the same configuration starts.
-TEST(HostTunnelRunner, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
+TEST(HostTunnelRunnerEndToEnd, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     const auto config = f.config("forward");
@@ -420,7 +420,7 @@ struct SharedFolderStart {
 // The owner's file is read at the start and again at the reload, which the
 // renewal rewrote: the new profile runs on the same link; a verdict leaves
 // its marker beside the file, as the owner's.
-TEST(HostTunnelRunner, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) {
+TEST(HostTunnelRunnerEndToEnd, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     SharedFolderStart shared;
@@ -479,7 +479,7 @@ TEST(HostTunnelRunner, AStartWithoutOptionsRunsTheOwnersSharedFileAndReloadsIt) 
 }
 
 // Refused before anything on the host changes, with the reason for the user.
-TEST(HostTunnelRunner, AnUnsafeOrUnusableSharedFolderNeverStarts) {
+TEST(HostTunnelRunnerEndToEnd, AnUnsafeOrUnusableSharedFolderNeverStarts) {
     QIV_RUN_IN_NETNS();
     Fixture f;
     const struct {

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 // The harness itself: inside, the far servers answer over the default route,
 // the resolver file is the private one, and the far side records who came.
-TEST(NetnsHarness, FarServersAnswerAndRecordTheirClients) {
+TEST(NetnsHarnessEndToEnd, FarServersAnswerAndRecordTheirClients) {
     QIV_RUN_IN_NETNS();
     EXPECT_EQ(readText("/etc/resolv.conf"), std::string("nameserver ") + NetnsPair::farAddress + "\n");
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/harness", 3s), 204);
@@ -37,7 +37,7 @@ TEST(NetnsHarness, FarServersAnswerAndRecordTheirClients) {
     EXPECT_TRUE(sawPacket) << all;
 }
 
-TEST(NetnsHarness, ResolverFileWritesStayInside) {
+TEST(NetnsHarnessEndToEnd, ResolverFileWritesStayInside) {
     if (NetnsTest::isInside()) {
         std::ofstream("/etc/resolv.conf", std::ios::trunc) << "nameserver 192.0.2.99\n";
         EXPECT_EQ(readText("/etc/resolv.conf"), "nameserver 192.0.2.99\n");

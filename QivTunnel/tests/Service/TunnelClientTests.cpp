@@ -3,8 +3,8 @@
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/tests/Service/ServiceHarness.h"
 
-#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
-#include "MacTunnelSupport/tests/PayloadSamples.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/tests/PayloadSamples.h"
 
 #include <QtCore/QPointer>
 #include <QtNetwork/QLocalServer>

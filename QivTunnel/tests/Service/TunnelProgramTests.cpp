@@ -49,7 +49,7 @@ TEST(TunnelProgramOptionsTest, RefusesWhatItCannotUse) {
 }
 
 // The built program, run as the installed service would be.
-TEST(TunnelProgramTest, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
+TEST(TunnelProgramEndToEnd, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
     if (::geteuid() != 0) GTEST_SKIP() << "qiv-tunnel runs as root";
     const fs::path program = test::selfPath().parent_path() / "qiv-tunnel";
     ASSERT_TRUE(fs::exists(program)) << program;
@@ -82,7 +82,7 @@ TEST(TunnelProgramTest, ServesItsSocketsAndStopsCleanlyOnSIGTERM) {
     EXPECT_TRUE(fs::exists(temp.path() / "state" / "users" / "0" / "configurations.json"));
 }
 
-TEST(TunnelProgramTest, BadArgumentsEndWithUsage) {
+TEST(TunnelProgramEndToEnd, BadArgumentsEndWithUsage) {
     const fs::path program = test::selfPath().parent_path() / "qiv-tunnel";
     QProcess process;
     process.start(QString::fromStdString(program.string()), {"--nonsense", "x"});

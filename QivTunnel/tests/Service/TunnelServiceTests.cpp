@@ -1,8 +1,8 @@
 #include "QivTunnel/tests/Service/ServiceHarness.h"
 
-#include "MacTunnelSupport/Payload/TunnelConfigPayload.h"
-#include "MacTunnelSupport/Store/RootTunnelConfigStore.h"
-#include "MacTunnelSupport/tests/PayloadSamples.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Store/RootTunnelConfigStore.h"
+#include "TunnelSupport/tests/PayloadSamples.h"
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 
 #include <fcntl.h>

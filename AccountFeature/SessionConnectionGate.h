@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AccountFeature/ConnectionRouting.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+namespace qiv {
+
+class AccountSession;
+
+// Stands between the shell's connection commands and the VPN model: swallows
+// them while the application quits, shows the sign-in gate while no account
+// may connect (a running connection can still be disconnected), and otherwise
+// passes them on to the target, which it holds weakly.
+class SessionConnectionGate final : public ConnectionRouting {
+    Q_OBJECT
+
+public:
+    enum class Decision {
+        NotHandled,  // not a connection command: false
+        Swallow,     // true, nothing happens
+        Forward,     // the target's answer; false without a target
+        ShowGate,    // showGate(), true
+    };
+
+    // `isConnectionActive` is asked only for a toggle while connecting is not allowed.
+    static Decision decide(std::optional<ConnectionCommand> command, bool terminationPending,
+                           bool allowsConnectionCommands, const std::function<bool()>& isConnectionActive);
+
+    SessionConnectionGate(AccountSession& session, ConnectionRouting* target, QObject* parent = nullptr);
+
+    bool perform(ConnectionCommand command) override;
+    // A command the shell could not map to a connection command answers false.
+    bool perform(std::optional<ConnectionCommand> command);
+
+    // Set by the account bridge.
+    std::function<bool()> isConnectionActive = [] { return false; };
+    std::function<void()> showGate = [] {};
+
+private:
+    QPointer<AccountSession> session_;
+    QPointer<ConnectionRouting> target_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "CoreKit/Async/AsyncStream.h"
+#include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/OneShot.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DomainKit/DomainError.h"
+#include "DomainKit/VPN/TunnelAuthorizationStatus.h"
+#include "DomainKit/VPN/VPNController.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "VPNSystem/Authorization/TunnelAuthorization.h"
+#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "VPNSystem/Gate/TunnelOperationGate.h"
+#include "VPNSystem/Gate/TunnelPendingClearFlag.h"
+#include "VPNSystem/HandOff/TunnelConfigHandoff.h"
+#include "VPNSystem/Manager/TunnelManagerStoring.h"
+#include "VPNKit/Config/SharedTunnelConfig.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The one object through which the application drives its tunnel: connect,
+// disconnect, renewal of the running profile, status, and (through the
+// authorization it owns) the grants of the system.
+//
+// Only a connect's staging, a renewal, the removal of the configuration id and
+// a retried store clear pass through the operation gate; everything else runs
+// at once and supersedes gated work through the tunnel generation, which every
+// connect, disconnect and removal raises.
+//
+// Collaborators must outlive the controller; the controller must outlive the
+// operations it runs (the application keeps one for the whole process).
+class SystemTunnelController final : public VPNController {
+public:
+    static constexpr const char* localizedDescription = "Qiv 浏览器";
+    static constexpr std::chrono::milliseconds defaultPollInterval{200};
+    static constexpr double defaultTimeLimitSeconds = 60.0;
+
+    struct Collaborators {
+        SystemExtensionControlling& extensions;
+        TunnelManagerStoring& managers;
+        std::shared_ptr<TunnelConfigDelivering> delivery;  // none: no configuration service
+        TunnelPendingClearFlag& pendingClear;
+        std::optional<SystemExtensionVersion> embeddedVersion;  // none: the application carries no tunnel program
+        Clock& clock;                                           // local time, and elapsed time by its uptime
+        Sleeper& sleeper;
+        std::function<Date()> serverNow;  // the local clock corrected by the server's offset
+        Nanoseconds pollInterval = defaultPollInterval;
+    };
+
+    explicit SystemTunnelController(Collaborators collaborators);
+    ~SystemTunnelController() override;
+    SystemTunnelController(const SystemTunnelController&) = delete;
+    SystemTunnelController& operator=(const SystemTunnelController&) = delete;
+
+    // VPNController.
+    QCoro::Task<void> connect(TunnelProfile profile, CancelToken token = {}) override;
+    QCoro::Task<void> connect(TunnelProfile profile, Nanoseconds timeLimit, CancelToken token = {}) override;
+    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<void> requestPermission(CancelToken token = {}) override;
+    QCoro::Task<void> disconnect() override;
+    QCoro::Task<void> disconnectAndRemoveConfiguration() override;
+    QCoro::Task<bool> updateActiveProfile(TunnelProfile profile, std::int64_t generation) override;
+    QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() override;
+    QCoro::Task<std::optional<TunnelDisconnectReason>> lastDisconnectReason() override;
+    QCoro::Task<VPNStatus> currentStatus() override;
+    AsyncStream<VPNStatus> statusStream() override;
+
+    // What the VPN screens add: the grants of the system.
+    QCoro::Task<TunnelAuthorizationStatus> authorizationStatus();
+    AsyncStream<TunnelAuthorizationStatus> authorizationUpdates();
+
+    // The one translation of a platform failure into the domain's error.
+    static DomainError mapError(std::exception_ptr failure);
+    // The session's status as the domain sees it; `now` stands in for a
+    // connected tunnel that reports no start time.
+    static VPNStatus map(const TunnelSessionControlling& session, Date now);
+
+    std::int64_t generation() const;
+
+    // The start-up log line of the application's controller: the tunnel program
+    // the application carries, its configuration service (there is a client only
+    // when the program declares one), and whether the service's identity is
+    // checked (a development build has none to check).
+    static std::string setupLine(const std::optional<EmbeddedSystemExtension>& embedded, bool hasServerRequirement);
+
+private:
+    // What the connect's staging hands to the start.
+    struct Staged {
+        std::shared_ptr<TunnelManagerHandle> handle;
+        TunnelStartOptions options;
+        TunnelConfigHandoff::Route route;
+    };
+
+    // What the running tunnel reports through the summary.
+    struct ExitIPContext {
+        std::string nodeId;
+        std::optional<std::string> accountId;
+        std::optional<std::string> exitIPHost;
+        RouteType routeType = RouteType::Unknown;
+        bool ipv6 = false;
+        Date expiresAt{};
+        TunnelExpiryReason expiryReason = TunnelExpiryReason::ProfileExpired;
+    };
+
+    struct Fields {
+        std::mutex lock;
+        std::int64_t generation = 0;
+        std::optional<SharedTunnelConfig> delivered;
+        std::optional<ExitIPContext> exitIPContext;
+    };
+
+    std::int64_t raiseGeneration();
+    bool isCurrent(std::int64_t token, const CancelToken& cancel) const;
+    void throwUnlessCurrent(std::int64_t token, const CancelToken& cancel) const;
+
+    QCoro::Task<Staged> stage(TunnelConfigPayload payload, std::string serverAddress, std::int64_t token,
+                              CancelToken cancel);
+    // The cached handle of the VPN configuration, else a fresh load. Throws the store's failure.
+    QCoro::Task<std::shared_ptr<TunnelManagerHandle>> existingManager();
+    // False only when there is no VPN configuration. Never throws.
+    QCoro::Task<bool> removeMetaConfigId();
+    // The gated half of a removal; `withdrawn` is decided once the id is gone.
+    QCoro::Task<void> removalStep(OneShot<bool> withdrawn);
+    // The gated renewal of the running profile.
+    QCoro::Task<bool> renew(TunnelProfile profile, std::int64_t generation);
+    static std::string newConfigId();
+
+    Collaborators collaborators_;
+    TunnelOperationGate gate_;
+    TunnelConfigHandoff handoff_;
+    TunnelAuthorization authorization_;
+    std::shared_ptr<Fields> fields_ = std::make_shared<Fields>();
+    // The status streams' tasks look here before they touch the controller.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qiv

@@ -1,0 +1,54 @@
+#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+
+#include "CoreKit/AtomicFile.h"
+#include "TunnelSupport/Service/TunnelManifestKeys.h"
+#include "TunnelSupport/Service/TunnelServiceName.h"
+
+#include <string_view>
+
+namespace qiv {
+
+namespace {
+
+std::optional<std::string> text(const nlohmann::json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+std::filesystem::path EmbeddedSystemExtension::embeddedManifest(const std::filesystem::path& applicationPrefix) {
+    return applicationPrefix / "share" / "qiv-browser" / "tunnel" / "manifest.json";
+}
+
+std::filesystem::path EmbeddedSystemExtension::installedManifest(const std::filesystem::path& installPrefix) {
+    return installPrefix / "share" / "qiv-tunnel" / "manifest.json";
+}
+
+std::optional<nlohmann::json> EmbeddedSystemExtension::readManifest(const std::filesystem::path& path) {
+    // No link followed, checked on the open file, never read past the limit.
+    const auto data = AtomicFile::read(path, maxManifestBytes);
+    if (!data) return std::nullopt;
+    auto parsed = nlohmann::json::parse(*data, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+std::optional<EmbeddedSystemExtension> EmbeddedSystemExtension::load(const std::filesystem::path& manifest,
+                                                                     const std::string& identifier) {
+    return parse(readManifest(manifest), identifier);
+}
+
+std::optional<EmbeddedSystemExtension> EmbeddedSystemExtension::parse(const std::optional<nlohmann::json>& manifest,
+                                                                      const std::string& expectedIdentifier) {
+    if (!manifest || !manifest->is_object()) return std::nullopt;
+    if (text(*manifest, TunnelManifestKeys::identifier) != expectedIdentifier) return std::nullopt;
+    auto bundleVersion = text(*manifest, TunnelManifestKeys::build);
+    auto shortVersion = text(*manifest, TunnelManifestKeys::version);
+    if (!bundleVersion || !shortVersion) return std::nullopt;
+    return EmbeddedSystemExtension{
+        expectedIdentifier, {std::move(*bundleVersion), std::move(*shortVersion)}, TunnelServiceName::read(manifest)};
+}
+
+}  // namespace qiv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "VPNSystem/Extension/SystemExtensionVersion.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace qiv {
+
+// The tunnel program as a manifest describes it. Two manifests share one form:
+// the one the application carries beside its copy of the program (what an
+// activation installs) and the one the installer writes next to the installed
+// program (what the system runs). A manifest is a JSON object:
+//   {"identifier": "<identifier>", "build": "<build>", "version": "<version>",
+//    "configurationService": "<configuration socket name>"}
+// The last member is optional.
+struct EmbeddedSystemExtension {
+    static constexpr std::size_t maxManifestBytes = 65536;
+    // Where the application's own copy is described: <application prefix>/share/qiv-browser/tunnel/manifest.json.
+    static std::filesystem::path embeddedManifest(const std::filesystem::path& applicationPrefix);
+    // Where the installer records the installed copy: <install prefix>/share/qiv-tunnel/manifest.json.
+    static std::filesystem::path installedManifest(const std::filesystem::path& installPrefix);
+
+    std::string identifier;
+    SystemExtensionVersion version;
+    std::optional<std::string> machServiceName;  // the configuration socket's name, when it declares one
+
+    // The manifest at `path` when it is a regular file of at most maxManifestBytes
+    // holding a JSON object; nothing otherwise.
+    static std::optional<nlohmann::json> readManifest(const std::filesystem::path& path);
+    // Nothing when the file cannot be read or does not describe `identifier`.
+    static std::optional<EmbeddedSystemExtension> load(const std::filesystem::path& manifest,
+                                                       const std::string& identifier);
+    // Nothing without a manifest, with another identifier, or without both version texts.
+    static std::optional<EmbeddedSystemExtension> parse(const std::optional<nlohmann::json>& manifest,
+                                                        const std::string& expectedIdentifier);
+
+    bool operator==(const EmbeddedSystemExtension&) const = default;
+};
+
+}  // namespace qiv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VPNSystem/Extension/TunnelProgramInstaller.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace qiv {
+
+// Runs the project's installer as root through pkexec, which asks for the
+// administrator's consent:
+//   pkexec <installer> install --source <folder of the application's copy> --identifier <identifier>
+// The installer copies the program, its service unit and its manifest into place,
+// writes the manifest last, enables and (re)starts the service, and exits with a
+// status of SystemExtensionEvaluation::InstallerExit or the explained failures.
+// pkexec itself exits 126 when the dialog was dismissed and 127 when not authorised.
+class PkexecTunnelInstaller final : public TunnelProgramInstaller {
+public:
+    // `program` is normally pkexec; `arguments` the installer and its arguments.
+    PkexecTunnelInstaller(QString program, QStringList arguments);
+
+    static QStringList installerArguments(const QString& installer, const QString& sourceFolder,
+                                          const QString& identifier);
+
+    QCoro::Task<TunnelInstallerExit> install(CancelToken token) override;
+
+private:
+    QString program_;
+    QStringList arguments_;
+};
+
+}  // namespace qiv

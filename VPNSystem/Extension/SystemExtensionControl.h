@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "VPNSystem/Extension/TunnelProgramInstaller.h"
+#include "VPNSystem/Extension/TunnelServiceManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace qiv {
+
+// The tunnel program as the system runs it: its installed copy is the one the
+// installed manifest describes, in the state the service manager gives its
+// unit; activation runs the installer. The collaborators must outlive it and
+// every query and activation it started.
+class SystemExtensionControl final : public SystemExtensionControlling {
+public:
+    static constexpr std::chrono::seconds queryTimeLimit{5};
+    static constexpr const char* unitName = "qiv-tunnel.service";
+
+    struct Collaborators {
+        std::filesystem::path installedManifest;
+        TunnelServiceManager& services;
+        TunnelProgramInstaller& installer;
+        Sleeper& sleeper;
+    };
+
+    SystemExtensionControl(std::string identifier, Collaborators collaborators);
+
+    // One copy when the installed manifest describes this identifier (its unit
+    // state decides whether it is enabled or on its way out), none without a
+    // manifest; nothing when the service manager does not answer within the limit.
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override;
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)> onStateChange,
+                                                  CancelToken token) override;
+
+    // The installed copy as a record. Enabled: loaded, enabled and running (a copy
+    // that is installed but stopped or failed is installed again by an activation).
+    // On its way out: its unit is gone or masked. Nobody approves it after install.
+    static SystemExtensionRecord record(const SystemExtensionVersion& version, const TunnelServiceUnitState& unit);
+    // The approval an installer run ends with; nothing while it still awaits the user.
+    static SystemExtensionApproval approval(const TunnelInstallerExit& exit);
+
+private:
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> readRecords();
+
+    std::string identifier_;
+    Collaborators collaborators_;
+};
+
+}  // namespace qiv

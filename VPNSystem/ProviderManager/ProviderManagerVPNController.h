@@ -1,0 +1,152 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/OneShot.h"
+#include "DomainKit/DomainError.h"
+#include "DomainKit/VPN/VPNController.h"
+#include "VPNSystem/Manager/TunnelManagementPort.h"
+#include "VPNSystem/Manager/TunnelProgramManagerStore.h"
+#include "VPNSystem/Manager/TunnelProgramSession.h"
+#include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Config/XrayConfigBuilder.h"
+#include "VPNKit/Runtime/TunnelProbeOutcome.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// A second VPN controller that drives the tunnel program's VPN configuration
+// directly through its management socket and hands the tunnel its settings in
+// the shared configuration file instead of in start options. Renewal rewrites
+// that file and asks the running tunnel to reload it.
+//
+// Only the configuration naming our tunnel program is ever used: when none is
+// saved a new one is made, a configuration of another program is never taken
+// over. Held by shared_ptr (make()) so that running operations keep it alive;
+// the port, the clock and the sleeper must outlive it. Used from one thread.
+class ProviderManagerVPNController final : public VPNController,
+                                           public std::enable_shared_from_this<ProviderManagerVPNController> {
+public:
+    using ServerNow = std::function<Date()>;
+
+    // The name the system shows; also the server address of a configuration
+    // saved only to obtain permission, until a connect writes the real one.
+    static constexpr const char* localizedDescription = "veltrasso";
+    static constexpr double totalTimeout = 60.0;         // a connect's whole budget, from the prepared manager
+    static constexpr double connectTimeout = 30.0;       // longest wait for the tunnel to come up
+    static constexpr double startGracePeriod = 5.0;      // a down status is not yet a failure
+    static constexpr double probeMessageTimeout = 10.0;  // wait for the reload reply
+    static constexpr double stopWait = 8.0;              // wait for an earlier tunnel to go down
+    static constexpr std::chrono::milliseconds pollInterval{200};
+    static constexpr std::size_t statusBuffer = 8;  // newest statuses a slow consumer keeps
+
+    struct Dependencies {
+        TunnelManagementPort& port;
+        Clock& clock;
+        Sleeper& sleeper;
+        ServerNow serverNow;  // the backend's clock, against which profile times are given
+        TunnelProgramSession::SequenceSource nextSequence = TunnelProgramSession::randomSequence;
+    };
+
+    // `directory` holds the shared configuration (and the tunnel's disconnect
+    // marker); the saved VPN configuration names it (made absolute) for the
+    // tunnel program, which reads the same one. Touches nothing.
+    static std::shared_ptr<ProviderManagerVPNController> make(Dependencies dependencies,
+                                                              std::string providerBundleIdentifier,
+                                                              const std::filesystem::path& directory,
+                                                              XrayConfigBuilder::LogLevel logLevel);
+    ~ProviderManagerVPNController() override;
+
+    QCoro::Task<void> connect(TunnelProfile profile, CancelToken token = {}) override;
+    using VPNController::connect;
+    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<void> requestPermission(CancelToken token = {}) override;
+    QCoro::Task<void> disconnect() override;
+    QCoro::Task<void> disconnectAndRemoveConfiguration() override;
+    QCoro::Task<bool> updateActiveProfile(TunnelProfile profile, std::int64_t generation) override;
+    QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() override;
+    QCoro::Task<std::optional<TunnelDisconnectReason>> lastDisconnectReason() override;
+    QCoro::Task<VPNStatus> currentStatus() override;
+    // The own configuration's status, then every change; the newest eight wait
+    // for a slow consumer. Before any own configuration exists it reports
+    // invalid, then follows the one the next connect or permission saves.
+    AsyncStream<VPNStatus> statusStream() override;
+
+    // The core configuration text for a profile; throws vpnConfigurationFailed
+    // with the user's text when the profile cannot become one.
+    static std::string makeXrayConfigJSON(const TunnelProfile& profile, XrayConfigBuilder::LogLevel logLevel);
+    static VPNStatus map(const TunnelStatus& status, Date now);
+
+    const SharedTunnelConfigStore& configStore() const { return configStore_; }
+    std::int64_t generation() const;
+
+private:
+    using Handle = std::shared_ptr<TunnelProgramManagerHandle>;
+    ProviderManagerVPNController(const ProviderManagerVPNController&) = delete;
+    ProviderManagerVPNController& operator=(const ProviderManagerVPNController&) = delete;
+
+    struct ExitIPContext {
+        std::string configId;
+        std::optional<std::string> exitIPHost;
+        RouteType routeType = RouteType::Unknown;
+        bool ipv6Tunneled = false;
+    };
+
+    // Who follows the own configuration's status: told when a prepare caches
+    // another configuration, so that a stream opened before it can follow it.
+    struct Followers {
+        std::mutex lock;
+        std::optional<std::string> managerId;
+        std::vector<OneShot<bool>> waiting;
+    };
+
+    ProviderManagerVPNController(Dependencies dependencies, std::string providerBundleIdentifier,
+                                 const std::filesystem::path& directory, XrayConfigBuilder::LogLevel logLevel);
+
+    bool isOwn(const TunnelManagerRecord& record) const;
+    Handle handle(TunnelManagerRecord record) const;
+    void cache(Handle manager);
+    // The first own configuration; every later own one is removed.
+    QCoro::Task<std::optional<TunnelManagerRecord>> loadUniqueManager();
+    QCoro::Task<Handle> existingManager();
+    // existingManager() with its failure turned into none.
+    QCoro::Task<Handle> existingManagerOrNone();
+    QCoro::Task<Handle> preparedManager(std::string serverAddress);
+    // The caller holds configLock_.
+    void writeSharedConfig(const TunnelProfile& profile, std::string xrayJSON, std::string configId);
+    bool writeRenewedConfig(const TunnelProfile& profile, std::string xrayJSON, std::int64_t expectedGeneration,
+                            bool isConnected);
+    std::int64_t raiseGeneration();
+    bool isCurrent(std::int64_t token, const CancelToken& cancel) const;
+    double secondsSince(Nanoseconds start) const;
+    QCoro::Task<void> stopIfRunning(std::shared_ptr<TunnelSessionControlling> session, std::int64_t token,
+                                    CancelToken cancel);
+    static QCoro::Task<std::optional<TunnelProbeOutcome>> requestProbe(
+        std::shared_ptr<TunnelSessionControlling> session, double timeout);
+    static QCoro::Task<void> relayStatus(std::weak_ptr<ProviderManagerVPNController> weak,
+                                         std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
+
+    TunnelManagementPort& port_;
+    Clock& clock_;
+    Sleeper& sleeper_;
+    ServerNow serverNow_;
+    TunnelProgramSession::SequenceSource nextSequence_;
+    const std::string providerBundleIdentifier_;
+    SharedTunnelConfigStore configStore_;
+    const XrayConfigBuilder::LogLevel logLevel_;
+
+    mutable std::mutex lock_;  // generation_ and cachedManager_
+    std::mutex configLock_;    // the shared file and exitIPContext_; taken before lock_
+    Handle cachedManager_;
+    std::int64_t generation_ = 0;
+    std::optional<ExitIPContext> exitIPContext_;
+    std::shared_ptr<Followers> followers_ = std::make_shared<Followers>();
+};
+
+}  // namespace qiv

@@ -1,0 +1,119 @@
+#include "VPNSystem/tests/EndToEnd/SystemTunnelRig.h"
+
+#include "TunnelSupport/Service/TunnelPeerRequirement.h"
+#include "TestSupport/Netns/NetnsPair.h"
+#include "TestSupport/RunTask.h"
+
+#include <stdexcept>
+
+namespace qiv::test {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The program's version as the stand-in approval reports it, installed and embedded alike.
+const SystemExtensionVersion programVersion{"1", "0.1.0"};
+constexpr const char* providerBundleIdentifier = "qiv.tunnel";
+
+}  // namespace
+
+std::string SystemTunnelRig::farURL(const std::string& path) {
+    return std::string("http://") + NetnsPair::farAddress + path;
+}
+
+std::string SystemTunnelRig::silentURL(const std::string& path) {
+    // Routed to the far namespace, which holds no such address and forwards nothing.
+    return "http://198.18.0.9" + path;
+}
+
+devbackend::BackendOptions SystemTunnelRig::defaultBackend() {
+    devbackend::BackendOptions options;
+    options.tunnelServerAddress = NetnsPair::farAddress;
+    options.tunnelProbe = devbackend::BackendOptions::TunnelProbe{{farURL("/generate_204")}, 3000};
+    options.exitIPFromBackend = true;
+    return options;
+}
+
+QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> SystemTunnelRig::ApprovedProgram::queryRecords() {
+    co_return std::vector<SystemExtensionRecord>{{programVersion, true, false, false}};
+}
+
+QCoro::Task<SystemExtensionApproval> SystemTunnelRig::ApprovedProgram::activate(
+    std::function<void(SystemExtensionApproval)>, CancelToken) {
+    co_return SystemExtensionApproval::approved();
+}
+
+SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(options.backend)) {
+    if (!program.running()) throw std::runtime_error("the tunnel program did not come up");
+    if (!folder_.valid()) throw std::runtime_error("no temporary folder");
+    stack = std::make_unique<DataStack>(
+        AppEnvironment{QUrl(QString::fromStdString(backend.baseURL() + "/")), "com.example.qiv", "1.2.3", 10203},
+        secure_, transport_, folder_.path() / "config", DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, prober_, retries_,
+        clock, sleeper);
+
+    auto sequence = sequence_;
+    adapters = std::make_unique<TunnelProgramAdapters>(
+        TunnelProgramAdapters::Settings{.runFolder = TunnelProgramRun::runFolder(),
+                                        .serverUid = 0,
+                                        .providerBundleIdentifier = providerBundleIdentifier},
+        sleeper, [sequence] { return ++*sequence; });
+    // The program runs as root from the build folder: that is the identity the client requires.
+    const auto requirement =
+        TunnelPeerRequirement::make(0, (TunnelProgramRun::selfPath().parent_path() / "qiv-tunnel").string());
+    if (!requirement) throw std::runtime_error("no requirement for the tunnel program's path");
+    delivery = std::make_shared<TunnelConfigServiceClient>(adapters->configConnector(), requirement, sleeper);
+
+    controller = std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
+        .extensions = extensions_,
+        .managers = adapters->managers(),
+        .delivery = delivery,
+        .pendingClear = pendingClear,
+        .embeddedVersion = programVersion,
+        .clock = clock,
+        .sleeper = sleeper,
+        .serverNow = stack->serverNow(),
+        .pollInterval = options.pollInterval,
+    });
+    connect =
+        std::make_unique<ConnectVPNUseCase>(stack->account(), stack->nodes(), *controller, prober_, stack->telemetry(),
+                                            &stack->pinnedScopeCache(), options.totalTimeoutSeconds, sleeper, clock);
+    renew = std::make_unique<RenewTunnelProfileUseCase>(stack->account(), stack->nodes(), *controller);
+    guard = std::make_unique<TunnelAuthenticationGuard>(adapters->ownState(),
+                                                        TunnelAuthenticationGuard::defaultAttempts, sleeper);
+}
+
+SystemTunnelRig::~SystemTunnelRig() {
+    // Gated work may still run in the background (a removal's store clear):
+    // a gated call that is refused at once runs after it, so it has ended
+    // before its collaborators go.
+    if (controller) {
+        try {
+            runTask(controller->updateActiveProfile(TunnelProfile{}, -1), 30s);
+        } catch (...) {}
+    }
+    guard.reset();
+    renew.reset();
+    connect.reset();
+    controller.reset();
+    delivery.reset();
+    adapters.reset();
+    if (stack) runTask(stack->stopBackgroundTasks());
+    stack.reset();
+}
+
+std::string SystemTunnelRig::signIn() {
+    return runTask(stack->auth().signInWithDevice()).profile.uid;
+}
+
+VPNStatus::Kind SystemTunnelRig::programStatus() {
+    const auto own = runTask(adapters->ownState().readOwn({}));
+    return own ? own->status : VPNStatus::Kind::Invalid;
+}
+
+std::shared_ptr<TunnelSessionControlling> SystemTunnelRig::session() {
+    const auto handle = runTask(adapters->managers().loadOwn());
+    return handle ? handle->session() : nullptr;
+}
+
+}  // namespace qiv::test

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "CoreKit/Async/OneShot.h"
+#include "VPNSystem/Manager/TunnelManagementPort.h"
+#include "VPNSystem/Manager/TunnelManagerError.h"
+#include "VPNKit/Runtime/TunnelMessage.h"
+#include "VPNKit/Runtime/TunnelMessageResponse.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qiv::test {
+
+// The tunnel program's management as a provider-manager test scripts it:
+// configurations in a list, every call recorded, statuses the test publishes
+// (each stream starts with the configuration's current status, as the
+// program's does), and replies to messages from a script.
+class ProviderManagerScriptedPort final : public TunnelManagementPort {
+public:
+    QCoro::Task<std::vector<TunnelManagerRecord>> loadAll() override {
+        calls.push_back("loadAll");
+        if (failLoad) throw TunnelManagerError(TunnelManagerError::ConfigurationReadWriteFailed, "读不到配置");
+        auto copy = records;
+        co_return copy;
+    }
+    QCoro::Task<TunnelManagerRecord> save(TunnelManagerRecord record) override {
+        calls.push_back("save");
+        if (saveError) throw *saveError;
+        if (record.id.empty()) {
+            record.id = "cfg-" + std::to_string(++lastId);
+            record.status = {TunnelConnectionStatus::Disconnected, std::nullopt};  // a new one's tunnel is down
+            records.push_back(record);
+        } else {
+            for (auto& kept : records)
+                if (kept.id == record.id) kept = record;
+        }
+        saved.push_back(record);
+        co_return record;
+    }
+    QCoro::Task<void> remove(std::string id) override {
+        calls.push_back("remove " + id);
+        if (failRemove.count(id)) throw TunnelManagerError(TunnelManagerError::ConfigurationUnknown, "删不掉");
+        std::erase_if(records, [&](const auto& r) { return r.id == id; });
+        co_return;
+    }
+    QCoro::Task<void> start(std::string id, TunnelStartOptions options, std::uint64_t sequence) override {
+        calls.push_back("start " + id + " " + std::to_string(sequence));
+        started.push_back(options);
+        if (startError) throw *startError;
+        if (onStart) onStart(id);
+        co_return;
+    }
+    QCoro::Task<void> stop(std::string id, std::optional<std::uint64_t> sequence) override {
+        calls.push_back("stop " + id + " " + (sequence ? std::to_string(*sequence) : "any"));
+        if (onStop) onStop(id);
+        co_return;
+    }
+    QCoro::Task<std::optional<Bytes>> sendMessage(std::string id, Bytes message) override {
+        const auto request = TunnelMessage::decode(std::span<const std::uint8_t>(message));
+        messages.push_back(request.kind);
+        calls.push_back("message " + id);
+        if (!answer) {
+            OneShot<std::optional<Bytes>> reply(std::nullopt);
+            heldReplies.push_back(reply);
+            co_return co_await reply;  // answered only when the test says so
+        }
+        co_return answer(request);
+    }
+    QCoro::Task<std::optional<TunnelSystemError>> lastDisconnectError(std::string id) override {
+        calls.push_back("lastError " + id);
+        auto copy = lastError;
+        co_return copy;
+    }
+    AsyncStream<TunnelStatusEvent> statusStream(std::string id) override {
+        AsyncStream<TunnelStatusEvent> stream;
+        for (const auto& record : records)
+            if (record.id == id) stream.yield({record.status, std::nullopt});
+        streams[id].push_back(stream);
+        return stream;
+    }
+
+    // Sets the configuration's status and tells every live stream of it.
+    void publish(const std::string& id, TunnelConnectionStatus status, std::optional<Date> since = {}) {
+        for (auto& record : records)
+            if (record.id == id) record.status = {status, since};
+        for (auto& stream : streams[id]) stream.yield({{status, since}, std::nullopt});
+    }
+    std::size_t liveStreams(const std::string& id) {
+        std::size_t live = 0;
+        for (auto& stream : streams[id]) live += stream.isTerminated() ? 0 : 1;
+        return live;
+    }
+    std::size_t count(const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const auto& call : calls) n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Answers every message with this reply.
+    void replyWith(const TunnelMessageResponse& response) {
+        answer = [bytes = response.encoded()](const TunnelMessage&) -> std::optional<Bytes> { return bytes; };
+    }
+    void releaseHeldReplies() {
+        for (auto& reply : heldReplies) reply.resolve(std::nullopt);
+        heldReplies.clear();
+    }
+
+    std::vector<TunnelManagerRecord> records;
+    std::vector<TunnelManagerRecord> saved;
+    std::vector<TunnelStartOptions> started;
+    std::vector<std::string> calls;
+    std::vector<TunnelMessage::Kind> messages;
+    std::vector<OneShot<std::optional<Bytes>>> heldReplies;
+    std::map<std::string, std::vector<AsyncStream<TunnelStatusEvent>>> streams;
+    std::function<std::optional<Bytes>(const TunnelMessage&)> answer;  // none: replies are held
+    std::function<void(const std::string&)> onStart;
+    std::function<void(const std::string&)> onStop;
+    std::optional<TunnelSystemError> lastError;
+    std::optional<TunnelManagerError> saveError;
+    std::optional<TunnelManagerError> startError;
+    std::set<std::string> failRemove;
+    bool failLoad = false;
+    int lastId = 0;
+};
+
+}  // namespace qiv::test

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
+#include "VPNSystem/tests/ProviderManagerScriptedPort.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "VPNKit/tests/TunnelProfileSamples.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+namespace qiv::test {
+
+inline const std::string ownBundle = "com.veltrasso.client.tunnel";
+inline const std::string otherBundle = "com.other.vpn.tunnel";
+
+inline TunnelManagerRecord record(std::string id, std::optional<std::string> bundle,
+                                  TunnelConnectionStatus status = TunnelConnectionStatus::Disconnected) {
+    TunnelManagerRecord r;
+    r.id = std::move(id);
+    if (bundle) r.protocol = TunnelProviderProtocol{bundle, "vpn.example", nlohmann::json{{"keep", 1}}, true};
+    r.localizedDescription = "别人的 VPN";
+    r.status = {status, std::nullopt};
+    return r;
+}
+
+// One connect's end, as the test sees it.
+struct Attempt {
+    bool done = false;
+    std::exception_ptr error;
+
+    template <class E>
+    std::optional<E> errorAs() const {
+        if (!error) return std::nullopt;
+        try {
+            std::rethrow_exception(error);
+        } catch (const E& e) {
+            return e;
+        } catch (...) {}
+        return std::nullopt;
+    }
+};
+
+inline QCoro::Task<void> runConnect(std::shared_ptr<ProviderManagerVPNController> controller, TunnelProfile profile,
+                                    CancelToken token, Attempt* attempt) {
+    try {
+        co_await controller->connect(std::move(profile), std::move(token));
+    } catch (...) {
+        attempt->error = std::current_exception();
+    }
+    attempt->done = true;
+}
+
+struct ProviderFixture {
+    ManualClock clock;
+    ProviderManagerScriptedPort port;
+    TemporaryFolder folder;
+    Nanoseconds serverAhead{0};
+    std::uint64_t sequence = 100;
+    std::shared_ptr<ProviderManagerVPNController> controller = ProviderManagerVPNController::make(
+        {port, clock, clock, [this] { return clock.now() + std::chrono::duration_cast<Date::duration>(serverAhead); },
+         [this] { return ++sequence; }},
+        ownBundle, folder.path(), XrayConfigBuilder::LogLevel::Warning);
+
+    ~ProviderFixture() {
+        port.releaseHeldReplies();
+        controller.reset();
+    }
+
+    TunnelProfile profile() const {
+        TunnelProfile p = samples::outboundProfile(TunnelProfile::RoutingMode::Rule);
+        p.exitIPHost = "ip.example.net";
+        p.issuedAt = serverNow();
+        p.expiresAt = serverNow() + std::chrono::hours(1);
+        return p;
+    }
+    Date serverNow() const { return clock.now() + std::chrono::duration_cast<Date::duration>(serverAhead); }
+
+    // The tunnel comes up at start and the probe passes.
+    void tunnelComesUp() {
+        port.onStart = [this](const std::string& id) {
+            port.publish(id, TunnelConnectionStatus::Connecting);
+            port.publish(id, TunnelConnectionStatus::Connected, clock.now());
+        };
+        port.replyWith({TunnelMessageResponse::Probe{TunnelProbeOutcome::passed(42)}});
+    }
+
+    // Moves the clock in poll steps until the attempt ends or `limit` passed.
+    void advanceUntilDone(const Attempt& attempt, std::chrono::milliseconds limit = std::chrono::seconds(90)) {
+        for (std::chrono::milliseconds spent{0}; !attempt.done && spent < limit;
+             spent += ProviderManagerVPNController::pollInterval) {
+            clock.advance(ProviderManagerVPNController::pollInterval);
+        }
+    }
+};
+
+}  // namespace qiv::test

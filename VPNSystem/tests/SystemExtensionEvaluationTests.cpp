@@ -1,0 +1,240 @@
+#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "VPNSystem/Extension/SystemExtensionControl.h"
+#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qiv {
+namespace {
+
+using nlohmann::json;
+using Approval = SystemExtensionApproval;
+namespace Evaluation = SystemExtensionEvaluation;
+
+const SystemExtensionVersion embedded{"112", "1.4.0"};
+
+SystemExtensionRecord copy(SystemExtensionVersion version, bool enabled, bool awaiting = false,
+                           bool uninstalling = false) {
+    return {std::move(version), enabled, awaiting, uninstalling};
+}
+
+TEST(SystemExtensionEvaluation, InstalledCopiesGiveTheApprovalAndWhetherToReplace) {
+    const struct {
+        const char* name;
+        std::vector<SystemExtensionRecord> records;
+        std::optional<SystemExtensionVersion> embedded;
+        Evaluation::Result expected;
+    } cases[] = {
+        {"nothing installed", {}, embedded, {Approval::notInstalled(), false}},
+        {"same version enabled", {copy(embedded, true)}, embedded, {Approval::approved(), false}},
+        {"older enabled, the current one leaving",
+         {copy(embedded, false, false, true), copy({"100", "1.3.0"}, true)},
+         embedded,
+         {Approval::approved(), true}},
+        {"same short version, other build", {copy({"111", "1.4.0"}, true)}, embedded, {Approval::approved(), true}},
+        {"newer enabled", {copy({"200", "2.0.0"}, true)}, embedded, {Approval::approved(), true}},
+        {"versions compared as texts", {copy({"0112", "1.4.0"}, true)}, embedded, {Approval::approved(), true}},
+        {"one of two enabled matches",
+         {copy({"100", "1.3.0"}, true), copy(embedded, true)},
+         embedded,
+         {Approval::approved(), false}},
+        {"no embedded version: never replaced",
+         {copy({"100", "1.3.0"}, true)},
+         std::nullopt,
+         {Approval::approved(), false}},
+        {"only copies leaving", {copy(embedded, true, false, true)}, embedded, {Approval::notInstalled(), false}},
+        {"disabled, awaiting approval",
+         {copy({"100", "1.3.0"}, false, true)},
+         embedded,
+         {Approval::awaitingApproval(), false}},
+        {"disabled, not awaiting", {copy(embedded, false)}, embedded, {Approval::notInstalled(), false}},
+        {"leaving copy awaiting does not count",
+         {copy(embedded, false, true, true)},
+         embedded,
+         {Approval::notInstalled(), false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Evaluation::evaluate(c.records, c.embedded), c.expected) << c.name;
+    }
+}
+
+TEST(SystemExtensionEvaluation, MergeKeepsARememberedRebootOrFailureOnlyAgainstAnAbsentCopy) {
+    const auto failed = Approval::failed("坏了");
+    const struct {
+        Approval current;
+        Approval queried;
+        Approval expected;
+    } cases[] = {
+        {Approval::unknown(), Approval::notInstalled(), Approval::notInstalled()},
+        {Approval::approved(), Approval::awaitingApproval(), Approval::awaitingApproval()},
+        {Approval::notInstalled(), Approval::approved(), Approval::approved()},
+        {Approval::awaitingApproval(), failed, failed},
+        {Approval::requiresReboot(), Approval::notInstalled(), Approval::requiresReboot()},
+        {Approval::requiresReboot(), Approval::awaitingApproval(), Approval::requiresReboot()},
+        {Approval::requiresReboot(), Approval::approved(), Approval::approved()},
+        {Approval::requiresReboot(), Approval::unknown(), Approval::unknown()},
+        {failed, Approval::notInstalled(), failed},
+        {failed, Approval::awaitingApproval(), Approval::awaitingApproval()},
+        {failed, Approval::approved(), Approval::approved()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Evaluation::merge(c.current, c.queried), c.expected)
+            << static_cast<int>(c.current.kind()) << " + " << static_cast<int>(c.queried.kind());
+    }
+}
+
+TEST(SystemExtensionEvaluation, ActivationErrorsDependOnWhetherACopyWasBeingReplaced) {
+    const struct {
+        Approval approval;
+        bool replacing;
+        std::optional<DomainError::Kind> kind;
+        std::string detail;
+    } cases[] = {
+        {Approval::approved(), false, std::nullopt, ""},
+        {Approval::approved(), true, std::nullopt, ""},
+        {Approval::unknown(), false, DomainError::Kind::VpnPermissionDenied, ""},
+        {Approval::notInstalled(), true, DomainError::Kind::VpnPermissionDenied, ""},
+        {Approval::awaitingApproval(), false, DomainError::Kind::VpnPermissionDenied, ""},
+        {Approval::requiresReboot(), false, DomainError::Kind::VpnConfigurationFailed,
+         "需要重启电脑后才能完成网络扩展安装"},
+        {Approval::requiresReboot(), true, DomainError::Kind::VpnConfigurationFailed,
+         "需要重启电脑后才能完成网络扩展更新"},
+        {Approval::failed("需要授权"), false, DomainError::Kind::VpnConfigurationFailed, "网络扩展未能启用：需要授权"},
+        {Approval::failed("需要授权"), true, DomainError::Kind::VpnConfigurationFailed, "网络扩展更新失败：需要授权"},
+    };
+    for (const auto& c : cases) {
+        const auto error = Evaluation::activationError(c.approval, c.replacing);
+        ASSERT_EQ(error.has_value(), c.kind.has_value()) << static_cast<int>(c.approval.kind());
+        if (!error) continue;
+        EXPECT_EQ(error->kind(), *c.kind);
+        if (!c.detail.empty()) EXPECT_EQ(error->detail(), c.detail);
+    }
+}
+
+TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanations) {
+    using Kind = TunnelInstallerExit::Kind;
+    const struct {
+        TunnelInstallerExit exit;
+        Approval expected;
+    } cases[] = {
+        {{Kind::Exited, 0}, Approval::approved()},
+        {{Kind::Exited, 100}, Approval::requiresReboot()},
+        {{Kind::Exited, 126}, Approval::awaitingApproval()},
+        {{Kind::Exited, 11}, Approval::awaitingApproval()},
+        {{Kind::Exited, 12}, Approval::awaitingApproval()},
+        {{Kind::Exited, 127}, Approval::notInstalled()},
+        {{Kind::Exited, 1}, Approval::failed("系统扩展错误 1")},
+        {{Kind::Exited, 14}, Approval::failed("系统扩展错误 14")},
+        {{Kind::Exited, 4}, Approval::failed("应用目录中找不到网络扩展，请重新安装")},
+        {{Kind::Exited, 10}, Approval::failed("被系统策略禁止（可能由管理员的授权规则限制）")},
+        {{Kind::Exited, 13}, Approval::failed("需要授权")},
+        {{Kind::FailedToStart, 0}, Approval::failed("找不到 pkexec，无法安装网络扩展")},
+        {{Kind::Crashed, 9}, Approval::failed("网络扩展安装程序意外退出")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SystemExtensionControl::approval(c.exit), c.expected) << c.exit.status;
+    }
+    EXPECT_EQ(Evaluation::explain(-3), "系统扩展错误 -3");
+    EXPECT_EQ(Evaluation::explain(2), "缺少安装网络扩展的权限（开发构建）");
+}
+
+TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
+    const struct {
+        TunnelServiceUnitState unit;
+        bool enabled;
+        bool leaving;
+    } cases[] = {
+        {{"loaded", "active", "enabled"}, true, false},    {{"loaded", "activating", "enabled-runtime"}, true, false},
+        {{"loaded", "reloading", "static"}, true, false},  {{"loaded", "failed", "enabled"}, false, false},
+        {{"loaded", "inactive", "enabled"}, false, false}, {{"loaded", "active", "disabled"}, false, false},
+        {{"not-found", "inactive", ""}, false, true},      {{"masked", "inactive", "masked"}, false, true},
+        {{"loaded", "active", "masked"}, false, true},
+    };
+    for (const auto& c : cases) {
+        const auto record = SystemExtensionControl::record(embedded, c.unit);
+        EXPECT_EQ(record.isEnabled, c.enabled)
+            << c.unit.loadState << "/" << c.unit.activeState << "/" << c.unit.unitFileState;
+        EXPECT_EQ(record.isUninstalling, c.leaving) << c.unit.loadState << "/" << c.unit.unitFileState;
+        EXPECT_FALSE(record.isAwaitingUserApproval);
+        EXPECT_EQ(record.version, embedded);
+    }
+}
+
+const std::string identifier = "com.veltrasso.client.tunnel";
+
+json manifest(json overrides = json::object()) {
+    json m = {{"identifier", identifier},
+              {"build", "112"},
+              {"version", "1.4.0"},
+              {"configurationService", "config.sock"}};
+    for (auto& [key, value] : overrides.items()) {
+        if (value.is_null())
+            m.erase(key);
+        else
+            m[key] = value;
+    }
+    return m;
+}
+
+TEST(EmbeddedSystemExtension, ParsesOnlyAManifestOfTheExpectedProgramWithBothVersions) {
+    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest(), identifier),
+              (EmbeddedSystemExtension{identifier, embedded, "config.sock"}));
+    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{"configurationService", nullptr}}), identifier),
+              (EmbeddedSystemExtension{identifier, embedded, std::nullopt}))
+        << "a program without a configuration socket still counts";
+    EXPECT_EQ(
+        EmbeddedSystemExtension::parse(manifest({{"configurationService", "../x"}}), identifier)
+            ->machServiceName,
+        std::nullopt)
+        << "an unusable socket name is none";
+    const json refused[] = {
+        manifest({{"identifier", "com.other.tunnel"}}),
+        manifest({{"identifier", identifier + " "}}),
+        manifest({{"identifier", nullptr}}),
+        manifest({{"build", nullptr}}),
+        manifest({{"build", 112}}),
+        manifest({{"version", nullptr}}),
+        json::array({manifest()}),
+    };
+    for (const auto& m : refused) EXPECT_EQ(EmbeddedSystemExtension::parse(m, identifier), std::nullopt) << m.dump();
+    EXPECT_EQ(EmbeddedSystemExtension::parse(std::nullopt, identifier), std::nullopt);
+}
+
+TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
+    test::TemporaryFolder folder;
+    ASSERT_TRUE(folder.valid());
+    const auto path = EmbeddedSystemExtension::embeddedManifest(folder.path());
+    EXPECT_EQ(path, folder.path() / "share/qiv-browser/tunnel/manifest.json");
+    EXPECT_EQ(EmbeddedSystemExtension::load(path, identifier), std::nullopt) << "no file";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << manifest().dump();
+    EXPECT_EQ(EmbeddedSystemExtension::load(path, identifier),
+              (EmbeddedSystemExtension{identifier, embedded, "config.sock"}));
+
+    const auto link = folder.path() / "link.json";
+    std::filesystem::create_symlink(path, link);
+    EXPECT_EQ(EmbeddedSystemExtension::load(link, identifier), std::nullopt) << "a symbolic link is not followed";
+
+    const auto large = folder.path() / "large.json";
+    auto big = manifest();
+    big["padding"] = std::string(EmbeddedSystemExtension::maxManifestBytes, 'x');
+    std::ofstream(large) << big.dump();
+    EXPECT_EQ(EmbeddedSystemExtension::load(large, identifier), std::nullopt) << "an oversized file is not read";
+
+    const auto broken = folder.path() / "broken.json";
+    std::ofstream(broken) << manifest().dump().substr(0, 20);
+    EXPECT_EQ(EmbeddedSystemExtension::load(broken, identifier), std::nullopt);
+    EXPECT_EQ(EmbeddedSystemExtension::load(folder.path(), identifier), std::nullopt) << "a folder is no manifest";
+    EXPECT_EQ(EmbeddedSystemExtension::installedManifest("/usr/local"),
+              std::filesystem::path("/usr/local/share/qiv-tunnel/manifest.json"));
+}
+
+TEST(SystemExtensionVersion, DescriptionIsShortVersionThenBuildInParentheses) {
+    EXPECT_EQ(embedded.description(), "1.4.0(112)");
+}
+
+}  // namespace
+}  // namespace qiv
