@@ -55,7 +55,8 @@ FixedTexts fixedTexts(DomainError::Kind kind) {
         case Kind::AccountBanned: return {"账号已被封禁，如有疑问请联系客服", "account_banned"};
         case Kind::UpgradeRequired: return {"当前版本过低，请升级到最新版本", "upgrade_required"};
         case Kind::DeviceIdentityUnavailable:
-            return {"暂时无法读取本机设备身份，请解锁手机后重试", "device_identity_unavailable"};
+            // The device identity sits in the desktop's keyring, which may be locked.
+            return {"暂时无法读取本机设备身份，请解锁系统密钥环后重试", "device_identity_unavailable"};
         case Kind::SessionChanged: return {"账号状态已变化，本次操作未完成，请重试", "session_changed"};
         // The numeric codes are those of the server conditions these cases stand for.
         case Kind::EmailAlreadyBound: return {"该账号已绑定邮箱", "3008"};
@@ -83,7 +84,7 @@ const char* recoveryMessage(SessionRecoveryReason reason) {
         case SessionRecoveryReason::TokenReused: return "登录已失效，账号未删除，请重新登录后再删除";
         case SessionRecoveryReason::SignedOut: return "本机已退出登录，账号未删除";
         case SessionRecoveryReason::AccountDeleted: return "账号已删除";
-        case SessionRecoveryReason::DeviceAlreadyRegistered: return "这台手机正被其他账号使用，账号未删除";
+        case SessionRecoveryReason::DeviceAlreadyRegistered: return "这台电脑正被其他账号使用，账号未删除";
     }
     return "";
 }

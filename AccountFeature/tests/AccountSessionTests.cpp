@@ -434,7 +434,7 @@ TEST_F(AccountSessionTest, ContinueWithNewAccountFailures) {
         bool banned;
     } rows[] = {
         {DomainError::network(), accountDisplayText(DomainError::network().userMessage()), false},
-        // The domain's "手机" reads "电脑" on this computer.
+        // The backend's "手机" reads "电脑" on this computer.
         {DomainError::business(3001, "这台手机无法注册"), QStringLiteral("这台电脑无法注册"), false},
         {DomainError::sessionChanged(), std::nullopt, false},
         {DomainError::accountBanned(), std::nullopt, true},

@@ -32,7 +32,7 @@ const char* revocationMessage(SessionRecoveryReason reason) {
         case SessionRecoveryReason::TokenReused: return "登录已失效，请重新登录";
         case SessionRecoveryReason::SignedOut: return "已退出登录";
         case SessionRecoveryReason::AccountDeleted: return "账号已删除";
-        case SessionRecoveryReason::DeviceAlreadyRegistered: return "这台手机正被其他账号使用";
+        case SessionRecoveryReason::DeviceAlreadyRegistered: return "这台电脑正被其他账号使用";
     }
     return "登录已失效，请重新登录";
 }

@@ -44,7 +44,7 @@ std::vector<CaseRow> allCases() {
          true},
         {DomainError::upgradeRequired(), Kind::UpgradeRequired, "当前版本过低，请升级到最新版本", "upgrade_required"},
         {DomainError::deviceIdentityUnavailable(), Kind::DeviceIdentityUnavailable,
-         "暂时无法读取本机设备身份，请解锁手机后重试", "device_identity_unavailable"},
+         "暂时无法读取本机设备身份，请解锁系统密钥环后重试", "device_identity_unavailable"},
         {DomainError::sessionChanged(), Kind::SessionChanged, "账号状态已变化，本次操作未完成，请重试",
          "session_changed", true},
         {DomainError::emailAlreadyBound(), Kind::EmailAlreadyBound, "该账号已绑定邮箱", "3008"},
@@ -176,7 +176,7 @@ TEST(DomainError, DeletionDeviceRevokedMessagePerReason) {
         {SessionRecoveryReason::TokenReused, "登录已失效，账号未删除，请重新登录后再删除"},
         {SessionRecoveryReason::SignedOut, "本机已退出登录，账号未删除"},
         {SessionRecoveryReason::AccountDeleted, "账号已删除"},
-        {SessionRecoveryReason::DeviceAlreadyRegistered, "这台手机正被其他账号使用，账号未删除"},
+        {SessionRecoveryReason::DeviceAlreadyRegistered, "这台电脑正被其他账号使用，账号未删除"},
     };
     for (const auto& [reason, message] : rows) {
         const auto error = DomainError::accountDeletionDeviceRevoked(reason);

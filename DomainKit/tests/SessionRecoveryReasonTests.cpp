@@ -35,7 +35,7 @@ TEST(SessionRecoveryReason, RevocationMessagesInCaseOrder) {
         "登录已失效，请重新登录",
         "已退出登录",
         "账号已删除",
-        "这台手机正被其他账号使用",
+        "这台电脑正被其他账号使用",
     };
     for (std::size_t i = 0; i < std::size(messages); ++i) {
         EXPECT_STREQ(revocationMessage(static_cast<SessionRecoveryReason>(i)), messages[i]) << i;
