@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/Outcome.h"
 
@@ -32,7 +33,7 @@ public:
         } else {
             flight_ = std::make_shared<Flight>();
             flight_->waiters.push_back(result);
-            (void)drive(std::move(operation), flight_, this->alive_);
+            (void)drive(std::move(operation), flight_);
         }
         Result outcome = co_await result.wait(std::move(token));
         if constexpr (std::is_void_v<T>) {
@@ -43,23 +44,22 @@ public:
     }
 
 private:
-    static QCoro::Task<void> drive(std::function<QCoro::Task<T>()> operation, std::shared_ptr<Flight> flight,
-                                   std::shared_ptr<SharedInFlight*> owner) {
+    // A flight may outlive its owner: it then still answers its waiters, without touching the owner.
+    QCoro::Task<void> drive(std::function<QCoro::Task<T>()> operation, std::shared_ptr<Flight> flight) {
+        const auto alive = lifetime_.watch();
         Result outcome = co_await detail::capture<T>([&operation] { return operation(); });
         // A caller woken below may start the next flight at once.
-        if (*owner && (*owner)->flight_ == flight) (*owner)->flight_.reset();
+        if (alive && flight_ == flight) flight_.reset();
         for (auto& waiter : flight->waiters) waiter.resolve(outcome);
     }
 
     std::shared_ptr<Flight> flight_;
-    // Lets a flight that outlives its owner finish without touching it.
-    std::shared_ptr<SharedInFlight*> alive_ = std::make_shared<SharedInFlight*>(this);
+    LifetimeGuard lifetime_;
 
 public:
     SharedInFlight() = default;
     SharedInFlight(const SharedInFlight&) = delete;
     SharedInFlight& operator=(const SharedInFlight&) = delete;
-    ~SharedInFlight() { *alive_ = nullptr; }
 };
 
 }  // namespace qiv

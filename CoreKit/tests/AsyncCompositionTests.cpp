@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -111,6 +113,21 @@ TEST(SharedInFlight, CancelledCallerStopsWaitingWithoutStoppingTheOthers) {
     gate.resolve(true);
     EXPECT_TRUE(operationFinished);
     EXPECT_TRUE(secondDone);
+}
+
+// The flight's own end touches nothing of a gone owner (the sanitizer build sees it if it does).
+TEST(SharedInFlight, AFlightOutlivingItsOwnerStillAnswersItsWaiters) {
+    auto inFlight = std::make_unique<SharedInFlight<int>>();
+    OneShot<int> gate(-1);
+    std::optional<int> got;
+    auto caller = [&]() -> QCoro::Task<void> {
+        got = co_await inFlight->run([&]() -> QCoro::Task<int> { co_return co_await gate; });
+    };
+    auto task = caller();
+    inFlight.reset();
+    EXPECT_FALSE(got);
+    gate.resolve(7);
+    EXPECT_EQ(got, 7);
 }
 
 // --- withTimeout ------------------------------------------------------------------

@@ -138,12 +138,9 @@ APIClient::APIClient(APIClientConfiguration configuration, HTTPTransport& transp
           const auto session = sessionStore.current();
           if (!session) return std::nullopt;
           return session->accessToken;
-      }),
-      alive_(std::make_shared<APIClient*>(this)) {}
+      }) {}
 
-APIClient::~APIClient() {
-    *alive_ = nullptr;
-}
+APIClient::~APIClient() = default;
 
 // --- Validation and preparation --------------------------------------------------------
 
@@ -376,13 +373,12 @@ QCoro::Task<void> APIClient::refreshProactivelyIfNeeded(const AnyEndpoint& endpo
 
 QCoro::Task<void> APIClient::refreshTokens(std::optional<std::string> staleAccessToken, bool broadcast,
                                            CancelToken token) {
-    std::weak_ptr<APIClient*> weak = alive_;
+    // A refresh that starts once the client is gone fails instead of touching it.
     co_await refresher_.refresh(
         std::move(staleAccessToken),
-        [weak, broadcast]() -> QCoro::Task<void> {
-            const auto alive = weak.lock();
-            if (!alive || !*alive) throw DomainError::sessionExpired();
-            co_await (*alive)->performTokenRefresh(broadcast);
+        [this, alive = lifetime_.watch(), broadcast]() -> QCoro::Task<void> {
+            if (!alive) throw DomainError::sessionExpired();
+            co_await performTokenRefresh(broadcast);
         },
         std::move(token));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/DeviceIdentity.h"
 #include "CoreKit/ServerTimeOffset.h"
 #include "DataKit/API/APIClientConfiguration.h"
@@ -193,8 +194,8 @@ private:
     RequestSigner signer_;
     APIFailureMapper failureMapper_;
     TokenRefresher refresher_;
-    // Lets a queued refresh find out that the client is gone.
-    std::shared_ptr<APIClient*> alive_;
+    // Last, so it ends before any other member goes.
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv
