@@ -5,7 +5,6 @@
 #include "AccountFeature/AccountDisplayText.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <exception>
 #include <mutex>
@@ -69,7 +68,7 @@ QCoro::Task<void> AccountSession::start() {
     if (started_) co_return;
     started_ = true;
     starting_ = true;
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     // The hub may call from any thread, even while this session is being
     // destroyed; the mailbox posts to the main thread only while it lives.
     subscription_ = services_.sessionEvents->subscribe([mailbox = mailbox_](SessionInvalidationReason reason) {
@@ -80,9 +79,9 @@ QCoro::Task<void> AccountSession::start() {
             mailbox->session, [session = mailbox->session, reason] { session->receive(reason); }, Qt::QueuedConnection);
     });
     co_await services_.syncConfig();
-    if (!self) co_return;
+    if (!alive) co_return;
     co_await ensure();
-    if (!self) co_return;
+    if (!alive) co_return;
     starting_ = false;
     if (const auto reason = std::exchange(kept_, std::nullopt)) co_await apply(*reason);
 }
@@ -90,17 +89,17 @@ QCoro::Task<void> AccountSession::start() {
 QCoro::Task<void> AccountSession::retry() {
     if (!started_ || starting_ || state_.isWorking || !std::holds_alternative<Failed>(state_.phase)) co_return;
     mutate([](State& s) { s.isWorking = true; });
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     co_await ensure();
-    if (!self) co_return;
+    if (!alive) co_return;
     mutate([](State& s) { s.isWorking = false; });
     if (const auto reason = std::exchange(kept_, std::nullopt)) co_await apply(*reason);
 }
 
 QCoro::Task<void> AccountSession::ensure() {
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     SessionResolution resolution = co_await services_.ensureSession();
-    if (!self) co_return;
+    if (!alive) co_return;
     co_await applyResolution(std::move(resolution));
 }
 
@@ -134,21 +133,21 @@ void AccountSession::keep(SessionInvalidationReason reason) {
 }
 
 void AccountSession::applyLater(SessionInvalidationReason reason) {
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     spawn(
-        [self, reason]() -> QCoro::Task<void> {
-            if (self) co_await self->apply(reason);
+        [this, alive, reason]() -> QCoro::Task<void> {
+            if (alive) co_await apply(reason);
         },
         this);
 }
 
 QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     switch (reason) {
         case SessionInvalidationReason::AccountBanned:
             if (std::holds_alternative<Banned>(state_.phase)) co_return;
             co_await enterBanned();
-            if (self)
+            if (alive)
                 co_await post(QStringLiteral("账号不可用"),
                               accountDisplayText(DomainError::accountBanned().userMessage()));
             co_return;
@@ -158,7 +157,7 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
             if (!isSignedIn()) co_return;
             mutate([](State& s) { s.isWorking = true; });
             co_await ensure();
-            if (!self) co_return;
+            if (!alive) co_return;
             mutate([](State& s) { s.isWorking = false; });
             if (const auto later = std::exchange(kept_, std::nullopt)) co_await apply(*later);
             co_return;
@@ -169,7 +168,7 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
     const std::int64_t generation = state_.authenticationGeneration;
     const auto resolution = co_await services_.ensureSession.recoveryAfter(reason);
     // A sign-in that succeeded meanwhile replaced the session the event was about.
-    if (!self || !resolution || state_.authenticationGeneration != generation) co_return;
+    if (!alive || !resolution || state_.authenticationGeneration != generation) co_return;
     const bool wasRecovery = std::holds_alternative<Recovery>(state_.phase);
     enterRecovery(*resolution->recoveryReason, resolution->notice);
     if (reason == SessionInvalidationReason::DeviceRevoked && !wasRecovery) {
@@ -205,9 +204,9 @@ void AccountSession::enterRecovery(SessionRecoveryReason reason, std::optional<A
 }
 
 QCoro::Task<void> AccountSession::enterBanned() {
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     co_await (*services_.disconnectVPN)("system", true);
-    if (!self) co_return;
+    if (!alive) co_return;
     const Phase before = state_.phase;
     mutate([](State& s) { s.phase = Banned{}; });
     leaveSignedIn(before);
@@ -229,7 +228,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         s.isWorking = true;
         ++s.authenticationGeneration;
     });
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     std::optional<UserProfile> profile;
     std::exception_ptr failure;
     try {
@@ -239,7 +238,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
+    if (alive) {
         if (!failure) adopt(*profile, false);
         mutate([](State& s) { s.isWorking = false; });
         // Events about the session that was replaced no longer apply; after a
@@ -263,7 +262,7 @@ QCoro::Task<bool> AccountSession::refreshProfile() {
     if (!isSignedIn() || state_.isWorking) co_return false;
     const std::int64_t generation = state_.authenticationGeneration;
     const std::string uid = profile()->uid;
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     std::optional<UserProfile> fetched;
     std::optional<DomainError> failure;
     try {
@@ -271,7 +270,7 @@ QCoro::Task<bool> AccountSession::refreshProfile() {
     } catch (const DomainError& error) {
         failure = error;
     }
-    if (!self) co_return false;
+    if (!alive) co_return false;
     if (failure) {
         co_await handleBlocking(*failure);
         co_return false;
@@ -293,6 +292,7 @@ void AccountSession::updateProfile(UserProfile profile) {
 
 QCoro::Task<std::optional<QString>> AccountSession::continueWithNewAccount() {
     if (state_.isWorking) co_return std::nullopt;
+    const auto alive = lifetime_.watch();
     std::optional<DomainError> failure;
     try {
         co_await authenticate([this]() { return services_.continueWithNewAccount(); });
@@ -300,6 +300,7 @@ QCoro::Task<std::optional<QString>> AccountSession::continueWithNewAccount() {
     } catch (...) {
         failure = DomainError::wrap(std::current_exception());
     }
+    if (!alive) co_return std::nullopt;
     if (failure->kind() == DomainError::Kind::AccountBanned || failure->kind() == DomainError::Kind::UpgradeRequired) {
         co_await handleBlocking(*failure);
         co_return std::nullopt;
@@ -312,12 +313,12 @@ QCoro::Task<std::optional<QString>> AccountSession::continueWithNewAccount() {
 QCoro::Task<void> AccountSession::prepareForTermination(CancelToken token) {
     if (state_.terminationPending) throw DomainError::sessionChanged();
     mutate([](State& s) { s.terminationPending = true; });
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     try {
         co_await services_.prepareAuthentication();
         token.throwIfCancelled();
     } catch (...) {
-        if (self) mutate([](State& s) { s.terminationPending = false; });
+        if (alive) mutate([](State& s) { s.terminationPending = false; });
         throw;
     }
 }
@@ -325,7 +326,7 @@ QCoro::Task<void> AccountSession::prepareForTermination(CancelToken token) {
 QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) {
     if (state_.isWorking || state_.terminationPending) throw DomainError::sessionChanged();
     mutate([](State& s) { s.isWorking = true; });
-    QPointer<AccountSession> self(this);
+    const auto alive = lifetime_.watch();
     std::exception_ptr failure;
     try {
         co_await services_.prepareAuthentication();
@@ -333,7 +334,7 @@ QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
+    if (alive) {
         mutate([](State& s) { s.isWorking = false; });
         if (const auto reason = std::exchange(kept_, std::nullopt)) applyLater(*reason);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Account/AccountDeletionNotice.h"
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Account/SessionEvents.h"
@@ -160,6 +161,7 @@ private:
     // The most important event received while starting or while a sign-in ran.
     std::optional<SessionInvalidationReason> kept_;
     SessionEvents::Subscription subscription_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -502,5 +502,110 @@ TEST_F(AccountSessionTest, ToastIsPublishedAndConsumed) {
     EXPECT_EQ(changes, before + 2);  // no change, no signal
 }
 
+// ---- a session destroyed mid-await
+
+template <class T>
+QCoro::Task<bool> ended(QCoro::Task<T> task) {
+    co_await std::move(task);
+    co_return true;
+}
+
+// Whatever the session was waiting for answers after it is gone: nothing of it
+// may be touched then (no hook, no notification, no state change).
+TEST_F(AccountSessionTest, WorkHeldWhenTheSessionGoesLeavesItAlone) {
+    using Held = std::shared_ptr<Launched<bool>>;
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Session>()> prepare;
+        // Starts the work and leaves it suspended; null when it was started another way.
+        std::function<Held(Session&)> hold;
+    } rows[] = {
+        {"start, in the device sign-in",
+         [&] {
+             auth.signIns = {AuthOutcome{accountProfile("u1"), false}};
+             auth.signInDelay = 1s;
+             return makeSession();
+         },
+         [](Session& s) { return launch(ended(s.start())); }},
+        {"a sign-in, while the tunnel comes down",
+         [&] {
+             auto session = signedInSession("u1");
+             preparation->delay = 1s;
+             return session;
+         },
+         [](Session& s) {
+             return launch(ended(s.authenticate([]() -> QCoro::Task<UserProfile> { co_return accountProfile("u2"); })));
+         }},
+        {"a new account whose preparation then asks for an upgrade",
+         [&] {
+             auth.pending = SessionRecoveryReason::SignedOut;
+             auto session = makeSession();
+             runTask(session->start());
+             preparation->delay = 1s;
+             preparation->failure = DomainError::upgradeRequired();
+             return session;
+         },
+         [](Session& s) { return launch(ended(s.continueWithNewAccount())); }},
+        {"a profile refresh, at the backend",
+         [&] {
+             auto session = signedInSession("u1");
+             account.profiles = {accountProfile("u1", "new@example.com")};
+             account.profileDelay = 1s;
+             return session;
+         },
+         [](Session& s) { return launch(ended(s.refreshProfile())); }},
+        {"disconnected work, while the tunnel comes down",
+         [&] {
+             auto session = signedInSession("u1");
+             preparation->delay = 1s;
+             return session;
+         },
+         [](Session& s) { return launch(ended(s.performWhileDisconnected([]() -> QCoro::Task<void> { co_return; }))); }},
+        {"a failing preparation to quit",
+         [&] {
+             auto session = signedInSession("u1");
+             preparation->delay = 1s;
+             preparation->failure = DomainError::network();
+             return session;
+         },
+         [](Session& s) { return launch(ended(s.prepareForTermination())); }},
+        {"a ban event, while the tunnel goes down",
+         [&] {
+             auto session = signedInSession("u1");
+             vpn.status = VPNStatus::connected(clock.now());
+             vpn.disconnectDelay = 1s;
+             return session;
+         },
+         [&](Session&) -> Held {
+             events.emit(Reason::AccountBanned);
+             settle();
+             return nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auth = ScriptedAuthRepository(clock);
+        account = ScriptedAccountRepository(clock);
+        vpn.status = VPNStatus::disconnected();
+        vpn.disconnectDelay = 0s;
+        preparation->delay = 0s;
+        preparation->failure.reset();
+        auto session = row.prepare();
+        const Held held = row.hold(*session);
+        ASSERT_GT(clock.pendingSleepers(), 0u) << "the work must be suspended when the session goes";
+        hooks.clear();
+        notifications.clear();
+        const int before = changes;
+        session.reset();
+        clock.advance(1s);
+        if (held) ASSERT_TRUE(spinUntil([&] { return held->done; }));
+        settle();
+        EXPECT_EQ(clock.pendingSleepers(), 0u);
+        EXPECT_EQ(hooks, std::vector<std::string>{});
+        EXPECT_TRUE(notifications.empty());
+        EXPECT_EQ(changes, before);
+    }
+}
+
 }  // namespace
 }  // namespace qiv
