@@ -560,7 +560,9 @@ TEST_F(AccountSessionTest, WorkHeldWhenTheSessionGoesLeavesItAlone) {
              preparation->delay = 1s;
              return session;
          },
-         [](Session& s) { return launch(ended(s.performWhileDisconnected([]() -> QCoro::Task<void> { co_return; }))); }},
+         [](Session& s) {
+             return launch(ended(s.performWhileDisconnected([]() -> QCoro::Task<void> { co_return; })));
+         }},
         {"a failing preparation to quit",
          [&] {
              auto session = signedInSession("u1");

@@ -76,6 +76,7 @@ void TunnelHealthMonitor::rescheduleLocked() {
 
 void TunnelHealthMonitor::scheduleTickLocked(double after) {
     const std::uint64_t token = generation_;
+    // Held, not just checked: timers and probes answer on other threads, where the owner may drop it meanwhile.
     std::weak_ptr<TunnelHealthMonitor> weak = weak_from_this();
     tick_ = scheduler_.schedule(after, [weak, token] {
         if (const auto self = weak.lock()) self->tickFired(token);
@@ -111,6 +112,7 @@ void TunnelHealthMonitor::tickFired(std::uint64_t token) {
         url = parameters_->url;
         timeoutMs = parameters_->timeoutMs;
     }
+    // Held while the answer is taken in, for the same reason as a tick.
     std::weak_ptr<TunnelHealthMonitor> weak = weak_from_this();
     probe_(url, timeoutMs, [weak, token](const TunnelProbeOutcome& outcome) {
         if (const auto self = weak.lock()) self->probeFinished(outcome, token);
@@ -174,6 +176,7 @@ void TunnelHealthMonitor::pathDidChange(const TunnelPathState& path) {
         cancelDebounceLocked();
         debouncing_ = true;
         const std::uint64_t token = ++debounceToken_;
+        // Held while it runs, for the same reason as a tick.
         std::weak_ptr<TunnelHealthMonitor> weak = weak_from_this();
         debounce_ = scheduler_.schedule(pathDebounce, [weak, token] {
             if (const auto self = weak.lock()) self->debounceFired(token);

@@ -43,6 +43,8 @@ public:
 // hands the first verdict to its owner. One probe at most in flight; paused
 // while the path is unsatisfied, for 0.5 s after a path change and while the
 // machine sleeps; a generation token drops every stale tick and result.
+// Shared because its timers and probe answer on other threads: each callback
+// holds the monitor while it runs, so the owner may drop it at any time.
 class TunnelHealthMonitor : public std::enable_shared_from_this<TunnelHealthMonitor> {
 public:
     enum class State { Idle, Waiting, Paused, Finished };

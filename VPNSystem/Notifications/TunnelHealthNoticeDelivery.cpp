@@ -1,16 +1,14 @@
 #include "VPNSystem/Notifications/TunnelHealthNoticeDelivery.h"
 
-#include <QtCore/QPointer>
-
 namespace qiv {
 
 namespace {
 
-QCoro::Task<void> deliverNotice(QPointer<UserNotificationPoster> poster, std::string identifier,
+QCoro::Task<void> deliverNotice(UserNotificationPoster* poster, LifetimeGuard::Watch alive, std::string identifier,
                                 TunnelHealthNotice notice) {
-    if (!poster) co_return;
+    if (!alive) co_return;
     const bool allowed = co_await poster->isAuthorized();
-    if (!allowed || !poster) co_return;
+    if (!allowed || !alive) co_return;
     co_await poster->show(
         VPNNotificationContent{std::move(identifier), std::move(notice.title), std::move(notice.body)});
 }
@@ -18,8 +16,8 @@ QCoro::Task<void> deliverNotice(QPointer<UserNotificationPoster> poster, std::st
 }  // namespace
 
 TunnelHealthNotifier::Delivery healthNoticeDelivery(UserNotificationPoster& poster) {
-    return [poster = QPointer<UserNotificationPoster>(&poster)](std::string identifier, TunnelHealthNotice notice) {
-        return deliverNotice(poster, std::move(identifier), std::move(notice));
+    return [poster = &poster, alive = poster.lifetime()](std::string identifier, TunnelHealthNotice notice) {
+        return deliverNotice(poster, alive, std::move(identifier), std::move(notice));
     };
 }
 

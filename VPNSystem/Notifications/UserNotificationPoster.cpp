@@ -5,7 +5,6 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -230,19 +229,19 @@ QCoro::Task<void> fire(std::shared_ptr<State> state, VPNNotificationContent cont
     }
 }
 
-QCoro::Task<bool> scheduleWith(std::shared_ptr<State> state, QPointer<QObject> owner, VPNNotificationContent content,
-                               double afterSeconds) {
+QCoro::Task<bool> scheduleWith(std::shared_ptr<State> state, QObject* owner, LifetimeGuard::Watch alive,
+                               VPNNotificationContent content, double afterSeconds) {
     // Also false for NaN.
     if (!(afterSeconds > 0)) co_return false;
     if (!co_await authorized(state)) co_return false;
-    if (!owner) co_return false;
+    if (!alive) co_return false;
     const Nanoseconds delay = durationFromSeconds(std::max(afterSeconds, 1.0));
     state->dropPending(content.identifier);
     const std::uint64_t ticket = ++state->nextTicket;
     const std::string identifier = content.identifier;
     TaskHandle task = spawn([state, content = std::move(content), delay, ticket](
                                 CancelToken token) { return fire(state, content, delay, ticket, std::move(token)); },
-                            owner.data());
+                            owner);
     state->pending[identifier] = State::Pending{ticket, std::move(task)};
     co_return true;
 }
@@ -308,7 +307,7 @@ QCoro::Task<void> UserNotificationPoster::post(VPNNotificationContent content) {
 }
 
 QCoro::Task<bool> UserNotificationPoster::schedule(VPNNotificationContent content, double afterSeconds) {
-    return scheduleWith(state_, QPointer<QObject>(this), std::move(content), afterSeconds);
+    return scheduleWith(state_, this, lifetime_.watch(), std::move(content), afterSeconds);
 }
 
 QCoro::Task<void> UserNotificationPoster::cancelScheduled(std::string identifier) {

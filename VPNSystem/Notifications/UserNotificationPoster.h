@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/VPN/VPNNotifying.h"
 
 #include <QtCore/QObject>
@@ -75,6 +76,9 @@ public:
     // report their own failures.
     QCoro::Task<void> show(VPNNotificationContent content);
 
+    // For work that calls back into the poster after a wait: false once it is gone.
+    LifetimeGuard::Watch lifetime() const { return lifetime_.watch(); }
+
     struct State;
 
 private Q_SLOTS:
@@ -82,8 +86,10 @@ private Q_SLOTS:
     void notificationClosed(const QDBusMessage& message);
 
 private:
+    // Shared with the calls still running, which need it after the poster is gone.
     std::shared_ptr<State> state_;
     bool activated_ = false;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

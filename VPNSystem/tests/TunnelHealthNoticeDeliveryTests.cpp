@@ -93,5 +93,23 @@ TEST_F(HealthNoticeTest, APosterGoneMeanwhileDropsTheNotice) {
     EXPECT_TRUE(server.notified.empty());
 }
 
+TEST_F(HealthNoticeTest, APosterGoneWhileAskingTheBusDropsTheNotice) {
+    ASSERT_TRUE(server.start());
+    auto gone = std::make_unique<UserNotificationPoster>([] {}, clock,
+                                                         UserNotificationPoster::Options{.busAddress = bus.address()});
+    const auto delivery = healthNoticeDelivery(*gone);
+    bool finished = false;
+    auto body = [&]() -> QCoro::Task<void> {
+        co_await delivery("com.veltrasso.tunnel.health.invalid", TunnelHealthNotice{"标题", "正文"});
+        finished = true;
+    };
+    auto task = body();
+    ASSERT_FALSE(finished) << "the question to the bus must still be out";
+    gone.reset();
+    ASSERT_TRUE(spinUntil([&] { return finished; }, 5s));
+    settle();
+    EXPECT_TRUE(server.notified.empty());
+}
+
 }  // namespace
 }  // namespace qiv

@@ -327,5 +327,19 @@ TEST_F(PosterTest, APosterGoneBeforeItsScheduleShowsNothing) {
     EXPECT_TRUE(server.notified.empty());
 }
 
+TEST_F(PosterTest, APosterGoneWhileAskingTheBusSchedulesNothing) {
+    std::optional<bool> result;
+    auto body = [&]() -> QCoro::Task<void> { result = co_await poster->schedule(connected, 5); };
+    auto task = body();
+    ASSERT_EQ(result, std::nullopt) << "the question to the bus must still be out";
+    poster.reset();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }, 5s));
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+    clock.advance(5s);
+    settle();
+    EXPECT_TRUE(server.notified.empty());
+}
+
 }  // namespace
 }  // namespace qiv
