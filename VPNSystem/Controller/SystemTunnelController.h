@@ -45,7 +45,7 @@ class SystemTunnelController final : public VPNController {
 public:
     static constexpr const char* localizedDescription = "Qiv 浏览器";
     static constexpr std::chrono::milliseconds defaultPollInterval{200};
-    static constexpr double defaultTimeLimitSeconds = 60.0;
+    static constexpr Nanoseconds defaultTimeLimit = std::chrono::seconds(60);
 
     struct Collaborators {
         SystemExtensionControlling& extensions;

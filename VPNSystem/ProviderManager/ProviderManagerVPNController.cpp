@@ -1,13 +1,11 @@
 #include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
 
 #include "CoreKit/Log.h"
+#include "VPNSystem/Connect/TunnelStartSupervision.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
-#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
-#include "VPNKit/Runtime/TunnelFailureClassifier.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
-#include "VPNKit/Runtime/TunnelProbe.h"
 #include "VPNKit/Runtime/TunnelRenewalGuard.h"
 
 #include <algorithm>
@@ -16,15 +14,8 @@ namespace qiv {
 
 namespace {
 
-using Step = TunnelConnectFlow::Step;
-
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-QString describe(const std::optional<TunnelProbeOutcome>& outcome) {
-    if (!outcome) return QStringLiteral("无");
-    return QString::fromStdString(outcome->toJSON(false).dump());
 }
 
 std::optional<TunnelMessageResponse> decodeReply(const std::optional<Bytes>& bytes) {
@@ -85,10 +76,6 @@ std::int64_t ProviderManagerVPNController::raiseGeneration() {
 
 bool ProviderManagerVPNController::isCurrent(std::int64_t token, const CancelToken& cancel) const {
     return generation() == token && !cancel.isCancelled();
-}
-
-double ProviderManagerVPNController::secondsSince(Nanoseconds start) const {
-    return std::chrono::duration<double>(clock_.uptime() - start).count();
 }
 
 // MARK: - Managers
@@ -280,61 +267,18 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
     }
     qCInfo(Log::vpn()).noquote() << QStringLiteral("已请求启动隧道：%1").arg(text(profile.node.nodeId));
 
-    const Nanoseconds flowStart = clock_.uptime();
-    const double budget = totalTimeout - std::chrono::duration<double>(flowStart - startTime).count();
-    const TunnelProbeParameters probe = effectiveProbe(profile);
-    const double probeDuration = TunnelProbe::messageTimeout(probe).count();
-    const double connectWait = std::max(std::min(budget, connectTimeout), 1.0);
-    const double startGrace = std::min(connectWait, startGracePeriod);
-    const auto graceDeadline = TunnelConnectFlow::credentialGraceDeadline(
-        unixMilliseconds(profile.issuedAt), probe.credentialGraceSec, unixMilliseconds(serverNow_()));
-    TunnelConnectFlow flow(connectWait, startGrace, budget, graceDeadline, probeDuration);
-
-    Step step = flow.observe(session->status(), 0);
-    for (;;) {
-        step = flow.resolve(std::move(step), !isCurrent(token, cancel));
-        switch (step.kind()) {
-            case Step::Kind::StopAndThrow: {
-                const DomainError error = *step.error();
-                qCCritical(Log::vpn()).noquote()
-                    << QStringLiteral("连接失败，停止隧道：%1").arg(QString::fromUtf8(error.code()));
-                session->stop(sequence);
-                throw error;
-            }
-            case Step::Kind::Fail: {
-                const DomainError error = *step.error();
-                qCCritical(Log::vpn()).noquote()
-                    << QStringLiteral("隧道未能建立：%1").arg(QString::fromUtf8(error.userMessage()));
-                throw error;
-            }
-            case Step::Kind::Wait:
-                if (co_await sleeper_.sleepQuietly(pollInterval, cancel) == SleepOutcome::Cancelled) {
-                    step = flow.cancel();
-                } else {
-                    step = flow.observe(session->status(), secondsSince(flowStart));
-                }
-                break;
-            case Step::Kind::Probe: {
-                const double wait = std::max(std::min(probeDuration, totalTimeout - secondsSince(startTime)), 1.0);
-                const auto outcome = co_await requestProbe(session, wait);
-                qCInfo(Log::vpn()).noquote() << QStringLiteral("隧道内探测结果：%1").arg(describe(outcome));
-                const double elapsed = secondsSince(flowStart);
-                step = outcome ? flow.probeFinished(*outcome, session->status(), elapsed)
-                               : flow.probeUnanswered(session->status(), elapsed);
-                break;
-            }
-            case Step::Kind::ReadFailureReason: {
-                const auto error = co_await session->lastDisconnectError();
-                step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
-                break;
-            }
-            case Step::Kind::Succeed: co_return;
-            case Step::Kind::StopAndCancel:
-                qCInfo(Log::vpn()) << "连接已取消，停止隧道";
-                session->stop(sequence);
-                throw CancelledError();
-        }
-    }
+    co_await TunnelStartSupervision::run(
+        TunnelStartSupervision::Attempt{
+            .session = session,
+            .profile = std::move(profile),
+            .startSequence = sequence,
+            .startedAt = startTime,
+            .timeLimit = totalTimeout,
+            .isSuperseded = [this, token] { return generation() != token; },
+            .cancel = cancel,
+            .policy = {.leastBudget = std::nullopt, .cancelledLine = "连接已取消，停止隧道"},
+        },
+        TunnelStartSupervision::Environment{clock_, sleeper_, serverNow_, pollInterval});
 }
 
 QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<TunnelSessionControlling> session,
@@ -342,23 +286,12 @@ QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<Tu
     auto keep = shared_from_this();
     if (isDown(session->status())) co_return;
     session->stop();  // an earlier tunnel, whichever start it came from
-    const Nanoseconds deadline = clock_.uptime() + durationFromSeconds(stopWait);
+    const Nanoseconds deadline = clock_.uptime() + stopWait;
     while (clock_.uptime() < deadline && !isDown(session->status())) {
         if (!isCurrent(token, cancel)) throw CancelledError();
         co_await sleeper_.sleep(pollInterval, cancel);
     }
     // Still up after the wait: the start is sent anyway.
-}
-
-QCoro::Task<std::optional<TunnelProbeOutcome>> ProviderManagerVPNController::requestProbe(
-    std::shared_ptr<TunnelSessionControlling> session, double timeout) {
-    const auto reply = decodeReply(co_await session->sendMessage(TunnelMessage{TunnelMessage::Kind::Probe}.encoded(),
-                                                                 durationFromSeconds(timeout)));
-    if (!reply) co_return std::nullopt;
-    if (const auto* probe = std::get_if<TunnelMessageResponse::Probe>(&reply->value)) co_return probe->outcome;
-    // Any other reply (a failure, a reply to another request) says nothing
-    // about the node: it counts as no answer, not as a pass.
-    co_return std::nullopt;
 }
 
 // MARK: - Renewal
@@ -373,7 +306,7 @@ QCoro::Task<bool> ProviderManagerVPNController::updateActiveProfile(TunnelProfil
     if (!writeRenewedConfig(profile, std::move(xrayJSON), generation, connected)) co_return false;
 
     const auto reply = decodeReply(co_await session->sendMessage(
-        TunnelMessage{TunnelMessage::Kind::ReloadConfiguration}.encoded(), durationFromSeconds(probeMessageTimeout)));
+        TunnelMessage{TunnelMessage::Kind::ReloadConfiguration}.encoded(), probeMessageTimeout));
     if (!reply || !std::holds_alternative<TunnelMessageResponse::Reloaded>(reply->value)) {
         const QString seen = reply ? QString::fromUtf8(reinterpret_cast<const char*>(reply->encoded().data()),
                                                        static_cast<qsizetype>(reply->encoded().size()))

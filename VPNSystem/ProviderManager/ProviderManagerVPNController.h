@@ -9,8 +9,8 @@
 #include "VPNSystem/Manager/TunnelProgramSession.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Config/XrayConfigBuilder.h"
-#include "VPNKit/Runtime/TunnelProbeOutcome.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,7 +24,8 @@ namespace qiv {
 // A second VPN controller that drives the tunnel program's VPN configuration
 // directly through its management socket and hands the tunnel its settings in
 // the shared configuration file instead of in start options. Renewal rewrites
-// that file and asks the running tunnel to reload it.
+// that file and asks the running tunnel to reload it. Its connect runs the
+// same start supervision as the system tunnel controller, on its own budget.
 //
 // Only the configuration naming our tunnel program is ever used: when none is
 // saved a new one is made, a configuration of another program is never taken
@@ -38,12 +39,12 @@ public:
     // The name the system shows; also the server address of a configuration
     // saved only to obtain permission, until a connect writes the real one.
     static constexpr const char* localizedDescription = "veltrasso";
-    static constexpr double totalTimeout = 60.0;         // a connect's whole budget, from the prepared manager
-    static constexpr double connectTimeout = 30.0;       // longest wait for the tunnel to come up
-    static constexpr double startGracePeriod = 5.0;      // a down status is not yet a failure
-    static constexpr double probeMessageTimeout = 10.0;  // wait for the reload reply
-    static constexpr double stopWait = 8.0;              // wait for an earlier tunnel to go down
-    static constexpr std::chrono::milliseconds pollInterval{200};
+    // A connect's whole budget, from the prepared manager; the connect wait
+    // and start grace within it are the start supervision's.
+    static constexpr Nanoseconds totalTimeout = std::chrono::seconds(60);
+    static constexpr Nanoseconds probeMessageTimeout = std::chrono::seconds(10);  // wait for the reload reply
+    static constexpr Nanoseconds stopWait = std::chrono::seconds(8);              // for an earlier tunnel to go down
+    static constexpr Milliseconds pollInterval{200};
     static constexpr std::size_t statusBuffer = 8;  // newest statuses a slow consumer keeps
 
     struct Dependencies {
@@ -124,11 +125,8 @@ private:
                             bool isConnected);
     std::int64_t raiseGeneration();
     bool isCurrent(std::int64_t token, const CancelToken& cancel) const;
-    double secondsSince(Nanoseconds start) const;
     QCoro::Task<void> stopIfRunning(std::shared_ptr<TunnelSessionControlling> session, std::int64_t token,
                                     CancelToken cancel);
-    static QCoro::Task<std::optional<TunnelProbeOutcome>> requestProbe(
-        std::shared_ptr<TunnelSessionControlling> session, double timeout);
     static QCoro::Task<void> relayStatus(std::weak_ptr<ProviderManagerVPNController> weak,
                                          std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
 

@@ -197,21 +197,8 @@ TEST(ProviderManagerConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOn
          20,
          std::nullopt,
          false},
-        // Silence or a reply that is no probe result proves nothing about the node.
-        {"probe never answered", {Status::Connected}, std::nullopt, 20, TunnelConnectFlow::nodeFailure(), true},
-        {"answer is not a message", {Status::Connected}, Bytes{'o', 'k'}, 20, TunnelConnectFlow::nodeFailure(), true},
-        {"a failure reply",
-         {Status::Connected},
-         TunnelMessageResponse::failure("busy").encoded(),
-         20,
-         TunnelConnectFlow::nodeFailure(),
-         true},
-        {"a reply to another request",
-         {Status::Connected},
-         TunnelMessageResponse{TunnelMessageResponse::Reloaded{}}.encoded(),
-         20,
-         TunnelConnectFlow::nodeFailure(),
-         true},
+        // How the reply itself is read (none, unreadable, another kind) is
+        // ConnectProbeReply's table, shared with the system tunnel controller.
     };
     for (const auto& c : cases) {
         ProviderFixture f;
