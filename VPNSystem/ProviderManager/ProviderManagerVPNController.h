@@ -21,6 +21,11 @@
 
 namespace qiv {
 
+// The application never constructs this controller; it is kept, in a target
+// of its own, as the tested client of the tunnel program's shared-file road
+// (start without options, settings in the shared file, renewal by reload),
+// which the program still serves.
+//
 // A second VPN controller that drives the tunnel program's VPN configuration
 // directly through its management socket and hands the tunnel its settings in
 // the shared configuration file instead of in start options. Renewal rewrites
