@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/VPNController.h"
@@ -34,8 +35,10 @@ namespace qiv {
 //
 // Only the configuration naming our tunnel program is ever used: when none is
 // saved a new one is made, a configuration of another program is never taken
-// over. Held by shared_ptr (make()) so that running operations keep it alive;
-// the port, the clock and the sleeper must outlive it. Used from one thread.
+// over. Held by shared_ptr (make()): loading and saving the configuration and
+// a disconnect keep it alive while they run; every other operation ends early
+// once it is let go. The port, the clock and the sleeper must outlive it. Used
+// from one thread.
 class ProviderManagerVPNController final : public VPNController,
                                            public std::enable_shared_from_this<ProviderManagerVPNController> {
 public:
@@ -132,8 +135,8 @@ private:
     bool isCurrent(std::int64_t token, const CancelToken& cancel) const;
     QCoro::Task<void> stopIfRunning(std::shared_ptr<TunnelSessionControlling> session, std::int64_t token,
                                     CancelToken cancel);
-    static QCoro::Task<void> relayStatus(std::weak_ptr<ProviderManagerVPNController> weak,
-                                         std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
+    // `followers` outlives the controller, so the stream can end after it.
+    QCoro::Task<void> relayStatus(std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
 
     TunnelManagementPort& port_;
     Clock& clock_;
@@ -150,6 +153,7 @@ private:
     std::int64_t generation_ = 0;
     std::optional<ExitIPContext> exitIPContext_;
     std::shared_ptr<Followers> followers_ = std::make_shared<Followers>();
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

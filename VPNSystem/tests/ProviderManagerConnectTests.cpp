@@ -325,6 +325,33 @@ TEST(ProviderManagerConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndTh
     }
 }
 
+// The connect does not keep its controller alive: once the controller is let
+// go, the next poll ends the attempt as a superseded one.
+TEST(ProviderManagerConnect, AConnectWhoseControllerIsLetGoStopsItsTunnelAndEndsCancelled) {
+    ProviderFixture f;
+    f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
+    auto run = [](ProviderManagerVPNController* controller, TunnelProfile profile,
+                  Attempt* attempt) -> QCoro::Task<void> {
+        try {
+            co_await controller->connect(std::move(profile));
+        } catch (...) {
+            attempt->error = std::current_exception();
+        }
+        attempt->done = true;
+    };
+    Attempt attempt;
+    auto task = run(f.controller.get(), f.profile(), &attempt);
+    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    ASSERT_FALSE(attempt.done);
+    test::LogCapture log;
+    f.controller.reset();
+    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    ASSERT_TRUE(attempt.done);
+    EXPECT_TRUE(attempt.errorAs<CancelledError>());
+    EXPECT_EQ(f.port.count("stop cfg-1 101"), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral("连接已取消，停止隧道")));
+}
+
 TEST(ProviderManagerConnect, ANewerConnectSupersedesTheRunningOne) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
