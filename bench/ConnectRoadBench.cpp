@@ -55,7 +55,7 @@ Road* road = nullptr;
 
 void ControllerConnectToConfirmedProbe(benchmark::State& state) {
     for (auto _ : state) {
-        runTask(road->rig.controller->connect(road->profile, durationFromSeconds(30.0)), 40s);
+        runTask(road->rig.controller->connect(road->profile, 30s), 40s);
         state.PauseTiming();
         road->down();
         state.ResumeTiming();

@@ -1,7 +1,6 @@
 #include "VPNKit/Control/TunnelConnectFlow.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qiv {
 namespace {
@@ -31,24 +30,24 @@ DomainError TunnelConnectFlow::timeoutFailure() {
     return DomainError::vpnConfigurationFailed("连接超时，请稍后重试");
 }
 
-TunnelConnectFlow::TunnelConnectFlow(double connectTimeout, double startGracePeriod,
-                                     std::optional<double> budgetDeadline,
-                                     std::optional<double> credentialGraceDeadline, double probeDuration)
+TunnelConnectFlow::TunnelConnectFlow(Nanoseconds connectTimeout, Nanoseconds startGracePeriod,
+                                     std::optional<Nanoseconds> budgetDeadline,
+                                     std::optional<Nanoseconds> credentialGraceDeadline, Nanoseconds probeDuration)
     : connectTimeout_(connectTimeout),
       startGracePeriod_(std::min(startGracePeriod, connectTimeout)),
       budgetDeadline_(budgetDeadline),
       credentialGraceDeadline_(credentialGraceDeadline),
-      // A NaN duration is no duration either.
-      probeDuration_(probeDuration >= 0 ? probeDuration : 0) {}
+      probeDuration_(std::max(probeDuration, Nanoseconds::zero())) {}
 
-std::optional<double> TunnelConnectFlow::credentialGraceDeadline(std::int64_t issuedAtMs,
-                                                                 std::int64_t credentialGraceSec,
-                                                                 std::int64_t serverNowMs) {
-    if (credentialGraceSec < 1) return std::nullopt;
-    const double d =
-        (static_cast<double>(issuedAtMs - serverNowMs) + static_cast<double>(credentialGraceSec) * 1000.0) / 1000.0;
-    if (!(d >= 0)) return std::nullopt;
-    return d;
+std::optional<Nanoseconds> TunnelConnectFlow::credentialGraceDeadline(Date issuedAt,
+                                                                      std::chrono::seconds credentialGrace,
+                                                                      Date serverNow) {
+    if (credentialGrace < std::chrono::seconds(1)) return std::nullopt;
+    // In milliseconds first: an issue time far from now would not fit in nanoseconds.
+    const Milliseconds left = issuedAt - serverNow + credentialGrace;
+    if (left < Milliseconds::zero()) return std::nullopt;
+    if (left >= std::chrono::duration_cast<Milliseconds>(Nanoseconds::max())) return Nanoseconds::max();
+    return left;
 }
 
 Step TunnelConnectFlow::finish(Step step) {
@@ -56,12 +55,12 @@ Step TunnelConnectFlow::finish(Step step) {
     return step;
 }
 
-bool TunnelConnectFlow::graceAllowsRetry(double elapsed) const {
+bool TunnelConnectFlow::graceAllowsRetry(Nanoseconds elapsed) const {
     if (!credentialGraceDeadline_ || elapsed > *credentialGraceDeadline_) return false;
     return !budgetDeadline_ || elapsed + probeRetryInterval + probeDuration_ <= *budgetDeadline_;
 }
 
-Step TunnelConnectFlow::observe(Status status, double elapsed) {
+Step TunnelConnectFlow::observe(Status status, Nanoseconds elapsed) {
     if (const auto* waiting = std::get_if<WaitingForConnection>(&phase_)) {
         if (isMoving(status)) {
             if (elapsed >= connectTimeout_) return finish(Step::stopAndThrow(timeoutFailure()));
@@ -108,7 +107,7 @@ Step TunnelConnectFlow::observe(Status status, double elapsed) {
     return Step::wait();
 }
 
-Step TunnelConnectFlow::probeFinished(const TunnelProbeOutcome& outcome, Status status, double elapsed) {
+Step TunnelConnectFlow::probeFinished(const TunnelProbeOutcome& outcome, Status status, Nanoseconds elapsed) {
     if (!std::holds_alternative<Probing>(phase_)) return Step::wait();
     if (isDown(status)) {
         phase_ = ReadingFailureReason{};
@@ -135,7 +134,7 @@ Step TunnelConnectFlow::probeFinished(const TunnelProbeOutcome& outcome, Status 
     return finish(Step::stopAndThrow(nodeFailure()));
 }
 
-Step TunnelConnectFlow::probeUnanswered(Status status, double elapsed) {
+Step TunnelConnectFlow::probeUnanswered(Status status, Nanoseconds elapsed) {
     if (!std::holds_alternative<Probing>(phase_)) return Step::wait();
     if (budgetDeadline_ && *budgetDeadline_ <= elapsed && !isDown(status))
         return finish(Step::stopAndThrow(timeoutFailure()));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CoreKit/Types.h"
 #include "DomainKit/DomainError.h"
 #include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelProbeOutcome.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -12,7 +14,8 @@ namespace qiv {
 
 // Decides, one step at a time, what a controller does while a tunnel it just
 // started comes up. A plain value: it never reads a clock, sleeps or touches
-// the tunnel; the caller feeds it statuses, elapsed seconds and probe results.
+// the tunnel; the caller feeds it statuses, elapsed times and probe results.
+// Every time is a duration since the machine's start.
 class TunnelConnectFlow {
 public:
     // Numbered like the platform's tunnel status; anything above 5 is Invalid.
@@ -24,7 +27,7 @@ public:
         bool operator==(const WaitingForConnection&) const = default;
     };
     struct WaitingToRetryProbe {
-        double at = 0;
+        Nanoseconds at{0};
         bool operator==(const WaitingToRetryProbe&) const = default;
     };
     struct Probing {
@@ -66,36 +69,37 @@ public:
         std::optional<DomainError> error_;
     };
 
-    static constexpr double defaultConnectTimeout = 30.0;
-    static constexpr double defaultStartGracePeriod = 5.0;
-    static constexpr double probeRetryInterval = 2.0;
+    static constexpr Nanoseconds defaultConnectTimeout = std::chrono::seconds(30);
+    static constexpr Nanoseconds defaultStartGracePeriod = std::chrono::seconds(5);
+    static constexpr Nanoseconds probeRetryInterval = std::chrono::seconds(2);
     // Only the node failure lets a connect try another node.
     static DomainError nodeFailure();
     static DomainError timeoutFailure();
 
-    explicit TunnelConnectFlow(double connectTimeout = defaultConnectTimeout,
-                               double startGracePeriod = defaultStartGracePeriod,
-                               std::optional<double> budgetDeadline = {},
-                               std::optional<double> credentialGraceDeadline = {}, double probeDuration = 0);
+    explicit TunnelConnectFlow(Nanoseconds connectTimeout = defaultConnectTimeout,
+                               Nanoseconds startGracePeriod = defaultStartGracePeriod,
+                               std::optional<Nanoseconds> budgetDeadline = {},
+                               std::optional<Nanoseconds> credentialGraceDeadline = {},
+                               Nanoseconds probeDuration = Nanoseconds::zero());
 
-    // Seconds from the machine's start until the credential grace ends, or
-    // nothing when there is no grace left. Times in whole milliseconds.
-    static std::optional<double> credentialGraceDeadline(std::int64_t issuedAtMs, std::int64_t credentialGraceSec,
-                                                         std::int64_t serverNowMs);
+    // The time from the machine's start (at `serverNow`) until the credential
+    // grace ends, or nothing when there is no grace left.
+    static std::optional<Nanoseconds> credentialGraceDeadline(Date issuedAt, std::chrono::seconds credentialGrace,
+                                                              Date serverNow);
 
-    Step observe(Status status, double elapsed);
-    Step probeFinished(const TunnelProbeOutcome& outcome, Status status, double elapsed);
-    Step probeUnanswered(Status status, double elapsed);
+    Step observe(Status status, Nanoseconds elapsed);
+    Step probeFinished(const TunnelProbeOutcome& outcome, Status status, Nanoseconds elapsed);
+    Step probeUnanswered(Status status, Nanoseconds elapsed);
     Step failureReasonRead(DomainError error);
     // Every step passes through here; cancellation wins over any decision.
     Step resolve(Step step, bool cancelled);
     Step cancel();
 
-    double connectTimeout() const { return connectTimeout_; }
-    double startGracePeriod() const { return startGracePeriod_; }
-    const std::optional<double>& budgetDeadline() const { return budgetDeadline_; }
-    const std::optional<double>& credentialGraceDeadlineValue() const { return credentialGraceDeadline_; }
-    double probeDuration() const { return probeDuration_; }
+    Nanoseconds connectTimeout() const { return connectTimeout_; }
+    Nanoseconds startGracePeriod() const { return startGracePeriod_; }
+    const std::optional<Nanoseconds>& budgetDeadline() const { return budgetDeadline_; }
+    const std::optional<Nanoseconds>& credentialGraceDeadlineValue() const { return credentialGraceDeadline_; }
+    Nanoseconds probeDuration() const { return probeDuration_; }
     const Phase& phase() const { return phase_; }
     bool isFinished() const { return std::holds_alternative<Finished>(phase_); }
 
@@ -103,13 +107,13 @@ public:
 
 private:
     Step finish(Step step);
-    bool graceAllowsRetry(double elapsed) const;
+    bool graceAllowsRetry(Nanoseconds elapsed) const;
 
-    double connectTimeout_;
-    double startGracePeriod_;
-    std::optional<double> budgetDeadline_;
-    std::optional<double> credentialGraceDeadline_;
-    double probeDuration_;
+    Nanoseconds connectTimeout_;
+    Nanoseconds startGracePeriod_;
+    std::optional<Nanoseconds> budgetDeadline_;
+    std::optional<Nanoseconds> credentialGraceDeadline_;
+    Nanoseconds probeDuration_;
     Phase phase_ = WaitingForConnection{};
 };
 

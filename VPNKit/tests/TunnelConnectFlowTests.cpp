@@ -9,22 +9,24 @@
 namespace qiv {
 namespace {
 
+using namespace std::chrono_literals;
 using Flow = TunnelConnectFlow;
 using S = Flow::Status;
 using Step = Flow::Step;
 using Outcome = TunnelProbeOutcome;
 
 // A flow brought to Probing by one connected observation.
-Flow probingFlow(std::optional<double> budget = {}, std::optional<double> grace = {}, double probeDuration = 0) {
+Flow probingFlow(std::optional<Nanoseconds> budget = {}, std::optional<Nanoseconds> grace = {},
+                 Nanoseconds probeDuration = 0s) {
     Flow flow(Flow::defaultConnectTimeout, Flow::defaultStartGracePeriod, budget, grace, probeDuration);
-    EXPECT_EQ(flow.observe(S::Connected, 0), Step::probe());
+    EXPECT_EQ(flow.observe(S::Connected, 0s), Step::probe());
     return flow;
 }
 
 TEST(TunnelConnectFlow, InitClampsGraceAndProbeDuration) {
-    const Flow flow(3.0, 5.0, {}, {}, -1);
-    EXPECT_EQ(flow.startGracePeriod(), 3.0);
-    EXPECT_EQ(flow.probeDuration(), 0);
+    const Flow flow(3s, 5s, {}, {}, -1s);
+    EXPECT_EQ(flow.startGracePeriod(), 3s);
+    EXPECT_EQ(flow.probeDuration(), 0s);
     EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingForConnection{false}));
     EXPECT_FALSE(flow.isFinished());
 }
@@ -39,7 +41,7 @@ TEST(TunnelConnectFlow, StatusNumbers) {
 TEST(TunnelConnectFlow, WaitingForConnection) {
     struct Obs {
         S status;
-        double elapsed;
+        Nanoseconds elapsed;
         Step step;
     };
     struct Case {
@@ -49,21 +51,21 @@ TEST(TunnelConnectFlow, WaitingForConnection) {
     };
     const Case cases[] = {
         {"down within the start grace waits, then is read",
-         {{S::Disconnected, 0, Step::wait()},
-          {S::Disconnected, 4.9, Step::wait()},
-          {S::Disconnected, 5.0, Step::readFailureReason()}},
+         {{S::Disconnected, 0s, Step::wait()},
+          {S::Disconnected, 4900ms, Step::wait()},
+          {S::Disconnected, 5s, Step::readFailureReason()}},
          false},
         {"down after progress is read at once",
-         {{S::Connecting, 0, Step::wait()}, {S::Disconnected, 1.0, Step::readFailureReason()}},
+         {{S::Connecting, 0s, Step::wait()}, {S::Disconnected, 1s, Step::readFailureReason()}},
          false},
         {"still connecting at the timeout",
-         {{S::Connecting, 0, Step::wait()}, {S::Connecting, 30.0, Step::stopAndThrow(Flow::timeoutFailure())}},
+         {{S::Connecting, 0s, Step::wait()}, {S::Connecting, 30s, Step::stopAndThrow(Flow::timeoutFailure())}},
          true},
         {"connected just before the timeout is probed",
-         {{S::Connecting, 0, Step::wait()}, {S::Connected, 29.9, Step::probe()}},
+         {{S::Connecting, 0s, Step::wait()}, {S::Connected, 29900ms, Step::probe()}},
          false},
-        {"connected is never timed out", {{S::Connected, 100.0, Step::probe()}}, false},
-        {"invalid counts as down", {{S::Invalid, 6.0, Step::readFailureReason()}}, false},
+        {"connected is never timed out", {{S::Connected, 100s, Step::probe()}}, false},
+        {"invalid counts as down", {{S::Invalid, 6s, Step::readFailureReason()}}, false},
     };
     for (const Case& c : cases) {
         Flow flow;
@@ -95,65 +97,65 @@ TEST(TunnelConnectFlow, ProbeOutcomes) {
     };
     for (const Case& c : cases) {
         Flow flow = probingFlow();
-        EXPECT_EQ(flow.probeFinished(c.outcome, c.status, 1), c.step) << static_cast<int>(c.outcome.kind());
+        EXPECT_EQ(flow.probeFinished(c.outcome, c.status, 1s), c.step) << static_cast<int>(c.outcome.kind());
         EXPECT_EQ(flow.phase(), c.phase) << static_cast<int>(c.outcome.kind());
     }
 }
 
 TEST(TunnelConnectFlow, RejectedProbeWithinCredentialGrace) {
     struct Case {
-        double elapsed;
-        double budget;
+        Nanoseconds elapsed;
+        Nanoseconds budget;
         Step step;
     };
     const Step node = Step::stopAndThrow(Flow::nodeFailure());
     // Grace deadline 12, probe duration 6: 10 + 2 + 6 = 18 must fit in the budget.
-    const Case cases[] = {{10, 20, Step::wait()}, {10, 18, Step::wait()}, {10, 17, node}, {12.5, 20, node}};
+    const Case cases[] = {{10s, 20s, Step::wait()}, {10s, 18s, Step::wait()}, {10s, 17s, node}, {12500ms, 20s, node}};
     for (const Case& c : cases) {
-        Flow flow = probingFlow(c.budget, 12.0, 6.0);
+        Flow flow = probingFlow(c.budget, 12s, 6s);
         EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, c.elapsed), c.step)
-            << c.elapsed << " / " << c.budget;
-        if (c.step == Step::wait()) EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingToRetryProbe{c.elapsed + 2}));
+            << c.elapsed.count() << " / " << c.budget.count();
+        if (c.step == Step::wait()) EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingToRetryProbe{c.elapsed + 2s}));
     }
 }
 
 TEST(TunnelConnectFlow, WaitingToRetryProbe) {
-    const auto retrying = [](std::optional<double> budget) {
-        Flow flow = probingFlow(budget, 12.0, 0);
-        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 10), Step::wait());
+    const auto retrying = [](std::optional<Nanoseconds> budget) {
+        Flow flow = probingFlow(budget, 12s, 0s);
+        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 10s), Step::wait());
         return flow;
     };
     Flow flow = retrying({});
-    EXPECT_EQ(flow.observe(S::Connected, 11.9), Step::wait());
-    EXPECT_EQ(flow.observe(S::Connecting, 12), Step::probe()) << "a due retry only asks that the tunnel is not down";
+    EXPECT_EQ(flow.observe(S::Connected, 11900ms), Step::wait());
+    EXPECT_EQ(flow.observe(S::Connecting, 12s), Step::probe()) << "a due retry only asks that the tunnel is not down";
     EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
 
-    flow = retrying(13.0);
-    EXPECT_EQ(flow.observe(S::Connected, 13.0), Step::stopAndThrow(Flow::nodeFailure())) << "budget ran out";
+    flow = retrying(13s);
+    EXPECT_EQ(flow.observe(S::Connected, 13s), Step::stopAndThrow(Flow::nodeFailure())) << "budget ran out";
     EXPECT_TRUE(flow.isFinished());
 
-    flow = retrying(13.0);
-    EXPECT_EQ(flow.observe(S::Disconnected, 20), Step::readFailureReason()) << "down wins over the budget";
+    flow = retrying(13s);
+    EXPECT_EQ(flow.observe(S::Disconnected, 20s), Step::readFailureReason()) << "down wins over the budget";
 }
 
 TEST(TunnelConnectFlow, UnansweredProbe) {
     struct Case {
         const char* name;
-        std::optional<double> budget;
+        std::optional<Nanoseconds> budget;
         S status;
-        double elapsed;
+        Nanoseconds elapsed;
         Step step;
         Flow::Phase phase;
     };
     const Case cases[] = {
         // Silence from a connected tunnel is a failed probe, not a pass.
-        {"connected, no budget", {}, S::Connected, 5, Step::stopAndThrow(Flow::nodeFailure()), Flow::Finished{}},
-        {"connected, past the budget", 5.0, S::Connected, 5, Step::stopAndThrow(Flow::timeoutFailure()),
+        {"connected, no budget", {}, S::Connected, 5s, Step::stopAndThrow(Flow::nodeFailure()), Flow::Finished{}},
+        {"connected, past the budget", 5s, S::Connected, 5s, Step::stopAndThrow(Flow::timeoutFailure()),
          Flow::Finished{}},
-        {"reasserting", 20.0, S::Reasserting, 5, Step::wait(), Flow::AwaitingStop{}},
-        {"reasserting past the budget", 5.0, S::Reasserting, 6, Step::stopAndThrow(Flow::timeoutFailure()),
+        {"reasserting", 20s, S::Reasserting, 5s, Step::wait(), Flow::AwaitingStop{}},
+        {"reasserting past the budget", 5s, S::Reasserting, 6s, Step::stopAndThrow(Flow::timeoutFailure()),
          Flow::Finished{}},
-        {"down past the budget", 5.0, S::Disconnected, 6, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {"down past the budget", 5s, S::Disconnected, 6s, Step::readFailureReason(), Flow::ReadingFailureReason{}},
     };
     for (const Case& c : cases) {
         Flow flow = probingFlow(c.budget);
@@ -165,16 +167,16 @@ TEST(TunnelConnectFlow, UnansweredProbe) {
 TEST(TunnelConnectFlow, AwaitingStop) {
     const auto stopping = [] {
         Flow flow = probingFlow();
-        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1), Step::wait());
+        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1s), Step::wait());
         return flow;
     };
     Flow flow = stopping();
-    EXPECT_EQ(flow.observe(S::Connected, 2), Step::probe()) << "reconnected";
+    EXPECT_EQ(flow.observe(S::Connected, 2s), Step::probe()) << "reconnected";
     flow = stopping();
-    EXPECT_EQ(flow.observe(S::Disconnecting, 29), Step::wait());
-    EXPECT_EQ(flow.observe(S::Disconnecting, 30), Step::stopAndThrow(Flow::timeoutFailure()));
+    EXPECT_EQ(flow.observe(S::Disconnecting, 29s), Step::wait());
+    EXPECT_EQ(flow.observe(S::Disconnecting, 30s), Step::stopAndThrow(Flow::timeoutFailure()));
     flow = stopping();
-    EXPECT_EQ(flow.observe(S::Invalid, 2), Step::readFailureReason());
+    EXPECT_EQ(flow.observe(S::Invalid, 2s), Step::readFailureReason());
     EXPECT_EQ(flow.failureReasonRead(DomainError::network()), Step::fail(DomainError::network()));
     EXPECT_TRUE(flow.isFinished());
 }
@@ -183,23 +185,23 @@ TEST(TunnelConnectFlow, ReportsOutOfTurnChangeNothing) {
     Flow flow = probingFlow();
     EXPECT_EQ(flow.failureReasonRead(DomainError::network()), Step::wait());
     EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
-    EXPECT_EQ(flow.observe(S::Connected, 3), Step::wait()) << "probing waits for the probe's result";
+    EXPECT_EQ(flow.observe(S::Connected, 3s), Step::wait()) << "probing waits for the probe's result";
 
     Flow waiting;
-    EXPECT_EQ(waiting.probeFinished(Outcome::passed(1), S::Connected, 1), Step::wait());
-    EXPECT_EQ(waiting.probeUnanswered(S::Connected, 1), Step::wait());
+    EXPECT_EQ(waiting.probeFinished(Outcome::passed(1), S::Connected, 1s), Step::wait());
+    EXPECT_EQ(waiting.probeUnanswered(S::Connected, 1s), Step::wait());
     EXPECT_EQ(waiting.phase(), Flow::Phase(Flow::WaitingForConnection{false}));
 
-    ASSERT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 4), Step::succeed());
-    EXPECT_EQ(flow.observe(S::Disconnected, 5), Step::wait()) << "finished answers wait";
-    EXPECT_EQ(flow.probeFinished(Outcome::failed(), S::Connected, 5), Step::wait());
+    ASSERT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 4s), Step::succeed());
+    EXPECT_EQ(flow.observe(S::Disconnected, 5s), Step::wait()) << "finished answers wait";
+    EXPECT_EQ(flow.probeFinished(Outcome::failed(), S::Connected, 5s), Step::wait());
 }
 
 TEST(TunnelConnectFlow, CancellationWins) {
     Flow flow = probingFlow();
     EXPECT_EQ(flow.resolve(Step::wait(), false), Step::wait());
     EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
-    const Step decided = flow.probeFinished(Outcome::passed(1), S::Connected, 1);
+    const Step decided = flow.probeFinished(Outcome::passed(1), S::Connected, 1s);
     EXPECT_EQ(flow.resolve(decided, true), Step::stopAndCancel());
     EXPECT_EQ(flow.resolve(Step::fail(DomainError::network()), true), Step::stopAndCancel());
 
@@ -213,17 +215,22 @@ TEST(TunnelConnectFlow, CancellationWins) {
 
 TEST(TunnelConnectFlow, CredentialGraceDeadline) {
     struct Case {
-        std::int64_t issuedAgoSec;
-        std::int64_t grace;
-        std::optional<double> result;
+        std::chrono::seconds issuedAgo;
+        std::chrono::seconds grace;
+        std::optional<Nanoseconds> result;
     };
-    const Case cases[] = {
-        {100, 0, std::nullopt}, {100, 90, std::nullopt}, {100, 120, 20.0}, {100, 100, 0.0}, {0, 1, 1.0},
-        {-10, 5, 15.0}};
-    const std::int64_t now = 1'800'000'000'000;
+    const Case cases[] = {{100s, 0s, std::nullopt},
+                          {100s, 90s, std::nullopt},
+                          {100s, 120s, 20s},
+                          {100s, 100s, 0s},
+                          {0s, 1s, 1s},
+                          {-10s, 5s, 15s},
+                          // An issue time centuries ahead still reads as a grace, not as an overflow.
+                          {-std::chrono::seconds(10'000'000'000), 5s, Nanoseconds::max()}};
+    const Date now = dateFromUnixMilliseconds(1'800'000'000'000);
     for (const Case& c : cases) {
-        EXPECT_EQ(Flow::credentialGraceDeadline(now - c.issuedAgoSec * 1000, c.grace, now), c.result)
-            << c.issuedAgoSec << " s ago, grace " << c.grace;
+        EXPECT_EQ(Flow::credentialGraceDeadline(now - c.issuedAgo, c.grace, now), c.result)
+            << c.issuedAgo.count() << " s ago, grace " << c.grace.count();
     }
 }
 

@@ -17,7 +17,7 @@ constexpr int stopWaitPolls = 40;
 }  // namespace
 
 QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, CancelToken token) {
-    return connect(std::move(profile), durationFromSeconds(defaultTimeLimitSeconds), std::move(token));
+    return connect(std::move(profile), defaultTimeLimit, std::move(token));
 }
 
 QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanoseconds timeLimit, CancelToken cancel) {
@@ -75,7 +75,7 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
             .profile = profile,
             .startSequence = startSequence,
             .startedAt = startedAt,
-            .timeLimit = secondsFromDuration(timeLimit),
+            .timeLimit = timeLimit,
             .isSuperseded =
                 [fields, token] {
                     std::lock_guard guard(fields->lock);

@@ -14,28 +14,31 @@
 namespace qiv {
 namespace {
 
-std::string describe(const std::optional<TunnelProbeOutcome>& outcome) {
-    return outcome ? outcome->toJSON(false).dump() : std::string("无应答");
+using Step = TunnelConnectFlow::Step;
+
+constexpr Nanoseconds leastWait = std::chrono::seconds(1);
+
+QString describe(const std::optional<TunnelProbeOutcome>& outcome) {
+    return outcome ? QString::fromStdString(outcome->toJSON(false).dump()) : QStringLiteral("无应答");
 }
 
 }  // namespace
 
 QCoro::Task<std::optional<TunnelProbeOutcome>> TunnelStartSupervision::requestProbe(TunnelSessionControlling& session,
-                                                                                    double timeoutSeconds) {
+                                                                                    Nanoseconds timeout) {
     Bytes request;
     try {
         request = TunnelMessage{TunnelMessage::Kind::Probe}.encoded();
     } catch (...) {
         co_return TunnelProbeOutcome::unsupported();
     }
-    const auto timeout = durationFromSeconds(timeoutSeconds);
     const auto reply = co_await session.sendMessage(std::move(request), timeout);
     if (!reply) co_return std::nullopt;
     std::optional<TunnelMessageResponse> response;
     try {
         response = TunnelMessageResponse::decode(std::span<const std::uint8_t>(*reply));
     } catch (...) {
-        co_return std::nullopt;
+        co_return std::nullopt;  // not a message: as good as no answer
     }
     if (const auto* probe = std::get_if<TunnelMessageResponse::Probe>(&response->value)) co_return probe->outcome;
     // A tunnel that answers with anything else cannot probe.
@@ -45,68 +48,73 @@ QCoro::Task<std::optional<TunnelProbeOutcome>> TunnelStartSupervision::requestPr
 QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment environment) {
     auto& session = *attempt.session;
     auto& clock = environment.clock;
+    const auto& policy = attempt.policy;
 
     const auto flowStart = clock.uptime();
-    const double elapsedBeforeStart = secondsFromDuration(flowStart - attempt.startedAt);
-    // Staging and the start request come out of the same limit, yet the tunnel always gets a second.
-    const double budget = std::max(attempt.timeLimit - elapsedBeforeStart, 1.0);
+    // Staging and the start request come out of the same limit.
+    Nanoseconds budget = attempt.timeLimit - (flowStart - attempt.startedAt);
+    if (policy.leastBudget) budget = std::max(budget, *policy.leastBudget);
+    const auto connectWait = std::max(std::min(budget, TunnelConnectFlow::defaultConnectTimeout), leastWait);
     const auto probe = effectiveProbe(attempt.profile);
-    const double probeDuration = TunnelProbe::messageTimeout(probe).count();
-    const auto serverTime = environment.serverNow();
+    const auto probeDuration = std::chrono::round<Nanoseconds>(TunnelProbe::messageTimeout(probe));
     const auto graceDeadline = TunnelConnectFlow::credentialGraceDeadline(
-        unixMilliseconds(attempt.profile.issuedAt), probe.credentialGraceSec, unixMilliseconds(serverTime));
+        attempt.profile.issuedAt, std::chrono::seconds(probe.credentialGraceSec), environment.serverNow());
 
-    TunnelConnectFlow flow(std::min(budget, TunnelConnectFlow::defaultConnectTimeout),
-                           TunnelConnectFlow::defaultStartGracePeriod, budget, graceDeadline, probeDuration);
-    const auto elapsed = [&] { return secondsFromDuration(clock.uptime() - flowStart); };
+    // The flow cuts the start grace to the connect wait.
+    TunnelConnectFlow flow(connectWait, TunnelConnectFlow::defaultStartGracePeriod, budget, graceDeadline,
+                           probeDuration);
+    const auto elapsed = [&] { return clock.uptime() - flowStart; };
     const auto cancelled = [&] {
         return attempt.cancel.isCancelled() || (attempt.isSuperseded && attempt.isSuperseded());
     };
     // Only this attempt's tunnel: a newer attempt may already have started its own.
     const auto stopOwnTunnel = [&] { session.stop(attempt.startSequence); };
 
-    auto step = flow.observe(session.status(), 0);
+    auto step = flow.observe(session.status(), Nanoseconds::zero());
     while (true) {
-        step = flow.resolve(step, cancelled());
+        step = flow.resolve(std::move(step), cancelled());
         switch (step.kind()) {
-            case TunnelConnectFlow::Step::Kind::StopAndThrow:
-                qCCritical(Log::vpn()) << "连接失败，停止隧道：" << step.error()->code().c_str();
+            case Step::Kind::StopAndThrow: {
+                const DomainError error = *step.error();
+                qCCritical(Log::vpn()).noquote()
+                    << QStringLiteral("连接失败，停止隧道：%1").arg(QString::fromStdString(error.code()));
                 stopOwnTunnel();
-                throw *step.error();
-            case TunnelConnectFlow::Step::Kind::Fail:
-                qCCritical(Log::vpn()) << "隧道未能建立：" << step.error()->userMessage().c_str();
-                throw *step.error();
-            case TunnelConnectFlow::Step::Kind::Wait: {
-                bool slept = true;
-                try {
-                    co_await environment.sleeper.sleep(environment.pollInterval, attempt.cancel);
-                } catch (const CancelledError&) {
-                    slept = false;
-                }
-                if (!slept) {
-                    step = flow.cancel();
-                    break;
-                }
-                const auto status = session.status();
-                step = flow.observe(status, elapsed());
-                break;
+                throw error;
             }
-            case TunnelConnectFlow::Step::Kind::Probe: {
-                const double timeout = std::max(1.0, std::min(budget - elapsed(), probeDuration));
+            case Step::Kind::Fail: {
+                const DomainError error = *step.error();
+                qCCritical(Log::vpn()).noquote()
+                    << QStringLiteral("隧道未能建立：%1").arg(QString::fromStdString(error.userMessage()));
+                throw error;
+            }
+            case Step::Kind::Wait:
+                if (co_await environment.sleeper.sleepQuietly(environment.pollInterval, attempt.cancel) ==
+                    SleepOutcome::Cancelled) {
+                    step = flow.cancel();
+                } else {
+                    const auto status = session.status();
+                    step = flow.observe(status, elapsed());
+                }
+                break;
+            case Step::Kind::Probe: {
+                const auto timeout = std::max(std::min(budget - elapsed(), probeDuration), leastWait);
                 const auto outcome = co_await requestProbe(session, timeout);
-                qCInfo(Log::vpn()) << "隧道内探测结果：" << describe(outcome).c_str();
-                const double at = elapsed();
+                qCInfo(Log::vpn()).noquote() << QStringLiteral("隧道内探测结果：%1").arg(describe(outcome));
+                const auto at = elapsed();
                 const auto status = session.status();
                 step = outcome ? flow.probeFinished(*outcome, status, at) : flow.probeUnanswered(status, at);
                 break;
             }
-            case TunnelConnectFlow::Step::Kind::ReadFailureReason: {
+            case Step::Kind::ReadFailureReason: {
                 const auto error = co_await session.lastDisconnectError();
                 step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
                 break;
             }
-            case TunnelConnectFlow::Step::Kind::Succeed: co_return;
-            case TunnelConnectFlow::Step::Kind::StopAndCancel: stopOwnTunnel(); throw CancelledError();
+            case Step::Kind::Succeed: co_return;
+            case Step::Kind::StopAndCancel:
+                if (policy.cancelledLine) qCInfo(Log::vpn()).noquote() << QString::fromStdString(*policy.cancelledLine);
+                stopOwnTunnel();
+                throw CancelledError();
         }
     }
 }

@@ -9,26 +9,44 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace qiv {
 
 // Watches a tunnel that a connect just asked to start until it is proven to
 // work: polls its status, probes through it once it is connected, reads why it
 // went down, and stops it when the attempt fails or is superseded. Every
-// decision is the connect flow's; this carries them out.
+// decision is the connect flow's; this carries them out, for every controller.
+//
+// The flow's budget is what is left of the attempt's time limit when the
+// supervision begins; the connect wait is that budget, between 1 s and the
+// flow's 30 s; a probe waits its own duration, cut to what is left of the
+// budget, and never less than 1 s.
 class TunnelStartSupervision {
 public:
+    // Where the controllers differ.
+    struct Policy {
+        // The budget never goes below this (none: it may, when staging took
+        // the whole limit; the connect wait still gets its second).
+        std::optional<Nanoseconds> leastBudget = std::chrono::seconds(1);
+        // Logged when the attempt ends for a newer one or a cancellation (none: silent).
+        std::optional<std::string> cancelledLine;
+    };
+
     struct Attempt {
         std::shared_ptr<TunnelSessionControlling> session;
         TunnelProfile profile;
-        std::uint64_t startSequence = 0;  // a stop names it, so it never ends a newer attempt's tunnel
-        Nanoseconds startedAt{0};         // the attempt's start on the clock's uptime
-        double timeLimit = 60.0;          // seconds, from the attempt's start
+        // A stop names it, so it never ends a newer attempt's tunnel.
+        std::uint64_t startSequence = 0;
+        Nanoseconds startedAt{0};                          // the attempt's start on the clock's uptime
+        Nanoseconds timeLimit = std::chrono::seconds(60);  // from the attempt's start
         std::function<bool()> isSuperseded;
         CancelToken cancel;
+        Policy policy;
     };
 
     struct Environment {
@@ -44,9 +62,10 @@ public:
     static QCoro::Task<void> run(Attempt attempt, Environment environment);
 
     // The tunnel's answer to one probe request: nothing when it did not answer
-    // in time or the answer does not read; unsupported for any other reply.
+    // in time or the answer does not read; a probe reply's outcome; unsupported
+    // for any other reply (status, engine version, failure, reloaded).
     static QCoro::Task<std::optional<TunnelProbeOutcome>> requestProbe(TunnelSessionControlling& session,
-                                                                       double timeoutSeconds);
+                                                                       Nanoseconds timeout);
 };
 
 }  // namespace qiv

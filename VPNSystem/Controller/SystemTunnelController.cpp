@@ -15,7 +15,7 @@ SystemTunnelController::SystemTunnelController(Collaborators collaborators)
                                                         collaborators_.embeddedVersion, gate_}) {}
 
 SystemTunnelController::~SystemTunnelController() {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 DomainError SystemTunnelController::mapError(std::exception_ptr failure) {

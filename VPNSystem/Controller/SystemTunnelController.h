@@ -3,6 +3,7 @@
 #include "CoreKit/Async/AsyncStream.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/DomainError.h"
@@ -45,7 +46,7 @@ class SystemTunnelController final : public VPNController {
 public:
     static constexpr const char* localizedDescription = "Qiv 浏览器";
     static constexpr std::chrono::milliseconds defaultPollInterval{200};
-    static constexpr double defaultTimeLimitSeconds = 60.0;
+    static constexpr Nanoseconds defaultTimeLimit = std::chrono::seconds(60);
 
     struct Collaborators {
         SystemExtensionControlling& extensions;
@@ -143,7 +144,7 @@ private:
     TunnelAuthorization authorization_;
     std::shared_ptr<Fields> fields_ = std::make_shared<Fields>();
     // The status streams' tasks look here before they touch the controller.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -150,14 +150,11 @@ namespace {
 
 // The stream's producer. It touches the controller only while `alive` says it
 // still exists, and ends when the consumer stops listening.
-QCoro::Task<void> followStatus(std::weak_ptr<bool> alive, SystemTunnelController* controller, Clock& clock,
+QCoro::Task<void> followStatus(LifetimeGuard::Watch alive, SystemTunnelController* controller, Clock& clock,
                                Sleeper& sleeper,
                                std::function<QCoro::Task<std::shared_ptr<TunnelManagerHandle>>()> load,
                                AsyncStream<VPNStatus> out, CancelToken token) {
-    const auto stillThere = [&] {
-        auto flag = alive.lock();
-        return flag && *flag && !token.isCancelled();
-    };
+    const auto stillThere = [&] { return alive && !token.isCancelled(); };
     if (!stillThere()) co_return;
     if (!out.yield(co_await controller->currentStatus())) co_return;
     while (stillThere()) {
@@ -200,9 +197,8 @@ QCoro::Task<void> followStatus(std::weak_ptr<bool> alive, SystemTunnelController
 
 AsyncStream<VPNStatus> SystemTunnelController::statusStream() {
     AsyncStream<VPNStatus> stream;
-    std::weak_ptr<bool> alive = alive_;
-    auto task = spawn([alive, this, stream](CancelToken token) -> QCoro::Task<void> {
-        if (alive.expired()) return []() -> QCoro::Task<void> { co_return; }();
+    auto task = spawn([alive = lifetime_.watch(), this, stream](CancelToken token) -> QCoro::Task<void> {
+        if (!alive) return []() -> QCoro::Task<void> { co_return; }();
         return followStatus(
             alive, this, collaborators_.clock, collaborators_.sleeper, [this] { return existingManager(); }, stream,
             std::move(token));

@@ -1,13 +1,11 @@
 #include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
 
 #include "CoreKit/Log.h"
+#include "VPNSystem/Connect/TunnelStartSupervision.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
-#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
-#include "VPNKit/Runtime/TunnelFailureClassifier.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
-#include "VPNKit/Runtime/TunnelProbe.h"
 #include "VPNKit/Runtime/TunnelRenewalGuard.h"
 
 #include <algorithm>
@@ -16,15 +14,8 @@ namespace qiv {
 
 namespace {
 
-using Step = TunnelConnectFlow::Step;
-
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-QString describe(const std::optional<TunnelProbeOutcome>& outcome) {
-    if (!outcome) return QStringLiteral("无");
-    return QString::fromStdString(outcome->toJSON(false).dump());
 }
 
 std::optional<TunnelMessageResponse> decodeReply(const std::optional<Bytes>& bytes) {
@@ -51,6 +42,7 @@ std::shared_ptr<ProviderManagerVPNController> ProviderManagerVPNController::make
 }
 
 ProviderManagerVPNController::~ProviderManagerVPNController() {
+    lifetime_.end();  // before the streams below wake, so that they end instead of looking again
     std::vector<OneShot<bool>> waiting;
     {
         std::lock_guard guard(followers_->lock);
@@ -85,10 +77,6 @@ std::int64_t ProviderManagerVPNController::raiseGeneration() {
 
 bool ProviderManagerVPNController::isCurrent(std::int64_t token, const CancelToken& cancel) const {
     return generation() == token && !cancel.isCancelled();
-}
-
-double ProviderManagerVPNController::secondsSince(Nanoseconds start) const {
-    return std::chrono::duration<double>(clock_.uptime() - start).count();
 }
 
 // MARK: - Managers
@@ -142,20 +130,19 @@ QCoro::Task<std::optional<TunnelManagerRecord>> ProviderManagerVPNController::lo
 }
 
 QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::existingManager() {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     {
         std::lock_guard guard(lock_);
         if (cachedManager_) co_return cachedManager_;
     }
     auto found = co_await loadUniqueManager();
-    if (!found) co_return Handle();
+    if (!alive || !found) co_return Handle();
     Handle manager = handle(std::move(*found));
     cache(manager);
     co_return manager;
 }
 
 QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::existingManagerOrNone() {
-    auto keep = shared_from_this();
     try {
         co_return co_await existingManager();
     } catch (const std::exception& error) {
@@ -215,7 +202,6 @@ QCoro::Task<bool> ProviderManagerVPNController::hasPermission() {
 }
 
 QCoro::Task<void> ProviderManagerVPNController::requestPermission(CancelToken token) {
-    auto keep = shared_from_this();
     token.throwIfCancelled();
     (void)co_await preparedManager(localizedDescription);
 }
@@ -254,7 +240,7 @@ VPNStatus ProviderManagerVPNController::map(const TunnelStatus& status, Date now
 // MARK: - Connect
 
 QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, CancelToken cancel) {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     std::string xrayJSON = makeXrayConfigJSON(profile, logLevel_);
 
     std::int64_t token = 0;
@@ -265,12 +251,13 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
     }
 
     const Handle manager = co_await preparedManager(profile.outbound.address);
+    if (!alive) throw CancelledError();
     const std::shared_ptr<TunnelSessionControlling> session = manager->session();
     const Nanoseconds startTime = clock_.uptime();
 
     if (!isCurrent(token, cancel)) throw CancelledError();
     co_await stopIfRunning(session, token, cancel);
-    if (!isCurrent(token, cancel)) throw CancelledError();
+    if (!alive || !isCurrent(token, cancel)) throw CancelledError();
 
     std::uint64_t sequence = 0;
     try {
@@ -280,100 +267,48 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
     }
     qCInfo(Log::vpn()).noquote() << QStringLiteral("已请求启动隧道：%1").arg(text(profile.node.nodeId));
 
-    const Nanoseconds flowStart = clock_.uptime();
-    const double budget = totalTimeout - std::chrono::duration<double>(flowStart - startTime).count();
-    const TunnelProbeParameters probe = effectiveProbe(profile);
-    const double probeDuration = TunnelProbe::messageTimeout(probe).count();
-    const double connectWait = std::max(std::min(budget, connectTimeout), 1.0);
-    const double startGrace = std::min(connectWait, startGracePeriod);
-    const auto graceDeadline = TunnelConnectFlow::credentialGraceDeadline(
-        unixMilliseconds(profile.issuedAt), probe.credentialGraceSec, unixMilliseconds(serverNow_()));
-    TunnelConnectFlow flow(connectWait, startGrace, budget, graceDeadline, probeDuration);
-
-    Step step = flow.observe(session->status(), 0);
-    for (;;) {
-        step = flow.resolve(std::move(step), !isCurrent(token, cancel));
-        switch (step.kind()) {
-            case Step::Kind::StopAndThrow: {
-                const DomainError error = *step.error();
-                qCCritical(Log::vpn()).noquote()
-                    << QStringLiteral("连接失败，停止隧道：%1").arg(QString::fromUtf8(error.code()));
-                session->stop(sequence);
-                throw error;
-            }
-            case Step::Kind::Fail: {
-                const DomainError error = *step.error();
-                qCCritical(Log::vpn()).noquote()
-                    << QStringLiteral("隧道未能建立：%1").arg(QString::fromUtf8(error.userMessage()));
-                throw error;
-            }
-            case Step::Kind::Wait:
-                if (co_await sleeper_.sleepQuietly(pollInterval, cancel) == SleepOutcome::Cancelled) {
-                    step = flow.cancel();
-                } else {
-                    step = flow.observe(session->status(), secondsSince(flowStart));
-                }
-                break;
-            case Step::Kind::Probe: {
-                const double wait = std::max(std::min(probeDuration, totalTimeout - secondsSince(startTime)), 1.0);
-                const auto outcome = co_await requestProbe(session, wait);
-                qCInfo(Log::vpn()).noquote() << QStringLiteral("隧道内探测结果：%1").arg(describe(outcome));
-                const double elapsed = secondsSince(flowStart);
-                step = outcome ? flow.probeFinished(*outcome, session->status(), elapsed)
-                               : flow.probeUnanswered(session->status(), elapsed);
-                break;
-            }
-            case Step::Kind::ReadFailureReason: {
-                const auto error = co_await session->lastDisconnectError();
-                step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
-                break;
-            }
-            case Step::Kind::Succeed: co_return;
-            case Step::Kind::StopAndCancel:
-                qCInfo(Log::vpn()) << "连接已取消，停止隧道";
-                session->stop(sequence);
-                throw CancelledError();
-        }
-    }
+    // A controller let go of meanwhile counts as a newer request: the supervision stops what was started.
+    co_await TunnelStartSupervision::run(
+        TunnelStartSupervision::Attempt{
+            .session = session,
+            .profile = std::move(profile),
+            .startSequence = sequence,
+            .startedAt = startTime,
+            .timeLimit = totalTimeout,
+            .isSuperseded = [this, alive, token] { return !alive || generation() != token; },
+            .cancel = cancel,
+            .policy = {.leastBudget = std::nullopt, .cancelledLine = "连接已取消，停止隧道"},
+        },
+        TunnelStartSupervision::Environment{clock_, sleeper_, serverNow_, pollInterval});
 }
 
 QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<TunnelSessionControlling> session,
                                                               std::int64_t token, CancelToken cancel) {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     if (isDown(session->status())) co_return;
     session->stop();  // an earlier tunnel, whichever start it came from
-    const Nanoseconds deadline = clock_.uptime() + durationFromSeconds(stopWait);
+    const Nanoseconds deadline = clock_.uptime() + stopWait;
     while (clock_.uptime() < deadline && !isDown(session->status())) {
         if (!isCurrent(token, cancel)) throw CancelledError();
         co_await sleeper_.sleep(pollInterval, cancel);
+        if (!alive) throw CancelledError();
     }
     // Still up after the wait: the start is sent anyway.
-}
-
-QCoro::Task<std::optional<TunnelProbeOutcome>> ProviderManagerVPNController::requestProbe(
-    std::shared_ptr<TunnelSessionControlling> session, double timeout) {
-    const auto reply = decodeReply(co_await session->sendMessage(TunnelMessage{TunnelMessage::Kind::Probe}.encoded(),
-                                                                 durationFromSeconds(timeout)));
-    if (!reply) co_return std::nullopt;
-    if (const auto* probe = std::get_if<TunnelMessageResponse::Probe>(&reply->value)) co_return probe->outcome;
-    // Any other reply (a failure, a reply to another request) says nothing
-    // about the node: it counts as no answer, not as a pass.
-    co_return std::nullopt;
 }
 
 // MARK: - Renewal
 
 QCoro::Task<bool> ProviderManagerVPNController::updateActiveProfile(TunnelProfile profile, std::int64_t generation) {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     std::string xrayJSON = makeXrayConfigJSON(profile, logLevel_);
     const Handle manager = co_await existingManagerOrNone();
-    if (!manager) co_return false;
+    if (!alive || !manager) co_return false;
     const auto session = manager->session();
     const bool connected = session->status() == TunnelConnectionStatus::Connected;
     if (!writeRenewedConfig(profile, std::move(xrayJSON), generation, connected)) co_return false;
 
     const auto reply = decodeReply(co_await session->sendMessage(
-        TunnelMessage{TunnelMessage::Kind::ReloadConfiguration}.encoded(), durationFromSeconds(probeMessageTimeout)));
+        TunnelMessage{TunnelMessage::Kind::ReloadConfiguration}.encoded(), probeMessageTimeout));
     if (!reply || !std::holds_alternative<TunnelMessageResponse::Reloaded>(reply->value)) {
         const QString seen = reply ? QString::fromUtf8(reinterpret_cast<const char*>(reply->encoded().data()),
                                                        static_cast<qsizetype>(reply->encoded().size()))
@@ -430,35 +365,33 @@ QCoro::Task<std::optional<ActiveTunnelSummary>> ProviderManagerVPNController::ac
 }
 
 QCoro::Task<std::optional<TunnelDisconnectReason>> ProviderManagerVPNController::lastDisconnectReason() {
-    auto keep = shared_from_this();
     const Handle manager = co_await existingManagerOrNone();
     if (!manager) co_return std::nullopt;
     co_return TunnelDisconnectReasonReader::reason(co_await manager->session()->lastDisconnectError());
 }
 
 QCoro::Task<VPNStatus> ProviderManagerVPNController::currentStatus() {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     const Handle manager = co_await existingManagerOrNone();
-    if (!manager) co_return VPNStatus::invalid();
+    if (!alive || !manager) co_return VPNStatus::invalid();
     const auto session = manager->session();
     co_return map({session->status(), session->connectedDate()}, clock_.now());
 }
 
 AsyncStream<VPNStatus> ProviderManagerVPNController::statusStream() {
     AsyncStream<VPNStatus> out(AsyncStream<VPNStatus>::Buffering::newest(statusBuffer));
-    (void)relayStatus(weak_from_this(), followers_, out);
+    (void)relayStatus(followers_, out);
     return out;
 }
 
-QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::weak_ptr<ProviderManagerVPNController> weak,
-                                                            std::shared_ptr<Followers> followers,
+QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::shared_ptr<Followers> followers,
                                                             AsyncStream<VPNStatus> out) {
-    if (auto self = weak.lock()) {
-        (void)co_await self->existingManagerOrNone();  // caches the own configuration when there is one
-    }
+    const auto alive = lifetime_.watch();
+    (void)co_await existingManagerOrNone();  // caches the own configuration when there is one
     bool reportedNone = false;
     for (;;) {
         if (out.isTerminated()) co_return;
+        if (!alive) break;
         OneShot<bool> changed(false);  // decided when another configuration is cached, or the stream ends
         std::optional<std::string> id;
         {
@@ -474,10 +407,8 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::weak_ptr<Provid
             continue;
         }
         // Only our own configuration's tunnel is followed, never another's.
-        std::optional<AsyncStream<TunnelStatusEvent>> source;
-        if (auto self = weak.lock()) source = self->port_.statusStream(*id);
-        if (!source) break;
-        out.onTermination([source = *source, changed] {
+        auto source = port_.statusStream(*id);
+        out.onTermination([source, changed] {
             source.cancel();
             changed.cancel();
         });
@@ -487,13 +418,12 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::weak_ptr<Provid
             stream.cancel();
             done.resolve(true);
         }
-        (changed, *source, moved);
-        while (auto event = co_await source->next()) {
-            auto self = weak.lock();
-            if (!self) break;
-            if (!out.yield(map(event->status, self->clock_.now()))) break;
+        (changed, source, moved);
+        while (auto event = co_await source.next()) {
+            if (!alive) break;
+            if (!out.yield(map(event->status, clock_.now()))) break;
         }
-        if (weak.expired()) break;
+        if (!alive) break;
         co_await moved;  // the program ended the stream: wait for the next configuration
     }
     out.finish();
@@ -502,6 +432,7 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::weak_ptr<Provid
 // MARK: - Disconnect
 
 QCoro::Task<void> ProviderManagerVPNController::disconnect() {
+    // Kept alive, not just watched: a disconnect asked for reaches the tunnel even if the controller is let go.
     auto keep = shared_from_this();
     raiseGeneration();
     const Handle manager = co_await existingManagerOrNone();
@@ -509,6 +440,7 @@ QCoro::Task<void> ProviderManagerVPNController::disconnect() {
 }
 
 QCoro::Task<void> ProviderManagerVPNController::disconnectAndRemoveConfiguration() {
+    // Kept alive, not just watched: the stop reaches the tunnel even if the controller is let go.
     auto keep = shared_from_this();
     {
         std::lock_guard config(configLock_);

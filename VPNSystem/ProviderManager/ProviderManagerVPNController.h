@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/VPNController.h"
@@ -9,8 +10,8 @@
 #include "VPNSystem/Manager/TunnelProgramSession.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Config/XrayConfigBuilder.h"
-#include "VPNKit/Runtime/TunnelProbeOutcome.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,15 +22,23 @@
 
 namespace qiv {
 
+// The application never constructs this controller; it is kept, in a target
+// of its own, as the tested client of the tunnel program's shared-file road
+// (start without options, settings in the shared file, renewal by reload),
+// which the program still serves.
+//
 // A second VPN controller that drives the tunnel program's VPN configuration
 // directly through its management socket and hands the tunnel its settings in
 // the shared configuration file instead of in start options. Renewal rewrites
-// that file and asks the running tunnel to reload it.
+// that file and asks the running tunnel to reload it. Its connect runs the
+// same start supervision as the system tunnel controller, on its own budget.
 //
 // Only the configuration naming our tunnel program is ever used: when none is
 // saved a new one is made, a configuration of another program is never taken
-// over. Held by shared_ptr (make()) so that running operations keep it alive;
-// the port, the clock and the sleeper must outlive it. Used from one thread.
+// over. Held by shared_ptr (make()): loading and saving the configuration and
+// a disconnect keep it alive while they run; every other operation ends early
+// once it is let go. The port, the clock and the sleeper must outlive it. Used
+// from one thread.
 class ProviderManagerVPNController final : public VPNController,
                                            public std::enable_shared_from_this<ProviderManagerVPNController> {
 public:
@@ -38,12 +47,12 @@ public:
     // The name the system shows; also the server address of a configuration
     // saved only to obtain permission, until a connect writes the real one.
     static constexpr const char* localizedDescription = "veltrasso";
-    static constexpr double totalTimeout = 60.0;         // a connect's whole budget, from the prepared manager
-    static constexpr double connectTimeout = 30.0;       // longest wait for the tunnel to come up
-    static constexpr double startGracePeriod = 5.0;      // a down status is not yet a failure
-    static constexpr double probeMessageTimeout = 10.0;  // wait for the reload reply
-    static constexpr double stopWait = 8.0;              // wait for an earlier tunnel to go down
-    static constexpr std::chrono::milliseconds pollInterval{200};
+    // A connect's whole budget, from the prepared manager; the connect wait
+    // and start grace within it are the start supervision's.
+    static constexpr Nanoseconds totalTimeout = std::chrono::seconds(60);
+    static constexpr Nanoseconds probeMessageTimeout = std::chrono::seconds(10);  // wait for the reload reply
+    static constexpr Nanoseconds stopWait = std::chrono::seconds(8);              // for an earlier tunnel to go down
+    static constexpr Milliseconds pollInterval{200};
     static constexpr std::size_t statusBuffer = 8;  // newest statuses a slow consumer keeps
 
     struct Dependencies {
@@ -124,13 +133,10 @@ private:
                             bool isConnected);
     std::int64_t raiseGeneration();
     bool isCurrent(std::int64_t token, const CancelToken& cancel) const;
-    double secondsSince(Nanoseconds start) const;
     QCoro::Task<void> stopIfRunning(std::shared_ptr<TunnelSessionControlling> session, std::int64_t token,
                                     CancelToken cancel);
-    static QCoro::Task<std::optional<TunnelProbeOutcome>> requestProbe(
-        std::shared_ptr<TunnelSessionControlling> session, double timeout);
-    static QCoro::Task<void> relayStatus(std::weak_ptr<ProviderManagerVPNController> weak,
-                                         std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
+    // `followers` outlives the controller, so the stream can end after it.
+    QCoro::Task<void> relayStatus(std::shared_ptr<Followers> followers, AsyncStream<VPNStatus> out);
 
     TunnelManagementPort& port_;
     Clock& clock_;
@@ -147,6 +153,7 @@ private:
     std::int64_t generation_ = 0;
     std::optional<ExitIPContext> exitIPContext_;
     std::shared_ptr<Followers> followers_ = std::make_shared<Followers>();
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -197,21 +197,8 @@ TEST(ProviderManagerConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOn
          20,
          std::nullopt,
          false},
-        // Silence or a reply that is no probe result proves nothing about the node.
-        {"probe never answered", {Status::Connected}, std::nullopt, 20, TunnelConnectFlow::nodeFailure(), true},
-        {"answer is not a message", {Status::Connected}, Bytes{'o', 'k'}, 20, TunnelConnectFlow::nodeFailure(), true},
-        {"a failure reply",
-         {Status::Connected},
-         TunnelMessageResponse::failure("busy").encoded(),
-         20,
-         TunnelConnectFlow::nodeFailure(),
-         true},
-        {"a reply to another request",
-         {Status::Connected},
-         TunnelMessageResponse{TunnelMessageResponse::Reloaded{}}.encoded(),
-         20,
-         TunnelConnectFlow::nodeFailure(),
-         true},
+        // How the reply itself is read (none, unreadable, another kind) is
+        // ConnectProbeReply's table, shared with the system tunnel controller.
     };
     for (const auto& c : cases) {
         ProviderFixture f;
@@ -336,6 +323,33 @@ TEST(ProviderManagerConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndTh
         EXPECT_EQ(f.port.count("stop cfg-1 101"), 1u) << c.name;
         EXPECT_TRUE(log.contains(QStringLiteral("连接已取消，停止隧道"))) << c.name;
     }
+}
+
+// The connect does not keep its controller alive: once the controller is let
+// go, the next poll ends the attempt as a superseded one.
+TEST(ProviderManagerConnect, AConnectWhoseControllerIsLetGoStopsItsTunnelAndEndsCancelled) {
+    ProviderFixture f;
+    f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
+    auto run = [](ProviderManagerVPNController* controller, TunnelProfile profile,
+                  Attempt* attempt) -> QCoro::Task<void> {
+        try {
+            co_await controller->connect(std::move(profile));
+        } catch (...) {
+            attempt->error = std::current_exception();
+        }
+        attempt->done = true;
+    };
+    Attempt attempt;
+    auto task = run(f.controller.get(), f.profile(), &attempt);
+    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    ASSERT_FALSE(attempt.done);
+    test::LogCapture log;
+    f.controller.reset();
+    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    ASSERT_TRUE(attempt.done);
+    EXPECT_TRUE(attempt.errorAs<CancelledError>());
+    EXPECT_EQ(f.port.count("stop cfg-1 101"), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral("连接已取消，停止隧道")));
 }
 
 TEST(ProviderManagerConnect, ANewerConnectSupersedesTheRunningOne) {

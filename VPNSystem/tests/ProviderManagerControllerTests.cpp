@@ -312,6 +312,14 @@ TEST(ProviderManagerController, AStreamEndsWithItsController) {
     EXPECT_EQ(f.port.liveStreams("a"), 0u);
 }
 
+TEST(ProviderManagerController, AStreamStillWaitingForAnOwnConfigurationEndsWithItsController) {
+    ProviderFixture f;
+    auto stream = f.controller->statusStream();
+    EXPECT_EQ(runTask(stream.next()), VPNStatus::invalid());
+    f.controller.reset();
+    EXPECT_EQ(runTask(stream.next()), std::nullopt);
+}
+
 // MARK: - Disconnect
 
 TEST(ProviderManagerController, DisconnectStopsTheTunnelAndKeepsTheFile) {

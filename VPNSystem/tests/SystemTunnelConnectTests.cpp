@@ -17,10 +17,11 @@ struct ConnectResult {
     std::optional<DomainError> error;
 };
 
-ConnectResult connectNow(ControllerRig& rig, TunnelProfile profile, double timeLimit = 60.0, CancelToken token = {}) {
+ConnectResult connectNow(ControllerRig& rig, TunnelProfile profile, Nanoseconds timeLimit = 60s,
+                         CancelToken token = {}) {
     ConnectResult result;
     try {
-        runTask(rig.controller->connect(std::move(profile), durationFromSeconds(timeLimit), std::move(token)));
+        runTask(rig.controller->connect(std::move(profile), timeLimit, std::move(token)));
         result.succeeded = true;
     } catch (const CancelledError&) {
         result.cancelled = true;
@@ -89,7 +90,7 @@ TEST(SystemTunnelConnect, AHandOffThroughTheServiceTakesAPendingClearDown) {
 struct ProbeCase {
     const char* name;
     ScriptedReply reply;
-    double timeLimit;
+    Nanoseconds timeLimit;
     bool succeeds;
     std::optional<DomainError> error;
 };
@@ -98,17 +99,17 @@ TEST(SystemTunnelConnect, TheProbeOutcomeDecidesTheConnect) {
     const auto probeFailed = DomainError::tunnelConnectFailed("隧道内连通性探测失败");
     const auto timedOut = DomainError::vpnConfigurationFailed("连接超时，请稍后重试");
     const std::vector<ProbeCase> cases{
-        {"passed", probeReply(TunnelProbeOutcome::passed(30)), 60, true, {}},
-        {"rejected", probeReply(TunnelProbeOutcome::rejected()), 60, false, probeFailed},
-        {"unreachable", probeReply(TunnelProbeOutcome::unreachable()), 60, false, probeFailed},
-        {"handshake failed", probeReply(TunnelProbeOutcome::handshakeFailed()), 60, false, probeFailed},
-        {"failed", probeReply(TunnelProbeOutcome::failed()), 60, false, probeFailed},
+        {"passed", probeReply(TunnelProbeOutcome::passed(30)), 60s, true, {}},
+        {"rejected", probeReply(TunnelProbeOutcome::rejected()), 60s, false, probeFailed},
+        {"unreachable", probeReply(TunnelProbeOutcome::unreachable()), 60s, false, probeFailed},
+        {"handshake failed", probeReply(TunnelProbeOutcome::handshakeFailed()), 60s, false, probeFailed},
+        {"failed", probeReply(TunnelProbeOutcome::failed()), 60s, false, probeFailed},
         // A program that answers the probe with anything else cannot probe: a connected tunnel will do.
-        {"answered with a failure", reply(TunnelMessageResponse::failure("no engine")), 60, true, {}},
+        {"answered with a failure", reply(TunnelMessageResponse::failure("no engine")), 60s, true, {}},
         // Silence proves nothing about the node, even with budget left: a failed probe, not a pass.
-        {"empty within the budget", silence(), 60, false, probeFailed},
+        {"empty within the budget", silence(), 60s, false, probeFailed},
         // No answer and the budget is gone: a time-out, and the tunnel goes down.
-        {"empty after the budget", silence(), 5, false, timedOut},
+        {"empty after the budget", silence(), 5s, false, timedOut},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +267,7 @@ TEST(SystemTunnelConnect, CancellingMidConnectStopsTheTunnelOfThatAttempt) {
         if (sleep == 3) cancel.cancel();
     };
 
-    const auto result = connectNow(rig, rig.profile(), 60, cancel.token());
+    const auto result = connectNow(rig, rig.profile(), 60s, cancel.token());
 
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(rig.session->stops, stoppedFirstStart);
@@ -278,7 +279,7 @@ TEST(SystemTunnelConnect, AConnectCancelledBeforeItBeginsStillSupersedesButHands
     CancelSource cancel;
     cancel.cancel();
 
-    EXPECT_TRUE(connectNow(rig, rig.profile(), 60, cancel.token()).cancelled);
+    EXPECT_TRUE(connectNow(rig, rig.profile(), 60s, cancel.token()).cancelled);
     EXPECT_EQ(rig.controller->generation(), 1);
     EXPECT_TRUE(rig.events.empty());
 }

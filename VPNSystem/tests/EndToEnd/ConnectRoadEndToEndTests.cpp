@@ -286,7 +286,7 @@ TEST(ConnectRoadEndToEnd, TheControllersLimitAndProbeFailuresStopTheTunnel) {
     struct Case {
         const char* name;
         TunnelProfile profile;
-        double limit;
+        Nanoseconds limit;
         DomainError::Kind kind;
         const char* detail;
         double atLeast;
@@ -295,10 +295,10 @@ TEST(ConnectRoadEndToEnd, TheControllersLimitAndProbeFailuresStopTheTunnel) {
     const std::vector<Case> cases = {
         // The program's own probe before it reports the tunnel connected fails
         // first: it ends the tunnel, and the connect fails as the node's failure.
-        {"fails", withProbe(fetched, SystemTunnelRig::silentURL("/fails"), 1000), 30.0,
+        {"fails", withProbe(fetched, SystemTunnelRig::silentURL("/fails"), 1000), 30s,
          DomainError::Kind::TunnelConnectFailed, "隧道探测未通过：节点无法访问", 1.0, 10.0},
         // The connect's limit runs out first: the tunnel is still connecting.
-        {"silent", withProbe(fetched, SystemTunnelRig::silentURL("/silent"), 8000), 5.0,
+        {"silent", withProbe(fetched, SystemTunnelRig::silentURL("/silent"), 8000), 5s,
          DomainError::Kind::VpnConfigurationFailed, "连接超时，请稍后重试", 4.5, 7.0},
     };
     for (const auto& c : cases) {
@@ -306,7 +306,7 @@ TEST(ConnectRoadEndToEnd, TheControllersLimitAndProbeFailuresStopTheTunnel) {
         const auto began = std::chrono::steady_clock::now();
         std::optional<DomainError> error;
         try {
-            runTask(rig.controller->connect(c.profile, durationFromSeconds(c.limit)), 60s);
+            runTask(rig.controller->connect(c.profile, c.limit), 60s);
         } catch (const DomainError& e) {
             error = e;
         }
