@@ -5,6 +5,8 @@
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 #include "QivTunnel/Protocol/TunnelWire.h"
 
+#include <type_traits>
+
 #include <QtNetwork/QLocalSocket>
 
 #include <sys/stat.h>
@@ -75,6 +77,7 @@ TunnelClientConnection::TunnelClientConnection(TunnelFrameChannel* channel, Slee
 }
 
 TunnelClientConnection::~TunnelClientConnection() {
+    lifetime_.end();
     channel_->disconnect(this);
     if (channel_->isOpen()) channel_->close(QStringLiteral("客户端关闭"));
     // A reply resumes its caller from within the socket's own read signal, and
@@ -92,54 +95,74 @@ void TunnelClientConnection::close() {
     channel_->close(QStringLiteral("客户端关闭"));
 }
 
-QCoro::Task<QCborMap> TunnelClientConnection::call(const char* op, QCborMap fields, Nanoseconds timeout) {
-    if (!channel_->isOpen()) throw refusal_.value_or(unavailable(brokenText));
+QCoro::Task<QCborMap> TunnelClientConnection::call(const TunnelManagementRequest& request, Nanoseconds timeout) {
     const std::int64_t id = ++lastId_;
-    fields.insert(TunnelWire::key("id"), static_cast<qint64>(id));
-    fields.insert(TunnelWire::key("op"), QString::fromLatin1(op));
+    return exchange(id, request.toCbor(id), timeout);
+}
+
+QCoro::Task<QCborMap> TunnelClientConnection::call(const TunnelConfigRequest& request, Nanoseconds timeout) {
+    const std::int64_t id = ++lastId_;
+    return exchange(id, request.toCbor(id), timeout);
+}
+
+QCoro::Task<QCborMap> TunnelClientConnection::exchange(std::int64_t id, QCborMap message, Nanoseconds timeout) {
+    if (!channel_->isOpen()) throw refusal_.value_or(unavailable(brokenText));
     OneShot<Outcome> reply(Outcome(std::in_place_index<2>, unavailable(brokenText)));
     pending_.emplace(id, reply);
-    if (!channel_->send(fields)) {
+    if (!channel_->send(message)) {
         pending_.erase(id);
         throw TunnelClientError(TunnelClientError::Kind::Unavailable, "", brokenText);
     }
-    QPointer<TunnelClientConnection> self(this);
+    const auto alive = lifetime_.watch();
     Outcome outcome = co_await withDeadline(sleeper_, timeout, reply, Outcome{});
-    if (self) pending_.erase(id);
+    if (alive) pending_.erase(id);
     if (auto* error = std::get_if<TunnelClientError>(&outcome)) throw *error;
     if (auto* map = std::get_if<QCborMap>(&outcome)) co_return *map;
     throw TunnelClientError(TunnelClientError::Kind::TimedOut, "", timeoutText);
 }
 
 void TunnelClientConnection::onMessage(const QCborMap& message) {
-    if (auto refused = message.value(TunnelWire::key("refused")); refused.isMap()) {
-        const QCborMap body = refused.toMap();
-        refusal_ = TunnelClientError(TunnelClientError::Kind::Refused,
-                                     body.value(TunnelWire::key("code")).toString().toStdString(),
-                                     body.value(TunnelWire::key("message")).toString().toStdString());
+    std::optional<TunnelServerMessage> read;
+    try {
+        read = TunnelServerMessage::fromCbor(message);
+    } catch (const TunnelWireError& error) {
         qCWarning(category()).noquote()
-            << QStringLiteral("VPN 服务拒绝了连接：%1").arg(body.value(TunnelWire::key("message")).toString());
-        channel_->close(QStringLiteral("被拒绝"));
+            << QStringLiteral("忽略格式不对的消息：%1").arg(QString::fromUtf8(error.what()));
         return;
     }
-    if (message.contains(TunnelWire::key("event"))) {
-        Q_EMIT eventReceived(message);
-        return;
-    }
-    const QCborValue id = message.value(TunnelWire::key("id"));
-    auto it = id.isInteger() ? pending_.find(id.toInteger()) : pending_.end();
+    if (!read) return;  // an event of a kind this side does not follow
+    std::visit(
+        [this](const auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, TunnelReply>) {
+                onReply(kind);
+            } else if constexpr (std::is_same_v<Kind, TunnelStatusEvent>) {
+                Q_EMIT statusEventReceived(kind);
+            } else {
+                onRefusal(kind);
+            }
+        },
+        read->value);
+}
+
+void TunnelClientConnection::onRefusal(const TunnelRefusal& refusal) {
+    refusal_ = TunnelClientError(TunnelClientError::Kind::Refused, refusal.code, refusal.message);
+    qCWarning(category()).noquote()
+        << QStringLiteral("VPN 服务拒绝了连接：%1").arg(QString::fromStdString(refusal.message));
+    channel_->close(QStringLiteral("被拒绝"));
+}
+
+void TunnelClientConnection::onReply(const TunnelReply& reply) {
+    auto it = pending_.find(reply.id);
     if (it == pending_.end()) return;  // a late reply after its time-out
-    OneShot<Outcome> reply = it->second;
+    OneShot<Outcome> waiting = it->second;
     pending_.erase(it);
-    if (auto error = message.value(TunnelWire::key("error")); error.isMap()) {
-        const QCborMap body = error.toMap();
-        reply.resolve(Outcome(std::in_place_index<2>,
-                              TunnelClientError(TunnelClientError::Kind::Rejected,
-                                                body.value(TunnelWire::key("code")).toString().toStdString(),
-                                                body.value(TunnelWire::key("message")).toString().toStdString())));
+    if (const auto* failure = std::get_if<TunnelReply::Failure>(&reply.outcome)) {
+        waiting.resolve(Outcome(std::in_place_index<2>,
+                                TunnelClientError(TunnelClientError::Kind::Rejected, failure->code, failure->message)));
         return;
     }
-    reply.resolve(Outcome(std::in_place_index<1>, message.value(TunnelWire::key("result")).toMap()));
+    waiting.resolve(Outcome(std::in_place_index<1>, std::get<QCborMap>(reply.outcome)));
 }
 
 void TunnelClientConnection::onClosed(const QString& reason) {
@@ -148,9 +171,9 @@ void TunnelClientConnection::onClosed(const QString& reason) {
     auto pending = std::move(pending_);
     pending_.clear();
     // A caller that gives up on the failure may end this connection right here.
-    QPointer<TunnelClientConnection> self(this);
+    const auto alive = lifetime_.watch();
     for (auto& [id, reply] : pending) reply.resolve(Outcome(std::in_place_index<2>, error));
-    if (self) Q_EMIT closed();
+    if (alive) Q_EMIT closed();
 }
 
 }  // namespace qiv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "QivTunnel/Protocol/TunnelConfigRequest.h"
 #include "TunnelSupport/Service/TunnelConfigServiceProtocol.h"
 
 #include <sys/types.h>
@@ -32,11 +33,12 @@ public:
     QCoro::Task<bool> clearConfiguration() override;
 
 private:
-    QCoro::Task<QCborMap> exchange(const char* op, QCborMap fields);
+    // The reply's result map, after the handshake (which it is, for a handshake).
+    QCoro::Task<QCborMap> exchange(TunnelConfigRequest request);
     // Holds nothing of the client: when the time limit wins the race, this
     // loser may still be resumed after the client has gone. It sends no
     // operation once `token` is cancelled.
-    static QCoro::Task<QCborMap> exchangeOnce(Settings settings, Sleeper& sleeper, const char* op, QCborMap fields,
+    static QCoro::Task<QCborMap> exchangeOnce(Settings settings, Sleeper& sleeper, TunnelConfigRequest request,
                                               CancelToken token);
 
     Settings settings_;

@@ -4,32 +4,14 @@
 #include "QivTunnel/Protocol/TunnelProtocol.h"
 #include "QivTunnel/Protocol/TunnelWire.h"
 
-#include <QtCore/QCborArray>
-#include <QtCore/QPointer>
-
 namespace qiv {
 namespace {
 
-namespace Op = TunnelProtocol::Op;
-
-QCborMap withIdentifier(const std::string& identifier, QCborMap fields = {}) {
-    fields.insert(TunnelWire::key("identifier"), TunnelWire::fromText(identifier));
-    return fields;
-}
+using Request = TunnelManagementRequest;
 
 TunnelClientError badReply(const std::exception& error) {
     return TunnelClientError(TunnelClientError::Kind::Unavailable, "",
                              std::string("VPN 服务的回答格式不对：") + error.what());
-}
-
-TunnelStatusReport reportOf(const std::string& identifier, const QCborMap& map) {
-    TunnelStatusReport report;
-    report.identifier = identifier;
-    report.status = TunnelConnectFlow::statusFromNumber(TunnelWire::integer(map, "status"));
-    if (auto connected = TunnelWire::optionalInteger(map, "connectedDate")) {
-        report.connectedDate = dateFromUnixMilliseconds(*connected);
-    }
-    return report;
 }
 
 }  // namespace
@@ -38,106 +20,76 @@ TunnelServiceClient::TunnelServiceClient(Settings settings, Sleeper& sleeper, QO
     : QObject(parent), settings_(std::move(settings)), sleeper_(sleeper) {}
 
 TunnelServiceClient::~TunnelServiceClient() {
-    *alive_ = false;
+    lifetime_.end();
     subscribed_ = false;
-    lifetime_.cancel();
+    ending_.cancel();
     // Its closing must not call back into a client being destroyed.
     if (connection_) connection_->disconnect(this);
 }
 
 QCoro::Task<TunnelClientConnection*> TunnelServiceClient::connection() {
     if (!connection_ || !connection_->isOpen()) {
-        QPointer<TunnelServiceClient> self(this);
+        const auto alive = lifetime_.watch();
         co_await opening_.run([this]() -> QCoro::Task<void> {
-            return [](TunnelServiceClient* client, Settings settings) -> QCoro::Task<void> {
-                QPointer<TunnelServiceClient> guard(client);
+            return [](TunnelServiceClient* client, Settings settings, LifetimeGuard::Watch alive) -> QCoro::Task<void> {
                 auto opened = co_await TunnelClientConnection::open(
                     {.socket = settings.runFolder / TunnelProtocol::managementSocketName,
                      .serverUid = settings.serverUid},
                     client->sleeper_);
-                if (!guard) co_return;
+                if (!alive) co_return;
                 client->connection_ = std::move(opened);
-                connect(client->connection_.get(), &TunnelClientConnection::eventReceived, client,
+                connect(client->connection_.get(), &TunnelClientConnection::statusEventReceived, client,
                         &TunnelServiceClient::onEvent);
                 connect(client->connection_.get(), &TunnelClientConnection::closed, client,
                         &TunnelServiceClient::onClosed);
-            }(this, settings_);
+            }(this, settings_, lifetime_.watch());
         });
-        if (!self || !connection_) throw TunnelClientError(TunnelClientError::Kind::Unavailable, "", "客户端已关闭");
+        if (!alive || !connection_) throw TunnelClientError(TunnelClientError::Kind::Unavailable, "", "客户端已关闭");
     }
     co_return connection_.get();
 }
 
-QCoro::Task<QCborMap> TunnelServiceClient::call(const char* op, QCborMap fields, std::optional<Nanoseconds> timeout) {
+template <class Kind>
+QCoro::Task<typename Kind::Reply> TunnelServiceClient::call(Kind request, std::optional<Nanoseconds> timeout) {
     TunnelClientConnection* open = co_await connection();
-    co_return co_await open->call(op, std::move(fields), timeout.value_or(settings_.callTimeout));
+    const QCborMap result = co_await open->call(Request{std::move(request)}, timeout.value_or(settings_.callTimeout));
+    try {
+        co_return Kind::decodeReply(result);
+    } catch (const TunnelWireError& error) {
+        throw badReply(error);
+    }
 }
 
 QCoro::Task<std::vector<TunnelVPNConfiguration>> TunnelServiceClient::loadAll() {
-    const QCborMap result = co_await call(Op::loadAll, {});
-    std::vector<TunnelVPNConfiguration> list;
-    try {
-        for (const QCborValue& entry : result.value(TunnelWire::key("configurations")).toArray()) {
-            list.push_back(TunnelVPNConfiguration::fromCbor(entry.toMap()));
-        }
-    } catch (const TunnelWireError& error) {
-        throw badReply(error);
-    }
-    co_return list;
+    co_return co_await call(Request::LoadAll{});
 }
 
 QCoro::Task<TunnelVPNConfiguration> TunnelServiceClient::save(TunnelVPNConfiguration configuration) {
-    QCborMap fields;
-    fields.insert(TunnelWire::key("configuration"), configuration.toCbor());
-    const QCborMap result = co_await call(Op::save, fields);
-    try {
-        co_return TunnelVPNConfiguration::fromCbor(TunnelWire::map(result, "configuration"));
-    } catch (const TunnelWireError& error) {
-        throw badReply(error);
-    }
+    co_return co_await call(Request::Save{std::move(configuration)});
 }
 
 QCoro::Task<bool> TunnelServiceClient::remove(std::string identifier) {
-    const QCborMap result = co_await call(Op::remove, withIdentifier(identifier));
-    co_return result.value(TunnelWire::key("removed")).toBool();
+    co_return co_await call(Request::Remove{std::move(identifier)});
 }
 
 QCoro::Task<std::uint64_t> TunnelServiceClient::start(std::string identifier,
                                                       std::optional<TunnelStartOptions> options) {
-    QCborMap fields = withIdentifier(identifier);
-    if (options) fields.insert(TunnelWire::key("options"), TunnelProtocol::encodeStartOptions(*options));
-    const QCborMap result = co_await call(Op::start, fields);
-    const QCborValue sequence = result.value(TunnelWire::key("startSequence"));
-    if (!sequence.isInteger() || sequence.toInteger() <= 0) {
-        throw TunnelClientError(TunnelClientError::Kind::Unavailable, "", "VPN 服务的回答格式不对");
-    }
-    co_return static_cast<std::uint64_t>(sequence.toInteger());
+    co_return co_await call(Request::Start{std::move(identifier), std::move(options)});
 }
 
 QCoro::Task<bool> TunnelServiceClient::stop(std::optional<std::string> identifier,
                                             std::optional<std::uint64_t> startSequence) {
-    QCborMap fields = identifier ? withIdentifier(*identifier) : QCborMap{};
-    if (startSequence) fields.insert(TunnelWire::key("startSequence"), static_cast<qint64>(*startSequence));
-    const QCborMap result = co_await call(Op::stop, fields);
-    co_return result.value(TunnelWire::key("stopped")).toBool();
+    co_return co_await call(Request::Stop{std::move(identifier), startSequence});
 }
 
-QCoro::Task<TunnelStatusReport> TunnelServiceClient::status(std::string identifier) {
-    const QCborMap result = co_await call(Op::status, withIdentifier(identifier));
-    try {
-        co_return reportOf(identifier, result);
-    } catch (const TunnelWireError& error) {
-        throw badReply(error);
-    }
+QCoro::Task<TunnelStatus> TunnelServiceClient::status(std::string identifier) {
+    co_return co_await call(Request::Status{std::move(identifier)});
 }
 
 QCoro::Task<std::optional<Bytes>> TunnelServiceClient::sendMessage(std::string identifier, Bytes message,
                                                                    Nanoseconds timeout) {
     try {
-        const QCborMap result = co_await call(
-            Op::message, withIdentifier(identifier, {{TunnelWire::key("data"), TunnelWire::fromBytes(message)}}),
-            timeout);
-        co_return TunnelWire::optionalBytes(result, "reply");
+        co_return co_await call(Request::Message{std::move(identifier), std::move(message)}, timeout);
     } catch (const std::exception& error) {
         qCDebug(Log::vpn()).noquote() << QStringLiteral("隧道消息没有回答：%1").arg(QString::fromUtf8(error.what()));
     }
@@ -146,8 +98,7 @@ QCoro::Task<std::optional<Bytes>> TunnelServiceClient::sendMessage(std::string i
 
 QCoro::Task<std::optional<TunnelSystemError>> TunnelServiceClient::lastDisconnectError(std::string identifier) {
     try {
-        const QCborMap result = co_await call(Op::lastDisconnectError, withIdentifier(identifier));
-        if (auto error = TunnelWire::optionalMap(result, "error")) co_return TunnelProtocol::decodeError(*error);
+        co_return co_await call(Request::LastDisconnectError{std::move(identifier)});
     } catch (const std::exception& error) {
         qCWarning(Log::vpn()).noquote() << QStringLiteral("读取断开原因失败：%1").arg(QString::fromUtf8(error.what()));
     }
@@ -156,7 +107,7 @@ QCoro::Task<std::optional<TunnelSystemError>> TunnelServiceClient::lastDisconnec
 
 QCoro::Task<void> TunnelServiceClient::subscribe() {
     subscribed_ = true;
-    co_await call(Op::subscribe, {});
+    co_await call(Request::Subscribe{});
 }
 
 void TunnelServiceClient::unsubscribe() {
@@ -165,15 +116,8 @@ void TunnelServiceClient::unsubscribe() {
     if (connection_) connection_->close();
 }
 
-void TunnelServiceClient::onEvent(const QCborMap& message) {
-    if (!subscribed_) return;
-    if (message.value(TunnelWire::key("event")).toString() != QStringLiteral("status")) return;
-    try {
-        Q_EMIT statusChanged(reportOf(TunnelWire::text(message, "identifier"), message));
-    } catch (const TunnelWireError& error) {
-        qCWarning(Log::vpn()).noquote()
-            << QStringLiteral("忽略格式不对的状态通知：%1").arg(QString::fromUtf8(error.what()));
-    }
+void TunnelServiceClient::onEvent(const TunnelStatusEvent& event) {
+    if (subscribed_) Q_EMIT statusChanged(event);
 }
 
 void TunnelServiceClient::onClosed() {
@@ -184,14 +128,14 @@ void TunnelServiceClient::onClosed() {
 
 QCoro::Task<void> TunnelServiceClient::keepSubscribed() {
     resubscribing_ = true;
-    std::shared_ptr<bool> alive = alive_;
-    const CancelToken lifetime = lifetime_.token();
-    while (*alive && subscribed_) {
-        co_await sleeper_.sleepQuietly(settings_.resubscribeDelay, lifetime);
-        if (!*alive || !subscribed_) co_return;
+    const auto alive = lifetime_.watch();
+    const CancelToken ending = ending_.token();
+    while (alive && subscribed_) {
+        co_await sleeper_.sleepQuietly(settings_.resubscribeDelay, ending);
+        if (!alive || !subscribed_) co_return;
         try {
-            co_await call(Op::subscribe, {});
-            if (!*alive) co_return;
+            co_await call(Request::Subscribe{});
+            if (!alive) co_return;
             resubscribing_ = false;
             Q_EMIT statusStreamRestored();
             co_return;
@@ -199,7 +143,7 @@ QCoro::Task<void> TunnelServiceClient::keepSubscribed() {
             // The program is not back yet; try again after the delay.
         }
     }
-    if (*alive) resubscribing_ = false;
+    if (alive) resubscribing_ = false;
 }
 
 }  // namespace qiv

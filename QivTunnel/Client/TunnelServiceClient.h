@@ -2,12 +2,15 @@
 
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/SharedInFlight.h"
 #include "CoreKit/Types.h"
 #include "TunnelSupport/Payload/TunnelConfigTransport.h"
+#include "VPNKit/Runtime/TunnelStatus.h"
 #include "QivTunnel/Client/TunnelClientConnection.h"
+#include "QivTunnel/Protocol/TunnelManagementRequest.h"
+#include "QivTunnel/Protocol/TunnelServerMessage.h"
 #include "QivTunnel/Protocol/TunnelVPNConfiguration.h"
-#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 
 #include <QtCore/QObject>
@@ -20,14 +23,6 @@
 #include <vector>
 
 namespace qiv {
-
-struct TunnelStatusReport {
-    std::string identifier;
-    TunnelConnectFlow::Status status = TunnelConnectFlow::Status::Invalid;
-    std::optional<Date> connectedDate;
-
-    bool operator==(const TunnelStatusReport&) const = default;
-};
 
 // The application's view of the tunnel program's management socket: its own
 // saved VPN configurations, the tunnel's start and stop, provider messages,
@@ -59,7 +54,7 @@ public:
     QCoro::Task<std::uint64_t> start(std::string identifier, std::optional<TunnelStartOptions> options);
     // False when nothing of this user's matched (no tunnel, or a newer start).
     QCoro::Task<bool> stop(std::optional<std::string> identifier, std::optional<std::uint64_t> startSequence);
-    QCoro::Task<TunnelStatusReport> status(std::string identifier);
+    QCoro::Task<TunnelStatus> status(std::string identifier);
 
     // These never fail: nothing when there is no answer for any reason.
     QCoro::Task<std::optional<Bytes>> sendMessage(std::string identifier, Bytes message, Nanoseconds timeout);
@@ -71,7 +66,7 @@ public:
     void unsubscribe();
 
 Q_SIGNALS:
-    void statusChanged(const qiv::TunnelStatusReport& report);
+    void statusChanged(const qiv::TunnelStatusEvent& event);
     // The connection carrying the subscription broke; events may have been missed.
     void statusStreamInterrupted();
     // Subscribed again after an interruption: read the status afresh.
@@ -79,9 +74,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<TunnelClientConnection*> connection();
-    QCoro::Task<QCborMap> call(const char* op, QCborMap fields, std::optional<Nanoseconds> timeout = {});
+    // The request's reply; a reply that does not read is an Unavailable TunnelClientError.
+    template <class Kind>
+    QCoro::Task<typename Kind::Reply> call(Kind request, std::optional<Nanoseconds> timeout = {});
     QCoro::Task<void> keepSubscribed();
-    void onEvent(const QCborMap& message);
+    void onEvent(const TunnelStatusEvent& event);
     void onClosed();
 
     Settings settings_;
@@ -90,9 +87,9 @@ private:
     SharedInFlight<void> opening_;
     bool subscribed_ = false;
     bool resubscribing_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Cancelled with the client: a wait to subscribe again ends with it.
-    CancelSource lifetime_;
+    CancelSource ending_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -5,12 +5,14 @@
 namespace qiv {
 namespace {
 
+namespace Field = TunnelProtocol::Field;
+
 TunnelSystemError decodeErrorAt(const QCborMap& map, int depth) {
     TunnelSystemError error;
-    error.domain = TunnelWire::text(map, "domain");
-    error.code = TunnelWire::integer(map, "code");
-    error.description = TunnelWire::optionalText(map, "description").value_or("");
-    if (auto underlying = TunnelWire::optionalMap(map, "underlying");
+    error.domain = TunnelWire::text(map, Field::domain);
+    error.code = TunnelWire::integer(map, Field::code);
+    error.description = TunnelWire::optionalText(map, Field::description).value_or("");
+    if (auto underlying = TunnelWire::optionalMap(map, Field::underlying);
         underlying && depth + 1 < TunnelSystemError::maxReadDepth) {
         error.underlying = std::make_shared<const TunnelSystemError>(decodeErrorAt(*underlying, depth + 1));
     }
@@ -18,6 +20,19 @@ TunnelSystemError decodeErrorAt(const QCborMap& map, int depth) {
 }
 
 }  // namespace
+
+std::optional<TunnelProtocol::RequestHeader> TunnelProtocol::requestHeader(const QCborMap& message) {
+    const QCborValue id = message.value(TunnelWire::key(Field::id));
+    const QCborValue op = message.value(TunnelWire::key(Field::op));
+    if (!id.isInteger() || !op.isString()) return std::nullopt;
+    return RequestHeader{id.toInteger(), op.toString().toStdString()};
+}
+
+QCborMap TunnelProtocol::requestMessage(std::int64_t id, const char* op, QCborMap fields) {
+    fields.insert(TunnelWire::key(Field::id), static_cast<qint64>(id));
+    fields.insert(TunnelWire::key(Field::op), QString::fromLatin1(op));
+    return fields;
+}
 
 QCborMap TunnelProtocol::encodeStartOptions(const TunnelStartOptions& options) {
     QCborMap map;
@@ -56,10 +71,10 @@ TunnelStartOptions TunnelProtocol::decodeStartOptions(const QCborMap& map) {
 
 QCborMap TunnelProtocol::encodeError(const TunnelSystemError& error) {
     QCborMap map;
-    map.insert(TunnelWire::key("domain"), TunnelWire::fromText(error.domain));
-    map.insert(TunnelWire::key("code"), static_cast<qint64>(error.code));
-    map.insert(TunnelWire::key("description"), TunnelWire::fromText(error.description));
-    if (error.underlying) map.insert(TunnelWire::key("underlying"), encodeError(*error.underlying));
+    map.insert(TunnelWire::key(Field::domain), TunnelWire::fromText(error.domain));
+    map.insert(TunnelWire::key(Field::code), static_cast<qint64>(error.code));
+    map.insert(TunnelWire::key(Field::description), TunnelWire::fromText(error.description));
+    if (error.underlying) map.insert(TunnelWire::key(Field::underlying), encodeError(*error.underlying));
     return map;
 }
 
@@ -67,21 +82,21 @@ TunnelSystemError TunnelProtocol::decodeError(const QCborMap& map) {
     return decodeErrorAt(map, 0);
 }
 
-QCborMap TunnelProtocol::errorReply(std::int64_t id, const char* code, const std::string& message) {
-    QCborMap error;
-    error.insert(TunnelWire::key("code"), QString::fromLatin1(code));
-    error.insert(TunnelWire::key("message"), TunnelWire::fromText(message));
-    QCborMap reply;
-    reply.insert(TunnelWire::key("id"), static_cast<qint64>(id));
-    reply.insert(TunnelWire::key("error"), error);
-    return reply;
+void TunnelProtocol::encodeStatus(QCborMap& into, const TunnelStatus& status) {
+    into.insert(TunnelWire::key(Field::status), static_cast<qint64>(status.status));
+    if (status.connectedDate) {
+        into.insert(TunnelWire::key(Field::connectedDate),
+                    static_cast<qint64>(unixMilliseconds(*status.connectedDate)));
+    }
 }
 
-QCborMap TunnelProtocol::resultReply(std::int64_t id, QCborMap result) {
-    QCborMap reply;
-    reply.insert(TunnelWire::key("id"), static_cast<qint64>(id));
-    reply.insert(TunnelWire::key("result"), result);
-    return reply;
+TunnelStatus TunnelProtocol::decodeStatus(const QCborMap& map) {
+    TunnelStatus status;
+    status.status = tunnelConnectionStatusFromNumber(TunnelWire::integer(map, Field::status));
+    if (auto connected = TunnelWire::optionalInteger(map, Field::connectedDate)) {
+        status.connectedDate = dateFromUnixMilliseconds(*connected);
+    }
+    return status;
 }
 
 }  // namespace qiv

@@ -1,8 +1,14 @@
 #include "QivTunnel/Protocol/TunnelVPNConfiguration.h"
 
+#include "QivTunnel/Protocol/TunnelProtocol.h"
 #include "QivTunnel/Protocol/TunnelWire.h"
 
 namespace qiv {
+namespace {
+
+namespace Field = TunnelProtocol::Field;
+
+}  // namespace
 
 bool isValidConfigurationIdentifier(const std::string& identifier) {
     if (identifier.empty() || identifier.size() > TunnelVPNConfiguration::maxIdentifierBytes) return false;
@@ -14,7 +20,8 @@ bool isValidConfigurationIdentifier(const std::string& identifier) {
 }
 
 std::optional<std::string> TunnelVPNConfiguration::problem() const {
-    if (!identifier.empty() && !isValidConfigurationIdentifier(identifier)) return "配置标识无效";
+    if (!identifier.empty() && !isValidConfigurationIdentifier(identifier))
+        return TunnelProtocol::Text::invalidIdentifier;
     if (localizedDescription.size() > maxDescriptionBytes) return "配置名称过长";
     const TunnelVPNProtocolConfiguration& p = protocolConfiguration;
     if (p.providerBundleIdentifier.size() > maxBundleIdentifierBytes) return "提供者标识过长";
@@ -28,37 +35,38 @@ std::optional<std::string> TunnelVPNConfiguration::problem() const {
 
 QCborMap TunnelVPNConfiguration::toCbor() const {
     QCborMap protocol;
-    protocol.insert(TunnelWire::key("providerBundleIdentifier"),
+    protocol.insert(TunnelWire::key(Field::providerBundleIdentifier),
                     TunnelWire::fromText(protocolConfiguration.providerBundleIdentifier));
     if (protocolConfiguration.serverAddress) {
-        protocol.insert(TunnelWire::key("serverAddress"), TunnelWire::fromText(*protocolConfiguration.serverAddress));
+        protocol.insert(TunnelWire::key(Field::serverAddress),
+                        TunnelWire::fromText(*protocolConfiguration.serverAddress));
     }
     if (protocolConfiguration.providerConfiguration) {
-        protocol.insert(TunnelWire::key("providerConfiguration"),
+        protocol.insert(TunnelWire::key(Field::providerConfiguration),
                         TunnelWire::fromJSON(*protocolConfiguration.providerConfiguration));
     }
-    protocol.insert(TunnelWire::key("disconnectOnSleep"), protocolConfiguration.disconnectOnSleep);
+    protocol.insert(TunnelWire::key(Field::disconnectOnSleep), protocolConfiguration.disconnectOnSleep);
     QCborMap map;
-    if (!identifier.empty()) map.insert(TunnelWire::key("identifier"), TunnelWire::fromText(identifier));
-    map.insert(TunnelWire::key("localizedDescription"), TunnelWire::fromText(localizedDescription));
-    map.insert(TunnelWire::key("enabled"), enabled);
-    map.insert(TunnelWire::key("protocol"), protocol);
+    if (!identifier.empty()) map.insert(TunnelWire::key(Field::identifier), TunnelWire::fromText(identifier));
+    map.insert(TunnelWire::key(Field::localizedDescription), TunnelWire::fromText(localizedDescription));
+    map.insert(TunnelWire::key(Field::enabled), enabled);
+    map.insert(TunnelWire::key(Field::protocol), protocol);
     return map;
 }
 
 TunnelVPNConfiguration TunnelVPNConfiguration::fromCbor(const QCborMap& map) {
     TunnelVPNConfiguration configuration;
-    configuration.identifier = TunnelWire::optionalText(map, "identifier").value_or("");
-    configuration.localizedDescription = TunnelWire::optionalText(map, "localizedDescription").value_or("");
-    configuration.enabled = TunnelWire::optionalBool(map, "enabled").value_or(false);
-    const QCborMap protocol = TunnelWire::map(map, "protocol");
+    configuration.identifier = TunnelWire::optionalText(map, Field::identifier).value_or("");
+    configuration.localizedDescription = TunnelWire::optionalText(map, Field::localizedDescription).value_or("");
+    configuration.enabled = TunnelWire::optionalBool(map, Field::enabled).value_or(false);
+    const QCborMap protocol = TunnelWire::map(map, Field::protocol);
     TunnelVPNProtocolConfiguration& p = configuration.protocolConfiguration;
-    p.providerBundleIdentifier = TunnelWire::optionalText(protocol, "providerBundleIdentifier").value_or("");
-    p.serverAddress = TunnelWire::optionalText(protocol, "serverAddress");
-    if (auto provider = TunnelWire::optionalMap(protocol, "providerConfiguration")) {
+    p.providerBundleIdentifier = TunnelWire::optionalText(protocol, Field::providerBundleIdentifier).value_or("");
+    p.serverAddress = TunnelWire::optionalText(protocol, Field::serverAddress);
+    if (auto provider = TunnelWire::optionalMap(protocol, Field::providerConfiguration)) {
         p.providerConfiguration = TunnelWire::toJSON(*provider);
     }
-    p.disconnectOnSleep = TunnelWire::optionalBool(protocol, "disconnectOnSleep").value_or(false);
+    p.disconnectOnSleep = TunnelWire::optionalBool(protocol, Field::disconnectOnSleep).value_or(false);
     return configuration;
 }
 

@@ -21,7 +21,9 @@ struct TunnelVPNProtocolConfiguration {
     bool operator==(const TunnelVPNProtocolConfiguration&) const = default;
 };
 
-// One saved VPN configuration of one user, as the tunnel program keeps it.
+// One saved VPN configuration of one user, as the tunnel program keeps it:
+// the one record of it from the program's store over the socket to the
+// application's manager store.
 struct TunnelVPNConfiguration {
     static constexpr std::size_t maxIdentifierBytes = 128;
     static constexpr std::size_t maxDescriptionBytes = 256;

@@ -77,6 +77,13 @@ QCborMap TunnelWire::map(const QCborMap& map, const char* name) {
     return *value;
 }
 
+std::optional<QCborArray> TunnelWire::optionalArray(const QCborMap& map, const char* name) {
+    const QCborValue value = map.value(key(name));
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    if (!value.isArray()) wrongType(name, "an array");
+    return value.toArray();
+}
+
 QCborValue TunnelWire::fromBytes(const Bytes& bytes) {
     return QCborValue(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }

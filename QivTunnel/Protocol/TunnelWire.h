@@ -2,6 +2,7 @@
 
 #include "CoreKit/Types.h"
 
+#include <QtCore/QCborArray>
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
 #include <QtCore/QString>
@@ -36,6 +37,7 @@ std::int64_t integer(const QCborMap& map, const char* name);
 std::optional<bool> optionalBool(const QCborMap& map, const char* name);
 std::optional<QCborMap> optionalMap(const QCborMap& map, const char* name);
 QCborMap map(const QCborMap& map, const char* name);
+std::optional<QCborArray> optionalArray(const QCborMap& map, const char* name);
 
 QCborValue fromBytes(const Bytes& bytes);
 QCborValue fromText(const std::string& text);

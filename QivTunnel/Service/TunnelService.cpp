@@ -4,11 +4,11 @@
 #include "TunnelSupport/Service/TunnelConfigService.h"
 #include "TunnelSupport/Store/RootTunnelConfigStore.h"
 #include "QivTunnel/Protocol/TunnelProtocol.h"
+#include "QivTunnel/Protocol/TunnelRequestError.h"
+#include "QivTunnel/Protocol/TunnelServerMessage.h"
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
-#include "QivTunnel/Protocol/TunnelWire.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 
-#include <QtCore/QCborArray>
 #include <QtCore/QUuid>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -23,8 +23,8 @@ namespace qiv {
 namespace {
 
 using Status = TunnelConnectionStatus;
-namespace Op = TunnelProtocol::Op;
 namespace Code = TunnelProtocol::ErrorCode;
+namespace Text = TunnelProtocol::Text;
 
 const QLoggingCategory& category() {
     return Log::logger("tunnel-service");
@@ -34,15 +34,9 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-// A refused request: the code for the client, the message for the user.
-struct RequestError {
-    const char* code;
-    std::string message;
-};
-
 // The store's reasons keep their own codes, so the application tells a
 // configuration that is gone or refused apart from a failed disk.
-RequestError storeRefusal(const TunnelConfigurationStoreError& error) {
+TunnelRequestError storeRefusal(const TunnelConfigurationStoreError& error) {
     switch (error.kind()) {
         case TunnelConfigurationStoreError::Kind::Invalid: return {Code::invalidRequest, error.what()};
         case TunnelConfigurationStoreError::Kind::Gone: return {Code::notFound, error.what()};
@@ -56,17 +50,8 @@ bool active(Status status) {
            status == Status::Disconnecting;
 }
 
-std::string identifierOf(const QCborMap& message) {
-    std::string identifier = TunnelWire::text(message, "identifier");
-    if (!isValidConfigurationIdentifier(identifier)) throw RequestError{Code::invalidRequest, "配置标识无效"};
-    return identifier;
-}
-
-std::optional<std::uint64_t> sequenceOf(const QCborMap& message) {
-    const auto value = TunnelWire::optionalInteger(message, "startSequence");
-    if (!value) return std::nullopt;
-    if (*value <= 0) throw RequestError{Code::invalidRequest, "启动序号无效"};
-    return static_cast<std::uint64_t>(*value);
+QCborMap encoded(TunnelServerMessage message) {
+    return message.toCbor();
 }
 
 QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, CancelToken token,
@@ -167,23 +152,22 @@ void TunnelService::accept(QLocalServer* server, bool management) {
                 if (guard && guard->uid == uid) ++same;
             }
             if (shuttingDown_) {
-                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "隧道服务正在退出"};
+                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::shuttingDown};
             } else if (same >= settings_.maxConnectionsPerUser) {
-                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, "连接过多，请稍后再试"};
+                refusal =
+                    TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::tooManyConnections};
             }
         }
         if (refusal) {
             qCWarning(category()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
-            QCborMap body;
-            body.insert(TunnelWire::key("code"), QString::fromLatin1(TunnelPeerGate::wireCode(refusal->code)));
-            body.insert(TunnelWire::key("message"), text(refusal->text));
             channel->setParent(this);
             connect(channel, &TunnelFrameChannel::closed, channel, &QObject::deleteLater);
             // Kept open (reading and ignoring) until the peer hangs up or a frame
             // time has passed: closing at once could make the peer's first write
             // fail before it has read why.
             channel->start();
-            channel->send(QCborMap{{TunnelWire::key("refused"), body}});
+            channel->send(
+                encoded({TunnelRefusal{std::string(TunnelPeerGate::wireCode(refusal->code)), refusal->text}}));
             // The wait ends with the channel, whoever ends it first.
             const CancelSource linger;
             connect(channel, &QObject::destroyed, [linger] { linger.cancel(); });
@@ -206,143 +190,163 @@ void TunnelService::accept(QLocalServer* server, bool management) {
 }
 
 void TunnelService::onMessage(Connection* connection, const QCborMap& message) {
-    const QCborValue id = message.value(TunnelWire::key("id"));
-    const QCborValue op = message.value(TunnelWire::key("op"));
-    if (!id.isInteger() || !op.isString()) {
+    const auto header = TunnelProtocol::requestHeader(message);
+    if (!header) {
         connection->channel->close(QStringLiteral("请求格式不对"));
         return;
     }
     if (connection->inFlight >= settings_.maxRequestsInFlight) {
-        connection->channel->send(TunnelProtocol::errorReply(id.toInteger(), Code::busy, "请求过多，请稍后再试"));
+        connection->channel->send(
+            encoded({TunnelReply{header->id, TunnelReply::Failure{Code::busy, Text::tooManyRequests}}}));
         return;
     }
     ++connection->inFlight;
-    (void)handle(QPointer<Connection>(connection), id.toInteger(), op.toString().toStdString(), message);
+    (void)handle(QPointer<Connection>(connection), header->id, header->op, message);
 }
 
 QCoro::Task<void> TunnelService::handle(QPointer<Connection> connection, std::int64_t id, std::string op,
                                         QCborMap message) {
-    QPointer<TunnelService> self(this);
+    const auto alive = lifetime_.watch();
     const uid_t owner = connection->uid;
     const bool management = connection->management;
-    QCborMap reply;
+    TunnelReply reply{.id = id, .outcome = QCborMap{}};
     try {
-        QCborMap result = management ? co_await manage(connection, owner, op, message)
-                                     : co_await configure(connection, owner, op, message);
-        reply = TunnelProtocol::resultReply(id, std::move(result));
-    } catch (const RequestError& error) {
-        reply = TunnelProtocol::errorReply(id, error.code, error.message);
-    } catch (const TunnelWireError& error) {
-        reply = TunnelProtocol::errorReply(id, Code::invalidRequest, std::string("请求格式不对：") + error.what());
+        reply.outcome =
+            management ? co_await manage(connection, owner, message) : configure(*connection, owner, op, message);
+    } catch (const TunnelRequestError& error) {
+        reply.outcome = TunnelReply::Failure{error.code(), error.message()};
     } catch (const std::exception& error) {
         qCCritical(category()).noquote()
             << QStringLiteral("请求 %1 失败：%2").arg(text(op), QString::fromUtf8(error.what()));
-        reply = TunnelProtocol::errorReply(id, Code::internal, "隧道服务内部错误");
+        reply.outcome = TunnelReply::Failure{Code::internal, Text::internalError};
     }
-    if (!self || !connection) co_return;
+    if (!alive || !connection) co_return;
     --connection->inFlight;
-    connection->channel->send(reply);
+    connection->channel->send(encoded({std::move(reply)}));
     if (!management && !connection->handshaken) connection->channel->close(QStringLiteral("未先握手"), true);
 }
 
-QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid_t owner, const std::string& op,
-                                            const QCborMap& message) {
-    QCborMap result;
-    if (op == Op::loadAll) {
-        QCborArray list;
-        for (const auto& configuration : configurations_.load(owner)) list.append(configuration.toCbor());
-        result.insert(TunnelWire::key("configurations"), list);
-    } else if (op == Op::save) {
-        const auto configuration = TunnelVPNConfiguration::fromCbor(TunnelWire::map(message, "configuration"));
-        try {
-            result.insert(TunnelWire::key("configuration"), configurations_.save(owner, configuration).toCbor());
-        } catch (const TunnelConfigurationStoreError& error) {
-            throw storeRefusal(error);
-        }
-    } else if (op == Op::remove) {
-        const std::string identifier = identifierOf(message);
-        // A configuration that goes away takes its running tunnel with it.
-        if (current_ && current_->owner == owner && current_->configurationId == identifier) {
-            stopTunnel(owner, identifier, std::nullopt);
-        }
-        bool removed = false;
-        try {
-            removed = configurations_.remove(owner, identifier);
-        } catch (const TunnelConfigurationStoreError& error) {
-            throw storeRefusal(error);
-        }
-        result.insert(TunnelWire::key("removed"), removed);
-        if (removed) {
-            lastErrors_.erase({owner, identifier});
-            publish(owner, identifier);
-        }
-    } else if (op == Op::start) {
-        result = startTunnel(owner, message);
-    } else if (op == Op::stop) {
-        std::optional<std::string> identifier;
-        if (message.contains(TunnelWire::key("identifier"))) identifier = identifierOf(message);
-        result.insert(TunnelWire::key("stopped"), stopTunnel(owner, identifier, sequenceOf(message)));
-    } else if (op == Op::status) {
-        const auto [status, connected] = statusOf(owner, identifierOf(message));
-        result.insert(TunnelWire::key("status"), static_cast<qint64>(status));
-        if (connected)
-            result.insert(TunnelWire::key("connectedDate"), static_cast<qint64>(unixMilliseconds(*connected)));
-    } else if (op == Op::lastDisconnectError) {
-        const std::string identifier = identifierOf(message);
-        std::optional<TunnelSystemError> error;
-        // A removed configuration's reason went with it.
-        if (runnerHolds(owner, identifier) && configurations_.find(owner, identifier)) {
-            error = runner_.lastDisconnectError();
-        } else if (auto it = lastErrors_.find({owner, identifier}); it != lastErrors_.end()) {
-            error = it->second;
-        }
-        if (error) result.insert(TunnelWire::key("error"), TunnelProtocol::encodeError(*error));
-    } else if (op == Op::message) {
-        const std::string identifier = identifierOf(message);
-        Bytes data = TunnelWire::bytes(message, "data");
-        // Only the owner's own running tunnel hears its messages.
-        if (runnerHolds(owner, identifier) && active(runner_.status()) && runner_.status() != Status::Disconnecting) {
-            QPointer<TunnelService> self(this);
-            std::optional<Bytes> reply = co_await runner_.handleMessage(std::move(data));
-            if (!self) co_return result;
-            if (reply) result.insert(TunnelWire::key("reply"), TunnelWire::fromBytes(*reply));
-        }
-    } else if (op == Op::subscribe) {
-        if (connection) connection->subscribed = true;
-    } else {
-        throw RequestError{Code::invalidRequest, "未知的请求：" + op};
-    }
-    co_return result;
+QCoro::Task<QCborMap> TunnelService::manage(QPointer<Connection> connection, uid_t owner, const QCborMap& message) {
+    Request request = Request::fromCbor(message);
+    co_return co_await std::visit(
+        [this, connection, owner](auto& kind) { return reply(connection, owner, std::move(kind)); }, request.value);
 }
 
-QCoro::Task<QCborMap> TunnelService::configure(QPointer<Connection> connection, uid_t owner, const std::string& op,
-                                               const QCborMap& message) {
-    QCborMap result;
-    if (op == Op::handshake) {
-        if (connection) connection->handshaken = true;
-        result.insert(TunnelWire::key("version"), text(settings_.version));
-        co_return result;
+template <class Kind>
+QCoro::Task<QCborMap> TunnelService::reply(QPointer<Connection> connection, uid_t owner, Kind request) {
+    if constexpr (std::is_same_v<Kind, Request::Message>) {
+        co_return Kind::encodeReply(co_await relay(owner, std::move(request)));
+    } else {
+        co_return Kind::encodeReply(answer(connection.data(), owner, request));
     }
-    if (!connection || !connection->handshaken) throw RequestError{Code::invalidRequest, "请先握手"};
-    if (op != Op::store && op != Op::clear) throw RequestError{Code::invalidRequest, "未知的请求：" + op};
+}
+
+TunnelManagementRequest::LoadAll::Reply TunnelService::answer(Connection*, uid_t owner, const Request::LoadAll&) {
+    return configurations_.load(owner);
+}
+
+TunnelManagementRequest::Save::Reply TunnelService::answer(Connection*, uid_t owner, const Request::Save& request) {
+    try {
+        return configurations_.save(owner, request.configuration);
+    } catch (const TunnelConfigurationStoreError& error) {
+        throw storeRefusal(error);
+    }
+}
+
+TunnelManagementRequest::Remove::Reply TunnelService::answer(Connection*, uid_t owner, const Request::Remove& request) {
+    const std::string& identifier = request.identifier;
+    // A configuration that goes away takes its running tunnel with it.
+    if (current_ && current_->owner == owner && current_->configurationId == identifier) {
+        stopTunnel(owner, identifier, std::nullopt);
+    }
+    bool removed = false;
+    try {
+        removed = configurations_.remove(owner, identifier);
+    } catch (const TunnelConfigurationStoreError& error) {
+        throw storeRefusal(error);
+    }
+    if (removed) {
+        lastErrors_.erase({owner, identifier});
+        publish(owner, identifier);
+    }
+    return removed;
+}
+
+TunnelManagementRequest::Start::Reply TunnelService::answer(Connection*, uid_t owner, const Request::Start& request) {
+    return startTunnel(owner, request);
+}
+
+TunnelManagementRequest::Stop::Reply TunnelService::answer(Connection*, uid_t owner, const Request::Stop& request) {
+    return stopTunnel(owner, request.identifier, request.startSequence);
+}
+
+TunnelManagementRequest::Status::Reply TunnelService::answer(Connection*, uid_t owner, const Request::Status& request) {
+    return statusOf(owner, request.identifier);
+}
+
+TunnelManagementRequest::LastDisconnectError::Reply TunnelService::answer(Connection*, uid_t owner,
+                                                                          const Request::LastDisconnectError& request) {
+    const std::string& identifier = request.identifier;
+    // A removed configuration's reason went with it.
+    if (runnerHolds(owner, identifier) && configurations_.find(owner, identifier)) {
+        return runner_.lastDisconnectError();
+    }
+    if (auto it = lastErrors_.find({owner, identifier}); it != lastErrors_.end()) return it->second;
+    return std::nullopt;
+}
+
+TunnelManagementRequest::Subscribe::Reply TunnelService::answer(Connection* connection, uid_t,
+                                                                const Request::Subscribe&) {
+    if (connection) connection->subscribed = true;
+    return {};
+}
+
+QCoro::Task<TunnelManagementRequest::Message::Reply> TunnelService::relay(uid_t owner, Request::Message request) {
+    // Only the owner's own running tunnel hears its messages.
+    if (!runnerHolds(owner, request.identifier) || !active(runner_.status()) ||
+        runner_.status() == Status::Disconnecting) {
+        co_return std::nullopt;
+    }
+    const auto alive = lifetime_.watch();
+    std::optional<Bytes> reply = co_await runner_.handleMessage(std::move(request.data));
+    if (!alive) co_return std::nullopt;
+    co_return reply;
+}
+
+QCborMap TunnelService::configure(Connection& connection, uid_t owner, const std::string& op, const QCborMap& message) {
+    // The handshake comes first, whatever else is asked.
+    if (op != ConfigRequest::Handshake::op && !connection.handshaken) {
+        throw TunnelRequestError(Code::invalidRequest, Text::handshakeFirst);
+    }
+    const ConfigRequest request = ConfigRequest::fromCbor(message);
+    return std::visit(
+        [&](const auto& kind) { return std::decay_t<decltype(kind)>::encodeReply(answer(connection, owner, kind)); },
+        request.value);
+}
+
+TunnelConfigRequest::Handshake::Reply TunnelService::answer(Connection& connection, uid_t,
+                                                            const ConfigRequest::Handshake&) {
+    connection.handshaken = true;
+    return settings_.version;
+}
+
+TunnelConfigRequest::Store::Reply TunnelService::answer(Connection&, uid_t owner, const ConfigRequest::Store& request) {
+    TunnelConfigService* service = configService(owner);
+    if (!service) return Text::stateFolderUnavailable;
+    return service->store(request.payload);
+}
+
+TunnelConfigRequest::Clear::Reply TunnelService::answer(Connection&, uid_t owner, const ConfigRequest::Clear&) {
+    TunnelConfigService* service = configService(owner);
+    return service && service->clear();
+}
+
+TunnelConfigService* TunnelService::configService(uid_t owner) {
     if (auto problem = layout_.prepareUserFolder(owner)) {
         qCCritical(category()).noquote() << text("状态目录不可用：" + *problem);
-        if (op == Op::clear) {
-            result.insert(TunnelWire::key("cleared"), false);
-            co_return result;
-        }
-        result.insert(TunnelWire::key("refusal"), QStringLiteral("连接配置写入失败：状态目录不可用"));
-        co_return result;
+        return nullptr;
     }
-    TunnelConfigService& service = storesOf(owner).service;
-    if (op == Op::store) {
-        if (auto refusal = service.store(TunnelWire::bytes(message, "payload"))) {
-            result.insert(TunnelWire::key("refusal"), text(*refusal));
-        }
-    } else {
-        result.insert(TunnelWire::key("cleared"), service.clear());
-    }
-    co_return result;
+    return &storesOf(owner).service;
 }
 
 TunnelService::UserStores& TunnelService::storesOf(uid_t owner) {
@@ -351,35 +355,31 @@ TunnelService::UserStores& TunnelService::storesOf(uid_t owner) {
     return *stores;
 }
 
-QCborMap TunnelService::startTunnel(uid_t owner, const QCborMap& message) {
-    const std::string identifier = identifierOf(message);
-    std::optional<TunnelStartOptions> options;
-    if (auto map = TunnelWire::optionalMap(message, "options")) options = TunnelProtocol::decodeStartOptions(*map);
+std::uint64_t TunnelService::startTunnel(uid_t owner, const Request::Start& request) {
+    const std::string& identifier = request.identifier;
     const auto configuration = configurations_.find(owner, identifier);
-    if (!configuration) throw RequestError{Code::notFound, "VPN 配置不存在"};
-    if (!configuration->enabled) throw RequestError{Code::disabled, "VPN 配置未启用"};
-    if (shuttingDown_) throw RequestError{Code::busy, "隧道服务正在退出"};
+    if (!configuration) throw TunnelRequestError(Code::notFound, Text::configurationMissing);
+    if (!configuration->enabled) throw TunnelRequestError(Code::disabled, Text::configurationDisabled);
+    if (shuttingDown_) throw TunnelRequestError(Code::busy, Text::shuttingDown);
     if (current_ && current_->owner != owner && hostBusy()) {
         qCWarning(category()).noquote()
             << QStringLiteral("用户 %1 的启动被拒绝：用户 %2 的隧道正在使用").arg(owner).arg(current_->owner);
-        throw RequestError{Code::busy, "本机上另一位用户的 VPN 正在使用，请等其断开后再试"};
+        throw TunnelRequestError(Code::busy, Text::hostTaken);
     }
     const std::uint64_t sequence = ++lastSequence_;
     current_ = CurrentStart{owner, identifier, sequence};
     cutShortStartInProgress();
-    TunnelStartRequest request{.owner = owner,
-                               .configurationId = identifier,
-                               .options = std::move(options),
-                               .providerConfiguration = configuration->protocolConfiguration.providerConfiguration,
-                               .startSequence = sequence};
+    TunnelStartRequest start{.owner = owner,
+                             .configurationId = identifier,
+                             .options = request.options,
+                             .providerConfiguration = configuration->protocolConfiguration.providerConfiguration,
+                             .startSequence = sequence};
     ++runnerOperations_;
-    runnerGate_.enqueue([this, request] { return runStart(request); });
+    runnerGate_.enqueue([this, start] { return runStart(start); });
     qCInfo(category()).noquote()
         << QStringLiteral("用户 %1 启动隧道：配置 %2，序号 %3").arg(owner).arg(text(identifier)).arg(sequence);
     publish(owner, identifier);
-    QCborMap result;
-    result.insert(TunnelWire::key("startSequence"), static_cast<qint64>(sequence));
-    return result;
+    return sequence;
 }
 
 bool TunnelService::stopTunnel(uid_t owner, const std::optional<std::string>& identifier,
@@ -441,8 +441,7 @@ bool TunnelService::hostBusy() const {
     return runnerOperations_ > 0 || active(runner_.status());
 }
 
-std::pair<TunnelConnectionStatus, std::optional<Date>> TunnelService::statusOf(uid_t owner,
-                                                                               const std::string& identifier) const {
+TunnelStatus TunnelService::statusOf(uid_t owner, const std::string& identifier) const {
     const bool pending = current_ && current_->owner == owner && current_->configurationId == identifier;
     const auto start = runner_.currentStart();
     if (pending && (!start || start->startSequence != current_->sequence)) {
@@ -464,12 +463,7 @@ void TunnelService::publish(uid_t owner, const std::string& identifier) {
     for (const auto& [raw, connection] : connections_)
         anyone = anyone || (connection && connection->subscribed && connection->uid == owner);
     if (!anyone) return;
-    const auto [status, connected] = statusOf(owner, identifier);
-    QCborMap event;
-    event.insert(TunnelWire::key("event"), QStringLiteral("status"));
-    event.insert(TunnelWire::key("identifier"), text(identifier));
-    event.insert(TunnelWire::key("status"), static_cast<qint64>(status));
-    if (connected) event.insert(TunnelWire::key("connectedDate"), static_cast<qint64>(unixMilliseconds(*connected)));
+    const QCborMap event = encoded({TunnelStatusEvent{identifier, statusOf(owner, identifier)}});
     // Copies: sending may close a stuck connection, which changes the map.
     std::vector<QPointer<Connection>> targets;
     for (const auto& [raw, connection] : connections_) {
@@ -511,7 +505,7 @@ QCoro::Task<void> TunnelService::shutdown() {
     std::vector<QPointer<Connection>> open;
     for (const auto& [raw, connection] : connections_) open.push_back(connection);
     for (const auto& connection : open) {
-        if (connection) connection->channel->close(QStringLiteral("隧道服务正在退出"), true);
+        if (connection) connection->channel->close(QString::fromUtf8(Text::shuttingDown), true);
     }
     qCInfo(category()).noquote() << "隧道服务已停止";
 }

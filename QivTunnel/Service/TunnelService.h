@@ -1,8 +1,11 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/SerialGate.h"
+#include "QivTunnel/Protocol/TunnelConfigRequest.h"
 #include "QivTunnel/Protocol/TunnelFrameChannel.h"
+#include "QivTunnel/Protocol/TunnelManagementRequest.h"
 #include "QivTunnel/Service/TunnelConfigurationStore.h"
 #include "QivTunnel/Service/TunnelPeerGate.h"
 #include "QivTunnel/Service/TunnelRunner.h"
@@ -33,7 +36,10 @@ class TunnelDisconnectMarkerStore;
 // configurations, the one tunnel of the host, its status and messages) and
 // the configuration socket (the hand-off of a configuration payload into the
 // caller's root store). Every connection is admitted by the peer gate and
-// scoped to the uid the kernel reports. Lives on one thread.
+// scoped to the uid the kernel reports. Each frame is read once into a typed
+// request and answered by the handler of its kind; starts and stops of the
+// tunnel run one at a time, in order, through the runner's gate. Lives on
+// one thread.
 class TunnelService : public QObject {
     Q_OBJECT
 
@@ -72,15 +78,36 @@ private:
     };
     struct UserStores;
 
+    using Request = TunnelManagementRequest;
+    using ConfigRequest = TunnelConfigRequest;
+
     void accept(QLocalServer* server, bool management);
     void onMessage(Connection* connection, const QCborMap& message);
     QCoro::Task<void> handle(QPointer<Connection> connection, std::int64_t id, std::string op, QCborMap message);
-    QCoro::Task<QCborMap> manage(QPointer<Connection> connection, uid_t owner, const std::string& op,
-                                 const QCborMap& message);
-    QCoro::Task<QCborMap> configure(QPointer<Connection> connection, uid_t owner, const std::string& op,
-                                    const QCborMap& message);
+    QCoro::Task<QCborMap> manage(QPointer<Connection> connection, uid_t owner, const QCborMap& message);
+    QCborMap configure(Connection& connection, uid_t owner, const std::string& op, const QCborMap& message);
 
-    QCborMap startTunnel(uid_t owner, const QCborMap& message);
+    // One handler per request kind; the result map is its Reply, encoded.
+    // Only a provider message waits (for the tunnel's answer).
+    template <class Kind>
+    QCoro::Task<QCborMap> reply(QPointer<Connection> connection, uid_t owner, Kind request);
+    Request::LoadAll::Reply answer(Connection* connection, uid_t owner, const Request::LoadAll&);
+    Request::Save::Reply answer(Connection* connection, uid_t owner, const Request::Save& request);
+    Request::Remove::Reply answer(Connection* connection, uid_t owner, const Request::Remove& request);
+    Request::Start::Reply answer(Connection* connection, uid_t owner, const Request::Start& request);
+    Request::Stop::Reply answer(Connection* connection, uid_t owner, const Request::Stop& request);
+    Request::Status::Reply answer(Connection* connection, uid_t owner, const Request::Status& request);
+    Request::LastDisconnectError::Reply answer(Connection* connection, uid_t owner,
+                                               const Request::LastDisconnectError& request);
+    Request::Subscribe::Reply answer(Connection* connection, uid_t owner, const Request::Subscribe&);
+    QCoro::Task<Request::Message::Reply> relay(uid_t owner, Request::Message request);
+    ConfigRequest::Handshake::Reply answer(Connection& connection, uid_t owner, const ConfigRequest::Handshake&);
+    ConfigRequest::Store::Reply answer(Connection& connection, uid_t owner, const ConfigRequest::Store& request);
+    ConfigRequest::Clear::Reply answer(Connection& connection, uid_t owner, const ConfigRequest::Clear&);
+    // The configuration service of the owner, or nothing when the state folder is unusable.
+    TunnelConfigService* configService(uid_t owner);
+
+    std::uint64_t startTunnel(uid_t owner, const Request::Start& request);
     bool stopTunnel(uid_t owner, const std::optional<std::string>& identifier,
                     const std::optional<std::uint64_t>& sequence);
     // Ends a start that is still connecting at once (see TunnelRunner::shutdown).
@@ -90,7 +117,7 @@ private:
 
     bool runnerHolds(uid_t owner, const std::string& identifier) const;
     bool hostBusy() const;
-    std::pair<TunnelConnectionStatus, std::optional<Date>> statusOf(uid_t owner, const std::string& identifier) const;
+    TunnelStatus statusOf(uid_t owner, const std::string& identifier) const;
     void publish(uid_t owner, const std::string& identifier);
     void onRunnerStatusChanged();
     UserStores& storesOf(uid_t owner);
@@ -113,6 +140,7 @@ private:
     std::optional<CurrentStart> current_;
     std::map<std::pair<uid_t, std::string>, TunnelSystemError> lastErrors_;
     bool shuttingDown_ = false;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -30,8 +30,9 @@ public:
 
     virtual TunnelConnectionStatus status() const = 0;
     virtual std::optional<Date> connectedDate() const = 0;
-    // Returns the start's sequence, which a later stop may carry. Throws the
-    // tunnel program's refusal (TunnelManagerError) when it will not start.
+    // Returns the tunnel program's sequence of this start, which a later stop
+    // may carry. Throws the tunnel program's refusal (TunnelManagerError) when
+    // it will not start.
     virtual QCoro::Task<std::uint64_t> start(TunnelStartOptions options) = 0;
     // Asks the tunnel to stop and returns at once. With a start sequence, only
     // the tunnel of that start is stopped, so a superseded attempt cannot stop

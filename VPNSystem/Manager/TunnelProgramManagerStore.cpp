@@ -4,26 +4,26 @@ namespace qiv {
 
 TunnelProgramManagerStore::TunnelProgramManagerStore(TunnelManagementPort& port, Sleeper& sleeper,
                                                      std::string providerBundleIdentifier,
-                                                     std::string localizedDescription,
-                                                     TunnelProgramSession::SequenceSource nextSequence)
+                                                     std::string localizedDescription)
     : port_(port),
       sleeper_(sleeper),
       providerBundleIdentifier_(std::move(providerBundleIdentifier)),
-      localizedDescription_(std::move(localizedDescription)),
-      nextSequence_(std::move(nextSequence)) {}
+      localizedDescription_(std::move(localizedDescription)) {}
 
-std::optional<TunnelManagerRecord> TunnelProgramManagerStore::own(std::vector<TunnelManagerRecord> records) const {
-    for (auto& record : records) {
-        if (record.protocol && record.protocol->providerBundleIdentifier == providerBundleIdentifier_) {
-            return std::move(record);
+std::optional<LoadedTunnelConfiguration> TunnelProgramManagerStore::own(
+    std::vector<LoadedTunnelConfiguration> loaded) const {
+    for (auto& entry : loaded) {
+        if (entry.configuration.protocolConfiguration.providerBundleIdentifier == providerBundleIdentifier_) {
+            return std::move(entry);
         }
     }
     return std::nullopt;
 }
 
-std::shared_ptr<TunnelManagerHandle> TunnelProgramManagerStore::handle(TunnelManagerRecord record) const {
-    auto session = std::make_shared<TunnelProgramSession>(port_, sleeper_, record.id, record.status, nextSequence_);
-    return std::make_shared<TunnelProgramManagerHandle>(std::move(record), std::move(session));
+std::shared_ptr<TunnelManagerHandle> TunnelProgramManagerStore::handle(LoadedTunnelConfiguration loaded) const {
+    auto session =
+        std::make_shared<TunnelProgramSession>(port_, sleeper_, loaded.configuration.identifier, loaded.status);
+    return std::make_shared<TunnelProgramManagerHandle>(std::move(loaded.configuration), std::move(session));
 }
 
 QCoro::Task<std::shared_ptr<TunnelManagerHandle>> TunnelProgramManagerStore::loadOwn() {
@@ -34,8 +34,9 @@ QCoro::Task<std::shared_ptr<TunnelManagerHandle>> TunnelProgramManagerStore::loa
 
 QCoro::Task<std::shared_ptr<TunnelManagerHandle>> TunnelProgramManagerStore::save(
     std::optional<std::string> serverAddress, nlohmann::json providerConfiguration) {
-    TunnelManagerRecord record = own(co_await port_.loadAll()).value_or(TunnelManagerRecord{});
-    TunnelProviderProtocol protocol = record.protocol.value_or(TunnelProviderProtocol{});
+    TunnelVPNConfiguration configuration =
+        own(co_await port_.loadAll()).value_or(LoadedTunnelConfiguration{}).configuration;
+    TunnelVPNProtocolConfiguration& protocol = configuration.protocolConfiguration;
     protocol.providerBundleIdentifier = providerBundleIdentifier_;
     if (serverAddress) {
         protocol.serverAddress = std::move(serverAddress);
@@ -44,11 +45,10 @@ QCoro::Task<std::shared_ptr<TunnelManagerHandle>> TunnelProgramManagerStore::sav
     }
     protocol.disconnectOnSleep = false;
     protocol.providerConfiguration = std::move(providerConfiguration);
-    record.protocol = std::move(protocol);
-    record.localizedDescription = localizedDescription_;
-    record.enabled = true;
+    configuration.localizedDescription = localizedDescription_;
+    configuration.enabled = true;
     // The program answers with the configuration as it now keeps it.
-    co_return handle(co_await port_.save(std::move(record)));
+    co_return handle(co_await port_.save(std::move(configuration)));
 }
 
 }  // namespace qiv

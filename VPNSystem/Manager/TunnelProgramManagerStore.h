@@ -12,17 +12,17 @@ namespace qiv {
 // One loaded configuration and its session.
 class TunnelProgramManagerHandle final : public TunnelManagerHandle {
 public:
-    TunnelProgramManagerHandle(TunnelManagerRecord record, std::shared_ptr<TunnelProgramSession> session)
-        : record_(std::move(record)), session_(std::move(session)) {}
+    TunnelProgramManagerHandle(TunnelVPNConfiguration configuration, std::shared_ptr<TunnelProgramSession> session)
+        : configuration_(std::move(configuration)), session_(std::move(session)) {}
 
-    const TunnelManagerRecord& record() const { return record_; }
+    const TunnelVPNConfiguration& configuration() const { return configuration_; }
     std::optional<nlohmann::json> providerConfiguration() const override {
-        return record_.protocol ? record_.protocol->providerConfiguration : std::nullopt;
+        return configuration_.protocolConfiguration.providerConfiguration;
     }
     std::shared_ptr<TunnelSessionControlling> session() const override { return session_; }
 
 private:
-    TunnelManagerRecord record_;
+    TunnelVPNConfiguration configuration_;
     std::shared_ptr<TunnelProgramSession> session_;
 };
 
@@ -33,8 +33,7 @@ private:
 class TunnelProgramManagerStore final : public TunnelManagerStoring {
 public:
     TunnelProgramManagerStore(TunnelManagementPort& port, Sleeper& sleeper, std::string providerBundleIdentifier,
-                              std::string localizedDescription,
-                              TunnelProgramSession::SequenceSource nextSequence = TunnelProgramSession::randomSequence);
+                              std::string localizedDescription);
 
     QCoro::Task<std::shared_ptr<TunnelManagerHandle>> loadOwn() override;
     // Keeps the configuration enabled, with its tunnel left up on sleep, whatever
@@ -44,14 +43,13 @@ public:
                                                            nlohmann::json providerConfiguration) override;
 
 private:
-    std::optional<TunnelManagerRecord> own(std::vector<TunnelManagerRecord> records) const;
-    std::shared_ptr<TunnelManagerHandle> handle(TunnelManagerRecord record) const;
+    std::optional<LoadedTunnelConfiguration> own(std::vector<LoadedTunnelConfiguration> loaded) const;
+    std::shared_ptr<TunnelManagerHandle> handle(LoadedTunnelConfiguration loaded) const;
 
     TunnelManagementPort& port_;
     Sleeper& sleeper_;
     std::string providerBundleIdentifier_;
     std::string localizedDescription_;
-    TunnelProgramSession::SequenceSource nextSequence_;
 };
 
 }  // namespace qiv

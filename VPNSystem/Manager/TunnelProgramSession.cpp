@@ -2,56 +2,41 @@
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Log.h"
-#include "CoreKit/SecureRandom.h"
-
-#include <cstring>
 
 namespace qiv {
 
 TunnelProgramSession::TunnelProgramSession(TunnelManagementPort& port, Sleeper& sleeper, std::string id,
-                                           TunnelStatus initial, SequenceSource nextSequence)
-    : port_(port),
-      sleeper_(sleeper),
-      id_(std::move(id)),
-      nextSequence_(std::move(nextSequence)),
-      watch_(port.statusStream(id_)) {
-    state_->status = initial;
-    (void)[](AsyncStream<TunnelStatusEvent> source, std::weak_ptr<State> weak)->QCoro::Task<void> {
-        while (auto event = co_await source.next()) {
-            auto state = weak.lock();
-            if (!state) co_return;
-            std::lock_guard guard(state->lock);
-            state->status = event->status;
-        }
-    }
-    (watch_, state_);
+                                           TunnelStatus initial)
+    : port_(port), sleeper_(sleeper), id_(std::move(id)), status_(initial), watch_(port.statusStream(id_)) {
+    (void)follow(watch_);
 }
 
 TunnelProgramSession::~TunnelProgramSession() {
+    lifetime_.end();
     watch_.cancel();
 }
 
-std::uint64_t TunnelProgramSession::randomSequence() {
-    const Bytes random = SecureRandom::bytes(sizeof(std::uint64_t));
-    std::uint64_t value = 0;
-    std::memcpy(&value, random.data(), sizeof value);
-    return value;
+QCoro::Task<void> TunnelProgramSession::follow(AsyncStream<TunnelStatus> source) {
+    const auto alive = lifetime_.watch();
+    while (auto status = co_await source.next()) {
+        if (!alive) co_return;
+        std::lock_guard guard(lock_);
+        status_ = *status;
+    }
 }
 
 TunnelConnectionStatus TunnelProgramSession::status() const {
-    std::lock_guard guard(state_->lock);
-    return state_->status.status;
+    std::lock_guard guard(lock_);
+    return status_.status;
 }
 
 std::optional<Date> TunnelProgramSession::connectedDate() const {
-    std::lock_guard guard(state_->lock);
-    return state_->status.connectedDate;
+    std::lock_guard guard(lock_);
+    return status_.connectedDate;
 }
 
 QCoro::Task<std::uint64_t> TunnelProgramSession::start(TunnelStartOptions options) {
-    const std::uint64_t sequence = nextSequence_();
-    co_await port_.start(id_, std::move(options), sequence);
-    co_return sequence;
+    co_return co_await port_.start(id_, std::move(options));
 }
 
 void TunnelProgramSession::stop(std::optional<std::uint64_t> startSequence) {
@@ -92,17 +77,7 @@ QCoro::Task<std::optional<TunnelSystemError>> TunnelProgramSession::lastDisconne
 }
 
 AsyncStream<TunnelStatus> TunnelProgramSession::statusUpdates() {
-    AsyncStream<TunnelStatus> updates;
-    AsyncStream<TunnelStatusEvent> source = port_.statusStream(id_);
-    updates.onTermination([source] { source.cancel(); });
-    (void)[](AsyncStream<TunnelStatusEvent> from, AsyncStream<TunnelStatus> to)->QCoro::Task<void> {
-        while (auto event = co_await from.next()) {
-            if (!to.yield(event->status)) co_return;
-        }
-        to.finish();
-    }
-    (source, updates);
-    return updates;
+    return port_.statusStream(id_);
 }
 
 }  // namespace qiv

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "VPNSystem/Manager/TunnelManagementPort.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -11,20 +11,15 @@ namespace qiv {
 
 // The connection of one saved configuration, over the tunnel program's
 // management socket. It follows the configuration's status stream for as long
-// as it lives, so status() is current without asking. The port and the
-// sleeper must outlive it and the calls it started.
+// as it lives, so status() is current without asking. Its starts carry the
+// program's own sequence, so a stop names exactly the start it belongs to.
+// The port and the sleeper must outlive it and the calls it started.
 class TunnelProgramSession final : public TunnelSessionControlling {
 public:
-    using SequenceSource = std::function<std::uint64_t()>;
-
-    TunnelProgramSession(TunnelManagementPort& port, Sleeper& sleeper, std::string id, TunnelStatus initial,
-                         SequenceSource nextSequence);
+    TunnelProgramSession(TunnelManagementPort& port, Sleeper& sleeper, std::string id, TunnelStatus initial);
     ~TunnelProgramSession() override;
     TunnelProgramSession(const TunnelProgramSession&) = delete;
     TunnelProgramSession& operator=(const TunnelProgramSession&) = delete;
-
-    // A random start sequence, so sequences do not repeat across launches.
-    static std::uint64_t randomSequence();
 
     const std::string& id() const { return id_; }
     TunnelConnectionStatus status() const override;
@@ -36,17 +31,15 @@ public:
     AsyncStream<TunnelStatus> statusUpdates() override;
 
 private:
-    struct State {
-        std::mutex lock;
-        TunnelStatus status;
-    };
+    QCoro::Task<void> follow(AsyncStream<TunnelStatus> source);
 
     TunnelManagementPort& port_;
     Sleeper& sleeper_;
     std::string id_;
-    SequenceSource nextSequence_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-    AsyncStream<TunnelStatusEvent> watch_;
+    mutable std::mutex lock_;  // status_
+    TunnelStatus status_;
+    AsyncStream<TunnelStatus> watch_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

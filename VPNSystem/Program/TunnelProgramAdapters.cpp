@@ -2,8 +2,7 @@
 
 namespace qiv {
 
-TunnelProgramAdapters::TunnelProgramAdapters(Settings settings, Sleeper& sleeper,
-                                             TunnelProgramSession::SequenceSource nextSequence)
+TunnelProgramAdapters::TunnelProgramAdapters(Settings settings, Sleeper& sleeper)
     : settings_(std::move(settings)), sleeper_(sleeper) {
     TunnelServiceClient::Settings client;
     client.runFolder = settings_.runFolder;
@@ -11,7 +10,7 @@ TunnelProgramAdapters::TunnelProgramAdapters(Settings settings, Sleeper& sleeper
     client_ = std::make_unique<TunnelServiceClient>(client, sleeper_);
     port_ = std::make_unique<TunnelProgramManagementPort>(*client_, sleeper_, settings_.port);
     store_ = std::make_unique<TunnelProgramManagerStore>(*port_, sleeper_, settings_.providerBundleIdentifier,
-                                                         settings_.localizedDescription, std::move(nextSequence));
+                                                         settings_.localizedDescription);
     reader_ = std::make_unique<ManagerOwnTunnelStateReader>(*store_);
 }
 

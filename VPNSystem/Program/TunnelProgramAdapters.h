@@ -36,8 +36,7 @@ public:
         Nanoseconds configTimeout = TunnelConfigServiceProtocol::callTimeout;
     };
 
-    TunnelProgramAdapters(Settings settings, Sleeper& sleeper,
-                          TunnelProgramSession::SequenceSource nextSequence = TunnelProgramSession::randomSequence);
+    TunnelProgramAdapters(Settings settings, Sleeper& sleeper);
 
     const Settings& settings() const { return settings_; }
     TunnelServiceClient& client() { return *client_; }

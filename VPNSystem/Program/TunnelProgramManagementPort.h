@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "VPNSystem/Manager/TunnelManagementPort.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
 #include "QivTunnel/Client/TunnelClientError.h"
@@ -9,25 +10,18 @@
 #include <QtCore/QMetaObject>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qiv {
 
 // The management port over the tunnel program's management socket. Used from
 // the main thread, where the client lives; status streams are fed there.
-//
-// Start sequences: the program numbers its starts itself, so the port keeps
-// which of its own sequences became which of the program's. A stop that names
-// a sequence the port does not know (too old, or of an earlier launch) stops
-// nothing: it can never end a newer tunnel.
+// Start sequences are the program's own: it ignores a stop that names any
+// start but its current one, so a late stop never ends a newer tunnel.
 class TunnelProgramManagementPort final : public TunnelManagementPort {
 public:
     struct Settings {
@@ -36,8 +30,6 @@ public:
         Nanoseconds messageTimeout = std::chrono::seconds(30);
         // Between attempts to open a status stream while the program is unreachable.
         Nanoseconds streamRetryDelay = std::chrono::seconds(2);
-        // Own start sequences remembered for stops.
-        std::size_t rememberedStarts = 16;
     };
 
     // The client and the sleeper must outlive the port.
@@ -48,11 +40,11 @@ public:
     TunnelProgramManagementPort(const TunnelProgramManagementPort&) = delete;
     TunnelProgramManagementPort& operator=(const TunnelProgramManagementPort&) = delete;
 
-    QCoro::Task<std::vector<TunnelManagerRecord>> loadAll() override;
-    QCoro::Task<TunnelManagerRecord> save(TunnelManagerRecord record) override;
+    QCoro::Task<std::vector<LoadedTunnelConfiguration>> loadAll() override;
+    QCoro::Task<LoadedTunnelConfiguration> save(TunnelVPNConfiguration configuration) override;
     // Removing a configuration that is already gone succeeds: it is gone.
     QCoro::Task<void> remove(std::string id) override;
-    QCoro::Task<void> start(std::string id, TunnelStartOptions options, std::uint64_t startSequence) override;
+    QCoro::Task<std::uint64_t> start(std::string id, TunnelStartOptions options) override;
     QCoro::Task<void> stop(std::string id, std::optional<std::uint64_t> startSequence) override;
     QCoro::Task<std::optional<Bytes>> sendMessage(std::string id, Bytes message) override;
     QCoro::Task<std::optional<TunnelSystemError>> lastDisconnectError(std::string id) override;
@@ -60,11 +52,8 @@ public:
     // that read are older than it and dropped); after a break in the program's
     // stream an active tunnel is given as disconnected (it went with the
     // program), and once the stream is back the status is read again and
-    // given when it changed. Repeats of
-    // the same status are left out. Each event's start sequence is that of the
-    // newest start this port asked for of the configuration (the program's
-    // events do not name their start); none before the first.
-    AsyncStream<TunnelStatusEvent> statusStream(std::string id) override;
+    // given when it changed. Repeats of the same status are left out.
+    AsyncStream<TunnelStatus> statusStream(std::string id) override;
 
     // The one translation of the client's failures into the management's codes.
     static TunnelManagerError mapClientError(const TunnelClientError& error);
@@ -72,29 +61,21 @@ public:
     // this process or did not answer in time; the description is for the user.
     static constexpr int unreachableCode = 0;
 
-    static TunnelManagerRecord recordOf(const TunnelVPNConfiguration& configuration, TunnelStatus status);
-    static TunnelVPNConfiguration configurationOf(const TunnelManagerRecord& record);
-
 private:
     struct Watch;
 
-    QCoro::Task<TunnelStatus> statusOf(std::string id);
     QCoro::Task<void> follow(std::shared_ptr<Watch> watch);
     QCoro::Task<void> reread(std::shared_ptr<Watch> watch);
-    std::optional<std::uint64_t> newestStart(const std::string& id) const;
     void forget(const Watch* watch);
 
     TunnelServiceClient& client_;
     Sleeper& sleeper_;
     Settings settings_;
-    // Own sequence -> the program's, oldest first.
-    std::deque<std::pair<std::uint64_t, std::uint64_t>> starts_;
-    std::map<std::string, std::uint64_t> newest_;
     // Held until their stream ends (the consumer cancels) or the port goes.
     std::vector<std::shared_ptr<Watch>> watches_;
     QMetaObject::Connection interrupted_;
     QMetaObject::Connection restored_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

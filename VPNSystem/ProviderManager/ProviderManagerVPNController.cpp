@@ -59,7 +59,6 @@ ProviderManagerVPNController::ProviderManagerVPNController(Dependencies dependen
       clock_(dependencies.clock),
       sleeper_(dependencies.sleeper),
       serverNow_(std::move(dependencies.serverNow)),
-      nextSequence_(std::move(dependencies.nextSequence)),
       providerBundleIdentifier_(std::move(providerBundleIdentifier)),
       // The tunnel program takes only an absolute path without "." or "..".
       configStore_(std::filesystem::absolute(directory).lexically_normal()),
@@ -81,17 +80,18 @@ bool ProviderManagerVPNController::isCurrent(std::int64_t token, const CancelTok
 
 // MARK: - Managers
 
-bool ProviderManagerVPNController::isOwn(const TunnelManagerRecord& record) const {
-    return record.protocol && record.protocol->providerBundleIdentifier == providerBundleIdentifier_;
+bool ProviderManagerVPNController::isOwn(const TunnelVPNConfiguration& configuration) const {
+    return configuration.protocolConfiguration.providerBundleIdentifier == providerBundleIdentifier_;
 }
 
-ProviderManagerVPNController::Handle ProviderManagerVPNController::handle(TunnelManagerRecord record) const {
-    auto session = std::make_shared<TunnelProgramSession>(port_, sleeper_, record.id, record.status, nextSequence_);
-    return std::make_shared<TunnelProgramManagerHandle>(std::move(record), std::move(session));
+ProviderManagerVPNController::Handle ProviderManagerVPNController::handle(LoadedTunnelConfiguration loaded) const {
+    auto session =
+        std::make_shared<TunnelProgramSession>(port_, sleeper_, loaded.configuration.identifier, loaded.status);
+    return std::make_shared<TunnelProgramManagerHandle>(std::move(loaded.configuration), std::move(session));
 }
 
 void ProviderManagerVPNController::cache(Handle manager) {
-    const std::string id = manager->record().id;
+    const std::string id = manager->configuration().identifier;
     {
         std::lock_guard guard(lock_);
         cachedManager_ = std::move(manager);
@@ -106,22 +106,24 @@ void ProviderManagerVPNController::cache(Handle manager) {
     for (auto& shot : waiting) shot.resolve(true);
 }
 
-QCoro::Task<std::optional<TunnelManagerRecord>> ProviderManagerVPNController::loadUniqueManager() {
-    auto keep = shared_from_this();
-    std::vector<TunnelManagerRecord> records = co_await port_.loadAll();
-    std::optional<TunnelManagerRecord> kept;
+QCoro::Task<std::optional<LoadedTunnelConfiguration>> ProviderManagerVPNController::loadUniqueManager() {
+    const auto alive = lifetime_.watch();
+    TunnelManagementPort& port = port_;  // outlives the controller
+    std::vector<LoadedTunnelConfiguration> loaded = co_await port.loadAll();
+    if (!alive) co_return std::nullopt;
+    std::optional<LoadedTunnelConfiguration> kept;
     std::vector<std::string> extra;
-    for (auto& record : records) {
-        if (!isOwn(record)) continue;  // another program's configuration is never ours to take
+    for (auto& entry : loaded) {
+        if (!isOwn(entry.configuration)) continue;  // another program's configuration is never ours to take
         if (!kept) {
-            kept = std::move(record);
+            kept = std::move(entry);
         } else {
-            extra.push_back(record.id);
+            extra.push_back(entry.configuration.identifier);
         }
     }
     for (const auto& id : extra) {
         try {
-            co_await port_.remove(id);
+            co_await port.remove(id);
         } catch (...) {
             // the next one is still tried
         }
@@ -153,34 +155,36 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
 
 QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::preparedManager(
     std::string serverAddress) {
-    auto keep = shared_from_this();
-    std::optional<TunnelManagerRecord> found;
+    const auto alive = lifetime_.watch();
+    TunnelManagementPort& port = port_;  // outlives the controller
+    std::optional<LoadedTunnelConfiguration> found;
     try {
         found = co_await loadUniqueManager();
     } catch (...) {
         throw mapTunnelManagerError(std::current_exception());
     }
-    TunnelManagerRecord record = found.value_or(TunnelManagerRecord{});
-    TunnelProviderProtocol protocol = record.protocol.value_or(TunnelProviderProtocol{});
+    if (!alive) throw CancelledError();
+    TunnelVPNConfiguration configuration = found.value_or(LoadedTunnelConfiguration{}).configuration;
+    TunnelVPNProtocolConfiguration& protocol = configuration.protocolConfiguration;
     protocol.providerBundleIdentifier = providerBundleIdentifier_;
     protocol.serverAddress = std::move(serverAddress);
     protocol.disconnectOnSleep = false;
     // No start options: the tunnel program finds the shared file by this
     // entry, which replaces the whole provider configuration.
     protocol.providerConfiguration = SharedTunnelConfigStore::providerConfiguration(configStore_.directory());
-    record.protocol = std::move(protocol);
-    record.localizedDescription = localizedDescription;
-    record.enabled = true;
+    configuration.localizedDescription = localizedDescription;
+    configuration.enabled = true;
 
-    std::optional<TunnelManagerRecord> reloaded;
+    std::optional<LoadedTunnelConfiguration> reloaded;
     try {
-        const TunnelManagerRecord saved = co_await port_.save(std::move(record));
-        for (auto& candidate : co_await port_.loadAll()) {
-            if (candidate.id == saved.id) reloaded = std::move(candidate);
+        const std::string saved = (co_await port.save(std::move(configuration))).configuration.identifier;
+        for (auto& candidate : co_await port.loadAll()) {
+            if (candidate.configuration.identifier == saved) reloaded = std::move(candidate);
         }
     } catch (...) {
         throw mapTunnelManagerError(std::current_exception());
     }
+    if (!alive) throw CancelledError();
     if (!reloaded) {
         // Removed by someone else between the save and the reload.
         throw mapTunnelManagerError(std::make_exception_ptr(
@@ -192,10 +196,11 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
 }
 
 QCoro::Task<bool> ProviderManagerVPNController::hasPermission() {
-    auto keep = shared_from_this();
+    const auto alive = lifetime_.watch();
     try {
         const auto records = co_await port_.loadAll();
-        co_return std::any_of(records.begin(), records.end(), [this](const auto& r) { return isOwn(r); });
+        if (!alive) co_return false;
+        co_return std::any_of(records.begin(), records.end(), [this](const auto& r) { return isOwn(r.configuration); });
     } catch (...) {
         co_return false;
     }
@@ -413,15 +418,15 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::shared_ptr<Foll
             changed.cancel();
         });
         OneShot<bool> moved(false);
-        (void)[](OneShot<bool> shot, AsyncStream<TunnelStatusEvent> stream, OneShot<bool> done)->QCoro::Task<void> {
+        (void)[](OneShot<bool> shot, AsyncStream<TunnelStatus> stream, OneShot<bool> done)->QCoro::Task<void> {
             co_await shot;
             stream.cancel();
             done.resolve(true);
         }
         (changed, source, moved);
-        while (auto event = co_await source.next()) {
+        while (auto status = co_await source.next()) {
             if (!alive) break;
-            if (!out.yield(map(event->status, clock_.now()))) break;
+            if (!out.yield(map(*status, clock_.now()))) break;
         }
         if (!alive) break;
         co_await moved;  // the program ended the stream: wait for the next configuration

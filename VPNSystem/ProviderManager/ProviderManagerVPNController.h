@@ -60,7 +60,6 @@ public:
         Clock& clock;
         Sleeper& sleeper;
         ServerNow serverNow;  // the backend's clock, against which profile times are given
-        TunnelProgramSession::SequenceSource nextSequence = TunnelProgramSession::randomSequence;
     };
 
     // `directory` holds the shared configuration (and the tunnel's disconnect
@@ -118,11 +117,11 @@ private:
     ProviderManagerVPNController(Dependencies dependencies, std::string providerBundleIdentifier,
                                  const std::filesystem::path& directory, XrayConfigBuilder::LogLevel logLevel);
 
-    bool isOwn(const TunnelManagerRecord& record) const;
-    Handle handle(TunnelManagerRecord record) const;
+    bool isOwn(const TunnelVPNConfiguration& configuration) const;
+    Handle handle(LoadedTunnelConfiguration loaded) const;
     void cache(Handle manager);
     // The first own configuration; every later own one is removed.
-    QCoro::Task<std::optional<TunnelManagerRecord>> loadUniqueManager();
+    QCoro::Task<std::optional<LoadedTunnelConfiguration>> loadUniqueManager();
     QCoro::Task<Handle> existingManager();
     // existingManager() with its failure turned into none.
     QCoro::Task<Handle> existingManagerOrNone();
@@ -142,7 +141,6 @@ private:
     Clock& clock_;
     Sleeper& sleeper_;
     ServerNow serverNow_;
-    TunnelProgramSession::SequenceSource nextSequence_;
     const std::string providerBundleIdentifier_;
     SharedTunnelConfigStore configStore_;
     const XrayConfigBuilder::LogLevel logLevel_;

@@ -43,7 +43,7 @@ protected:
 
     std::string saveOwn(const nlohmann::json& configuration) {
         auto handle = runTask(store.save(std::nullopt, configuration));
-        return std::dynamic_pointer_cast<TunnelProgramManagerHandle>(handle)->record().id;
+        return std::dynamic_pointer_cast<TunnelProgramManagerHandle>(handle)->configuration().identifier;
     }
 
     std::optional<DomainError> confirmFailure(TunnelAuthenticationGuard& guard) {
@@ -58,8 +58,7 @@ protected:
     ServiceHarness h;
     TunnelServiceClient client{{.runFolder = h.temp.path() / "run", .serverUid = ::geteuid()}, h.clock};
     TunnelProgramManagementPort port{client, h.clock};
-    std::uint64_t nextSequence = 1;
-    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器", [this] { return nextSequence++; }};
+    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器"};
     ManagerOwnTunnelStateReader reader{store};
 };
 
@@ -68,7 +67,7 @@ TEST_F(ManagerOwnTunnelStateTest, ReadsTheOwnConfigurationsStatusAndProviderConf
     const std::string id = saveOwn(naming);
     EXPECT_EQ(runTask(reader.readOwn({})), (OwnTunnelState{Kind::Disconnected, naming}));
 
-    runTask(port.start(id, {}, 1));
+    runTask(port.start(id, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     EXPECT_EQ(runTask(reader.readOwn({})), (OwnTunnelState{Kind::Connected, naming}));
 
@@ -93,7 +92,7 @@ TEST_F(ManagerOwnTunnelStateTest, TheGuardConfirmsATunnelThatIsDownAndWithdrawn)
 
 TEST_F(ManagerOwnTunnelStateTest, TheGuardWaitsUntilTheTunnelIsStoppedAndTheConfigurationWithdrawn) {
     const std::string id = saveOwn(naming);
-    runTask(port.start(id, {}, 1));
+    const std::uint64_t sequence = runTask(port.start(id, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
 
     // While it reads, the controller stops the tunnel, then withdraws the configuration id.
@@ -101,7 +100,7 @@ TEST_F(ManagerOwnTunnelStateTest, TheGuardWaitsUntilTheTunnelIsStoppedAndTheConf
     TunnelAuthenticationGuard guard(reader, 10, h.clock, [&](CancelToken) -> QCoro::Task<void> {
         ++pauses;
         if (pauses == 1) {
-            co_await port.stop(id, 1);
+            co_await port.stop(id, sequence);
             while ((co_await port.loadAll()).at(0).status.status != Status::Disconnected) {}
         }
         if (pauses == 3) co_await store.save(std::nullopt, withdrawn);
@@ -112,7 +111,7 @@ TEST_F(ManagerOwnTunnelStateTest, TheGuardWaitsUntilTheTunnelIsStoppedAndTheConf
 
 TEST_F(ManagerOwnTunnelStateTest, TheGuardGivesUpOnATunnelThatStaysUpOrAProgramThatIsGone) {
     const std::string id = saveOwn(withdrawn);
-    runTask(port.start(id, {}, 1));
+    runTask(port.start(id, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     int pauses = 0;
     TunnelAuthenticationGuard guard(reader, 3, h.clock, [&](CancelToken) -> QCoro::Task<void> {

@@ -66,10 +66,9 @@ TEST(ProviderManagerConnect, WritesTheSharedFileOwnerOnlyBeforeStartingAndSuccee
     const auto& saved = f.port.saved[0];
     EXPECT_TRUE(saved.enabled);
     EXPECT_EQ(saved.localizedDescription, ProviderManagerVPNController::localizedDescription);
-    ASSERT_TRUE(saved.protocol);
-    EXPECT_EQ(saved.protocol->providerBundleIdentifier, ownBundle);
-    EXPECT_EQ(saved.protocol->serverAddress, profile.outbound.address);
-    EXPECT_FALSE(saved.protocol->disconnectOnSleep);
+    EXPECT_EQ(saved.protocolConfiguration.providerBundleIdentifier, ownBundle);
+    EXPECT_EQ(saved.protocolConfiguration.serverAddress, profile.outbound.address);
+    EXPECT_FALSE(saved.protocolConfiguration.disconnectOnSleep);
     EXPECT_EQ(f.port.started, std::vector<TunnelStartOptions>{TunnelStartOptions{}})
         << "the tunnel finds its configuration in the file, not in start options";
     EXPECT_EQ(f.port.messages, std::vector<TunnelMessage::Kind>{TunnelMessage::Kind::Probe});

@@ -49,9 +49,10 @@ TEST(ProviderManagerController, AnotherProgramsConfigurationIsNeverTakenOver) {
     ASSERT_EQ(f.port.records.size(), 2u);
     EXPECT_EQ(f.port.records[0], foreign) << "left exactly as it was";
     const auto& ours = f.port.records[1];
-    EXPECT_EQ(ours.id, "cfg-1");
-    EXPECT_EQ(ours.protocol->providerBundleIdentifier, ownBundle);
-    EXPECT_EQ(ours.protocol->serverAddress, ProviderManagerVPNController::localizedDescription);
+    EXPECT_EQ(ours.configuration.identifier, "cfg-1");
+    EXPECT_EQ(ours.configuration.protocolConfiguration.providerBundleIdentifier, ownBundle);
+    EXPECT_EQ(ours.configuration.protocolConfiguration.serverAddress,
+              ProviderManagerVPNController::localizedDescription);
     EXPECT_TRUE(runTask(f.controller->hasPermission()));
     EXPECT_EQ(f.port.count("remove"), 0u);
 }
@@ -65,11 +66,12 @@ TEST(ProviderManagerController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRem
     EXPECT_EQ(f.port.count("remove c"), 1u);
     EXPECT_EQ(f.port.count("remove x"), 0u);
     ASSERT_EQ(f.port.saved.size(), 1u);
-    EXPECT_EQ(f.port.saved[0].id, "a");
-    EXPECT_EQ(f.port.saved[0].protocol->providerConfiguration,
+    EXPECT_EQ(f.port.saved[0].identifier, "a");
+    EXPECT_EQ(f.port.saved[0].protocolConfiguration.providerConfiguration,
               (nlohmann::json{{SharedTunnelConfigStore::providerConfigurationKey, f.folder.path().string()}}))
         << "the whole provider configuration names the shared folder for the tunnel program";
-    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocol->providerConfiguration), f.folder.path());
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocolConfiguration.providerConfiguration),
+              f.folder.path());
     EXPECT_TRUE(f.port.saved[0].enabled);
 }
 
@@ -82,7 +84,7 @@ TEST(ProviderManagerController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
                                            "state/../shared", XrayConfigBuilder::LogLevel::Warning);
     runTask(controller->requestPermission());
     ASSERT_EQ(f.port.saved.size(), 1u);
-    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocol->providerConfiguration),
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocolConfiguration.providerConfiguration),
               fs::current_path() / "shared");
     EXPECT_EQ(controller->configStore().fileURL(), fs::current_path() / "shared" / "tunnel" / "shared-config.json");
 }

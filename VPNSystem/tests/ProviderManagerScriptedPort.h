@@ -21,38 +21,43 @@ namespace qiv::test {
 // program's does), and replies to messages from a script.
 class ProviderManagerScriptedPort final : public TunnelManagementPort {
 public:
-    QCoro::Task<std::vector<TunnelManagerRecord>> loadAll() override {
+    QCoro::Task<std::vector<LoadedTunnelConfiguration>> loadAll() override {
         calls.push_back("loadAll");
         if (failLoad) throw TunnelManagerError(TunnelManagerError::ConfigurationReadWriteFailed, "读不到配置");
         auto copy = records;
         co_return copy;
     }
-    QCoro::Task<TunnelManagerRecord> save(TunnelManagerRecord record) override {
+    QCoro::Task<LoadedTunnelConfiguration> save(TunnelVPNConfiguration configuration) override {
         calls.push_back("save");
         if (saveError) throw *saveError;
-        if (record.id.empty()) {
-            record.id = "cfg-" + std::to_string(++lastId);
-            record.status = {TunnelConnectionStatus::Disconnected, std::nullopt};  // a new one's tunnel is down
-            records.push_back(record);
+        LoadedTunnelConfiguration kept{configuration, {TunnelConnectionStatus::Disconnected, std::nullopt}};
+        if (configuration.identifier.empty()) {
+            kept.configuration.identifier = "cfg-" + std::to_string(++lastId);  // a new one's tunnel is down
+            records.push_back(kept);
         } else {
-            for (auto& kept : records)
-                if (kept.id == record.id) kept = record;
+            for (auto& record : records) {
+                if (record.configuration.identifier != configuration.identifier) continue;
+                record.configuration = configuration;
+                kept = record;
+            }
         }
-        saved.push_back(record);
-        co_return record;
+        saved.push_back(kept.configuration);
+        co_return kept;
     }
     QCoro::Task<void> remove(std::string id) override {
         calls.push_back("remove " + id);
         if (failRemove.count(id)) throw TunnelManagerError(TunnelManagerError::ConfigurationUnknown, "删不掉");
-        std::erase_if(records, [&](const auto& r) { return r.id == id; });
+        std::erase_if(records, [&](const auto& r) { return r.configuration.identifier == id; });
         co_return;
     }
-    QCoro::Task<void> start(std::string id, TunnelStartOptions options, std::uint64_t sequence) override {
+    // Numbers its starts as the program does, from 101.
+    QCoro::Task<std::uint64_t> start(std::string id, TunnelStartOptions options) override {
+        const std::uint64_t sequence = ++lastSequence;
         calls.push_back("start " + id + " " + std::to_string(sequence));
         started.push_back(options);
         if (startError) throw *startError;
         if (onStart) onStart(id);
-        co_return;
+        co_return sequence;
     }
     QCoro::Task<void> stop(std::string id, std::optional<std::uint64_t> sequence) override {
         calls.push_back("stop " + id + " " + (sequence ? std::to_string(*sequence) : "any"));
@@ -75,10 +80,10 @@ public:
         auto copy = lastError;
         co_return copy;
     }
-    AsyncStream<TunnelStatusEvent> statusStream(std::string id) override {
-        AsyncStream<TunnelStatusEvent> stream;
+    AsyncStream<TunnelStatus> statusStream(std::string id) override {
+        AsyncStream<TunnelStatus> stream;
         for (const auto& record : records)
-            if (record.id == id) stream.yield({record.status, std::nullopt});
+            if (record.configuration.identifier == id) stream.yield(record.status);
         streams[id].push_back(stream);
         return stream;
     }
@@ -86,8 +91,8 @@ public:
     // Sets the configuration's status and tells every live stream of it.
     void publish(const std::string& id, TunnelConnectionStatus status, std::optional<Date> since = {}) {
         for (auto& record : records)
-            if (record.id == id) record.status = {status, since};
-        for (auto& stream : streams[id]) stream.yield({{status, since}, std::nullopt});
+            if (record.configuration.identifier == id) record.status = {status, since};
+        for (auto& stream : streams[id]) stream.yield({status, since});
     }
     std::size_t liveStreams(const std::string& id) {
         std::size_t live = 0;
@@ -108,13 +113,13 @@ public:
         heldReplies.clear();
     }
 
-    std::vector<TunnelManagerRecord> records;
-    std::vector<TunnelManagerRecord> saved;
+    std::vector<LoadedTunnelConfiguration> records;
+    std::vector<TunnelVPNConfiguration> saved;
     std::vector<TunnelStartOptions> started;
     std::vector<std::string> calls;
     std::vector<TunnelMessage::Kind> messages;
     std::vector<OneShot<std::optional<Bytes>>> heldReplies;
-    std::map<std::string, std::vector<AsyncStream<TunnelStatusEvent>>> streams;
+    std::map<std::string, std::vector<AsyncStream<TunnelStatus>>> streams;
     std::function<std::optional<Bytes>(const TunnelMessage&)> answer;  // none: replies are held
     std::function<void(const std::string&)> onStart;
     std::function<void(const std::string&)> onStop;
@@ -124,6 +129,7 @@ public:
     std::set<std::string> failRemove;
     bool failLoad = false;
     int lastId = 0;
+    std::uint64_t lastSequence = 100;
 };
 
 }  // namespace qiv::test

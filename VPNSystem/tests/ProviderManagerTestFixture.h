@@ -17,12 +17,12 @@ namespace qiv::test {
 inline const std::string ownBundle = "com.veltrasso.client.tunnel";
 inline const std::string otherBundle = "com.other.vpn.tunnel";
 
-inline TunnelManagerRecord record(std::string id, std::optional<std::string> bundle,
-                                  TunnelConnectionStatus status = TunnelConnectionStatus::Disconnected) {
-    TunnelManagerRecord r;
-    r.id = std::move(id);
-    if (bundle) r.protocol = TunnelProviderProtocol{bundle, "vpn.example", nlohmann::json{{"keep", 1}}, true};
-    r.localizedDescription = "别人的 VPN";
+inline LoadedTunnelConfiguration record(std::string id, std::optional<std::string> bundle,
+                                        TunnelConnectionStatus status = TunnelConnectionStatus::Disconnected) {
+    LoadedTunnelConfiguration r;
+    r.configuration.identifier = std::move(id);
+    if (bundle) r.configuration.protocolConfiguration = {*bundle, "vpn.example", nlohmann::json{{"keep", 1}}, true};
+    r.configuration.localizedDescription = "别人的 VPN";
     r.status = {status, std::nullopt};
     return r;
 }
@@ -59,10 +59,8 @@ struct ProviderFixture {
     ProviderManagerScriptedPort port;
     TemporaryFolder folder;
     Nanoseconds serverAhead{0};
-    std::uint64_t sequence = 100;
     std::shared_ptr<ProviderManagerVPNController> controller = ProviderManagerVPNController::make(
-        {port, clock, clock, [this] { return clock.now() + std::chrono::duration_cast<Date::duration>(serverAhead); },
-         [this] { return ++sequence; }},
+        {port, clock, clock, [this] { return clock.now() + std::chrono::duration_cast<Date::duration>(serverAhead); }},
         ownBundle, folder.path(), XrayConfigBuilder::LogLevel::Warning);
 
     ~ProviderFixture() {

@@ -53,8 +53,7 @@ protected:
     ServiceHarness h;
     TunnelServiceClient client{{.runFolder = h.temp.path() / "run", .serverUid = ::geteuid()}, h.clock};
     TunnelProgramManagementPort port{client, h.clock};
-    std::uint64_t nextSequence = 100;
-    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器", [this] { return nextSequence++; }};
+    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器"};
 };
 
 TEST_F(TunnelProgramPortTest, LoadSaveAndRemoveTheOwnConfigurationThroughTheStore) {
@@ -62,48 +61,32 @@ TEST_F(TunnelProgramPortTest, LoadSaveAndRemoveTheOwnConfigurationThroughTheStor
 
     const auto saved = saveOwn();
     ASSERT_TRUE(saved);
-    EXPECT_FALSE(saved->record().id.empty());
+    EXPECT_FALSE(saved->configuration().identifier.empty());
     EXPECT_EQ(saved->providerConfiguration(), meta);
-    EXPECT_EQ(saved->record().status.status, Status::Disconnected);
+    EXPECT_EQ(saved->session()->status(), Status::Disconnected);
 
-    const auto records = runTask(port.loadAll());
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(records[0].enabled);
-    EXPECT_EQ(records[0].localizedDescription, "Qiv 浏览器");
-    ASSERT_TRUE(records[0].protocol);
-    EXPECT_EQ(records[0].protocol->providerBundleIdentifier, bundle);
-    EXPECT_EQ(records[0].protocol->serverAddress, "Qiv 浏览器");
-    EXPECT_FALSE(records[0].protocol->disconnectOnSleep);
+    const auto loaded = runTask(port.loadAll());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].status, (TunnelStatus{Status::Disconnected, std::nullopt}));
+    const TunnelVPNConfiguration& record = loaded[0].configuration;
+    EXPECT_TRUE(record.enabled);
+    EXPECT_EQ(record.localizedDescription, "Qiv 浏览器");
+    EXPECT_EQ(record.protocolConfiguration.providerBundleIdentifier, bundle);
+    EXPECT_EQ(record.protocolConfiguration.serverAddress, "Qiv 浏览器");
+    EXPECT_FALSE(record.protocolConfiguration.disconnectOnSleep);
 
     // A later save replaces the provider configuration whole and keeps the id.
     const nlohmann::json cleared = {{"com.veltrasso.tunnel-meta", {{"formatVersion", 2}}}};
     const auto again = saveOwn(cleared);
-    EXPECT_EQ(again->record().id, saved->record().id);
-    const auto loaded = runTask(store.loadOwn());
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->providerConfiguration(), cleared);
+    EXPECT_EQ(again->configuration().identifier, saved->configuration().identifier);
+    const auto own = runTask(store.loadOwn());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->providerConfiguration(), cleared);
     EXPECT_EQ(runTask(port.loadAll()).size(), 1u);
 
-    runTask(port.remove(saved->record().id));
+    runTask(port.remove(saved->configuration().identifier));
     EXPECT_EQ(runTask(store.loadOwn()), nullptr);
-    runTask(port.remove(saved->record().id));  // already gone: nothing to do, no failure
-}
-
-TEST_F(TunnelProgramPortTest, RecordsAndConfigurationsConvertBothWays) {
-    TunnelManagerRecord record;
-    record.id = "id-1";
-    record.localizedDescription = "Qiv 浏览器";
-    record.enabled = true;
-    record.protocol = TunnelProviderProtocol{bundle, "203.0.113.1", meta, true};
-    const TunnelStatus status{Status::Connected, h.clock.now()};
-    record.status = status;
-    EXPECT_EQ(TunnelProgramManagementPort::recordOf(TunnelProgramManagementPort::configurationOf(record), status),
-              record);
-
-    TunnelManagerRecord bare;
-    bare.id = "id-2";
-    EXPECT_EQ(TunnelProgramManagementPort::recordOf(TunnelProgramManagementPort::configurationOf(bare), {}), bare)
-        << "a configuration without a protocol stays without one";
+    runTask(port.remove(saved->configuration().identifier));  // already gone: nothing to do, no failure
 }
 
 TEST_F(TunnelProgramPortTest, StartsAndStopsByTheirSequences) {
@@ -113,53 +96,53 @@ TEST_F(TunnelProgramPortTest, StartsAndStopsByTheirSequences) {
     options[TunnelConfigTransport::configIdKey] = std::string("c-1");
 
     const std::uint64_t first = runTask(session->start(options));
-    EXPECT_EQ(first, 100u);
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     ASSERT_EQ(h.runner.starts.size(), 1u);
+    EXPECT_EQ(h.runner.starts[0].startSequence, first) << "the program's own sequence";
     EXPECT_EQ(h.runner.starts[0].options, options);
-    EXPECT_EQ(h.runner.starts[0].configurationId, handle->record().id);
+    EXPECT_EQ(h.runner.starts[0].configurationId, handle->configuration().identifier);
 
     const std::uint64_t second = runTask(session->start(options));
-    EXPECT_EQ(second, 101u);
     ASSERT_TRUE(spinUntil([&] { return h.runner.starts.size() == 2 && h.runner.status() == Status::Connected; }));
+    EXPECT_EQ(h.runner.starts[1].startSequence, second);
     const int stopsBefore = h.runner.stops;
 
     // The first attempt's stop comes late: it ends nothing newer.
-    runTask(port.stop(handle->record().id, first));
-    // A sequence this port never handed out stops nothing either.
-    runTask(port.stop(handle->record().id, 99));
+    runTask(port.stop(handle->configuration().identifier, first));
+    // A sequence the program never handed out stops nothing either.
+    runTask(port.stop(handle->configuration().identifier, 99));
     settle();
     EXPECT_EQ(h.runner.stops, stopsBefore);
     EXPECT_EQ(h.runner.status(), Status::Connected);
 
-    runTask(port.stop(handle->record().id, second));
+    runTask(port.stop(handle->configuration().identifier, second));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Disconnected; }));
     EXPECT_EQ(h.runner.stops, stopsBefore + 1);
 
     // Without a sequence, whatever runs of this configuration stops.
     runTask(session->start(options));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
-    runTask(port.stop(handle->record().id, std::nullopt));
+    runTask(port.stop(handle->configuration().identifier, std::nullopt));
     EXPECT_TRUE(spinUntil([&] { return h.runner.status() == Status::Disconnected; }));
 }
 
 TEST_F(TunnelProgramPortTest, TheProgramsRefusalsBecomeManagementErrors) {
     const auto handle = saveOwn();
-    const std::string id = handle->record().id;
+    const std::string id = handle->configuration().identifier;
 
-    TunnelManagerRecord disabled = handle->record();
+    TunnelVPNConfiguration disabled = handle->configuration();
     disabled.enabled = false;
     runTask(port.save(disabled));
-    EXPECT_EQ(failureOf(port.start(id, {}, 1)).code(), TunnelManagerError::ConfigurationDisabled);
+    EXPECT_EQ(failureOf(port.start(id, {})).code(), TunnelManagerError::ConfigurationDisabled);
 
     runTask(port.remove(id));
-    const TunnelManagerError gone = failureOf(port.start(id, {}, 2));
+    const TunnelManagerError gone = failureOf(port.start(id, {}));
     EXPECT_EQ(gone.code(), TunnelManagerError::ConfigurationStale);
     EXPECT_EQ(gone.description(), "VPN 配置不存在");
     EXPECT_TRUE(h.runner.starts.empty());
 
-    TunnelManagerRecord invalid;
-    invalid.protocol = TunnelProviderProtocol{bundle, std::nullopt, nlohmann::json::array({1}), false};
+    TunnelVPNConfiguration invalid;
+    invalid.protocolConfiguration = {bundle, std::nullopt, nlohmann::json::array({1}), false};
     EXPECT_EQ(failureOf(port.save(invalid)).code(), TunnelManagerError::ConfigurationInvalid);
 
     // No program at all: the user is told that the service does not run.
@@ -248,9 +231,9 @@ TEST_F(TunnelProgramPortTest, TheLastDisconnectErrorComesFromTheProgram) {
 
 TEST_F(TunnelProgramPortTest, TheStatusStreamGivesTheCurrentStatusThenEveryChangeInOrderOnTheMainThread) {
     const auto handle = saveOwn();
-    const std::string id = handle->record().id;
+    const std::string id = handle->configuration().identifier;
     auto stream = port.statusStream(id);
-    std::vector<TunnelStatusEvent> events;
+    std::vector<TunnelStatus> events;
     bool offMainThread = false;
     auto consume = [&]() -> QCoro::Task<void> {
         while (auto event = co_await stream.next()) {
@@ -260,31 +243,30 @@ TEST_F(TunnelProgramPortTest, TheStatusStreamGivesTheCurrentStatusThenEveryChang
     };
     auto consuming = consume();
     ASSERT_TRUE(spinUntil([&] { return events.size() == 1; }));
-    EXPECT_EQ(events[0], (TunnelStatusEvent{{Status::Disconnected, std::nullopt}, std::nullopt}));
+    EXPECT_EQ(events[0], (TunnelStatus{Status::Disconnected, std::nullopt}));
 
-    runTask(port.start(id, {}, 7));
-    ASSERT_TRUE(spinUntil([&] { return events.back().status.status == Status::Connected; }));
-    runTask(port.stop(id, 7));
-    ASSERT_TRUE(spinUntil([&] { return events.back().status.status == Status::Disconnected; }));
+    const std::uint64_t sequence = runTask(port.start(id, {}));
+    ASSERT_TRUE(spinUntil([&] { return events.back().status == Status::Connected; }));
+    runTask(port.stop(id, sequence));
+    ASSERT_TRUE(spinUntil([&] { return events.back().status == Status::Disconnected; }));
 
     std::vector<Status> seen;
-    for (const auto& event : events) seen.push_back(event.status.status);
+    for (const auto& event : events) seen.push_back(event.status);
     // Each change once, though the program repeats some.
     EXPECT_EQ(seen, (std::vector<Status>{Status::Disconnected, Status::Connecting, Status::Connected,
                                          Status::Disconnecting, Status::Disconnected}));
     EXPECT_FALSE(offMainThread);
-    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_EQ(events[i].startSequence, 7u) << i;
     const auto connected =
-        std::find_if(events.begin(), events.end(), [](const auto& e) { return e.status.status == Status::Connected; });
-    EXPECT_EQ(connected->status.connectedDate, h.clock.now());
+        std::find_if(events.begin(), events.end(), [](const auto& e) { return e.status == Status::Connected; });
+    EXPECT_EQ(connected->connectedDate, h.clock.now());
 
     // Another configuration's changes never reach this stream.
     const std::size_t before = events.size();
-    TunnelManagerRecord other;
+    TunnelVPNConfiguration other;
     other.enabled = true;
-    other.protocol = TunnelProviderProtocol{"com.example.other", std::nullopt, nlohmann::json::object(), false};
+    other.protocolConfiguration = {"com.example.other", std::nullopt, nlohmann::json::object(), false};
     const auto saved = runTask(port.save(other));
-    runTask(port.start(saved.id, {}, 8));
+    runTask(port.start(saved.configuration.identifier, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     settle();
     EXPECT_EQ(events.size(), before);
@@ -297,7 +279,7 @@ TEST_F(TunnelProgramPortTest, AStreamOpenedWhileTheProgramIsDownStartsWhenItCome
     runTask(h.service->shutdown());
     h.service.reset();
     auto stream = port.statusStream("id-x");
-    std::vector<TunnelStatusEvent> events;
+    std::vector<TunnelStatus> events;
     auto consume = [&]() -> QCoro::Task<void> {
         while (auto event = co_await stream.next()) events.push_back(*event);
     };
@@ -308,20 +290,20 @@ TEST_F(TunnelProgramPortTest, AStreamOpenedWhileTheProgramIsDownStartsWhenItCome
     h.start();
     h.clock.advance(2s);  // the stream's retry delay
     ASSERT_TRUE(spinUntil([&] { return events.size() == 1; }));
-    EXPECT_EQ(events[0].status.status, Status::Invalid) << "no such configuration";
+    EXPECT_EQ(events[0].status, Status::Invalid) << "no such configuration";
     stream.cancel();
     ASSERT_TRUE(spinUntil([&] { return consuming.isReady(); }));
 }
 
 TEST_F(TunnelProgramPortTest, AfterTheProgramRestartsTheStreamReadsTheStatusAfresh) {
     const auto handle = saveOwn();
-    const std::string id = handle->record().id;
-    runTask(port.start(id, {}, 3));
+    const std::string id = handle->configuration().identifier;
+    runTask(port.start(id, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     auto stream = port.statusStream(id);
     std::vector<Status> seen;
     auto consume = [&]() -> QCoro::Task<void> {
-        while (auto event = co_await stream.next()) seen.push_back(event->status.status);
+        while (auto event = co_await stream.next()) seen.push_back(event->status);
     };
     auto consuming = consume();
     ASSERT_TRUE(spinUntil([&] { return seen.size() == 1; }));
@@ -336,7 +318,7 @@ TEST_F(TunnelProgramPortTest, AfterTheProgramRestartsTheStreamReadsTheStatusAfre
     // It comes back with the configuration started again behind this
     // stream's back: the fresh read tells.
     h.start();
-    runTask(port.start(id, {}, 4));
+    runTask(port.start(id, {}));
     ASSERT_TRUE(spinUntil([&] { return h.runner.status() == Status::Connected; }));
     ASSERT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() > 0; }));
     h.clock.advance(2s);  // the client's resubscription delay
@@ -365,7 +347,8 @@ TEST(TunnelProgramAdapters, OneSetOfAdaptersReachesTheProgramOverBothSockets) {
     const auto state = runTask(adapters.ownState().readOwn({}));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->providerConfiguration, meta);
-    EXPECT_EQ(runTask(adapters.port().loadAll()).at(0).protocol->providerBundleIdentifier, bundle);
+    EXPECT_EQ(runTask(adapters.port().loadAll()).at(0).configuration.protocolConfiguration.providerBundleIdentifier,
+              bundle);
 
     auto connection = adapters.configConnector()(TunnelConfigConnectionScope::Privileged,
                                                  TunnelPeerRequirement{::geteuid(), "/usr/sbin/qiv-tunnel"});

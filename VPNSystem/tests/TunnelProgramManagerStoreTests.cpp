@@ -24,33 +24,38 @@ const std::string description = "Qiv 浏览器";
 // list, every call recorded, status streams the test feeds.
 class ScriptedManagementPort final : public TunnelManagementPort {
 public:
-    QCoro::Task<std::vector<TunnelManagerRecord>> loadAll() override {
+    QCoro::Task<std::vector<LoadedTunnelConfiguration>> loadAll() override {
         calls.push_back("loadAll");
         if (failLoad) throw TunnelManagerError(TunnelManagerError::ConfigurationReadWriteFailed, "读不到配置");
         auto copy = records;
         co_return copy;
     }
-    QCoro::Task<TunnelManagerRecord> save(TunnelManagerRecord record) override {
+    QCoro::Task<LoadedTunnelConfiguration> save(TunnelVPNConfiguration configuration) override {
         calls.push_back("save");
-        if (record.id.empty()) {
-            record.id = "cfg-" + std::to_string(++lastId);
-            records.push_back(record);
+        LoadedTunnelConfiguration kept{configuration, {}};
+        if (configuration.identifier.empty()) {
+            kept.configuration.identifier = "cfg-" + std::to_string(++lastId);
+            records.push_back(kept);
         } else {
-            for (auto& kept : records)
-                if (kept.id == record.id) kept = record;
+            for (auto& record : records) {
+                if (record.configuration.identifier != configuration.identifier) continue;
+                record.configuration = configuration;
+                kept = record;
+            }
         }
-        saved.push_back(record);
-        co_return record;
+        saved.push_back(kept.configuration);
+        co_return kept;
     }
     QCoro::Task<void> remove(std::string id) override {
         calls.push_back("remove " + id);
         co_return;
     }
-    QCoro::Task<void> start(std::string id, TunnelStartOptions options, std::uint64_t sequence) override {
-        calls.push_back("start " + id + " " + std::to_string(sequence));
+    // Numbers its starts as the program does, from 101.
+    QCoro::Task<std::uint64_t> start(std::string id, TunnelStartOptions options) override {
+        calls.push_back("start " + id + " " + std::to_string(lastSequence + 1));
         started.push_back(options);
         if (refuseStart) throw TunnelManagerError(TunnelManagerError::ConnectionFailed, "拒绝启动");
-        co_return;
+        co_return ++lastSequence;
     }
     QCoro::Task<void> stop(std::string id, std::optional<std::uint64_t> sequence) override {
         calls.push_back("stop " + id + " " + (sequence ? std::to_string(*sequence) : "any"));
@@ -69,15 +74,15 @@ public:
         auto copy = lastError;
         co_return copy;
     }
-    AsyncStream<TunnelStatusEvent> statusStream(std::string id) override {
-        AsyncStream<TunnelStatusEvent> stream;
+    AsyncStream<TunnelStatus> statusStream(std::string id) override {
+        AsyncStream<TunnelStatus> stream;
         streams[id].push_back(stream);
         return stream;
     }
 
     // Sends an event to every live stream of the configuration.
-    void publish(const std::string& id, TunnelStatusEvent event) {
-        for (auto& stream : streams[id]) stream.yield(event);
+    void publish(const std::string& id, TunnelStatus status) {
+        for (auto& stream : streams[id]) stream.yield(status);
     }
     std::size_t liveStreams(const std::string& id) {
         std::size_t live = 0;
@@ -85,41 +90,43 @@ public:
         return live;
     }
 
-    std::vector<TunnelManagerRecord> records;
-    std::vector<TunnelManagerRecord> saved;
+    std::vector<LoadedTunnelConfiguration> records;
+    std::vector<TunnelVPNConfiguration> saved;
     std::vector<TunnelStartOptions> started;
     std::vector<std::string> calls;
     std::vector<OneShot<std::optional<Bytes>>> replies;
-    std::map<std::string, std::vector<AsyncStream<TunnelStatusEvent>>> streams;
+    std::map<std::string, std::vector<AsyncStream<TunnelStatus>>> streams;
     std::optional<TunnelSystemError> lastError;
     bool failLoad = false;
     bool refuseStart = false;
     bool failSend = false;
     bool failLastError = false;
     int lastId = 0;
+    std::uint64_t lastSequence = 100;
 };
 
-TunnelManagerRecord saved(std::string id, std::optional<std::string> bundle, json configuration = json::object(),
-                          std::optional<std::string> server = std::nullopt) {
-    TunnelManagerRecord record;
-    record.id = std::move(id);
-    if (bundle) record.protocol = TunnelProviderProtocol{bundle, std::move(server), std::move(configuration), true};
-    record.localizedDescription = "旧名字";
-    record.enabled = false;
+LoadedTunnelConfiguration saved(std::string id, std::optional<std::string> bundle, json configuration = json::object(),
+                                std::optional<std::string> server = std::nullopt) {
+    LoadedTunnelConfiguration record;
+    record.configuration.identifier = std::move(id);
+    if (bundle) {
+        record.configuration.protocolConfiguration = {*bundle, std::move(server), std::move(configuration), true};
+    }
+    record.configuration.localizedDescription = "旧名字";
+    record.configuration.enabled = false;
     return record;
 }
 
 struct Fixture {
     ManualClock clock;
     ScriptedManagementPort port;
-    std::uint64_t sequence = 100;
-    TunnelProgramManagerStore store{port, clock, ours, description, [this] { return ++sequence; }};
+    TunnelProgramManagerStore store{port, clock, ours, description};
 };
 
 TEST(TunnelProgramManagerStore, TheFirstConfigurationNamingOurProgramIsOursAndNoOtherIsTouched) {
     const struct {
         const char* name;
-        std::vector<TunnelManagerRecord> records;
+        std::vector<LoadedTunnelConfiguration> records;
         std::optional<std::string> expected;
     } cases[] = {
         {"nothing saved", {}, std::nullopt},
@@ -136,7 +143,8 @@ TEST(TunnelProgramManagerStore, TheFirstConfigurationNamingOurProgramIsOursAndNo
         const auto handle = runTask(f.store.loadOwn());
         ASSERT_EQ(handle != nullptr, c.expected.has_value()) << c.name;
         if (handle) {
-            EXPECT_EQ(static_cast<TunnelProgramManagerHandle&>(*handle).record().id, *c.expected) << c.name;
+            EXPECT_EQ(static_cast<TunnelProgramManagerHandle&>(*handle).configuration().identifier, *c.expected)
+                << c.name;
         }
         EXPECT_EQ(f.port.records, c.records) << c.name << ": loading changes nothing";
     }
@@ -149,19 +157,19 @@ TEST(TunnelProgramManagerStore, SavingKeepsTheConfigurationEnabledAndReplacesIts
     const auto handle = runTask(f.store.save(std::nullopt, json{{"new", 3}}));
     ASSERT_EQ(f.port.saved.size(), 1u);
     const auto& written = f.port.saved[0];
-    EXPECT_EQ(written.id, "a");
+    EXPECT_EQ(written.identifier, "a");
     EXPECT_TRUE(written.enabled);
     EXPECT_EQ(written.localizedDescription, description);
-    ASSERT_TRUE(written.protocol);
-    EXPECT_EQ(written.protocol->providerBundleIdentifier, ours);
-    EXPECT_EQ(written.protocol->serverAddress, "vpn.example") << "no address given: the old one stays";
-    EXPECT_FALSE(written.protocol->disconnectOnSleep);
-    EXPECT_EQ(written.protocol->providerConfiguration, (json{{"new", 3}})) << "keys not in the new map are gone";
+    EXPECT_EQ(written.protocolConfiguration.providerBundleIdentifier, ours);
+    EXPECT_EQ(written.protocolConfiguration.serverAddress, "vpn.example") << "no address given: the old one stays";
+    EXPECT_FALSE(written.protocolConfiguration.disconnectOnSleep);
+    EXPECT_EQ(written.protocolConfiguration.providerConfiguration, (json{{"new", 3}}))
+        << "keys not in the new map are gone";
     EXPECT_EQ(handle->providerConfiguration(), (json{{"new", 3}}));
     EXPECT_EQ(f.port.records[2], saved("b", ours)) << "the second one of ours is left alone";
 
     (void)runTask(f.store.save("203.0.113.7", json::object()));
-    EXPECT_EQ(f.port.saved.back().protocol->serverAddress, "203.0.113.7");
+    EXPECT_EQ(f.port.saved.back().protocolConfiguration.serverAddress, "203.0.113.7");
 }
 
 TEST(TunnelProgramManagerStore, ANewConfigurationIsNamedByItsDescription) {
@@ -169,8 +177,8 @@ TEST(TunnelProgramManagerStore, ANewConfigurationIsNamedByItsDescription) {
     f.port.records = {saved("x", "com.other.tunnel")};
     const auto handle = runTask(f.store.save(std::nullopt, json::object()));
     ASSERT_EQ(f.port.saved.size(), 1u);
-    EXPECT_EQ(f.port.saved[0].id, "cfg-1");
-    EXPECT_EQ(f.port.saved[0].protocol->serverAddress, description);
+    EXPECT_EQ(f.port.saved[0].identifier, "cfg-1");
+    EXPECT_EQ(f.port.saved[0].protocolConfiguration.serverAddress, description);
     EXPECT_EQ(f.port.records.size(), 2u);
     ASSERT_NE(runTask(f.store.loadOwn()), nullptr);
 }
@@ -183,7 +191,7 @@ TEST(TunnelProgramManagerStore, FailuresOfTheManagementReachTheCallerUnchanged) 
     EXPECT_TRUE(f.port.saved.empty());
 }
 
-TEST(TunnelProgramSession, StartCarriesANewSequenceAndStopCarriesTheOneItIsGiven) {
+TEST(TunnelProgramSession, StartGivesTheProgramsSequenceAndStopCarriesTheOneItIsGiven) {
     Fixture f;
     f.port.records = {saved("a", ours)};
     const auto handle = runTask(f.store.loadOwn());
@@ -213,8 +221,8 @@ TEST(TunnelProgramSession, StatusFollowsTheStatusStreamAndUpdatesComeInOrder) {
     EXPECT_EQ(session->status(), Status::Disconnected);
     auto updates = session->statusUpdates();
     const Date up = f.clock.now();
-    f.port.publish("a", {{Status::Connecting, std::nullopt}, 7});
-    f.port.publish("a", {{Status::Connected, up}, 7});
+    f.port.publish("a", {Status::Connecting, std::nullopt});
+    f.port.publish("a", {Status::Connected, up});
     EXPECT_EQ(session->status(), Status::Connected);
     EXPECT_EQ(session->connectedDate(), up);
     EXPECT_EQ(*runTask(updates.next()), (TunnelStatus{Status::Connecting, std::nullopt}));

@@ -38,12 +38,12 @@ struct Application {
     TimerSleeper sleeper;
     TunnelServiceClient service{{.runFolder = TunnelProgramRun::runFolder()}, sleeper};
     TunnelConfigSocketClient configService{{.runFolder = TunnelProgramRun::runFolder()}, sleeper};
-    std::vector<TunnelStatusReport> reports;
+    std::vector<TunnelStatusEvent> reports;
     std::string identifier;
 
     Application() {
         QObject::connect(&service, &TunnelServiceClient::statusChanged, &service,
-                         [this](const TunnelStatusReport& report) { reports.push_back(report); });
+                         [this](const TunnelStatusEvent& report) { reports.push_back(report); });
     }
 
     // The default probe time gives a freshly started core room on a loaded
@@ -67,7 +67,7 @@ struct Application {
     std::uint64_t start() { return runTask(service.start(identifier, startOptions), 30s); }
     bool sawStatus(TunnelConnectionStatus status) const {
         for (const auto& report : reports) {
-            if (report.identifier == identifier && report.status == status) return true;
+            if (report.identifier == identifier && report.status.status == status) return true;
         }
         return false;
     }

@@ -55,9 +55,9 @@ protected:
 };
 
 TEST_F(TunnelClientTest, TheApplicationsWholeRoundThroughTheClient) {
-    std::vector<TunnelStatusReport> reports;
+    std::vector<TunnelStatusEvent> reports;
     QObject::connect(&client, &TunnelServiceClient::statusChanged,
-                     [&](const TunnelStatusReport& report) { reports.push_back(report); });
+                     [&](const TunnelStatusEvent& report) { reports.push_back(report); });
     runTask(client.subscribe());
 
     const TunnelVPNConfiguration saved = runTask(client.save(sample()));
@@ -69,20 +69,20 @@ TEST_F(TunnelClientTest, TheApplicationsWholeRoundThroughTheClient) {
     options[TunnelConfigTransport::payloadKey] = Bytes{1, 2, 3};
     options[TunnelConfigTransport::configIdKey] = std::string("c-1");
     const std::uint64_t sequence = runTask(client.start(saved.identifier, options));
-    ASSERT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status == Status::Connected; }));
+    ASSERT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status.status == Status::Connected; }));
     ASSERT_EQ(h.runner.starts.size(), 1u);
     EXPECT_EQ(h.runner.starts[0].options, options);
     EXPECT_EQ(h.runner.starts[0].startSequence, sequence);
-    EXPECT_EQ(reports.front().status, Status::Connecting);
+    EXPECT_EQ(reports.front().status.status, Status::Connecting);
     EXPECT_EQ(reports.back().identifier, saved.identifier);
-    EXPECT_EQ(reports.back().connectedDate, h.clock.now());
-    const TunnelStatusReport now = runTask(client.status(saved.identifier));
+    EXPECT_EQ(reports.back().status.connectedDate, h.clock.now());
+    const TunnelStatus now = runTask(client.status(saved.identifier));
     EXPECT_EQ(now.status, Status::Connected);
     EXPECT_EQ(now.connectedDate, h.clock.now());
 
     EXPECT_FALSE(runTask(client.stop(saved.identifier, sequence - 1)));
     EXPECT_TRUE(runTask(client.stop(saved.identifier, sequence)));
-    ASSERT_TRUE(test::spinUntil([&] { return reports.back().status == Status::Disconnected; }));
+    ASSERT_TRUE(test::spinUntil([&] { return reports.back().status.status == Status::Disconnected; }));
     EXPECT_TRUE(runTask(client.remove(saved.identifier)));
     EXPECT_TRUE(runTask(client.loadAll()).empty());
 }
@@ -230,11 +230,11 @@ TEST_F(TunnelClientTest, TheStatusStreamComesBackAfterTheServiceRestarts) {
     h.clock.advance(std::chrono::seconds(2));
     ASSERT_TRUE(test::spinUntil([&] { return restored == 1; }));
     const auto saved = runTask(client.save(sample()));
-    std::vector<TunnelStatusReport> reports;
+    std::vector<TunnelStatusEvent> reports;
     QObject::connect(&client, &TunnelServiceClient::statusChanged,
-                     [&](const TunnelStatusReport& report) { reports.push_back(report); });
+                     [&](const TunnelStatusEvent& report) { reports.push_back(report); });
     runTask(client.start(saved.identifier, std::nullopt));
-    EXPECT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status == Status::Connected; }));
+    EXPECT_TRUE(test::spinUntil([&] { return !reports.empty() && reports.back().status.status == Status::Connected; }));
 }
 
 // A client that goes away while it waits to subscribe again leaves no wait behind.
@@ -284,7 +284,8 @@ TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionOnTheReplyLeavesTheSocketUn
     ASSERT_TRUE(socket);
     bool socketThereWhenEnded = false;
     auto exchange = [&]() -> QCoro::Task<void> {
-        const QCborMap hello = co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+        const QCborMap hello =
+            co_await connection->call(TunnelConfigRequest{TunnelConfigRequest::Handshake{}}, std::chrono::seconds(5));
         EXPECT_FALSE(hello.isEmpty());
         connection.reset();
         socketThereWhenEnded = !socket.isNull();
@@ -318,7 +319,7 @@ TEST_F(TunnelClientTest, ACallerThatEndsTheConnectionWhenTheProgramHangsUpIsSafe
     std::optional<TunnelClientError> failure;
     auto exchange = [&]() -> QCoro::Task<void> {
         try {
-            co_await connection->call(TunnelProtocol::Op::handshake, {}, std::chrono::seconds(5));
+            co_await connection->call(TunnelConfigRequest{TunnelConfigRequest::Handshake{}}, std::chrono::seconds(5));
         } catch (const TunnelClientError& error) {
             failure = error;
         }

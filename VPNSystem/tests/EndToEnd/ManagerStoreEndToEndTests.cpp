@@ -196,18 +196,18 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
     EXPECT_EQ(runTask(app.managers().loadOwn(), 30s), nullptr);
 
     // Another application's configuration is never taken for ours, nor touched.
-    TunnelManagerRecord foreign;
+    TunnelVPNConfiguration foreign;
     foreign.localizedDescription = "别的 VPN";
     foreign.enabled = false;
-    foreign.protocol = TunnelProviderProtocol{"com.example.other", "203.0.113.9", nlohmann::json{{"k", 1}}, true};
-    foreign = runTask(app.adapters.port().save(foreign), 30s);
+    foreign.protocolConfiguration = {"com.example.other", "203.0.113.9", nlohmann::json{{"k", 1}}, true};
+    foreign = runTask(app.adapters.port().save(foreign), 30s).configuration;
     EXPECT_EQ(runTask(app.managers().loadOwn(), 30s), nullptr);
 
     const nlohmann::json first = metaFor("4b3a2c1d-1111-4222-8333-444455556666", std::string(64, 'a'));
     const auto saved = runTask(app.managers().save(std::nullopt, first), 30s);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->providerConfiguration(), first);
-    const std::string id = std::dynamic_pointer_cast<TunnelProgramManagerHandle>(saved)->record().id;
+    const std::string id = std::dynamic_pointer_cast<TunnelProgramManagerHandle>(saved)->configuration().identifier;
     EXPECT_FALSE(id.empty());
 
     // A second application sees what the first saved, as the program keeps it.
@@ -219,21 +219,22 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
         EXPECT_EQ(loaded->session()->status(), Status::Disconnected);
         const auto records = runTask(other.adapters.port().loadAll(), 30s);
         ASSERT_EQ(records.size(), 2u);
-        const auto ours = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.id == id; });
+        const auto ours = std::find_if(records.begin(), records.end(),
+                                       [&](const auto& r) { return r.configuration.identifier == id; });
         ASSERT_NE(ours, records.end());
-        EXPECT_TRUE(ours->enabled);
-        EXPECT_EQ(ours->localizedDescription, "Qiv 浏览器");
-        ASSERT_TRUE(ours->protocol);
-        EXPECT_EQ(ours->protocol->providerBundleIdentifier, bundle);
-        EXPECT_EQ(ours->protocol->serverAddress, "Qiv 浏览器") << "a new configuration is addressed by its name";
-        EXPECT_FALSE(ours->protocol->disconnectOnSleep);
+        EXPECT_TRUE(ours->configuration.enabled);
+        EXPECT_EQ(ours->configuration.localizedDescription, "Qiv 浏览器");
+        const TunnelVPNProtocolConfiguration& protocol = ours->configuration.protocolConfiguration;
+        EXPECT_EQ(protocol.providerBundleIdentifier, bundle);
+        EXPECT_EQ(protocol.serverAddress, "Qiv 浏览器") << "a new configuration is addressed by its name";
+        EXPECT_FALSE(protocol.disconnectOnSleep);
     }
 
     // A later save keeps the id and the address it was given, and replaces the provider configuration whole.
     runTask(app.managers().save(std::string(NetnsPair::farAddress), first), 30s);
     const nlohmann::json second = TunnelProviderMeta::providerConfiguration(std::nullopt, std::nullopt);
     const auto resaved = runTask(app.managers().save(std::nullopt, second), 30s);
-    EXPECT_EQ(std::dynamic_pointer_cast<TunnelProgramManagerHandle>(resaved)->record().id, id);
+    EXPECT_EQ(std::dynamic_pointer_cast<TunnelProgramManagerHandle>(resaved)->configuration().identifier, id);
 
     // The program keeps them across its own restart.
     program.reset();
@@ -241,13 +242,13 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
     Application restarted;
     const auto reloaded = runTask(restarted.managers().loadOwn(), 30s);
     ASSERT_TRUE(reloaded);
-    EXPECT_EQ(std::dynamic_pointer_cast<TunnelProgramManagerHandle>(reloaded)->record().id, id);
+    EXPECT_EQ(std::dynamic_pointer_cast<TunnelProgramManagerHandle>(reloaded)->configuration().identifier, id);
     EXPECT_EQ(reloaded->providerConfiguration(), second);
     const auto all = runTask(restarted.adapters.port().loadAll(), 30s);
     ASSERT_EQ(all.size(), 2u);
-    for (const auto& record : all) {
-        if (record.id == id) {
-            EXPECT_EQ(record.protocol->serverAddress, NetnsPair::farAddress);
+    for (const auto& [record, status] : all) {
+        if (record.identifier == id) {
+            EXPECT_EQ(record.protocolConfiguration.serverAddress, NetnsPair::farAddress);
         } else {
             EXPECT_EQ(record, foreign) << "the other application's configuration is as it saved it";
         }
@@ -271,7 +272,7 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
     EXPECT_EQ(runTask(app.managers().loadOwn(), 30s), nullptr);
     const auto left = runTask(restarted.adapters.port().loadAll(), 30s);
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0], foreign);
+    EXPECT_EQ(left[0], (LoadedTunnelConfiguration{foreign, {Status::Disconnected, std::nullopt}}));
     runTask(restarted.adapters.port().remove(id), 30s);  // already gone: no failure
 
     const TunnelManagerError stale = managementFailureOf(reloaded->session()->start({}));

@@ -90,10 +90,12 @@ struct Application {
         }
         return false;
     }
-    std::vector<TunnelManagerRecord> own() {
-        std::vector<TunnelManagerRecord> found;
-        for (auto& record : runTask(port.loadAll(), 20s)) {
-            if (record.protocol && record.protocol->providerBundleIdentifier == ownBundle) found.push_back(record);
+    std::vector<TunnelVPNConfiguration> own() {
+        std::vector<TunnelVPNConfiguration> found;
+        for (auto& loaded : runTask(port.loadAll(), 20s)) {
+            if (loaded.configuration.protocolConfiguration.providerBundleIdentifier == ownBundle) {
+                found.push_back(loaded.configuration);
+            }
         }
         return found;
     }
@@ -112,15 +114,15 @@ private:
 };
 
 // A VPN configuration another tunnel program's application saved for the same user.
-TunnelManagerRecord saveForeign(TunnelProgramManagementPort& port) {
-    TunnelManagerRecord foreign;
+TunnelVPNConfiguration saveForeign(TunnelProgramManagementPort& port) {
+    TunnelVPNConfiguration foreign;
     foreign.localizedDescription = "别的 VPN";
     foreign.enabled = true;
-    foreign.protocol = TunnelProviderProtocol{.providerBundleIdentifier = std::string("other.tunnel"),
-                                              .serverAddress = std::string("198.51.100.7"),
-                                              .providerConfiguration = nlohmann::json{{"theirs", true}},
-                                              .disconnectOnSleep = true};
-    return runTask(port.save(foreign), 20s);
+    foreign.protocolConfiguration = {.providerBundleIdentifier = "other.tunnel",
+                                     .serverAddress = std::string("198.51.100.7"),
+                                     .providerConfiguration = nlohmann::json{{"theirs", true}},
+                                     .disconnectOnSleep = true};
+    return runTask(port.save(foreign), 20s).configuration;
 }
 
 // Connect through the shared file, written privately even under umask 000;
@@ -132,7 +134,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     const std::string resolverBefore = readText("/etc/resolv.conf");
     TunnelProgramRun program;
     Application app;
-    const TunnelManagerRecord foreign = saveForeign(app.port);
+    const TunnelVPNConfiguration foreign = saveForeign(app.port);
 
     runTask(app.controller->connect(profile()), 90s);
     EXPECT_TRUE(runTask(app.controller->currentStatus(), 20s).isConnected());
@@ -140,7 +142,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
 
     const auto own = app.own();
     ASSERT_EQ(own.size(), 1u) << "a configuration of its own is made, the other one is not taken over";
-    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(own[0].protocol->providerConfiguration), app.directory);
+    EXPECT_EQ(SharedTunnelConfigStore::directoryIn(own[0].protocolConfiguration.providerConfiguration), app.directory);
     EXPECT_EQ(modeOf(app.store().fileURL()), 0600u) << "the file carries the proxy credential";
     EXPECT_EQ(modeOf(app.store().fileURL().parent_path()), 0700u);
     EXPECT_EQ(modeOf(app.directory), 0700u) << "made closed to others, as the program demands";
@@ -148,7 +150,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
 
     TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/through-tunnel", 8s), 204);
-    EXPECT_EQ(app.runtimeStatus(own[0].id).nodeName, written.nodeName);
+    EXPECT_EQ(app.runtimeStatus(own[0].identifier).nodeName, written.nodeName);
 
     // Renewal: the same configuration id, a later end, the program reloads it.
     const std::size_t before = app.statuses.size();
@@ -160,8 +162,8 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     EXPECT_EQ(rewritten.configId, written.configId);
     EXPECT_EQ(rewritten.nodeName, "东京 01 续取");
     EXPECT_GT(rewritten.profileExpiresAt, written.profileExpiresAt);
-    EXPECT_EQ(app.runtimeStatus(own[0].id).nodeName, "东京 01 续取") << "the running tunnel read the new file";
-    EXPECT_TRUE(app.runtimeStatus(own[0].id).engineRunning);
+    EXPECT_EQ(app.runtimeStatus(own[0].identifier).nodeName, "东京 01 续取") << "the running tunnel read the new file";
+    EXPECT_TRUE(app.runtimeStatus(own[0].identifier).engineRunning);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/after-renewal", 8s), 204);
     EXPECT_FALSE(app.saw(VPNStatus::Kind::Disconnected, before)) << "no reconnect";
     EXPECT_FALSE(app.saw(VPNStatus::Kind::Connecting, before));
@@ -174,21 +176,22 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     // The other configuration is exactly as saved; its tunnel's statuses (a
     // start it has no configuration for) never reach the controller's stream.
     const auto all = runTask(app.port.loadAll(), 20s);
-    const auto it = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.id == foreign.id; });
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const auto& r) { return r.configuration.identifier == foreign.identifier; });
     ASSERT_NE(it, all.end());
-    EXPECT_EQ(it->protocol, foreign.protocol);
-    EXPECT_EQ(it->localizedDescription, foreign.localizedDescription);
-    std::vector<TunnelStatusEvent> theirs;
-    auto theirStream = app.port.statusStream(foreign.id);
+    EXPECT_EQ(it->configuration.protocolConfiguration, foreign.protocolConfiguration);
+    EXPECT_EQ(it->configuration.localizedDescription, foreign.localizedDescription);
+    std::vector<TunnelStatus> theirs;
+    auto theirStream = app.port.statusStream(foreign.identifier);
     (void)collect(theirStream, &theirs);
     ASSERT_TRUE(spinUntil([&] { return !theirs.empty(); })) << "the stream opens with the current status";
     const std::size_t ours = app.statuses.size();
-    runTask(app.port.start(foreign.id, {}, 7), 20s);
+    runTask(app.port.start(foreign.identifier, {}), 20s);
     EXPECT_TRUE(spinUntil(
         [&] {
             return std::any_of(theirs.begin(), theirs.end(),
-                               [](const auto& e) { return e.status.status == TunnelConnectionStatus::Connecting; }) &&
-                   theirs.back().status.status == TunnelConnectionStatus::Disconnected;
+                               [](const auto& e) { return e.status == TunnelConnectionStatus::Connecting; }) &&
+                   theirs.back().status == TunnelConnectionStatus::Disconnected;
         },
         30s))
         << theirs.size();
@@ -225,9 +228,9 @@ TEST(ProviderManagerEndToEnd, RemovalTakesTheFileAndMarkerAndKeepsTheVPNConfigur
     TunnelHost::expectRestored(resolverBefore);
 
     // Started again without the file (by hand, as the system might): refused, and said why.
-    const std::string id = app.own()[0].id;
+    const std::string id = app.own()[0].identifier;
     const std::size_t started = app.statuses.size();
-    runTask(app.port.start(id, {}, 1), 20s);
+    runTask(app.port.start(id, {}), 20s);
     // Repeats are left out, so a disconnected after the start is its end.
     EXPECT_TRUE(spinUntil([&] { return app.saw(VPNStatus::Kind::Disconnected, started); }, 30s));
     const auto error = runTask(app.port.lastDisconnectError(id), 20s);

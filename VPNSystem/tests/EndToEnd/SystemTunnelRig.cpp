@@ -16,6 +16,76 @@ namespace {
 const SystemExtensionVersion programVersion{"1", "0.1.0"};
 constexpr const char* providerBundleIdentifier = "qiv.tunnel";
 
+using Sequence = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+// A session as it is, except that it notes the program's sequence of each start.
+class StartRecordingSession final : public TunnelSessionControlling {
+public:
+    StartRecordingSession(std::shared_ptr<TunnelSessionControlling> session, Sequence last)
+        : session_(std::move(session)), last_(std::move(last)) {}
+
+    TunnelConnectionStatus status() const override { return session_->status(); }
+    std::optional<Date> connectedDate() const override { return session_->connectedDate(); }
+    QCoro::Task<std::uint64_t> start(TunnelStartOptions options) override {
+        // Keeps what it reads from alive across the wait; the rig outlives the call.
+        const auto session = session_;
+        const auto last = last_;
+        const std::uint64_t sequence = co_await session->start(std::move(options));
+        last->store(sequence);
+        co_return sequence;
+    }
+    void stop(std::optional<std::uint64_t> startSequence) override { session_->stop(startSequence); }
+    QCoro::Task<std::optional<Bytes>> sendMessage(Bytes message, Nanoseconds timeout) override {
+        return session_->sendMessage(std::move(message), timeout);
+    }
+    QCoro::Task<std::optional<TunnelSystemError>> lastDisconnectError() override {
+        return session_->lastDisconnectError();
+    }
+    AsyncStream<TunnelStatus> statusUpdates() override { return session_->statusUpdates(); }
+
+private:
+    std::shared_ptr<TunnelSessionControlling> session_;
+    Sequence last_;
+};
+
+class StartRecordingHandle final : public TunnelManagerHandle {
+public:
+    StartRecordingHandle(std::shared_ptr<TunnelManagerHandle> handle, Sequence last)
+        : handle_(std::move(handle)),
+          session_(std::make_shared<StartRecordingSession>(handle_->session(), std::move(last))) {}
+
+    std::optional<nlohmann::json> providerConfiguration() const override { return handle_->providerConfiguration(); }
+    std::shared_ptr<TunnelSessionControlling> session() const override { return session_; }
+
+private:
+    std::shared_ptr<TunnelManagerHandle> handle_;
+    std::shared_ptr<TunnelSessionControlling> session_;
+};
+
+// The store as it is, with sessions that note their starts' sequences.
+class StartRecordingManagers final : public TunnelManagerStoring {
+public:
+    StartRecordingManagers(TunnelManagerStoring& managers, Sequence last)
+        : managers_(managers), last_(std::move(last)) {}
+
+    QCoro::Task<std::shared_ptr<TunnelManagerHandle>> loadOwn() override {
+        co_return wrap(co_await managers_.loadOwn(), last_);
+    }
+    QCoro::Task<std::shared_ptr<TunnelManagerHandle>> save(std::optional<std::string> serverAddress,
+                                                           nlohmann::json providerConfiguration) override {
+        co_return wrap(co_await managers_.save(std::move(serverAddress), std::move(providerConfiguration)), last_);
+    }
+
+private:
+    static std::shared_ptr<TunnelManagerHandle> wrap(std::shared_ptr<TunnelManagerHandle> handle, Sequence last) {
+        if (!handle) return handle;
+        return std::make_shared<StartRecordingHandle>(std::move(handle), std::move(last));
+    }
+
+    TunnelManagerStoring& managers_;
+    Sequence last_;
+};
+
 }  // namespace
 
 std::string SystemTunnelRig::farURL(const std::string& path) {
@@ -52,12 +122,12 @@ SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(opt
         secure_, transport_, folder_.path() / "config", DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, prober_, retries_,
         clock, sleeper);
 
-    auto sequence = sequence_;
     adapters = std::make_unique<TunnelProgramAdapters>(
         TunnelProgramAdapters::Settings{.runFolder = TunnelProgramRun::runFolder(),
                                         .serverUid = 0,
                                         .providerBundleIdentifier = providerBundleIdentifier},
-        sleeper, [sequence] { return ++*sequence; });
+        sleeper);
+    managers = std::make_unique<StartRecordingManagers>(adapters->managers(), sequence_);
     // The program runs as root from the build folder: that is the identity the client requires.
     const auto requirement =
         TunnelPeerRequirement::make(0, (TunnelProgramRun::selfPath().parent_path() / "qiv-tunnel").string());
@@ -66,7 +136,7 @@ SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(opt
 
     controller = std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
         .extensions = extensions_,
-        .managers = adapters->managers(),
+        .managers = *managers,
         .delivery = delivery,
         .pendingClear = pendingClear,
         .embeddedVersion = programVersion,
@@ -97,6 +167,7 @@ SystemTunnelRig::~SystemTunnelRig() {
     connect.reset();
     controller.reset();
     delivery.reset();
+    managers.reset();
     adapters.reset();
     if (stack) runTask(stack->stopBackgroundTasks());
     stack.reset();

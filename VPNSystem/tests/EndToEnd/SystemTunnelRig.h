@@ -64,7 +64,7 @@ public:
     // Signs this device in as the application's start does; the account's id.
     std::string signIn();
 
-    // The start sequence of the latest tunnel start (the adapters count them from 1).
+    // The tunnel program's sequence of the latest tunnel start; 0 before the first.
     std::uint64_t lastStartSequence() const { return sequence_->load(); }
     // The own configuration's status, read afresh from the tunnel program.
     VPNStatus::Kind programStatus();
@@ -101,6 +101,8 @@ private:
 public:
     std::unique_ptr<DataStack> stack;
     std::unique_ptr<TunnelProgramAdapters> adapters;
+    // The adapters' store as the controller sees it; it notes every start's sequence.
+    std::unique_ptr<TunnelManagerStoring> managers;
     std::shared_ptr<TunnelConfigServiceClient> delivery;
     SettingsPendingClearFlag pendingClear{settings_};
     std::unique_ptr<SystemTunnelController> controller;
