@@ -3,21 +3,21 @@
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Log.h"
 
-#include <cmath>
+#include <chrono>
 #include <exception>
 
 namespace qiv {
 
 TunnelConfigServiceClient::TunnelConfigServiceClient(TunnelConfigConnector connect,
                                                      std::optional<TunnelPeerRequirement> serverRequirement,
-                                                     Sleeper& sleeper, double timeout)
+                                                     Sleeper& sleeper, Nanoseconds timeout)
     : connect_(std::move(connect)),
       serverRequirement_(std::move(serverRequirement)),
       sleeper_(sleeper),
-      timeout_(std::isfinite(timeout) && timeout > 0 ? timeout : defaultTimeout) {}
+      timeout_(timeout > Nanoseconds::zero() ? timeout : defaultTimeout) {}
 
 std::string TunnelConfigServiceClient::timeoutText() const {
-    return "配置服务调用超时（" + std::to_string(static_cast<long long>(timeout_)) + " 秒）";
+    return "配置服务调用超时（" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout_).count()) + " 秒）";
 }
 
 template <class Reply>
@@ -51,7 +51,7 @@ QCoro::Task<TunnelConfigServiceClient::Outcome<Reply>> TunnelConfigServiceClient
         }
     }
     (connection, std::move(operation), first);
-    auto outcome = co_await withDeadline(sleeper_, durationFromSeconds(timeout_), first,
+    auto outcome = co_await withDeadline(sleeper_, timeout_, first,
                                          Outcome<Reply>{std::nullopt, timeoutText()});
     connection->invalidate();
     co_return outcome;

@@ -5,6 +5,7 @@
 #include "VPNSystem/HandOff/TunnelConfigDelivering.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -18,16 +19,16 @@ namespace qiv {
 // wait for each other. The sleeper must outlive the client and its calls.
 class TunnelConfigServiceClient final : public TunnelConfigDelivering {
 public:
-    static constexpr double defaultTimeout = 5.0;
+    static constexpr Nanoseconds defaultTimeout = std::chrono::seconds(5);
     static constexpr std::array<TunnelConfigConnectionScope, 2> scopeOrder{TunnelConfigConnectionScope::Privileged,
                                                                            TunnelConfigConnectionScope::Plain};
     // A development build has no identity of the packaged tunnel program to require.
     static constexpr const char* unsignedText = "开发构建没有隧道程序的身份信息，不建立配置服务连接";
 
     // `serverRequirement` absent: a development build, which never connects.
-    // `timeout` in seconds, finite and positive.
+    // `timeout` positive; any other falls back to the default.
     TunnelConfigServiceClient(TunnelConfigConnector connect, std::optional<TunnelPeerRequirement> serverRequirement,
-                              Sleeper& sleeper, double timeout = defaultTimeout);
+                              Sleeper& sleeper, Nanoseconds timeout = defaultTimeout);
 
     QCoro::Task<TunnelConfigDeliveryResult> store(Bytes payload) override;
     QCoro::Task<bool> clear() override;
@@ -50,7 +51,7 @@ private:
     TunnelConfigConnector connect_;
     std::optional<TunnelPeerRequirement> serverRequirement_;
     Sleeper& sleeper_;
-    double timeout_;
+    Nanoseconds timeout_;
 };
 
 }  // namespace qiv

@@ -125,9 +125,9 @@ TEST(TunnelConfigServiceClient, OneTimeLimitCoversHandshakeAndCallAndALateReplyI
 TEST(TunnelConfigServiceClient, TheTimeoutTextCountsWholeSeconds) {
     ManualClock clock;
     test::ScriptedConnector connector;
-    EXPECT_EQ(TunnelConfigServiceClient(connector.connector(), serverRequirement, clock, 5.5).timeoutText(),
+    EXPECT_EQ(TunnelConfigServiceClient(connector.connector(), serverRequirement, clock, 5500ms).timeoutText(),
               "配置服务调用超时（5 秒）");
-    EXPECT_EQ(TunnelConfigServiceClient(connector.connector(), serverRequirement, clock, 12.0).timeoutText(),
+    EXPECT_EQ(TunnelConfigServiceClient(connector.connector(), serverRequirement, clock, 12s).timeoutText(),
               "配置服务调用超时（12 秒）");
 }
 
