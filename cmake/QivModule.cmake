@@ -52,7 +52,9 @@ function(qiv_add_module name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # The precompiled header brings Qt Core, QCoro and JSON to every module.
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} Qt6::Core QCoro6::Core
+                        nlohmann_json::nlohmann_json)
   qiv_set_common(${name})
   target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h" ${ARG_PRECOMPILE})
 endfunction()
