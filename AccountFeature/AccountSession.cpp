@@ -205,7 +205,10 @@ void AccountSession::enterRecovery(SessionRecoveryReason reason, std::optional<A
 
 QCoro::Task<void> AccountSession::enterBanned() {
     const auto alive = lifetime_.watch();
-    co_await (*services_.disconnectVPN)("system", true);
+    // Held, not just watched: the use case's own frame resumes after the wait,
+    // also when the session (and with it the services) went meanwhile.
+    const auto disconnect = services_.disconnectVPN;
+    co_await (*disconnect)("system", true);
     if (!alive) co_return;
     const Phase before = state_.phase;
     mutate([](State& s) { s.phase = Banned{}; });
