@@ -59,7 +59,8 @@ function(qiv_add_module name)
   target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h" ${ARG_PRECOMPILE})
 endfunction()
 
-# One test executable per module, from <module>/tests/*.cpp, discovered when the tests run
+# One test executable per module, from <module>/tests/*.cpp. CTest runs it one
+# suite per process (cmake/QivTestSuites.cmake), discovered when the tests run
 # (GUI tests cannot be listed at build time without a display).
 # DEPS: what the tests use directly beyond the module and TestSupport.
 function(qiv_add_module_tests module)
@@ -74,9 +75,16 @@ function(qiv_add_module_tests module)
   target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain ${ARG_DEPS})
   qiv_set_common(${target})
   target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
-  include(GoogleTest)
-  # Labelled by module, so that a build with only some test executables (the
-  # sanitizer build) runs just those: ctest -L.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS ${module})
+  # Labelled by module, so that ctest -L runs one module's suites.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  string(CONCAT content
+         "set(QIV_TESTS_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])\n"
+         "set(QIV_TESTS_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])\n"
+         "set(QIV_TESTS_LABEL [==[${module}]==])\n"
+         # A suite of end-to-end tests runs them one after another.
+         "set(QIV_TESTS_TIMEOUT 600)\n"
+         "set(QIV_TESTS_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+         "include([==[${PROJECT_SOURCE_DIR}/cmake/QivTestSuites.cmake]==])\n")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
