@@ -246,6 +246,8 @@ VPNStatus ProviderManagerVPNController::map(const TunnelStatus& status, Date now
 
 QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, CancelToken cancel) {
     const auto alive = lifetime_.watch();
+    // Taken now: the supervision may run after the controller was let go.
+    const TunnelStartSupervision::Environment environment{clock_, sleeper_, serverNow_, pollInterval};
     std::string xrayJSON = makeXrayConfigJSON(profile, logLevel_);
 
     std::int64_t token = 0;
@@ -284,7 +286,7 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
             .cancel = cancel,
             .policy = {.leastBudget = std::nullopt, .cancelledLine = "连接已取消，停止隧道"},
         },
-        TunnelStartSupervision::Environment{clock_, sleeper_, serverNow_, pollInterval});
+        environment);
 }
 
 QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<TunnelSessionControlling> session,

@@ -35,10 +35,9 @@ namespace qiv {
 //
 // Only the configuration naming our tunnel program is ever used: when none is
 // saved a new one is made, a configuration of another program is never taken
-// over. Held by shared_ptr (make()): loading and saving the configuration and
-// a disconnect keep it alive while they run; every other operation ends early
-// once it is let go. The port, the clock and the sleeper must outlive it. Used
-// from one thread.
+// over. Held by shared_ptr (make()): a disconnect keeps it alive while it
+// runs; every other operation ends early once it is let go. The port, the
+// clock and the sleeper must outlive it. Used from one thread.
 class ProviderManagerVPNController final : public VPNController,
                                            public std::enable_shared_from_this<ProviderManagerVPNController> {
 public:
