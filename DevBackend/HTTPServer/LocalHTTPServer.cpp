@@ -596,7 +596,12 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
             refuse(400, problem);
             break;
         }
-        if (lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked") {
+        const bool chunkedRequest = lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked";
+        if (chunkedRequest && length) {
+            refuse(400, "both Transfer-Encoding and Content-Length");
+            break;
+        }
+        if (chunkedRequest) {
             auto body = reader.chunkedBody();
             if (!body) {
                 if (reader.tooLarge()) {

@@ -202,6 +202,10 @@ TEST(LocalHTTPServerLimits, HeadsThatCouldForgeOrSmuggleAreRefused) {
         {"two different lengths",
          "POST /echo HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\nConnection: close\r\n\r\nabcd", 400,
          nullptr},
+        {"chunked with a length",
+         "POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\nConnection: close\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         400, nullptr},
         {"the same length twice",
          "POST /echo HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 3\r\nConnection: close\r\n\r\nabc", 200,
          "got abc"},
