@@ -127,6 +127,8 @@ json refresh(State& state, Call& call) {
     if (account == state.accounts.end()) throw Refusal{2008, "deleted"};
     if (account->second.status == "banned") throw Refusal{2009, std::nullopt};
     grant->second.used = true;
+    // The access token of the replaced pair ends with it (2002 from now on).
+    state.accessTokens.erase(grant->second.accessToken);
     const auto session = state.issueSession(grant->second.uid, call.deviceId, call.now);
     return {{"access_token", session.accessToken},
             {"access_expires_at", JSONCoding::formatDate(session.accessExpiresAt)},

@@ -72,6 +72,8 @@ struct RefreshGrant {
     Date expiresAt{};
     bool used = false;
     std::optional<std::string> revokedFor;
+    // Issued with it; a refresh ends it, as the pair is replaced.
+    std::string accessToken = {};
 };
 
 // What one route answers: the payload, or a refusal thrown as Refusal.
@@ -114,11 +116,13 @@ struct DevBackend::State {
     json consentUploads = json::array();
     std::size_t handled = 0;
     std::int64_t nextAccount = 1001;
+    std::size_t runningDownloads = 0;
 
     State(BackendOptions options_, const Clock& clock_, Sleep sleep_, Log log_)
         : options(std::move(options_)), clock(clock_), sleep(std::move(sleep_)), log(std::move(log_)) {}
 
-    // Every helper below expects `lock` held.
+    // Every helper below expects `lock` held (`log` takes no lock and may be
+    // called with or without it).
     void loadFixtures();
     Account& createAccount(Date now);
     DevBackend::IssuedSession issueSession(const std::string& uid, const std::string& deviceId, Date now);

@@ -71,6 +71,82 @@ ServerReply plain(int status, std::string contentType, std::string body) {
     return ServerReply{status, {{"Content-Type", std::move(contentType)}}, std::move(body), {}, {}, {}};
 }
 
+// Bytes that could forge a log line or drive a terminal become \xNN: C0 and
+// C1 controls, DEL, the backslash itself and anything that is not UTF-8.
+std::string escapedForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned char byte) {
+        static constexpr char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[byte >> 4];
+        out += digits[byte & 0xf];
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7f || byte == '\\') {
+                escape(byte);
+            } else {
+                out += static_cast<char>(byte);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, 0 when there is none.
+        std::size_t length = byte >= 0xc2 && byte <= 0xdf   ? 2
+                             : byte >= 0xe0 && byte <= 0xef ? 3
+                             : byte >= 0xf0 && byte <= 0xf4 ? 4
+                                                            : 0;
+        if (length != 0 && i + length <= text.size()) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            const unsigned char low = byte == 0xe0 ? 0xa0 : byte == 0xf0 ? 0x90 : 0x80;
+            const unsigned char high = byte == 0xed ? 0x9f : byte == 0xf4 ? 0x8f : 0xbf;
+            bool wellFormed = second >= low && second <= high;
+            for (std::size_t k = 2; wellFormed && k < length; ++k) {
+                wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+            }
+            const bool c1Control = byte == 0xc2 && second < 0xa0;
+            if (wellFormed && !c1Control) {
+                out.append(text.substr(i, length));
+                i += length;
+                continue;
+            }
+        }
+        escape(byte);
+        ++i;
+    }
+    return out;
+}
+
+// Whether arrays and objects nest deeper than `limit` anywhere in the text,
+// read without parsing it: a parser's recursion (or the recursive copy and
+// destruction of what it built) is what a deep body would exhaust.
+bool nestsDeeperThan(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // What a gateway in front of the service answers when it fails.
 ServerReply gatewayPage(int status) {
     return plain(status, "text/html; charset=utf-8",
@@ -198,7 +274,8 @@ DevBackend::IssuedSession DevBackend::State::issueSession(const std::string& uid
                           randomToken("rt_"),
                           now + std::chrono::duration_cast<std::chrono::milliseconds>(options.refreshTokenLifetime)};
     accessTokens[session.accessToken] = AccessGrant{uid, deviceId, session.accessExpiresAt, std::nullopt};
-    refreshTokens[session.refreshToken] = RefreshGrant{uid, deviceId, session.refreshExpiresAt, false, std::nullopt};
+    refreshTokens[session.refreshToken] =
+        RefreshGrant{uid, deviceId, session.refreshExpiresAt, false, std::nullopt, session.accessToken};
     return session;
 }
 
@@ -379,6 +456,7 @@ private:
         const std::string deviceId = *request.header("X-Device-Id");
 
         json body = json::object();
+        if (nestsDeeperThan(request.body, state_.options.maxJSONDepth)) throw Refusal{1002, "nesting_depth"};
         if (!request.body.empty()) {
             body = json::parse(request.body, nullptr, false);
             if (body.is_discarded()) throw Refusal{1001, "invalid_json"};
@@ -416,6 +494,12 @@ private:
                 const auto decoded = Base64::decode(requiredText(body, "device_key"));
                 if (!decoded || decoded->size() != 32) throw Refusal{1002, "device_key"};
                 key = *decoded;
+                // A device id already seen belongs to whoever holds its key: the
+                // sign-in proves that key, else anyone who learnt the id would
+                // take the device's account.
+                if (const auto known = state_.devices.find(deviceId); known != state_.devices.end()) {
+                    if (key != known->second.key) throw Refusal{2005, std::nullopt};
+                }
             } else if (!account) {
                 const auto device = state_.devices.find(deviceId);
                 if (device == state_.devices.end()) throw Refusal{2005, std::nullopt};
@@ -525,9 +609,32 @@ private:
             } catch (const std::exception&) {
                 return plain(400, "text/plain", "");
             }
-            return plain(200, "application/octet-stream", std::string(bytes, '\x5a'));
+            return download(bytes);
         }
         return plain(404, "text/plain", "");
+    }
+
+    // Made as it is written, a piece at a time; a bounded number at once, each
+    // holding its place until its reply is written or abandoned.
+    ServerReply download(std::size_t bytes) {
+        {
+            std::lock_guard guard(state_.lock);
+            if (state_.runningDownloads >= state_.options.maxConcurrentDownloads) {
+                state_.log("refused a speed-test download: " + std::to_string(state_.runningDownloads) + " running");
+                ServerReply busy = plain(503, "text/plain", "");
+                busy.headers.emplace_back("Retry-After", "1");
+                return busy;
+            }
+            ++state_.runningDownloads;
+        }
+        auto place = std::shared_ptr<void>(nullptr, [&state = state_](void*) {
+            std::lock_guard guard(state.lock);
+            --state.runningDownloads;
+        });
+        ServerReply reply = plain(200, "application/octet-stream", "");
+        reply.stream = StreamedBody{
+            bytes, [place](std::uint64_t, char* piece, std::size_t size) { std::fill_n(piece, size, '\x5a'); }};
+        return reply;
     }
 
     DevBackend::State& state_;
@@ -538,13 +645,16 @@ private:
 // DevBackend
 
 DevBackend::DevBackend(BackendOptions options, const Clock& clock, Sleep sleep, Log log)
-    : state_(std::make_unique<State>(std::move(options), clock, std::move(sleep), std::move(log))) {
+    : state_(std::make_unique<State>(std::move(options), clock, std::move(sleep),
+                                     [log = std::move(log)](const std::string& line) { log(escapedForLog(line)); })) {
     state_->loadFixtures();
     state_->faults = state_->options.faults;
     LocalHTTPServer::Options serverOptions;
     serverOptions.port = state_->options.port;
     serverOptions.maxHeadSize = state_->options.maxHeadSize;
     serverOptions.maxBodySize = state_->options.maxBodySize;
+    serverOptions.maxConnections = state_->options.maxConnections;
+    serverOptions.readLimit = state_->options.requestReadLimit;
     server_ = std::make_unique<LocalHTTPServer>(serverOptions);
     server_->setRecordsRequests(state_->options.recordsRequests);
     state_->baseURL = "http://127.0.0.1:" + std::to_string(server_->port());

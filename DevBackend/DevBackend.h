@@ -46,6 +46,15 @@ struct BackendOptions {
     std::size_t maxBodySize = 2 * 1024 * 1024;
     // The most events one telemetry batch may hold (3501 beyond).
     std::size_t maxEventBatch = 200;
+    // Arrays and objects nested deeper than this in a request body are
+    // refused (1002) before the body is parsed.
+    std::size_t maxJSONDepth = 64;
+    // Connections served at once (later ones wait to be accepted), and the
+    // time one request may take to arrive whole.
+    std::size_t maxConnections = 64;
+    std::chrono::milliseconds requestReadLimit = std::chrono::seconds(10);
+    // Speed-test downloads written at once; one more is answered 503.
+    std::size_t maxConcurrentDownloads = 4;
     std::vector<Fault> faults;
     // Keeps every request read, for tests (a long run keeps none).
     bool recordsRequests = false;
@@ -65,6 +74,8 @@ public:
     // Waits the delay of a delay fault; tests pass one that records it.
     using Sleep = std::function<void(std::chrono::milliseconds)>;
     // One line about a refused or faulted request; never holds a secret.
+    // Control characters, backslashes and bytes that are not UTF-8 arrive
+    // escaped as \xNN, so a line never forges another or reaches a terminal.
     using Log = std::function<void(const std::string&)>;
 
     // Throws std::runtime_error when a fixture cannot be read or the port

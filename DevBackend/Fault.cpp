@@ -1,6 +1,8 @@
 #include "DevBackend/Fault.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -26,6 +28,15 @@ std::optional<std::int64_t> number(std::string_view text) {
     return value;
 }
 
+// An operation id or "*": anything else (bytes that are not UTF-8, control
+// characters) could never match a route, and would only reach the listing.
+bool readableRoute(std::string_view route) {
+    if (route == "*") return true;
+    return !route.empty() && std::all_of(route.begin(), route.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    });
+}
+
 bool needsValue(Fault::Kind kind) {
     return kind == Fault::Kind::Delay || kind == Fault::Kind::Status || kind == Fault::Kind::RateLimit ||
            kind == Fault::Kind::Code;
@@ -35,7 +46,7 @@ bool needsValue(Fault::Kind kind) {
 
 std::optional<Fault> Fault::parse(std::string_view text) {
     const auto equals = text.find('=');
-    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    if (equals == std::string_view::npos || !readableRoute(text.substr(0, equals))) return std::nullopt;
     Fault fault;
     fault.route = std::string(text.substr(0, equals));
     std::string_view rest = text.substr(equals + 1);

@@ -29,7 +29,8 @@ struct Fault {
     std::optional<std::int64_t> times;
 
     // "<route>=<kind>[:<value>][,times:<n>]", for instance "getMe=code:2008,times:1",
-    // "*=delay:300", "deleteAccount=drop". None when the text does not read.
+    // "*=delay:300", "deleteAccount=drop". None when the text does not read
+    // or the route is neither "*" nor a word of letters, digits, '_', '-' and '.'.
     static std::optional<Fault> parse(std::string_view text);
     std::string describe() const;
 };

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,8 +80,8 @@ bool statusHasNoBody(int status) {
     return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
-// Buffered reads from one connection; every read is bounded by the socket's
-// receive time-out.
+// Buffered reads from one connection; every read of one request is bounded
+// by the deadline set when the server began to wait for it.
 class Reader {
 public:
     Reader(int fd, std::size_t maxHeadSize, std::size_t maxBodySize)
@@ -88,6 +89,10 @@ public:
 
     // Set when a read gave up because the head or body passed its limit.
     bool tooLarge() const { return tooLarge_; }
+
+    // The next request must arrive whole within `limit` from now: a client
+    // trickling a byte at a time is cut off as surely as a silent one.
+    void expectRequestWithin(std::chrono::milliseconds limit) { deadline_ = std::chrono::steady_clock::now() + limit; }
 
     // The request head up to and without the blank line; none when the
     // connection ended (or timed out) first, or the head passed its limit.
@@ -171,8 +176,15 @@ private:
     bool fill() {
         char chunk[16384];
         for (;;) {
-            const ssize_t received = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (received < 0 && errno == EINTR) continue;
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd entry{fd_, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+            if (ready < 0 && errno != EINTR) return false;
+            if (ready <= 0) continue;
+            const ssize_t received = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (received < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (received <= 0) return false;
             buffer_.append(chunk, static_cast<std::size_t>(received));
             return true;
@@ -183,10 +195,29 @@ private:
     std::size_t maxHeadSize_;
     std::size_t maxBodySize_;
     bool tooLarge_ = false;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now();
     std::string buffer_;
 };
 
-std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& version) {
+// Control characters have no place in a request head; a bare line feed or an
+// escape in a path would forge log lines or reach a terminal.
+bool holdsControl(std::string_view text, bool tabAllowed) {
+    return std::any_of(text.begin(), text.end(), [tabAllowed](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && !(tabAllowed && c == '\t')) || byte == 0x7f;
+    });
+}
+
+bool isToken(std::string_view text) {
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
+    });
+}
+
+// None when the head does not read; `problem` then says why.
+std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& version, std::string& problem) {
+    problem = "malformed request head";
     const auto lineEnd = head.find("\r\n");
     const std::string_view requestLine = std::string_view(head).substr(0, lineEnd);
     const auto firstSpace = requestLine.find(' ');
@@ -196,6 +227,11 @@ std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& v
     request.method = std::string(requestLine.substr(0, firstSpace));
     const std::string_view target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
     version = std::string(requestLine.substr(lastSpace + 1));
+    if (holdsControl(target, false) || target.find(' ') != std::string_view::npos) {
+        problem = "control character or space in the request target";
+        return std::nullopt;
+    }
+    if (!isToken(request.method) || holdsControl(version, false)) return std::nullopt;
     const auto question = target.find('?');
     request.path = std::string(target.substr(0, question));
     if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
@@ -208,10 +244,35 @@ std::optional<ReceivedRequest> parseHead(const std::string& head, std::string& v
         position = end + 2;
         const auto colon = field.find(':');
         if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+        if (!isToken(field.substr(0, colon)) || holdsControl(field.substr(colon + 1), true)) {
+            problem = "control character in a header field";
+            return std::nullopt;
+        }
         request.headers.emplace_back(std::string(field.substr(0, colon)),
                                      std::string(trimmed(field.substr(colon + 1))));
     }
     return request;
+}
+
+// The one body length the head gives, none without Content-Length; false
+// when a value does not read or two values differ (which of them frames the
+// body is exactly what a smuggled request plays on).
+bool readContentLength(const HTTPHeaders& headers, std::optional<std::size_t>& length, std::string& problem) {
+    for (const auto& [name, value] : headers) {
+        if (lowercase(name) != "content-length") continue;
+        std::size_t size = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+            problem = "unreadable Content-Length";
+            return false;
+        }
+        if (length && *length != size) {
+            problem = "two different Content-Length values";
+            return false;
+        }
+        length = size;
+    }
+    return true;
 }
 
 }  // namespace
@@ -268,7 +329,8 @@ bool ReplyGate::pass(std::chrono::milliseconds limit, const std::function<bool()
 // LocalHTTPServer
 
 struct LocalHTTPServer::Connection {
-    int fd = -1;  // closed and set to -1 under the server's lock
+    int fd = -1;            // closed and set to -1 under the server's lock
+    bool finished = false;  // set under the server's lock as its thread ends
     std::thread thread;
 };
 
@@ -280,12 +342,28 @@ std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_v
     return std::nullopt;
 }
 
-LocalHTTPServer::LocalHTTPServer(std::chrono::milliseconds waitLimit)
-    : LocalHTTPServer(Options{0, waitLimit, Options{}.maxHeadSize, Options{}.maxBodySize}) {}
+namespace {
+
+LocalHTTPServer::Options withWaitLimit(std::chrono::milliseconds waitLimit) {
+    LocalHTTPServer::Options options;
+    options.waitLimit = waitLimit;
+    return options;
+}
+
+}  // namespace
+
+LocalHTTPServer::LocalHTTPServer(std::chrono::milliseconds waitLimit) : LocalHTTPServer(withWaitLimit(waitLimit)) {}
 
 LocalHTTPServer::LocalHTTPServer(Options options) : options_(options) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) throw std::runtime_error("LocalHTTPServer: cannot create a socket");
+    options_.maxConnections = std::max<std::size_t>(options_.maxConnections, 1);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) throw std::runtime_error("LocalHTTPServer: cannot create an eventfd");
+    // Non-blocking: the accept thread polls it and a peer may be gone by the accept.
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener_ < 0) {
+        ::close(wake_);
+        throw std::runtime_error("LocalHTTPServer: cannot create a socket");
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -296,6 +374,7 @@ LocalHTTPServer::LocalHTTPServer(Options options) : options_(options) {
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(listener_);
+        ::close(wake_);
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(options_.port));
     }
     port_ = ntohs(address.sin_port);
@@ -308,8 +387,8 @@ LocalHTTPServer::~LocalHTTPServer() {
         std::lock_guard guard(lock_);
         stopping_ = true;
         connections = connections_;
-        // Wakes every blocked accept and recv; the threads see `stopping_`.
-        ::shutdown(listener_, SHUT_RDWR);
+        // Wakes the accept thread and every blocked recv; the threads see `stopping_`.
+        wakeAcceptor();
         for (const auto& connection : connections) {
             if (connection->fd >= 0) ::shutdown(connection->fd, SHUT_RDWR);
         }
@@ -324,6 +403,7 @@ LocalHTTPServer::~LocalHTTPServer() {
     for (const auto& connection : connections) {
         if (connection->thread.joinable()) connection->thread.join();
     }
+    ::close(wake_);
 }
 
 QUrl LocalHTTPServer::url(std::string_view pathAndQuery) const {
@@ -379,7 +459,31 @@ std::size_t LocalHTTPServer::requestCount() const {
 
 std::size_t LocalHTTPServer::connectionCount() const {
     std::lock_guard guard(lock_);
+    return accepted_;
+}
+
+std::size_t LocalHTTPServer::liveConnections() const {
+    std::lock_guard guard(lock_);
     return connections_.size();
+}
+
+void LocalHTTPServer::wakeAcceptor() const {
+    const std::uint64_t one = 1;
+    // A full counter still wakes the poll, so a failed write loses nothing.
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+void LocalHTTPServer::reapFinished() {
+    std::vector<std::shared_ptr<Connection>> finished;
+    {
+        std::lock_guard guard(lock_);
+        const auto ended = std::stable_partition(connections_.begin(), connections_.end(),
+                                                 [](const auto& connection) { return !connection->finished; });
+        finished.assign(ended, connections_.end());
+        connections_.erase(ended, connections_.end());
+    }
+    // Each has passed its last use of the server; joining gives back its stack.
+    for (const auto& connection : finished) connection->thread.join();
 }
 
 std::size_t LocalHTTPServer::abandonedReplies() const {
@@ -397,6 +501,24 @@ LocalHTTPServer::Handler LocalHTTPServer::handlerFor(const ReceivedRequest& requ
 
 void LocalHTTPServer::acceptLoop() {
     for (;;) {
+        reapFinished();
+        bool full = false;
+        {
+            std::lock_guard guard(lock_);
+            if (stopping_) return;
+            full = connections_.size() >= options_.maxConnections;
+        }
+        // While full, new connections wait in the listen queue until one ends.
+        pollfd entries[2] = {{wake_, POLLIN, 0}, {listener_, static_cast<short>(full ? 0 : POLLIN), 0}};
+        if (::poll(entries, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (entries[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+        }
+        if (full || (entries[1].revents & POLLIN) == 0) continue;
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         std::lock_guard guard(lock_);
         if (stopping_) {
@@ -404,17 +526,21 @@ void LocalHTTPServer::acceptLoop() {
             return;
         }
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;
+            // Out of descriptors: the queue keeps the peer while ending connections free some.
+            if (errno == EMFILE || errno == ENFILE) {
+                pollfd wake{wake_, POLLIN, 0};
+                ::poll(&wake, 1, 50);
+            }
+            continue;
         }
-        // A stuck client cannot keep a connection thread forever.
+        // A reply to a client that stops reading cannot hold a thread forever.
         const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(options_.waitLimit);
         timeval timeout{static_cast<time_t>(limit.count() / 1'000'000),
                         static_cast<suseconds_t>(limit.count() % 1'000'000)};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ++accepted_;
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connections_.push_back(connection);
@@ -449,20 +575,33 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
             reader.drain(std::chrono::milliseconds(500));
         }
     };
+    const auto readLimit = options_.readLimit.value_or(options_.waitLimit);
     for (;;) {
+        reader.expectRequestWithin(readLimit);
         auto head = reader.head();
         if (!head) {
             if (reader.tooLarge()) refuse(431, "request head over " + std::to_string(options_.maxHeadSize) + " bytes");
             break;
         }
         std::string version;
-        auto parsed = parseHead(*head, version);
+        std::string problem;
+        auto parsed = parseHead(*head, version, problem);
         if (!parsed) {
-            refuse(400, "malformed request head");
+            refuse(400, problem);
             break;
         }
         ReceivedRequest request = std::move(*parsed);
-        if (lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked") {
+        std::optional<std::size_t> length;
+        if (!readContentLength(request.headers, length, problem)) {
+            refuse(400, problem);
+            break;
+        }
+        const bool chunkedRequest = lowercase(request.header("Transfer-Encoding").value_or("")) == "chunked";
+        if (chunkedRequest && length) {
+            refuse(400, "both Transfer-Encoding and Content-Length");
+            break;
+        }
+        if (chunkedRequest) {
             auto body = reader.chunkedBody();
             if (!body) {
                 if (reader.tooLarge()) {
@@ -473,13 +612,8 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
                 break;
             }
             request.body = std::move(*body);
-        } else if (auto length = request.header("Content-Length")) {
-            std::size_t size = 0;
-            const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), size);
-            if (error != std::errc() || end != length->data() + length->size() || length->empty()) {
-                refuse(400, "unreadable Content-Length");
-                break;
-            }
+        } else if (length) {
+            const std::size_t size = *length;
             if (size > options_.maxBodySize) {
                 refuse(413, "body of " + std::to_string(size) + " bytes over " + std::to_string(options_.maxBodySize));
                 break;
@@ -515,11 +649,13 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
 
         const bool isHead = request.method == "HEAD";
         const bool noBody = isHead || statusHasNoBody(reply.status);
-        const bool chunked = reply.trickle && !noBody && !headerValue(reply.headers, "Content-Length");
+        const bool chunked = reply.trickle && !reply.stream && !noBody && !headerValue(reply.headers, "Content-Length");
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
         for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
         if (chunked) {
             out += "Transfer-Encoding: chunked\r\n";
+        } else if (reply.stream && !statusHasNoBody(reply.status)) {
+            out += "Content-Length: " + std::to_string(reply.stream->length) + "\r\n";
         } else if (!headerValue(reply.headers, "Content-Length") && !statusHasNoBody(reply.status)) {
             out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         }
@@ -528,6 +664,15 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
         bool written = true;
         if (noBody) {
             written = sendAll(fd, out);
+        } else if (reply.stream) {
+            written = sendAll(fd, out);
+            std::string piece(std::min<std::uint64_t>(reply.stream->length, 64 * 1024), '\0');
+            for (std::uint64_t offset = 0; written && offset < reply.stream->length; offset += piece.size()) {
+                const auto size =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), reply.stream->length - offset));
+                reply.stream->fill(offset, piece.data(), size);
+                written = sendAll(fd, std::string_view(piece).substr(0, size));
+            }
         } else if (!reply.trickle) {
             written = sendAll(fd, out + reply.body);
         } else {
@@ -576,6 +721,8 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
     ::shutdown(connection->fd, SHUT_RDWR);
     ::close(connection->fd);
     connection->fd = -1;
+    connection->finished = true;
+    wakeAcceptor();
 }
 
 }  // namespace qiv

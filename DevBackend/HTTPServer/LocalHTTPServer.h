@@ -67,6 +67,15 @@ struct Trickle {
     std::shared_ptr<ReplyGate> pace;
 };
 
+// A body too large to hold, made a piece at a time while it is written: only
+// one piece is in memory. What `fill` holds is let go once the reply has been
+// written or abandoned.
+struct StreamedBody {
+    std::uint64_t length = 0;
+    // Writes the `size` bytes that start at `offset` into `piece`.
+    std::function<void(std::uint64_t offset, char* piece, std::size_t size)> fill = {};
+};
+
 // What a handler answers.
 struct ServerReply {
     int status = 200;
@@ -79,13 +88,17 @@ struct ServerReply {
     std::optional<Trickle> trickle;
     // Written as it is instead of a formed reply, then the connection closes.
     std::optional<std::string> raw;
+    // Sent instead of `body`, with its Content-Length.
+    std::optional<StreamedBody> stream = {};
 };
 
-// An HTTP/1.1 server on 127.0.0.1 only, on threads of its own; stopped and
-// joined by its destructor. Handlers run on the server's threads. Every wait
-// of the server is bounded by `waitLimit`, after which it goes on as if
-// released, so a failing test never hangs and a stuck client never keeps a
-// thread.
+// An HTTP/1.1 server on 127.0.0.1 only, one thread per connection; stopped
+// and joined by its destructor. Handlers run on the server's threads. Every
+// wait of the server is bounded by `waitLimit`, after which it goes on as if
+// released, so a failing test never hangs; a request must arrive whole within
+// `readLimit`, so a slow or silent client never keeps a thread. At most
+// `maxConnections` are served at once (later ones wait in the listen queue),
+// and the thread of a finished connection is joined as soon as it ends.
 class LocalHTTPServer {
 public:
     using Handler = std::function<ServerReply(const ReceivedRequest&)>;
@@ -98,6 +111,10 @@ public:
         std::chrono::milliseconds waitLimit = std::chrono::seconds(10);
         std::size_t maxHeadSize = 1 << 20;
         std::size_t maxBodySize = 64 << 20;
+        std::size_t maxConnections = 64;
+        // From when the server starts waiting for a request (on a new or a
+        // kept-alive connection) until its last byte; none: `waitLimit`.
+        std::optional<std::chrono::milliseconds> readLimit = {};
     };
 
     explicit LocalHTTPServer(std::chrono::milliseconds waitLimit = std::chrono::seconds(10));
@@ -125,12 +142,18 @@ public:
     // Connections accepted so far, and those the client closed while a reply
     // was held or trickling (an abandoned reply).
     std::size_t connectionCount() const;
+    // Connections whose thread has not been joined yet: those being served,
+    // and for a moment those just ended.
+    std::size_t liveConnections() const;
     std::size_t abandonedReplies() const;
 
 private:
     struct Connection;
 
     void acceptLoop();
+    // Joins the threads of ended connections and forgets them.
+    void reapFinished();
+    void wakeAcceptor() const;
     void serve(const std::shared_ptr<Connection>& connection);
     Handler handlerFor(const ReceivedRequest& request) const;
 
@@ -138,6 +161,7 @@ private:
 
     Options options_;
     int listener_ = -1;
+    int wake_ = -1;  // an eventfd: a connection ended, or the server stops
     std::uint16_t port_ = 0;
 
     mutable std::mutex lock_;
@@ -148,6 +172,7 @@ private:
     bool recordsRequests_ = true;
     std::vector<ReceivedRequest> requests_;
     std::size_t abandoned_ = 0;
+    std::size_t accepted_ = 0;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::thread acceptThread_;
 };

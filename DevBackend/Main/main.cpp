@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         "for one run, seeded from JSON fixture files.\n"
         "The /_admin/ routes (faults, recorded telemetry and consents, mailed codes) have no authentication: "
         "for local development only, never expose this program to a network."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption portOption(
         {QStringLiteral("p"), QStringLiteral("port")},
         QStringLiteral("Port on 127.0.0.1 (0: any free port; the one taken is printed)."), QStringLiteral("port"),
@@ -55,36 +55,42 @@ int main(int argc, char* argv[]) {
                        "Repeatable. At run time: POST the same text to /_admin/faults, DELETE it to clear."),
         QStringLiteral("fault"));
     parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption});
-    parser.process(application);
+    // Every usage error ends with status 2, the same whichever check finds it.
+    const auto usageError = [](const std::string& message) {
+        std::cerr << "qiv-devbackend: " << message << "\nTry 'qiv-devbackend --help'.\n";
+        return 2;
+    };
+    if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText().toStdString());
+    if (parser.isSet(helpOption)) parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError("unexpected argument \"" + parser.positionalArguments().first().toStdString() + "\"");
+    }
 
     BackendOptions options;
     bool valid = false;
     const uint port = parser.value(portOption).toUInt(&valid);
-    if (!valid || port > 65535) {
-        std::cerr << "qiv-devbackend: the port must be a number from 0 to 65535\n";
-        return 2;
-    }
+    if (!valid || port > 65535) return usageError("the port must be a number from 0 to 65535");
     options.port = static_cast<std::uint16_t>(port);
     options.fixtures =
         parser.isSet(fixturesOption)
             ? std::filesystem::path(parser.value(fixturesOption).toStdString())
             : DevBackend::defaultFixtures(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    if (std::error_code error;
+        parser.isSet(fixturesOption) && !std::filesystem::is_directory(options.fixtures, error)) {
+        return usageError("the fixtures folder " + options.fixtures.string() + " does not exist");
+    }
     if (parser.isSet(tunnelAddressOption))
         options.tunnelServerAddress = parser.value(tunnelAddressOption).toStdString();
     if (parser.isSet(tunnelPortOption)) {
         const uint tunnelPort = parser.value(tunnelPortOption).toUInt(&valid);
         if (!valid || tunnelPort == 0 || tunnelPort > 65535) {
-            std::cerr << "qiv-devbackend: the tunnel port must be a number from 1 to 65535\n";
-            return 2;
+            return usageError("the tunnel port must be a number from 1 to 65535");
         }
         options.tunnelServerPort = static_cast<std::uint16_t>(tunnelPort);
     }
     for (const QString& text : parser.values(faultOption)) {
         const auto fault = Fault::parse(text.toStdString());
-        if (!fault) {
-            std::cerr << "qiv-devbackend: the fault \"" << text.toStdString() << "\" does not read\n";
-            return 2;
-        }
+        if (!fault) return usageError("the fault \"" + text.toStdString() + "\" does not read");
         options.faults.push_back(*fault);
     }
 

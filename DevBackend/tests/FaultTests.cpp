@@ -29,6 +29,10 @@ TEST(Fault, ReadsItsTextAndRefusesWhatDoesNotRead) {
         {"getMe=delay:-5", std::nullopt},
         {"getMe=drop,times:0", std::nullopt},
         {"getMe=drop,twice", std::nullopt},
+        {"get\xffMe=drop", std::nullopt},
+        {"get\nMe=drop", std::nullopt},
+        {"get Me=drop", std::nullopt},
+        {"node.list_v2-b=drop", "node.list_v2-b=drop"},
     };
     for (const auto& c : cases) {
         const auto fault = Fault::parse(c.text);
@@ -103,6 +107,20 @@ TEST_F(Faults, AdminRouteSetsListsAndClearsFaults) {
     EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 2008) << "until cleared";
     EXPECT_EQ(admin("DELETE").status, 200);
     EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+}
+
+// A route that is not text is refused rather than stored, and the listing
+// still answers.
+TEST_F(Faults, AdminRouteRefusesARouteThatIsNotText) {
+    const auto admin = [&](const std::string& method, const std::string& body = {}) {
+        return device.exchange(method + " /_admin/faults HTTP/1.1\r\nConnection: close\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\n\r\n" + body);
+    };
+    EXPECT_EQ(admin("POST", "get\xff\xfeMe=drop").status, 400);
+    EXPECT_EQ(admin("POST", "\xc3(=code:2008").status, 400);
+    const WireReply listing = admin("GET");
+    EXPECT_EQ(listing.status, 200);
+    EXPECT_EQ(listing.body, "[]");
 }
 
 TEST(FaultsFromOptions, StartWithTheBackend) {

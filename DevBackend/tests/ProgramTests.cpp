@@ -68,5 +68,33 @@ TEST(DevBackendProgramEndToEnd, RefusesArgumentsThatDoNotRead) {
     }
 }
 
+// Every usage error ends with status 2 and says what was wrong; asking for
+// help is not an error.
+TEST(DevBackendProgramEndToEnd, UsageErrorsExitWithTwo) {
+    const QStringList cases[] = {
+        {QStringLiteral("--port"), QStringLiteral("http")},
+        {QStringLiteral("--port")},
+        {QStringLiteral("--nonsense")},
+        {QStringLiteral("serve")},
+        {QStringLiteral("--fault"), QStringLiteral("getMe=sometimes")},
+        {QStringLiteral("--fault"), QStringLiteral("get\u00e9Me=drop")},
+        {QStringLiteral("--tunnel-port"), QStringLiteral("0")},
+        {QStringLiteral("--fixtures"), QStringLiteral("/nonexistent/fixtures")},
+    };
+    for (const QStringList& arguments : cases) {
+        QProcess program;
+        program.start(programPath(), arguments);
+        ASSERT_TRUE(program.waitForFinished(10'000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << arguments.join(' ').toStdString();
+        EXPECT_EQ(program.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(program.readAllStandardError().isEmpty()) << arguments.join(' ').toStdString();
+    }
+    QProcess help;
+    help.start(programPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10'000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--fault"));
+}
+
 }  // namespace
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #include "DevBackendTestSupport.h"
 
+#include "CoreKit/SecureRandom.h"
 #include "DevBackend/RequestVerifier.h"
 
 #include <algorithm>
@@ -236,6 +237,133 @@ TEST_F(RequestChecks, LogHoldsNoSecret) {
          {*device.token, second.keyBase64(), device.keyBase64(), password, std::string("wrong-Passw0rd")}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << "a secret reached the log";
     }
+}
+
+// Arrays nested past the limit are refused with the validation code before
+// the body is parsed, on a signed route and on the sign-in that needs no
+// account alike; the backend goes on serving.
+TEST_F(RequestChecks, DeepNestingIsRefusedBeforeParsing) {
+    const auto nested = [](std::size_t depth, const std::string& inner = "1") {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    WireClient stranger = newDevice();
+    const struct {
+        const char* name;
+        const WireClient& client;
+        const char* target;
+        std::string body;
+        std::int64_t code;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {"15,000 deep in a telemetry event", device, "/app/v1/events",
+         R"({"events":[{"event_id":"e1","type":"app_launch","ts":"2024-01-01T00:00:00.000Z","props":{"x":)" +
+             nested(15'000) + "}}]}",
+         1002, "nesting_depth"},
+        {"100,000 deep in a device sign-in", stranger, "/app/v1/auth/device",
+         R"({"device":{"model":"X","os_version":"Y"},"device_key":")" + stranger.keyBase64() + R"(","x":)" +
+             nested(100'000) + "}",
+         1002, "nesting_depth"},
+        {"65 deep", device, "/app/v1/events", R"({"events":)" + nested(64) + "}", 1002, "nesting_depth"},
+        {"brackets inside a text do not count", device, "/app/v1/events",
+         R"({"events":[{"event_id":"e2","type":"app_launch","ts":"2024-01-01T00:00:00.000Z","props":{"x":")" +
+             std::string(100, '[') + R"(\"["}}]})",
+         0, std::nullopt},
+        {"64 deep is read (and its event rejected by the route)", device, "/app/v1/events",
+         R"({"events":)" + nested(63, "") + "}", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const WireReply reply = c.client.send("POST", c.target, c.body);
+        EXPECT_EQ(reply.code(), c.code) << c.name << ": " << reply.body.substr(0, 200);
+        if (c.reason) EXPECT_EQ(reply.envelope()["data"]["details"]["reason"], *c.reason) << c.name;
+    }
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+}
+
+// A device id the backend knows signs in only with the key registered for
+// it: a stranger who learnt the id, signing with a key of their own, is
+// refused and takes nothing; the device itself signs in again as before.
+TEST_F(RequestChecks, AKnownDeviceSignsInOnlyWithItsRegisteredKey) {
+    const std::string uid = device.send("GET", "/app/v1/me").data()["uid"];
+    WireClient impostor(backend->port(), clock, device.deviceId());
+    const nlohmann::json deviceBody = {{"device", {{"model", "X"}, {"os_version", "Y"}}},
+                                       {"device_key", impostor.keyBase64()}};
+    const nlohmann::json loginBody = {{"email", "demo@qiv.example"},
+                                      {"password", "Qiv2024demo"},
+                                      {"device", {{"model", "X"}, {"os_version", "Y"}}},
+                                      {"device_key", impostor.keyBase64()}};
+    const struct {
+        const char* name;
+        const char* target;
+        std::string body;
+        Options options;
+    } attempts[] = {
+        {"device sign-in with its own key", "/app/v1/auth/device", deviceBody.dump(), {}},
+        {"e-mail login with its own key", "/app/v1/auth/login", loginBody.dump(), {}},
+        {"its own key in the body, signed with a guess",
+         "/app/v1/auth/device",
+         deviceBody.dump(),
+         {.signingKey = SecureRandom::bytes(32)}},
+    };
+    for (const auto& attempt : attempts) {
+        const WireReply refused = impostor.send("POST", attempt.target, attempt.body, attempt.options);
+        EXPECT_EQ(refused.code(), 2005) << attempt.name;
+        EXPECT_FALSE(refused.data().contains("access_token")) << attempt.name;
+    }
+    EXPECT_EQ(device.send("GET", "/app/v1/me").data()["uid"], uid) << "the device's session was ended";
+    const WireReply again = device.signIn();
+    ASSERT_EQ(again.code(), 0);
+    EXPECT_EQ(again.data()["user"]["uid"], uid);
+    EXPECT_FALSE(again.data()["is_new_account"].get<bool>());
+}
+
+// A refresh replaces the pair: the access token it was issued with is
+// answered 2002 from then on.
+TEST_F(RequestChecks, RefreshEndsTheAccessTokenItReplaces) {
+    const WireReply signIn = device.signIn();
+    const std::string oldAccess = *device.token;
+    const nlohmann::json body = {{"refresh_token", signIn.data()["refresh_token"]}};
+    const WireReply rotated = device.send("POST", "/app/v1/auth/refresh", body.dump());
+    ASSERT_EQ(rotated.code(), 0) << rotated.body;
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 2002) << "the replaced access token still works";
+    device.token = rotated.data()["access_token"].get<std::string>();
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+    device.token = oldAccess;
+    EXPECT_EQ(device.send("GET", "/app/v1/devices").code(), 2002);
+}
+
+// What the log prints of a request is escaped: a path with an escape or a
+// line feed is refused before anything of it is logged, and bytes that are
+// not plain text reach the log as \xNN.
+TEST_F(RequestChecks, LogsEscapeWhatTheyPrint) {
+    const WireReply escape = device.exchange("GET /app/v1/\x1b[2Jme HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(escape.status, 400);
+    EXPECT_EQ(escape.code(), 1000);
+    const WireReply forged =
+        device.exchange("GET /app/v1/x\nrefused GET /forged HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(forged.status, 400);
+    // Allowed on the wire, but no plain text: a C1 control, a byte that is
+    // not UTF-8 and a backslash.
+    EXPECT_EQ(device
+                  .send("GET",
+                        "/app/v1/\xc2\x9b"
+                        "31m\xff"
+                        "\\x")
+                  .status,
+              404);
+    EXPECT_EQ(device.send("GET", "/app/v1/me").code(), 0);
+
+    const std::vector<std::string> lines = backend.log();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7f) << "a control byte in: " << line;
+        }
+        EXPECT_EQ(line.find("\xc2\x9b"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xff"), std::string::npos) << line;
+        EXPECT_EQ(line.find("forged"), std::string::npos) << line;
+    }
+    EXPECT_NE(backend.joinedLog().find("/app/v1/\\xc2\\x9b31m\\xff\\x5cx"), std::string::npos) << backend.joinedLog();
 }
 
 TEST(RequestVerifier, SignedTextIsMethodTargetTimestampNonceAndBodyHash) {

@@ -349,6 +349,54 @@ TEST_F(Routes, SpeedTestServersAndTheirEndpoints) {
     EXPECT_EQ(device.send("GET", path("ping_url") + "?token=wrong", "", {.sign = false}).status, 403);
 }
 
+// Downloads are written as they are made and only so many at once: with the
+// places taken by clients that read nothing, one more is answered 503, and
+// the places come back when those clients go.
+TEST(SpeedTestDownloads, AreCappedAndTheirPlacesComeBack) {
+    test::ManualClock clock;
+    devbackend::BackendOptions options;
+    options.maxConcurrentDownloads = 2;
+    test::RunningDevBackend backend(clock, options);
+    WireClient device(backend->port(), clock);
+    ASSERT_EQ(device.signIn().code(), 0);
+    const json server = device.send("GET", "/app/v1/speedtest/servers?routing_mode=global").data()["servers"][0];
+    const std::string download = server["download_url"].get<std::string>().substr(backend.baseURL().size()) +
+                                 "?token=" + server["token"].get<std::string>();
+
+    // Two clients ask for 64 MiB and read nothing.
+    std::vector<int> stalled;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(backend->port());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = "GET " + download + "&bytes=67108864 HTTP/1.1\r\nConnection: close\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        stalled.push_back(fd);
+    }
+    const auto small = [&] { return device.send("GET", download + "&bytes=1000", "", {.sign = false}); };
+    // Both places are taken once both requests were read.
+    WireReply refused;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+        refused = small();
+    } while (refused.status == 200 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.header("Retry-After"), "1");
+
+    for (const int fd : stalled) ::close(fd);
+    WireReply served;
+    const auto again = std::chrono::steady_clock::now() + 5s;
+    do {
+        served = small();
+    } while (served.status != 200 && std::chrono::steady_clock::now() < again);
+    EXPECT_EQ(served.status, 200) << "the places of the clients that left were not given back";
+    EXPECT_EQ(served.body, std::string(1000, '\x5a'));
+    EXPECT_EQ(served.header("Content-Length"), "1000");
+}
+
 TEST_F(Routes, HealthExitIPProbeTargetsAndChannel) {
     EXPECT_EQ(device.send("GET", "/app/v1/health", "", {.sign = false}).data()["status"], "ok");
     EXPECT_EQ(device.send("GET", "/app/v1/tunnel/exit-ip").data()["family"], "ipv4");
