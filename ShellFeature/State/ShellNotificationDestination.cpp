@@ -3,10 +3,11 @@
 namespace qiv {
 
 ShellNotificationDestination notificationDestination(const QString& identifier) {
-    using namespace ShellNotificationIdentifier;
-    if (identifier.startsWith(downloadPrefix, Qt::CaseSensitive)) return ShellNotificationDestination::Downloads;
-    if (identifier.startsWith(vpnPrefix, Qt::CaseSensitive)) return ShellNotificationDestination::VPN;
-    if (identifier == accountRevoked) return ShellNotificationDestination::Account;
+    using namespace ShellNotification;
+    if (identifier.startsWith(downloadIdentifierPrefix, Qt::CaseSensitive))
+        return ShellNotificationDestination::Downloads;
+    if (identifier.startsWith(vpnIdentifierPrefix, Qt::CaseSensitive)) return ShellNotificationDestination::VPN;
+    if (identifier == accountRevokedIdentifier) return ShellNotificationDestination::Account;
     return ShellNotificationDestination::Stay;
 }
 

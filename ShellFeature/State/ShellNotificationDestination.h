@@ -13,14 +13,16 @@ enum class ShellNotificationDestination {
     Stay,
 };
 
-namespace ShellNotificationIdentifier {
+// The identifiers under which the browser, the VPN feature and the account
+// bridge post their notifications.
+namespace ShellNotification {
 
-inline constexpr QLatin1String downloadPrefix{"browser.download."};
-inline constexpr QLatin1String downloadFinished{"browser.download.finished"};
-inline constexpr QLatin1String vpnPrefix{"vpn."};
-inline constexpr QLatin1String accountRevoked{"account.revoked"};
+inline constexpr QLatin1String downloadIdentifierPrefix{"browser.download."};
+inline constexpr QLatin1String downloadFinishedIdentifier{"browser.download.finished"};
+inline constexpr QLatin1String vpnIdentifierPrefix{"vpn."};
+inline constexpr QLatin1String accountRevokedIdentifier{"account.revoked"};
 
-}  // namespace ShellNotificationIdentifier
+}  // namespace ShellNotification
 
 // The destination of a notification identifier, without acting on it:
 // case-sensitive prefixes for downloads and the VPN, exact match for the
