@@ -4,34 +4,30 @@
 
 namespace qiv {
 
-SessionConnectionGate::Decision SessionConnectionGate::decide(std::optional<ConnectionCommand> command,
-                                                              bool terminationPending, bool allowsConnectionCommands,
+SessionConnectionGate::Decision SessionConnectionGate::decide(ShellCommand command, bool terminationPending,
+                                                              bool allowsConnectionCommands,
                                                               const std::function<bool()>& isConnectionActive) {
-    if (!command) return Decision::NotHandled;
+    if (!isConnectionCommand(command)) return Decision::NotHandled;
     if (terminationPending) return Decision::Swallow;
     if (allowsConnectionCommands) return Decision::Forward;
     // So that a running connection can always be brought down.
-    if (*command == ConnectionCommand::ToggleConnection && isConnectionActive && isConnectionActive()) {
+    if (command == ShellCommand::ToggleConnection && isConnectionActive && isConnectionActive()) {
         return Decision::Forward;
     }
     return Decision::ShowGate;
 }
 
-SessionConnectionGate::SessionConnectionGate(AccountSession& session, ConnectionRouting* target, QObject* parent)
-    : ConnectionRouting(parent), session_(&session), target_(target) {}
+SessionConnectionGate::SessionConnectionGate(AccountSession& session, ShellConnectionRouting* target, QObject* parent)
+    : ShellConnectionRouting(parent), session_(&session), target_(target) {}
 
-bool SessionConnectionGate::perform(ConnectionCommand command) {
-    return perform(std::optional<ConnectionCommand>(command));
-}
-
-bool SessionConnectionGate::perform(std::optional<ConnectionCommand> command) {
+bool SessionConnectionGate::perform(ShellCommand command) {
     // Without its session nobody may connect: the gate fails closed.
     const bool terminationPending = session_ && session_->state().terminationPending;
     const bool allowed = session_ && session_->allowsConnectionCommands();
     switch (decide(command, terminationPending, allowed, isConnectionActive)) {
         case Decision::NotHandled: return false;
         case Decision::Swallow: return true;
-        case Decision::Forward: return target_ ? target_->perform(*command) : false;
+        case Decision::Forward: return target_ ? target_->perform(command) : false;
         case Decision::ShowGate:
             if (showGate) showGate();
             return true;

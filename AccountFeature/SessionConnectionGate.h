@@ -1,11 +1,10 @@
 #pragma once
 
-#include "AccountFeature/ConnectionRouting.h"
+#include "ShellFeature/State/ShellConnectionRouting.h"
 
 #include <QPointer>
 
 #include <functional>
-#include <optional>
 
 namespace qiv {
 
@@ -15,7 +14,7 @@ class AccountSession;
 // them while the application quits, shows the sign-in gate while no account
 // may connect (a running connection can still be disconnected), and otherwise
 // passes them on to the target, which it holds weakly.
-class SessionConnectionGate final : public ConnectionRouting {
+class SessionConnectionGate final : public ShellConnectionRouting {
     Q_OBJECT
 
 public:
@@ -27,14 +26,12 @@ public:
     };
 
     // `isConnectionActive` is asked only for a toggle while connecting is not allowed.
-    static Decision decide(std::optional<ConnectionCommand> command, bool terminationPending,
-                           bool allowsConnectionCommands, const std::function<bool()>& isConnectionActive);
+    static Decision decide(ShellCommand command, bool terminationPending, bool allowsConnectionCommands,
+                           const std::function<bool()>& isConnectionActive);
 
-    SessionConnectionGate(AccountSession& session, ConnectionRouting* target, QObject* parent = nullptr);
+    SessionConnectionGate(AccountSession& session, ShellConnectionRouting* target, QObject* parent = nullptr);
 
-    bool perform(ConnectionCommand command) override;
-    // A command the shell could not map to a connection command answers false.
-    bool perform(std::optional<ConnectionCommand> command);
+    bool perform(ShellCommand command) override;
 
     // Set by the account bridge.
     std::function<bool()> isConnectionActive = [] { return false; };
@@ -42,7 +39,7 @@ public:
 
 private:
     QPointer<AccountSession> session_;
-    QPointer<ConnectionRouting> target_;
+    QPointer<ShellConnectionRouting> target_;
 };
 
 }  // namespace qiv

@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace qiv {
@@ -11,14 +10,14 @@ namespace {
 
 using namespace test;
 using Decision = SessionConnectionGate::Decision;
-using Command = ConnectionCommand;
+using Command = ShellCommand;
 
 TEST(SessionConnectionGateDecision, Table) {
-    const auto toggle = std::optional<Command>(Command::ToggleConnection);
-    const auto fastest = std::optional<Command>(Command::SwitchToAutoFastest);
-    const std::optional<Command> other;
+    const auto toggle = Command::ToggleConnection;
+    const auto fastest = Command::SwitchToAutoFastest;
+    const auto other = Command::NewTab;
     const struct {
-        std::optional<Command> command;
+        Command command;
         bool terminationPending, allowed, connectionActive;
         Decision decision;
         bool asksConnectionActive;
@@ -43,13 +42,12 @@ TEST(SessionConnectionGateDecision, Table) {
             return row.connectionActive;
         };
         EXPECT_EQ(SessionConnectionGate::decide(row.command, row.terminationPending, row.allowed, active), row.decision)
-            << (row.command ? static_cast<int>(*row.command) : -1) << row.terminationPending << row.allowed
-            << row.connectionActive;
+            << static_cast<int>(row.command) << row.terminationPending << row.allowed << row.connectionActive;
         EXPECT_EQ(asked > 0, row.asksConnectionActive);
     }
 }
 
-class RecordingTarget final : public ConnectionRouting {
+class RecordingTarget final : public ShellConnectionRouting {
 public:
     std::vector<Command> received;
     bool answer = true;
@@ -84,7 +82,7 @@ TEST_F(SessionConnectionGateTest, StartingSessionShowsTheGateButLetsADisconnectT
     connectionActive = true;
     EXPECT_TRUE(gate->perform(Command::ToggleConnection));
     EXPECT_EQ(target->received, std::vector<Command>{Command::ToggleConnection});
-    EXPECT_FALSE(gate->perform(std::nullopt));
+    EXPECT_FALSE(gate->perform(Command::NewTab));
 }
 
 TEST_F(SessionConnectionGateTest, SignedInForwardsWithTheTargetsAnswer) {

@@ -1,7 +1,7 @@
 #include "DataKit/Environment/AppEnvironment.h"
 
+#include "CoreKit/BuildNumber.h"
 #include "DataKit/API/APIClientConfiguration.h"
-#include "DataKit/Environment/BuildNumber.h"
 
 #include <QtCore/QMetaType>
 

@@ -1,7 +1,7 @@
 #include "DataKit/Environment/AppEnvironment.h"
-#include "DataKit/Environment/BuildNumber.h"
 #include "DataKit/Environment/DeviceDescription.h"
 
+#include "CoreKit/BuildNumber.h"
 #include "CoreKit/Unicode.h"
 #include "TestSupport/TemporaryFolder.h"
 

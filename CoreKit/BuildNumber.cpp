@@ -1,4 +1,4 @@
-#include "DataKit/Environment/BuildNumber.h"
+#include "CoreKit/BuildNumber.h"
 
 namespace qiv::BuildNumber {
 

@@ -1,0 +1,255 @@
+#include "ShellFeature/Commands/ShellCommand.h"
+
+#include "CoreKit/WordTable.h"
+
+#include <cstdint>
+
+namespace qiv {
+
+namespace {
+
+using C = ShellCommand;
+using M = ShellMenu;
+
+// Modifier bits of the table, one per ShellModifier.
+constexpr std::uint8_t ctl = 1 << 0;  // control
+constexpr std::uint8_t opt = 1 << 1;  // option
+constexpr std::uint8_t sft = 1 << 2;  // shift
+constexpr std::uint8_t cmd = 1 << 3;  // command
+
+struct Row {
+    C command;
+    std::string_view raw;
+    const char* title;
+    M menu;
+    std::uint8_t modifiers;
+    const char* key;  // nullptr: no default shortcut
+};
+
+// One row per command, in declaration order.
+constexpr std::array<Row, shellCommandCount> rows{{
+    {C::About, "about", "关于 Qiv浏览器", M::App, 0, nullptr},
+    {C::CheckForUpdates, "checkForUpdates", "检查更新…", M::App, 0, nullptr},
+    {C::Settings, "settings", "设置…", M::App, cmd, ","},
+    {C::HideApp, "hideApp", "隐藏 Qiv浏览器", M::App, cmd, "h"},
+    {C::HideOthers, "hideOthers", "隐藏其他", M::App, opt | cmd, "h"},
+    {C::ShowAll, "showAll", "全部显示", M::App, 0, nullptr},
+    {C::Quit, "quit", "退出 Qiv浏览器", M::App, cmd, "q"},
+    {C::NewTab, "newTab", "新建标签页", M::File, cmd, "t"},
+    {C::NewIncognitoWindow, "newIncognitoWindow", "新建无痕窗口", M::File, sft | cmd, "n"},
+    {C::OpenLocation, "openLocation", "打开位置…", M::File, cmd, "l"},
+    {C::FocusSearch, "focusSearch", "Qiv 搜索", M::File, cmd, "k"},
+    {C::CloseTab, "closeTab", "关闭标签页", M::File, cmd, "w"},
+    {C::CloseWindow, "closeWindow", "关闭窗口", M::File, sft | cmd, "w"},
+    {C::Print, "print", "打印…", M::File, cmd, "p"},
+    {C::SaveAsPDF, "saveAsPDF", "存储为 PDF…", M::File, sft | cmd, "s"},
+    {C::StandardEditing, "standardEditing", "撤销 / 重做 / 剪切 / 拷贝 / 粘贴 / 全选", M::Edit, 0, nullptr},
+    {C::Find, "find", "查找…", M::Edit, cmd, "f"},
+    {C::FindNext, "findNext", "查找下一个", M::Edit, cmd, "g"},
+    {C::FindPrevious, "findPrevious", "查找上一个", M::Edit, sft | cmd, "g"},
+    {C::ToggleSidebar, "toggleSidebar", "显示或隐藏侧栏", M::View, ctl | cmd, "s"},
+    {C::ShowBrowser, "showBrowser", "Qiv", M::View, cmd, "1"},
+    {C::ShowCollections, "showCollections", "收藏", M::View, cmd, "2"},
+    {C::ShowVPN, "showVPN", "VPN", M::View, cmd, "3"},
+    {C::ShowMe, "showMe", "我的", M::View, cmd, "4"},
+    {C::ZoomIn, "zoomIn", "放大", M::View, cmd, "+"},
+    {C::ZoomOut, "zoomOut", "缩小", M::View, cmd, "-"},
+    {C::ActualSize, "actualSize", "实际大小", M::View, cmd, "0"},
+    {C::Reload, "reload", "重新载入页面", M::View, cmd, "r"},
+    {C::EnterFullScreen, "enterFullScreen", "进入全屏幕", M::View, ctl | cmd, "f"},
+    {C::Back, "back", "后退", M::History, cmd, "["},
+    {C::Forward, "forward", "前进", M::History, cmd, "]"},
+    {C::Home, "home", "主页", M::History, sft | cmd, "h"},
+    {C::ReopenClosedTab, "reopenClosedTab", "重新打开关闭的标签页", M::History, sft | cmd, "t"},
+    {C::ShowAllHistory, "showAllHistory", "显示全部历史记录", M::History, cmd, "y"},
+    {C::ClearBrowsingData, "clearBrowsingData", "清除浏览数据…", M::History, sft | cmd, "delete"},
+    {C::AddBookmark, "addBookmark", "添加书签…", M::Bookmarks, cmd, "d"},
+    {C::ShowBookmarks, "showBookmarks", "显示书签", M::Bookmarks, opt | cmd, "b"},
+    {C::ToggleConnection, "toggleConnection", "连接", M::Connection, sft | cmd, "v"},
+    {C::SwitchToAutoFastest, "switchToAutoFastest", "切换至自动极速", M::Connection, 0, nullptr},
+    {C::ChooseNode, "chooseNode", "选择节点…", M::Connection, 0, nullptr},
+    {C::SpeedTest, "speedTest", "网络测速", M::Connection, 0, nullptr},
+    {C::Minimize, "minimize", "最小化", M::Window, cmd, "m"},
+    {C::ZoomWindow, "zoomWindow", "缩放", M::Window, 0, nullptr},
+    {C::Downloads, "downloads", "下载内容", M::Window, opt | cmd, "l"},
+    {C::BringAllToFront, "bringAllToFront", "前置全部窗口", M::Window, 0, nullptr},
+    {C::Faq, "faq", "常见问题", M::Help, 0, nullptr},
+    {C::ContactSupport, "contactSupport", "联系客服", M::Help, 0, nullptr},
+    {C::UploadDiagnostics, "uploadDiagnostics", "上传诊断日志…", M::Help, 0, nullptr},
+    {C::TermsOfService, "termsOfService", "用户服务协议", M::Help, 0, nullptr},
+    {C::PrivacyPolicy, "privacyPolicy", "隐私政策", M::Help, 0, nullptr},
+}};
+
+constexpr bool rowsInCaseOrder() {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<std::size_t>(rows[i].command) != i) return false;
+    }
+    return true;
+}
+static_assert(rowsInCaseOrder());
+static_assert(static_cast<std::size_t>(C::PrivacyPolicy) + 1 == shellCommandCount);
+
+constexpr WordTable<C, shellCommandCount> commandWords = [] {
+    WordTable<C, shellCommandCount> table{};
+    for (std::size_t i = 0; i < rows.size(); ++i) table.entries[i] = {rows[i].command, rows[i].raw};
+    return table;
+}();
+static_assert(commandWords.isOneToOne());
+
+const Row& row(C command) {
+    return rows[static_cast<std::size_t>(command)];
+}
+
+std::set<ShellModifier> modifiersOf(std::uint8_t bits) {
+    std::set<ShellModifier> modifiers;
+    if (bits & ctl) modifiers.insert(ShellModifier::Control);
+    if (bits & opt) modifiers.insert(ShellModifier::Option);
+    if (bits & sft) modifiers.insert(ShellModifier::Shift);
+    if (bits & cmd) modifiers.insert(ShellModifier::Command);
+    return modifiers;
+}
+
+}  // namespace
+
+const std::array<ShellCommand, shellCommandCount> allShellCommands = [] {
+    std::array<ShellCommand, shellCommandCount> all{};
+    for (std::size_t i = 0; i < rows.size(); ++i) all[i] = rows[i].command;
+    return all;
+}();
+
+std::string_view toWire(ShellCommand command) {
+    return row(command).raw;
+}
+
+template <>
+std::optional<ShellCommand> fromWire<ShellCommand>(std::string_view word) {
+    return commandWords.value(word);
+}
+
+QString title(ShellCommand command) {
+    return QString::fromUtf8(row(command).title);
+}
+
+ShellMenu menu(ShellCommand command) {
+    return row(command).menu;
+}
+
+std::optional<ShellShortcut> shortcut(ShellCommand command) {
+    const Row& r = row(command);
+    if (!r.key) return std::nullopt;
+    return ShellShortcut(QString::fromUtf8(r.key), modifiersOf(r.modifiers));
+}
+
+bool isSystemProvided(ShellCommand command) {
+    switch (command) {
+        case C::StandardEditing:
+        case C::Find:
+        case C::FindNext:
+        case C::FindPrevious:
+        case C::Minimize:
+        case C::ZoomWindow:
+        case C::BringAllToFront: return true;
+        default: return false;
+    }
+}
+
+bool isBrowserCommand(ShellCommand command) {
+    switch (command) {
+        case C::NewTab:
+        case C::NewIncognitoWindow:
+        case C::OpenLocation:
+        case C::CloseTab:
+        case C::Print:
+        case C::SaveAsPDF:
+        case C::ZoomIn:
+        case C::ZoomOut:
+        case C::ActualSize:
+        case C::Reload:
+        case C::Back:
+        case C::Forward:
+        case C::Home:
+        case C::ReopenClosedTab:
+        case C::ClearBrowsingData:
+        case C::AddBookmark:
+        case C::Downloads: return true;
+        default: return false;
+    }
+}
+
+bool switchesToBrowser(ShellCommand command) {
+    switch (command) {
+        case C::NewTab:
+        case C::OpenLocation:
+        case C::Home:
+        case C::ReopenClosedTab:
+        case C::ClearBrowsingData:
+        case C::Downloads: return true;
+        default: return false;
+    }
+}
+
+bool isConnectionCommand(ShellCommand command) {
+    return command == C::ToggleConnection || command == C::SwitchToAutoFastest;
+}
+
+bool isSupportCommand(ShellCommand command) {
+    switch (command) {
+        case C::CheckForUpdates:
+        case C::UploadDiagnostics:
+        case C::TermsOfService:
+        case C::PrivacyPolicy: return true;
+        default: return false;
+    }
+}
+
+std::optional<DesignFrame> destinationFrame(ShellCommand command) {
+    switch (command) {
+        case C::About: return DesignFrame::M23;
+        case C::Settings: return DesignFrame::M10;
+        case C::ChooseNode: return DesignFrame::M03;
+        case C::SpeedTest: return DesignFrame::M31;
+        case C::Downloads: return DesignFrame::M18;
+        case C::Faq:
+        case C::ContactSupport: return DesignFrame::M16;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<SidebarDestination> sidebarDestination(ShellCommand command) {
+    switch (command) {
+        case C::ShowBrowser: return SidebarDestination::Browser;
+        case C::ShowCollections:
+        case C::ShowAllHistory:
+        case C::ShowBookmarks: return SidebarDestination::Collections;
+        case C::ShowVPN: return SidebarDestination::VPN;
+        case C::ShowMe: return SidebarDestination::Me;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<ShellCommand> appDefinedCommands(ShellMenu menu) {
+    std::vector<ShellCommand> commands;
+    for (const Row& r : rows) {
+        if (r.menu == menu && !isSystemProvided(r.command)) commands.push_back(r.command);
+    }
+    return commands;
+}
+
+std::vector<ShellShortcut> standardEditingShortcuts() {
+    const std::set<ShellModifier> command{ShellModifier::Command};
+    return {
+        ShellShortcut(QStringLiteral("z"), command),
+        ShellShortcut(QStringLiteral("z"), {ShellModifier::Shift, ShellModifier::Command}),
+        ShellShortcut(QStringLiteral("x"), command),
+        ShellShortcut(QStringLiteral("c"), command),
+        ShellShortcut(QStringLiteral("v"), command),
+        ShellShortcut(QStringLiteral("a"), command),
+        ShellShortcut(QStringLiteral("f"), {ShellModifier::Option, ShellModifier::Command}),
+        ShellShortcut(QStringLiteral("e"), command),
+        ShellShortcut(QStringLiteral("j"), command),
+        ShellShortcut(QStringLiteral(":"), command),
+        ShellShortcut(QStringLiteral(";"), command),
+    };
+}
+
+}  // namespace qiv

@@ -1,0 +1,59 @@
+#include "ShellFeature/Commands/ShellShortcut.h"
+
+#include <QtCore/QHashFunctions>
+#include <QtCore/QList>
+
+namespace qiv {
+
+namespace {
+
+bool isOneScalar(const QString& text) {
+    if (text.size() == 1) return !text[0].isSurrogate();
+    return text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
+}
+
+Qt::KeyboardModifier linuxModifier(ShellModifier modifier) {
+    switch (modifier) {
+        case ShellModifier::Control: return Qt::MetaModifier;
+        case ShellModifier::Option: return Qt::AltModifier;
+        case ShellModifier::Shift: return Qt::ShiftModifier;
+        case ShellModifier::Command: return Qt::ControlModifier;
+    }
+    return Qt::NoModifier;
+}
+
+}  // namespace
+
+ShellShortcut::ShellShortcut(QString key, std::set<ShellModifier> modifiers)
+    : key_(std::move(key)), modifiers_(std::move(modifiers)) {
+    if (key_ != deleteKey && !isOneScalar(key_)) throw InvalidShellShortcutError();
+}
+
+QString ShellShortcut::display() const {
+    QString text;
+    // std::set keeps the enumeration's order, which is the display order.
+    for (const ShellModifier modifier : modifiers_) text += symbol(modifier);
+    text += key_ == deleteKey ? QStringLiteral("⌫") : key_.toUpper();
+    return text;
+}
+
+QKeySequence ShellShortcut::keySequence() const {
+    Qt::KeyboardModifiers flags;
+    for (const ShellModifier modifier : modifiers_) flags |= linuxModifier(modifier);
+    // Qt names a character's key by the upper-case form of its code point.
+    const char32_t scalar = key_.toUpper().toUcs4().value(0);
+    const auto key = key_ == deleteKey ? Qt::Key_Backspace : static_cast<Qt::Key>(scalar);
+    return QKeySequence(QKeyCombination(flags, key));
+}
+
+QString ShellShortcut::label() const {
+    return keySequence().toString(QKeySequence::PortableText);
+}
+
+}  // namespace qiv
+
+std::size_t std::hash<qiv::ShellShortcut>::operator()(const qiv::ShellShortcut& shortcut) const noexcept {
+    std::size_t seed = qHash(shortcut.key());
+    for (const qiv::ShellModifier modifier : shortcut.modifiers()) seed = qHashMulti(seed, static_cast<int>(modifier));
+    return seed;
+}

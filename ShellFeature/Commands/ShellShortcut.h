@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ShellFeature/Commands/ShellModifier.h"
+
+#include <QtCore/QString>
+#include <QtGui/QKeySequence>
+
+#include <cstddef>
+#include <set>
+#include <stdexcept>
+
+namespace qiv {
+
+// A key that is neither one character nor the word "delete".
+class InvalidShellShortcutError : public std::invalid_argument {
+public:
+    InvalidShellShortcutError() : std::invalid_argument("快捷键的按键无效") {}
+};
+
+// A key combination: one character (letters in lower case) or "delete" for
+// the Backspace key, with a set of modifiers. Two shortcuts are equal when
+// their keys and modifier sets are.
+class ShellShortcut {
+public:
+    static inline const QString deleteKey = QStringLiteral("delete");
+
+    // Throws InvalidShellShortcutError for an empty key or one of several characters.
+    ShellShortcut(QString key, std::set<ShellModifier> modifiers);
+
+    const QString& key() const { return key_; }
+    const std::set<ShellModifier>& modifiers() const { return modifiers_; }
+
+    // The design's compact form ("⇧⌘T"): modifier symbols in the order control,
+    // option, shift, command, then the key in upper case ("⌫" for delete).
+    // Stored hotkeys and conflict checks compare it; users are shown label().
+    QString display() const;
+    // The Linux combination: command as Ctrl, option as Alt, control as Meta,
+    // delete as Backspace.
+    QKeySequence keySequence() const;
+    // What a view shows the user ("Ctrl+Shift+T").
+    QString label() const;
+
+    bool operator==(const ShellShortcut&) const = default;
+
+private:
+    QString key_;
+    std::set<ShellModifier> modifiers_;
+};
+
+}  // namespace qiv
+
+template <>
+struct std::hash<qiv::ShellShortcut> {
+    std::size_t operator()(const qiv::ShellShortcut& shortcut) const noexcept;
+};

@@ -1,0 +1,141 @@
+#include "ShellFeature/Pages/DesignFrame.h"
+
+#include "CoreKit/WordTable.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+using D = DesignFrame;
+using W = DesignFrameWindow;
+using S = SidebarDestination;
+
+struct Page {
+    D frame;
+    std::string_view code;
+    const char* subject;
+    const char* title;  // nullptr: none
+    W window;
+    std::optional<D> parent;
+    std::optional<S> owner;
+    const char* step;
+    const char* nodeId;
+};
+
+// One row per page: the only place these facts are written.
+constexpr std::array<Page, 29> pages{{
+    {D::M01, "M01", "主页 未连接", "主页", W::Main, {}, S::VPN, "D2.3", "8:11244"},
+    {D::M02, "M02", "主页 已连接", "主页", W::Main, {}, S::VPN, "D2.3", "8:11522"},
+    {D::M03, "M03", "节点列表", "选择节点", W::Main, {}, S::VPN, "D2.3", "8:11798"},
+    {D::M04, "M04", "中国大陆省份", "节点  /  中国大陆", W::Main, D::M03, S::VPN, "D2.3", "8:12294"},
+    {D::M06, "M06", "搜索浏览 新标签页", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:13121"},
+    {D::M07, "M07", "搜索结果", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:13378"},
+    {D::M10, "M10", "设置", "设置", W::Main, {}, S::Me, "D2.5", "8:14167"},
+    {D::M11, "M11", "登录注册", nullptr, W::Login, {}, {}, "D2.5", "8:14340"},
+    {D::M12, "M12", "菜单栏 + 通知", nullptr, W::MenuBar, {}, {}, "D2.3", "8:14413"},
+    {D::M13, "M13", "首次启动授权", nullptr, W::Onboarding, {}, {}, "D2.3", "8:14561"},
+    {D::M14, "M14", "网络测速", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:14617"},
+    {D::M15, "M15", "消息", "消息", W::Main, {}, S::Me, "D2.5", "8:14815"},
+    {D::M16, "M16", "客服中心", "客服中心", W::Main, {}, S::Me, "D2.5", "8:14997"},
+    {D::M17, "M17", "无痕浏览", "搜索浏览 · 无痕窗口", W::Main, {}, S::Browser, "D2.4", "8:15188"},
+    {D::M18, "M18", "下载管理", "搜索浏览 · 下载内容", W::Main, {}, S::Browser, "D2.4", "8:15341"},
+    {D::M19, "M19", "主页 连接中", "主页", W::Main, {}, S::VPN, "D2.3", "8:15600"},
+    {D::M20, "M20", "主页 断开中", "主页", W::Main, {}, S::VPN, "D2.3", "8:15881"},
+    {D::M21, "M21", "个人中心", "个人中心", W::Main, {}, S::Me, "D2.5", "8:16157"},
+    {D::M22, "M22", "邀请好友", "个人中心  /  邀请好友", W::Main, D::M21, S::Me, "D2.5", "8:16352"},
+    {D::M23, "M23", "关于我们", "个人中心  /  关于我们", W::Main, D::M21, S::Me, "D2.5", "8:16530"},
+    {D::M25, "M25", "地址栏输入联想", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:16898"},
+    {D::M26, "M26", "浏览器菜单", "搜索浏览", W::Main, {}, S::Browser, "D2.4", "8:17212"},
+    {D::M28, "M28", "设备管理", "个人中心  /  设备管理", W::Main, D::M21, S::Me, "D2.5", "8:17721"},
+    {D::M29, "M29", "账号与安全", "个人中心  /  账号与安全", W::Main, D::M21, S::Me, "D2.5", "8:17875"},
+    {D::M31, "M31", "网络测速 待测", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:18202"},
+    {D::M32, "M32", "网络测速 完成", "网络测速", W::Main, {}, S::VPN, "D2.3", "8:18400"},
+    {D::M33, "M33", "设置 分应用代理", "设置  /  分应用代理", W::Main, D::M10, S::Me, "第二版", "8:18598"},
+    {D::M34, "M34", "设置 快捷键", "设置  /  快捷键", W::Main, D::M10, S::Me, "D2.5", "8:18798"},
+    {D::M35, "M35", "主页 已连接 · 侧栏收起", "主页", W::Main, {}, S::VPN, "D2.3", "18:6272"},
+}};
+
+constexpr bool rowsInCaseOrder() {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].frame != allDesignFrames[i]) return false;
+    }
+    return true;
+}
+static_assert(rowsInCaseOrder());
+
+const Page& page(DesignFrame frame) {
+    return pages[static_cast<std::size_t>(frame)];
+}
+
+constexpr WordTable<DesignFrame, 29> codeWords = [] {
+    WordTable<DesignFrame, 29> table{};
+    for (std::size_t i = 0; i < pages.size(); ++i) table.entries[i] = {pages[i].frame, pages[i].code};
+    return table;
+}();
+static_assert(codeWords.isOneToOne());
+
+// Space separators and tabs; line breaks are not trimmed.
+bool isHorizontalSpace(QChar c) {
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedOfHorizontalSpace(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text[begin])) ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1])) --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+std::string_view toWire(DesignFrame frame) {
+    return page(frame).code;
+}
+
+template <>
+std::optional<DesignFrame> fromWire<DesignFrame>(std::string_view word) {
+    return codeWords.value(word);
+}
+
+QString subject(DesignFrame frame) {
+    return QString::fromUtf8(page(frame).subject);
+}
+
+std::optional<QString> title(DesignFrame frame) {
+    const char* text = page(frame).title;
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+QStringList breadcrumb(DesignFrame frame) {
+    const std::optional<QString> text = title(frame);
+    if (!text) return {};
+    QStringList segments = text->split(u'/', Qt::KeepEmptyParts);
+    for (QString& segment : segments) segment = trimmedOfHorizontalSpace(segment);
+    return segments;
+}
+
+DesignFrameWindow window(DesignFrame frame) {
+    return page(frame).window;
+}
+
+std::optional<DesignFrame> breadcrumbParent(DesignFrame frame) {
+    return page(frame).parent;
+}
+
+std::optional<SidebarDestination> sidebarOwner(DesignFrame frame) {
+    return page(frame).owner;
+}
+
+QString implementationStep(DesignFrame frame) {
+    return QString::fromUtf8(page(frame).step);
+}
+
+QString nodeId(DesignFrame frame) {
+    return QString::fromUtf8(page(frame).nodeId);
+}
+
+}  // namespace qiv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ShellFeature/Commands/ShellCommand.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+namespace qiv {
+
+// How the shell reaches the browser (the browser bridge). A QObject so that
+// the shell can hold it weakly. Main thread.
+class ShellBrowserRouting : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Opens a typed text (an address or a search) in the main window's browser.
+    virtual void openInput(const QString& text) = 0;
+    // Puts keyboard focus into the browser's location field.
+    virtual void focusLocation() = 0;
+    // Carries the command out in the main window's browser; whether it was handled.
+    virtual bool perform(ShellCommand command) = 0;
+    // A command aimed at a browser window other than the main window (the
+    // incognito window); whether it was taken. Only the menu dispatch asks it.
+    virtual bool performOutsideMainWindow(ShellCommand command) = 0;
+};
+
+}  // namespace qiv

@@ -1,0 +1,216 @@
+#include "ShellFeature/Commands/GlobalHotkeyAction.h"
+#include "ShellFeature/Commands/ShellCommand.h"
+#include "ShellFeature/Commands/StubGlobalHotkeyRegistrar.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+namespace qiv {
+namespace {
+
+using C = ShellCommand;
+using Mod = ShellModifier;
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+// Every default shortcut in the design's form and as a Linux user reads it.
+TEST(ShellCommandShortcut, Texts) {
+    const struct {
+        C command;
+        const char* display;
+        const char* label;
+    } cases[] = {
+        {C::Settings, "⌘,", "Ctrl+,"},
+        {C::HideApp, "⌘H", "Ctrl+H"},
+        {C::HideOthers, "⌥⌘H", "Ctrl+Alt+H"},
+        {C::Quit, "⌘Q", "Ctrl+Q"},
+        {C::NewTab, "⌘T", "Ctrl+T"},
+        {C::NewIncognitoWindow, "⇧⌘N", "Ctrl+Shift+N"},
+        {C::OpenLocation, "⌘L", "Ctrl+L"},
+        {C::FocusSearch, "⌘K", "Ctrl+K"},
+        {C::CloseTab, "⌘W", "Ctrl+W"},
+        {C::CloseWindow, "⇧⌘W", "Ctrl+Shift+W"},
+        {C::Print, "⌘P", "Ctrl+P"},
+        {C::SaveAsPDF, "⇧⌘S", "Ctrl+Shift+S"},
+        {C::Find, "⌘F", "Ctrl+F"},
+        {C::FindNext, "⌘G", "Ctrl+G"},
+        {C::FindPrevious, "⇧⌘G", "Ctrl+Shift+G"},
+        {C::ToggleSidebar, "⌃⌘S", "Meta+Ctrl+S"},
+        {C::ShowBrowser, "⌘1", "Ctrl+1"},
+        {C::ShowCollections, "⌘2", "Ctrl+2"},
+        {C::ShowVPN, "⌘3", "Ctrl+3"},
+        {C::ShowMe, "⌘4", "Ctrl+4"},
+        {C::ZoomIn, "⌘+", "Ctrl++"},
+        {C::ZoomOut, "⌘-", "Ctrl+-"},
+        {C::ActualSize, "⌘0", "Ctrl+0"},
+        {C::Reload, "⌘R", "Ctrl+R"},
+        {C::EnterFullScreen, "⌃⌘F", "Meta+Ctrl+F"},
+        {C::Back, "⌘[", "Ctrl+["},
+        {C::Forward, "⌘]", "Ctrl+]"},
+        {C::Home, "⇧⌘H", "Ctrl+Shift+H"},
+        {C::ReopenClosedTab, "⇧⌘T", "Ctrl+Shift+T"},
+        {C::ShowAllHistory, "⌘Y", "Ctrl+Y"},
+        {C::ClearBrowsingData, "⇧⌘⌫", "Ctrl+Shift+Backspace"},
+        {C::AddBookmark, "⌘D", "Ctrl+D"},
+        {C::ShowBookmarks, "⌥⌘B", "Ctrl+Alt+B"},
+        {C::ToggleConnection, "⇧⌘V", "Ctrl+Shift+V"},
+        {C::Minimize, "⌘M", "Ctrl+M"},
+        {C::Downloads, "⌥⌘L", "Ctrl+Alt+L"},
+    };
+    std::size_t withShortcut = 0;
+    for (const C command : allShellCommands) withShortcut += shortcut(command).has_value();
+    EXPECT_EQ(withShortcut, std::size(cases));
+    for (const auto& c : cases) {
+        const std::optional<ShellShortcut> key = shortcut(c.command);
+        ASSERT_TRUE(key) << toWire(c.command);
+        EXPECT_EQ(text(key->display()), c.display) << toWire(c.command);
+        EXPECT_EQ(text(key->label()), c.label) << toWire(c.command);
+        // The key sequence reads back as the same combination.
+        EXPECT_EQ(QKeySequence::fromString(key->label(), QKeySequence::PortableText), key->keySequence());
+    }
+}
+
+TEST(ShellCommandShortcut, DisplayIgnoresTheOrderModifiersWereGivenIn) {
+    const ShellShortcut a(QStringLiteral("b"), {Mod::Command, Mod::Option});
+    const ShellShortcut b(QStringLiteral("b"), {Mod::Option, Mod::Command});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::hash<ShellShortcut>{}(a), std::hash<ShellShortcut>{}(b));
+    EXPECT_EQ(text(ShellShortcut(QStringLiteral("s"), {Mod::Command, Mod::Control}).display()), "⌃⌘S");
+    EXPECT_EQ(text(ShellShortcut(QStringLiteral("x"), {Mod::Command, Mod::Shift, Mod::Option, Mod::Control}).display()),
+              "⌃⌥⇧⌘X");
+    EXPECT_EQ(text(ShellShortcut(QStringLiteral("delete"), {}).display()), "⌫");
+    EXPECT_EQ(text(ShellShortcut(QStringLiteral("t"), {}).label()), "T");
+    EXPECT_NE(ShellShortcut(QStringLiteral("t"), {Mod::Command}), ShellShortcut(QStringLiteral("t"), {Mod::Control}));
+}
+
+TEST(ShellCommandShortcut, AKeyIsOneCharacterOrDelete) {
+    EXPECT_NO_THROW(ShellShortcut(QStringLiteral("é"), {Mod::Command}));
+    EXPECT_NO_THROW(ShellShortcut(QStringLiteral("😀"), {}));
+    for (const QString& key : {QString(), QStringLiteral("tt"), QStringLiteral("Delete"), QStringLiteral("⌘T")}) {
+        EXPECT_THROW(ShellShortcut(key, {Mod::Command}), InvalidShellShortcutError) << text(key);
+    }
+}
+
+TEST(ShellModifierWords, ExactlyTheFour) {
+    for (const Mod modifier : allShellModifiers) EXPECT_EQ(fromWire<Mod>(toWire(modifier)), modifier);
+    for (const char* word : {"Command", "COMMAND", "cmd", "ctrl", "command ", ""}) {
+        EXPECT_EQ(fromWire<Mod>(word), std::nullopt) << word;
+    }
+}
+
+TEST(ShellCommandTable, WordsTitlesAndMenus) {
+    EXPECT_EQ(allShellCommands.size(), 50u);
+    std::unordered_set<std::string> words;
+    for (const C command : allShellCommands) {
+        words.insert(std::string(toWire(command)));
+        EXPECT_EQ(fromWire<C>(toWire(command)), command);
+    }
+    EXPECT_EQ(words.size(), 50u);
+    EXPECT_EQ(fromWire<C>("NewTab"), std::nullopt);
+    EXPECT_EQ(fromWire<C>("new_tab"), std::nullopt);
+    EXPECT_EQ(toWire(C::SaveAsPDF), "saveAsPDF");
+    EXPECT_EQ(toWire(C::Faq), "faq");
+    EXPECT_EQ(text(title(C::About)), "关于 Qiv浏览器");
+    EXPECT_EQ(text(title(C::FocusSearch)), "Qiv 搜索");
+    EXPECT_EQ(text(title(C::StandardEditing)), "撤销 / 重做 / 剪切 / 拷贝 / 粘贴 / 全选");
+    EXPECT_EQ(text(title(C::ToggleConnection)), "连接");
+    EXPECT_EQ(text(title(ShellMenu::View)), "显示");
+    EXPECT_EQ(menu(C::Downloads), ShellMenu::Window);
+}
+
+TEST(ShellCommandTable, AppDefinedCommandsByMenu) {
+    const struct {
+        ShellMenu menu;
+        std::vector<C> commands;
+    } cases[] = {
+        {ShellMenu::App, {C::About, C::CheckForUpdates, C::Settings, C::HideApp, C::HideOthers, C::ShowAll, C::Quit}},
+        {ShellMenu::File,
+         {C::NewTab, C::NewIncognitoWindow, C::OpenLocation, C::FocusSearch, C::CloseTab, C::CloseWindow, C::Print,
+          C::SaveAsPDF}},
+        {ShellMenu::Edit, {}},
+        {ShellMenu::View,
+         {C::ToggleSidebar, C::ShowBrowser, C::ShowCollections, C::ShowVPN, C::ShowMe, C::ZoomIn, C::ZoomOut,
+          C::ActualSize, C::Reload, C::EnterFullScreen}},
+        {ShellMenu::History,
+         {C::Back, C::Forward, C::Home, C::ReopenClosedTab, C::ShowAllHistory, C::ClearBrowsingData}},
+        {ShellMenu::Bookmarks, {C::AddBookmark, C::ShowBookmarks}},
+        {ShellMenu::Connection, {C::ToggleConnection, C::SwitchToAutoFastest, C::ChooseNode, C::SpeedTest}},
+        {ShellMenu::Window, {C::Downloads}},
+        {ShellMenu::Help, {C::Faq, C::ContactSupport, C::UploadDiagnostics, C::TermsOfService, C::PrivacyPolicy}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(appDefinedCommands(c.menu), c.commands) << text(title(c.menu));
+}
+
+TEST(ShellCommandTable, RoutingProperties) {
+    std::size_t browser = 0, switching = 0, system = 0;
+    for (const C command : allShellCommands) {
+        browser += isBrowserCommand(command);
+        switching += switchesToBrowser(command);
+        system += isSystemProvided(command);
+        // Switching commands are browser commands; no command is two kinds at once.
+        if (switchesToBrowser(command)) EXPECT_TRUE(isBrowserCommand(command)) << toWire(command);
+        EXPECT_LE(isBrowserCommand(command) + isConnectionCommand(command) + isSupportCommand(command) +
+                      isSystemProvided(command),
+                  1)
+            << toWire(command);
+    }
+    EXPECT_EQ(browser, 17u);
+    EXPECT_EQ(switching, 6u);
+    EXPECT_EQ(system, 7u);
+    EXPECT_TRUE(isConnectionCommand(C::SwitchToAutoFastest));
+    EXPECT_FALSE(isConnectionCommand(C::ChooseNode));
+    EXPECT_TRUE(isSupportCommand(C::PrivacyPolicy));
+    EXPECT_FALSE(isSupportCommand(C::Faq));
+    EXPECT_EQ(destinationFrame(C::About), DesignFrame::M23);
+    EXPECT_EQ(destinationFrame(C::SpeedTest), DesignFrame::M31);
+    EXPECT_EQ(destinationFrame(C::ContactSupport), DesignFrame::M16);
+    EXPECT_EQ(destinationFrame(C::ShowVPN), std::nullopt);
+    EXPECT_EQ(sidebarDestination(C::ShowBookmarks), SidebarDestination::Collections);
+    EXPECT_EQ(sidebarDestination(C::Downloads), std::nullopt);
+}
+
+TEST(ShellCommandTable, StandardEditingShortcuts) {
+    QStringList displays;
+    for (const ShellShortcut& key : standardEditingShortcuts()) displays << key.display();
+    EXPECT_EQ(displays.join(u' '), QStringLiteral("⌘Z ⇧⌘Z ⌘X ⌘C ⌘V ⌘A ⌥⌘F ⌘E ⌘J ⌘: ⌘;"));
+}
+
+TEST(GlobalHotkeyActions, OrderWordsAndDefaults) {
+    QStringList words;
+    for (const GlobalHotkeyAction action : allGlobalHotkeyActions) words << QString::fromLatin1(toWire(action));
+    EXPECT_EQ(words.join(u','),
+              QStringLiteral(
+                  "toggleConnection,toggleMainWindow,switchToAutoFastest,openSearch,newIncognitoWindow,speedTest"));
+    EXPECT_EQ(fromWire<GlobalHotkeyAction>("ToggleConnection"), std::nullopt);
+    EXPECT_EQ(fromWire<GlobalHotkeyAction>("toggle_connection"), std::nullopt);
+    EXPECT_EQ(fromWire<GlobalHotkeyAction>("speedTest"), GlobalHotkeyAction::SpeedTest);
+    EXPECT_EQ(text(title(GlobalHotkeyAction::ToggleMainWindow)), "显示 / 隐藏主窗口");
+
+    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->display()), "⌃⌥⌘V");
+    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->label()), "Meta+Ctrl+Alt+V");
+    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleMainWindow)->display()), "⌃⌥⌘B");
+    for (const auto action : {GlobalHotkeyAction::SwitchToAutoFastest, GlobalHotkeyAction::OpenSearch,
+                              GlobalHotkeyAction::NewIncognitoWindow, GlobalHotkeyAction::SpeedTest}) {
+        EXPECT_EQ(defaultShortcut(action), std::nullopt) << toWire(action);
+    }
+}
+
+TEST(GlobalHotkeyActions, StubRegistrarKeepsTheLastMapWhole) {
+    StubGlobalHotkeyRegistrar registrar;
+    EXPECT_TRUE(registrar.registerBindings({}).empty());
+    EXPECT_TRUE(registrar.requested().empty());
+    const ShellShortcut v(QStringLiteral("v"), {Mod::Command});
+    const ShellShortcut b(QStringLiteral("b"), {Mod::Command});
+    registrar.registerBindings({{GlobalHotkeyAction::ToggleConnection, v}, {GlobalHotkeyAction::SpeedTest, b}});
+    EXPECT_TRUE(registrar.registerBindings({{GlobalHotkeyAction::OpenSearch, v}}).empty());
+    EXPECT_EQ(registrar.requested(),
+              (std::map<GlobalHotkeyAction, ShellShortcut>{{GlobalHotkeyAction::OpenSearch, v}}));
+    registrar.unregisterAll();
+    EXPECT_TRUE(registrar.requested().empty());
+}
+
+}  // namespace
+}  // namespace qiv
