@@ -236,6 +236,8 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
     std::exception_ptr failure;
     try {
         co_await services_.prepareAuthentication();
+        // The operation may reach into the session: none runs once it went.
+        if (!alive) throw CancelledError();
         token.throwIfCancelled();
         profile = co_await operation();
     } catch (...) {
@@ -333,6 +335,7 @@ QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) 
     std::exception_ptr failure;
     try {
         co_await services_.prepareAuthentication();
+        if (!alive) throw CancelledError();
         co_await operation();
     } catch (...) {
         failure = std::current_exception();

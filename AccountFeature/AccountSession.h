@@ -96,7 +96,8 @@ public:
     // Runs one sign-in: refused with sessionChanged while another operation,
     // a logout, a deletion or the quit runs. Raises the generation, brings the
     // tunnel down (its failure is thrown, no account is switched), checks
-    // `token`, runs `operation` and adopts its profile.
+    // `token`, runs `operation` and adopts its profile. A session destroyed
+    // while the tunnel comes down runs no operation: CancelledError.
     QCoro::Task<UserProfile> authenticate(ProfileOperation operation, CancelToken token = {});
     // A banned account: its tunnel is brought down and removed, then the
     // banned phase; an upgrade demand sets the flag; anything else is ignored.
@@ -111,7 +112,8 @@ public:
     // Before quitting: the tunnel down and confirmed. terminationPending stays
     // set on success; a failure clears it and is thrown.
     QCoro::Task<void> prepareForTermination(CancelToken token = {});
-    // Runs `operation` with the tunnel confirmed down, as the session's own work.
+    // Runs `operation` with the tunnel confirmed down, as the session's own
+    // work; not at all (CancelledError) when the session went meanwhile.
     QCoro::Task<void> performWhileDisconnected(Operation operation);
 
     void collapseGate();
