@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -98,18 +99,32 @@ QCoro::Task<void> AccountSession::retry() {
 
 QCoro::Task<void> AccountSession::ensure() {
     const auto alive = lifetime_.watch();
+    const std::int64_t asked = state_.authenticationGeneration;
     SessionResolution resolution = co_await services_.ensureSession();
     if (!alive) co_return;
+    // A sign-in taken meanwhile stored its own session: this answer is about
+    // an older one (or failed to store over the newer). One still running is
+    // left to adopt its account when it ends, or to fail and leave this one.
+    if (adoptedGeneration_ > asked) {
+        qCInfo(Log::auth()).noquote() << QStringLiteral("确认会话的结果已过期，已丢弃");
+        co_return;
+    }
     co_await applyResolution(std::move(resolution));
 }
 
 QCoro::Task<void> AccountSession::applyResolution(SessionResolution resolution) {
     if (resolution.upgradeRequired) mutate([](State& s) { s.upgradeRequired = true; });
     switch (resolution.kind) {
-        case SessionResolution::Kind::SignedIn:
-            if (resolution.signedInNow) mutate([](State& s) { ++s.authenticationGeneration; });
+        case SessionResolution::Kind::SignedIn: {
+            // A device sign-in, here or in the data layer, that brought another account.
+            const std::optional<UserProfile> shown = profile();
+            if (resolution.signedInNow || (shown && shown->uid != resolution.profile->uid)) {
+                mutate([](State& s) { ++s.authenticationGeneration; });
+                adoptedGeneration_ = state_.authenticationGeneration;
+            }
             adopt(std::move(*resolution.profile), resolution.isStale);
             break;
+        }
         case SessionResolution::Kind::Recovery: enterRecovery(*resolution.recoveryReason, resolution.notice); break;
         case SessionResolution::Kind::Banned: co_await enterBanned(); break;
         case SessionResolution::Kind::Failed: mutate([&](State& s) { s.phase = Failed{*resolution.error}; }); break;
@@ -231,6 +246,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         s.isWorking = true;
         ++s.authenticationGeneration;
     });
+    const std::int64_t generation = state_.authenticationGeneration;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> profile;
     std::exception_ptr failure;
@@ -244,7 +260,10 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         failure = std::current_exception();
     }
     if (alive) {
-        if (!failure) adopt(*profile, false);
+        if (!failure) {
+            adoptedGeneration_ = std::max(adoptedGeneration_, generation);
+            adopt(*profile, false);
+        }
         mutate([](State& s) { s.isWorking = false; });
         // Events about the session that was replaced no longer apply; after a
         // failure that session is still the current one.

@@ -162,6 +162,9 @@ private:
     bool starting_ = false;
     // The most important event received while starting or while a sign-in ran.
     std::optional<SessionInvalidationReason> kept_;
+    // The generation of the last sign-in whose account was taken: an answer
+    // to the start-up check asked under an older one is stale.
+    std::int64_t adoptedGeneration_ = 0;
     SessionEvents::Subscription subscription_;
     LifetimeGuard lifetime_;
 };

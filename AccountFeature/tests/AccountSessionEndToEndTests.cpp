@@ -21,6 +21,30 @@ struct NoProber final : LatencyProbing {
     QCoro::Task<std::vector<LatencyHint>> probeLatency(std::vector<ProbeTarget>) override { co_return {}; }
 };
 
+// Passes every exchange to the real transport; the reply to the next request
+// for a chosen path is held, once the server has answered, until released.
+class HoldingTransport final : public HTTPTransport {
+public:
+    explicit HoldingTransport(HTTPTransport& inner) : inner_(inner) {}
+
+    void holdNext(std::string path) { path_ = std::move(path); }
+    bool isHolding() const { return gate_.pendingSleepers() > 0; }
+    void release() { gate_.advance(std::chrono::seconds(1)); }
+
+    QCoro::Task<HTTPReply> send(HTTPRequest request, CancelToken token = {}) override {
+        const bool hold = path_ && request.url.path().toStdString() == *path_;
+        if (hold) path_.reset();
+        HTTPReply reply = co_await inner_.send(std::move(request), token);
+        if (hold) co_await gate_.sleep(std::chrono::seconds(1));
+        co_return reply;
+    }
+
+private:
+    HTTPTransport& inner_;
+    std::optional<std::string> path_;
+    test::ManualClock gate_;  // its own: holding moves no time of the test
+};
+
 // The account session over the application's data stack, the real Qt
 // transport and the development backend on 127.0.0.1; backend, stack and
 // session share the manual clock. Only the tunnel is scripted.
@@ -28,7 +52,8 @@ struct AccountSessionEndToEnd : ::testing::Test {
     test::ManualClock clock;
     test::RunningDevBackend backend{clock};
     TimerSleeper transportTimer;  // the transport's own time-outs only
-    NetworkAccessTransport transport{transportTimer};
+    NetworkAccessTransport network{transportTimer};
+    HoldingTransport transport{network};
     InMemorySecureStore secure;
     test::TemporaryFolder folder;
     NoProber prober;
@@ -196,6 +221,40 @@ TEST_F(AccountSessionEndToEnd, AnAccountBannedWhileSignedInShowsTheGate) {
     EXPECT_EQ(session->profile(), std::nullopt);
     EXPECT_TRUE(session->coversWholeContent());
 }
+
+// A start whose reply is still on its way when an e-mail sign-in succeeds:
+// the older answer is dropped, so the session shows the account the store
+// holds, not the one the start found, nor the start's failure to store its own.
+struct StartOvertaken {
+    const char* name;
+    bool relaunch;     // a session from an earlier run is stored
+    const char* held;  // the start's request whose reply is held
+};
+
+struct AStartOvertakenByASignIn : AccountSessionEndToEnd, ::testing::WithParamInterface<StartOvertaken> {};
+
+TEST_P(AStartOvertakenByASignIn, LeavesTheSignedInAccount) {
+    if (GetParam().relaunch) runTask(stack->auth().signInWithDevice());
+    transport.holdNext(GetParam().held);
+    auto start = test::launch(test::completion(session->start()));
+    ASSERT_TRUE(spinUntil([&] { return transport.isHolding(); }));
+    const UserProfile demo = runTask(login("demo@qiv.example", "Qiv2024demo"));
+    EXPECT_EQ(session->profile(), demo);
+    const auto generation = session->state().authenticationGeneration;
+
+    transport.release();
+    ASSERT_TRUE(spinUntil([&] { return start->done; }));
+    test::settle();
+    EXPECT_EQ(storedAccount(), "u-demo");
+    EXPECT_EQ(session->state().phase, Session::Phase(Session::SignedIn{demo, false}));
+    EXPECT_EQ(session->state().authenticationGeneration, generation);
+    EXPECT_FALSE(session->state().isWorking);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AStartOvertakenByASignIn,
+                         ::testing::Values(StartOvertaken{"StoredSessionProfile", true, "/app/v1/me"},
+                                           StartOvertaken{"FirstLaunchDeviceSignIn", false, "/app/v1/auth/device"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qiv
