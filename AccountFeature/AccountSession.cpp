@@ -144,6 +144,7 @@ void AccountSession::receive(SessionInvalidationReason reason) {
 }
 
 void AccountSession::keep(SessionInvalidationReason reason) {
+    if (reason == SessionInvalidationReason::UpgradeRequired) upgradeKept_ = true;
     if (!kept_ || importance(reason) > importance(*kept_)) kept_ = reason;
 }
 
@@ -246,6 +247,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         s.isWorking = true;
         ++s.authenticationGeneration;
     });
+    upgradeKept_ = false;
     const std::int64_t generation = state_.authenticationGeneration;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> profile;
@@ -266,12 +268,48 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         }
         mutate([](State& s) { s.isWorking = false; });
         // Events about the session that was replaced no longer apply; after a
-        // failure that session is still the current one.
+        // failure that session is still the current one. An upgrade demand is
+        // about the application, and a ban may be the new account's.
         const auto reason = std::exchange(kept_, std::nullopt);
-        if (failure && reason) applyLater(*reason);
+        const bool upgrade = std::exchange(upgradeKept_, false);
+        if (failure) {
+            if (reason) applyLater(*reason);
+        } else {
+            if (upgrade) mutate([](State& s) { s.upgradeRequired = true; });
+            if (reason == SessionInvalidationReason::AccountBanned) {
+                spawn([this, alive]() -> QCoro::Task<void> {
+                    if (alive) co_await confirmKeptBan();
+                }, this);
+            }
+        }
     }
     if (failure) std::rethrow_exception(failure);
     co_return *profile;
+}
+
+QCoro::Task<void> AccountSession::confirmKeptBan() {
+    // The new account's profile tells whose ban it was: a ban of the new
+    // account refuses it, or cleared the new session so that nothing is sent.
+    const std::int64_t generation = state_.authenticationGeneration;
+    const auto alive = lifetime_.watch();
+    std::optional<UserProfile> fetched;
+    std::optional<DomainError> failure;
+    try {
+        fetched = co_await services_.loadProfile();
+    } catch (const DomainError& error) {
+        failure = error;
+    }
+    if (!alive || state_.authenticationGeneration != generation || !isSignedIn()) co_return;
+    if (!failure) {
+        if (fetched->status == UserProfile::Status::Banned) co_await enterBanned();
+        co_return;
+    }
+    switch (failure->kind()) {
+        // The refusal also reaches the session as an event of its own.
+        case DomainError::Kind::AccountBanned: co_await handleBlocking(*failure); break;
+        case DomainError::Kind::Unauthenticated: co_await apply(SessionInvalidationReason::AccountBanned); break;
+        default: break;  // about the replaced session, or not to be told now
+    }
 }
 
 QCoro::Task<void> AccountSession::handleBlocking(DomainError error) {

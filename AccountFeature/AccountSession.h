@@ -145,6 +145,8 @@ private:
     QCoro::Task<void> apply(SessionInvalidationReason reason);
     QCoro::Task<void> applyResolution(SessionResolution resolution);
     QCoro::Task<void> enterBanned();
+    // After a sign-in that succeeded while a ban was kept.
+    QCoro::Task<void> confirmKeptBan();
     void enterRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice);
     void leaveSignedIn(const Phase& before);
     QCoro::Task<void> post(QString title, QString body);
@@ -162,6 +164,8 @@ private:
     bool starting_ = false;
     // The most important event received while starting or while a sign-in ran.
     std::optional<SessionInvalidationReason> kept_;
+    // An upgrade demand came while a sign-in ran, whatever else was kept.
+    bool upgradeKept_ = false;
     // The generation of the last sign-in whose account was taken: an answer
     // to the start-up check asked under an older one is stale.
     std::int64_t adoptedGeneration_ = 0;

@@ -256,5 +256,80 @@ INSTANTIATE_TEST_SUITE_P(Rows, AStartOvertakenByASignIn,
                                            StartOvertaken{"FirstLaunchDeviceSignIn", false, "/app/v1/auth/device"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Events that come while an e-mail sign-in runs: those about the session it
+// replaces are dropped when it succeeds; an upgrade demand (about the
+// application) and a ban of the new account are not.
+struct EventDuringSignIn {
+    const char* name;
+    // What happens at the backend around the login, inside the sign-in.
+    std::function<QCoro::Task<UserProfile>(AccountSessionEndToEnd&, std::string replaced)> operation;
+    bool banned;
+    bool upgradeRequired;
+};
+
+struct AnEventDuringASignIn : AccountSessionEndToEnd, ::testing::WithParamInterface<EventDuringSignIn> {};
+
+TEST_P(AnEventDuringASignIn, IsKeptOnlyWhenItConcernsTheNewAccountOrTheApplication) {
+    const std::string replaced = started();
+    const UserProfile profile =
+        runTask(session->authenticate([this, replaced] { return GetParam().operation(*this, replaced); }));
+    EXPECT_EQ(profile.uid, "u-demo");
+    test::settle();
+    ASSERT_TRUE(spinUntil([&] { return !session->state().isWorking; }));
+    test::settle();
+    if (GetParam().banned) {
+        EXPECT_EQ(session->state().phase, Session::Phase(Session::Banned{}));
+        EXPECT_EQ(storedAccount(), std::nullopt);
+        EXPECT_EQ(notifications.size(), 1u);
+    } else {
+        EXPECT_EQ(session->profile(), profile);
+        EXPECT_EQ(storedAccount(), "u-demo");
+        EXPECT_TRUE(notifications.empty());
+    }
+    EXPECT_EQ(session->state().upgradeRequired, GetParam().upgradeRequired);
+}
+
+// A request refused as it was meant to be; the refusal reaches the session as an event.
+QCoro::Task<void> refusedProfile(AccountSessionEndToEnd& t) {
+    try {
+        co_await t.session->services().loadProfile();
+        ADD_FAILURE() << "the profile was not refused";
+    } catch (const DomainError&) {}
+}
+
+QCoro::Task<UserProfile> loginDemo(AccountSessionEndToEnd& t) {
+    co_return co_await t.session->services().loginWithEmail("demo@qiv.example", "Qiv2024demo");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AnEventDuringASignIn,
+    ::testing::Values(
+        EventDuringSignIn{"BanOfTheReplacedAccount",
+                          [](AccountSessionEndToEnd& t, std::string replaced) -> QCoro::Task<UserProfile> {
+                              t.backend->setAccountStatus(replaced, "banned");
+                              co_await refusedProfile(t);
+                              co_return co_await loginDemo(t);
+                          },
+                          false, false},
+        EventDuringSignIn{"BanOfTheNewAccount",
+                          [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
+                              const UserProfile demo = co_await loginDemo(t);
+                              t.backend->setAccountStatus("u-demo", "banned");
+                              co_await refusedProfile(t);
+                              co_await t.session->services().syncConfig();  // the event arrives meanwhile
+                              co_return demo;
+                          },
+                          true, false},
+        EventDuringSignIn{"UpgradeDemand",
+                          [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
+                              const UserProfile demo = co_await loginDemo(t);
+                              t.backend->addFault(*devbackend::Fault::parse("getMe=code:2012,times:1"));
+                              co_await refusedProfile(t);
+                              co_await t.session->services().syncConfig();
+                              co_return demo;
+                          },
+                          false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qiv
