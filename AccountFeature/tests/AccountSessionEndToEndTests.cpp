@@ -331,5 +331,63 @@ INSTANTIATE_TEST_SUITE_P(
                           false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A logout or deletion whose tokens are refused signs the device in again to
+// resend; the backend has meanwhile bound this device to another account, so
+// the sign-in lands there. The logout goes on for that account, which (having
+// no e-mail address) may not log out; the deletion is not sent for it. Either
+// way the other account's session stays stored, and the session follows it.
+struct ResendIntoAnotherAccount {
+    const char* name;
+    const char* fault;
+    bool isLogout;
+    DomainError::Kind failure;
+};
+
+struct AResendSignIn : AccountSessionEndToEnd, ::testing::WithParamInterface<ResendIntoAnotherAccount> {};
+
+TEST_P(AResendSignIn, NeverShowsOneAccountWhileTheStoreHoldsAnother) {
+    const std::string first = started();
+    // Another account, and this device bound to it at the backend.
+    const DeviceCredentials stranger = DeviceCredentials::generate();
+    const std::string other = backend->signInDevice(stranger.deviceId, stranger.deviceKey).uid;
+    const DeviceCredentials device = stack->deviceIdentity().credentials();
+    backend->signInDevice(device.deviceId, device.deviceKey, other);
+    backend->addFault(*devbackend::Fault::parse(GetParam().fault));
+
+    std::optional<DomainError> failure;
+    try {
+        if (GetParam().isLogout) {
+            runTask(session->services().logout());
+        } else {
+            runTask(session->services().deleteAccount());
+        }
+    } catch (const DomainError& error) {
+        failure = error;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), GetParam().failure);
+    EXPECT_EQ(requestsTo("/app/v1/auth/device"), 2u) << "the start's sign-in and the resend's";
+    std::size_t sent = 0;
+    for (const auto& request : backend->requests()) {
+        sent += GetParam().isLogout ? request.path == "/app/v1/auth/logout"
+                                    : request.method == "DELETE" && request.path == "/app/v1/me";
+    }
+    EXPECT_EQ(sent, GetParam().isLogout ? 2u : 1u) << "a deletion is never sent for the other account";
+
+    ASSERT_TRUE(spinUntil([&] { return session->profile() && session->profile()->uid == other; }));
+    EXPECT_EQ(storedAccount(), other);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(session->state().authenticationGeneration, 2) << "the other account came by a sign-in";
+    EXPECT_TRUE(notifications.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AResendSignIn,
+                         ::testing::Values(ResendIntoAnotherAccount{"Logout", "logout=code:2003,times:1", true,
+                                                                    DomainError::Kind::EmailRequiredForLogout},
+                                           ResendIntoAnotherAccount{"Deletion", "deleteAccount=code:2003,times:1",
+                                                                    false,
+                                                                    DomainError::Kind::AccountDeletionNotCompleted}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qiv
