@@ -122,6 +122,20 @@ TEST_F(AccountSessionEndToEnd, StartUpSignsTheDeviceInThenAnEmailSignInSwitchesA
     EXPECT_EQ(backend.joinedLog(), "") << "the backend refused nothing";
 }
 
+// A launch fetches the remote configuration once, when the account session
+// starts; the stack's background work never asks for it, however long it runs.
+TEST_F(AccountSessionEndToEnd, ALaunchFetchesTheConfigurationOnce) {
+    stack->startBackgroundTasks();
+    started();
+    EXPECT_EQ(requestsTo("/app/v1/config"), 1u);
+    const std::int64_t interval = runTask(stack->config().current()).effectiveRefreshIntervalSec();
+    for (int turn = 0; turn < 6; ++turn) {
+        clock.advance(std::chrono::seconds(interval));
+        test::settle();
+    }
+    EXPECT_EQ(requestsTo("/app/v1/config"), 1u);
+}
+
 // A tunnel that cannot be confirmed down switches nothing: no login reaches
 // the backend and the signed-in account stays, here and in the store.
 TEST_F(AccountSessionEndToEnd, ASwitchWhileTheTunnelStaysUpSwitchesNothing) {
