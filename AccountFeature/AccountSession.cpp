@@ -169,7 +169,8 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
             co_return;
         case SessionInvalidationReason::UpgradeRequired: mutate([](State& s) { s.upgradeRequired = true; }); co_return;
         case SessionInvalidationReason::SessionExpired:
-            // The tokens are gone but the device may still sign in.
+            // The tokens are gone but the device may still sign in, or the
+            // stored session is now another account's: the store is read again.
             if (!isSignedIn()) co_return;
             mutate([](State& s) { s.isWorking = true; });
             co_await ensure();
