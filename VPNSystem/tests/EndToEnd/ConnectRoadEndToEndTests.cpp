@@ -141,12 +141,12 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     RecordedInteraction interaction;
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
 
-    // Stages in order: the permission (nothing installed yet), then the node.
-    ASSERT_EQ(kindsOf(interaction.stages),
-              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::NodeAssigned}));
+    // Stages in order: the permission (nothing installed yet), preparing again once it is granted, then the node.
+    ASSERT_EQ(kindsOf(interaction.stages), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
+                                                              Kind::Preparing, Kind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[1].userStep(), ConnectUserStep::PermissionPrompt);
     EXPECT_EQ(interaction.stages[2].userStep(), ConnectUserStep::SystemPermission);
-    EXPECT_EQ(interaction.stages[3].node()->nodeId, "jp-tyo-01");
+    EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
     EXPECT_EQ(profile.node.nodeId, "jp-tyo-01");
     EXPECT_EQ(profile.accountId, uid);
 
@@ -215,12 +215,13 @@ TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
     RecordedInteraction interaction;
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
-    ASSERT_EQ(kindsOf(interaction.stages), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
-                                                              Kind::NodeAssigned, Kind::Retrying, Kind::NodeAssigned}));
-    EXPECT_EQ(interaction.stages[3].node()->nodeId, "jp-tyo-01");
-    EXPECT_EQ(interaction.stages[4].attempt(), 1);
-    EXPECT_EQ(interaction.stages[4].maxAttempts(), ConnectVPNUseCase::maxRetries);
-    EXPECT_EQ(interaction.stages[5].node()->nodeId, "hk-hkg-01");
+    ASSERT_EQ(kindsOf(interaction.stages),
+              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::Preparing,
+                                 Kind::NodeAssigned, Kind::Retrying, Kind::NodeAssigned}));
+    EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
+    EXPECT_EQ(interaction.stages[5].attempt(), 1);
+    EXPECT_EQ(interaction.stages[5].maxAttempts(), ConnectVPNUseCase::maxRetries);
+    EXPECT_EQ(interaction.stages[6].node()->nodeId, "hk-hkg-01");
 
     const auto requests = profileRequests(rig);
     ASSERT_EQ(requests.size(), 2u);
