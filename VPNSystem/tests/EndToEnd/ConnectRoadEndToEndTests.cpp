@@ -10,6 +10,7 @@
 
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/ExitIPTarget.h"
+#include "DomainKit/VPN/VPNStatusUseCases.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -201,6 +202,41 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     EXPECT_EQ(sourcesOf("/road-down"), std::vector<std::string>{NetnsPair::nearAltAddress});
     stream.cancel();
     ASSERT_TRUE(spinUntil([&] { return consuming.isReady(); }));
+}
+
+// The application went away with its tunnel up and starts again: its new
+// controller knows the tunnel only by what the tunnel program reports. The exit
+// IP is not looked up (nothing says where), the signed-in account keeps its
+// tunnel, and for another account it is brought down.
+TEST(ConnectRoadEndToEnd, ATunnelLeftByAnEarlierRunIsKnownByItsOwnerAndKeptOnlyForIt) {
+    QIV_RUN_IN_NETNS();
+    SystemTunnelRig rig;
+    const std::string uid = rig.signIn();
+    RecordedInteraction interaction;
+    const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
+    ASSERT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+
+    const auto restarted = rig.restartedController();
+    const auto summary = runTask(restarted->activeTunnelSummary());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->nodeId, profile.node.nodeId);
+    EXPECT_EQ(summary->accountId, uid);
+    EXPECT_GT(summary->remainingSeconds, 0);
+
+    const auto exitLookups = [&] {
+        std::size_t count = 0;
+        for (const auto& request : rig.backend->requests()) count += request.path == "/app/v1/tunnel/exit-ip";
+        return count;
+    };
+    const std::size_t lookupsBefore = exitLookups();
+    EXPECT_EQ(runTask(FetchExitIPUseCase(rig.stack->nodes(), *restarted)()), std::nullopt);
+    EXPECT_EQ(exitLookups(), lookupsBefore);
+
+    EXPECT_FALSE(runTask(ReconcileTunnelAccountUseCase(*restarted)(uid)));
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+
+    EXPECT_TRUE(runTask(ReconcileTunnelAccountUseCase(*restarted)(std::string("someone-else"))));
+    EXPECT_TRUE(spinUntil([&] { return tunnelDown(rig); }, std::chrono::seconds(15)));
 }
 
 // The first node's probe never passes: the use case asks again without it and
