@@ -64,8 +64,8 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
         std::lock_guard guard(fields_->lock);
         fields_->delivered = payload.config;
         fields_->exitIPContext =
-            ExitIPContext{profile.node.nodeId,        profile.accountId, profile.exitIPHost,  profile.routing.routeType,
-                          profile.tunnel.ipv6Enabled, profile.expiresAt, profile.expiryReason};
+            ExitIPContext{profile.node.nodeId,        profile.accountId, profile.exitIPHost,   profile.routing.routeType,
+                          profile.tunnel.ipv6Enabled, profile.expiresAt, profile.expiryReason, profile.match.mode};
     }
 
     auto fields = fields_;

@@ -113,6 +113,7 @@ private:
         bool ipv6 = false;
         Date expiresAt{};
         TunnelExpiryReason expiryReason = TunnelExpiryReason::ProfileExpired;
+        TunnelMode matchMode = TunnelMode::Auto;
     };
 
     struct Fields {

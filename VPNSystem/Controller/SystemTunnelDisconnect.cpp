@@ -121,8 +121,9 @@ QCoro::Task<std::optional<ActiveTunnelSummary>> SystemTunnelController::activeTu
     if (!context) co_return co_await reportedTunnelSummary();
     const double remaining = std::chrono::duration<double>(context->expiresAt - collaborators_.serverNow()).count();
     const auto current = generation();
-    co_return ActiveTunnelSummary{context->nodeId,    remaining,           context->expiryReason, current,
-                                  context->accountId, context->exitIPHost, context->routeType,    context->ipv6};
+    co_return ActiveTunnelSummary{context->nodeId,     remaining,           context->expiryReason, current,
+                                  context->accountId,  context->exitIPHost, context->routeType,    context->ipv6,
+                                  context->matchMode};
 }
 
 QCoro::Task<std::optional<ActiveTunnelSummary>> SystemTunnelController::reportedTunnelSummary() {
