@@ -93,8 +93,8 @@ QCoro::Task<bool> SystemTunnelController::removeMetaConfigId() {
     try {
         existing = co_await collaborators_.managers.loadOwn();
     } catch (...) {
-        qCCritical(Log::vpn()).noquote() << "读取 VPN 配置失败，按有配置处理："
-                                         << QString::fromStdString(failureText(std::current_exception()));
+        qCCritical(Log::vpn()).noquote() << QStringLiteral("读取 VPN 配置失败，按有配置处理：%1")
+                                                .arg(QString::fromStdString(failureText(std::current_exception())));
         co_return true;
     }
     if (!existing) co_return false;
@@ -104,8 +104,8 @@ QCoro::Task<bool> SystemTunnelController::removeMetaConfigId() {
     try {
         handle = co_await collaborators_.managers.save(std::nullopt, configuration);
     } catch (...) {
-        qCCritical(Log::vpn()).noquote() << "去掉 meta 的 configId 失败（root 存储仍经配置服务清除）："
-                                         << QString::fromStdString(failureText(std::current_exception()));
+        qCCritical(Log::vpn()).noquote() << QStringLiteral("去掉 meta 的 configId 失败（root 存储仍经配置服务清除）：%1")
+                                                .arg(QString::fromStdString(failureText(std::current_exception())));
         co_return true;
     }
     authorization_.setCachedManager(handle);
