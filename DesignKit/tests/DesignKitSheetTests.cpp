@@ -2,6 +2,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Painting/QivTextLayout.h"
 #include "DesignKit/Painting/QivUnevenRoundedRectangle.h"
+#include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivRadius.h"
@@ -25,14 +26,14 @@ namespace {
 
 // One sheet of the whole kit, for a person to look at and for the pixels
 // below: every colour, every gradient, every text style with Chinese text,
-// the shadows on cards, the logo at three sizes and key caps.
+// the shadows on cards, the symbols, the logo at three sizes and key caps.
 class DesignKitSheet : public QWidget {
 public:
     static constexpr int swatch = 22;
     static constexpr QRect gradientArea{24, 340, 120, 56};  // the first gradient's tile
 
     DesignKitSheet() {
-        setFixedSize(1040, 1320);
+        setFixedSize(1040, 1370);
         int x = 24;
         for (const qreal size : {128.0, 64.0, 32.0}) {
             auto* logo = new QivBrandLogo(size, this);
@@ -94,6 +95,15 @@ protected:
             qivTextStyle(painter, QivTypography::cardTitle);
             qivForeground(painter, QivColors::Text::secondary);
             painter.drawText(card, Qt::AlignCenter, QString::fromLatin1(name));
+            ++i;
+        }
+
+        // Symbols, tinted.
+        i = 0;
+        for (const QString& name : QivSymbol::names()) {
+            const QPoint at(640 + (i % 9) * 40, 940 + (i / 9) * 40);
+            const QivColorToken tint = i % 2 ? QivColors::Icon::primary : QivColors::Icon::brand;
+            painter.drawPixmap(at, QivSymbol::pixmap(name, tint, {24, 24}, devicePixelRatioF()));
             ++i;
         }
     }
