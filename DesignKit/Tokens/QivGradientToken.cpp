@@ -48,16 +48,8 @@ QivColorToken QivGradientToken::colorAt(double x, double y) const {
 }
 
 size_t qHash(const QivGradientToken& token, size_t seed) noexcept {
-    QtPrivate::QHashCombine combine;
-    for (const QivGradientStop& stop : token.stops) {
-        seed = combine(seed, stop.color.rgba);
-        seed = combine(seed, stop.location);
-    }
-    for (const QivGradientHandle& handle : {token.start, token.end, token.width}) {
-        seed = combine(seed, handle.x);
-        seed = combine(seed, handle.y);
-    }
-    return seed;
+    for (const QivGradientStop& stop : token.stops) seed = qHashMulti(seed, stop.color.rgba, stop.location);
+    return qHashMulti(seed, token.start.x, token.start.y, token.end.x, token.end.y, token.width.x, token.width.y);
 }
 
 }  // namespace qiv

@@ -7,7 +7,7 @@
 namespace qiv {
 
 TextCompositionObserver::TextCompositionObserver(QLineEdit& field, Binding binding, QObject* parent)
-    : QObject(parent), field_(&field), binding_(std::move(binding)) {
+    : QObject(parent), field_(&field), watched_(&field), binding_(std::move(binding)) {
     field.installEventFilter(this);
 }
 
@@ -18,7 +18,7 @@ TextCompositionObserver::~TextCompositionObserver() {
 void TextCompositionObserver::setBinding(Binding binding) { binding_ = std::move(binding); }
 
 bool TextCompositionObserver::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_) return false;
+    if (watched != watched_) return false;
     switch (event->type()) {
     case QEvent::InputMethod: {
         preedit_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();

@@ -37,6 +37,9 @@ private:
     void report(bool composing);
 
     QPointer<QLineEdit> field_;
+    // Only compared: events still arrive while the field is being destroyed,
+    // when it is no longer a QLineEdit.
+    const QObject* watched_;
     Binding binding_;
     bool preedit_ = false;  // what the last input-method event left
 };
