@@ -1,5 +1,6 @@
 #include "DesignKit/Painting/QivPathCommandShape.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Painting/QivTextLayout.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivShadows.h"
@@ -10,6 +11,7 @@
 #include "TestSupport/Gui/PixelComparison.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,18 @@ TEST(QivTextStyleTest, FontsHavePixelSizesAndAbsoluteTracking) {
     EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
     EXPECT_EQ(font.letterSpacing(), -1);
     EXPECT_EQ(QivTypography::cardTitle.font().weight(), QFont::Medium);
+}
+
+TEST(QivStylingTest, WidgetsTakeTheTokensColourAndFont) {
+    QLabel label(QStringLiteral("已连接"));
+    qivForeground(label, QivColors::Text::onPrimary77);
+    qivTextStyle(label, QivTypography::pageTitle);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(label.palette().color(group, QPalette::WindowText), QColor(255, 255, 255, 0xC4));
+    }
+    EXPECT_EQ(label.font().pixelSize(), 19);
+    EXPECT_EQ(label.font().family(), qivSystemFontFamily());
+    EXPECT_EQ(label.font().weight(), QFont::DemiBold);
 }
 
 QivShadowStyle oneLayer(double y, double blur) { return QivShadowStyle{{{0, y, blur, 0, {0x000000FF}, false}}}; }
