@@ -63,8 +63,10 @@ endfunction()
 # suite per process (cmake/QivTestSuites.cmake), discovered when the tests run
 # (GUI tests cannot be listed at build time without a display).
 # DEPS: what the tests use directly beyond the module and TestSupport.
+# GUI: the tests make a QApplication (TestSupport/Gui) and each suite runs on
+# an Xvfb of its own (scripts/with-xvfb).
 function(qiv_add_module_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   set(dir "${PROJECT_SOURCE_DIR}/${module}/tests")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT sources)
@@ -72,7 +74,13 @@ function(qiv_add_module_tests module)
   endif()
   set(target ${module}Tests)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain ${ARG_DEPS})
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE ${module} TestSupport TestSupportGui QivGuiTestMain ${ARG_DEPS})
+    set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-xvfb")
+  else()
+    target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain ${ARG_DEPS})
+    set(launcher "")
+  endif()
   qiv_set_common(${target})
   target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
   # Labelled by module, so that ctest -L runs one module's suites.
@@ -84,6 +92,7 @@ function(qiv_add_module_tests module)
          # A suite of end-to-end tests runs them one after another.
          "set(QIV_TESTS_TIMEOUT 600)\n"
          "set(QIV_TESTS_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+         "set(QIV_TESTS_LAUNCHER [==[${launcher}]==])\n"
          "include([==[${PROJECT_SOURCE_DIR}/cmake/QivTestSuites.cmake]==])\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -6,7 +6,9 @@
 # executable is newer than it.
 #
 # Set by the file that includes this one: QIV_TESTS_EXECUTABLE, QIV_TESTS_LIST,
-# QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY.
+# QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY, and
+# QIV_TESTS_LAUNCHER (empty, or the command each suite runs under, such as
+# scripts/with-xvfb; listing the tests needs none).
 
 if(NOT EXISTS "${QIV_TESTS_EXECUTABLE}")
   add_test("${QIV_TESTS_LABEL}_NOT_BUILT" "${QIV_TESTS_LABEL}_NOT_BUILT")
@@ -21,13 +23,17 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     message(FATAL_ERROR "listing the tests of ${QIV_TESTS_EXECUTABLE} failed (${result}):\n${listing}")
   endif()
   set(script "")
+  set(launcher "")
+  if(QIV_TESTS_LAUNCHER)
+    set(launcher "[==[${QIV_TESTS_LAUNCHER}]==]")
+  endif()
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
     # Suites stand at the start of a line and end in a dot; tests are indented.
     if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
       string(APPEND script
-             "add_test([==[${suite}]==] [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+             "add_test([==[${suite}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
              "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
              " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==])\n")
     endif()
