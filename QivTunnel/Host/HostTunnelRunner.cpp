@@ -10,6 +10,7 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/NetlinkSocket.h"
 #include "QivTunnel/Host/ResolvedLinkDNS.h"
+#include "QivTunnel/Host/ResolverFileTakeover.h"
 #include "QivTunnel/Host/SharedConfigFolder.h"
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
@@ -207,6 +208,14 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
         const auto identity = CoreProcess::lookUpUser(options_.coreUser);
         if (!identity) fail(Code::EngineStart, "代理核心的运行用户不存在或是 root：" + options_.coreUser);
         run.settings = TunnelNetworkSettingsFactory::makeSettings(run.config);
+        // Refused before the host changes: these texts end up in the resolver
+        // file every user reads.
+        if (run.settings.dns) {
+            for (const auto& server : run.settings.dns->servers) {
+                if (!ResolverFileTakeover::isServerAddress(server))
+                    fail(Code::NetworkSettings, "DNS 服务器不是 IP 地址");
+            }
+        }
 
         try {
             run.tun = std::make_unique<TunDevice>(TunDevice::open(options_.linkNamePattern));

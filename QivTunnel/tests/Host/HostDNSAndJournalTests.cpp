@@ -75,6 +75,28 @@ TEST(ResolverFileTakeover, AMissingFileIsRefusedBeforeAnythingChanges) {
                  std::runtime_error);
 }
 
+// Only address literals become nameserver lines; anything else would write
+// lines of its own into a file every user reads.
+TEST(ResolverFileTakeover, OnlyAddressesBecomeNameservers) {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "resolv.conf";
+    AtomicFile::write(file, "nameserver 192.0.2.1\n");
+    for (const std::string server : {"10.9.0.1", "2001:db8::53", "::1"}) {
+        EXPECT_TRUE(ResolverFileTakeover::isServerAddress(server)) << server;
+        EXPECT_NO_THROW(ResolverFileTakeover::plan(file, folder.path() / "backup", {server})) << server;
+    }
+    for (const std::string& server : std::vector<std::string>{
+             "10.9.0.1\nsearch attacker.example", "10.9.0.1\noptions ndots:15", "dns.example", "10.9.0.1 ", " 10.9.0.1",
+             "10.9.0.1#53", "fe80::1%eth0", "", std::string("10.9.0.1\0x", 10)}) {
+        EXPECT_FALSE(ResolverFileTakeover::isServerAddress(server)) << server;
+        EXPECT_THROW(ResolverFileTakeover::plan(file, folder.path() / "backup", {"10.9.0.2", server}),
+                     std::runtime_error)
+            << server;
+    }
+    EXPECT_EQ(readText(file), "nameserver 192.0.2.1\n");
+    EXPECT_FALSE(fs::exists(folder.path() / "backup"));
+}
+
 // The test's own resolver file is a bind mount: rename over it fails with
 // EBUSY, and the takeover writes in place.
 TEST(ResolverFileTakeoverEndToEnd, AMountedResolverFileIsRewrittenInPlace) {

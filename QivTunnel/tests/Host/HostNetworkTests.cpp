@@ -167,8 +167,8 @@ TEST(HostNetworkEndToEnd, AVanishedTunBlocksInsteadOfLeaking) {
             HostRouting::install({HostRouting::defaultTable, identity->uid, tun.index(), ipv6});
         }  // the TUN closes as in a crash: not persistent, its link and routes go
         for (const char* family : {"-4", "-6"}) {
-            const auto routes = ipJSON(std::string(family) + " route show table " +
-                                       std::to_string(HostRouting::defaultTable));
+            const auto routes =
+                ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable));
             ASSERT_EQ(routes.size(), 1u) << family << routes;
             EXPECT_EQ(routes[0]["type"], "unreachable") << family;
         }
@@ -180,9 +180,8 @@ TEST(HostNetworkEndToEnd, AVanishedTunBlocksInsteadOfLeaking) {
         EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "after-crash.example", 1s).rfind("error:", 0), 0u);
         EXPECT_TRUE(HostRouting::remove(HostRouting::defaultTable, identity->uid).empty());
         for (const char* family : {"-4", "-6"}) {
-            EXPECT_TRUE(ipJSON(std::string(family) + " route show table " +
-                               std::to_string(HostRouting::defaultTable))
-                            .empty());
+            EXPECT_TRUE(
+                ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable)).empty());
         }
     }
     for (const auto& event : NetnsTest::context().farEvents()) {
