@@ -136,9 +136,10 @@ HostTunnelRunner::~HostTunnelRunner() {
     shutdown();
 }
 
-std::vector<std::string> HostTunnelRunner::recoverHost(const std::filesystem::path& stateDir) {
+std::vector<std::string> HostTunnelRunner::recoverHost(const std::filesystem::path& stateDir,
+                                                       std::uint32_t routeTable) {
     HostJournalStore store(stateDir);
-    return HostRecovery::recover(store);
+    return HostRecovery::recover(store, routeTable);
 }
 
 std::string HostTunnelRunner::linkName() const {

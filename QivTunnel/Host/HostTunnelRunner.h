@@ -71,8 +71,9 @@ public:
     void shutdown() override;
 
     // At program start, before any tunnel: undoes what a killed run left
-    // (from its journal). The list of what could not be undone.
-    static std::vector<std::string> recoverHost(const std::filesystem::path& stateDir);
+    // (from its journal of `routeTable`). The list of what could not be undone.
+    static std::vector<std::string> recoverHost(const std::filesystem::path& stateDir,
+                                                std::uint32_t routeTable = HostRouting::defaultTable);
 
     // The name of the running tunnel's link (empty when down).
     std::string linkName() const;

@@ -140,6 +140,53 @@ TEST(HostJournal, RoundTripsAndRefusesGarbage) {
     }
 }
 
+// Every number the journal holds is range-checked: one that does not fit
+// is no journal, never a number cut down to fit (4294967550 read as 254 is
+// the kernel's main table).
+TEST(HostJournal, NumbersOutOfTheirRangeAreUnreadable) {
+    const auto with = [](const std::string& table, const std::string& uid, const std::string& link) {
+        return R"({"linkName":"qiv0","table":)" + table + R"(,"coreUid":)" + uid + R"(,"resolvedLink":)" + link + "}";
+    };
+    EXPECT_EQ(HostJournal::decode(with("7210", "998", "12")),
+              (HostJournal{"qiv0", 7210, 998, std::nullopt, 12}));
+    EXPECT_EQ(HostJournal::decode(with("4294967295", "4294967294", "2147483647"))->table, 4294967295u);
+    const struct {
+        const char* table;
+        const char* uid;
+        const char* link;
+    } bad[] = {
+        {"4294967550", "998", "12"},  {"4294967296", "998", "12"}, {"-1", "998", "12"},
+        {"1e19", "998", "12"},        {"7210.0", "998", "12"},     {"18446744073709551615", "998", "12"},
+        {"7210", "4294967295", "12"}, {"7210", "1e19", "12"},      {"7210", "-2", "12"},
+        {"7210", "998", "2147483648"}, {"7210", "998", "0"},       {"7210", "998", "-5"},
+        {"7210", "998", "1e19"},      {"7210", "998", "\"12\""},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(HostJournal::decode(with(c.table, c.uid, c.link))) << with(c.table, c.uid, c.link);
+    }
+}
+
+// A journal is only ever applied to the tunnel's own table: one naming the
+// main table (or any other) is dropped and the host left as it is.
+TEST(HostRecoveryEndToEnd, AJournalOfAnotherTableIsNeverApplied) {
+    QIV_RUN_IN_NETNS();
+    const auto work = NetnsTest::context().workDir;
+    const auto mainRoutes = ipJSON("-4 route show table main");
+    ASSERT_FALSE(mainRoutes.empty());
+    HostJournalStore store(work);
+    for (const std::uint32_t table : {254u, 255u, 7211u}) {
+        SCOPED_TRACE(table);
+        store.save(HostJournal{"", table, 65534, std::nullopt, std::nullopt});
+        EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
+        EXPECT_FALSE(fs::exists(store.file()));
+        EXPECT_EQ(ipJSON("-4 route show table main"), mainRoutes);
+    }
+    // Written as a number that wraps to the main table.
+    AtomicFile::write(store.file(), R"({"linkName":"","table":4294967550,"coreUid":65534})");
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
+    EXPECT_EQ(ipJSON("-4 route show table main"), mainRoutes);
+}
+
 // A run killed while up leaves rules, routes and the resolver file behind;
 // the next start restores the host from the journal.
 TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
@@ -184,7 +231,7 @@ TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
     EXPECT_EQ(ipJSON("-6 rule show").size(), systemRules6 + ownRules);
 
     HostJournalStore store(work);
-    EXPECT_TRUE(HostRecovery::recover(store).empty());
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
     EXPECT_EQ(readText("/etc/resolv.conf"), resolverBefore);
     EXPECT_FALSE(fs::exists(work / "resolv.backup"));
     EXPECT_FALSE(fs::exists(store.file()));
@@ -195,7 +242,7 @@ TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
             ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable)).empty());
     }
     // Nothing recorded: nothing to do.
-    EXPECT_TRUE(HostRecovery::recover(store).empty());
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
 }
 
 }  // namespace
