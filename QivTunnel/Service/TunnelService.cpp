@@ -54,6 +54,19 @@ QCborMap encoded(TunnelServerMessage message) {
     return message.toCbor();
 }
 
+// Every request hears back: a reply too large for a frame becomes a short
+// failure, and one that cannot be sent at all is logged, never dropped unseen.
+void sendReply(TunnelFrameChannel& channel, TunnelReply reply) {
+    const std::int64_t id = reply.id;
+    if (channel.send(encoded({std::move(reply)}))) return;
+    if (channel.isOpen() &&
+        channel.send(encoded({TunnelReply{id, TunnelReply::Failure{Code::internal, Text::replyTooLarge}}}))) {
+        qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复过大，已改为回复错误").arg(id);
+        return;
+    }
+    qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复无法送达：连接已结束").arg(id);
+}
+
 QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, CancelToken token,
                              QPointer<TunnelFrameChannel> channel) {
     if (co_await sleeper.sleepQuietly(after, token) != SleepOutcome::Elapsed) co_return;
@@ -196,8 +209,7 @@ void TunnelService::onMessage(Connection* connection, const QCborMap& message) {
         return;
     }
     if (connection->inFlight >= settings_.maxRequestsInFlight) {
-        connection->channel->send(
-            encoded({TunnelReply{header->id, TunnelReply::Failure{Code::busy, Text::tooManyRequests}}}));
+        sendReply(*connection->channel, {header->id, TunnelReply::Failure{Code::busy, Text::tooManyRequests}});
         return;
     }
     ++connection->inFlight;
@@ -217,12 +229,13 @@ QCoro::Task<void> TunnelService::handle(QPointer<Connection> connection, std::in
         reply.outcome = TunnelReply::Failure{error.code(), error.message()};
     } catch (const std::exception& error) {
         qCCritical(category()).noquote()
-            << QStringLiteral("请求 %1 失败：%2").arg(text(op), QString::fromUtf8(error.what()));
+            << QStringLiteral("请求 %1 失败：%2")
+                   .arg(text(op.substr(0, TunnelProtocol::shownOperationBytes)), QString::fromUtf8(error.what()));
         reply.outcome = TunnelReply::Failure{Code::internal, Text::internalError};
     }
     if (!alive || !connection) co_return;
     --connection->inFlight;
-    connection->channel->send(encoded({std::move(reply)}));
+    sendReply(*connection->channel, std::move(reply));
     if (!management && !connection->handshaken) connection->channel->close(QStringLiteral("未先握手"), true);
 }
 
