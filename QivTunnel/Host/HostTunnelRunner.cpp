@@ -157,6 +157,7 @@ void HostTunnelRunner::setStatus(TunnelConnectionStatus status) {
 }
 
 QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
+    const auto alive = lifetime_.watch();
     if (running_) teardown(std::nullopt);
     const std::uint64_t generation = ++generation_;
     currentStart_ = request;
@@ -249,6 +250,7 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
             }
         });
         const std::optional<TunnelProbeOutcome> outcome = co_await probeWait;
+        if (!alive) co_return;
         // Stopped or replaced while the probe ran: whoever did it tore down
         // (and a late outcome of the abandoned probe is dropped).
         if (generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
@@ -435,6 +437,7 @@ TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
 }
 
 QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message) {
+    const auto alive = lifetime_.watch();
     std::optional<TunnelMessage> request;
     try {
         request = TunnelMessage::decode(std::span<const std::uint8_t>(message.data(), message.size()));
@@ -458,8 +461,10 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
             const auto identity = CoreProcess::lookUpUser(options_.coreUser);
             const std::string program = options_.corePath.string();
             if (identity) {
-                engineVersion_ =
+                auto version =
                     co_await runInBackground([program, identity] { return CoreProcess::version(program, *identity); });
+                if (!alive) co_return std::nullopt;
+                engineVersion_ = std::move(version);
             }
         }
         if (!engineVersion_) co_return TunnelMessageResponse::failure("无法读取代理核心的版本").encoded();

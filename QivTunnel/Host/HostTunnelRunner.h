@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "QivTunnel/Host/HostJournal.h"
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Service/TunnelRunner.h"
@@ -106,6 +107,7 @@ private:
     std::optional<TunnelSystemError> lastError_;
     std::optional<TunnelStartRequest> currentStart_;
     std::optional<std::string> engineVersion_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv
