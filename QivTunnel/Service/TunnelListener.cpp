@@ -57,7 +57,7 @@ void TunnelListener::listen() {
 void TunnelListener::close() {
     if (closed_) return;
     closed_ = true;
-    stopNotifier();
+    stopNotifier(false);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -69,11 +69,12 @@ void TunnelListener::close() {
     }
 }
 
-void TunnelListener::stopNotifier() {
+void TunnelListener::stopNotifier(bool fromItsSignal) {
     if (!notifier_) return;
     notifier_->setEnabled(false);
-    // Not from inside its own signal: deleted later.
-    notifier_.release()->deleteLater();
+    // Never from within its own signal: then disabled now, deleted later.
+    if (fromItsSignal) notifier_.release()->deleteLater();
+    notifier_.reset();
 }
 
 void TunnelListener::acceptPending() {
@@ -164,7 +165,7 @@ void TunnelListener::relisten(int error) {
         qCCritical(category()).noquote()
             << QStringLiteral("监听套接字出错（%1），重新监听：%2").arg(describe(error), QString::fromStdString(path_));
     }
-    stopNotifier();
+    stopNotifier(true);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -51,7 +51,7 @@ private:
     bool refuseOneForWantOfDescriptors();
     void pauseThenResume();
     void relisten(int error);
-    void stopNotifier();
+    void stopNotifier(bool fromItsSignal);
 
     std::filesystem::path path_;
     QByteArray busyReply_;

@@ -109,7 +109,7 @@ public:
         : sleeper_(sleeper), linger_(linger), max_(max), maxPerUser_(maxPerUser) {}
     ~RefusedPeers() {
         lifetime_.end();
-        while (!peers_.empty()) drop(peers_.begin()->first);
+        while (!peers_.empty()) drop(peers_.begin()->first, false);
     }
 
     void refuse(int descriptor, const QByteArray& frame) {
@@ -144,7 +144,7 @@ private:
         const auto alive = lifetime_.watch();
         if (co_await sleeper_.sleepQuietly(linger_, token) != SleepOutcome::Elapsed) co_return;
         if (!alive) co_return;
-        drop(descriptor);
+        drop(descriptor, false);
     }
 
     void drain(int descriptor) {
@@ -154,18 +154,18 @@ private:
             const ssize_t n = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n > 0) continue;
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-            drop(descriptor);  // hung up, or failed
+            drop(descriptor, true);  // hung up, or failed
             return;
         }
     }
 
-    void drop(int descriptor) {
+    void drop(int descriptor, bool fromItsSignal) {
         const auto it = peers_.find(descriptor);
         if (it == peers_.end()) return;
         it->second.linger.cancel();
-        // Possibly from within its own signal: disabled now, deleted later.
         it->second.notifier->setEnabled(false);
-        it->second.notifier.release()->deleteLater();
+        // Never from within its own signal: then disabled now, deleted later.
+        if (fromItsSignal) it->second.notifier.release()->deleteLater();
         peers_.erase(it);
         ::close(descriptor);
     }
