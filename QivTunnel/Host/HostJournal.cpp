@@ -1,6 +1,7 @@
 #include "QivTunnel/Host/HostJournal.h"
 
 #include "CoreKit/AtomicFile.h"
+#include "CoreKit/JSONObjectReader.h"
 #include "CoreKit/Log.h"
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Host/NetlinkSocket.h"
@@ -10,6 +11,9 @@
 #include <netlink/route/link.h>
 
 #include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cstdint>
 
 namespace qiv {
 
@@ -30,17 +34,24 @@ std::optional<HostJournal> HostJournal::decode(const std::string& text) {
     try {
         HostJournal journal;
         journal.linkName = json.at("linkName").get<std::string>();
-        journal.table = json.at("table").get<std::uint32_t>();
-        journal.coreUid = json.at("coreUid").get<uid_t>();
+        // Every number in range, or the journal is unreadable: a table that
+        // wrapped into the kernel's own would have its routes removed.
+        journal.table = static_cast<std::uint32_t>(jsondetail::unsignedFromJSON(json.at("table"), UINT32_MAX));
+        // (uid_t)-1 is no user.
+        journal.coreUid = static_cast<uid_t>(jsondetail::unsignedFromJSON(json.at("coreUid"), UINT32_MAX - 1));
         if (json.contains("resolverFile")) {
             const auto& file = json["resolverFile"];
             journal.resolverFile =
                 ResolverFileTakeover::Record{file.at("target").get<std::string>(), file.at("backup").get<std::string>(),
                                              file.at("written").get<std::string>()};
         }
-        if (json.contains("resolvedLink")) journal.resolvedLink = json["resolvedLink"].get<int>();
+        if (json.contains("resolvedLink")) {
+            const auto link = jsondetail::unsignedFromJSON(json["resolvedLink"], INT_MAX);
+            if (link == 0) return std::nullopt;  // link indexes start at 1
+            journal.resolvedLink = static_cast<int>(link);
+        }
         return journal;
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
         return std::nullopt;
     }
 }
@@ -103,13 +114,20 @@ std::vector<std::string> undo(const HostJournal& journal) {
     return left;
 }
 
-std::vector<std::string> recover(HostJournalStore& store) {
+std::vector<std::string> recover(HostJournalStore& store, std::uint32_t ownTable) {
     const auto journal = store.load();
     if (!journal) {
         if (std::filesystem::exists(store.file())) {
             qCWarning(Log::tunnel()) << "主机变更记录无法读取，已忽略";
             store.remove();
         }
+        return {};
+    }
+    if (journal->table != ownTable) {
+        // Never ours to edit (the main table, or another program's).
+        qCWarning(Log::tunnel()) << "主机变更记录指向路由表" << journal->table << "而非隧道自己的" << ownTable
+                                 << "，已忽略";
+        store.remove();
         return {};
     }
     qCInfo(Log::tunnel()) << "发现上次运行未清理的主机变更，正在恢复";

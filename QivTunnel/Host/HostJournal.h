@@ -23,7 +23,7 @@ struct HostJournal {
     std::optional<int> resolvedLink;
 
     std::string encoded() const;
-    // Nothing for anything unreadable; never throws.
+    // Nothing for anything unreadable (a number out of its range included); never throws.
     static std::optional<HostJournal> decode(const std::string& text);
 
     bool operator==(const HostJournal&) const = default;
@@ -53,7 +53,8 @@ namespace HostRecovery {
 
 std::vector<std::string> undo(const HostJournal& journal);
 // At program start: undoes a journal left by a run that did not end cleanly.
-std::vector<std::string> recover(HostJournalStore& store);
+// A journal naming a table other than `ownTable` is dropped, never applied.
+std::vector<std::string> recover(HostJournalStore& store, std::uint32_t ownTable);
 
 }  // namespace HostRecovery
 }  // namespace qiv

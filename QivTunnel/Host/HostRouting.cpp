@@ -81,7 +81,9 @@ struct CacheFree {
     void operator()(nl_cache* c) const { nl_cache_free(c); }
 };
 
-void addDefaultRoute(nl_sock* socket, int family, std::uint32_t table, int linkIndex, bool unreachable) {
+// A TUN default (at metric 0), or an unreachable one at `metric`.
+void addDefaultRoute(nl_sock* socket, int family, std::uint32_t table, int linkIndex, bool unreachable,
+                     std::uint32_t metric = 0) {
     std::unique_ptr<rtnl_route, RouteFree> route(rtnl_route_alloc());
     nl_addr* parsed = nullptr;
     if (const int error = nl_addr_parse("default", family, &parsed); error < 0) {
@@ -92,6 +94,7 @@ void addDefaultRoute(nl_sock* socket, int family, std::uint32_t table, int linkI
     rtnl_route_set_table(route.get(), table);
     rtnl_route_set_dst(route.get(), destination.get());
     rtnl_route_set_protocol(route.get(), RTPROT_STATIC);
+    rtnl_route_set_priority(route.get(), metric);
     if (unreachable) {
         rtnl_route_set_type(route.get(), RTN_UNREACHABLE);
     } else {
@@ -124,7 +127,9 @@ void install(const Plan& plan) {
             }
         }
         addDefaultRoute(socket.get(), AF_INET, plan.table, plan.linkIndex, false);
+        addDefaultRoute(socket.get(), AF_INET, plan.table, plan.linkIndex, true, blockMetric);
         addDefaultRoute(socket.get(), AF_INET6, plan.table, plan.linkIndex, !plan.ipv6);
+        if (plan.ipv6) addDefaultRoute(socket.get(), AF_INET6, plan.table, plan.linkIndex, true, blockMetric);
     } catch (...) {
         remove(plan.table, plan.coreUid);
         throw;

@@ -16,7 +16,10 @@ namespace qiv {
 //   120                    lookup T      everything else
 // Table T holds `default dev <tun>`, and for IPv6, when the profile has none,
 // `unreachable default`: IPv6 fails at once instead of leaving beside the
-// tunnel (IPv6 of the other links is left alone).
+// tunnel (IPv6 of the other links is left alone). Below each TUN route sits
+// an `unreachable default` of its own (metric `blockMetric`): when the TUN
+// vanishes with a killed program, the rules still lead here and traffic is
+// refused rather than sent in the clear until the next start cleans up.
 namespace HostRouting {
 
 inline constexpr std::uint32_t corePriority = 100;
@@ -25,6 +28,7 @@ inline constexpr std::uint32_t dnsTCPPriority = 106;
 inline constexpr std::uint32_t mainPriority = 110;
 inline constexpr std::uint32_t tunnelPriority = 120;
 inline constexpr std::uint32_t defaultTable = 7210;
+inline constexpr std::uint32_t blockMetric = 4096;
 
 struct Plan {
     std::uint32_t table = defaultTable;

@@ -10,6 +10,7 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/NetlinkSocket.h"
 #include "QivTunnel/Host/ResolvedLinkDNS.h"
+#include "QivTunnel/Host/ResolverFileTakeover.h"
 #include "QivTunnel/Host/SharedConfigFolder.h"
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
@@ -135,9 +136,10 @@ HostTunnelRunner::~HostTunnelRunner() {
     shutdown();
 }
 
-std::vector<std::string> HostTunnelRunner::recoverHost(const std::filesystem::path& stateDir) {
+std::vector<std::string> HostTunnelRunner::recoverHost(const std::filesystem::path& stateDir,
+                                                       std::uint32_t routeTable) {
     HostJournalStore store(stateDir);
-    return HostRecovery::recover(store);
+    return HostRecovery::recover(store, routeTable);
 }
 
 std::string HostTunnelRunner::linkName() const {
@@ -155,6 +157,7 @@ void HostTunnelRunner::setStatus(TunnelConnectionStatus status) {
 }
 
 QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
+    const auto alive = lifetime_.watch();
     if (running_) teardown(std::nullopt);
     const std::uint64_t generation = ++generation_;
     currentStart_ = request;
@@ -207,6 +210,14 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
         const auto identity = CoreProcess::lookUpUser(options_.coreUser);
         if (!identity) fail(Code::EngineStart, "代理核心的运行用户不存在或是 root：" + options_.coreUser);
         run.settings = TunnelNetworkSettingsFactory::makeSettings(run.config);
+        // Refused before the host changes: these texts end up in the resolver
+        // file every user reads.
+        if (run.settings.dns) {
+            for (const auto& server : run.settings.dns->servers) {
+                if (!ResolverFileTakeover::isServerAddress(server))
+                    fail(Code::NetworkSettings, "DNS 服务器不是 IP 地址");
+            }
+        }
 
         try {
             run.tun = std::make_unique<TunDevice>(TunDevice::open(options_.linkNamePattern));
@@ -239,6 +250,7 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
             }
         });
         const std::optional<TunnelProbeOutcome> outcome = co_await probeWait;
+        if (!alive) co_return;
         // Stopped or replaced while the probe ran: whoever did it tore down
         // (and a late outcome of the abandoned probe is dropped).
         if (generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
@@ -427,6 +439,7 @@ TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
 }
 
 QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message) {
+    const auto alive = lifetime_.watch();
     std::optional<TunnelMessage> request;
     try {
         request = TunnelMessage::decode(std::span<const std::uint8_t>(message.data(), message.size()));
@@ -450,8 +463,10 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
             const auto identity = CoreProcess::lookUpUser(options_.coreUser);
             const std::string program = options_.corePath.string();
             if (identity) {
-                engineVersion_ =
+                auto version =
                     co_await runInBackground([program, identity] { return CoreProcess::version(program, *identity); });
+                if (!alive) co_return std::nullopt;
+                engineVersion_ = std::move(version);
             }
         }
         if (!engineVersion_) co_return TunnelMessageResponse::failure("无法读取代理核心的版本").encoded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "QivTunnel/Host/HostJournal.h"
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Service/TunnelRunner.h"
@@ -71,8 +72,9 @@ public:
     void shutdown() override;
 
     // At program start, before any tunnel: undoes what a killed run left
-    // (from its journal). The list of what could not be undone.
-    static std::vector<std::string> recoverHost(const std::filesystem::path& stateDir);
+    // (from its journal of `routeTable`). The list of what could not be undone.
+    static std::vector<std::string> recoverHost(const std::filesystem::path& stateDir,
+                                                std::uint32_t routeTable = HostRouting::defaultTable);
 
     // The name of the running tunnel's link (empty when down).
     std::string linkName() const;
@@ -105,6 +107,7 @@ private:
     std::optional<TunnelSystemError> lastError_;
     std::optional<TunnelStartRequest> currentStart_;
     std::optional<std::string> engineVersion_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -139,6 +139,8 @@ void apply(int linkIndex, const std::vector<std::string>& servers) {
             addresses.append({AF_INET, QByteArray(reinterpret_cast<const char*>(bytes), 4)});
         } else if (::inet_pton(AF_INET6, server.c_str(), bytes) == 1) {
             addresses.append({AF_INET6, QByteArray(reinterpret_cast<const char*>(bytes), 16)});
+        } else {
+            throw std::runtime_error("a DNS server is not an IP address");
         }
     }
     const QList<ResolvedDomain> domains = {{QStringLiteral("."), true}};

@@ -2,6 +2,7 @@
 
 #include "CoreKit/AtomicFile.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +26,20 @@ void writeAll(int fd, const std::string& bytes, const std::string& what) {
 
 }  // namespace
 
+bool ResolverFileTakeover::isServerAddress(const std::string& server) {
+    unsigned char bytes[16];
+    // The parser stops at a NUL; what follows it would still be written.
+    if (server.find('\0') != std::string::npos) return false;
+    return ::inet_pton(AF_INET, server.c_str(), bytes) == 1 || ::inet_pton(AF_INET6, server.c_str(), bytes) == 1;
+}
+
 ResolverFileTakeover::Record ResolverFileTakeover::plan(const std::filesystem::path& resolverFile,
                                                         const std::filesystem::path& backup,
                                                         const std::vector<std::string>& servers) {
+    for (const auto& server : servers) {
+        // Never echoed: a line feed in it would forge lines in the log too.
+        if (!isServerAddress(server)) throw std::runtime_error("a DNS server is not an IP address");
+    }
     std::error_code error;
     std::filesystem::path target = resolverFile;
     if (std::filesystem::is_symlink(resolverFile, error)) target = std::filesystem::canonical(resolverFile, error);

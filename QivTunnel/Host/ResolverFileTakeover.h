@@ -24,8 +24,13 @@ public:
 
     static constexpr std::size_t maxBytes = 65536;
 
+    // Whether `server` is an IPv4 or IPv6 literal: the only text that may
+    // become a nameserver line of a file every user reads.
+    static bool isServerAddress(const std::string& server);
+
     // What apply() will do; nothing changes yet (the journal records it first).
-    // Throws std::runtime_error when the file cannot be found.
+    // Throws std::runtime_error when the file cannot be found or a server is
+    // not an address.
     static Record plan(const std::filesystem::path& resolverFile, const std::filesystem::path& backup,
                        const std::vector<std::string>& servers);
     // Backs the original up, then writes. Throws std::runtime_error; the

@@ -5,13 +5,17 @@
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -80,6 +84,51 @@ std::optional<std::string> readOwned(int folder, const char* name, uid_t owner, 
     return bytes;
 }
 
+// The groups the kernel would count for `owner`; none when it has no entry.
+std::vector<gid_t> groupsOf(uid_t owner) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) return {entry.pw_gid};
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return groups;
+}
+
+bool searchable(const struct stat& folder, uid_t owner, const std::vector<gid_t>& groups) {
+    if (!S_ISDIR(folder.st_mode)) return false;
+    if (folder.st_uid == owner) return (folder.st_mode & S_IXUSR) != 0;
+    if (std::find(groups.begin(), groups.end(), folder.st_gid) != groups.end()) return (folder.st_mode & S_IXGRP) != 0;
+    return (folder.st_mode & S_IXOTH) != 0;
+}
+
+// Whether `owner` could reach `directory` itself: every folder on the way,
+// as written and as it resolves, searchable by them. Root opens anything,
+// so without this its answers would tell a user what lies in folders only
+// root can look into (and which users have state of their own there).
+bool ownerCanReach(const std::filesystem::path& directory, uid_t owner) {
+    if (owner == 0) return true;
+    const std::vector<gid_t> groups = groupsOf(owner);
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(directory, error);
+    if (error) return false;
+    for (const std::filesystem::path& way : {directory, resolved}) {
+        std::filesystem::path folder = way.root_path();
+        struct stat attributes {};
+        if (::stat(folder.c_str(), &attributes) != 0 || !searchable(attributes, owner, groups)) return false;
+        for (const auto& part : way.relative_path()) {
+            folder /= part;
+            if (::stat(folder.c_str(), &attributes) != 0 || !searchable(attributes, owner, groups)) return false;
+        }
+    }
+    return true;
+}
+
 std::string temporaryName() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     return ".tmp-marker-" + std::to_string(generator());
@@ -91,9 +140,11 @@ SharedConfigFolder SharedConfigFolder::open(const std::filesystem::path& directo
     const auto named = SharedTunnelConfigStore::directoryIn(SharedTunnelConfigStore::providerConfiguration(directory));
     if (!named) refuse("目录必须是绝对路径：" + directory.string());
 
-    // One answer for a directory that is missing, a link, or someone else's:
-    // the user learns nothing of places only root can look into.
+    // One answer for a directory that is missing, a link, someone else's, or
+    // out of the user's own reach: the user learns nothing of places only
+    // root can look into.
     const std::string unusable = "目录不存在、是符号链接或不属于该用户：" + directory.string();
+    if (!ownerCanReach(directory, owner)) refuse(unusable);
     Descriptor base(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (base.get() < 0) refuse(unusable);
     const struct stat baseAttributes = attributesOf(base.get(), "目录");

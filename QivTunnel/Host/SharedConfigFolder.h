@@ -24,7 +24,9 @@ public:
 // application's SharedTunnelConfigStore) as the program, running as root,
 // reads it at a start and a reload. The path comes from the user, so it is
 // opened one part at a time below the directory without following a link, and
-// trusted only as far as the user could have written it: the directory is the
+// trusted only as far as the user could have written it: the user can reach
+// the directory (every folder on the way searchable by them; anything else
+// gets the answer a missing directory gets), the directory is the
 // user's (or root's) and nobody else may write into it, the folder and the
 // files are the user's and closed to everyone else, the files are regular and
 // small. The disconnect marker of a tunnel started from here lives beside the

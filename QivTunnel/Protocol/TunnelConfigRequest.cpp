@@ -23,7 +23,7 @@ Request read(const std::string& op, const QCborMap& message) {
     if (op == Request::Handshake::op) return {Request::Handshake{}};
     if (op == Request::Store::op) return {Request::Store{TunnelWire::bytes(message, Field::payload)}};
     if (op == Request::Clear::op) return {Request::Clear{}};
-    throw TunnelRequestError(TunnelProtocol::ErrorCode::invalidRequest, TunnelProtocol::Text::unknownRequest + op);
+    throw TunnelRequestError(TunnelProtocol::ErrorCode::invalidRequest, TunnelProtocol::unknownRequestText(op));
 }
 
 }  // namespace

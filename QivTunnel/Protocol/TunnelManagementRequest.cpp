@@ -95,7 +95,7 @@ Request read(const std::string& op, const QCborMap& message) {
     }
     if (op == Request::LastDisconnectError::op) return {Request::LastDisconnectError{identifierIn(message)}};
     if (op == Request::Subscribe::op) return {Request::Subscribe{}};
-    throw TunnelRequestError(TunnelProtocol::ErrorCode::invalidRequest, TunnelProtocol::Text::unknownRequest + op);
+    throw TunnelRequestError(TunnelProtocol::ErrorCode::invalidRequest, TunnelProtocol::unknownRequestText(op));
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ TunnelSystemError decodeErrorAt(const QCborMap& map, int depth) {
 
 }  // namespace
 
+std::string TunnelProtocol::unknownRequestText(const std::string& op) {
+    if (op.size() <= shownOperationBytes) return Text::unknownRequest + op;
+    std::size_t end = shownOperationBytes;
+    while (end > 0 && (static_cast<unsigned char>(op[end]) & 0xC0) == 0x80) --end;  // not inside a character
+    return Text::unknownRequest + op.substr(0, end) + "…";
+}
+
 std::optional<TunnelProtocol::RequestHeader> TunnelProtocol::requestHeader(const QCborMap& message) {
     const QCborValue id = message.value(TunnelWire::key(Field::id));
     const QCborValue op = message.value(TunnelWire::key(Field::op));

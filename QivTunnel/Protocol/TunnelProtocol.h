@@ -6,6 +6,7 @@
 
 #include <QtCore/QCborMap>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -111,7 +112,14 @@ inline constexpr const char* configurationMissing = "VPN 配置不存在";
 inline constexpr const char* configurationDisabled = "VPN 配置未启用";
 inline constexpr const char* hostTaken = "本机上另一位用户的 VPN 正在使用，请等其断开后再试";
 inline constexpr const char* stateFolderUnavailable = "连接配置写入失败：状态目录不可用";
+inline constexpr const char* replyTooLarge = "隧道服务的回复过大，无法送达";
 }  // namespace Text
+
+// The text of an unknown-operation error. The operation is shown only in
+// part (at most `shownOperationBytes`, cut between characters), so that the
+// answer to any request fits in a frame.
+inline constexpr std::size_t shownOperationBytes = 64;
+std::string unknownRequestText(const std::string& op);
 
 // What every request starts with; nothing when the message is no request.
 struct RequestHeader {

@@ -1,6 +1,7 @@
 #include "QivTunnel/Service/TunnelConfigurationStore.h"
 
 #include "CoreKit/AtomicFile.h"
+#include "CoreKit/JSONObjectReader.h"
 #include "CoreKit/Log.h"
 
 #include <QtCore/QUuid>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace qiv {
@@ -81,8 +84,11 @@ TunnelConfigurationStore::Read TunnelConfigurationStore::read(uid_t owner) const
     if (!text) return unreadable("unreadable or too large");
     try {
         const nlohmann::json document = nlohmann::json::parse(*text);
-        if (document.at("version").get<int>() != formatVersion) return unreadable("unknown version");
-        if (document.at("owner").get<std::int64_t>() != static_cast<std::int64_t>(owner)) {
+        // Range-checked: a number such as 1e19 read as an int is undefined.
+        if (jsondetail::signedFromJSON(document.at("version"), INT32_MIN, INT32_MAX) != formatVersion) {
+            return unreadable("unknown version");
+        }
+        if (jsondetail::unsignedFromJSON(document.at("owner"), UINT32_MAX) != owner) {
             return unreadable("written for another user");
         }
         Read result;

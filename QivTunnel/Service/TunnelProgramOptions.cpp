@@ -1,5 +1,16 @@
 #include "QivTunnel/Service/TunnelProgramOptions.h"
 
+#include <array>
+#include <system_error>
+
+// Where the core and the application sit relative to this program's folder,
+// and, for a program that cannot find itself, where the build said.
+#ifndef QIV_TUNNEL_CORE_FROM_PROGRAM
+#define QIV_TUNNEL_CORE_FROM_PROGRAM "../libexec/qiv-tunnel/proxy-core"
+#endif
+#ifndef QIV_TUNNEL_CLIENT_FROM_PROGRAM
+#define QIV_TUNNEL_CLIENT_FROM_PROGRAM "../bin/qiv-browser"
+#endif
 #ifndef QIV_TUNNEL_DEFAULT_CORE
 #define QIV_TUNNEL_DEFAULT_CORE "/usr/local/libexec/qiv-tunnel/proxy-core"
 #endif
@@ -8,18 +19,38 @@
 #endif
 
 namespace qiv {
+namespace {
+
+constexpr std::array<const char*, 5> valueOptions = {"--run-dir", "--state-dir", "--core", "--core-user", "--client"};
+
+bool takesValue(const QString& name) {
+    for (const char* known : valueOptions)
+        if (name == QLatin1String(known)) return true;
+    return false;
+}
+
+}  // namespace
 
 TunnelProgramOptions TunnelProgramOptions::defaults() {
-    return {.runFolder = "/run/qiv-tunnel",
-            .stateFolder = "/var/lib/qiv-tunnel",
-            .core = QIV_TUNNEL_DEFAULT_CORE,
-            .coreUser = "qiv-tunnel-core",
-            .clientExecutable = QIV_TUNNEL_DEFAULT_CLIENT};
+    TunnelProgramOptions options{.runFolder = "/run/qiv-tunnel",
+                                 .stateFolder = "/var/lib/qiv-tunnel",
+                                 .core = QIV_TUNNEL_DEFAULT_CORE,
+                                 .coreUser = "qiv-tunnel-core",
+                                 .clientExecutable = QIV_TUNNEL_DEFAULT_CLIENT};
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && self.is_absolute()) {
+        options.core = (self.parent_path() / QIV_TUNNEL_CORE_FROM_PROGRAM).lexically_normal();
+        options.clientExecutable = (self.parent_path() / QIV_TUNNEL_CLIENT_FROM_PROGRAM).lexically_normal();
+    }
+    return options;
 }
 
 std::string TunnelProgramOptions::usage() {
     const TunnelProgramOptions d = defaults();
     return "usage: qiv-tunnel [--run-dir DIR] [--state-dir DIR] [--core PATH] [--core-user NAME] [--client PATH]\n"
+           "       qiv-tunnel --help | --version\n"
+           "The privileged tunnel program of Qiv 浏览器; run as root, normally by its systemd unit.\n"
            "  --run-dir    sockets (default " +
            d.runFolder.string() +
            ")\n"
@@ -33,14 +64,23 @@ std::string TunnelProgramOptions::usage() {
            d.coreUser +
            ")\n"
            "  --client     the application binary (default " +
-           d.clientExecutable.string() + ")\n";
+           d.clientExecutable.string() +
+           ")\n"
+           "  -h, --help   this text\n"
+           "  --version    the program's version\n";
 }
 
-std::variant<TunnelProgramOptions, std::string> TunnelProgramOptions::parse(const QStringList& arguments) {
+std::variant<TunnelProgramOptions, std::string, TunnelProgramOptions::Answer> TunnelProgramOptions::parse(
+    const QStringList& arguments, const std::string& version) {
     TunnelProgramOptions options = defaults();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString name = arguments.at(i);
-        if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) return usage();
+        if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) return Answer{usage()};
+        if (name == QStringLiteral("--version")) return Answer{"qiv-tunnel " + version + "\n"};
+        if (!takesValue(name)) {
+            if (!name.startsWith(QLatin1Char('-'))) return "unexpected argument " + name.toStdString() + "\n" + usage();
+            return "unknown option " + name.toStdString() + "\n" + usage();
+        }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
             return "missing value for " + name.toStdString() + "\n" + usage();
         }
@@ -56,10 +96,8 @@ std::variant<TunnelProgramOptions, std::string> TunnelProgramOptions::parse(cons
         } else if (name == QStringLiteral("--core-user")) {
             if (value == "root") return std::string("the core must not run as root\n") + usage();
             options.coreUser = value;
-        } else if (name == QStringLiteral("--client")) {
-            options.clientExecutable = value;
         } else {
-            return "unknown option " + name.toStdString() + "\n" + usage();
+            options.clientExecutable = value;
         }
     }
     return options;

@@ -3,16 +3,19 @@
 #include "CoreKit/Log.h"
 #include "TunnelSupport/Service/TunnelConfigService.h"
 #include "TunnelSupport/Store/RootTunnelConfigStore.h"
+#include "QivTunnel/Protocol/TunnelFrame.h"
 #include "QivTunnel/Protocol/TunnelProtocol.h"
 #include "QivTunnel/Protocol/TunnelRequestError.h"
 #include "QivTunnel/Protocol/TunnelServerMessage.h"
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
+#include "QivTunnel/Service/TunnelListener.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QUuid>
-#include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +57,27 @@ QCborMap encoded(TunnelServerMessage message) {
     return message.toCbor();
 }
 
-QCoro::Task<void> closeLater(Sleeper& sleeper, Nanoseconds after, CancelToken token,
-                             QPointer<TunnelFrameChannel> channel) {
-    if (co_await sleeper.sleepQuietly(after, token) != SleepOutcome::Elapsed) co_return;
-    if (channel) channel->close(QStringLiteral("拒绝"), true);
+// Every request hears back: a reply too large for a frame becomes a short
+// failure, and one that cannot be sent at all is logged, never dropped unseen.
+void sendReply(TunnelFrameChannel& channel, TunnelReply reply) {
+    const std::int64_t id = reply.id;
+    if (channel.send(encoded({std::move(reply)}))) return;
+    if (channel.isOpen() &&
+        channel.send(encoded({TunnelReply{id, TunnelReply::Failure{Code::internal, Text::replyTooLarge}}}))) {
+        qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复过大，已改为回复错误").arg(id);
+        return;
+    }
+    qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复无法送达：连接已结束").arg(id);
+}
+
+QByteArray refusalFrame(TunnelPeerGate::Refusal::Code code, const std::string& text) {
+    return TunnelFrame::encode(encoded({TunnelRefusal{std::string(TunnelPeerGate::wireCode(code)), text}}));
+}
+
+// Writes without waiting and without SIGPIPE; a refusal is small, and a peer
+// whose buffer is full has not read anything anyway.
+void sendNow(int descriptor, const QByteArray& frame) {
+    (void)::send(descriptor, frame.constData(), static_cast<std::size_t>(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 }  // namespace
@@ -75,6 +95,87 @@ public:
     bool subscribed = false;
     bool handshaken = false;
     std::size_t inFlight = 0;
+};
+
+// Peers refused and told why. Their side is shut for writing at once, so
+// they read the refusal and then the end; what they still send is read into
+// a small buffer on the stack and dropped, never kept, until they hang up or
+// a frame time has passed, so that their own first write cannot fail before
+// they have read why. Capped in all and per user; beyond the caps a refused
+// peer is closed at once. A refused peer holds no buffer of ours.
+class TunnelService::RefusedPeers {
+public:
+    RefusedPeers(Sleeper& sleeper, Nanoseconds linger, std::size_t max, std::size_t maxPerUser)
+        : sleeper_(sleeper), linger_(linger), max_(max), maxPerUser_(maxPerUser) {}
+    ~RefusedPeers() {
+        lifetime_.end();
+        while (!peers_.empty()) drop(peers_.begin()->first, false);
+    }
+
+    void refuse(int descriptor, const QByteArray& frame) {
+        sendNow(descriptor, frame);
+        ::shutdown(descriptor, SHUT_WR);
+        const auto credentials = TunnelSocketSecurity::peerCredentials(descriptor);
+        const uid_t uid = credentials ? credentials->uid : static_cast<uid_t>(-1);
+        std::size_t same = 0;
+        for (const auto& [fd, peer] : peers_) same += peer.uid == uid ? 1 : 0;
+        if (peers_.size() >= max_ || same >= maxPerUser_) {
+            ::close(descriptor);
+            return;
+        }
+        Peer& peer = peers_[descriptor];
+        peer.uid = uid;
+        peer.notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+        QObject::connect(peer.notifier.get(), &QSocketNotifier::activated, peer.notifier.get(),
+                         [this, descriptor] { drain(descriptor); });
+        (void)expire(descriptor, peer.linger.token());
+    }
+
+    std::size_t count() const { return peers_.size(); }
+
+private:
+    struct Peer {
+        uid_t uid = 0;
+        std::unique_ptr<QSocketNotifier> notifier;
+        CancelSource linger;
+    };
+
+    QCoro::Task<void> expire(int descriptor, CancelToken token) {
+        const auto alive = lifetime_.watch();
+        if (co_await sleeper_.sleepQuietly(linger_, token) != SleepOutcome::Elapsed) co_return;
+        if (!alive) co_return;
+        drop(descriptor, false);
+    }
+
+    void drain(int descriptor) {
+        char buffer[4096];
+        // A bounded share per wake, so one busy peer cannot hold the loop.
+        for (int round = 0; round < 16; ++round) {
+            const ssize_t n = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+            drop(descriptor, true);  // hung up, or failed
+            return;
+        }
+    }
+
+    void drop(int descriptor, bool fromItsSignal) {
+        const auto it = peers_.find(descriptor);
+        if (it == peers_.end()) return;
+        it->second.linger.cancel();
+        it->second.notifier->setEnabled(false);
+        // Never from within its own signal: then disabled now, deleted later.
+        if (fromItsSignal) it->second.notifier.release()->deleteLater();
+        peers_.erase(it);
+        ::close(descriptor);
+    }
+
+    Sleeper& sleeper_;
+    Nanoseconds linger_;
+    std::size_t max_;
+    std::size_t maxPerUser_;
+    std::map<int, Peer> peers_;
+    LifetimeGuard lifetime_;
 };
 
 struct TunnelService::UserStores {
@@ -98,7 +199,9 @@ TunnelService::TunnelService(Settings settings, TunnelRunner& runner, Clock& clo
       sleeper_(sleeper),
       gate_(settings_.clientExecutable, std::move(readPeer)),
       layout_(settings_.stateFolder),
-      configurations_(layout_) {
+      configurations_(layout_),
+      refused_(std::make_unique<RefusedPeers>(sleeper_, settings_.limits.frameTime, settings_.maxRefusedHeld,
+                                              settings_.maxRefusedHeldPerUser)) {
     // Start sequences grow across restarts of the program too: a stop that an
     // application kept from before a restart never matches a newer start.
     lastSequence_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, unixMilliseconds(clock_.now()))) * 1000;
@@ -106,6 +209,10 @@ TunnelService::TunnelService(Settings settings, TunnelRunner& runner, Clock& clo
 }
 
 TunnelService::~TunnelService() = default;
+
+std::size_t TunnelService::refusedCount() const {
+    return refused_->count();
+}
 
 std::filesystem::path TunnelService::managementSocket() const {
     return settings_.runFolder / TunnelProtocol::managementSocketName;
@@ -123,70 +230,59 @@ void TunnelService::start() {
         throw std::runtime_error(*problem + ": " + settings_.runFolder.string());
     }
     if (auto problem = layout_.prepareUserFolder(::geteuid())) throw std::runtime_error(*problem);
-    auto open = [this](const std::filesystem::path& path, bool management) {
-        const int fd = TunnelSocketSecurity::listenAt(path);
-        auto* server = new QLocalServer(this);
-        if (!server->listen(fd)) {
-            ::close(fd);
-            throw std::runtime_error("cannot listen on " + path.string());
-        }
-        connect(server, &QLocalServer::newConnection, this, [this, server, management] { accept(server, management); });
-        return server;
+    const QByteArray busy = refusalFrame(TunnelPeerGate::Refusal::Code::Unidentified, Text::tooManyConnections);
+    auto open = [this, &busy](const std::filesystem::path& path, bool management) {
+        auto* listener = new TunnelListener(path, busy, sleeper_, this);
+        connect(listener, &TunnelListener::accepted, this,
+                [this, management](int descriptor) { accept(descriptor, management); });
+        listener->listen();
+        return listener;
     };
     management_ = open(managementSocket(), true);
     configuration_ = open(configurationSocket(), false);
     qCInfo(category()).noquote() << QStringLiteral("隧道服务已启动：%1").arg(text(settings_.runFolder.string()));
 }
 
-void TunnelService::accept(QLocalServer* server, bool management) {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-        auto* channel = new TunnelFrameChannel(socket, sleeper_, settings_.limits);
-        const TunnelPeerGate::Verdict verdict = gate_.admit(static_cast<int>(socket->socketDescriptor()));
-        std::optional<TunnelPeerGate::Refusal> refusal;
-        if (const auto* refused = std::get_if<TunnelPeerGate::Refusal>(&verdict)) refusal = *refused;
-        uid_t uid = 0;
-        if (const auto* peer = std::get_if<TunnelPeer>(&verdict)) {
-            uid = peer->uid;
-            std::size_t same = 0;
-            for (const auto& [raw, guard] : connections_) {
-                if (guard && guard->uid == uid) ++same;
-            }
-            if (shuttingDown_) {
-                refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::shuttingDown};
-            } else if (same >= settings_.maxConnectionsPerUser) {
-                refusal =
-                    TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::tooManyConnections};
-            }
+void TunnelService::accept(int descriptor, bool management) {
+    const TunnelPeerGate::Verdict verdict = gate_.admit(descriptor);
+    std::optional<TunnelPeerGate::Refusal> refusal;
+    if (const auto* refused = std::get_if<TunnelPeerGate::Refusal>(&verdict)) refusal = *refused;
+    uid_t uid = 0;
+    if (const auto* peer = std::get_if<TunnelPeer>(&verdict)) {
+        uid = peer->uid;
+        std::size_t same = 0;
+        for (const auto& [raw, guard] : connections_) {
+            if (guard && guard->uid == uid) ++same;
         }
-        if (refusal) {
-            qCWarning(category()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
-            channel->setParent(this);
-            connect(channel, &TunnelFrameChannel::closed, channel, &QObject::deleteLater);
-            // Kept open (reading and ignoring) until the peer hangs up or a frame
-            // time has passed: closing at once could make the peer's first write
-            // fail before it has read why.
-            channel->start();
-            channel->send(
-                encoded({TunnelRefusal{std::string(TunnelPeerGate::wireCode(refusal->code)), refusal->text}}));
-            // The wait ends with the channel, whoever ends it first.
-            const CancelSource linger;
-            connect(channel, &QObject::destroyed, [linger] { linger.cancel(); });
-            connect(channel, &TunnelFrameChannel::closed, [linger] { linger.cancel(); });
-            (void)closeLater(sleeper_, settings_.limits.frameTime, linger.token(),
-                             QPointer<TunnelFrameChannel>(channel));
-            continue;
+        if (shuttingDown_) {
+            refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::shuttingDown};
+        } else if (same >= settings_.maxConnectionsPerUser || connections_.size() >= settings_.maxConnections) {
+            refusal = TunnelPeerGate::Refusal{TunnelPeerGate::Refusal::Code::Unidentified, Text::tooManyConnections};
         }
-        auto* connection = new Connection(channel, uid, management, this);
-        connections_.emplace(connection, QPointer<Connection>(connection));
-        connect(channel, &TunnelFrameChannel::received, connection,
-                [this, connection](const QCborMap& message) { onMessage(connection, message); });
-        connect(channel, &TunnelFrameChannel::closed, connection, [this, connection](const QString& reason) {
-            qCDebug(category()).noquote() << QStringLiteral("连接已结束：%1").arg(reason);
-            connections_.erase(connection);
-            connection->deleteLater();
-        });
-        channel->start();
     }
+    if (refusal) {
+        qCWarning(category()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
+        refused_->refuse(descriptor, refusalFrame(refusal->code, refusal->text));
+        return;
+    }
+    auto* socket = new QLocalSocket();
+    if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        qCWarning(category()).noquote() << QStringLiteral("无法接管连接：%1").arg(socket->errorString());
+        delete socket;
+        ::close(descriptor);
+        return;
+    }
+    auto* channel = new TunnelFrameChannel(socket, sleeper_, settings_.limits);
+    auto* connection = new Connection(channel, uid, management, this);
+    connections_.emplace(connection, QPointer<Connection>(connection));
+    connect(channel, &TunnelFrameChannel::received, connection,
+            [this, connection](const QCborMap& message) { onMessage(connection, message); });
+    connect(channel, &TunnelFrameChannel::closed, connection, [this, connection](const QString& reason) {
+        qCDebug(category()).noquote() << QStringLiteral("连接已结束：%1").arg(reason);
+        connections_.erase(connection);
+        connection->deleteLater();
+    });
+    channel->start();
 }
 
 void TunnelService::onMessage(Connection* connection, const QCborMap& message) {
@@ -196,8 +292,7 @@ void TunnelService::onMessage(Connection* connection, const QCborMap& message) {
         return;
     }
     if (connection->inFlight >= settings_.maxRequestsInFlight) {
-        connection->channel->send(
-            encoded({TunnelReply{header->id, TunnelReply::Failure{Code::busy, Text::tooManyRequests}}}));
+        sendReply(*connection->channel, {header->id, TunnelReply::Failure{Code::busy, Text::tooManyRequests}});
         return;
     }
     ++connection->inFlight;
@@ -217,12 +312,13 @@ QCoro::Task<void> TunnelService::handle(QPointer<Connection> connection, std::in
         reply.outcome = TunnelReply::Failure{error.code(), error.message()};
     } catch (const std::exception& error) {
         qCCritical(category()).noquote()
-            << QStringLiteral("请求 %1 失败：%2").arg(text(op), QString::fromUtf8(error.what()));
+            << QStringLiteral("请求 %1 失败：%2")
+                   .arg(text(op.substr(0, TunnelProtocol::shownOperationBytes)), QString::fromUtf8(error.what()));
         reply.outcome = TunnelReply::Failure{Code::internal, Text::internalError};
     }
     if (!alive || !connection) co_return;
     --connection->inFlight;
-    connection->channel->send(encoded({std::move(reply)}));
+    sendReply(*connection->channel, std::move(reply));
     if (!management && !connection->handshaken) connection->channel->close(QStringLiteral("未先握手"), true);
 }
 
@@ -492,10 +588,9 @@ void TunnelService::onRunnerStatusChanged() {
 QCoro::Task<void> TunnelService::shutdown() {
     if (shuttingDown_) co_return;
     shuttingDown_ = true;
-    for (QLocalServer* server : {management_, configuration_}) {
-        if (server) server->close();
+    for (TunnelListener* listener : {management_, configuration_}) {
+        if (listener) listener->close();
     }
-    for (const auto& path : {managementSocket(), configurationSocket()}) ::unlink(path.c_str());
     if (current_ || active(runner_.status())) {
         current_.reset();
         ++runnerOperations_;

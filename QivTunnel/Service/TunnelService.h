@@ -24,11 +24,10 @@
 #include <string>
 #include <utility>
 
-class QLocalServer;
-
 namespace qiv {
 
 class RootTunnelConfigStore;
+class TunnelListener;
 class TunnelConfigService;
 class TunnelDisconnectMarkerStore;
 
@@ -36,7 +35,9 @@ class TunnelDisconnectMarkerStore;
 // configurations, the one tunnel of the host, its status and messages) and
 // the configuration socket (the hand-off of a configuration payload into the
 // caller's root store). Every connection is admitted by the peer gate and
-// scoped to the uid the kernel reports. Each frame is read once into a typed
+// scoped to the uid the kernel reports; a refused peer (another program,
+// too many connections) hears why and is closed at once, holding nothing.
+// Each frame is read once into a typed
 // request and answered by the handler of its kind; starts and stops of the
 // tunnel run one at a time, in order, through the runner's gate. Lives on
 // one thread.
@@ -50,7 +51,15 @@ public:
         std::filesystem::path clientExecutable;
         std::string version;
         TunnelFrameChannel::Limits limits{};
+        // Connections held at once, per user and in all; a peer beyond either
+        // hears why and is closed at once.
         std::size_t maxConnectionsPerUser = 16;
+        std::size_t maxConnections = 128;
+        // Refused peers kept open (their writing side shut, what they send
+        // dropped) for at most a frame time, so that their own first write
+        // cannot fail before they have read why; beyond these, closed at once.
+        std::size_t maxRefusedHeld = 64;
+        std::size_t maxRefusedHeldPerUser = 4;
         std::size_t maxRequestsInFlight = 8;
     };
 
@@ -68,9 +77,12 @@ public:
     std::filesystem::path managementSocket() const;
     std::filesystem::path configurationSocket() const;
     std::size_t connectionCount() const { return connections_.size(); }
+    // Refused peers still held (see Settings::maxRefusedHeld).
+    std::size_t refusedCount() const;
 
 private:
     class Connection;
+    class RefusedPeers;
     struct CurrentStart {
         uid_t owner = 0;
         std::string configurationId;
@@ -81,7 +93,7 @@ private:
     using Request = TunnelManagementRequest;
     using ConfigRequest = TunnelConfigRequest;
 
-    void accept(QLocalServer* server, bool management);
+    void accept(int descriptor, bool management);
     void onMessage(Connection* connection, const QCborMap& message);
     QCoro::Task<void> handle(QPointer<Connection> connection, std::int64_t id, std::string op, QCborMap message);
     QCoro::Task<QCborMap> manage(QPointer<Connection> connection, uid_t owner, const QCborMap& message);
@@ -129,9 +141,10 @@ private:
     TunnelPeerGate gate_;
     TunnelStateLayout layout_;
     TunnelConfigurationStore configurations_;
-    QLocalServer* management_ = nullptr;
-    QLocalServer* configuration_ = nullptr;
+    TunnelListener* management_ = nullptr;
+    TunnelListener* configuration_ = nullptr;
     std::map<Connection*, QPointer<Connection>> connections_;
+    std::unique_ptr<RefusedPeers> refused_;
     std::map<uid_t, std::unique_ptr<UserStores>> stores_;
 
     SerialGate runnerGate_;

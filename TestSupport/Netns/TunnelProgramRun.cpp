@@ -123,13 +123,17 @@ void expectRestored(const std::string& resolverBefore) {
 void expectTunnelled(const std::string& address, const std::string& dns) {
     for (const char* family : {"-4", "-6"}) {
         EXPECT_EQ(ruleCount(family), 5u) << family << ipJSON(std::string(family) + " rule show");
-        EXPECT_EQ(routeCount(family), 1u) << family;
     }
+    // IPv4: the TUN's default and the unreachable one beneath it, which is
+    // what a crash leaves; IPv6 (none in the profiles here): unreachable.
+    EXPECT_EQ(routeCount("-4"), 2u);
+    EXPECT_EQ(routeCount("-6"), 1u);
     const auto links = tunLinks();
     ASSERT_EQ(links.size(), 1u);
     const auto routes4 = ipJSON("-4 route show table " + std::to_string(HostRouting::defaultTable));
     ASSERT_TRUE(routes4.is_array() && !routes4.empty());
     EXPECT_EQ(routes4[0]["dev"], links[0]);
+    EXPECT_EQ(routes4.back()["type"], "unreachable");
     const auto addresses = ipJSON("-4 addr show dev " + links[0]);
     ASSERT_EQ(addresses.size(), 1u);
     EXPECT_EQ(addresses[0]["addr_info"][0]["local"], address);

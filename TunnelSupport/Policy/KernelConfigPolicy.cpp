@@ -30,19 +30,61 @@ bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Where a value sits, as "$.outbounds[0].settings": one segment per level,
+// written out only for a violation. A text per level would cost the square
+// of the depth times the key length (hundreds of megabytes for a
+// configuration within the size limit).
+class JSONPath {
+public:
+    void enterKey(std::string_view key) { segments_.push_back({key, 0, true}); }
+    void enterIndex(std::size_t index) { segments_.push_back({{}, index, false}); }
+    void leave() { segments_.pop_back(); }
+    std::string text() const {
+        std::string result = "$";
+        for (const Segment& segment : segments_) {
+            if (segment.isKey) {
+                result += ".";
+                result += segment.key;
+            } else {
+                result += "[" + std::to_string(segment.index) + "]";
+            }
+        }
+        return result;
+    }
+
+private:
+    struct Segment {
+        std::string_view key;
+        std::size_t index;
+        bool isKey;
+    };
+    std::vector<Segment> segments_;
+};
+
 // The parser keeps only the last of two equal keys; this notes the first such
 // key with its object's path while parsing.
 struct DuplicateFinder {
     struct Frame {
         bool object = false;
-        std::string path;
         std::set<std::string> keys;
         std::string key;
         std::size_t index = 0;
-        std::string childPath() const { return object ? path + "." + key : path + "[" + std::to_string(index) + "]"; }
     };
     std::vector<Frame> frames;
     std::optional<Violation> found;
+
+    // The path of the innermost open object or array.
+    std::string pathOfTop() const {
+        JSONPath path;
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            if (frames[i].object) {
+                path.enterKey(frames[i].key);
+            } else {
+                path.enterIndex(frames[i].index);
+            }
+        }
+        return path.text();
+    }
 
     bool operator()(int, json::parse_event_t event, json& parsed) {
         switch (event) {
@@ -51,7 +93,6 @@ struct DuplicateFinder {
                 if (frames.size() >= JSONCoding::maxDepth) throw Violation::notJSONObject();
                 Frame frame;
                 frame.object = event == json::parse_event_t::object_start;
-                frame.path = frames.empty() ? "$" : frames.back().childPath();
                 frames.push_back(std::move(frame));
                 break;
             }
@@ -59,8 +100,8 @@ struct DuplicateFinder {
                 if (!frames.empty()) {
                     Frame& top = frames.back();
                     top.key = parsed.get<std::string>();
-                    if (!top.keys.insert(top.key).second && !found)
-                        found = Violation::caseInsensitiveDuplicateKey(top.path, top.key);
+                    if (!found && !top.keys.insert(top.key).second)
+                        found = Violation::caseInsensitiveDuplicateKey(pathOfTop(), top.key);
                 }
                 break;
             case json::parse_event_t::object_end:
@@ -76,21 +117,29 @@ struct DuplicateFinder {
     }
 };
 
-void checkKeys(const json& value, const std::string& path) {
+void checkKeys(const json& value, JSONPath& path) {
     if (value.is_object()) {
         for (const auto& [key, member] : value.items())
-            if (!isASCII(key)) throw Violation::nonASCIIKey(path);
+            if (!isASCII(key)) throw Violation::nonASCIIKey(path.text());
         std::set<std::string> lower;
         for (const auto& [key, member] : value.items())  // ascending byte order
-            if (!lower.insert(lowercased(key)).second) throw Violation::caseInsensitiveDuplicateKey(path, key);
+            if (!lower.insert(lowercased(key)).second) throw Violation::caseInsensitiveDuplicateKey(path.text(), key);
         for (const auto& [key, member] : value.items())
-            if (contains(forbiddenKeys, lowercased(key))) throw Violation::disallowedKey(path, key);
+            if (contains(forbiddenKeys, lowercased(key))) throw Violation::disallowedKey(path.text(), key);
         for (const auto& [key, member] : value.items())
             if (lowercased(key) == "type" && member.is_string() && lowercased(member.get<std::string>()) == "xicmp")
-                throw Violation::disallowedMask(path);
-        for (const auto& [key, member] : value.items()) checkKeys(member, path + "." + key);
+                throw Violation::disallowedMask(path.text());
+        for (const auto& [key, member] : value.get_ref<const json::object_t&>()) {
+            path.enterKey(key);
+            checkKeys(member, path);
+            path.leave();
+        }
     } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) checkKeys(value[i], path + "[" + std::to_string(i) + "]");
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            path.enterIndex(i);
+            checkKeys(value[i], path);
+            path.leave();
+        }
     }
 }
 
@@ -178,7 +227,8 @@ std::string prepare(std::string_view text) {
     if (!root.is_object()) throw Violation::notJSONObject();
     if (finder.found) throw *finder.found;
 
-    checkKeys(root, "$");
+    JSONPath path;
+    checkKeys(root, path);
     for (const auto& [key, member] : root.items())
         if (!contains(allowedTopLevelKeys, key)) throw Violation::disallowedTopLevelKey(key);
 

@@ -7,6 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -104,6 +110,61 @@ TEST(KernelConfigPolicy, SizeLimit) {
     EXPECT_EQ(refusal(ofLength(524289)), Violation::tooLarge(524289, 524288));
     EXPECT_EQ(Violation::tooLarge(524289, 524288).description(), "内核配置过大（524289 字节，上限 524288）");
     EXPECT_EQ(refusal(ofLength(524288)), std::nullopt);
+}
+
+// Runs `work` in a child whose data (heap and private mappings) may grow by
+// at most `room` bytes; true when it finished and returned true.
+bool runsWithin(std::size_t room, const std::function<bool()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ifstream status("/proc/self/status");
+        std::size_t dataKiB = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmData:", 0) == 0) dataKiB = std::stoul(line.substr(7));
+        }
+        const rlim_t limit = static_cast<rlim_t>(dataKiB) * 1024 + room;
+        const struct rlimit data = {limit, limit};
+        if (dataKiB == 0 || ::setrlimit(RLIMIT_DATA, &data) != 0) ::_exit(3);
+        try {
+            ::_exit(work() ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);  // out of memory, or a refusal the work did not expect
+        }
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The policy's memory stays near the size of its input: a configuration as
+// large as allowed, as deep as allowed, with the longest keys that fit, is
+// checked (and refused at its deepest point with the full path) within a
+// small multiple of its size. Paths written out per level cost hundreds of
+// megabytes here.
+TEST(KernelConfigPolicy, MemoryStaysNearTheSizeOfTheInput) {
+    const std::size_t depth = 500;
+    const std::size_t keyLength = (Policy::maxBytes - doc().size() - 64) / depth - 5;
+    const std::string key(keyLength, 'k');
+    const auto deep = [&](const std::string& innermost) {
+        std::string nested;
+        for (std::size_t i = 0; i < depth; ++i) nested += "{\"" + key + "\":";
+        nested += innermost;
+        nested += std::string(depth, '}');
+        return doc(R"(,"routing":)" + nested);
+    };
+    const std::string accepted = deep("{}");
+    const std::string refused = deep(R"({"webhook":1})");
+    ASSERT_LE(refused.size(), Policy::maxBytes);
+    ASSERT_GT(refused.size(), Policy::maxBytes * 9 / 10);
+
+    EXPECT_TRUE(runsWithin(64 << 20, [&] { return !Policy::prepare(accepted).empty(); }));
+    EXPECT_TRUE(runsWithin(64 << 20, [&] {
+        const auto violation = refusal(refused);
+        return violation && violation->kind() == Violation::Kind::DisallowedKey &&
+               violation->path().size() == 1 + 8 + depth * (1 + keyLength);  // "$" ".routing" then each level
+    }));
+    // The same within reach of the parent: the limit is what told them apart.
+    EXPECT_EQ(refusal(refused)->path().substr(0, 11 + keyLength), "$.routing." + key + ".");
 }
 
 TEST(KernelConfigPolicy, AcceptedTextIsNormalised) {

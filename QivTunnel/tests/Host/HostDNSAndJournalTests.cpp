@@ -75,6 +75,28 @@ TEST(ResolverFileTakeover, AMissingFileIsRefusedBeforeAnythingChanges) {
                  std::runtime_error);
 }
 
+// Only address literals become nameserver lines; anything else would write
+// lines of its own into a file every user reads.
+TEST(ResolverFileTakeover, OnlyAddressesBecomeNameservers) {
+    TemporaryFolder folder;
+    const auto file = folder.path() / "resolv.conf";
+    AtomicFile::write(file, "nameserver 192.0.2.1\n");
+    for (const std::string server : {"10.9.0.1", "2001:db8::53", "::1"}) {
+        EXPECT_TRUE(ResolverFileTakeover::isServerAddress(server)) << server;
+        EXPECT_NO_THROW(ResolverFileTakeover::plan(file, folder.path() / "backup", {server})) << server;
+    }
+    for (const std::string& server : std::vector<std::string>{
+             "10.9.0.1\nsearch attacker.example", "10.9.0.1\noptions ndots:15", "dns.example", "10.9.0.1 ", " 10.9.0.1",
+             "10.9.0.1#53", "fe80::1%eth0", "", std::string("10.9.0.1\0x", 10)}) {
+        EXPECT_FALSE(ResolverFileTakeover::isServerAddress(server)) << server;
+        EXPECT_THROW(ResolverFileTakeover::plan(file, folder.path() / "backup", {"10.9.0.2", server}),
+                     std::runtime_error)
+            << server;
+    }
+    EXPECT_EQ(readText(file), "nameserver 192.0.2.1\n");
+    EXPECT_FALSE(fs::exists(folder.path() / "backup"));
+}
+
 // The test's own resolver file is a bind mount: rename over it fails with
 // EBUSY, and the takeover writes in place.
 TEST(ResolverFileTakeoverEndToEnd, AMountedResolverFileIsRewrittenInPlace) {
@@ -116,6 +138,53 @@ TEST(HostJournal, RoundTripsAndRefusesGarbage) {
     for (const std::string bad : {"", "[]", "{}", R"({"linkName":1,"table":2,"coreUid":3})", "{\"linkName\":"}) {
         EXPECT_FALSE(HostJournal::decode(bad)) << bad;
     }
+}
+
+// Every number the journal holds is range-checked: one that does not fit
+// is no journal, never a number cut down to fit (4294967550 read as 254 is
+// the kernel's main table).
+TEST(HostJournal, NumbersOutOfTheirRangeAreUnreadable) {
+    const auto with = [](const std::string& table, const std::string& uid, const std::string& link) {
+        return R"({"linkName":"qiv0","table":)" + table + R"(,"coreUid":)" + uid + R"(,"resolvedLink":)" + link + "}";
+    };
+    EXPECT_EQ(HostJournal::decode(with("7210", "998", "12")),
+              (HostJournal{"qiv0", 7210, 998, std::nullopt, 12}));
+    EXPECT_EQ(HostJournal::decode(with("4294967295", "4294967294", "2147483647"))->table, 4294967295u);
+    const struct {
+        const char* table;
+        const char* uid;
+        const char* link;
+    } bad[] = {
+        {"4294967550", "998", "12"},  {"4294967296", "998", "12"}, {"-1", "998", "12"},
+        {"1e19", "998", "12"},        {"7210.0", "998", "12"},     {"18446744073709551615", "998", "12"},
+        {"7210", "4294967295", "12"}, {"7210", "1e19", "12"},      {"7210", "-2", "12"},
+        {"7210", "998", "2147483648"}, {"7210", "998", "0"},       {"7210", "998", "-5"},
+        {"7210", "998", "1e19"},      {"7210", "998", "\"12\""},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(HostJournal::decode(with(c.table, c.uid, c.link))) << with(c.table, c.uid, c.link);
+    }
+}
+
+// A journal is only ever applied to the tunnel's own table: one naming the
+// main table (or any other) is dropped and the host left as it is.
+TEST(HostRecoveryEndToEnd, AJournalOfAnotherTableIsNeverApplied) {
+    QIV_RUN_IN_NETNS();
+    const auto work = NetnsTest::context().workDir;
+    const auto mainRoutes = ipJSON("-4 route show table main");
+    ASSERT_FALSE(mainRoutes.empty());
+    HostJournalStore store(work);
+    for (const std::uint32_t table : {254u, 255u, 7211u}) {
+        SCOPED_TRACE(table);
+        store.save(HostJournal{"", table, 65534, std::nullopt, std::nullopt});
+        EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
+        EXPECT_FALSE(fs::exists(store.file()));
+        EXPECT_EQ(ipJSON("-4 route show table main"), mainRoutes);
+    }
+    // Written as a number that wraps to the main table.
+    AtomicFile::write(store.file(), R"({"linkName":"","table":4294967550,"coreUid":65534})");
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
+    EXPECT_EQ(ipJSON("-4 route show table main"), mainRoutes);
 }
 
 // A run killed while up leaves rules, routes and the resolver file behind;
@@ -162,7 +231,7 @@ TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
     EXPECT_EQ(ipJSON("-6 rule show").size(), systemRules6 + ownRules);
 
     HostJournalStore store(work);
-    EXPECT_TRUE(HostRecovery::recover(store).empty());
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
     EXPECT_EQ(readText("/etc/resolv.conf"), resolverBefore);
     EXPECT_FALSE(fs::exists(work / "resolv.backup"));
     EXPECT_FALSE(fs::exists(store.file()));
@@ -173,7 +242,7 @@ TEST(HostRecoveryEndToEnd, RestoresWhatAKilledRunLeft) {
             ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable)).empty());
     }
     // Nothing recorded: nothing to do.
-    EXPECT_TRUE(HostRecovery::recover(store).empty());
+    EXPECT_TRUE(HostRecovery::recover(store, HostRouting::defaultTable).empty());
 }
 
 }  // namespace

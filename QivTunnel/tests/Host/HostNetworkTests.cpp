@@ -86,9 +86,10 @@ TEST(HostNetworkEndToEnd, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
         EXPECT_EQ(byPriority[120]["table"], std::to_string(HostRouting::defaultTable));
     }
     const auto routes4 = ipJSON("-4 route show table " + std::to_string(HostRouting::defaultTable));
-    ASSERT_EQ(routes4.size(), 1u) << routes4;
+    ASSERT_EQ(routes4.size(), 2u) << routes4;
     EXPECT_EQ(routes4[0]["dst"], "default");
     EXPECT_EQ(routes4[0]["dev"], tun.name());
+    EXPECT_EQ(routes4[1]["type"], "unreachable");
     const auto routes6 = ipJSON("-6 route show table " + std::to_string(HostRouting::defaultTable));
     ASSERT_EQ(routes6.size(), 1u) << routes6;
     EXPECT_EQ(routes6[0]["type"], "unreachable");
@@ -147,6 +148,46 @@ TEST(HostNetworkEndToEnd, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
         }
     }
     EXPECT_TRUE(served);
+}
+
+// A killed program takes its TUN, and with it the TUN routes, away; the rules
+// stay. What is left of the table must refuse traffic, not hand it back to
+// the host's own routes, in both families, until the cleanup removes it all.
+TEST(HostNetworkEndToEnd, AVanishedTunBlocksInsteadOfLeaking) {
+    QIV_RUN_IN_NETNS();
+    const auto identity = CoreProcess::lookUpUser(testCoreUser);
+    ASSERT_TRUE(identity);
+    for (const bool ipv6 : {false, true}) {
+        SCOPED_TRACE(ipv6 ? "with IPv6" : "without IPv6");
+        {
+            TunDevice tun = TunDevice::open();
+            auto settings = settingsWithout6();
+            if (ipv6) settings.ipv6 = TunnelNetworkSettings::IPv6{"fd66:7665:7475::1", 64};
+            tun.configure(settings);
+            HostRouting::install({HostRouting::defaultTable, identity->uid, tun.index(), ipv6});
+        }  // the TUN closes as in a crash: not persistent, its link and routes go
+        for (const char* family : {"-4", "-6"}) {
+            const auto routes =
+                ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable));
+            ASSERT_EQ(routes.size(), 1u) << family << routes;
+            EXPECT_EQ(routes[0]["type"], "unreachable") << family;
+        }
+        for (const auto& address : {NetnsPair::farAddress, NetnsPair::farAddress6}) {
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(httpGet(address, 80, "/after-crash", 3s), -EHOSTUNREACH) << address;
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+        }
+        EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "after-crash.example", 1s).rfind("error:", 0), 0u);
+        EXPECT_TRUE(HostRouting::remove(HostRouting::defaultTable, identity->uid).empty());
+        for (const char* family : {"-4", "-6"}) {
+            EXPECT_TRUE(
+                ipJSON(std::string(family) + " route show table " + std::to_string(HostRouting::defaultTable)).empty());
+        }
+    }
+    for (const auto& event : NetnsTest::context().farEvents()) {
+        EXPECT_NE(event.kind, "http") << event.detail;
+        EXPECT_NE(event.kind, "dns") << event.detail;
+    }
 }
 
 }  // namespace

@@ -478,6 +478,27 @@ TEST(HostTunnelRunnerEndToEnd, AStartWithoutOptionsRunsTheOwnersSharedFileAndRel
     expectHostClean(f.state);
 }
 
+// A DNS server text that is no address (here with lines of its own for the
+// resolver file) refuses the start before the host changes. The payload's
+// checks refuse it on the way in; a shared file has only the runner's.
+TEST(HostTunnelRunnerEndToEnd, ADNSServerThatIsNoAddressNeverStarts) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    SharedFolderStart shared;
+    auto config = f.config("forward");
+    config.network.dnsServers = {NetnsPair::farAddress,
+                                 std::string(NetnsPair::farAddress) + "\nsearch attacker.example"};
+    shared.write(config);
+    runTask(f.runner->start(shared.request()), 30s);
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::NetworkSettings));
+    EXPECT_NE(f.runner->lastDisconnectError()->description.find("DNS"), std::string::npos);
+    EXPECT_EQ(f.runner->lastDisconnectError()->description.find("attacker"), std::string::npos);
+    expectHostClean(f.state);
+}
+
 // Refused before anything on the host changes, with the reason for the user.
 TEST(HostTunnelRunnerEndToEnd, AnUnsafeOrUnusableSharedFolderNeverStarts) {
     QIV_RUN_IN_NETNS();

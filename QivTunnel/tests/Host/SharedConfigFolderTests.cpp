@@ -48,6 +48,7 @@ struct SharedDirectory {
     fs::path file = folder / SharedTunnelConfigStore::fileName;
 
     explicit SharedDirectory(uid_t owner = ::geteuid()) {
+        ::chmod(temporary.path().c_str(), 0755);  // within the owner's reach
         fs::create_directory(directory);
         ::chmod(directory.c_str(), 0755);
         SharedTunnelConfigStore(directory).save(sampleConfig());
@@ -156,6 +157,99 @@ TEST(SharedConfigFolder, RefusesAnythingTheOwnerCouldNotHaveWrittenAlone) {
         EXPECT_NE(refusalOf(path, ::geteuid()).find("绝对路径"), std::string::npos) << path;
     }
     EXPECT_EQ(SharedConfigFolder::open(d.directory, ::geteuid()).loadConfig(), sampleConfig());
+}
+
+// Whatever lies in a folder the user cannot search, the answer is the one a
+// missing directory gets: the user learns nothing of what only root could
+// look into. The same layouts within reach get their own answers.
+TEST(SharedConfigFolder, FoldersOutOfTheUsersReachAllGetOneAnswer) {
+    TemporaryFolder temporary;
+    ::chmod(temporary.path().c_str(), 0755);
+    const std::string nowhere = refusalOf(temporary.path() / "nowhere" / "shared", otherUser);
+    ASSERT_NE(nowhere.find("目录不存在"), std::string::npos) << nowhere;
+    const auto answerFor = [&](const fs::path& directory) {
+        // The text names the directory; what follows the name must not differ.
+        std::string refusal = refusalOf(directory, otherUser);
+        const auto at = refusal.find(directory.string());
+        return at == std::string::npos ? refusal : refusal.substr(0, at);
+    };
+    const std::string missing = answerFor(temporary.path() / "nowhere" / "shared");
+
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // the `shared` directory, in a folder
+    } layouts[] = {
+        {"nothing there", [](const fs::path&) {}},
+        {"root's directory without a folder",
+         [](const fs::path& d) {
+             fs::create_directory(d);
+             ::chmod(d.c_str(), 0755);
+         }},
+        {"root's directory with another user's folder",
+         [](const fs::path& d) {
+             fs::create_directories(d / SharedTunnelConfigStore::subdirectory);
+             ::chmod(d.c_str(), 0755);
+             ::chown((d / SharedTunnelConfigStore::subdirectory).c_str(), 1, 1);
+         }},
+        {"the user's own good directory",
+         [](const fs::path& d) {
+             fs::create_directory(d);
+             ::chmod(d.c_str(), 0755);
+             SharedTunnelConfigStore(d).save(sampleConfig());
+             for (const auto& path : {d, d / SharedTunnelConfigStore::subdirectory,
+                                      d / SharedTunnelConfigStore::subdirectory / SharedTunnelConfigStore::fileName})
+                 EXPECT_EQ(::chown(path.c_str(), otherUser, otherUser), 0);
+         }},
+    };
+    // Closed to the user: root's alone, another group's, or searchable but
+    // behind a folder that is not.
+    const struct {
+        const char* name;
+        fs::path (*make)(const fs::path& base);
+    } closed[] = {
+        {"root-only folder",
+         [](const fs::path& base) {
+             fs::create_directory(base / "root-only");
+             ::chmod((base / "root-only").c_str(), 0700);
+             return base / "root-only";
+         }},
+        {"another group's folder",
+         [](const fs::path& base) {
+             fs::create_directory(base / "group");
+             ::chmod((base / "group").c_str(), 0750);
+             ::chown((base / "group").c_str(), 0, 0);
+             return base / "group";
+         }},
+        {"open folder inside a root-only one",
+         [](const fs::path& base) {
+             fs::create_directories(base / "outer" / "inner");
+             ::chmod((base / "outer").c_str(), 0700);
+             ::chmod((base / "outer" / "inner").c_str(), 0755);
+             return base / "outer" / "inner";
+         }},
+    };
+    int index = 0;
+    for (const auto& folder : closed) {
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(std::string(folder.name) + ", " + layout.name);
+            const fs::path base = temporary.path() / std::to_string(++index);
+            fs::create_directory(base);
+            ::chmod(base.c_str(), 0755);
+            const fs::path directory = folder.make(base) / "shared";
+            layout.make(directory);
+            EXPECT_EQ(answerFor(directory), missing);
+        }
+    }
+    // Within reach (and through the user's own group), the same layouts are told apart.
+    const fs::path open = temporary.path() / "open";
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0710);
+    ::chown(open.c_str(), 0, 65534);  // the user's group
+    layouts[1].make(open / "shared");
+    EXPECT_NE(refusalOf(open / "shared", otherUser).find("共享配置不存在"), std::string::npos);
+    fs::remove_all(open / "shared");
+    layouts[3].make(open / "shared");
+    EXPECT_EQ(SharedConfigFolder::open(open / "shared", otherUser).loadConfig(), sampleConfig());
 }
 
 // The marker lives beside the configuration as a file of the owner's, so the

@@ -143,6 +143,19 @@ TEST_F(TunnelConfigurationStoreTest, UnusableFilesReadAsAbsentAndAreKeptAsideOnT
         {"open to others", [](const fs::path& file) { ::chmod(file.c_str(), 0644); }},
         {"unknown version",
          [](const fs::path& file) { AtomicFile::write(file, R"({"version":7,"owner":1000,"configurations":[]})"); }},
+        // Numbers out of range are never cut down to fit.
+        {"version that wraps to 1",
+         [](const fs::path& file) {
+             AtomicFile::write(file, R"({"version":4294967297,"owner":1000,"configurations":[]})");
+         }},
+        {"version too large for any integer",
+         [](const fs::path& file) { AtomicFile::write(file, R"({"version":1e19,"owner":1000,"configurations":[]})"); }},
+        {"owner as a fraction",
+         [](const fs::path& file) { AtomicFile::write(file, R"({"version":1,"owner":1000.0,"configurations":[]})"); }},
+        {"owner that wraps to the user",
+         [](const fs::path& file) {
+             AtomicFile::write(file, R"({"version":1,"owner":18446744069414585320,"configurations":[]})");
+         }},
         {"a symbolic link",
          [](const fs::path& file) {
              fs::rename(file, file.string() + ".real");

@@ -333,6 +333,40 @@ TEST_F(TunnelServiceTest, BadRequestsGetErrorsAndBadFramesCloseOnlyTheirConnecti
     EXPECT_TRUE(good->result(Op::loadAll).contains(QStringLiteral("configurations")));
 }
 
+// Every request hears back, however large: an unknown operation as long as a
+// frame allows is named only in part, and a reply that would not fit in a
+// frame becomes a short failure.
+TEST_F(TunnelServiceTest, EveryRequestGetsAReplyThatFitsInAFrame) {
+    auto client = h.connect();
+    for (const std::size_t length : {std::size_t{65}, std::size_t{4096}, TunnelFrame::defaultMaxBytes - 64}) {
+        SCOPED_TRACE(length);
+        std::string op(length, 'x');
+        op.replace(TunnelProtocol::shownOperationBytes - 1, 3, "名");  // a character across the cut
+        const auto reply = client->call(op.c_str());
+        ASSERT_TRUE(reply);
+        const QCborMap error = reply->value(QStringLiteral("error")).toMap();
+        EXPECT_EQ(error.value(QStringLiteral("code")).toString(), QStringLiteral("invalidRequest"));
+        const QByteArray message = error.value(QStringLiteral("message")).toString().toUtf8();
+        EXPECT_LE(static_cast<std::size_t>(message.size()), std::size_t{128});
+        EXPECT_TRUE(message.startsWith(QByteArray(TunnelProtocol::Text::unknownRequest) +
+                                       QByteArray(op.data(), TunnelProtocol::shownOperationBytes - 1)))
+            << message.toStdString();
+    }
+
+    h.service.reset();
+    h.start({.limits = {.maxFrameBytes = 8 * 1024}});
+    auto small = h.connect();
+    for (int i = 0; i < 4; ++i) {
+        TunnelVPNConfiguration configuration;
+        configuration.localizedDescription = "Qiv 浏览器";
+        configuration.protocolConfiguration.providerBundleIdentifier = "com.veltrasso.qiv.tunnel";
+        configuration.protocolConfiguration.providerConfiguration = nlohmann::json{{"pad", std::string(3000, 'a')}};
+        small->result(TunnelProtocol::Op::save, QCborMap{{QStringLiteral("configuration"), configuration.toCbor()}});
+    }
+    EXPECT_EQ(small->errorCode(TunnelProtocol::Op::loadAll), QStringLiteral("internal"));
+    EXPECT_FALSE(small->closed);
+}
+
 TEST_F(TunnelServiceTest, ProgramsOtherThanTheApplicationAreRefusedWithATextForTheUser) {
     const fs::path copy = h.temp.path() / "copy-of-client";
     fs::copy_file(test::selfPath(), copy);
