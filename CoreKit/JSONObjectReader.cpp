@@ -47,8 +47,10 @@ std::int64_t jsondetail::signedFromJSON(const nlohmann::json& value, std::int64_
             return number;
         }
         case nlohmann::json::value_t::number_unsigned: {
+            // Every non-negative integer reads as unsigned, so both bounds apply here too.
             const auto number = value.get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(max)) fail("超出范围的整数");
+            if (max < 0 || number > static_cast<std::uint64_t>(max)) fail("超出范围的整数");
+            if (static_cast<std::int64_t>(number) < min) fail("超出范围的整数");
             return static_cast<std::int64_t>(number);
         }
         case nlohmann::json::value_t::number_float: throwNotAnInteger(std::to_string(min), std::to_string(max));

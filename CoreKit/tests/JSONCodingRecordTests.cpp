@@ -398,6 +398,28 @@ TEST(JSONCodingRecords, IntegersReadOnlyWholeNumbersInRange) {
     EXPECT_EQ(decodeError<std::string>("1", false).kind(), Kind::typeMismatch);
 }
 
+TEST(JSONCodingRecords, BoundedIntegersHonourBothBoundsWhateverTheirSign) {
+    // A non-negative number is stored as unsigned; the lower bound must still hold for it.
+    struct Case {
+        const char* text;
+        std::int64_t min;
+        std::int64_t max;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"0", 1, 10, false},  {"1", 1, 10, true},    {"10", 1, 10, true},   {"11", 1, 10, false},
+        {"0", -5, -1, false}, {"-1", -5, -1, true},  {"-6", -5, -1, false}, {"5", 5, 5, true},
+    };
+    for (const auto& c : cases) {
+        const auto value = nlohmann::json::parse(c.text);
+        if (c.reads) {
+            EXPECT_EQ(jsondetail::signedFromJSON(value, c.min, c.max), value.get<std::int64_t>()) << c.text;
+        } else {
+            EXPECT_THROW(jsondetail::signedFromJSON(value, c.min, c.max), JSONDecodingError) << c.text;
+        }
+    }
+}
+
 TEST(JSONCodingOutput, IsCompactSortedWithSlashesAndUtf8AsIs) {
     nlohmann::json value;
     value["b"] = 1;
