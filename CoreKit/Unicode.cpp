@@ -143,6 +143,25 @@ std::string graphemeSuffix(std::string_view utf8, std::size_t n) {
     return encode(std::u32string_view(scalars).substr(bounds[bounds.size() - 1 - n]));
 }
 
+std::vector<std::string> graphemes(std::string_view utf8) {
+    const std::u32string scalars = decode(utf8);
+    const auto bounds = graphemeBoundaries(scalars);
+    std::vector<std::string> out;
+    out.reserve(bounds.size() - 1);
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        out.push_back(encode(std::u32string_view(scalars).substr(bounds[i], bounds[i + 1] - bounds[i])));
+    }
+    return out;
+}
+
+std::string lowercased(std::string_view utf8) {
+    return toQString(decode(utf8)).toLower().toStdString();
+}
+
+std::string uppercased(std::string_view utf8) {
+    return toQString(decode(utf8)).toUpper().toStdString();
+}
+
 std::u32string toScalars(std::string_view utf8) {
     return decode(utf8);
 }

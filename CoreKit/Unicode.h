@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Counting and cutting UTF-8 text the way a reader sees it. Invalid UTF-8 is
 // read with replacement characters, so counts never fail.
@@ -18,6 +19,14 @@ std::size_t utf16Count(std::string_view utf8);
 // The first / last n user-perceived characters; never splits one.
 std::string graphemePrefix(std::string_view utf8, std::size_t n);
 std::string graphemeSuffix(std::string_view utf8, std::size_t n);
+
+// The text cut into its user-perceived characters, in order; joined they give
+// the text back (invalid bytes read as U+FFFD).
+std::vector<std::string> graphemes(std::string_view utf8);
+
+// Unicode's default case mappings of the whole text (which may change its length).
+std::string lowercased(std::string_view utf8);
+std::string uppercased(std::string_view utf8);
 
 // Scalar view of UTF-8 text and back.
 std::u32string toScalars(std::string_view utf8);

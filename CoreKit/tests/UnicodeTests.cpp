@@ -53,3 +53,22 @@ TEST(Unicode, ScalarsRoundTripAndValidity) {
 
 }  // namespace
 }  // namespace qiv
+
+namespace qiv {
+namespace {
+
+TEST(Unicode, GraphemesSplitWithoutBreakingACharacter) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(unicode::graphemes(""), V{});
+    EXPECT_EQ(unicode::graphemes("ae\u0301中"), (V{"a", "e\u0301", "中"}));
+    EXPECT_EQ(unicode::graphemes("\U0001F468\u200D\U0001F469x"), (V{"\U0001F468\u200D\U0001F469", "x"}));
+}
+
+TEST(Unicode, CaseMappings) {
+    EXPECT_EQ(unicode::lowercased("ÄBC.JPG"), "äbc.jpg");
+    EXPECT_EQ(unicode::uppercased("straße"), "STRASSE");  // one character may become two
+    EXPECT_EQ(unicode::uppercased("中文"), "中文");
+}
+
+}  // namespace
+}  // namespace qiv

@@ -19,9 +19,10 @@ public:
     // For whoever is signed in.
     virtual QCoro::Task<std::string> assist(BrowserAssistRequest request, CancelToken token = {}) = 0;
     // On behalf of `accountId`: refused with sessionChanged once another
-    // account is signed in.
+    // account is signed in. A repository that serves no per-account requests
+    // always refuses so.
     virtual QCoro::Task<std::string> assist(BrowserAssistRequest request, std::string accountId,
-                                            CancelToken token = {}) = 0;
+                                            CancelToken token = {});
 };
 
 }  // namespace qiv

@@ -1,0 +1,88 @@
+#include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+
+#include "CoreKit/Unicode.h"
+
+namespace qiv {
+namespace {
+
+constexpr std::size_t maxTitleCharacters = 200;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+// Direction embeddings, overrides, isolates and marks, and the C0 controls
+// but tab and line feed, and DEL: they reorder or hide text on one line.
+bool isRemovedFromTitles(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+           (c < 0x20 && c != 0x09 && c != 0x0A) || c == 0x7F;
+}
+
+}  // namespace
+
+std::string BrowserAddressDisplay::strippingWWW(std::string_view text) {
+    if (startsWith(text, "www.")) text.remove_prefix(4);
+    return std::string(text);
+}
+
+std::string BrowserAddressDisplay::host(const QUrl& url) {
+    std::string result = strippingWWW(unicode::lowercased(url.host().toStdString()));
+    const int port = url.port();
+    const QString scheme = url.scheme();
+    if (port != -1 && !(scheme == QLatin1String("http") && port == 80) &&
+        !(scheme == QLatin1String("https") && port == 443)) {
+        result += ":" + std::to_string(port);
+    }
+    return result;
+}
+
+std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
+    std::u32string joined;
+    bool pendingSpace = false;
+    for (char32_t c : unicode::toScalars(title)) {
+        if (isRemovedFromTitles(c)) continue;
+        if (unicode::isWhitespace(c)) {
+            pendingSpace = !joined.empty();
+            continue;
+        }
+        if (pendingSpace) joined.push_back(U' ');
+        pendingSpace = false;
+        joined.push_back(c);
+    }
+    return unicode::graphemePrefix(unicode::fromScalars(joined), maxTitleCharacters);
+}
+
+std::string BrowserAddressDisplay::tabTitle(std::string_view title, const std::optional<QUrl>& url) {
+    std::string cleaned = cleanTitle(title);
+    if (!cleaned.empty()) return cleaned;
+    if (!url) return std::string(newTabTitle);
+    return host(*url);
+}
+
+std::string BrowserAddressDisplay::compactURL(const QUrl& url) {
+    std::string_view text;
+    const std::string absolute = url.toString(QUrl::FullyEncoded).toStdString();
+    text = absolute;
+    if (startsWithIgnoringASCIICase(text, "https://")) text.remove_prefix(8);
+    if (startsWithIgnoringASCIICase(text, "http://")) text.remove_prefix(7);
+    if (startsWith(text, "www.")) text.remove_prefix(4);
+    if (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string BrowserAddressDisplay::middleTruncated(std::string_view text, std::size_t head, std::size_t tail) {
+    if (unicode::graphemeCount(text) <= head + tail + 1) return std::string(text);
+    return unicode::graphemePrefix(text, head) + "…" + unicode::graphemeSuffix(text, tail);
+}
+
+}  // namespace qiv
