@@ -43,7 +43,8 @@ QCoro::Task<HTTPReply> HeldReply::wait(CancelToken token) {
         cancelled_ = !released;
     }
     if (!released) throw CancelledError();
-    co_return reply_;
+    HTTPReply reply = reply_;  // a copy: co_return of a member would move it out
+    co_return reply;
 }
 
 void ScriptedHTTPTransport::enqueue(HTTPReply reply) {

@@ -135,7 +135,8 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
     const auto alive = lifetime_.watch();
     {
         std::lock_guard guard(lock_);
-        if (cachedManager_) co_return cachedManager_;
+        // A copy: co_return of a member would move the cache out of it.
+        if (Handle cached = cachedManager_) co_return cached;
     }
     auto found = co_await loadUniqueManager();
     if (!alive || !found) co_return Handle();

@@ -247,6 +247,15 @@ TEST(ProviderManagerController, TheLastDisconnectReasonIsReadFromTheOwnConfigura
 
 // MARK: - Status
 
+TEST(ProviderManagerController, TheOwnConfigurationIsLoadedOnceAndThenServedFromTheCache) {
+    ProviderFixture f;
+    f.port.records = {record("a", ownBundle, Status::Connected)};
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_TRUE(runTask(f.controller->currentStatus()).isConnected()) << read;
+    }
+    EXPECT_EQ(f.port.count("loadAll"), 1u) << "a cache hit must not give the cached configuration away";
+}
+
 TEST(ProviderManagerController, TheStatusStreamReportsTheOwnTunnelOnlyCurrentFirst) {
     ProviderFixture f;
     f.port.records = {record("x", otherBundle, Status::Connected), record("a", ownBundle, Status::Disconnected)};
