@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -98,18 +99,32 @@ QCoro::Task<void> AccountSession::retry() {
 
 QCoro::Task<void> AccountSession::ensure() {
     const auto alive = lifetime_.watch();
+    const std::int64_t asked = state_.authenticationGeneration;
     SessionResolution resolution = co_await services_.ensureSession();
     if (!alive) co_return;
+    // A sign-in taken meanwhile stored its own session: this answer is about
+    // an older one (or failed to store over the newer). One still running is
+    // left to adopt its account when it ends, or to fail and leave this one.
+    if (adoptedGeneration_ > asked) {
+        qCInfo(Log::auth()).noquote() << QStringLiteral("确认会话的结果已过期，已丢弃");
+        co_return;
+    }
     co_await applyResolution(std::move(resolution));
 }
 
 QCoro::Task<void> AccountSession::applyResolution(SessionResolution resolution) {
     if (resolution.upgradeRequired) mutate([](State& s) { s.upgradeRequired = true; });
     switch (resolution.kind) {
-        case SessionResolution::Kind::SignedIn:
-            if (resolution.signedInNow) mutate([](State& s) { ++s.authenticationGeneration; });
+        case SessionResolution::Kind::SignedIn: {
+            // A device sign-in, here or in the data layer, that brought another account.
+            const std::optional<UserProfile> shown = profile();
+            if (resolution.signedInNow || (shown && shown->uid != resolution.profile->uid)) {
+                mutate([](State& s) { ++s.authenticationGeneration; });
+                adoptedGeneration_ = state_.authenticationGeneration;
+            }
             adopt(std::move(*resolution.profile), resolution.isStale);
             break;
+        }
         case SessionResolution::Kind::Recovery: enterRecovery(*resolution.recoveryReason, resolution.notice); break;
         case SessionResolution::Kind::Banned: co_await enterBanned(); break;
         case SessionResolution::Kind::Failed: mutate([&](State& s) { s.phase = Failed{*resolution.error}; }); break;
@@ -129,6 +144,7 @@ void AccountSession::receive(SessionInvalidationReason reason) {
 }
 
 void AccountSession::keep(SessionInvalidationReason reason) {
+    if (reason == SessionInvalidationReason::UpgradeRequired) upgradeKept_ = true;
     if (!kept_ || importance(reason) > importance(*kept_)) kept_ = reason;
 }
 
@@ -153,7 +169,8 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
             co_return;
         case SessionInvalidationReason::UpgradeRequired: mutate([](State& s) { s.upgradeRequired = true; }); co_return;
         case SessionInvalidationReason::SessionExpired:
-            // The tokens are gone but the device may still sign in.
+            // The tokens are gone but the device may still sign in, or the
+            // stored session is now another account's: the store is read again.
             if (!isSignedIn()) co_return;
             mutate([](State& s) { s.isWorking = true; });
             co_await ensure();
@@ -231,26 +248,69 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         s.isWorking = true;
         ++s.authenticationGeneration;
     });
+    upgradeKept_ = false;
+    const std::int64_t generation = state_.authenticationGeneration;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> profile;
     std::exception_ptr failure;
     try {
         co_await services_.prepareAuthentication();
+        // The operation may reach into the session: none runs once it went.
+        if (!alive) throw CancelledError();
         token.throwIfCancelled();
         profile = co_await operation();
     } catch (...) {
         failure = std::current_exception();
     }
     if (alive) {
-        if (!failure) adopt(*profile, false);
+        if (!failure) {
+            adoptedGeneration_ = std::max(adoptedGeneration_, generation);
+            adopt(*profile, false);
+        }
         mutate([](State& s) { s.isWorking = false; });
         // Events about the session that was replaced no longer apply; after a
-        // failure that session is still the current one.
+        // failure that session is still the current one. An upgrade demand is
+        // about the application, and a ban may be the new account's.
         const auto reason = std::exchange(kept_, std::nullopt);
-        if (failure && reason) applyLater(*reason);
+        const bool upgrade = std::exchange(upgradeKept_, false);
+        if (failure) {
+            if (reason) applyLater(*reason);
+        } else {
+            if (upgrade) mutate([](State& s) { s.upgradeRequired = true; });
+            if (reason == SessionInvalidationReason::AccountBanned) {
+                spawn([this, alive]() -> QCoro::Task<void> {
+                    if (alive) co_await confirmKeptBan();
+                }, this);
+            }
+        }
     }
     if (failure) std::rethrow_exception(failure);
     co_return *profile;
+}
+
+QCoro::Task<void> AccountSession::confirmKeptBan() {
+    // The new account's profile tells whose ban it was: a ban of the new
+    // account refuses it, or cleared the new session so that nothing is sent.
+    const std::int64_t generation = state_.authenticationGeneration;
+    const auto alive = lifetime_.watch();
+    std::optional<UserProfile> fetched;
+    std::optional<DomainError> failure;
+    try {
+        fetched = co_await services_.loadProfile();
+    } catch (const DomainError& error) {
+        failure = error;
+    }
+    if (!alive || state_.authenticationGeneration != generation || !isSignedIn()) co_return;
+    if (!failure) {
+        if (fetched->status == UserProfile::Status::Banned) co_await enterBanned();
+        co_return;
+    }
+    switch (failure->kind()) {
+        // The refusal also reaches the session as an event of its own.
+        case DomainError::Kind::AccountBanned: co_await handleBlocking(*failure); break;
+        case DomainError::Kind::Unauthenticated: co_await apply(SessionInvalidationReason::AccountBanned); break;
+        default: break;  // about the replaced session, or not to be told now
+    }
 }
 
 QCoro::Task<void> AccountSession::handleBlocking(DomainError error) {
@@ -333,6 +393,7 @@ QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) 
     std::exception_ptr failure;
     try {
         co_await services_.prepareAuthentication();
+        if (!alive) throw CancelledError();
         co_await operation();
     } catch (...) {
         failure = std::current_exception();

@@ -96,7 +96,8 @@ public:
     // Runs one sign-in: refused with sessionChanged while another operation,
     // a logout, a deletion or the quit runs. Raises the generation, brings the
     // tunnel down (its failure is thrown, no account is switched), checks
-    // `token`, runs `operation` and adopts its profile.
+    // `token`, runs `operation` and adopts its profile. A session destroyed
+    // while the tunnel comes down runs no operation: CancelledError.
     QCoro::Task<UserProfile> authenticate(ProfileOperation operation, CancelToken token = {});
     // A banned account: its tunnel is brought down and removed, then the
     // banned phase; an upgrade demand sets the flag; anything else is ignored.
@@ -111,7 +112,8 @@ public:
     // Before quitting: the tunnel down and confirmed. terminationPending stays
     // set on success; a failure clears it and is thrown.
     QCoro::Task<void> prepareForTermination(CancelToken token = {});
-    // Runs `operation` with the tunnel confirmed down, as the session's own work.
+    // Runs `operation` with the tunnel confirmed down, as the session's own
+    // work; not at all (CancelledError) when the session went meanwhile.
     QCoro::Task<void> performWhileDisconnected(Operation operation);
 
     void collapseGate();
@@ -143,6 +145,8 @@ private:
     QCoro::Task<void> apply(SessionInvalidationReason reason);
     QCoro::Task<void> applyResolution(SessionResolution resolution);
     QCoro::Task<void> enterBanned();
+    // After a sign-in that succeeded while a ban was kept.
+    QCoro::Task<void> confirmKeptBan();
     void enterRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice);
     void leaveSignedIn(const Phase& before);
     QCoro::Task<void> post(QString title, QString body);
@@ -160,6 +164,11 @@ private:
     bool starting_ = false;
     // The most important event received while starting or while a sign-in ran.
     std::optional<SessionInvalidationReason> kept_;
+    // An upgrade demand came while a sign-in ran, whatever else was kept.
+    bool upgradeKept_ = false;
+    // The generation of the last sign-in whose account was taken: an answer
+    // to the start-up check asked under an older one is stale.
+    std::int64_t adoptedGeneration_ = 0;
     SessionEvents::Subscription subscription_;
     LifetimeGuard lifetime_;
 };

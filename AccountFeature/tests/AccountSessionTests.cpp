@@ -609,5 +609,44 @@ TEST_F(AccountSessionTest, WorkHeldWhenTheSessionGoesLeavesItAlone) {
     }
 }
 
+// An operation handed to the session runs only while the session lives: one
+// whose preparation answers after the session went is never started.
+TEST_F(AccountSessionTest, NoOperationStartsAfterTheSessionWent) {
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<Launched<bool>>(Session&, int& runs)> hold;
+    } rows[] = {
+        {"a sign-in",
+         [](Session& s, int& runs) {
+             return launch(ended(s.authenticate([&runs]() -> QCoro::Task<UserProfile> {
+                 ++runs;
+                 co_return accountProfile("u2");
+             })));
+         }},
+        {"disconnected work",
+         [](Session& s, int& runs) {
+             return launch(ended(s.performWhileDisconnected([&runs]() -> QCoro::Task<void> {
+                 ++runs;
+                 co_return;
+             })));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auth = ScriptedAuthRepository(clock);
+        auto session = signedInSession("u1");
+        preparation->delay = 1s;
+        int runs = 0;
+        const auto held = row.hold(*session, runs);
+        ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+        session.reset();
+        clock.advance(1s);
+        ASSERT_TRUE(spinUntil([&] { return held->done; }));
+        EXPECT_EQ(runs, 0);
+        EXPECT_TRUE(held->wasCancelled());
+        preparation->delay = 0s;
+    }
+}
+
 }  // namespace
 }  // namespace qiv

@@ -387,8 +387,11 @@ QCoro::Task<void> APIClient::performTokenRefresh(bool broadcast) {
     const std::optional<StoredSession> session = sessionStore_.current();
     if (!session || session->refreshToken.empty()) throw DomainError::sessionExpired();
     const std::string fingerprint = SessionStore::fingerprint(session->accessToken);
+    const auto alive = lifetime_.watch();
     APIResult<TokenPairDTO> result = co_await sendConditional(
         APIEndpoints::refresh(RefreshRequestDTO{session->refreshToken}, broadcast, fingerprint));
+    // Not a session failure: callers of a client that went must not look at the store for it.
+    if (!alive) throw CancelledError();
     if (result.isNotModified()) throw DomainError::decoding();
     if (sessionStore_.updateTokens(result.record(), fingerprint)) {
         qCInfo(Log::auth()) << "访问令牌已刷新";
@@ -524,7 +527,10 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
     const std::optional<std::string> body = encodeBody(endpoint);
     // An address that cannot be built sends nothing at all, not even a token refresh.
     if (!makeURL(endpoint)) throw DomainError::unknown("无效的请求地址：" + endpoint.displayPath());
+    // A client that went while a request was out leaves the caller with CancelledError.
+    const auto alive = lifetime_.watch();
     co_await refreshProactivelyIfNeeded(endpoint, binding, token);
+    if (!alive) throw CancelledError();
     validateAuthentication(binding);
     token.throwIfCancelled();
 
@@ -540,6 +546,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
         const PreparedRequest prepared = prepare(endpoint, body, binding);
         validateAuthentication(binding);
         const HTTPReply reply = co_await perform(prepared.request, token);
+        if (!alive) throw CancelledError();
         token.throwIfCancelled();
         validateAuthentication(binding);
         if (fromBackend) recordServerTime(reply);
@@ -576,6 +583,7 @@ QCoro::Task<APIClient::RawReply> APIClient::sendConditionalRaw(const AnyEndpoint
                     } catch (...) {
                         refreshError = std::current_exception();
                     }
+                    if (!alive) throw CancelledError();
                     if (refreshError) {
                         const std::optional<DomainError> domain = asDomainError(refreshError);
                         if (!domain || !isSessionFailure(*domain)) std::rethrow_exception(refreshError);

@@ -26,6 +26,9 @@ namespace {
 
 using Kind = TransportError::Kind;
 
+// What Qt may hold of a reply before the reader takes it.
+constexpr qint64 readBufferBytes = 256 * 1024;
+
 // Keeps nothing and gives nothing: no cookie is stored from a reply or sent
 // with a request, whatever the request's attributes say.
 class RefusingCookieJar final : public QNetworkCookieJar {
@@ -300,6 +303,10 @@ QCoro::Task<HTTPReply> NetworkAccessTransport::send(HTTPRequest request, CancelT
                                       ? durationFromSeconds(request.timeoutSeconds)
                                       : Nanoseconds(defaultIdleLimit);
     QNetworkReply* reply = start(*manager_, built, request);
+    // Unbounded, Qt's network thread reads all the socket offers into the
+    // reply, however fast the server sends and whatever the cap. Bounded, the
+    // socket pushes back until the reader has taken what was read.
+    reply->setReadBufferSize(readBufferBytes);
     co_return co_await finish(reply, request.method != "HEAD", sleeper_, idleLimit, transferLimit_, std::move(token));
 }
 

@@ -22,7 +22,9 @@ namespace qiv {
 //
 // A body longer than HTTPTransport::maxReplyBytes ends the request with
 // TransportError::Kind::ReplyTooLarge as soon as its Content-Length announces
-// it or the bytes received pass it; the rest is never read.
+// it or the bytes received pass it; the rest is never read. Qt holds at most a
+// small read buffer of a reply beside what the transport took, so however fast
+// a server sends, a reply costs about the cap at most.
 //
 // Used only from the thread that created it. Destroying it ends the requests
 // still in flight with TransportError::Kind::Other.

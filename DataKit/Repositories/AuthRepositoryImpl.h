@@ -32,12 +32,7 @@ public:
     QCoro::Task<void> requestPasswordReset(std::string email, CancelToken token = {}) override;
     QCoro::Task<UserProfile> confirmPasswordReset(std::string email, std::string code, std::string newPassword,
                                                   CancelToken token = {}) override;
-    // None without a stored session (nothing sent). Otherwise one token refresh
-    // for the stored session: renewed gives usable; tokens refused (validation,
-    // business, unauthenticated, sessionExpired) drops them and gives
-    // expiredDeviceValid; every other failure is thrown. An unreadable store
-    // throws deviceIdentityUnavailable.
-    // First settles a pending account deletion without waiting (completed
+    // None without a stored session (nothing sent). First settles a pending account deletion without waiting (completed
     // gives none; a ban is thrown; anything else goes on with the stored
     // session). Then a session whose refresh token is valid is usable with no
     // request; otherwise one token refresh for it: renewed gives usable; tokens

@@ -72,6 +72,30 @@ QCoro::Task<SessionTerminator::RunResult> SessionTerminator::run(SessionTerminat
     Context context;
     context.operation = operation;
     context.accountId = store_.lastKnownAccountId();
+    std::optional<RunResult> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await runSteps(context);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    announceAccountChange(context);
+    if (failure) std::rethrow_exception(failure);
+    co_return *result;
+}
+
+void SessionTerminator::announceAccountChange(const Context& context) {
+    if (!context.resentInto) return;
+    const auto stored = store_.current();
+    if (!stored || stored->accountId() != context.resentInto) return;
+    // The resend's sign-in stored another account's session and this run left
+    // it there: whoever shows the account reads the stored session again.
+    qCInfo(Log::auth()).noquote() << QStringLiteral("终止流程重新登录后已是其他账号，会话已换");
+    events_.emit(SessionInvalidationReason::SessionExpired);
+}
+
+QCoro::Task<SessionTerminator::RunResult> SessionTerminator::runSteps(Context& context) {
+    const SessionTerminationOperation operation = context.operation;
 
     // A second call for a session that is already being ended leaves the first alone.
     if (const auto active = store_.termination()) {
@@ -188,7 +212,10 @@ QCoro::Task<SessionTerminationResponse> SessionTerminator::signInForResend(Conte
     try {
         const AuthOutcome outcome = co_await deviceSignIn_();
         const bool otherAccount = context.accountId ? outcome.profile.uid != *context.accountId : outcome.isNewAccount;
-        if (otherAccount) response = Response::accountChanged();
+        if (otherAccount) {
+            response = Response::accountChanged();
+            context.resentInto = outcome.profile.uid;
+        }
     } catch (const DomainError& error) {
         if (error.kind() == DomainError::Kind::Network) {
             response = Response::outcomeUnknown();
@@ -206,8 +233,13 @@ QCoro::Task<SessionTerminationResponse> SessionTerminator::signInForResend(Conte
     context.didRejectionRefresh = false;
     context.sendRetries = 0;
 
+    // A logout goes on for whichever account the device is now in, so it
+    // ends that one: its termination is begun for the new session too.
+    const bool goesOn = response.kind() == Response::Kind::Success ||
+                        (response.kind() == Response::Kind::AccountChanged &&
+                         context.operation == SessionTerminationOperation::Logout);
     std::optional<SessionTermination> begun;
-    if (response.kind() == Response::Kind::Success) begun = store_.beginTermination(context.operation);
+    if (goesOn) begun = store_.beginTermination(context.operation);
     if (begun) {
         context.terminationId = begun->id;
         context.fingerprint = begun->fingerprint;

@@ -35,6 +35,10 @@ public:
                       Sleeper& sleeper, DeviceSignIn deviceSignIn);
 
     // Throws the DomainError of a failed outcome after its effects were applied.
+    // A resend whose device sign-in lands in another account: a logout ends
+    // that account's session instead; a deletion is not sent for it. A run
+    // that leaves such a session stored emits sessionExpired, so that the
+    // account session follows the stored account.
     QCoro::Task<RunResult> run(SessionTerminationOperation operation);
 
     // Settles a deletion whose result was unknown: reports a conclusion another
@@ -53,6 +57,8 @@ private:
         bool didProactiveRefresh = false;
         bool didRejectionRefresh = false;
         std::int64_t sendRetries = 0;
+        // The account a resend's device sign-in landed in, when not the one asked for.
+        std::optional<std::string> resentInto;
     };
 
     // Whether the stored session is still the one the termination is about.
@@ -62,6 +68,10 @@ private:
         std::optional<StoredSession> session;  // Marked only
     };
 
+    QCoro::Task<RunResult> runSteps(Context& context);
+    // Tells the session-event hub when the run leaves stored a session that
+    // its resend brought in for another account.
+    void announceAccountChange(const Context& context);
     QCoro::Task<std::optional<RunResult>> execute(SessionTerminationOutcome outcome, Context& context);
     QCoro::Task<std::optional<RunResult>> attempt(Context& context);
     QCoro::Task<SessionTerminationResponse> refresh(StoredSession session);

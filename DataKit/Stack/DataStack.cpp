@@ -1,7 +1,6 @@
 #include "DataKit/Stack/DataStack.h"
 
 #include "CoreKit/DeviceInfo.h"
-#include "CoreKit/Log.h"
 #include "DataKit/Repositories/AccountRepositoryImpl.h"
 #include "DataKit/Repositories/AuthRepositoryImpl.h"
 #include "DataKit/Repositories/BrowserAssistRepositoryImpl.h"
@@ -94,7 +93,6 @@ DataStack::DataStack(AppEnvironment environment, SecureStore& secureStore, HTTPT
 
 DataStack::~DataStack() {
     backgroundCancel_.cancel();
-    configLoop_.cancel();
     consentSync_.cancel();
     if (consentUploader_) consentUploader_->dispose();
 }
@@ -138,28 +136,12 @@ void DataStack::startBackgroundTasks() {
     backgroundCancel_ = CancelSource();
     retryScheduler_->resume();
     telemetry_->startAutoFlush();
-    configLoop_ = spawn([this](CancelToken token) { return refreshConfigLoop(std::move(token)); }, nullptr,
-                        backgroundCancel_.token());
     consentSync_ = spawn([this](CancelToken) { return syncConsents(); }, nullptr, backgroundCancel_.token());
 }
 
 bool DataStack::backgroundTasksRunning() const {
     return backgroundStarted_ &&
-           (telemetry_->isAutoFlushing() || !configLoop_.isFinished() || !consentSync_.isFinished());
-}
-
-QCoro::Task<void> DataStack::refreshConfigLoop(CancelToken token) {
-    for (;;) {
-        try {
-            co_await config_->refresh(token);
-        } catch (const DomainError& error) {
-            // The held configuration stays; the next turn tries again.
-            qCInfo(Log::config()).noquote()
-                << QStringLiteral("刷新远程配置失败：%1").arg(QString::fromStdString(error.code()));
-        }
-        const AppConfig held = co_await config_->current();
-        co_await sleeper_.sleep(std::chrono::seconds(held.effectiveRefreshIntervalSec()), token);
-    }
+           (telemetry_->isAutoFlushing() || !consentSync_.isFinished());
 }
 
 QCoro::Task<void> DataStack::syncConsents() {
@@ -170,7 +152,6 @@ QCoro::Task<void> DataStack::stopBackgroundTasks() {
     backgroundCancel_.cancel();
     co_await telemetry_->stop();
     co_await retryScheduler_->stop();
-    co_await configLoop_.join();
     co_await consentSync_.join();
     backgroundStarted_ = false;
 }

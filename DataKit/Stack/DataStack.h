@@ -60,11 +60,12 @@ class TelemetryRepositoryImpl;
 // stores fail with its error (checkSecureStore() reports it up front), and
 // nothing falls back to another store.
 //
-// Background work (startBackgroundTasks): the configuration refresh every
-// effective refresh interval, the telemetry flush every telemetry interval,
-// one consent sync, and the consent uploader's retries, all on the injected
-// clock. stopBackgroundTasks() cancels it and returns once it has ended; it
-// must have ended before the stack is destroyed.
+// Background work (startBackgroundTasks): the telemetry flush every telemetry
+// interval, one consent sync, and the consent uploader's retries, all on the
+// injected clock. The remote configuration is not polled: the account session
+// fetches it when it starts, a feature when it asks. stopBackgroundTasks()
+// cancels the work and returns once it has ended; it must have ended before
+// the stack is destroyed.
 //
 // Used from the main thread; the closures it hands out may be called from
 // any thread.
@@ -132,13 +133,11 @@ public:
     // Starts the background work; a second call while it runs does nothing.
     void startBackgroundTasks();
     bool backgroundTasksRunning() const;
-    // Cancels the background work and the telemetry flush or configuration
-    // refresh in flight; returns once all of it, the consent retries running
-    // included, has ended.
+    // Cancels the background work and the telemetry flush in flight; returns
+    // once all of it, the consent retries running included, has ended.
     QCoro::Task<void> stopBackgroundTasks();
 
 private:
-    QCoro::Task<void> refreshConfigLoop(CancelToken token);
     QCoro::Task<void> syncConsents();
 
     AppEnvironment environment_;
@@ -175,7 +174,6 @@ private:
     std::unique_ptr<BrowserAssistRepository> browserAssist_;
 
     CancelSource backgroundCancel_;
-    TaskHandle configLoop_;
     TaskHandle consentSync_;
     bool backgroundStarted_ = false;
 };

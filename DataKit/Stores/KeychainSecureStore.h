@@ -29,7 +29,7 @@ class KeychainSecureStore final : public SecureStore {
 public:
     enum class Mode { DataProtection, LegacyLoginKeychain };
 
-    static constexpr const char* fallbackLogMessage = "数据保护钥匙串不可用，已回退登录钥匙串";
+    static constexpr const char* fallbackLogMessage = "数据保护钥匙串不可用（未签名的开发构建），已回退登录钥匙串";
 
     // Touches no keychain. `onFallback` may be called from any thread, once
     // per operation that switches.

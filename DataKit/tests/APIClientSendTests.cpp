@@ -467,5 +467,46 @@ TEST_F(APIClientFixture, NoSecretReachesTheLog) {
     EXPECT_FALSE(all.contains(QString::fromStdString(identity.credentials().deviceKeyBase64())));
 }
 
+// A reply that comes after the client went is not acted on: nothing is
+// stored, cleared or announced, and the caller learns the call was called off.
+TEST(APIClientLifetime, AReplyAfterTheClientWentChangesNothing) {
+    const struct {
+        const char* name;
+        std::chrono::seconds accessLife;  // within the 30 s leeway: refreshed before the request
+        std::function<HTTPReply(APIClientHarness&)> heldReply;
+    } rows[] = {
+        {"the proactive token refresh", 10s, [](APIClientHarness& h) { return h.tokenPair("A2"); }},
+        {"a request whose answer revokes the device", 1h,
+         [](APIClientHarness&) { return APIClientHarness::failure(2008, "kicked"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        APIClientHarness h;
+        h.signIn("A1", "u1", row.accessLife);
+        auto client = std::make_unique<APIClient>(APIClientHarness::configuration(), h.transport, h.store,
+                                                  h.identity, h.offset, h.events);
+        const auto held = h.transport.enqueueHeld(row.heldReply(h));
+        auto outcome = std::make_shared<std::optional<std::exception_ptr>>();
+        (void)[](QCoro::Task<ProfileRecord> task,
+                 std::shared_ptr<std::optional<std::exception_ptr>> outcome) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+                *outcome = nullptr;
+            } catch (...) {
+                *outcome = std::current_exception();
+            }
+        }(client->send(APIClientHarness::profile()), outcome);
+        ASSERT_TRUE(test::spinUntil([&] { return held->isWaiting(); }));
+        client.reset();
+        held->release();
+        ASSERT_TRUE(test::spinUntil([&] { return outcome->has_value(); }));
+        ASSERT_TRUE(**outcome);
+        EXPECT_THROW(std::rethrow_exception(**outcome), CancelledError);
+        EXPECT_EQ(h.storedToken(), "A1");
+        EXPECT_EQ(h.emitted, std::vector<SessionInvalidationReason>{});
+        EXPECT_EQ(h.transport.requestCount(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace qiv

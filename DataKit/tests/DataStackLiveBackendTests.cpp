@@ -81,8 +81,9 @@ TEST_F(DataStackLiveBackend, ADayOfTheDataLayerAndARelaunchAfterLogout) {
         ASSERT_FALSE(uid.empty());
         EXPECT_EQ(runTask(stack->currentAccountId()()), uid);
 
-        // The configuration is loaded by the background refresh.
+        // The configuration is fetched when asked for, as the account session does at its start.
         stack->startBackgroundTasks();
+        runTask(stack->config().refresh());
         ASSERT_TRUE(spinUntil([&] { return runTask(stack->config().current()).etag.has_value(); }));
         etag = runTask(stack->config().current()).etag;
         EXPECT_EQ(runTask(stack->config().current()).telemetryFlushIntervalSec(), 60);

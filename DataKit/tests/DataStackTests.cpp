@@ -166,19 +166,18 @@ TEST_F(DataStackTest, CacheFolderOfTheApplication) {
               std::filesystem::temp_directory_path() / "com.example.qiv" / "config");
 }
 
-// Refresh, flush and consent retries run on the injected clock, and stopping
-// ends all of them.
+// Flush and consent retries run on the injected clock, and stopping ends
+// them; the remote configuration is never polled.
 TEST_F(DataStackTest, BackgroundWorkRunsOnTheClockUntilStopped) {
     runTask(stack->auth().signInWithDevice());
     stack->startBackgroundTasks();
-    // The configuration is refreshed at once; then both loops sleep.
-    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 2; }));
-    EXPECT_EQ(backend.count("GET /app/v1/config"), 1u);
-    EXPECT_TRUE(std::filesystem::exists(stack->configCacheFile()));
+    // Only the flush sleeps; nothing asks for the configuration.
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+    EXPECT_EQ(backend.count("GET /app/v1/config"), 0u);
     EXPECT_TRUE(stack->backgroundTasksRunning());
 
-    // The first flush waits the interval held at the start (at most the
-    // default 30 s); then the server's 10 s hold, and its 600 s refresh.
+    // The first flush waits the interval held at the start (the default 30 s,
+    // nothing fetched); after a refresh the server's 10 s hold.
     const auto track = [this](const char* id) {
         runTask(stack->telemetry().track(
             TelemetryEvent(id, TelemetryEvent::EventType::AppLaunch, clock.now(), std::nullopt, {})));
@@ -186,35 +185,59 @@ TEST_F(DataStackTest, BackgroundWorkRunsOnTheClockUntilStopped) {
     track("e1");
     clock.advance(30s);
     ASSERT_TRUE(spinUntil([&] { return backend.eventIds().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+    runTask(stack->config().refresh());
+    EXPECT_EQ(backend.count("GET /app/v1/config"), 1u);
     track("e2");
+    clock.advance(30s);
+    ASSERT_TRUE(spinUntil([&] { return backend.eventIds().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+    track("e3");
     clock.advance(9s);
     settle();
-    EXPECT_EQ(backend.eventIds().size(), 1u);
+    EXPECT_EQ(backend.eventIds().size(), 2u);
     clock.advance(1s);
-    ASSERT_TRUE(spinUntil([&] { return backend.eventIds().size() == 2; }));
-    clock.advance(559s);
-    settle();
-    EXPECT_EQ(backend.count("GET /app/v1/config"), 1u);
-    clock.advance(1s);
-    ASSERT_TRUE(spinUntil([&] { return backend.count("GET /app/v1/config") == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return backend.eventIds().size() == 3; }));
 
     runTask(stack->stopBackgroundTasks());
     EXPECT_FALSE(stack->backgroundTasksRunning());
     EXPECT_EQ(clock.pendingSleepers(), 0u);
     const std::size_t before = transport.requestCount();
-    track("e3");
+    track("e4");
     clock.advance(3600s);
     settle();
     EXPECT_EQ(transport.requestCount(), before);
 
     // It can be started again.
     stack->startBackgroundTasks();
-    ASSERT_TRUE(spinUntil([&] { return backend.count("GET /app/v1/config") == 3; }));
+    EXPECT_TRUE(stack->backgroundTasksRunning());
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
 }
 
-TEST_F(DataStackTest, StoppingCancelsARefreshInFlightAndWaitsForIt) {
-    const auto held = transport.enqueueHeld(HTTPReply{200, {}, "{}"});
+// However long the application runs, the background work never fetches the
+// configuration: not at its start, not at the server's refresh interval.
+TEST_F(DataStackTest, BackgroundWorkNeverPollsTheConfiguration) {
+    runTask(stack->auth().signInWithDevice());
+    runTask(stack->config().refresh());
+    const std::int64_t interval = runTask(stack->config().current()).effectiveRefreshIntervalSec();
+    ASSERT_GT(interval, 0);
     stack->startBackgroundTasks();
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+    for (int turn = 0; turn < 12; ++turn) {
+        clock.advance(std::chrono::seconds(interval));
+        settle();
+    }
+    EXPECT_EQ(backend.count("GET /app/v1/config"), 1u) << "only the one the test asked for";
+}
+
+TEST_F(DataStackTest, StoppingCancelsAFlushInFlightAndWaitsForIt) {
+    runTask(stack->auth().signInWithDevice());
+    stack->startBackgroundTasks();
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 1; }));
+    runTask(stack->telemetry().track(
+        TelemetryEvent("e1", TelemetryEvent::EventType::AppLaunch, clock.now(), std::nullopt, {})));
+    const auto held = transport.enqueueHeld(HTTPReply{200, {}, "{}"});
+    clock.advance(30s);
     ASSERT_TRUE(spinUntil([&] { return held->isWaiting(); }));
     runTask(stack->stopBackgroundTasks());
     EXPECT_TRUE(held->wasCancelled());
@@ -235,7 +258,7 @@ TEST_F(DataStackTest, StoppingCallsOffConsentRetries) {
     });
     stack->startBackgroundTasks();
     runTask(stack->consentUploader().report(DataSharingConsent::Vision, true, "u1"));
-    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 3; }));  // refresh, flush, retry
+    ASSERT_TRUE(spinUntil([&] { return clock.pendingSleepers() == 2; }));  // flush, retry
 
     runTask(stack->stopBackgroundTasks());
     EXPECT_EQ(clock.pendingSleepers(), 0u);

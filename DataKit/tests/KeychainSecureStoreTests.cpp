@@ -184,6 +184,11 @@ TEST_F(KeychainSecureStoreTest, FallbackSwitchesOnceAndRetriesInTheLoginKeychain
     EXPECT_EQ(fallbacks, 1);
 }
 
+// The line the application's store writes when it switches keychains.
+TEST(KeychainSecureStoreText, FallbackLogLineNamesTheUnsignedDevelopmentBuild) {
+    EXPECT_STREQ(KeychainSecureStore::fallbackLogMessage, "数据保护钥匙串不可用（未签名的开发构建），已回退登录钥匙串");
+}
+
 TEST_F(KeychainSecureStoreTest, FallbackFromTheAddRetriesTheUpdate) {
     keychain->scripted[Op::Add].push_back(KeychainStatus::missingEntitlement);
     KeychainSecureStore store = make(true);

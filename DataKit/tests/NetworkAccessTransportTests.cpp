@@ -7,12 +7,20 @@
 
 #include <QtNetwork/QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace qiv {
 namespace {
@@ -467,6 +475,105 @@ TEST_F(TransportTest, StreamedBodyIsRefusedOnceItPassesTheCap) {
     ASSERT_TRUE(spinUntil([&] { return send.done(); }));
     EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the third piece is never read";
+}
+
+// One chunked reply of `offered` bytes, sent as fast as the socket takes it,
+// from a thread of its own with blocking writes: what it managed to hand to
+// the socket before the client went away is what the client's side held.
+// Its send buffer is kept small, so the count is not blurred by the kernel.
+class FloodingServer {
+public:
+    explicit FloodingServer(std::int64_t offered) : offered_(offered) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("the flooding server cannot listen");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FloodingServer() {
+        thread_.join();
+        ::close(listener_);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/flood").arg(port_)); }
+    std::int64_t written() const { return written_.load(); }
+    bool finished() const { return finished_.load(); }
+
+private:
+    // Waits at most ten seconds for `events` on `fd`.
+    static bool ready(int fd, short events) {
+        pollfd p{fd, events, 0};
+        return ::poll(&p, 1, 10'000) == 1 && (p.revents & events);
+    }
+    static bool sendAll(int fd, const std::string& data) {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            if (!ready(fd, POLLOUT)) return false;
+            const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void serve() {
+        if (ready(listener_, POLLIN)) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                const int small = 64 * 1024;
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+                flood(fd);
+                ::close(fd);
+            }
+        }
+        finished_ = true;
+    }
+    void flood(int fd) {
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            if (!ready(fd, POLLIN)) return;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            head.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        constexpr std::size_t piece = 64 * 1024;
+        const std::string chunk = "10000\r\n" + std::string(piece, 'x') + "\r\n";
+        while (written_ < offered_) {
+            if (!sendAll(fd, chunk)) return;
+            written_ += static_cast<std::int64_t>(piece);
+        }
+        sendAll(fd, "0\r\n\r\n");
+    }
+
+    std::int64_t offered_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<std::int64_t> written_{0};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+// A fast server's chunked reply far over the cap: the socket pushes back while
+// the transport reads, so the refusal comes while the server still has most
+// of it to send, and no more than about the cap was ever taken in.
+TEST_F(TransportTest, AFastChunkedReplyOverTheCapIsRefusedBeforeItIsAllRead) {
+    constexpr std::int64_t offered = 16 * cap;
+    FloodingServer flood(offered);
+    PendingSend send(transport.send(requestTo(flood.url())));
+    ASSERT_TRUE(spinUntil([&] { return send.done(); }, 30s));
+    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    ASSERT_TRUE(spinUntil([&] { return flood.finished(); }, 30s));
+    EXPECT_GT(flood.written(), cap);
+    EXPECT_LT(flood.written(), cap + cap / 2) << "bytes the server got rid of before the refusal";
 }
 
 TEST_F(TransportTest, RepliesWithoutABodyMayAnnounceAnyLength) {

@@ -186,6 +186,47 @@ TEST(SessionTerminator, ADeletionIsNeverSentForAnotherAccount) {
     EXPECT_EQ(h.storedToken(), "B1");
 }
 
+// The device sign-in of a resend lands in another account (u9, session B1).
+// A logout goes on and ends that account's session; a deletion is not sent for
+// it. Whatever leaves the other account's session stored is announced, so
+// that the account session follows the store.
+TEST(SessionTerminator, AResendIntoAnotherAccount) {
+    using Reason = SessionInvalidationReason;
+    const struct {
+        const char* name;
+        Op op;
+        std::optional<HTTPReply> secondReply;  // to the request sent for u9
+        std::optional<Result> result;
+        std::optional<Kind> error;
+        std::vector<std::string> paths;
+        std::optional<std::string> stored;
+        std::vector<Reason> emitted;
+    } rows[] = {
+        {"a logout ends the other account's session", Op::Logout, APIClientHarness::envelope(0), Result::Completed,
+         std::nullopt, {logoutPath, devicePath, logoutPath}, std::nullopt, {}},
+        {"a logout the other account refuses", Op::Logout, APIClientHarness::failure(3010), std::nullopt,
+         Kind::EmailRequiredForLogout, {logoutPath, devicePath, logoutPath}, "B1", {Reason::SessionExpired}},
+        {"a deletion", Op::DeleteAccount, std::nullopt, std::nullopt, Kind::AccountDeletionNotCompleted,
+         {deletePath, devicePath}, "B1", {Reason::SessionExpired}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        h.signIn("A1", "u1");
+        h.transport.enqueue(APIClientHarness::failure(2003));
+        h.transport.enqueue(h.deviceReply("u9", "B1"));
+        if (row.secondReply) h.transport.enqueue(*row.secondReply);
+        std::optional<Kind> error;
+        EXPECT_EQ(h.run(row.op, &error), row.result);
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(h.paths(), row.paths);
+        if (row.secondReply) EXPECT_EQ(APIClientHarness::bearer(h.transport.requests().back()), "Bearer B1");
+        EXPECT_EQ(h.storedToken(), row.stored);
+        EXPECT_EQ(h.emitted, row.emitted);
+        EXPECT_EQ(h.store.termination(), std::nullopt);
+    }
+}
+
 TEST(SessionTerminator, AnExpiringTokenIsRefreshedBeforeTheFirstSend) {
     for (const auto& [life, refreshes] : {std::pair{30s, true}, std::pair{31s, false}}) {
         SCOPED_TRACE(life.count());

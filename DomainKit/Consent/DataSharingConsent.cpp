@@ -3,6 +3,7 @@
 #include "CoreKit/WordTable.h"
 
 #include <charconv>
+#include <limits>
 
 namespace qiv {
 
@@ -16,7 +17,9 @@ constexpr WordTable<DataSharingConsent, 4> choiceWords{{{
 }}};
 static_assert(choiceWords.isOneToOne());
 
-// An optionally signed decimal integer, leading zeros allowed; none otherwise.
+// One optional sign, then ASCII digits only (leading zeros allowed), within a
+// signed 64-bit integer; none otherwise. The sign is taken here and nowhere
+// else, so "--2" or "-+2" are no number.
 std::optional<long long> parseVersion(std::string_view text) {
     std::string_view digits = text;
     bool negative = false;
@@ -25,10 +28,21 @@ std::optional<long long> parseVersion(std::string_view text) {
         digits.remove_prefix(1);
     }
     if (digits.empty()) return std::nullopt;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    unsigned long long magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return negative ? -value : value;
+    constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    if (!negative) {
+        if (magnitude > largest) return std::nullopt;
+        return static_cast<long long>(magnitude);
+    }
+    if (magnitude > largest + 1) return std::nullopt;
+    // The lowest value has no positive counterpart: negate in the unsigned range.
+    if (magnitude == largest + 1) return std::numeric_limits<long long>::min();
+    return -static_cast<long long>(magnitude);
 }
 
 }  // namespace

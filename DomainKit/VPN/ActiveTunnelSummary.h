@@ -20,6 +20,9 @@ struct ActiveTunnelSummary {
     std::optional<std::string> exitIPHost;
     RouteType routeType = RouteType::Unknown;
     bool ipv6Tunneled = false;
+    // How the running profile's node was chosen: a renewal asks the same way,
+    // so a pinned connection stays on its pin.
+    TunnelMode matchMode = TunnelMode::Auto;
 
     // Where the running tunnel's exit IP is looked up.
     ExitIPTarget exitIPTarget() const { return ExitIPTarget::resolve(exitIPHost, routeType); }

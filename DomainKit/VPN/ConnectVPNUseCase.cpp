@@ -208,6 +208,9 @@ QCoro::Task<void> ConnectVPNUseCase::ensurePermission(Budget& budget, ConnectInt
     co_await budget.whileUserAnswers<void>([&controller](CancelToken t) { return controller.requestPermission(t); },
                                            token);
     token.throwIfCancelled();
+    // The permission step is over and the budget runs again: the caller closes
+    // what it showed for the step on this stage.
+    if (interaction) interaction->onStage(ConnectStage::preparing(clock_.now()));
 }
 
 QCoro::Task<std::vector<LatencyHint>> ConnectVPNUseCase::measureLatency(Budget& budget, CancelToken token) {

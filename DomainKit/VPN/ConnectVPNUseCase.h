@@ -37,7 +37,10 @@ public:
     // with pinnedNodeUnreachable; noPinnedNode reloads the account and goes on
     // once automatically. Automatic: latency hints, and after a failed tunnel
     // start at most maxRetries new requests, each excluding the nodes failed so
-    // far. Throws DomainError (the budget's end is vpnConfigurationFailed with
+    // far. Stages: preparing at the start; when the permission has to be
+    // asked, awaitingUser (prompt, then system permission) and preparing again
+    // once the system's step has ended, with the time the budget resumes;
+    // nodeAssigned for each profile, retrying before each new request. Throws DomainError (the budget's end is vpnConfigurationFailed with
     // DomainError::connectTimeoutDetail), or CancelledError when `token` is
     // cancelled or the permission prompt is answered no.
     QCoro::Task<TunnelProfile> operator()(std::string trigger, bool forceAuto, ConnectInteraction* interaction,

@@ -11,8 +11,11 @@ QCoro::Task<RenewTunnelProfileUseCase::Outcome> RenewTunnelProfileUseCase::opera
     const UserProfile user = co_await account_.fetchProfile(token);
     if (!summary->accountId || *summary->accountId != user.uid) co_return Outcome::OtherAccount;
 
-    // The backend keeps a running connection on its node; nothing is excluded.
-    TunnelProfile profile = co_await nodes_.fetchTunnelProfile(TunnelRequest::automatic(), user.uid, token);
+    // Asked the way the running profile was: a pinned tunnel stays on its pin; an automatic one is kept on
+    // its node by the backend, so nothing is excluded.
+    const TunnelRequest request =
+        summary->matchMode == TunnelMode::Pinned ? TunnelRequest::pinned() : TunnelRequest::automatic();
+    TunnelProfile profile = co_await nodes_.fetchTunnelProfile(request, user.uid, token);
     token.throwIfCancelled();
     if (profile.node.nodeId != summary->nodeId) co_return Outcome::NodeChanged;
     // Asked for this account, as the running profile was: the tunnel checks that the two match.

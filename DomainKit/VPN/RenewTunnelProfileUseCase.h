@@ -9,8 +9,9 @@
 
 namespace qiv {
 
-// Fetches a fresh profile for the running connection before its profile
-// expires and hands it to the tunnel without a restart.
+// Fetches a fresh profile for the running connection, asked as the running one
+// was (pinned or automatic), and hands it to the tunnel without a restart.
+// When it runs is TunnelRenewalScheduler's to decide.
 class RenewTunnelProfileUseCase {
 public:
     enum class Outcome {

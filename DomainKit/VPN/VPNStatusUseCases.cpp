@@ -6,8 +6,10 @@ QCoro::Task<std::optional<ExitIP>> FetchExitIPUseCase::operator()(CancelToken to
     const VPNStatus status = co_await controller_.currentStatus();
     if (!status.isConnected()) co_return std::nullopt;
     const std::optional<ActiveTunnelSummary> summary = co_await controller_.activeTunnelSummary();
-    // A tunnel that reports nothing about itself is looked up at the backend, as an outbound line is.
-    const ExitIPTarget target = summary ? summary->exitIPTarget() : ExitIPTarget::apiHost();
+    // Only what the tunnel reports decides the target. Without a summary (a tunnel from before a restart)
+    // neither host nor line is known, and the backend's own answer would be shown as this tunnel's exit.
+    const ExitIPTarget target =
+        summary ? summary->exitIPTarget() : ExitIPTarget::resolve(std::nullopt, RouteType::Unknown);
     if (target.kind() == ExitIPTarget::Kind::Hidden) co_return std::nullopt;
     co_return co_await nodes_.fetchExitIP(target, token);
 }

@@ -21,8 +21,9 @@ private:
     VPNController& controller_;
 };
 
-// The running tunnel's exit IP: none while not connected, or when the tunnel's
-// line has no place to look it up.
+// The running tunnel's exit IP: none while not connected, when the tunnel's
+// line has no place to look it up, or when the tunnel reports no summary (then
+// nothing is sent).
 class FetchExitIPUseCase {
 public:
     FetchExitIPUseCase(NodeRepository& nodes, VPNController& controller) : nodes_(nodes), controller_(controller) {}

@@ -206,13 +206,16 @@ TEST_F(ConnectFixture, BudgetPausesWhileTheUserAnswers) {
     controller.permissionDialog = 30s;
     controller.connectDelay = 40s;
     nodes.profiles = {profileFor("a")};
+    const Date began = clock.now();
     auto started = run();
     // 120 s passed, but only the 40 s of the tunnel start count.
     ASSERT_TRUE(started->value) << (domainErrorOf(*started) ? domainErrorOf(*started)->code() : "");
-    EXPECT_EQ(stageKinds(),
-              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::NodeAssigned}));
+    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
+                                               Kind::Preparing, Kind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[1].userStep(), ConnectUserStep::PermissionPrompt);
     EXPECT_EQ(interaction.stages[2].userStep(), ConnectUserStep::SystemPermission);
+    // Preparing again once the system's step has ended, from when the budget runs again.
+    EXPECT_EQ(interaction.stages[3].t0(), began + 80s);
     EXPECT_EQ(controller.permissionRequests, 1);
 }
 
@@ -254,6 +257,8 @@ TEST_F(ConnectFixture, PermissionDeniedIsADomainError) {
     controller.permissionError = DomainError::vpnPermissionDenied();
     auto started = run();
     EXPECT_EQ(domainErrorOf(*started), DomainError::vpnPermissionDenied());
+    // The step did not end in a grant: no preparing after it.
+    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser}));
 }
 
 // Cancelled while each await is pending: always CancelledError, never a DomainError.

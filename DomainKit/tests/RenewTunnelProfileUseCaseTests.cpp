@@ -75,6 +75,25 @@ TEST_F(RenewFixture, TheRenewedProfileCarriesTheAccountItWasAskedFor) {
     EXPECT_EQ(controller.updatedAccounts, (std::vector<std::optional<std::string>>{"u1"}));
 }
 
+// A renewal asks as the running connection was asked: a pinned one stays on its pin.
+TEST_F(RenewFixture, AsksTheWayTheRunningProfileWasChosen) {
+    const std::pair<TunnelMode, TunnelRequest> cases[] = {
+        {TunnelMode::Auto, TunnelRequest::automatic()},
+        {TunnelMode::Pinned, TunnelRequest::pinned()},
+    };
+    for (const auto& [mode, expected] : cases) {
+        nodes.profileRequests.clear();
+        controller.status = VPNStatus::connected(Date{});
+        controller.summary = running("u1", 2);
+        controller.summary->matchMode = mode;
+        controller.runningGeneration = 2;
+        nodes.profiles = {profileFor("n1", mode)};
+        EXPECT_EQ(runTask(renew()), Outcome::Renewed);
+        ASSERT_EQ(nodes.profileRequests.size(), 1u);
+        EXPECT_EQ(nodes.profileRequests[0].first, expected) << toWire(mode);
+    }
+}
+
 TEST_F(RenewFixture, ARequestFailureIsThrown) {
     controller.status = VPNStatus::connected(Date{});
     controller.summary = running("u1", 1);

@@ -79,12 +79,16 @@ TEST_F(SmallUseCaseFixture, ExitIPGoesThroughTheTunnelsTarget) {
     inbound.routeType = RouteType::InboundCN;
     ActiveTunnelSummary outbound;
     outbound.routeType = RouteType::Outbound;
+    ActiveTunnelSummary badHostInbound = inbound;
+    badHostInbound.exitIPHost = "IP.example.com";
     const Case cases[] = {
         {"not connected", VPNStatus::connecting(), named, std::nullopt},
         {"named host", VPNStatus::connected(Date{}), named, ExitIPTarget::host("ip.example.com")},
         {"outbound line", VPNStatus::connected(Date{}), outbound, ExitIPTarget::apiHost()},
         {"inbound line without host", VPNStatus::connected(Date{}), inbound, std::nullopt},
-        {"no summary", VPNStatus::connected(Date{}), std::nullopt, ExitIPTarget::apiHost()},
+        {"inbound line with an unusable host", VPNStatus::connected(Date{}), badHostInbound, std::nullopt},
+        // After a restart nothing about the tunnel is known: no lookup, not the backend's own answer.
+        {"no summary", VPNStatus::connected(Date{}), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         nodes.exitIPTargets.clear();

@@ -414,6 +414,8 @@ TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
                 runtime.nodeId = running_->config.nodeId;
                 runtime.nodeName = running_->config.nodeName;
                 runtime.startedAt = running_->startedAt;
+                runtime.accountId = running_->config.accountId;
+                runtime.profileExpiresAt = running_->config.profileExpiresAt;
             }
             return {TunnelMessageResponse::Status{runtime}};
         }

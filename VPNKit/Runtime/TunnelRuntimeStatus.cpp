@@ -10,7 +10,9 @@ void TunnelRuntimeStatus::encode(JSONObjectWriter& writer) const {
         .field("engineRunning", engineRunning)
         .field("nodeId", nodeId)
         .field("nodeName", nodeName)
-        .field("startedAt", startedAt);
+        .field("startedAt", startedAt)
+        .field("accountId", accountId)
+        .field("profileExpiresAt", profileExpiresAt);
 }
 
 TunnelRuntimeStatus TunnelRuntimeStatus::decode(const JSONObjectReader& reader) {
@@ -20,6 +22,8 @@ TunnelRuntimeStatus TunnelRuntimeStatus::decode(const JSONObjectReader& reader) 
         .nodeId = reader.optional<std::string>("nodeId"),
         .nodeName = reader.optional<std::string>("nodeName"),
         .startedAt = reader.optional<Date>("startedAt"),
+        .accountId = reader.optional<std::string>("accountId"),
+        .profileExpiresAt = reader.optional<Date>("profileExpiresAt"),
     };
 }
 

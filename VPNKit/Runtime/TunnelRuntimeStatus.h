@@ -17,6 +17,10 @@ struct TunnelRuntimeStatus {
     std::optional<std::string> nodeId;
     std::optional<std::string> nodeName;
     std::optional<Date> startedAt;
+    // Whose tunnel it is and when its profile ends (on the local clock), so an
+    // application that starts again can tell a tunnel it did not start.
+    std::optional<std::string> accountId;
+    std::optional<Date> profileExpiresAt;
 
     void encode(JSONObjectWriter& writer) const;
     // "engineName" and "engineRunning" required; the rest may be missing or null.

@@ -86,9 +86,18 @@ TEST(TunnelMessageResponse, RepliesAreOneKeyObjects) {
         {{Response::EngineVersion{"1.8.4"}}, R"({"engineVersion":{"_0":"1.8.4"}})"},
         {{Response::Status{{.engineName = "core", .engineRunning = false}}},
          R"({"status":{"_0":{"engineName":"core","engineRunning":false}}})"},
-        {{Response::Status{{"core", true, "n1", "东京", started}}},
+        {{Response::Status{
+             {.engineName = "core", .engineRunning = true, .nodeId = "n1", .nodeName = "东京", .startedAt = started}}},
          R"({"status":{"_0":{"engineName":"core","engineRunning":true,"nodeId":"n1","nodeName":"东京",)"
          R"("startedAt":"2024-05-01T10:00:00.250Z"}}})"},
+        // Whose tunnel it is and when its profile ends, for an application that did not start it.
+        {{Response::Status{{.engineName = "core",
+                            .engineRunning = true,
+                            .nodeId = "n1",
+                            .accountId = "u1",
+                            .profileExpiresAt = started}}},
+         R"({"status":{"_0":{"accountId":"u1","engineName":"core","engineRunning":true,"nodeId":"n1",)"
+         R"("profileExpiresAt":"2024-05-01T10:00:00.250Z"}}})"},
         {{Response::Probe{TunnelProbeOutcome::passed(42, 204, "retired")}},
          R"({"probe":{"_0":{"passed":{"nodeState":"retired","rttMs":42,"statusCode":204}}}})"},
         {{Response::Probe{TunnelProbeOutcome::passed(7)}}, R"({"probe":{"_0":{"passed":{"rttMs":7}}}})"},

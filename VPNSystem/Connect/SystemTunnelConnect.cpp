@@ -58,14 +58,15 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
     }
 
     const bool viaService = staged.route.kind == TunnelConfigHandoff::Route::Kind::Service;
-    qCInfo(Log::vpn()).noquote() << "已请求启动隧道：" << QString::fromStdString(profile.node.nodeId) << "，配置经"
-                                 << (viaService ? "配置服务" : "启动选项");
+    qCInfo(Log::vpn()).noquote() << QStringLiteral("已请求启动隧道：%1，配置经 %2")
+                                        .arg(QString::fromStdString(profile.node.nodeId),
+                                             viaService ? QStringLiteral("配置服务") : QStringLiteral("options"));
     {
         std::lock_guard guard(fields_->lock);
         fields_->delivered = payload.config;
         fields_->exitIPContext =
-            ExitIPContext{profile.node.nodeId,        profile.accountId, profile.exitIPHost,  profile.routing.routeType,
-                          profile.tunnel.ipv6Enabled, profile.expiresAt, profile.expiryReason};
+            ExitIPContext{profile.node.nodeId,        profile.accountId, profile.exitIPHost,   profile.routing.routeType,
+                          profile.tunnel.ipv6Enabled, profile.expiresAt, profile.expiryReason, profile.match.mode};
     }
 
     auto fields = fields_;

@@ -116,6 +116,7 @@ private:
         bool ipv6 = false;
         Date expiresAt{};
         TunnelExpiryReason expiryReason = TunnelExpiryReason::ProfileExpired;
+        TunnelMode matchMode = TunnelMode::Auto;
     };
 
     struct Fields {
@@ -137,6 +138,10 @@ private:
     QCoro::Task<bool> removeMetaConfigId();
     // The gated half of a removal; `withdrawn` is decided once the id is gone.
     QCoro::Task<void> removalStep(OneShot<bool> withdrawn);
+    // A connected tunnel this controller holds no record of (one left from
+    // before the application started): what the tunnel program reports of it,
+    // its owner among it. None when it runs no tunnel or does not answer.
+    QCoro::Task<std::optional<ActiveTunnelSummary>> reportedTunnelSummary();
     // The gated renewal of the running profile.
     QCoro::Task<bool> renew(TunnelProfile profile, std::int64_t generation);
     static std::string newConfigId();

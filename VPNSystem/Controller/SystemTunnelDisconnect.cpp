@@ -6,6 +6,8 @@
 #include "VPNSystem/Controller/SystemTunnelController.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
+#include "VPNKit/Runtime/TunnelMessage.h"
+#include "VPNKit/Runtime/TunnelMessageResponse.h"
 
 #include <chrono>
 
@@ -28,6 +30,8 @@ std::string failureText(std::exception_ptr failure) {
 
 // How long the status stream waits before it looks again for a VPN configuration that does not exist yet.
 constexpr Nanoseconds configurationLookInterval = std::chrono::seconds(1);
+// The tunnel program answers a status request at once; a tunnel that does not is not vouched for.
+constexpr Nanoseconds statusTimeout = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -89,8 +93,8 @@ QCoro::Task<bool> SystemTunnelController::removeMetaConfigId() {
     try {
         existing = co_await collaborators_.managers.loadOwn();
     } catch (...) {
-        qCCritical(Log::vpn()).noquote() << "读取 VPN 配置失败，按有配置处理："
-                                         << QString::fromStdString(failureText(std::current_exception()));
+        qCCritical(Log::vpn()).noquote() << QStringLiteral("读取 VPN 配置失败，按有配置处理：%1")
+                                                .arg(QString::fromStdString(failureText(std::current_exception())));
         co_return true;
     }
     if (!existing) co_return false;
@@ -100,8 +104,8 @@ QCoro::Task<bool> SystemTunnelController::removeMetaConfigId() {
     try {
         handle = co_await collaborators_.managers.save(std::nullopt, configuration);
     } catch (...) {
-        qCCritical(Log::vpn()).noquote() << "去掉 meta 的 configId 失败（root 存储仍经配置服务清除）："
-                                         << QString::fromStdString(failureText(std::current_exception()));
+        qCCritical(Log::vpn()).noquote() << QStringLiteral("去掉 meta 的 configId 失败（root 存储仍经配置服务清除）：%1")
+                                                .arg(QString::fromStdString(failureText(std::current_exception())));
         co_return true;
     }
     authorization_.setCachedManager(handle);
@@ -114,11 +118,50 @@ QCoro::Task<std::optional<ActiveTunnelSummary>> SystemTunnelController::activeTu
         std::lock_guard guard(fields_->lock);
         context = fields_->exitIPContext;
     }
-    if (!context) co_return std::nullopt;
+    if (!context) co_return co_await reportedTunnelSummary();
     const double remaining = std::chrono::duration<double>(context->expiresAt - collaborators_.serverNow()).count();
     const auto current = generation();
-    co_return ActiveTunnelSummary{context->nodeId,    remaining,           context->expiryReason, current,
-                                  context->accountId, context->exitIPHost, context->routeType,    context->ipv6};
+    co_return ActiveTunnelSummary{context->nodeId,     remaining,           context->expiryReason, current,
+                                  context->accountId,  context->exitIPHost, context->routeType,    context->ipv6,
+                                  context->matchMode};
+}
+
+QCoro::Task<std::optional<ActiveTunnelSummary>> SystemTunnelController::reportedTunnelSummary() {
+    std::shared_ptr<TunnelManagerHandle> handle;
+    try {
+        handle = co_await existingManager();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    auto session = handle ? handle->session() : nullptr;
+    if (!session || session->status() != TunnelConnectionStatus::Connected) co_return std::nullopt;
+    Bytes request;
+    try {
+        request = TunnelMessage{TunnelMessage::Kind::Status}.encoded();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    const auto reply = co_await session->sendMessage(std::move(request), statusTimeout);
+    if (!reply) co_return std::nullopt;
+    std::optional<TunnelRuntimeStatus> runtime;
+    try {
+        const auto response = TunnelMessageResponse::decode(std::span<const std::uint8_t>(*reply));
+        if (const auto* status = std::get_if<TunnelMessageResponse::Status>(&response.value)) runtime = status->status;
+    } catch (...) {
+        runtime.reset();
+    }
+    // Only a running tunnel names its node; without the program's word nothing is known.
+    if (!runtime || !runtime->nodeId) co_return std::nullopt;
+    ActiveTunnelSummary summary;
+    summary.nodeId = *runtime->nodeId;
+    // Its expiry is on this machine's clock; not reported: nothing left to count on.
+    summary.remainingSeconds =
+        runtime->profileExpiresAt
+            ? std::chrono::duration<double>(*runtime->profileExpiresAt - collaborators_.clock.now()).count()
+            : 0;
+    summary.generation = generation();
+    summary.accountId = runtime->accountId;
+    co_return summary;
 }
 
 QCoro::Task<std::optional<TunnelDisconnectReason>> SystemTunnelController::lastDisconnectReason() {

@@ -47,7 +47,8 @@ QCoro::Task<bool> SystemTunnelController::renew(TunnelProfile profile, std::int6
     const bool isConnected = session->status() == TunnelConnectionStatus::Connected;
     if (const auto rejection =
             TunnelRenewalGuard::check(expectedGeneration, current, isConnected, existing, profile.accountId)) {
-        qCInfo(Log::vpn()) << "放弃写回续取的连接配置：" << TunnelRenewalGuard::name(*rejection);
+        qCInfo(Log::vpn()).noquote()
+            << QStringLiteral("放弃写回续取的连接配置：%1").arg(QString::fromUtf8(TunnelRenewalGuard::name(*rejection)));
         co_return false;
     }
 
@@ -96,7 +97,7 @@ QCoro::Task<bool> SystemTunnelController::renew(TunnelProfile profile, std::int6
         const auto encoded = response->encoded();
         described.assign(encoded.begin(), encoded.end());
     }
-    qCInfo(Log::vpn()).noquote() << "扩展未确认重新读取配置：" << QString::fromStdString(described);
+    qCInfo(Log::vpn()).noquote() << QStringLiteral("扩展未确认重新读取配置：%1").arg(QString::fromStdString(described));
     co_return true;
 }
 

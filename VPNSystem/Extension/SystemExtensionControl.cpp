@@ -80,6 +80,7 @@ QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
     OneShot<SystemExtensionApproval> answer(SystemExtensionApproval::awaitingApproval());
     qCInfo(Log::vpn()) << "提交系统扩展激活请求";
     // The consent dialog comes up at once.
+    qCInfo(Log::vpn()) << "系统扩展等待用户批准";
     if (onStateChange) onStateChange(SystemExtensionApproval::awaitingApproval());
     (void)[](TunnelProgramInstaller & installer, std::function<void(SystemExtensionApproval)> report,
              OneShot<SystemExtensionApproval> shot, CancelToken cancel)

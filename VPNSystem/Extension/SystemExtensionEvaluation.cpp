@@ -52,9 +52,9 @@ std::optional<DomainError> activationError(const SystemExtensionApproval& approv
 
 std::string explain(int exitStatus) {
     switch (exitStatus) {
-        case 2: return "缺少安装网络扩展的权限（开发构建）";
+        case 2: return "缺少系统扩展权限（未签名构建）";
         case 3: return "请先安装「Qiv 浏览器」，再从安装位置打开";
-        case 4: return "应用目录中找不到网络扩展，请重新安装";
+        case 4: return "App 包内找不到网络扩展，请重新安装";
         case 5: return "网络扩展缺少标识，请重新安装";
         case 6: return "网络扩展标识重复，请重新安装";
         case 7: return "网络扩展类型无法识别，请重新安装";

@@ -28,7 +28,9 @@ QCoro::Task<std::optional<QDBusMessage>> reply(QDBusConnection bus, QDBusMessage
         if (message.type() == QDBusMessage::ReplyMessage) {
             shot.resolve(message);
         } else {
-            qCInfo(Log::vpn()).noquote() << "查询隧道服务状态失败：" << message.errorName() << message.errorMessage();
+            // A D-Bus error has a name and a message where other systems give a domain and a code.
+            qCCritical(Log::vpn()).noquote()
+                << QStringLiteral("查询系统扩展状态失败：%1 %2").arg(message.errorName(), message.errorMessage());
             shot.resolve(std::nullopt);
         }
         finished->deleteLater();

@@ -18,7 +18,7 @@ QCoro::Task<TunnelConfigHandoff::Prepared> TunnelConfigHandoff::prepare(TunnelCo
     }
     std::string sha = Digest::sha256Hex(bytes);
     if (!delivery_) {
-        qCCritical(Log::vpn()) << "配置服务下发不可用（没有配置服务名或为开发构建），改经 options 传连接配置";
+        qCCritical(Log::vpn()) << "配置服务下发不可用（没有配置服务名或 App 未签名），改经 options 传连接配置";
         co_return Prepared{TunnelConfigTransport::startOptionsCarrying(std::move(bytes)),
                            Route::startOptions(noServiceText), std::move(sha)};
     }

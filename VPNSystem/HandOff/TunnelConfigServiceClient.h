@@ -22,8 +22,9 @@ public:
     static constexpr Nanoseconds defaultTimeout = std::chrono::seconds(5);
     static constexpr std::array<TunnelConfigConnectionScope, 2> scopeOrder{TunnelConfigConnectionScope::Privileged,
                                                                            TunnelConfigConnectionScope::Plain};
-    // A development build has no identity of the packaged tunnel program to require.
-    static constexpr const char* unsignedText = "开发构建没有隧道程序的身份信息，不建立配置服务连接";
+    // A development build has no identity of the packaged tunnel program to
+    // require: an unsigned App, as the controller's start-up line calls it.
+    static constexpr const char* unsignedText = "App 未签名，不建立配置服务连接";
 
     // `serverRequirement` absent: a development build, which never connects.
     // `timeout` positive; any other falls back to the default.

@@ -299,7 +299,10 @@ void UserNotificationPoster::activate() {
     if (activated_) return;
     activated_ = state_->bus().connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
                                        SLOT(actionInvoked(QDBusMessage)));
-    if (!activated_) qCWarning(Log::app()) << "无法订阅通知的点击：" << state_->bus().lastError().message();
+    if (!activated_) {
+        qCWarning(Log::app()).noquote()
+            << QStringLiteral("无法订阅通知的点击：%1").arg(state_->bus().lastError().message());
+    }
 }
 
 QCoro::Task<void> UserNotificationPoster::post(VPNNotificationContent content) {

@@ -235,7 +235,8 @@ void ProviderManagerVPNController::writeSharedConfig(const TunnelProfile& profil
         throw DomainError::vpnConfigurationFailed("写入连接配置失败");
     }
     exitIPContext_ =
-        ExitIPContext{std::move(configId), profile.exitIPHost, profile.routing.routeType, profile.tunnel.ipv6Enabled};
+        ExitIPContext{std::move(configId), profile.exitIPHost, profile.routing.routeType, profile.tunnel.ipv6Enabled,
+                      profile.match.mode};
 }
 
 VPNStatus ProviderManagerVPNController::map(const TunnelStatus& status, Date now) {
@@ -367,6 +368,7 @@ QCoro::Task<std::optional<ActiveTunnelSummary>> ProviderManagerVPNController::ac
         summary.exitIPHost = context->exitIPHost;
         summary.routeType = context->routeType;
         summary.ipv6Tunneled = context->ipv6Tunneled;
+        summary.matchMode = context->matchMode;
     }
     co_return summary;
 }

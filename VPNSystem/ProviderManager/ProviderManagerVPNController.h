@@ -103,6 +103,7 @@ private:
         std::optional<std::string> exitIPHost;
         RouteType routeType = RouteType::Unknown;
         bool ipv6Tunneled = false;
+        TunnelMode matchMode = TunnelMode::Auto;
     };
 
     // Who follows the own configuration's status: told when a prepare caches

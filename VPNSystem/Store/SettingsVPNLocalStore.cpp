@@ -11,7 +11,7 @@ namespace {
 
 // The port reports nothing; a refused write is still worth a line in the log.
 void logRefused(const char* key) {
-    qCWarning(Log::storage()).noquote() << "无法保存 VPN 本地状态：" << key;
+    qCWarning(Log::storage()).noquote() << QStringLiteral("无法保存 VPN 本地状态：%1").arg(QString::fromUtf8(key));
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanatio
         {{Kind::Exited, 127}, Approval::notInstalled()},
         {{Kind::Exited, 1}, Approval::failed("系统扩展错误 1")},
         {{Kind::Exited, 14}, Approval::failed("系统扩展错误 14")},
-        {{Kind::Exited, 4}, Approval::failed("应用目录中找不到网络扩展，请重新安装")},
+        {{Kind::Exited, 4}, Approval::failed("App 包内找不到网络扩展，请重新安装")},
         {{Kind::Exited, 10}, Approval::failed("被系统策略禁止（可能由管理员的授权规则限制）")},
         {{Kind::Exited, 13}, Approval::failed("需要授权")},
         {{Kind::FailedToStart, 0}, Approval::failed("找不到 pkexec，无法安装网络扩展")},
@@ -138,7 +138,29 @@ TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanatio
         EXPECT_EQ(SystemExtensionControl::approval(c.exit), c.expected) << c.exit.status;
     }
     EXPECT_EQ(Evaluation::explain(-3), "系统扩展错误 -3");
-    EXPECT_EQ(Evaluation::explain(2), "缺少安装网络扩展的权限（开发构建）");
+    EXPECT_EQ(Evaluation::explain(2), "缺少系统扩展权限（未签名构建）");
+}
+
+// Every explanation the user may read, written out apart from the code.
+TEST(SystemExtensionEvaluation, EachInstallerFailureHasItsOwnExplanation) {
+    const std::pair<int, const char*> texts[] = {
+        {2, "缺少系统扩展权限（未签名构建）"},
+        {3, "请先安装「Qiv 浏览器」，再从安装位置打开"},
+        {4, "App 包内找不到网络扩展，请重新安装"},
+        {5, "网络扩展缺少标识，请重新安装"},
+        {6, "网络扩展标识重复，请重新安装"},
+        {7, "网络扩展类型无法识别，请重新安装"},
+        {8, "网络扩展文件已损坏，请重新安装"},
+        {9, "网络扩展校验失败，请重新安装"},
+        {10, "被系统策略禁止（可能由管理员的授权规则限制）"},
+        {11, "请求已取消"},
+        {12, "请求已取消"},
+        {13, "需要授权"},
+        {0, "系统扩展错误 0"},
+        {1, "系统扩展错误 1"},
+        {14, "系统扩展错误 14"},
+    };
+    for (const auto& [status, text] : texts) EXPECT_EQ(Evaluation::explain(status), text) << status;
 }
 
 TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {

@@ -1,3 +1,4 @@
+#include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "VPNSystem/tests/SystemTunnelFakes.h"
 
@@ -181,6 +182,65 @@ TEST(SystemTunnelStatus, TheSummaryCountsDownOnTheServerClockIntoTheNegative) {
     const auto summary = runTask(rig.controller->activeTunnelSummary());
     ASSERT_TRUE(summary);
     EXPECT_NEAR(summary->remainingSeconds, -60.5, 0.01);  // the probe took half a second too
+}
+
+// After a restart the controller holds no record of the tunnel that runs: the
+// tunnel program's word is all that is known of it, its owner among it, and a
+// tunnel of another account or of none is brought down.
+TEST(SystemTunnelStatus, ATunnelFromBeforeTheLaunchIsKnownByWhatTheProgramReports) {
+    using Runtime = TunnelRuntimeStatus;
+    const auto statusReply = [](Runtime runtime) {
+        return reply(TunnelMessageResponse{TunnelMessageResponse::Status{std::move(runtime)}});
+    };
+    struct Case {
+        const char* name;
+        Status status;
+        std::optional<ScriptedReply> answer;        // none: no message is sent
+        std::optional<std::string> reportedAccount;  // checked when a summary is expected
+        bool summarised;
+        bool broughtDown;  // by a reconcile for "u1"
+    };
+    ManualClock epoch;
+    const Date expires = epoch.now() + std::chrono::hours(2);
+    const std::vector<Case> cases{
+        {"the signed-in account's", Status::Connected,
+         statusReply({"xray", true, "n9", "东京", {}, "u1", expires}), "u1", true, false},
+        {"another account's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, "u2", expires}), "u2",
+         true, true},
+        {"nobody's", Status::Connected, statusReply({"xray", true, "n9", "东京", {}, {}, expires}), std::nullopt,
+         true, true},
+        {"no node named", Status::Connected, statusReply({"xray", false, {}, {}, {}, {}, {}}), {}, false, false},
+        {"a failure", Status::Connected, reply(TunnelMessageResponse::failure("隧道未运行")), {}, false, false},
+        {"no answer", Status::Connected, silence(), {}, false, false},
+        {"not connected", Status::Disconnected, std::nullopt, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.managers.install();
+        rig.session->idle = c.status;
+        if (c.answer) rig.session->replies = {*c.answer};
+        const Date asked = rig.clock.now();
+
+        const auto summary = runTask(rig.controller->activeTunnelSummary());
+        EXPECT_EQ(rig.session->messages.size(), c.answer ? 1u : 0u);
+        if (c.answer) EXPECT_EQ(rig.session->messages[0], TunnelMessage::Kind::Status);
+        ASSERT_EQ(summary.has_value(), c.summarised);
+        if (summary) {
+            EXPECT_EQ(summary->nodeId, "n9");
+            EXPECT_EQ(summary->accountId, c.reportedAccount);
+            EXPECT_EQ(summary->generation, 0);
+            // Nothing tells where its exit IP is looked up.
+            EXPECT_EQ(summary->exitIPTarget(), ExitIPTarget::hidden());
+            const double left = std::chrono::duration<double>(expires - asked).count();
+            EXPECT_NEAR(summary->remainingSeconds, left - 0.1, 0.01);  // the answer took a tenth of a second
+        }
+
+        rig.session->replies.clear();
+        if (c.answer) rig.session->replies = {*c.answer};
+        EXPECT_EQ(runTask(ReconcileTunnelAccountUseCase(*rig.controller)("u1")), c.broughtDown);
+        EXPECT_EQ(rig.session->stops.size(), c.broughtDown ? 1u : 0u);
+    }
 }
 
 TEST(SystemTunnelStatus, TheStreamStartsWithTheStatusNowThenFollowsTheConfigurationsTunnel) {

@@ -10,6 +10,7 @@
 
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/ExitIPTarget.h"
+#include "DomainKit/VPN/VPNStatusUseCases.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -141,12 +142,12 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     RecordedInteraction interaction;
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
 
-    // Stages in order: the permission (nothing installed yet), then the node.
-    ASSERT_EQ(kindsOf(interaction.stages),
-              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::NodeAssigned}));
+    // Stages in order: the permission (nothing installed yet), preparing again once it is granted, then the node.
+    ASSERT_EQ(kindsOf(interaction.stages), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
+                                                              Kind::Preparing, Kind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[1].userStep(), ConnectUserStep::PermissionPrompt);
     EXPECT_EQ(interaction.stages[2].userStep(), ConnectUserStep::SystemPermission);
-    EXPECT_EQ(interaction.stages[3].node()->nodeId, "jp-tyo-01");
+    EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
     EXPECT_EQ(profile.node.nodeId, "jp-tyo-01");
     EXPECT_EQ(profile.accountId, uid);
 
@@ -203,6 +204,41 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     ASSERT_TRUE(spinUntil([&] { return consuming.isReady(); }));
 }
 
+// The application went away with its tunnel up and starts again: its new
+// controller knows the tunnel only by what the tunnel program reports. The exit
+// IP is not looked up (nothing says where), the signed-in account keeps its
+// tunnel, and for another account it is brought down.
+TEST(ConnectRoadEndToEnd, ATunnelLeftByAnEarlierRunIsKnownByItsOwnerAndKeptOnlyForIt) {
+    QIV_RUN_IN_NETNS();
+    SystemTunnelRig rig;
+    const std::string uid = rig.signIn();
+    RecordedInteraction interaction;
+    const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
+    ASSERT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+
+    const auto restarted = rig.restartedController();
+    const auto summary = runTask(restarted->activeTunnelSummary());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->nodeId, profile.node.nodeId);
+    EXPECT_EQ(summary->accountId, uid);
+    EXPECT_GT(summary->remainingSeconds, 0);
+
+    const auto exitLookups = [&] {
+        std::size_t count = 0;
+        for (const auto& request : rig.backend->requests()) count += request.path == "/app/v1/tunnel/exit-ip";
+        return count;
+    };
+    const std::size_t lookupsBefore = exitLookups();
+    EXPECT_EQ(runTask(FetchExitIPUseCase(rig.stack->nodes(), *restarted)()), std::nullopt);
+    EXPECT_EQ(exitLookups(), lookupsBefore);
+
+    EXPECT_FALSE(runTask(ReconcileTunnelAccountUseCase(*restarted)(uid)));
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+
+    EXPECT_TRUE(runTask(ReconcileTunnelAccountUseCase(*restarted)(std::string("someone-else"))));
+    EXPECT_TRUE(spinUntil([&] { return tunnelDown(rig); }, std::chrono::seconds(15)));
+}
+
 // The first node's probe never passes: the use case asks again without it and
 // connects on the next one.
 TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
@@ -215,12 +251,13 @@ TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
     RecordedInteraction interaction;
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
-    ASSERT_EQ(kindsOf(interaction.stages), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
-                                                              Kind::NodeAssigned, Kind::Retrying, Kind::NodeAssigned}));
-    EXPECT_EQ(interaction.stages[3].node()->nodeId, "jp-tyo-01");
-    EXPECT_EQ(interaction.stages[4].attempt(), 1);
-    EXPECT_EQ(interaction.stages[4].maxAttempts(), ConnectVPNUseCase::maxRetries);
-    EXPECT_EQ(interaction.stages[5].node()->nodeId, "hk-hkg-01");
+    ASSERT_EQ(kindsOf(interaction.stages),
+              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::Preparing,
+                                 Kind::NodeAssigned, Kind::Retrying, Kind::NodeAssigned}));
+    EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
+    EXPECT_EQ(interaction.stages[5].attempt(), 1);
+    EXPECT_EQ(interaction.stages[5].maxAttempts(), ConnectVPNUseCase::maxRetries);
+    EXPECT_EQ(interaction.stages[6].node()->nodeId, "hk-hkg-01");
 
     const auto requests = profileRequests(rig);
     ASSERT_EQ(requests.size(), 2u);

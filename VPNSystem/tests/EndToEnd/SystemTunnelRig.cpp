@@ -134,17 +134,8 @@ SystemTunnelRig::SystemTunnelRig(Options options) : backend(clock, std::move(opt
     if (!requirement) throw std::runtime_error("no requirement for the tunnel program's path");
     delivery = std::make_shared<TunnelConfigServiceClient>(adapters->configConnector(), requirement, sleeper);
 
-    controller = std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
-        .extensions = extensions_,
-        .managers = *managers,
-        .delivery = delivery,
-        .pendingClear = pendingClear,
-        .embeddedVersion = programVersion,
-        .clock = clock,
-        .sleeper = sleeper,
-        .serverNow = stack->serverNow(),
-        .pollInterval = options.pollInterval,
-    });
+    pollInterval_ = options.pollInterval;
+    controller = restartedController();
     connect =
         std::make_unique<ConnectVPNUseCase>(stack->account(), stack->nodes(), *controller, prober_, stack->telemetry(),
                                             &stack->pinnedScopeCache(), options.totalTimeoutSeconds, sleeper, clock);
@@ -171,6 +162,20 @@ SystemTunnelRig::~SystemTunnelRig() {
     adapters.reset();
     if (stack) runTask(stack->stopBackgroundTasks());
     stack.reset();
+}
+
+std::unique_ptr<SystemTunnelController> SystemTunnelRig::restartedController() {
+    return std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
+        .extensions = extensions_,
+        .managers = *managers,
+        .delivery = delivery,
+        .pendingClear = pendingClear,
+        .embeddedVersion = programVersion,
+        .clock = clock,
+        .sleeper = sleeper,
+        .serverNow = stack->serverNow(),
+        .pollInterval = pollInterval_,
+    });
 }
 
 std::string SystemTunnelRig::signIn() {

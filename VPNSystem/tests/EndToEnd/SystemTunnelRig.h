@@ -61,6 +61,10 @@ public:
     SystemTunnelRig(const SystemTunnelRig&) = delete;
     SystemTunnelRig& operator=(const SystemTunnelRig&) = delete;
 
+    // A controller as the application builds it when it starts again: over
+    // the same tunnel program, knowing nothing of what runs there.
+    std::unique_ptr<SystemTunnelController> restartedController();
+
     // Signs this device in as the application's start does; the account's id.
     std::string signIn();
 
@@ -97,6 +101,7 @@ private:
     TaskRetryScheduler retries_{sleeper};
     ApprovedProgram extensions_;
     InMemoryKeyValueStore settings_;
+    Nanoseconds pollInterval_ = SystemTunnelController::defaultPollInterval;
 
 public:
     std::unique_ptr<DataStack> stack;
