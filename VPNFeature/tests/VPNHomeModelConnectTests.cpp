@@ -115,6 +115,7 @@ TEST_F(VPNModelConnect, RateLimitThirtyThenTen) {
 
 TEST_F(VPNModelConnect, ConnectsPostsAndRemembersTheScope) {
     build();
+    tunnel.summary = runningSummary("n1");
     Node node = nodeOf("n1", "CN", RouteType::InboundCN);
     node.provinceName = "广东";
     connectWith(tunnelProfile(node, TunnelProfile::RoutingMode::Global));
@@ -206,6 +207,7 @@ TEST_F(VPNModelConnect, GuardsLeaveEverythingAlone) {
 
 TEST_F(VPNModelConnect, UserDisconnectFromConnected) {
     build();
+    tunnel.summary = runningSummary("n1");
     (void)model->start();
     connectWith(tunnelProfile(nodeOf("n1")));
     tunnel.statuses.yield(VPNStatus::connected(clock.now() - 5s));

@@ -149,6 +149,14 @@ public:
     }
 };
 
+// What a running tunnel reports, with a place to look its exit IP up.
+inline ActiveTunnelSummary runningSummary(std::string nodeId) {
+    ActiveTunnelSummary summary;
+    summary.nodeId = std::move(nodeId);
+    summary.exitIPHost = "ip.example";
+    return summary;
+}
+
 inline Node nodeOf(std::string id, std::string country = "JP", RouteType route = RouteType::Outbound) {
     Node node;
     node.nodeId = std::move(id);
