@@ -11,9 +11,11 @@ HomeConnectInteraction::HomeConnectInteraction(VPNHomeModel& model, int attempt)
     spawn([model = &model, events = events_, attempt](CancelToken token) {
         return consume(model, events, attempt, std::move(token));
     }, &model);
+    modelGone_ = QObject::connect(&model, &QObject::destroyed, [events = events_] { events.cancel(); });
 }
 
 HomeConnectInteraction::~HomeConnectInteraction() {
+    QObject::disconnect(modelGone_);
     events_.finish();
 }
 

@@ -5,6 +5,8 @@
 #include "VPNFeature/Model/DecisionSlot.h"
 #include "VPNFeature/Model/VPNPrompt.h"
 
+#include <QtCore/QMetaObject>
+
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,9 @@ private:
 
     int attempt_;
     AsyncStream<Event> events_;
+    // While the interaction lives: the model's end drops what is buffered,
+    // also when the consumer never got to start.
+    QMetaObject::Connection modelGone_;
 };
 
 }  // namespace qiv

@@ -97,6 +97,7 @@ public:
     Nanoseconds catalogDelay{0};
     int catalogLoads = 0;
     std::optional<PinnedScope> pinned;
+    int pinFetches = 0;
     std::deque<ProfileAnswer> profiles;
     Nanoseconds profileDelay{0};
 
@@ -108,6 +109,7 @@ public:
         co_return copy;
     }
     QCoro::Task<std::optional<PinnedScope>> fetchPinnedScope(CancelToken) override {
+        ++pinFetches;
         std::optional<PinnedScope> copy = pinned;
         co_return copy;
     }
