@@ -66,20 +66,19 @@ void VPNHomeModel::mutate(Change change) {
 // ---- life cycle
 
 QCoro::Task<void> VPNHomeModel::start() {
-    const auto alive = lifetime_.watch();
     if (!started_) {
         started_ = true;
         startObserving();
     }
-    co_await reloadProfile();
-    if (!alive) co_return;
-    co_await reloadCatalog();
+    co_await refresh();
 }
 
 QCoro::Task<void> VPNHomeModel::refresh() {
     const auto alive = lifetime_.watch();
+    const auto generation = resetGeneration_.current();
     co_await reloadProfile();
-    if (!alive) co_return;
+    // A sign-out in between: the catalogue is the next account's to load.
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
     co_await reloadCatalog();
 }
 
