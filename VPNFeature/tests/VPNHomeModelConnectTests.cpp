@@ -242,6 +242,27 @@ TEST_F(VPNModelConnect, LateConnectAfterTheUserDisconnectedIsDropped) {
     EXPECT_EQ(state().failureCount, 0);
 }
 
+TEST_F(VPNModelConnect, ADisconnectEndingLateLeavesANewerAttemptAlone) {
+    build();
+    runTask(model->start());
+    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    settle();
+    tunnel.disconnectDelay = 5s;
+    auto disconnect = begin(model->disconnect("user"));
+    EXPECT_EQ(state().phase, Phase::disconnecting());
+    // The tunnel is down before the disconnect returns, and the user connects again.
+    tunnel.statuses.yield(VPNStatus::disconnected());
+    settle();
+    EXPECT_EQ(state().phase, Phase::idle());
+    nodes.profileDelay = 600s;
+    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
+    model->connect(false, "user");
+    advance(6s);
+    EXPECT_TRUE(*disconnect);
+    EXPECT_EQ(state().phase, Phase::preparing());
+    EXPECT_TRUE(model->hasConnectTask());
+}
+
 TEST_F(VPNModelConnect, SystemDisconnectWhileConnected) {
     build();
     (void)model->start();

@@ -55,9 +55,10 @@ public:
         co_await waitFor(clock_, permissionDialog, token);
         permission = true;
     }
+    Nanoseconds disconnectDelay{0};
     QCoro::Task<void> disconnect() override {
         calls.push_back("disconnect");
-        co_return;
+        co_await waitFor(clock_, disconnectDelay, {});
     }
     QCoro::Task<void> disconnectAndRemoveConfiguration() override {
         calls.push_back("disconnectAndRemoveConfiguration");
