@@ -59,8 +59,32 @@ void VPNHomeModel::mutate(Change change) {
     if (next == state_) return;
     // A change of phase is where a running speed test stops ("网络发生变化，
     // 测速已中断"); the model builds none yet.
+    const bool promptChanged = next.prompt != state_.prompt;
     state_ = std::move(next);
+    if (promptChanged && modalChannel_) {
+        const auto wish = modalWish();
+        if (wish != modalChannel_->value()) modalChannel_->send(wish);
+    }
     Q_EMIT changed();
+}
+
+std::optional<ShellModalClass> VPNHomeModel::modalWish() const {
+    if (!state_.prompt) return std::nullopt;
+    if (*state_.prompt == VPNPrompt::authorizationGuide() && presentsAuthorizationGuideInWindow) return std::nullopt;
+    return state_.prompt->modalClass();
+}
+
+void VPNHomeModel::attachWindowModalLayer(ShellWindowModalHost& host, std::function<QWidget*()> overlay) {
+    if (!modalChannel_) modalChannel_ = new ShellModalStateChannel(modalWish(), this);
+    host.registerSource(ShellWindowModalSource{
+        .id = QStringLiteral("vpn"),
+        .state = modalChannel_,
+        .view = std::move(overlay),
+        .dismiss = [this, alive = lifetime_.watch()] {
+            if (alive) dismissPromptByUser();
+        },
+    });
+    mutate([](State& s) { s.presentsPromptsInWindowLayer = true; });
 }
 
 // ---- life cycle

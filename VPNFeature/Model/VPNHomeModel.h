@@ -16,6 +16,8 @@
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
 #include "DomainKit/VPN/VPNNotificationContent.h"
 #include "DomainKit/VPN/VPNStatus.h"
+#include "ShellFeature/Modal/ShellModalStateChannel.h"
+#include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/State/ShellConnectionRouting.h"
 #include "VPNFeature/Model/DecisionSlot.h"
@@ -222,6 +224,13 @@ public:
     // idle, and, with `avoidsTyping`, the user done typing).
     void deferPrompt(VPNPrompt prompt, bool avoidsTyping);
 
+    // Registers the prompt layer with the shell's modal host as the source
+    // "vpn": it asks for the `Connection` class while a prompt is shown (none
+    // for the authorization guide while that is shown in its own in-window
+    // place), its view is `overlay`'s, and dismissing it is the user's
+    // dismissal. From then on prompts are shown in the window layer.
+    void attachWindowModalLayer(ShellWindowModalHost& host, std::function<QWidget*()> overlay);
+
     // ---- what the views and tests may read of the plain fields
     int attempt() const { return attempt_; }
     bool hasPendingDecision() const { return pendingDecision_ != nullptr; }
@@ -267,6 +276,7 @@ private:
     void recordRecent(const TunnelProfile& profile);
     void spawnDisconnect(std::string trigger);
     void requestAttentionFor(const VPNPrompt& prompt);
+    std::optional<ShellModalClass> modalWish() const;
     void recoverActiveTunnel();
     void fillRecoveredNode();
 
@@ -301,6 +311,8 @@ private:
     bool systemPermissionSeen_ = false;
     int attempt_ = 0;
     std::optional<double> lastToggleAt_;
+    // The prompt layer's wish, once attached to the shell's modal host.
+    ShellModalStateChannel* modalChannel_ = nullptr;
     // Raised by the sign-out reset; account work checks it after every await.
     Generation resetGeneration_;
     // Last member: ends first, so no coroutine touches a member being destroyed.

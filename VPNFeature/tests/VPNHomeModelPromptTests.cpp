@@ -278,3 +278,47 @@ TEST_F(VPNModelPrompts, TypingStopsBeforeTheLimit) {
 
 }  // namespace
 }  // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST_F(VPNModelPrompts, PromptLayerInTheShellsModalHost) {
+    build();
+    ShellWindowModalHost host;
+    int built = 0;
+    model->attachWindowModalLayer(host, [&]() -> QWidget* {
+        ++built;
+        return nullptr;
+    });
+    EXPECT_TRUE(host.isRegistered("vpn"));
+    EXPECT_TRUE(state().presentsPromptsInWindowLayer);
+    EXPECT_FALSE(host.isPresenting());
+    model->showIPProtection();
+    EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
+    (void)host.activeView();
+    EXPECT_EQ(built, 1);
+    // Dismissing the layer is the user's dismissal.
+    host.dismissActive();
+    EXPECT_EQ(state().prompt, std::nullopt);
+    EXPECT_FALSE(host.isPresenting());
+}
+
+TEST_F(VPNModelPrompts, GuideInItsOwnPlaceAsksForNoLayer) {
+    tunnel.permission = false;
+    build();
+    ShellWindowModalHost host;
+    model->presentsAuthorizationGuideInWindow = true;
+    model->attachWindowModalLayer(host, [] { return nullptr; });
+    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
+    model->connect(false, "user");
+    settle();
+    ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
+    EXPECT_FALSE(host.isPresenting());
+    model->presentsAuthorizationGuideInWindow = false;
+    model->answerPrompt(false);
+    model->showIPProtection();
+    EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
+}
+
+}  // namespace
+}  // namespace qiv::test
