@@ -218,11 +218,14 @@ void VPNHomeModel::resetForSignOut(bool clearSpeedtestHistory) {
     // The speed test's history is cleared here once the speed test exists.
     (void)clearSpeedtestHistory;
     if (auto* notifier = services_.notifier) {
-        spawn([notifier]() -> QCoro::Task<void> {
-            std::vector<std::string> identifiers;
-            for (auto id : VPNNotificationContent::Identifier::accountScoped) identifiers.emplace_back(id);
-            return notifier->removeDelivered(std::move(identifiers));
-        });
+        // Tied to the model: the notifier is only known to outlive the model.
+        spawn(
+            [notifier]() {
+                std::vector<std::string> identifiers;
+                for (auto id : VPNNotificationContent::Identifier::accountScoped) identifiers.emplace_back(id);
+                return notifier->removeDelivered(std::move(identifiers));
+            },
+            this);
     }
 }
 
@@ -838,8 +841,9 @@ void VPNHomeModel::pageVisibilityChanged(bool shown) {
 void VPNHomeModel::post(VPNNotificationContent content) {
     auto* notifier = services_.notifier;
     if (!notifier) return;
-    // Holds the notifier and the content, not the model.
-    spawn([notifier, content = std::move(content)]() { return notifier->post(content); });
+    // Holds the notifier and the content, not the model; tied to the model,
+    // which the notifier is only known to outlive.
+    spawn([notifier, content = std::move(content)]() { return notifier->post(content); }, this);
 }
 
 void VPNHomeModel::openIncognitoWindow() {
