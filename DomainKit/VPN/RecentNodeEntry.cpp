@@ -5,6 +5,16 @@
 
 namespace qiv {
 
+PinScope RecentNodeEntry::pinScope() const {
+    return fromWire<PinScope>(scope).value_or(PinScope::Unknown);
+}
+
+std::optional<PinTarget> RecentNodeEntry::pinTarget() const {
+    const PinScope kind = pinScope();
+    if (kind == PinScope::Unknown) return std::nullopt;
+    return PinTarget{kind, value};
+}
+
 void RecentNodeEntry::encode(JSONObjectWriter& writer) const {
     writer.field("scope", scope).field("value", value).field("countryCode", countryCode).field("title", title);
 }

@@ -18,12 +18,23 @@ public:
     // Shows it now, when notifications are allowed.
     virtual QCoro::Task<void> post(VPNNotificationContent content) = 0;
     // Shows it after `afterSeconds`; true when it was scheduled. A delay that
-    // is not above zero, or notifications not allowed, give false.
-    virtual QCoro::Task<bool> schedule(VPNNotificationContent content, double afterSeconds) = 0;
-    // Withdraws a scheduled notification that has not been shown yet.
-    virtual QCoro::Task<void> cancelScheduled(std::string identifier) = 0;
-    // Takes shown notifications away.
-    virtual QCoro::Task<void> removeDelivered(std::vector<std::string> identifiers) = 0;
+    // is not above zero, or notifications not allowed, give false. A notifier
+    // that cannot schedule keeps the default: false.
+    virtual QCoro::Task<bool> schedule(VPNNotificationContent content, double afterSeconds) {
+        (void)content;
+        (void)afterSeconds;
+        co_return false;
+    }
+    // Withdraws a scheduled notification that has not been shown yet; by default nothing.
+    virtual QCoro::Task<void> cancelScheduled(std::string identifier) {
+        (void)identifier;
+        co_return;
+    }
+    // Takes shown notifications away; by default nothing.
+    virtual QCoro::Task<void> removeDelivered(std::vector<std::string> identifiers) {
+        (void)identifiers;
+        co_return;
+    }
 };
 
 }  // namespace qiv

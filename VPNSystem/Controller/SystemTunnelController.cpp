@@ -1,5 +1,6 @@
 #include "VPNSystem/Controller/SystemTunnelController.h"
 
+#include "CoreKit/Log.h"
 #include "VPNSystem/Manager/TunnelManagerError.h"
 
 #include <QtCore/QUuid>
@@ -70,6 +71,10 @@ QCoro::Task<TunnelAuthorizationStatus> SystemTunnelController::authorizationStat
 
 AsyncStream<TunnelAuthorizationStatus> SystemTunnelController::authorizationUpdates() {
     return authorization_.authorizationUpdates();
+}
+
+void SystemTunnelController::openSystemExtensionSettings() {
+    qCInfo(Log::vpn()) << "本系统没有隧道程序的设置页：安装时的管理员授权即为批准";
 }
 
 QCoro::Task<std::shared_ptr<TunnelManagerHandle>> SystemTunnelController::existingManager() {

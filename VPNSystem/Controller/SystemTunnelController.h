@@ -8,7 +8,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
-#include "DomainKit/VPN/VPNController.h"
+#include "DomainKit/VPN/TunnelController.h"
 #include "TunnelSupport/Payload/TunnelConfigPayload.h"
 #include "VPNSystem/Authorization/TunnelAuthorization.h"
 #include "VPNSystem/Extension/EmbeddedSystemExtension.h"
@@ -42,7 +42,7 @@ namespace qiv {
 //
 // Collaborators must outlive the controller; the controller must outlive the
 // operations it runs (the application keeps one for the whole process).
-class SystemTunnelController final : public VPNController {
+class SystemTunnelController final : public TunnelController {
 public:
     static constexpr const char* localizedDescription = "Qiv 浏览器";
     static constexpr std::chrono::milliseconds defaultPollInterval{200};
@@ -78,9 +78,12 @@ public:
     QCoro::Task<VPNStatus> currentStatus() override;
     AsyncStream<VPNStatus> statusStream() override;
 
-    // What the VPN screens add: the grants of the system.
-    QCoro::Task<TunnelAuthorizationStatus> authorizationStatus();
-    AsyncStream<TunnelAuthorizationStatus> authorizationUpdates();
+    // TunnelController: what the VPN screens add, the grants of the system.
+    QCoro::Task<TunnelAuthorizationStatus> authorizationStatus() override;
+    AsyncStream<TunnelAuthorizationStatus> authorizationUpdates() override;
+    // The administrator's authorization of the installation is the approval
+    // here; there is no settings page to open, so this only logs.
+    void openSystemExtensionSettings() override;
 
     // The one translation of a platform failure into the domain's error.
     static DomainError mapError(std::exception_ptr failure);

@@ -1,0 +1,242 @@
+#pragma once
+
+// A VPNHomeModel over the real use cases, assembled from scripted ports on the
+// manual clock: a scripted tunnel (status stream, summary, last reason,
+// authorization), a scripted node repository (catalogue, tunnel profiles), a
+// recording notifier and the in-memory local store.
+
+#include "DomainKit/VPN/InMemoryVPNLocalStore.h"
+#include "DomainKit/VPN/TunnelController.h"
+#include "DomainKit/tests/VPNFakes.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv::test {
+
+using namespace std::chrono_literals;
+
+class ScriptedTunnel final : public TunnelController {
+public:
+    explicit ScriptedTunnel(ManualClock& clock) : clock_(clock) {}
+
+    bool permission = true;
+    Nanoseconds permissionDialog{0};
+    std::deque<std::optional<DomainError>> connectOutcomes;  // none: it connects
+    Nanoseconds connectDelay{0};
+    std::vector<std::string> connectedNodes;
+    std::optional<ActiveTunnelSummary> summary;
+    std::optional<TunnelDisconnectReason> lastReason;
+    std::vector<std::string> calls;
+    AsyncStream<VPNStatus> statuses;
+    AsyncStream<TunnelAuthorizationStatus> authorizations;
+    int statusSubscriptions = 0;
+    int authorizationSubscriptions = 0;
+
+    QCoro::Task<void> connect(TunnelProfile profile, CancelToken token) override {
+        connectedNodes.push_back(profile.node.nodeId);
+        co_await waitFor(clock_, connectDelay, token);
+        std::optional<DomainError> outcome;
+        if (!connectOutcomes.empty()) {
+            outcome = connectOutcomes.front();
+            connectOutcomes.pop_front();
+        }
+        if (outcome) throw *outcome;
+    }
+    QCoro::Task<bool> hasPermission() override { co_return permission; }
+    QCoro::Task<void> requestPermission(CancelToken token) override {
+        calls.push_back("requestPermission");
+        co_await waitFor(clock_, permissionDialog, token);
+        permission = true;
+    }
+    Nanoseconds disconnectDelay{0};
+    QCoro::Task<void> disconnect() override {
+        calls.push_back("disconnect");
+        co_await waitFor(clock_, disconnectDelay, {});
+    }
+    QCoro::Task<void> disconnectAndRemoveConfiguration() override {
+        calls.push_back("disconnectAndRemoveConfiguration");
+        co_return;
+    }
+    QCoro::Task<bool> updateActiveProfile(TunnelProfile, std::int64_t) override { co_return false; }
+    QCoro::Task<std::optional<ActiveTunnelSummary>> activeTunnelSummary() override {
+        std::optional<ActiveTunnelSummary> copy = summary;
+        co_return copy;
+    }
+    QCoro::Task<std::optional<TunnelDisconnectReason>> lastDisconnectReason() override {
+        std::optional<TunnelDisconnectReason> copy = lastReason;
+        co_return copy;
+    }
+    QCoro::Task<VPNStatus> currentStatus() override { co_return VPNStatus::connected(clock_.now()); }
+    AsyncStream<VPNStatus> statusStream() override {
+        ++statusSubscriptions;
+        return statuses;
+    }
+    QCoro::Task<TunnelAuthorizationStatus> authorizationStatus() override { co_return TunnelAuthorizationStatus{}; }
+    AsyncStream<TunnelAuthorizationStatus> authorizationUpdates() override {
+        ++authorizationSubscriptions;
+        return authorizations;
+    }
+    void openSystemExtensionSettings() override {}
+
+private:
+    ManualClock& clock_;
+};
+
+class ScriptedNodes final : public NodeRepository {
+public:
+    explicit ScriptedNodes(ManualClock& clock) : clock_(clock) {}
+
+    using ProfileAnswer = std::variant<TunnelProfile, std::exception_ptr>;
+    std::optional<NodeCatalog> catalog = NodeCatalog{};  // none: the load fails
+    Nanoseconds catalogDelay{0};
+    int catalogLoads = 0;
+    std::optional<PinnedScope> pinned;
+    int pinFetches = 0;
+    std::deque<ProfileAnswer> profiles;
+    Nanoseconds profileDelay{0};
+
+    QCoro::Task<NodeCatalog> fetchCatalog(CancelToken token) override {
+        ++catalogLoads;
+        co_await waitFor(clock_, catalogDelay, token);
+        if (!catalog) throw DomainError::network();
+        NodeCatalog copy = *catalog;
+        co_return copy;
+    }
+    QCoro::Task<std::optional<PinnedScope>> fetchPinnedScope(CancelToken) override {
+        ++pinFetches;
+        std::optional<PinnedScope> copy = pinned;
+        co_return copy;
+    }
+    QCoro::Task<PinNodeResult> pin(PinTarget, CancelToken) override { co_return PinNodeResult{}; }
+    QCoro::Task<void> unpin(CancelToken) override { co_return; }
+    QCoro::Task<NodeAreas> fetchAreas(std::string, CancelToken) override { co_return NodeAreas{}; }
+    QCoro::Task<ExitIP> fetchExitIP(ExitIPTarget, CancelToken) override {
+        ExitIP ip;
+        ip.ipMasked = "203.0.*.*";
+        co_return ip;
+    }
+    QCoro::Task<ProbeTargets> fetchProbeTargets(CancelToken) override {
+        co_return ProbeTargets{{{"n1", "198.51.100.1", 443}}, {}};
+    }
+    QCoro::Task<TunnelProfile> fetchTunnelProfile(TunnelRequest, std::string, CancelToken token) override {
+        co_await waitFor(clock_, profileDelay, token);
+        if (profiles.empty()) throw std::logic_error("no scripted tunnel profile");
+        ProfileAnswer answer = profiles.front();
+        profiles.pop_front();
+        if (auto* error = std::get_if<std::exception_ptr>(&answer)) std::rethrow_exception(*error);
+        co_return std::get<TunnelProfile>(answer);
+    }
+
+private:
+    ManualClock& clock_;
+};
+
+class RecordingNotifier final : public VPNNotifying {
+public:
+    std::vector<VPNNotificationContent> posted;
+    std::vector<std::vector<std::string>> removed;
+    QCoro::Task<void> post(VPNNotificationContent content) override {
+        posted.push_back(std::move(content));
+        co_return;
+    }
+    QCoro::Task<void> removeDelivered(std::vector<std::string> identifiers) override {
+        removed.push_back(std::move(identifiers));
+        co_return;
+    }
+};
+
+// What a running tunnel reports, with a place to look its exit IP up.
+inline ActiveTunnelSummary runningSummary(std::string nodeId) {
+    ActiveTunnelSummary summary;
+    summary.nodeId = std::move(nodeId);
+    summary.exitIPHost = "ip.example";
+    return summary;
+}
+
+inline Node nodeOf(std::string id, std::string country = "JP", RouteType route = RouteType::Outbound) {
+    Node node;
+    node.nodeId = std::move(id);
+    node.name = "东京 01";
+    node.countryCode = std::move(country);
+    node.city = "东京";
+    node.routeType = route;
+    return node;
+}
+
+inline TunnelProfile tunnelProfile(Node node, TunnelProfile::RoutingMode mode = TunnelProfile::RoutingMode::Rule,
+                                   TunnelMode match = TunnelMode::Auto) {
+    TunnelProfile profile;
+    profile.node = std::move(node);
+    profile.routing.mode = mode;
+    profile.match.mode = match;
+    return profile;
+}
+
+inline QCoro::Task<void> runToEnd(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    *done = true;
+}
+
+// Starts a task now and leaves it running; the flag turns true when it ends.
+inline std::shared_ptr<bool> begin(QCoro::Task<void> task) {
+    auto done = std::make_shared<bool>(false);
+    (void)runToEnd(std::move(task), done);
+    return done;
+}
+
+// Lets the event loop run until nothing is left for this turn.
+inline void settle() {
+    spinUntil([] { return false; }, std::chrono::milliseconds(5));
+}
+
+struct VPNModelFixture : ::testing::Test {
+    ManualClock clock;
+    FakeAccountRepository account{clock};
+    ScriptedNodes nodes{clock};
+    FakeTelemetry telemetry;
+    FakeProber prober;
+    ScriptedTunnel tunnel{clock};
+    InMemoryVPNLocalStore store{{}, std::nullopt};
+    RecordingNotifier notifier;
+    bool withNotifier = true;
+    std::unique_ptr<VPNHomeModel> model;
+    int attention = 0;
+    int windowAttention = 0;
+
+    VPNHomeModel& build() {
+        auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
+                                              withNotifier ? &notifier : nullptr, nullptr, clock, &clock);
+        model = std::make_unique<VPNHomeModel>(std::move(services));
+        model->uptime = [this] { return secondsFromDuration(clock.uptime()); };
+        model->typingDeferralClock = [this] { return secondsFromDuration(clock.uptime()); };
+        model->typingRecheckSleep = [this](double seconds, CancelToken token) {
+            return clock.sleep(durationFromSeconds(seconds), std::move(token));
+        };
+        model->requestAttention = [this] { ++attention; };
+        model->requestWindowAttention = [this] { ++windowAttention; };
+        return *model;
+    }
+
+    // Moves the clock in small steps with the event loop running between them.
+    void advance(Nanoseconds by, Nanoseconds step = 100ms) {
+        settle();
+        for (Nanoseconds passed{0}; passed < by; passed += step) {
+            clock.advance(step);
+            settle();
+        }
+    }
+
+    const VPNHomeModel::State& state() const { return model->state(); }
+};
+
+}  // namespace qiv::test
