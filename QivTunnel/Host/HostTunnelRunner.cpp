@@ -15,6 +15,7 @@
 #include "QivTunnel/Host/TunDevice.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+#include "VPNKit/Health/LogindSleepSource.h"
 #include "VPNKit/Health/NetlinkPathChangeSource.h"
 #include "VPNKit/Health/TunnelExpiryPolicy.h"
 #include "VPNKit/Health/TunnelHealthVerdict.h"
@@ -96,6 +97,7 @@ struct HostTunnelRunner::Running {
     OneShot<std::optional<TunnelProbeOutcome>> probeWait{std::nullopt};
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
+    std::unique_ptr<LogindSleepSource> sleepSource;
     std::optional<Date> startedAt;
 };
 
@@ -335,6 +337,19 @@ void HostTunnelRunner::startHealthMonitor() {
     });
     run.pathSource->start();
     run.monitor->pathDidChange(currentPath(link));
+    // Counts from before a sleep say nothing about the network after it.
+    run.sleepSource = std::make_unique<LogindSleepSource>(
+        [monitor](LogindSleepSource::Event event) {
+            auto m = monitor.lock();
+            if (!m) return;
+            if (event == LogindSleepSource::Event::Sleep) {
+                m->sleep();
+            } else {
+                m->wake();
+            }
+        },
+        options_.sleepBusAddress);
+    run.sleepSource->start();
 }
 
 void HostTunnelRunner::coreExited(const QString& reason) {
@@ -357,6 +372,7 @@ void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
     if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
     if (run->monitor) run->monitor->stop();
     run->pathSource.reset();
+    run->sleepSource.reset();
     // DNS first: nothing may be left pointing at servers only the tunnel reaches.
     std::vector<std::string> left;
     if (run->journal.resolverFile) {

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+
 namespace qiv {
 
 class CoreProcess;
+class LogindSleepSource;
 class NetlinkPathChangeSource;
 class RootTunnelConfigStore;
 class TunDevice;
@@ -32,7 +35,9 @@ struct TunnelMessageResponse;
 // core starts as its own user on the TUN, the in-tunnel probe must pass, and
 // only then is DNS switched; the health monitor watches from there. Every
 // change is journalled first, and a teardown (on stop, on the core's exit, on
-// a verdict, on SIGTERM) gives DNS back first, then the rest.
+// a verdict, on SIGTERM) gives DNS back first, then the rest. While the
+// tunnel runs, the machine's sleep pauses the health monitor and a wake
+// starts its counts afresh.
 class HostTunnelRunner : public TunnelRunner {
     Q_OBJECT
 
@@ -46,6 +51,8 @@ public:
         std::string linkNamePattern = "qiv%d";
         // Whether systemd-resolved may be asked; off forces the file takeover.
         bool useResolved = true;
+        // The bus the login manager announces sleep and wake on; empty: the system bus.
+        QString sleepBusAddress;
     };
 
     // The owner's root store, which the configuration service writes into,

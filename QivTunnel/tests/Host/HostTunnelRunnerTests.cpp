@@ -19,7 +19,10 @@
 
 #include <thread>
 
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +103,7 @@ struct Fixture {
     fs::path state = NetnsTest::context().workDir / "state";
     std::unique_ptr<HostTunnelRunner> runner;
 
-    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core")) {
+    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core"), QString sleepBus = {}) {
         fs::create_directories(state);
         // As the service's unit makes it: root's alone.
         fs::permissions(state, fs::perms::owner_all);
@@ -108,6 +111,7 @@ struct Fixture {
         options.stateDir = state;
         options.corePath = std::move(corePath);
         options.coreUser = testCoreUser;
+        options.sleepBusAddress = std::move(sleepBus);
         runner = std::make_unique<HostTunnelRunner>(options, clock, scheduler);
     }
 
@@ -155,6 +159,43 @@ std::vector<FarEvent> leaks() {
     }
     return found;
 }
+
+// A bus of the test's own inside the namespace, where the login manager's
+// sleep signal can be sent from (the session bus may listen on an abstract
+// socket of another network namespace).
+class PrivateBus {
+public:
+    PrivateBus() {
+        const auto socket = NetnsTest::context().workDir / "bus";
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address",
+                                      QString::fromStdString("--address=unix:path=" + socket.string())});
+        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus(loginManager);
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+    // As the login manager: true before the machine sleeps, false once it woke.
+    bool prepareForSleep(bool sleeping) {
+        QDBusConnection manager = QDBusConnection::connectToBus(address_, loginManager);
+        if (!manager.isConnected()) return false;
+        manager.registerService("org.freedesktop.login1");
+        auto message =
+            QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        message.setArguments({sleeping});
+        return manager.send(message);
+    }
+
+private:
+    static constexpr const char* loginManager = "qiv-test-login-manager";
+    QProcess daemon_;
+    QString address_;
+};
 
 TEST(HostTunnelRunnerEndToEnd, ConnectsThroughTheCoreAndLeavesNothingBehind) {
     QIV_RUN_IN_NETNS();
@@ -365,6 +406,38 @@ TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart)
 
     runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
     EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    expectHostClean(f.state);
+}
+
+// The counts of the health check start afresh when the machine wakes: a
+// refusal before the sleep and one after it are not two in a row.
+TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
+    QIV_RUN_IN_NETNS();
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "no private bus";
+    Fixture f(toolPath("qiv-standin-core"), bus.address());
+    auto config = f.config("forward");
+    config.healthCheck = refusedHealthCheck();  // two refusals in a row end it
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    // One check; its refusal comes back within the wait.
+    const auto check = [&] {
+        f.scheduler.runPending();
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 500ms);
+    };
+
+    check();
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    ASSERT_TRUE(bus.prepareForSleep(true));
+    ASSERT_TRUE(bus.prepareForSleep(false));
+    spinUntil([] { return false; }, 300ms);  // the signals' way over the bus
+    check();
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected) << "the refusal before the sleep still counted";
+    check();
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected) << "two refusals after the wake";
     ASSERT_TRUE(f.runner->lastDisconnectError());
     EXPECT_EQ(f.runner->lastDisconnectError()->code,
               static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
