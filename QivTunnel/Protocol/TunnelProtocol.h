@@ -18,7 +18,8 @@ namespace qiv {
 //
 // Request:  {"id": n, "op": name, ...fields}
 // Reply:    {"id": n, "result": {...}}  or  {"id": n, "error": {"code": text, "message": text}}
-// Event:    {"event": "status", "identifier": text, "status": 0-5, "connectedDate"?: unix ms}
+// Event:    {"event": "status", "identifier": text, "status": 0-5, "connectedDate"?: unix ms,
+//            "startSequence"?: n, "error"?: disconnect error}
 // Refusal:  {"refused": {"code": text, "message": text}}, sent once before the
 //           program closes a connection it does not admit.
 namespace TunnelProtocol {
@@ -33,7 +34,7 @@ inline constexpr const char* save = "save";                                // co
 inline constexpr const char* remove = "remove";                            // identifier -> removed
 inline constexpr const char* start = "start";                              // identifier, options? -> startSequence
 inline constexpr const char* stop = "stop";                                // identifier?, startSequence? -> stopped
-inline constexpr const char* status = "status";                            // identifier -> status, connectedDate?
+inline constexpr const char* status = "status";  // identifier -> status, connectedDate?, startSequence?, error?
 inline constexpr const char* message = "message";                          // identifier, data -> reply?
 inline constexpr const char* lastDisconnectError = "lastDisconnectError";  // identifier -> error?
 inline constexpr const char* subscribe = "subscribe";                      // -> {} then status events

@@ -446,14 +446,18 @@ TunnelStatus TunnelService::statusOf(uid_t owner, const std::string& identifier)
     const auto start = runner_.currentStart();
     if (pending && (!start || start->startSequence != current_->sequence)) {
         // Accepted, waiting for its turn.
-        return {Status::Connecting, std::nullopt};
+        return {.status = Status::Connecting, .startSequence = current_->sequence};
     }
     if (runnerHolds(owner, identifier)) {
         const Status status = runner_.status();
         // The runner keeps its last start after the tunnel is down; a
         // configuration removed since is gone, not disconnected.
         if (!active(status) && !configurations_.find(owner, identifier)) return {Status::Invalid, std::nullopt};
-        return {status, status == Status::Connected ? runner_.connectedDate() : std::nullopt};
+        // A start that ended says why at once, so its owner need not wait to ask.
+        return {.status = status,
+                .connectedDate = status == Status::Connected ? runner_.connectedDate() : std::nullopt,
+                .startSequence = start->startSequence,
+                .disconnectError = active(status) ? std::nullopt : runner_.lastDisconnectError()};
     }
     return {configurations_.find(owner, identifier) ? Status::Disconnected : Status::Invalid, std::nullopt};
 }

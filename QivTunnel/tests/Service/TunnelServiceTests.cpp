@@ -297,6 +297,33 @@ TEST_F(TunnelServiceTest, TheLastDisconnectErrorIsKeptPerConfiguration) {
                      .contains(QStringLiteral("error")));
 }
 
+// Every status names the start it belongs to, from its acceptance on, and a
+// start's end carries its reason on the stream: the application tells its own
+// start's end from a status left from before it, and needs not ask why.
+TEST_F(TunnelServiceTest, AStartsStatusesNameItAndItsEndCarriesTheReason) {
+    auto client = h.connect();
+    const std::string identifier = ServiceHarness::saveConfiguration(*client);
+    client->result(Op::subscribe);
+    const std::int64_t sequence = start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    const TunnelSystemError error{"com.veltrasso.PacketTunnel", 11, "节点无法访问", nullptr};
+    h.runner.goDown(error);
+    ASSERT_TRUE(test::spinUntil([&] {
+        client->pump();
+        return !client->events.empty() && statuses(*client).back() == statusNumber(Status::Disconnected);
+    }));
+
+    for (const auto& event : client->events) {
+        EXPECT_EQ(event.value(QStringLiteral("startSequence")).toInteger(), sequence);
+        const bool down = event.value(QStringLiteral("status")).toInteger() == statusNumber(Status::Disconnected);
+        EXPECT_EQ(event.contains(QStringLiteral("error")), down) << "only the end carries a reason";
+    }
+    EXPECT_EQ(TunnelProtocol::decodeError(client->events.back().value(QStringLiteral("error")).toMap()), error);
+    const QCborMap now = status(*client, identifier);
+    EXPECT_EQ(now.value(QStringLiteral("startSequence")).toInteger(), sequence);
+    EXPECT_EQ(TunnelProtocol::decodeError(now.value(QStringLiteral("error")).toMap()), error);
+}
+
 TEST_F(TunnelServiceTest, BadRequestsGetErrorsAndBadFramesCloseOnlyTheirConnection) {
     auto good = h.connect();
     EXPECT_EQ(good->errorCode("fly"), QStringLiteral("invalidRequest"));

@@ -234,6 +234,31 @@ TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
     runTask(rig.guard->confirm(), 30s);
 }
 
+// The program ends the first node's start within milliseconds (its probe
+// aims at IPv6, which the tunnel has none of): the application hears of it
+// with the status that ends the start, so the failover costs what the
+// refusal costs, not the start grace of five seconds.
+TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheStartGrace) {
+    QIV_RUN_IN_NETNS();
+    auto options = SystemTunnelRig::Options{};
+    options.backend.tunnelProbeByNode["jp-tyo-01"] = {{"http://[2001:db8:f::9]/no-ipv6"}, 1000};
+    SystemTunnelRig rig(options);
+    rig.signIn();
+    runTask(rig.controller->requestPermission());
+
+    const auto began = std::chrono::steady_clock::now();
+    RecordedInteraction interaction;
+    const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
+    const double took = secondsSince(began);
+
+    EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
+    EXPECT_EQ(kindsOf(interaction.stages).back(), Kind::NodeAssigned);
+    EXPECT_LT(took, 2.5) << "the start grace was waited out";
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+    runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
+    runTask(rig.guard->confirm(), 30s);
+}
+
 // The probe's server takes the connection's packets and never answers: the
 // attempt ends with the budget, the tunnel is stopped, and meanwhile nothing
 // the test sent went beside the tunnel.
