@@ -14,6 +14,7 @@
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Health/LogindSleepSource.h"
 #include "VPNKit/Health/NetlinkPathChangeSource.h"
@@ -95,6 +96,8 @@ struct HostTunnelRunner::Running {
     // The start's wait for its probe; a teardown ends it at once rather than
     // after the probe's own time limit, which can be many seconds.
     OneShot<std::optional<TunnelProbeOutcome>> probeWait{std::nullopt};
+    // The start's pause before it probes a rejecting node again.
+    CancelSource retryWait;
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
     std::unique_ptr<LogindSleepSource> sleepSource;
@@ -125,11 +128,12 @@ void HostTunnelRunner::useStoresOf(uid_t owner) {
     storesOwner_ = owner;
 }
 
-HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler,
-                                   QObject* parent)
+HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, Sleeper& sleeper,
+                                   TunnelHealthScheduling& scheduler, QObject* parent)
     : TunnelRunner(parent),
       options_(std::move(options)),
       clock_(clock),
+      sleeper_(sleeper),
       scheduler_(scheduler),
       journalStore_(options_.stateDir) {}
 
@@ -157,6 +161,7 @@ void HostTunnelRunner::setStatus(TunnelConnectionStatus status) {
 }
 
 QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
+    const auto alive = lifetime_.watch();
     if (running_) teardown(std::nullopt);
     const std::uint64_t generation = ++generation_;
     currentStart_ = request;
@@ -229,21 +234,18 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
         qCInfo(Log::tunnel()).noquote() << "代理核心已启动于" << QString::fromStdString(run.tun->name());
 
         run.engine = std::make_shared<TunBoundProbeEngine>(run.tun->name());
-        const auto engine = run.engine;
-        const auto stopping = run.stopping;
-        const auto parameters = run.config.probe;
-        const auto probeWait = run.probeWait;
-        QThreadPool::globalInstance()->start([engine, stopping, parameters, probeWait] {
-            try {
-                probeWait.resolve(TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); }));
-            } catch (...) {
-                probeWait.fail(std::current_exception());
-            }
-        });
-        const std::optional<TunnelProbeOutcome> outcome = co_await probeWait;
-        // Stopped or replaced while the probe ran: whoever did it tore down
-        // (and a late outcome of the abandoned probe is dropped).
-        if (generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
+        std::optional<TunnelProbeOutcome> outcome;
+        while (true) {
+            outcome = co_await probeOnce(run);
+            // Stopped or replaced while the probe ran: whoever did it tore down
+            // (and a late outcome of the abandoned probe is dropped).
+            if (!alive || generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
+            if (outcome->kind() != TunnelProbeOutcome::Kind::Rejected || !withinCredentialGrace(run.config)) break;
+            qCInfo(Log::tunnel()).noquote() << "隧道探测被节点拒绝，凭据可能尚未生效：稍后再试";
+            const auto paused = co_await sleeper_.sleepQuietly(TunnelConnectFlow::probeRetryInterval,
+                                                               running_->retryWait.token());
+            if (!alive || paused != SleepOutcome::Elapsed || generation != generation_ || !running_) co_return;
+        }
         if (!outcome->isPassed() && outcome->kind() != TunnelProbeOutcome::Kind::Unsupported) {
             const bool rejected = outcome->kind() == TunnelProbeOutcome::Kind::Rejected;
             fail(rejected ? Code::ConnectionInvalid : Code::NodeUnreachable,
@@ -264,6 +266,31 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
             teardown(failure.error);
         }
     }
+}
+
+QCoro::Task<std::optional<TunnelProbeOutcome>> HostTunnelRunner::probeOnce(Running& run) {
+    // A fresh wait per probe: a teardown cancels the one in progress.
+    run.probeWait = OneShot<std::optional<TunnelProbeOutcome>>{std::nullopt};
+    const auto engine = run.engine;
+    const auto stopping = run.stopping;
+    const auto parameters = run.config.probe;
+    const auto probeWait = run.probeWait;
+    QThreadPool::globalInstance()->start([engine, stopping, parameters, probeWait] {
+        try {
+            probeWait.resolve(TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); }));
+        } catch (...) {
+            probeWait.fail(std::current_exception());
+        }
+    });
+    co_return co_await probeWait;
+}
+
+bool HostTunnelRunner::withinCredentialGrace(const SharedTunnelConfig& config) const {
+    if (!config.credentialIssuedAt) return false;
+    return TunnelConnectFlow::credentialGraceDeadline(*config.credentialIssuedAt,
+                                                      std::chrono::seconds(config.probe.credentialGraceSec),
+                                                      clock_.now())
+        .has_value();
 }
 
 void HostTunnelRunner::switchDNS() {
@@ -367,7 +394,12 @@ void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
     // A start waiting for its probe goes on once this teardown has returned,
     // never from within it.
     QMetaObject::invokeMethod(
-        this, [probeWait = run->probeWait] { probeWait.cancel(); }, Qt::QueuedConnection);
+        this,
+        [probeWait = run->probeWait, retryWait = run->retryWait] {
+            probeWait.cancel();
+            retryWait.cancel();
+        },
+        Qt::QueuedConnection);
     const bool wasUp = status_ != TunnelConnectionStatus::Disconnected;
     if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
     if (run->monitor) run->monitor->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "QivTunnel/Host/HostJournal.h"
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Service/TunnelRunner.h"
@@ -24,7 +25,9 @@ class RootTunnelConfigStore;
 class TunDevice;
 class TunBoundProbeEngine;
 class TunnelDisconnectMarkerStore;
+class TunnelProbeOutcome;
 class TunnelStartConfigLoader;
+struct SharedTunnelConfig;
 struct TunnelMessage;
 struct TunnelMessageResponse;
 
@@ -32,7 +35,9 @@ struct TunnelMessageResponse;
 // for a start without options whose VPN configuration names a shared folder,
 // the owner's file there is read; see SharedConfigFolder), the policy checks
 // the core's part, the TUN link, rules and routes come up, the
-// core starts as its own user on the TUN, the in-tunnel probe must pass, and
+// core starts as its own user on the TUN, the in-tunnel probe must pass (one
+// the node rejects is tried again every 2 s while the credential is within
+// its grace: a fresh credential may not have reached the node yet), and
 // only then is DNS switched; the health monitor watches from there. Every
 // change is journalled first, and a teardown (on stop, on the core's exit, on
 // a verdict, on SIGTERM) gives DNS back first, then the rest. While the
@@ -60,9 +65,11 @@ public:
     static std::filesystem::path rootStoreDirectory(const std::filesystem::path& stateDir, uid_t owner);
     static std::filesystem::path markerDirectory(const std::filesystem::path& stateDir, uid_t owner);
 
-    // `clock` dates the connection and checks markers and expiry;
-    // `scheduler` runs the health monitor. Both must outlive the runner.
-    HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler, QObject* parent = nullptr);
+    // `clock` dates the connection and checks markers, expiry and the
+    // credential grace; `sleeper` paces a rejected probe's retries;
+    // `scheduler` runs the health monitor. All must outlive the runner.
+    HostTunnelRunner(Options options, const Clock& clock, Sleeper& sleeper, TunnelHealthScheduling& scheduler,
+                     QObject* parent = nullptr);
     ~HostTunnelRunner() override;
 
     QCoro::Task<void> start(TunnelStartRequest request) override;
@@ -92,6 +99,10 @@ private:
     void setStatus(TunnelConnectionStatus status);
     // Gives DNS back, stops the core, removes rules, routes and the link.
     void teardown(std::optional<TunnelSystemError> error);
+    // One in-tunnel probe on a pool thread; nothing when a teardown ended the wait.
+    QCoro::Task<std::optional<TunnelProbeOutcome>> probeOnce(Running& run);
+    // Whether a rejected probe may still be the node not knowing a fresh credential.
+    bool withinCredentialGrace(const SharedTunnelConfig& config) const;
     void switchDNS();
     void startHealthMonitor();
     void coreExited(const QString& reason);
@@ -99,6 +110,7 @@ private:
 
     Options options_;
     const Clock& clock_;
+    Sleeper& sleeper_;
     TunnelHealthScheduling& scheduler_;
     HostJournalStore journalStore_;
     std::unique_ptr<RootTunnelConfigStore> rootStore_;
@@ -112,6 +124,7 @@ private:
     std::optional<TunnelSystemError> lastError_;
     std::optional<TunnelStartRequest> currentStart_;
     std::optional<std::string> engineVersion_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -5,10 +5,12 @@
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Netns/HostTestSupport.h"
+#include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
@@ -97,7 +99,7 @@ TunnelStartRequest startRequest(const SharedTunnelConfig& config, Date now) {
 }
 
 struct Fixture {
-    // Dates only: markers and expiry are judged on it.
+    // Dates (markers, expiry, the credential grace) and the pause between retried probes.
     ManualClock clock{std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())};
     ManualScheduler scheduler;
     fs::path state = NetnsTest::context().workDir / "state";
@@ -112,7 +114,7 @@ struct Fixture {
         options.corePath = std::move(corePath);
         options.coreUser = testCoreUser;
         options.sleepBusAddress = std::move(sleepBus);
-        runner = std::make_unique<HostTunnelRunner>(options, clock, scheduler);
+        runner = std::make_unique<HostTunnelRunner>(options, clock, clock, scheduler);
     }
 
     void start(const std::string& mode) { runTask(runner->start(startRequest(config(mode), clock.now())), 30s); }
@@ -322,6 +324,74 @@ TEST(HostTunnelRunnerEndToEnd, ARefusedProbeIsAnInvalidConnection) {
     EXPECT_EQ(f.runner->lastDisconnectError()->code,
               static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
     expectHostClean(f.state);
+}
+
+// A fresh credential may not have reached the node yet: a rejected probe is
+// tried again every 2 s (on the injected sleeper) while the credential is
+// within its grace, and the start goes on once the node accepts it.
+TEST(HostTunnelRunnerEndToEnd, ARejectedProbeIsTriedAgainWithinTheCredentialGrace) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    auto config = f.config("forward");
+    config.probe.urls = {LateFarServer::url()};
+    config.probe.credentialGraceSec = 20;
+    config.credentialIssuedAt = f.clock.now();
+    LateFarServer server;
+
+    auto starting = f.runner->start(startRequest(config, f.clock.now()));
+    ASSERT_TRUE(spinUntil([&] { return f.clock.pendingSleepers() == 1 || starting.isReady(); }, 20s));
+    ASSERT_FALSE(starting.isReady()) << "the rejection within the grace ended the start";
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connecting);
+    ASSERT_TRUE(server.open());
+    f.clock.advance(TunnelConnectFlow::probeRetryInterval);
+    ASSERT_TRUE(spinUntil([&] { return starting.isReady(); }, 20s));
+
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    EXPECT_FALSE(f.runner->lastDisconnectError());
+    runTask(f.runner->stop());
+    expectHostClean(f.state);
+}
+
+// Once the grace has passed, or for a credential issued long ago (or a
+// document that does not say), a rejection ends the start as before.
+TEST(HostTunnelRunnerEndToEnd, ARejectedProbeEndsTheStartOnceTheGraceHasPassed) {
+    QIV_RUN_IN_NETNS();
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::seconds> issuedAgo;
+        std::int64_t graceSec;
+        int retries;
+    };
+    const std::vector<Case> cases = {
+        {"issued now, 5 s of grace: probes at 0, 2, 4 and 6 s", 0s, 5, 3},
+        {"issued an hour ago", 1h, 20, 0},
+        {"no issue time", std::nullopt, 20, 0},
+        {"no grace", 0s, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto config = f.config("forward");
+        config.probe.urls = {LateFarServer::url()};
+        config.probe.credentialGraceSec = c.graceSec;
+        if (c.issuedAgo) config.credentialIssuedAt = f.clock.now() - *c.issuedAgo;
+
+        auto starting = f.runner->start(startRequest(config, f.clock.now()));
+        int retries = 0;
+        while (true) {
+            ASSERT_TRUE(spinUntil([&] { return f.clock.pendingSleepers() == 1 || starting.isReady(); }, 20s));
+            if (starting.isReady()) break;
+            ++retries;
+            f.clock.advance(TunnelConnectFlow::probeRetryInterval);
+        }
+
+        EXPECT_EQ(retries, c.retries);
+        EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+        ASSERT_TRUE(f.runner->lastDisconnectError());
+        EXPECT_EQ(f.runner->lastDisconnectError()->code,
+                  static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+        expectHostClean(f.state);
+    }
 }
 
 // Refused (by the payload's checks, which run the core policy) before

@@ -12,6 +12,7 @@
 #include "DomainKit/VPN/ExitIPTarget.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "TestSupport/Netns/HostTestSupport.h"
+#include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
 
@@ -254,6 +255,40 @@ TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheSt
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
     EXPECT_EQ(kindsOf(interaction.stages).back(), Kind::NodeAssigned);
     EXPECT_LT(took, 2.5) << "the start grace was waited out";
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+    runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
+    runTask(rig.guard->confirm(), 30s);
+}
+
+// A fresh credential the node does not know yet: the program's own probe is
+// rejected, and tried again within the credential grace until the node
+// takes it, so the connect succeeds on this node rather than failing it.
+TEST(ConnectRoadEndToEnd, AFreshCredentialTheNodeRejectsAtFirstIsProbedAgainWithinItsGrace) {
+    QIV_RUN_IN_NETNS();
+    SystemTunnelRig rig;
+    const std::string uid = rig.signIn();
+    runTask(rig.controller->requestPermission());
+    TunnelProfile profile = runTask(rig.stack->nodes().fetchTunnelProfile(TunnelRequest::automatic(), uid));
+    profile = withProbe(profile, LateFarServer::url(), 1000);  // a grace of 20 s from its issue
+    LateFarServer server;
+
+    Background<Unit> attempt;
+    auto running = attempt.run(connectWith(*rig.controller, profile, 30s));
+    const auto refused = [] {
+        for (const auto& event : farEvents()) {
+            if (event.kind == "packet" && event.detail.find(" tcp " + std::to_string(LateFarServer::port)) !=
+                                              std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] { return refused() || attempt.done; }, 20s));
+    ASSERT_TRUE(server.open());
+    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, 30s));
+
+    EXPECT_FALSE(attempt.error) << attempt.error->detail();
+    EXPECT_FALSE(attempt.cancelled);
     EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
     runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
     runTask(rig.guard->confirm(), 30s);
