@@ -20,6 +20,7 @@
 #include "VPNKit/Health/NetlinkPathChangeSource.h"
 #include "VPNKit/Health/TunnelExpiryPolicy.h"
 #include "VPNKit/Health/TunnelHealthVerdict.h"
+#include "VPNKit/Health/TunnelHealthVerdictHandler.h"
 #include "VPNKit/Network/TunnelNetworkSettings.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
@@ -335,17 +336,7 @@ void HostTunnelRunner::startHealthMonitor() {
     auto onVerdict = [this, generation](TunnelHealthVerdict verdict) {
         QMetaObject::invokeMethod(this, [this, generation, verdict] {
             if (generation != generation_ || !running_) return;
-            try {
-                const auto marker = TunnelDisconnectMarker::make(markerKind(verdict), running_->config, clock_.now());
-                if (running_->fromSharedFolder && currentStart_) {
-                    sharedFolderOf(*currentStart_).saveMarker(marker);
-                } else {
-                    markerStore_->save(marker);
-                }
-            } catch (const std::exception& error) {
-                qCWarning(Log::tunnel()).noquote() << "无法保存断开标记：" << error.what();
-            }
-            teardown(TunnelHealthVerdicts::providerError(verdict));
+            handleVerdict(verdict);
         });
     };
     const auto config = run.config;
@@ -377,6 +368,27 @@ void HostTunnelRunner::startHealthMonitor() {
         },
         options_.sleepBusAddress);
     run.sleepSource->start();
+}
+
+void HostTunnelRunner::handleVerdict(TunnelHealthVerdict verdict) {
+    // The marker goes where the configuration came from: the owner's shared
+    // folder (checked afresh) or the owner's root store's folder.
+    TunnelHealthVerdictHandler::MarkerWriter writeMarker;
+    if (running_->fromSharedFolder && currentStart_) {
+        writeMarker = [start = *currentStart_](const TunnelDisconnectMarker& marker) {
+            sharedFolderOf(start).saveMarker(marker);
+        };
+    } else {
+        writeMarker = [store = markerStore_.get()](const TunnelDisconnectMarker& marker) { store->save(marker); };
+    }
+    // The notice rides on the program's event stream to the owner's
+    // application, which asks the user's permission and shows it.
+    const TunnelHealthNotifier notifier(true, [this](const std::string& identifier, const TunnelHealthNotice& notice) {
+        Q_EMIT healthNotice(identifier, notice);
+    });
+    const SharedTunnelConfig config = running_->config;
+    TunnelHealthVerdictHandler(std::move(writeMarker), notifier, [this] { return clock_.now(); })
+        .handle(verdict, config, [this](const TunnelSystemError& error) { teardown(error); });
 }
 
 void HostTunnelRunner::coreExited(const QString& reason) {

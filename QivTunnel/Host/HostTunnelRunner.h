@@ -105,6 +105,9 @@ private:
     bool withinCredentialGrace(const SharedTunnelConfig& config) const;
     void switchDNS();
     void startHealthMonitor();
+    // Through the verdict handler: the marker, the teardown with the
+    // verdict's error, then the notice for the owner.
+    void handleVerdict(TunnelHealthVerdict verdict);
     void coreExited(const QString& reason);
     TunnelMessageResponse answer(const TunnelMessage& message);
 

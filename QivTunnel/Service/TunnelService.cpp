@@ -103,6 +103,7 @@ TunnelService::TunnelService(Settings settings, TunnelRunner& runner, Clock& clo
     // application kept from before a restart never matches a newer start.
     lastSequence_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, unixMilliseconds(clock_.now()))) * 1000;
     connect(&runner_, &TunnelRunner::statusChanged, this, &TunnelService::onRunnerStatusChanged);
+    connect(&runner_, &TunnelRunner::healthNotice, this, &TunnelService::publishNotice);
 }
 
 TunnelService::~TunnelService() = default;
@@ -467,7 +468,18 @@ void TunnelService::publish(uid_t owner, const std::string& identifier) {
     for (const auto& [raw, connection] : connections_)
         anyone = anyone || (connection && connection->subscribed && connection->uid == owner);
     if (!anyone) return;
-    const QCborMap event = encoded({TunnelStatusEvent{identifier, statusOf(owner, identifier)}});
+    sendToSubscribers(owner, encoded({TunnelStatusEvent{identifier, statusOf(owner, identifier)}}));
+}
+
+void TunnelService::publishNotice(const std::string& identifier, const TunnelHealthNotice& notice) {
+    // The notice belongs to the owner of the tunnel it is about, and to nobody else.
+    const auto start = runner_.currentStart();
+    if (!start) return;
+    sendToSubscribers(start->owner,
+                      encoded({TunnelNoticeEvent{start->configurationId, identifier, notice.title, notice.body}}));
+}
+
+void TunnelService::sendToSubscribers(uid_t owner, const QCborMap& event) {
     // Copies: sending may close a stuck connection, which changes the map.
     std::vector<QPointer<Connection>> targets;
     for (const auto& [raw, connection] : connections_) {

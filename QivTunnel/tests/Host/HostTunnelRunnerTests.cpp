@@ -514,6 +514,37 @@ TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
     expectHostClean(f.state);
 }
 
+// A verdict goes through the verdict handler: the marker, the teardown with
+// the verdict's error, and one notice for the owner (the program's event
+// stream carries it to the application).
+TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictHandsOneNoticeToTheOwner) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    std::vector<std::pair<std::string, TunnelHealthNotice>> notices;
+    QObject::connect(f.runner.get(), &TunnelRunner::healthNotice,
+                     [&](const std::string& identifier, const TunnelHealthNotice& notice) {
+                         EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected) << "after the teardown";
+                         notices.emplace_back(identifier, notice);
+                     });
+    auto config = f.config("forward");
+    config.healthCheck = refusedHealthCheck();
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
+        f.scheduler.runPending();
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+    }
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    spinUntil([] { return false; }, 100ms);
+
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "com.veltrasso.tunnel.health.invalid");
+    EXPECT_EQ(notices[0].second, TunnelHealthVerdicts::notice(TunnelHealthVerdict::Invalid));
+    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(markerFolder(f.state))));
+    EXPECT_EQ(f.runner->lastDisconnectError()->description,
+              TunnelHealthVerdicts::disconnectMessage(TunnelHealthVerdict::Invalid));
+}
+
 // An unreachable node is not tried again for a while, judged on the injected
 // clock; afterwards the same configuration starts.
 TEST(HostTunnelRunnerEndToEnd, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
