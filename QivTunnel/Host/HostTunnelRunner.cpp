@@ -485,6 +485,7 @@ TunnelMessageResponse HostTunnelRunner::answer(const TunnelMessage& message) {
 }
 
 QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message) {
+    const auto alive = lifetime_.watch();
     std::optional<TunnelMessage> request;
     try {
         request = TunnelMessage::decode(std::span<const std::uint8_t>(message.data(), message.size()));
@@ -501,6 +502,7 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
         const TunnelProbeOutcome outcome = co_await runInBackground([engine, stopping, parameters] {
             return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
         });
+        if (!alive) co_return std::nullopt;
         co_return TunnelMessageResponse{TunnelMessageResponse::Probe{outcome}}.encoded();
     }
     if (request->kind == TunnelMessage::Kind::EngineVersion) {
@@ -508,8 +510,10 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
             const auto identity = CoreProcess::lookUpUser(options_.coreUser);
             const std::string program = options_.corePath.string();
             if (identity) {
-                engineVersion_ =
+                auto version =
                     co_await runInBackground([program, identity] { return CoreProcess::version(program, *identity); });
+                if (!alive) co_return std::nullopt;
+                engineVersion_ = std::move(version);
             }
         }
         if (!engineVersion_) co_return TunnelMessageResponse::failure("无法读取代理核心的版本").encoded();
