@@ -101,7 +101,6 @@ struct HostTunnelRunner::Running {
     CancelSource retryWait;
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
-    std::unique_ptr<LogindSleepSource> sleepSource;
     std::optional<Date> startedAt;
 };
 
@@ -136,7 +135,21 @@ HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, Sleeper&
       clock_(clock),
       sleeper_(sleeper),
       scheduler_(scheduler),
-      journalStore_(options_.stateDir) {}
+      journalStore_(options_.stateDir) {
+    // Counts from before a sleep say nothing about the network after it. One
+    // watch for the runner's life: reaching the bus is no part of a connect.
+    sleepSource_ = std::make_unique<LogindSleepSource>(
+        [this](LogindSleepSource::Event event) {
+            if (!running_ || !running_->monitor) return;
+            if (event == LogindSleepSource::Event::Sleep) {
+                running_->monitor->sleep();
+            } else {
+                running_->monitor->wake();
+            }
+        },
+        options_.sleepBusAddress);
+    sleepSource_->start();
+}
 
 HostTunnelRunner::~HostTunnelRunner() {
     shutdown();
@@ -355,19 +368,6 @@ void HostTunnelRunner::startHealthMonitor() {
     });
     run.pathSource->start();
     run.monitor->pathDidChange(currentPath(link));
-    // Counts from before a sleep say nothing about the network after it.
-    run.sleepSource = std::make_unique<LogindSleepSource>(
-        [monitor](LogindSleepSource::Event event) {
-            auto m = monitor.lock();
-            if (!m) return;
-            if (event == LogindSleepSource::Event::Sleep) {
-                m->sleep();
-            } else {
-                m->wake();
-            }
-        },
-        options_.sleepBusAddress);
-    run.sleepSource->start();
 }
 
 void HostTunnelRunner::handleVerdict(TunnelHealthVerdict verdict) {
@@ -416,7 +416,6 @@ void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
     if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
     if (run->monitor) run->monitor->stop();
     run->pathSource.reset();
-    run->sleepSource.reset();
     // DNS first: nothing may be left pointing at servers only the tunnel reaches.
     std::vector<std::string> left;
     if (run->journal.resolverFile) {

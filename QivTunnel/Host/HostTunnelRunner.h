@@ -121,6 +121,7 @@ private:
     std::unique_ptr<TunnelStartConfigLoader> loader_;
     std::optional<uid_t> storesOwner_;
     std::unique_ptr<Running> running_;
+    std::unique_ptr<LogindSleepSource> sleepSource_;
     std::uint64_t generation_ = 0;
     TunnelConnectionStatus status_ = TunnelConnectionStatus::Disconnected;
     std::optional<Date> connectedDate_;
