@@ -39,6 +39,9 @@ namespace {
 
 using Code = TunnelProviderError::Code;
 
+// How long the start's probe stands for the tunnel's state.
+constexpr Nanoseconds startProbeFreshness = std::chrono::seconds(1);
+
 struct StartFailure {
     TunnelSystemError error;
 };
@@ -99,6 +102,10 @@ struct HostTunnelRunner::Running {
     OneShot<std::optional<TunnelProbeOutcome>> probeWait{std::nullopt};
     // The start's pause before it probes a rejecting node again.
     CancelSource retryWait;
+    // The probe that let the tunnel up, and when (uptime): the application's
+    // own probe right after it gets its outcome rather than a second probe
+    // of the same path a few milliseconds later.
+    std::optional<std::pair<Nanoseconds, TunnelProbeOutcome>> startProbe;
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
     std::optional<Date> startedAt;
@@ -266,6 +273,7 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
                  rejected ? "隧道探测被节点拒绝" : "隧道探测未通过：节点无法访问");
         }
 
+        if (outcome->isPassed()) run.startProbe = std::pair{clock_.uptime(), *outcome};
         try {
             switchDNS();
         } catch (const std::exception& error) {
@@ -494,6 +502,11 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
     if (request->kind == TunnelMessage::Kind::Probe) {
         if (!running_ || status_ != TunnelConnectionStatus::Connected) {
             co_return TunnelMessageResponse::failure("隧道未运行").encoded();
+        }
+        // Only once, and only while it is fresh.
+        const auto startProbe = std::exchange(running_->startProbe, std::nullopt);
+        if (startProbe && clock_.uptime() - startProbe->first <= startProbeFreshness) {
+            co_return TunnelMessageResponse{TunnelMessageResponse::Probe{startProbe->second}}.encoded();
         }
         const auto engine = running_->engine;
         const auto stopping = running_->stopping;

@@ -482,6 +482,39 @@ TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart)
     expectHostClean(f.state);
 }
 
+// The application's probe right after the start is answered with the probe
+// that let the tunnel up, once and only while that is fresh; any other probe
+// request goes through the tunnel again.
+TEST(HostTunnelRunnerEndToEnd, TheProbeRightAfterTheStartIsAnsweredWithTheStartsOwn) {
+    QIV_RUN_IN_NETNS();
+    const auto probesServed = [] {
+        std::size_t count = 0;
+        for (const auto& event : NetnsTest::context().farEvents()) count += event.kind == "http" && event.detail == "/generate_204";
+        return count;
+    };
+    struct Case {
+        const char* name;
+        Nanoseconds after;
+        std::size_t newProbes;  // for the first of two requests
+    };
+    const std::vector<Case> cases = {{"at once", 0s, 0}, {"a second later", 1s, 0}, {"two seconds later", 2s, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.start("forward");
+        ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+        f.clock.advance(c.after);
+        const std::size_t before = probesServed();
+        for (std::size_t request = 0; request < 2; ++request) {
+            const auto reply = f.send(TunnelMessage::Kind::Probe);
+            ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Probe>(reply.value));
+            EXPECT_TRUE(std::get<TunnelMessageResponse::Probe>(reply.value).outcome.isPassed());
+            EXPECT_EQ(probesServed() - before, c.newProbes + request) << "request " << request;
+        }
+        runTask(f.runner->stop(), 10s);
+    }
+}
+
 // The counts of the health check start afresh when the machine wakes: a
 // refusal before the sleep and one after it are not two in a row.
 TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
