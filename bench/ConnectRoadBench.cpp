@@ -4,7 +4,10 @@
 // once beforehand, so the backend's round trip is not part of the time; the
 // probe's own round trip to the far namespace is. A second benchmark times
 // the whole connect use case (account, profile, tunnel) against the
-// development backend in this process.
+// development backend in this process; a third the same when the first node
+// assigned fails at once (its probe cannot leave the tunnel) and the use case
+// goes on to the second: what that costs over the second benchmark is the
+// price of one failed node.
 //
 // Needs root and network namespaces; elsewhere it says why and does nothing.
 // The outer run makes the namespace pair and runs this program again inside
@@ -30,13 +33,29 @@ using namespace qiv;
 using namespace qiv::test;
 using namespace std::chrono_literals;
 
-// The rig of every benchmark in this run, signed in and permitted once.
+// Which backend the rig talks to.
+enum class Nodes {
+    AllPass,
+    // The first node's probe aims at an IPv6 address, which the tunnel has
+    // none of: the program's own probe fails within milliseconds.
+    FirstFails,
+};
+
+SystemTunnelRig::Options rigOptions(Nodes nodes) {
+    SystemTunnelRig::Options options;
+    if (nodes == Nodes::FirstFails) {
+        options.backend.tunnelProbeByNode["jp-tyo-01"] = {{"http://[2001:db8:f::9]/no-ipv6"}, 1000};
+    }
+    return options;
+}
+
+// The rig of the benchmarks in this run, signed in and permitted once.
 struct Road {
     SystemTunnelRig rig;
     std::string uid;
     TunnelProfile profile;
 
-    Road() {
+    explicit Road(Nodes nodes) : rig(rigOptions(nodes)) {
         uid = rig.signIn();
         runTask(rig.controller->requestPermission());
         profile = runTask(rig.stack->nodes().fetchTunnelProfile(TunnelRequest::automatic(), uid));
@@ -51,9 +70,22 @@ struct Road {
     }
 };
 
-Road* road = nullptr;
+std::unique_ptr<Road> road;
+Nodes roadNodes = Nodes::AllPass;
+
+// The rig for these nodes; one tunnel program at a time, so another kind
+// replaces the rig (outside the timing).
+Road& roadFor(Nodes nodes) {
+    if (!road || roadNodes != nodes) {
+        road.reset();
+        road = std::make_unique<Road>(nodes);
+        roadNodes = nodes;
+    }
+    return *road;
+}
 
 void ControllerConnectToConfirmedProbe(benchmark::State& state) {
+    roadFor(Nodes::AllPass);
     for (auto _ : state) {
         runTask(road->rig.controller->connect(road->profile, 30s), 40s);
         state.PauseTiming();
@@ -68,6 +100,7 @@ BENCHMARK(ControllerConnectToConfirmedProbe)
     ->Unit(benchmark::kMillisecond);
 
 void UseCaseConnect(benchmark::State& state) {
+    roadFor(Nodes::AllPass);
     for (auto _ : state) {
         runTask((*road->rig.connect)("user", false, nullptr), 60s);
         state.PauseTiming();
@@ -77,17 +110,28 @@ void UseCaseConnect(benchmark::State& state) {
 }
 BENCHMARK(UseCaseConnect)->Iterations(5)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void UseCaseConnectPastAFailedNode(benchmark::State& state) {
+    roadFor(Nodes::FirstFails);
+    for (auto _ : state) {
+        const TunnelProfile profile = runTask((*road->rig.connect)("user", false, nullptr), 60s);
+        state.PauseTiming();
+        if (profile.node.nodeId == "jp-tyo-01") throw std::runtime_error("the failing node connected");
+        road->down();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(UseCaseConnectPastAFailedNode)->Iterations(5)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Inside the near namespace: the benchmarks.
 int runInside(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
-        auto owned = std::make_unique<Road>();
-        road = owned.get();
         benchmark::RunSpecifiedBenchmarks();
-        road = nullptr;
+        road.reset();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ConnectRoadBench: %s\n", error.what());
+        road.reset();
         return 1;
     }
     benchmark::Shutdown();

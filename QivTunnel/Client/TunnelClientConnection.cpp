@@ -138,6 +138,8 @@ void TunnelClientConnection::onMessage(const QCborMap& message) {
                 onReply(kind);
             } else if constexpr (std::is_same_v<Kind, TunnelStatusEvent>) {
                 Q_EMIT statusEventReceived(kind);
+            } else if constexpr (std::is_same_v<Kind, TunnelNoticeEvent>) {
+                Q_EMIT noticeEventReceived(kind);
             } else {
                 onRefusal(kind);
             }

@@ -54,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void statusEventReceived(const qiv::TunnelStatusEvent& event);
+    void noticeEventReceived(const qiv::TunnelNoticeEvent& event);
     void closed();
 
 private:

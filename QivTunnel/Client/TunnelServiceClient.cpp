@@ -40,6 +40,10 @@ QCoro::Task<TunnelClientConnection*> TunnelServiceClient::connection() {
                 client->connection_ = std::move(opened);
                 connect(client->connection_.get(), &TunnelClientConnection::statusEventReceived, client,
                         &TunnelServiceClient::onEvent);
+                connect(client->connection_.get(), &TunnelClientConnection::noticeEventReceived, client,
+                        [client](const TunnelNoticeEvent& event) {
+                            if (client->subscribed_) Q_EMIT client->noticeReceived(event);
+                        });
                 connect(client->connection_.get(), &TunnelClientConnection::closed, client,
                         &TunnelServiceClient::onClosed);
             }(this, settings_, lifetime_.watch());

@@ -67,6 +67,8 @@ public:
 
 Q_SIGNALS:
     void statusChanged(const qiv::TunnelStatusEvent& event);
+    // A notice of the caller's running tunnel, while subscribed.
+    void noticeReceived(const qiv::TunnelNoticeEvent& event);
     // The connection carrying the subscription broke; events may have been missed.
     void statusStreamInterrupted();
     // Subscribed again after an interruption: read the status afresh.

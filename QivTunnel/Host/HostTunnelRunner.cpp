@@ -15,10 +15,13 @@
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
+#include "VPNKit/Health/LogindSleepSource.h"
 #include "VPNKit/Health/NetlinkPathChangeSource.h"
 #include "VPNKit/Health/TunnelExpiryPolicy.h"
 #include "VPNKit/Health/TunnelHealthVerdict.h"
+#include "VPNKit/Health/TunnelHealthVerdictHandler.h"
 #include "VPNKit/Network/TunnelNetworkSettings.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
@@ -36,6 +39,9 @@ namespace qiv {
 namespace {
 
 using Code = TunnelProviderError::Code;
+
+// How long the start's probe stands for the tunnel's state.
+constexpr Nanoseconds startProbeFreshness = std::chrono::seconds(1);
 
 struct StartFailure {
     TunnelSystemError error;
@@ -95,6 +101,12 @@ struct HostTunnelRunner::Running {
     // The start's wait for its probe; a teardown ends it at once rather than
     // after the probe's own time limit, which can be many seconds.
     OneShot<std::optional<TunnelProbeOutcome>> probeWait{std::nullopt};
+    // The start's pause before it probes a rejecting node again.
+    CancelSource retryWait;
+    // The probe that let the tunnel up, and when (uptime): the application's
+    // own probe right after it gets its outcome rather than a second probe
+    // of the same path a few milliseconds later.
+    std::optional<std::pair<Nanoseconds, TunnelProbeOutcome>> startProbe;
     std::shared_ptr<TunnelHealthMonitor> monitor;
     std::unique_ptr<NetlinkPathChangeSource> pathSource;
     std::optional<Date> startedAt;
@@ -124,13 +136,28 @@ void HostTunnelRunner::useStoresOf(uid_t owner) {
     storesOwner_ = owner;
 }
 
-HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler,
-                                   QObject* parent)
+HostTunnelRunner::HostTunnelRunner(Options options, const Clock& clock, Sleeper& sleeper,
+                                   TunnelHealthScheduling& scheduler, QObject* parent)
     : TunnelRunner(parent),
       options_(std::move(options)),
       clock_(clock),
+      sleeper_(sleeper),
       scheduler_(scheduler),
-      journalStore_(options_.stateDir) {}
+      journalStore_(options_.stateDir) {
+    // Counts from before a sleep say nothing about the network after it. One
+    // watch for the runner's life: reaching the bus is no part of a connect.
+    sleepSource_ = std::make_unique<LogindSleepSource>(
+        [this](LogindSleepSource::Event event) {
+            if (!running_ || !running_->monitor) return;
+            if (event == LogindSleepSource::Event::Sleep) {
+                running_->monitor->sleep();
+            } else {
+                running_->monitor->wake();
+            }
+        },
+        options_.sleepBusAddress);
+    sleepSource_->start();
+}
 
 HostTunnelRunner::~HostTunnelRunner() {
     shutdown();
@@ -238,28 +265,25 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
         qCInfo(Log::tunnel()).noquote() << "代理核心已启动于" << QString::fromStdString(run.tun->name());
 
         run.engine = std::make_shared<TunBoundProbeEngine>(run.tun->name());
-        const auto engine = run.engine;
-        const auto stopping = run.stopping;
-        const auto parameters = run.config.probe;
-        const auto probeWait = run.probeWait;
-        QThreadPool::globalInstance()->start([engine, stopping, parameters, probeWait] {
-            try {
-                probeWait.resolve(TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); }));
-            } catch (...) {
-                probeWait.fail(std::current_exception());
-            }
-        });
-        const std::optional<TunnelProbeOutcome> outcome = co_await probeWait;
-        if (!alive) co_return;
-        // Stopped or replaced while the probe ran: whoever did it tore down
-        // (and a late outcome of the abandoned probe is dropped).
-        if (generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
+        std::optional<TunnelProbeOutcome> outcome;
+        while (true) {
+            outcome = co_await probeOnce(run);
+            // Stopped or replaced while the probe ran: whoever did it tore down
+            // (and a late outcome of the abandoned probe is dropped).
+            if (!alive || generation != generation_ || !running_ || running_->stopping->load() || !outcome) co_return;
+            if (outcome->kind() != TunnelProbeOutcome::Kind::Rejected || !withinCredentialGrace(run.config)) break;
+            qCInfo(Log::tunnel()).noquote() << "隧道探测被节点拒绝，凭据可能尚未生效：稍后再试";
+            const auto paused = co_await sleeper_.sleepQuietly(TunnelConnectFlow::probeRetryInterval,
+                                                               running_->retryWait.token());
+            if (!alive || paused != SleepOutcome::Elapsed || generation != generation_ || !running_) co_return;
+        }
         if (!outcome->isPassed() && outcome->kind() != TunnelProbeOutcome::Kind::Unsupported) {
             const bool rejected = outcome->kind() == TunnelProbeOutcome::Kind::Rejected;
             fail(rejected ? Code::ConnectionInvalid : Code::NodeUnreachable,
                  rejected ? "隧道探测被节点拒绝" : "隧道探测未通过：节点无法访问");
         }
 
+        if (outcome->isPassed()) run.startProbe = std::pair{clock_.uptime(), *outcome};
         try {
             switchDNS();
         } catch (const std::exception& error) {
@@ -274,6 +298,31 @@ QCoro::Task<void> HostTunnelRunner::start(TunnelStartRequest request) {
             teardown(failure.error);
         }
     }
+}
+
+QCoro::Task<std::optional<TunnelProbeOutcome>> HostTunnelRunner::probeOnce(Running& run) {
+    // A fresh wait per probe: a teardown cancels the one in progress.
+    run.probeWait = OneShot<std::optional<TunnelProbeOutcome>>{std::nullopt};
+    const auto engine = run.engine;
+    const auto stopping = run.stopping;
+    const auto parameters = run.config.probe;
+    const auto probeWait = run.probeWait;
+    QThreadPool::globalInstance()->start([engine, stopping, parameters, probeWait] {
+        try {
+            probeWait.resolve(TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); }));
+        } catch (...) {
+            probeWait.fail(std::current_exception());
+        }
+    });
+    co_return co_await probeWait;
+}
+
+bool HostTunnelRunner::withinCredentialGrace(const SharedTunnelConfig& config) const {
+    if (!config.credentialIssuedAt) return false;
+    return TunnelConnectFlow::credentialGraceDeadline(*config.credentialIssuedAt,
+                                                      std::chrono::seconds(config.probe.credentialGraceSec),
+                                                      clock_.now())
+        .has_value();
 }
 
 void HostTunnelRunner::switchDNS() {
@@ -318,17 +367,7 @@ void HostTunnelRunner::startHealthMonitor() {
     auto onVerdict = [this, generation](TunnelHealthVerdict verdict) {
         QMetaObject::invokeMethod(this, [this, generation, verdict] {
             if (generation != generation_ || !running_) return;
-            try {
-                const auto marker = TunnelDisconnectMarker::make(markerKind(verdict), running_->config, clock_.now());
-                if (running_->fromSharedFolder && currentStart_) {
-                    sharedFolderOf(*currentStart_).saveMarker(marker);
-                } else {
-                    markerStore_->save(marker);
-                }
-            } catch (const std::exception& error) {
-                qCWarning(Log::tunnel()).noquote() << "无法保存断开标记：" << error.what();
-            }
-            teardown(TunnelHealthVerdicts::providerError(verdict));
+            handleVerdict(verdict);
         });
     };
     const auto config = run.config;
@@ -349,6 +388,27 @@ void HostTunnelRunner::startHealthMonitor() {
     run.monitor->pathDidChange(currentPath(link));
 }
 
+void HostTunnelRunner::handleVerdict(TunnelHealthVerdict verdict) {
+    // The marker goes where the configuration came from: the owner's shared
+    // folder (checked afresh) or the owner's root store's folder.
+    TunnelHealthVerdictHandler::MarkerWriter writeMarker;
+    if (running_->fromSharedFolder && currentStart_) {
+        writeMarker = [start = *currentStart_](const TunnelDisconnectMarker& marker) {
+            sharedFolderOf(start).saveMarker(marker);
+        };
+    } else {
+        writeMarker = [store = markerStore_.get()](const TunnelDisconnectMarker& marker) { store->save(marker); };
+    }
+    // The notice rides on the program's event stream to the owner's
+    // application, which asks the user's permission and shows it.
+    const TunnelHealthNotifier notifier(true, [this](const std::string& identifier, const TunnelHealthNotice& notice) {
+        Q_EMIT healthNotice(identifier, notice);
+    });
+    const SharedTunnelConfig config = running_->config;
+    TunnelHealthVerdictHandler(std::move(writeMarker), notifier, [this] { return clock_.now(); })
+        .handle(verdict, config, [this](const TunnelSystemError& error) { teardown(error); });
+}
+
 void HostTunnelRunner::coreExited(const QString& reason) {
     if (!running_) return;
     qCWarning(Log::tunnel()).noquote() << reason;
@@ -364,7 +424,12 @@ void HostTunnelRunner::teardown(std::optional<TunnelSystemError> error) {
     // A start waiting for its probe goes on once this teardown has returned,
     // never from within it.
     QMetaObject::invokeMethod(
-        this, [probeWait = run->probeWait] { probeWait.cancel(); }, Qt::QueuedConnection);
+        this,
+        [probeWait = run->probeWait, retryWait = run->retryWait] {
+            probeWait.cancel();
+            retryWait.cancel();
+        },
+        Qt::QueuedConnection);
     const bool wasUp = status_ != TunnelConnectionStatus::Disconnected;
     if (wasUp) setStatus(TunnelConnectionStatus::Disconnecting);
     if (run->monitor) run->monitor->stop();
@@ -450,12 +515,18 @@ QCoro::Task<std::optional<Bytes>> HostTunnelRunner::handleMessage(Bytes message)
         if (!running_ || status_ != TunnelConnectionStatus::Connected) {
             co_return TunnelMessageResponse::failure("隧道未运行").encoded();
         }
+        // Only once, and only while it is fresh.
+        const auto startProbe = std::exchange(running_->startProbe, std::nullopt);
+        if (startProbe && clock_.uptime() - startProbe->first <= startProbeFreshness) {
+            co_return TunnelMessageResponse{TunnelMessageResponse::Probe{startProbe->second}}.encoded();
+        }
         const auto engine = running_->engine;
         const auto stopping = running_->stopping;
         const auto parameters = running_->config.probe;
         const TunnelProbeOutcome outcome = co_await runInBackground([engine, stopping, parameters] {
             return TunnelProbe::run(*engine, parameters, [stopping] { return stopping->load(); });
         });
+        if (!alive) co_return std::nullopt;
         co_return TunnelMessageResponse{TunnelMessageResponse::Probe{outcome}}.encoded();
     }
     if (request->kind == TunnelMessage::Kind::EngineVersion) {

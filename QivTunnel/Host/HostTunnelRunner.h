@@ -14,15 +14,20 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+
 namespace qiv {
 
 class CoreProcess;
+class LogindSleepSource;
 class NetlinkPathChangeSource;
 class RootTunnelConfigStore;
 class TunDevice;
 class TunBoundProbeEngine;
 class TunnelDisconnectMarkerStore;
+class TunnelProbeOutcome;
 class TunnelStartConfigLoader;
+struct SharedTunnelConfig;
 struct TunnelMessage;
 struct TunnelMessageResponse;
 
@@ -30,10 +35,14 @@ struct TunnelMessageResponse;
 // for a start without options whose VPN configuration names a shared folder,
 // the owner's file there is read; see SharedConfigFolder), the policy checks
 // the core's part, the TUN link, rules and routes come up, the
-// core starts as its own user on the TUN, the in-tunnel probe must pass, and
+// core starts as its own user on the TUN, the in-tunnel probe must pass (one
+// the node rejects is tried again every 2 s while the credential is within
+// its grace: a fresh credential may not have reached the node yet), and
 // only then is DNS switched; the health monitor watches from there. Every
 // change is journalled first, and a teardown (on stop, on the core's exit, on
-// a verdict, on SIGTERM) gives DNS back first, then the rest.
+// a verdict, on SIGTERM) gives DNS back first, then the rest. While the
+// tunnel runs, the machine's sleep pauses the health monitor and a wake
+// starts its counts afresh.
 class HostTunnelRunner : public TunnelRunner {
     Q_OBJECT
 
@@ -47,6 +56,8 @@ public:
         std::string linkNamePattern = "qiv%d";
         // Whether systemd-resolved may be asked; off forces the file takeover.
         bool useResolved = true;
+        // The bus the login manager announces sleep and wake on; empty: the system bus.
+        QString sleepBusAddress;
     };
 
     // The owner's root store, which the configuration service writes into,
@@ -54,9 +65,11 @@ public:
     static std::filesystem::path rootStoreDirectory(const std::filesystem::path& stateDir, uid_t owner);
     static std::filesystem::path markerDirectory(const std::filesystem::path& stateDir, uid_t owner);
 
-    // `clock` dates the connection and checks markers and expiry;
-    // `scheduler` runs the health monitor. Both must outlive the runner.
-    HostTunnelRunner(Options options, const Clock& clock, TunnelHealthScheduling& scheduler, QObject* parent = nullptr);
+    // `clock` dates the connection and checks markers, expiry and the
+    // credential grace; `sleeper` paces a rejected probe's retries;
+    // `scheduler` runs the health monitor. All must outlive the runner.
+    HostTunnelRunner(Options options, const Clock& clock, Sleeper& sleeper, TunnelHealthScheduling& scheduler,
+                     QObject* parent = nullptr);
     ~HostTunnelRunner() override;
 
     QCoro::Task<void> start(TunnelStartRequest request) override;
@@ -87,13 +100,21 @@ private:
     void setStatus(TunnelConnectionStatus status);
     // Gives DNS back, stops the core, removes rules, routes and the link.
     void teardown(std::optional<TunnelSystemError> error);
+    // One in-tunnel probe on a pool thread; nothing when a teardown ended the wait.
+    QCoro::Task<std::optional<TunnelProbeOutcome>> probeOnce(Running& run);
+    // Whether a rejected probe may still be the node not knowing a fresh credential.
+    bool withinCredentialGrace(const SharedTunnelConfig& config) const;
     void switchDNS();
     void startHealthMonitor();
+    // Through the verdict handler: the marker, the teardown with the
+    // verdict's error, then the notice for the owner.
+    void handleVerdict(TunnelHealthVerdict verdict);
     void coreExited(const QString& reason);
     TunnelMessageResponse answer(const TunnelMessage& message);
 
     Options options_;
     const Clock& clock_;
+    Sleeper& sleeper_;
     TunnelHealthScheduling& scheduler_;
     HostJournalStore journalStore_;
     std::unique_ptr<RootTunnelConfigStore> rootStore_;
@@ -101,6 +122,7 @@ private:
     std::unique_ptr<TunnelStartConfigLoader> loader_;
     std::optional<uid_t> storesOwner_;
     std::unique_ptr<Running> running_;
+    std::unique_ptr<LogindSleepSource> sleepSource_;
     std::uint64_t generation_ = 0;
     TunnelConnectionStatus status_ = TunnelConnectionStatus::Disconnected;
     std::optional<Date> connectedDate_;

@@ -9,16 +9,17 @@
 namespace qiv {
 namespace {
 
-// The clock and the health scheduler live as long as the runner that uses them.
+// The clock, the sleeper and the health scheduler live as long as the runner that uses them.
 struct RunnerClocks {
     SystemClock clock;
+    TimerSleeper sleeper;
     BootTimeTunnelHealthScheduler scheduler;
 };
 
 class ProgramHostTunnelRunner final : private RunnerClocks, public HostTunnelRunner {
 public:
     explicit ProgramHostTunnelRunner(HostTunnelRunner::Options options)
-        : HostTunnelRunner(std::move(options), RunnerClocks::clock, RunnerClocks::scheduler) {}
+        : HostTunnelRunner(std::move(options), RunnerClocks::clock, RunnerClocks::sleeper, RunnerClocks::scheduler) {}
 };
 
 }  // namespace

@@ -95,6 +95,10 @@ void TunnelProtocol::encodeStatus(QCborMap& into, const TunnelStatus& status) {
         into.insert(TunnelWire::key(Field::connectedDate),
                     static_cast<qint64>(unixMilliseconds(*status.connectedDate)));
     }
+    if (status.startSequence) {
+        into.insert(TunnelWire::key(Field::startSequence), static_cast<qint64>(*status.startSequence));
+    }
+    if (status.disconnectError) into.insert(TunnelWire::key(Field::error), encodeError(*status.disconnectError));
 }
 
 TunnelStatus TunnelProtocol::decodeStatus(const QCborMap& map) {
@@ -103,6 +107,11 @@ TunnelStatus TunnelProtocol::decodeStatus(const QCborMap& map) {
     if (auto connected = TunnelWire::optionalInteger(map, Field::connectedDate)) {
         status.connectedDate = dateFromUnixMilliseconds(*connected);
     }
+    if (auto sequence = TunnelWire::optionalInteger(map, Field::startSequence)) {
+        if (*sequence < 0) throw TunnelWireError(std::string(Field::startSequence) + " is negative");
+        status.startSequence = static_cast<std::uint64_t>(*sequence);
+    }
+    if (auto error = TunnelWire::optionalMap(map, Field::error)) status.disconnectError = decodeError(*error);
     return status;
 }
 

@@ -19,7 +19,9 @@ namespace qiv {
 //
 // Request:  {"id": n, "op": name, ...fields}
 // Reply:    {"id": n, "result": {...}}  or  {"id": n, "error": {"code": text, "message": text}}
-// Event:    {"event": "status", "identifier": text, "status": 0-5, "connectedDate"?: unix ms}
+// Event:    {"event": "status", "identifier": text, "status": 0-5, "connectedDate"?: unix ms,
+//            "startSequence"?: n, "error"?: disconnect error}
+//           {"event": "notice", "identifier": text, "notice": text, "title": text, "body": text}
 // Refusal:  {"refused": {"code": text, "message": text}}, sent once before the
 //           program closes a connection it does not admit.
 namespace TunnelProtocol {
@@ -34,7 +36,7 @@ inline constexpr const char* save = "save";                                // co
 inline constexpr const char* remove = "remove";                            // identifier -> removed
 inline constexpr const char* start = "start";                              // identifier, options? -> startSequence
 inline constexpr const char* stop = "stop";                                // identifier?, startSequence? -> stopped
-inline constexpr const char* status = "status";                            // identifier -> status, connectedDate?
+inline constexpr const char* status = "status";  // identifier -> status, connectedDate?, startSequence?, error?
 inline constexpr const char* message = "message";                          // identifier, data -> reply?
 inline constexpr const char* lastDisconnectError = "lastDisconnectError";  // identifier -> error?
 inline constexpr const char* subscribe = "subscribe";                      // -> {} then status events
@@ -70,6 +72,10 @@ inline constexpr const char* version = "version";
 inline constexpr const char* payload = "payload";
 inline constexpr const char* refusal = "refusal";
 inline constexpr const char* cleared = "cleared";
+// A notice for the user.
+inline constexpr const char* notice = "notice";
+inline constexpr const char* title = "title";
+inline constexpr const char* body = "body";
 // A disconnect error.
 inline constexpr const char* domain = "domain";
 inline constexpr const char* description = "description";
@@ -86,6 +92,7 @@ inline constexpr const char* disconnectOnSleep = "disconnectOnSleep";
 
 namespace Event {
 inline constexpr const char* status = "status";
+inline constexpr const char* notice = "notice";  // the running tunnel has something to tell its owner
 }  // namespace Event
 
 namespace ErrorCode {

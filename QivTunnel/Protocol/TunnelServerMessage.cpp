@@ -30,6 +30,14 @@ QCborMap encode(const TunnelStatusEvent& event) {
     return map;
 }
 
+QCborMap encode(const TunnelNoticeEvent& event) {
+    return {{TunnelWire::key(Field::event), QString::fromLatin1(TunnelProtocol::Event::notice)},
+            {TunnelWire::key(Field::identifier), TunnelWire::fromText(event.identifier)},
+            {TunnelWire::key(Field::notice), TunnelWire::fromText(event.notice)},
+            {TunnelWire::key(Field::title), TunnelWire::fromText(event.title)},
+            {TunnelWire::key(Field::body), TunnelWire::fromText(event.body)}};
+}
+
 QCborMap encode(const TunnelRefusal& refusal) {
     return {{TunnelWire::key(Field::refused), explanation(refusal.code, refusal.message)}};
 }
@@ -46,6 +54,11 @@ std::optional<TunnelServerMessage> TunnelServerMessage::fromCbor(const QCborMap&
                                                  TunnelWire::optionalText(*refused, Field::message).value_or("")}};
     }
     if (auto event = TunnelWire::optionalText(message, Field::event)) {
+        if (*event == TunnelProtocol::Event::notice) {
+            return TunnelServerMessage{TunnelNoticeEvent{
+                TunnelWire::text(message, Field::identifier), TunnelWire::text(message, Field::notice),
+                TunnelWire::text(message, Field::title), TunnelWire::text(message, Field::body)}};
+        }
         if (*event != TunnelProtocol::Event::status) return std::nullopt;
         return TunnelServerMessage{
             TunnelStatusEvent{TunnelWire::text(message, Field::identifier), TunnelProtocol::decodeStatus(message)}};

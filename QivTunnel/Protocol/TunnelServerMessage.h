@@ -36,6 +36,18 @@ struct TunnelStatusEvent {
     bool operator==(const TunnelStatusEvent&) const = default;
 };
 
+// Something the running tunnel of one of the user's configurations has to tell
+// the user (a health verdict's notice), sent to every subscribed connection
+// of that user; the application decides whether to show it.
+struct TunnelNoticeEvent {
+    std::string identifier;  // the configuration
+    std::string notice;      // the notice's own identifier, the same for a repeat
+    std::string title;
+    std::string body;
+
+    bool operator==(const TunnelNoticeEvent&) const = default;
+};
+
 // Why the program will not talk to this process; sent once before it closes
 // the connection.
 struct TunnelRefusal {
@@ -47,7 +59,7 @@ struct TunnelRefusal {
 
 // Everything the program sends on its sockets, each written and read once.
 struct TunnelServerMessage {
-    std::variant<TunnelReply, TunnelStatusEvent, TunnelRefusal> value;
+    std::variant<TunnelReply, TunnelStatusEvent, TunnelNoticeEvent, TunnelRefusal> value;
 
     bool operator==(const TunnelServerMessage&) const = default;
 

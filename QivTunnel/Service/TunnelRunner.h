@@ -2,6 +2,7 @@
 
 #include "CoreKit/Types.h"
 #include "TunnelSupport/Payload/TunnelConfigTransport.h"
+#include "VPNKit/Health/TunnelHealthVerdict.h"
 #include "VPNKit/Runtime/TunnelConnectionStatus.h"
 #include "VPNKit/Runtime/TunnelSystemError.h"
 
@@ -58,6 +59,9 @@ public:
 
 Q_SIGNALS:
     void statusChanged();
+    // Something for the owner of the current start to see (a health verdict's
+    // notice); `identifier` is the notice's own.
+    void healthNotice(const std::string& identifier, const qiv::TunnelHealthNotice& notice);
 };
 
 }  // namespace qiv

@@ -206,6 +206,7 @@ TunnelService::TunnelService(Settings settings, TunnelRunner& runner, Clock& clo
     // application kept from before a restart never matches a newer start.
     lastSequence_ = static_cast<std::uint64_t>(std::max<std::int64_t>(0, unixMilliseconds(clock_.now()))) * 1000;
     connect(&runner_, &TunnelRunner::statusChanged, this, &TunnelService::onRunnerStatusChanged);
+    connect(&runner_, &TunnelRunner::healthNotice, this, &TunnelService::publishNotice);
 }
 
 TunnelService::~TunnelService() = default;
@@ -542,14 +543,18 @@ TunnelStatus TunnelService::statusOf(uid_t owner, const std::string& identifier)
     const auto start = runner_.currentStart();
     if (pending && (!start || start->startSequence != current_->sequence)) {
         // Accepted, waiting for its turn.
-        return {Status::Connecting, std::nullopt};
+        return {.status = Status::Connecting, .startSequence = current_->sequence};
     }
     if (runnerHolds(owner, identifier)) {
         const Status status = runner_.status();
         // The runner keeps its last start after the tunnel is down; a
         // configuration removed since is gone, not disconnected.
         if (!active(status) && !configurations_.find(owner, identifier)) return {Status::Invalid, std::nullopt};
-        return {status, status == Status::Connected ? runner_.connectedDate() : std::nullopt};
+        // A start that ended says why at once, so its owner need not wait to ask.
+        return {.status = status,
+                .connectedDate = status == Status::Connected ? runner_.connectedDate() : std::nullopt,
+                .startSequence = start->startSequence,
+                .disconnectError = active(status) ? std::nullopt : runner_.lastDisconnectError()};
     }
     return {configurations_.find(owner, identifier) ? Status::Disconnected : Status::Invalid, std::nullopt};
 }
@@ -559,7 +564,18 @@ void TunnelService::publish(uid_t owner, const std::string& identifier) {
     for (const auto& [raw, connection] : connections_)
         anyone = anyone || (connection && connection->subscribed && connection->uid == owner);
     if (!anyone) return;
-    const QCborMap event = encoded({TunnelStatusEvent{identifier, statusOf(owner, identifier)}});
+    sendToSubscribers(owner, encoded({TunnelStatusEvent{identifier, statusOf(owner, identifier)}}));
+}
+
+void TunnelService::publishNotice(const std::string& identifier, const TunnelHealthNotice& notice) {
+    // The notice belongs to the owner of the tunnel it is about, and to nobody else.
+    const auto start = runner_.currentStart();
+    if (!start) return;
+    sendToSubscribers(start->owner,
+                      encoded({TunnelNoticeEvent{start->configurationId, identifier, notice.title, notice.body}}));
+}
+
+void TunnelService::sendToSubscribers(uid_t owner, const QCborMap& event) {
     // Copies: sending may close a stuck connection, which changes the map.
     std::vector<QPointer<Connection>> targets;
     for (const auto& [raw, connection] : connections_) {

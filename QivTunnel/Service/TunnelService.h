@@ -131,6 +131,9 @@ private:
     bool hostBusy() const;
     TunnelStatus statusOf(uid_t owner, const std::string& identifier) const;
     void publish(uid_t owner, const std::string& identifier);
+    void publishNotice(const std::string& identifier, const TunnelHealthNotice& notice);
+    // To every subscribed connection of the owner.
+    void sendToSubscribers(uid_t owner, const QCborMap& event);
     void onRunnerStatusChanged();
     UserStores& storesOf(uid_t owner);
 

@@ -129,6 +129,8 @@ SharedTunnelConfig SharedTunnelConfig::fromProfile(const TunnelProfile& profile,
     config.configId = std::move(configId);
     config.credentialFingerprint = fingerprintOf(profile.outbound.uuid);
     config.probe = effectiveProbe(profile);
+    // Moved to the local clock as the expiry was: the profile's own span before it.
+    if (profile.issuedAt != Date{}) config.credentialIssuedAt = localExpiresAt - (profile.expiresAt - profile.issuedAt);
     if (profile.healthCheck) config.healthCheck = TunnelHealthCheckParameters::resolve(*profile.healthCheck);
     return config;
 }
@@ -210,7 +212,8 @@ void SharedTunnelConfig::encode(JSONObjectWriter& writer) const {
         .field("configId", configId)
         .field("credentialFingerprint", credentialFingerprint)
         .field("probe", probeObject)
-        .field("healthCheck", healthObject);
+        .field("healthCheck", healthObject)
+        .field("credentialIssuedAt", credentialIssuedAt);
 }
 
 SharedTunnelConfig SharedTunnelConfig::decode(const JSONObjectReader& reader) {
@@ -239,6 +242,7 @@ SharedTunnelConfig SharedTunnelConfig::decode(const JSONObjectReader& reader) {
     }
     config.probe = decodeProbe(reader);
     config.healthCheck = decodeHealthCheck(reader);
+    config.credentialIssuedAt = reader.lenient<Date>("credentialIssuedAt");
     return config;
 }
 

@@ -47,6 +47,10 @@ struct SharedTunnelConfig {
     std::string credentialFingerprint;  // may be empty for legacy documents
     TunnelProbeParameters probe;
     std::optional<TunnelHealthCheckParameters> healthCheck;
+    // When the backend issued the credential, on the same local clock as
+    // `profileExpiresAt`: a probe the node rejects is tried again until the
+    // probe's credential grace after it has passed. Absent in earlier documents.
+    std::optional<Date> credentialIssuedAt;
 
     // From the profile the backend issued; `localExpiresAt` is its expiry
     // already moved to the local clock. Never fails.

@@ -144,6 +144,12 @@ Step TunnelConnectFlow::probeUnanswered(Status status, Nanoseconds elapsed) {
                          status, elapsed);
 }
 
+Step TunnelConnectFlow::startEnded() {
+    if (std::holds_alternative<ReadingFailureReason>(phase_) || isFinished()) return Step::wait();
+    phase_ = ReadingFailureReason{};
+    return Step::readFailureReason();
+}
+
 Step TunnelConnectFlow::failureReasonRead(DomainError error) {
     if (!std::holds_alternative<ReadingFailureReason>(phase_)) return Step::wait();
     return finish(Step::fail(std::move(error)));

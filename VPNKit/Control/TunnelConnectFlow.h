@@ -91,6 +91,9 @@ public:
     Step probeFinished(const TunnelProbeOutcome& outcome, Status status, Nanoseconds elapsed);
     Step probeUnanswered(Status status, Nanoseconds elapsed);
     Step failureReasonRead(DomainError error);
+    // The tunnel program reported this very start's tunnel down: not a status
+    // left from before the start, so there is no start grace to wait out.
+    Step startEnded();
     // Every step passes through here; cancellation wins over any decision.
     Step resolve(Step step, bool cancelled);
     Step cancel();

@@ -6,13 +6,18 @@ namespace qiv {
 
 TunnelHealthVerdictHandler::TunnelHealthVerdictHandler(TunnelDisconnectMarkerStore& markerStore,
                                                        TunnelHealthNotifier notifier, std::function<Date()> now)
-    : markerStore_(markerStore), notifier_(std::move(notifier)), now_(std::move(now)) {}
+    : TunnelHealthVerdictHandler([&markerStore](const TunnelDisconnectMarker& marker) { markerStore.save(marker); },
+                                 std::move(notifier), std::move(now)) {}
+
+TunnelHealthVerdictHandler::TunnelHealthVerdictHandler(MarkerWriter writeMarker, TunnelHealthNotifier notifier,
+                                                       std::function<Date()> now)
+    : writeMarker_(std::move(writeMarker)), notifier_(std::move(notifier)), now_(std::move(now)) {}
 
 void TunnelHealthVerdictHandler::handle(TunnelHealthVerdict verdict, const SharedTunnelConfig& runningConfig,
                                         const std::function<void(const TunnelSystemError&)>& cancelTunnel) const {
     const Date now = now_();
     try {
-        markerStore_.save(TunnelDisconnectMarker::make(markerKind(verdict), runningConfig, now));
+        writeMarker_(TunnelDisconnectMarker::make(markerKind(verdict), runningConfig, now));
     } catch (const std::exception& error) {
         qCCritical(Log::tunnel()).noquote() << QString::fromStdString(std::string("写入断开标记失败：") + error.what());
     }

@@ -16,14 +16,19 @@ struct SharedTunnelConfig;
 // logged and does not stop the rest.
 class TunnelHealthVerdictHandler {
 public:
+    // Where a marker goes when it is not a store's own file (the owner's
+    // shared folder, written with its own checks). Throws what it fails with.
+    using MarkerWriter = std::function<void(const TunnelDisconnectMarker&)>;
+
     TunnelHealthVerdictHandler(TunnelDisconnectMarkerStore& markerStore, TunnelHealthNotifier notifier,
                                std::function<Date()> now);
+    TunnelHealthVerdictHandler(MarkerWriter writeMarker, TunnelHealthNotifier notifier, std::function<Date()> now);
 
     void handle(TunnelHealthVerdict verdict, const SharedTunnelConfig& runningConfig,
                 const std::function<void(const TunnelSystemError&)>& cancelTunnel) const;
 
 private:
-    TunnelDisconnectMarkerStore& markerStore_;
+    MarkerWriter writeMarker_;
     TunnelHealthNotifier notifier_;
     std::function<Date()> now_;
 };

@@ -75,8 +75,22 @@ TEST(SharedTunnelConfig, BuiltFromAProfileFieldByField) {
     ASSERT_TRUE(config.healthCheck);
     EXPECT_EQ(config.healthCheck->intervalSec, 0) << "0 turns the check off and stays";
 
+    EXPECT_EQ(config.credentialIssuedAt, std::nullopt) << "the profile says nothing of its issue";
+
     profile.healthCheck.reset();
     EXPECT_FALSE(SharedTunnelConfig::fromProfile(profile, "{}", expires, created, "id-1").healthCheck);
+}
+
+// The issue time moves to the local clock as the expiry did: the same span before it.
+TEST(SharedTunnelConfig, TheCredentialsIssueTimeIsMovedLikeTheExpiry) {
+    TunnelProfile profile = samples::outboundProfile(TunnelProfile::RoutingMode::Rule);
+    profile.issuedAt = at("2029-12-31T23:00:00.250Z");
+    profile.expiresAt = at("2030-01-01T00:00:00.000Z");
+    const auto config = SharedTunnelConfig::fromProfile(profile, "{}", at("2024-05-01T12:00:00.000Z"),
+                                                        at("2024-05-01T10:00:00.000Z"), "id-1");
+    EXPECT_EQ(config.credentialIssuedAt, at("2024-05-01T11:00:00.250Z"));
+    EXPECT_EQ(json::parse(JSONCoding::encode(config, false))["credentialIssuedAt"], "2024-05-01T11:00:00.250Z");
+    EXPECT_EQ(decode(json::parse(JSONCoding::encode(config, false))), config);
 }
 
 TEST(SharedTunnelConfig, IdsAndFingerprints) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +196,57 @@ TEST(TunnelConnectFlow, ReportsOutOfTurnChangeNothing) {
     ASSERT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 4s), Step::succeed());
     EXPECT_EQ(flow.observe(S::Disconnected, 5s), Step::wait()) << "finished answers wait";
     EXPECT_EQ(flow.probeFinished(Outcome::failed(), S::Connected, 5s), Step::wait());
+}
+
+// The program's word that this start is over needs no start grace, from
+// whichever phase the machine waits in; once the reason is being read or the
+// machine is done it changes nothing.
+TEST(TunnelConnectFlow, AStartTheProgramEndedIsReadAtOnce) {
+    const auto fresh = [] { return Flow(); };
+    const auto moving = [] {
+        Flow flow;
+        EXPECT_EQ(flow.observe(S::Connecting, 0s), Step::wait());
+        return flow;
+    };
+    const auto retrying = [] {
+        Flow flow = probingFlow(std::nullopt, 12s);
+        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 1s), Step::wait());
+        return flow;
+    };
+    const auto awaitingStop = [] {
+        Flow flow = probingFlow();
+        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1s), Step::wait());
+        return flow;
+    };
+    const auto reading = [] {
+        Flow flow;
+        EXPECT_EQ(flow.startEnded(), Step::readFailureReason());
+        return flow;
+    };
+    const auto finished = [] {
+        Flow flow = probingFlow();
+        EXPECT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 1s), Step::succeed());
+        return flow;
+    };
+    struct Case {
+        const char* name;
+        std::function<Flow()> make;
+        Step step;
+        Flow::Phase phase;
+    };
+    const std::vector<Case> cases = {
+        {"before any progress", fresh, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {"after progress", moving, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {"waiting to probe again", retrying, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {"awaiting the stop", awaitingStop, Step::readFailureReason(), Flow::ReadingFailureReason{}},
+        {"reading the reason", reading, Step::wait(), Flow::ReadingFailureReason{}},
+        {"finished", finished, Step::wait(), Flow::Finished{}},
+    };
+    for (const auto& c : cases) {
+        Flow flow = c.make();
+        EXPECT_EQ(flow.startEnded(), c.step) << c.name;
+        EXPECT_EQ(flow.phase(), c.phase) << c.name;
+    }
 }
 
 TEST(TunnelConnectFlow, CancellationWins) {

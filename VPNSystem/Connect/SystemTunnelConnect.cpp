@@ -48,12 +48,16 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
     }
     throwUnlessCurrent(token, cancel);
 
+    // Followed from before the start, so none of this start's changes is missed.
+    auto updates = session->statusUpdates();
     std::uint64_t startSequence = 0;
     try {
         startSequence = co_await session->start(staged.options);
     } catch (const CancelledError&) {
+        updates.cancel();
         throw;
     } catch (...) {
+        updates.cancel();
         throw mapError(std::current_exception());
     }
 
@@ -83,6 +87,7 @@ QCoro::Task<void> SystemTunnelController::connect(TunnelProfile profile, Nanosec
                     return fields->generation != token;
                 },
             .cancel = cancel,
+            .updates = updates,
         },
         TunnelStartSupervision::Environment{collaborators_.clock, collaborators_.sleeper, collaborators_.serverNow,
                                             collaborators_.pollInterval});

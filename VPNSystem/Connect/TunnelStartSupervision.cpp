@@ -1,5 +1,6 @@
 #include "VPNSystem/Connect/TunnelStartSupervision.h"
 
+#include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Log.h"
 #include "DomainKit/VPN/TunnelProbeParameters.h"
 #include "VPNKit/Control/TunnelConnectFlow.h"
@@ -21,6 +22,32 @@ constexpr Nanoseconds leastWait = std::chrono::seconds(1);
 QString describe(const std::optional<TunnelProbeOutcome>& outcome) {
     return outcome ? QString::fromStdString(outcome->toJSON(false).dump()) : QStringLiteral("无应答");
 }
+
+bool isDown(TunnelConnectionStatus status) {
+    return status == TunnelConnectionStatus::Invalid || status == TunnelConnectionStatus::Disconnected;
+}
+
+// The newest status the session's stream gave, and the wait it ends early.
+struct StatusWatch {
+    std::optional<TunnelStatus> latest;
+    std::optional<OneShot<bool>> changed;
+};
+
+// Holds only what it shares, so it ends on its own once the stream is cancelled.
+QCoro::Task<void> pump(AsyncStream<TunnelStatus> updates, std::shared_ptr<StatusWatch> watch) {
+    while (auto status = co_await updates.next()) {
+        watch->latest = std::move(*status);
+        if (watch->changed) std::exchange(watch->changed, std::nullopt)->resolve(true);
+    }
+}
+
+// Ends the stream with the supervision, however it ends.
+struct StreamEnd {
+    std::optional<AsyncStream<TunnelStatus>> updates;
+    ~StreamEnd() {
+        if (updates) updates->cancel();
+    }
+};
 
 }  // namespace
 
@@ -70,7 +97,25 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
     // Only this attempt's tunnel: a newer attempt may already have started its own.
     const auto stopOwnTunnel = [&] { session.stop(attempt.startSequence); };
 
-    auto step = flow.observe(session.status(), Nanoseconds::zero());
+    const StreamEnd streamEnd{attempt.updates};
+    std::shared_ptr<StatusWatch> watch;
+    if (attempt.updates) {
+        watch = std::make_shared<StatusWatch>();
+        (void)pump(*attempt.updates, watch);
+    }
+    // The program's word on this very start, when its stream gave one.
+    const auto ownStatus = [&]() -> const TunnelStatus* {
+        if (!watch || !watch->latest || watch->latest->startSequence != attempt.startSequence) return nullptr;
+        return &*watch->latest;
+    };
+    // The stream's newest word is fresher than a read of the session.
+    const auto currentStatus = [&] { return watch && watch->latest ? watch->latest->status : session.status(); };
+    const auto observeNow = [&](Nanoseconds at) {
+        if (const auto* own = ownStatus(); own && isDown(own->status)) return flow.startEnded();
+        return flow.observe(currentStatus(), at);
+    };
+
+    auto step = observeNow(Nanoseconds::zero());
     while (true) {
         step = flow.resolve(std::move(step), cancelled());
         switch (step.kind()) {
@@ -87,26 +132,38 @@ QCoro::Task<void> TunnelStartSupervision::run(Attempt attempt, Environment envir
                     << QStringLiteral("隧道未能建立：%1").arg(QString::fromStdString(error.userMessage()));
                 throw error;
             }
-            case Step::Kind::Wait:
-                if (co_await environment.sleeper.sleepQuietly(environment.pollInterval, attempt.cancel) ==
-                    SleepOutcome::Cancelled) {
-                    step = flow.cancel();
+            case Step::Kind::Wait: {
+                bool interrupted = false;
+                if (watch) {
+                    // A status change ends the wait early; the poll is the fallback.
+                    OneShot<bool> changed(false);
+                    watch->changed = changed;
+                    (void)co_await withDeadline(environment.sleeper, environment.pollInterval, changed, false,
+                                                attempt.cancel);
+                    watch->changed.reset();
+                    interrupted = attempt.cancel.isCancelled();
                 } else {
-                    const auto status = session.status();
-                    step = flow.observe(status, elapsed());
+                    interrupted = co_await environment.sleeper.sleepQuietly(environment.pollInterval,
+                                                                            attempt.cancel) == SleepOutcome::Cancelled;
                 }
+                step = interrupted ? flow.cancel() : observeNow(elapsed());
                 break;
+            }
             case Step::Kind::Probe: {
                 const auto timeout = std::max(std::min(budget - elapsed(), probeDuration), leastWait);
                 const auto outcome = co_await requestProbe(session, timeout);
                 qCInfo(Log::vpn()).noquote() << QStringLiteral("隧道内探测结果：%1").arg(describe(outcome));
                 const auto at = elapsed();
-                const auto status = session.status();
+                const auto status = currentStatus();
                 step = outcome ? flow.probeFinished(*outcome, status, at) : flow.probeUnanswered(status, at);
                 break;
             }
             case Step::Kind::ReadFailureReason: {
-                const auto error = co_await session.lastDisconnectError();
+                // The reason that came with this start's end is the one to read.
+                const auto* own = ownStatus();
+                const auto error = own && isDown(own->status) && own->disconnectError
+                                       ? own->disconnectError
+                                       : co_await session.lastDisconnectError();
                 step = flow.failureReasonRead(TunnelFailureClassifier::classifyFailedStart(error));
                 break;
             }

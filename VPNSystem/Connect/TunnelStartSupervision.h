@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/AsyncStream.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Types.h"
@@ -21,6 +22,11 @@ namespace qiv {
 // work: polls its status, probes through it once it is connected, reads why it
 // went down, and stops it when the attempt fails or is superseded. Every
 // decision is the connect flow's; this carries them out, for every controller.
+//
+// With the tunnel's status changes at hand, it acts on each as it arrives and
+// the poll is only the fallback; a down status that the program gives for
+// this very start ends the wait at once (no start grace), with the reason it
+// carries.
 //
 // The flow's budget is what is left of the attempt's time limit when the
 // supervision begins; the connect wait is that budget, between 1 s and the
@@ -47,6 +53,10 @@ public:
         std::function<bool()> isSuperseded;
         CancelToken cancel;
         Policy policy;
+        // The session's status changes, opened before the start so none of
+        // this start's is missed; none: the poll alone. Cancelled when the
+        // supervision ends.
+        std::optional<AsyncStream<TunnelStatus>> updates = std::nullopt;
     };
 
     struct Environment {

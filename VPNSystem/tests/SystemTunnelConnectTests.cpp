@@ -228,6 +228,66 @@ TEST(SystemTunnelConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
     }
 }
 
+// A status change on the session's stream ends the wait at once: the
+// connected tunnel is probed without waiting out the poll interval.
+TEST(SystemTunnelConnect, AStatusChangeIsActedOnWhenItArrives) {
+    ControllerRig rig;
+    rig.session->scripts = {{{0, Status::Connecting}}};
+    rig.session->replies = {probeReply(TunnelProbeOutcome::passed(42))};
+    std::optional<AsyncStream<TunnelStatus>> told;
+    rig.sleeper.onSleep = [&](int) {
+        if (told || rig.session->updates.empty()) return;
+        told = rig.session->updates.back();
+        told->yield({.status = Status::Connected,
+                                           .connectedDate = rig.clock.now(),
+                                           .startSequence = rig.session->runningSequence});
+    };
+    const auto before = rig.clock.uptime();
+
+    const auto result = connectNow(rig, rig.profile());
+
+    ASSERT_TRUE(result.succeeded);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(rig.clock.uptime() - before, 500ms) << "only the probe's own time, no poll interval";
+    EXPECT_TRUE(told->isTerminated()) << "the stream ends with the supervision";
+}
+
+// The program gives the end of this very start, with its reason: no start
+// grace is waited out and the reason is the one it carried. A status of an
+// older start proves nothing, so the grace still applies to it.
+TEST(SystemTunnelConnect, AStartTheProgramEndsIsReadAtOnceWithTheReasonItCarries) {
+    const auto carried = TunnelSystemError{"com.veltrasso.PacketTunnel", 11, "节点不可达", nullptr};
+    struct Case {
+        const char* name;
+        std::uint64_t sequence;  // the start the status is given for; 1 is this one
+        std::optional<DomainError> error;
+        Nanoseconds took;
+    };
+    const std::vector<Case> cases = {
+        {"this start", 1, DomainError::tunnelConnectFailed("节点不可达"), 0s},
+        {"an older start", 0, DomainError::vpnConfigurationFailed("别的原因"), 5s},
+    };
+    for (const auto& c : cases) {
+        ControllerRig rig;
+        rig.session->scripts = {{{0, Status::Disconnected}}};
+        rig.session->disconnectError = TunnelSystemError{"com.veltrasso.PacketTunnel", 3, "别的原因", nullptr};
+        bool told = false;
+        rig.sleeper.onSleep = [&](int) {
+            if (told || rig.session->updates.empty()) return;
+            told = true;
+            rig.session->updates.back().yield(
+                {.status = Status::Disconnected, .startSequence = c.sequence, .disconnectError = carried});
+        };
+        const auto before = rig.clock.uptime();
+
+        const auto result = connectNow(rig, rig.profile());
+
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(rig.clock.uptime() - before, c.took) << c.name;
+        EXPECT_EQ(rig.session->stops, noStops) << c.name << ": the tunnel is down already";
+    }
+}
+
 TEST(SystemTunnelConnect, AStartTheProgramRefusesFailsWithTheMappedError) {
     ControllerRig rig;
     rig.session->startFails = true;

@@ -5,10 +5,12 @@
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Netns/HostTestSupport.h"
+#include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
@@ -19,7 +21,10 @@
 
 #include <thread>
 
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 
 #include <gtest/gtest.h>
 
@@ -94,13 +99,13 @@ TunnelStartRequest startRequest(const SharedTunnelConfig& config, Date now) {
 }
 
 struct Fixture {
-    // Dates only: markers and expiry are judged on it.
+    // Dates (markers, expiry, the credential grace) and the pause between retried probes.
     ManualClock clock{std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())};
     ManualScheduler scheduler;
     fs::path state = NetnsTest::context().workDir / "state";
     std::unique_ptr<HostTunnelRunner> runner;
 
-    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core")) {
+    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core"), QString sleepBus = {}) {
         fs::create_directories(state);
         // As the service's unit makes it: root's alone.
         fs::permissions(state, fs::perms::owner_all);
@@ -108,7 +113,8 @@ struct Fixture {
         options.stateDir = state;
         options.corePath = std::move(corePath);
         options.coreUser = testCoreUser;
-        runner = std::make_unique<HostTunnelRunner>(options, clock, scheduler);
+        options.sleepBusAddress = std::move(sleepBus);
+        runner = std::make_unique<HostTunnelRunner>(options, clock, clock, scheduler);
     }
 
     void start(const std::string& mode) { runTask(runner->start(startRequest(config(mode), clock.now())), 30s); }
@@ -155,6 +161,43 @@ std::vector<FarEvent> leaks() {
     }
     return found;
 }
+
+// A bus of the test's own inside the namespace, where the login manager's
+// sleep signal can be sent from (the session bus may listen on an abstract
+// socket of another network namespace).
+class PrivateBus {
+public:
+    PrivateBus() {
+        const auto socket = NetnsTest::context().workDir / "bus";
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address",
+                                      QString::fromStdString("--address=unix:path=" + socket.string())});
+        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000)) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus(loginManager);
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+    const QString& address() const { return address_; }
+
+    // As the login manager: true before the machine sleeps, false once it woke.
+    bool prepareForSleep(bool sleeping) {
+        QDBusConnection manager = QDBusConnection::connectToBus(address_, loginManager);
+        if (!manager.isConnected()) return false;
+        manager.registerService("org.freedesktop.login1");
+        auto message =
+            QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        message.setArguments({sleeping});
+        return manager.send(message);
+    }
+
+private:
+    static constexpr const char* loginManager = "qiv-test-login-manager";
+    QProcess daemon_;
+    QString address_;
+};
 
 TEST(HostTunnelRunnerEndToEnd, ConnectsThroughTheCoreAndLeavesNothingBehind) {
     QIV_RUN_IN_NETNS();
@@ -283,6 +326,74 @@ TEST(HostTunnelRunnerEndToEnd, ARefusedProbeIsAnInvalidConnection) {
     expectHostClean(f.state);
 }
 
+// A fresh credential may not have reached the node yet: a rejected probe is
+// tried again every 2 s (on the injected sleeper) while the credential is
+// within its grace, and the start goes on once the node accepts it.
+TEST(HostTunnelRunnerEndToEnd, ARejectedProbeIsTriedAgainWithinTheCredentialGrace) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    auto config = f.config("forward");
+    config.probe.urls = {LateFarServer::url()};
+    config.probe.credentialGraceSec = 20;
+    config.credentialIssuedAt = f.clock.now();
+    LateFarServer server;
+
+    auto starting = f.runner->start(startRequest(config, f.clock.now()));
+    ASSERT_TRUE(spinUntil([&] { return f.clock.pendingSleepers() == 1 || starting.isReady(); }, 20s));
+    ASSERT_FALSE(starting.isReady()) << "the rejection within the grace ended the start";
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connecting);
+    ASSERT_TRUE(server.open());
+    f.clock.advance(TunnelConnectFlow::probeRetryInterval);
+    ASSERT_TRUE(spinUntil([&] { return starting.isReady(); }, 20s));
+
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    EXPECT_FALSE(f.runner->lastDisconnectError());
+    runTask(f.runner->stop());
+    expectHostClean(f.state);
+}
+
+// Once the grace has passed, or for a credential issued long ago (or a
+// document that does not say), a rejection ends the start as before.
+TEST(HostTunnelRunnerEndToEnd, ARejectedProbeEndsTheStartOnceTheGraceHasPassed) {
+    QIV_RUN_IN_NETNS();
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::seconds> issuedAgo;
+        std::int64_t graceSec;
+        int retries;
+    };
+    const std::vector<Case> cases = {
+        {"issued now, 5 s of grace: probes at 0, 2, 4 and 6 s", 0s, 5, 3},
+        {"issued an hour ago", 1h, 20, 0},
+        {"no issue time", std::nullopt, 20, 0},
+        {"no grace", 0s, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto config = f.config("forward");
+        config.probe.urls = {LateFarServer::url()};
+        config.probe.credentialGraceSec = c.graceSec;
+        if (c.issuedAgo) config.credentialIssuedAt = f.clock.now() - *c.issuedAgo;
+
+        auto starting = f.runner->start(startRequest(config, f.clock.now()));
+        int retries = 0;
+        while (true) {
+            ASSERT_TRUE(spinUntil([&] { return f.clock.pendingSleepers() == 1 || starting.isReady(); }, 20s));
+            if (starting.isReady()) break;
+            ++retries;
+            f.clock.advance(TunnelConnectFlow::probeRetryInterval);
+        }
+
+        EXPECT_EQ(retries, c.retries);
+        EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+        ASSERT_TRUE(f.runner->lastDisconnectError());
+        EXPECT_EQ(f.runner->lastDisconnectError()->code,
+                  static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+        expectHostClean(f.state);
+    }
+}
+
 // Refused (by the payload's checks, which run the core policy) before
 // anything on the host changes.
 TEST(HostTunnelRunnerEndToEnd, ACoreConfigurationThePolicyRefusesNeverStarts) {
@@ -369,6 +480,102 @@ TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictEndsTheTunnelAndBlocksItsRestart)
     EXPECT_EQ(f.runner->lastDisconnectError()->code,
               static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
     expectHostClean(f.state);
+}
+
+// The application's probe right after the start is answered with the probe
+// that let the tunnel up, once and only while that is fresh; any other probe
+// request goes through the tunnel again.
+TEST(HostTunnelRunnerEndToEnd, TheProbeRightAfterTheStartIsAnsweredWithTheStartsOwn) {
+    QIV_RUN_IN_NETNS();
+    const auto probesServed = [] {
+        std::size_t count = 0;
+        for (const auto& event : NetnsTest::context().farEvents()) count += event.kind == "http" && event.detail == "/generate_204";
+        return count;
+    };
+    struct Case {
+        const char* name;
+        Nanoseconds after;
+        std::size_t newProbes;  // for the first of two requests
+    };
+    const std::vector<Case> cases = {{"at once", 0s, 0}, {"a second later", 1s, 0}, {"two seconds later", 2s, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.start("forward");
+        ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+        f.clock.advance(c.after);
+        const std::size_t before = probesServed();
+        for (std::size_t request = 0; request < 2; ++request) {
+            const auto reply = f.send(TunnelMessage::Kind::Probe);
+            ASSERT_TRUE(std::holds_alternative<TunnelMessageResponse::Probe>(reply.value));
+            EXPECT_TRUE(std::get<TunnelMessageResponse::Probe>(reply.value).outcome.isPassed());
+            EXPECT_EQ(probesServed() - before, c.newProbes + request) << "request " << request;
+        }
+        runTask(f.runner->stop(), 10s);
+    }
+}
+
+// The counts of the health check start afresh when the machine wakes: a
+// refusal before the sleep and one after it are not two in a row.
+TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
+    QIV_RUN_IN_NETNS();
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "no private bus";
+    Fixture f(toolPath("qiv-standin-core"), bus.address());
+    auto config = f.config("forward");
+    config.healthCheck = refusedHealthCheck();  // two refusals in a row end it
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    // One check; its refusal comes back within the wait.
+    const auto check = [&] {
+        f.scheduler.runPending();
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 500ms);
+    };
+
+    check();
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    ASSERT_TRUE(bus.prepareForSleep(true));
+    ASSERT_TRUE(bus.prepareForSleep(false));
+    spinUntil([] { return false; }, 300ms);  // the signals' way over the bus
+    check();
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Connected) << "the refusal before the sleep still counted";
+    check();
+    EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected) << "two refusals after the wake";
+    ASSERT_TRUE(f.runner->lastDisconnectError());
+    EXPECT_EQ(f.runner->lastDisconnectError()->code,
+              static_cast<std::int64_t>(TunnelProviderError::Code::ConnectionInvalid));
+    expectHostClean(f.state);
+}
+
+// A verdict goes through the verdict handler: the marker, the teardown with
+// the verdict's error, and one notice for the owner (the program's event
+// stream carries it to the application).
+TEST(HostTunnelRunnerEndToEnd, AnInvalidVerdictHandsOneNoticeToTheOwner) {
+    QIV_RUN_IN_NETNS();
+    Fixture f;
+    std::vector<std::pair<std::string, TunnelHealthNotice>> notices;
+    QObject::connect(f.runner.get(), &TunnelRunner::healthNotice,
+                     [&](const std::string& identifier, const TunnelHealthNotice& notice) {
+                         EXPECT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected) << "after the teardown";
+                         notices.emplace_back(identifier, notice);
+                     });
+    auto config = f.config("forward");
+    config.healthCheck = refusedHealthCheck();
+    runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Connected);
+    for (int round = 0; round < 20 && f.runner->status() == TunnelConnectionStatus::Connected; ++round) {
+        f.scheduler.runPending();
+        spinUntil([&] { return f.runner->status() != TunnelConnectionStatus::Connected; }, 300ms);
+    }
+    ASSERT_EQ(f.runner->status(), TunnelConnectionStatus::Disconnected);
+    spinUntil([] { return false; }, 100ms);
+
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "com.veltrasso.tunnel.health.invalid");
+    EXPECT_EQ(notices[0].second, TunnelHealthVerdicts::notice(TunnelHealthVerdict::Invalid));
+    EXPECT_TRUE(fs::exists(TunnelDisconnectMarkerStore::fileURL(markerFolder(f.state))));
+    EXPECT_EQ(f.runner->lastDisconnectError()->description,
+              TunnelHealthVerdicts::disconnectMessage(TunnelHealthVerdict::Invalid));
 }
 
 // An unreachable node is not tried again for a while, judged on the injected

@@ -3,6 +3,7 @@
 #include "TunnelSupport/Payload/TunnelConfigPayload.h"
 #include "TunnelSupport/Store/RootTunnelConfigStore.h"
 #include "TunnelSupport/tests/PayloadSamples.h"
+#include "QivTunnel/Protocol/TunnelServerMessage.h"
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 
 #include <fcntl.h>
@@ -295,6 +296,71 @@ TEST_F(TunnelServiceTest, TheLastDisconnectErrorIsKeptPerConfiguration) {
         error);
     EXPECT_FALSE(other->result(Op::lastDisconnectError, ServiceHarness::withIdentifier(identifier))
                      .contains(QStringLiteral("error")));
+}
+
+// Every status names the start it belongs to, from its acceptance on, and a
+// start's end carries its reason on the stream: the application tells its own
+// start's end from a status left from before it, and needs not ask why.
+TEST_F(TunnelServiceTest, AStartsStatusesNameItAndItsEndCarriesTheReason) {
+    auto client = h.connect();
+    const std::string identifier = ServiceHarness::saveConfiguration(*client);
+    client->result(Op::subscribe);
+    const std::int64_t sequence = start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+    const TunnelSystemError error{"com.veltrasso.PacketTunnel", 11, "节点无法访问", nullptr};
+    h.runner.goDown(error);
+    ASSERT_TRUE(test::spinUntil([&] {
+        client->pump();
+        return !client->events.empty() && statuses(*client).back() == statusNumber(Status::Disconnected);
+    }));
+
+    for (const auto& event : client->events) {
+        EXPECT_EQ(event.value(QStringLiteral("startSequence")).toInteger(), sequence);
+        const bool down = event.value(QStringLiteral("status")).toInteger() == statusNumber(Status::Disconnected);
+        EXPECT_EQ(event.contains(QStringLiteral("error")), down) << "only the end carries a reason";
+    }
+    EXPECT_EQ(TunnelProtocol::decodeError(client->events.back().value(QStringLiteral("error")).toMap()), error);
+    const QCborMap now = status(*client, identifier);
+    EXPECT_EQ(now.value(QStringLiteral("startSequence")).toInteger(), sequence);
+    EXPECT_EQ(TunnelProtocol::decodeError(now.value(QStringLiteral("error")).toMap()), error);
+}
+
+// A notice of the running tunnel goes to its owner's subscribed connections
+// with the configuration it is about, and to nobody else.
+TEST_F(TunnelServiceTest, ATunnelsNoticeReachesOnlyItsOwner) {
+    auto client = h.connect();
+    const std::string identifier = ServiceHarness::saveConfiguration(*client);
+    client->result(Op::subscribe);
+    h.actAs = 1001;
+    auto stranger = h.connect();
+    stranger->result(Op::subscribe);
+    h.actAs.reset();
+    start(*client, identifier);
+    ASSERT_TRUE(test::spinUntil([&] { return h.runner.status() == Status::Connected; }));
+
+    Q_EMIT h.runner.healthNotice("com.veltrasso.tunnel.health.invalid", TunnelHealthNotice{"标题", "正文"});
+    const auto notices = [](test::RawClient& raw) {
+        std::vector<QCborMap> found;
+        for (const auto& event : raw.events) {
+            if (event.value(QStringLiteral("event")).toString() == QStringLiteral("notice")) found.push_back(event);
+        }
+        return found;
+    };
+    ASSERT_TRUE(test::spinUntil([&] {
+        client->pump();
+        return !notices(*client).empty();
+    }));
+    const auto received = TunnelServerMessage::fromCbor(notices(*client).front());
+    ASSERT_TRUE(received);
+    EXPECT_EQ(std::get<TunnelNoticeEvent>(received->value),
+              (TunnelNoticeEvent{identifier, "com.veltrasso.tunnel.health.invalid", "标题", "正文"}));
+    test::spinUntil(
+        [&] {
+            stranger->pump();
+            return false;
+        },
+        std::chrono::milliseconds(100));
+    EXPECT_TRUE(notices(*stranger).empty());
 }
 
 TEST_F(TunnelServiceTest, BadRequestsGetErrorsAndBadFramesCloseOnlyTheirConnection) {

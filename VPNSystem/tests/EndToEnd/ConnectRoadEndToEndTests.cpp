@@ -13,6 +13,7 @@
 #include "DomainKit/VPN/VPNStatusUseCases.h"
 #include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "TestSupport/Netns/HostTestSupport.h"
+#include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
 
@@ -267,6 +268,65 @@ TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
     EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
     EXPECT_EQ(runTask(rig.controller->activeTunnelSummary())->nodeId, "hk-hkg-01");
     expectThroughTheCore("/generate_204");
+    runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
+    runTask(rig.guard->confirm(), 30s);
+}
+
+// The program ends the first node's start within milliseconds (its probe
+// aims at IPv6, which the tunnel has none of): the application hears of it
+// with the status that ends the start, so the failover costs what the
+// refusal costs, not the start grace of five seconds.
+TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheStartGrace) {
+    QIV_RUN_IN_NETNS();
+    auto options = SystemTunnelRig::Options{};
+    options.backend.tunnelProbeByNode["jp-tyo-01"] = {{"http://[2001:db8:f::9]/no-ipv6"}, 1000};
+    SystemTunnelRig rig(options);
+    rig.signIn();
+    runTask(rig.controller->requestPermission());
+
+    const auto began = std::chrono::steady_clock::now();
+    RecordedInteraction interaction;
+    const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
+    const double took = secondsSince(began);
+
+    EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
+    EXPECT_EQ(kindsOf(interaction.stages).back(), Kind::NodeAssigned);
+    EXPECT_LT(took, 2.5) << "the start grace was waited out";
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
+    runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
+    runTask(rig.guard->confirm(), 30s);
+}
+
+// A fresh credential the node does not know yet: the program's own probe is
+// rejected, and tried again within the credential grace until the node
+// takes it, so the connect succeeds on this node rather than failing it.
+TEST(ConnectRoadEndToEnd, AFreshCredentialTheNodeRejectsAtFirstIsProbedAgainWithinItsGrace) {
+    QIV_RUN_IN_NETNS();
+    SystemTunnelRig rig;
+    const std::string uid = rig.signIn();
+    runTask(rig.controller->requestPermission());
+    TunnelProfile profile = runTask(rig.stack->nodes().fetchTunnelProfile(TunnelRequest::automatic(), uid));
+    profile = withProbe(profile, LateFarServer::url(), 1000);  // a grace of 20 s from its issue
+    LateFarServer server;
+
+    Background<Unit> attempt;
+    auto running = attempt.run(connectWith(*rig.controller, profile, 30s));
+    const auto refused = [] {
+        for (const auto& event : farEvents()) {
+            if (event.kind == "packet" && event.detail.find(" tcp " + std::to_string(LateFarServer::port)) !=
+                                              std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] { return refused() || attempt.done; }, 20s));
+    ASSERT_TRUE(server.open());
+    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, 30s));
+
+    EXPECT_FALSE(attempt.error) << attempt.error->detail();
+    EXPECT_FALSE(attempt.cancelled);
+    EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
     runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
     runTask(rig.guard->confirm(), 30s);
 }
