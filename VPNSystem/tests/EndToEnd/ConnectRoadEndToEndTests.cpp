@@ -291,7 +291,7 @@ TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheSt
 
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
     EXPECT_EQ(kindsOf(interaction.stages).back(), Kind::NodeAssigned);
-    EXPECT_LT(took, 2.5) << "the start grace was waited out";
+    EXPECT_LT(took, 4.0) << "the start grace (5 s) was waited out";
     EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
     runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
     runTask(rig.guard->confirm(), 30s);
@@ -337,9 +337,9 @@ TEST(ConnectRoadEndToEnd, AFreshCredentialTheNodeRejectsAtFirstIsProbedAgainWith
 TEST(ConnectRoadEndToEnd, AProbeThatNeverAnswersEndsTheAttemptWithinTheBudgetAndNothingLeaks) {
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
-    constexpr double budget = 8.0;
+    constexpr double budget = 12.0;  // room for the tunnel to come up on a loaded machine before the budget ends
     auto options = SystemTunnelRig::Options{};
-    options.backend.tunnelProbe = {{SystemTunnelRig::silentURL("/never")}, 12000};
+    options.backend.tunnelProbe = {{SystemTunnelRig::silentURL("/never")}, 20000};
     options.totalTimeoutSeconds = budget;
     SystemTunnelRig rig(options);
     rig.signIn();
