@@ -3,6 +3,7 @@
 #include "CoreKit/Types.h"
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +40,26 @@ public:
         std::string bytes;
     };
     static Read read(const std::filesystem::path& file);
+
+    // The three outcomes of loading a browser file: missing gives `empty`; an
+    // existing file that cannot be read gives none; bytes that `decode` refuses
+    // (by throwing or with none) are kept aside and give `empty`, or none when
+    // they could not be kept aside (so that no later save writes over them).
+    template <class T, class Decode>
+    static std::optional<T> load(const std::filesystem::path& file, Decode decode, T empty) {
+        Read found = read(file);
+        if (found.status == Read::Status::Missing) return empty;
+        if (found.status == Read::Status::Unreadable) return std::nullopt;
+        std::optional<T> decoded;
+        try {
+            decoded = decode(found.bytes);
+        } catch (const std::exception&) {
+            decoded.reset();
+        }
+        if (decoded) return decoded;
+        if (preserveCorrupt(file)) return empty;
+        return std::nullopt;
+    }
 };
 
 }  // namespace qiv
