@@ -57,6 +57,29 @@ TEST_F(BrowserPreserveCorruptTests, ReadTellsMissingFromUnreadable) {
     EXPECT_EQ(read.bytes, "{}");
 }
 
+TEST_F(BrowserPreserveCorruptTests, LoadOutcomesAndAFileThatCannotBeKeptAside) {
+    const auto decode = [](const std::string& bytes) -> std::optional<std::string> {
+        if (bytes == "good") return bytes;
+        return std::nullopt;
+    };
+    using Load = std::optional<std::string>;
+    EXPECT_EQ(BrowserStorageLocation::load<std::string>(file("a.json"), decode, "empty"), Load("empty"));
+    makeUnreadable("a.json");
+    EXPECT_EQ(BrowserStorageLocation::load<std::string>(file("a.json"), decode, "empty"), Load());
+    put("b.json", "good");
+    EXPECT_EQ(BrowserStorageLocation::load<std::string>(file("b.json"), decode, "empty"), Load("good"));
+    put("c.json", "bad");
+    EXPECT_EQ(BrowserStorageLocation::load<std::string>(file("c.json"), decode, "empty"), Load("empty"));
+    EXPECT_EQ(keptAside("c").size(), 1u);
+
+    // No kept-aside name fits this one (longer than a file name may be), so it
+    // stays, and loading gives none: nobody may write an empty value over it.
+    const std::string longName = std::string(240, 'x') + ".json";
+    put(longName, "bad");
+    EXPECT_EQ(BrowserStorageLocation::load<std::string>(file(longName), decode, "empty"), Load());
+    EXPECT_EQ(contents(longName), "bad");
+}
+
 TEST(BrowserFileDateTests, WritesWholeSecondsAndReadsOnlyThatForm) {
     EXPECT_EQ(BrowserFileDate::format(dateFromUnixMilliseconds(1'740'816'930'999)), "2025-03-01T08:15:30Z");
     EXPECT_EQ(BrowserFileDate::format(dateFromUnixMilliseconds(-1)), "1969-12-31T23:59:59Z");
