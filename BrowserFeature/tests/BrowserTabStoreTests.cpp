@@ -1,4 +1,5 @@
 #include "BrowserFeature/Stores/BrowserSessionCodec.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/Stores/InMemoryBrowserTabRepository.h"
 
@@ -183,6 +184,27 @@ TEST_F(FileBrowserTabRepositoryTests, UnreadableFileIsKeptAsideBeforeTheFirstWri
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir() / kept[0] / "inside"));
     EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+}
+
+TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNeverWritten) {
+    // Too large to read, yet a regular file that a rename would replace.
+    put("tabs.json", "");
+    std::filesystem::resize_file(file("tabs.json"), BrowserStorageLocation::maxFileBytes + 1);
+    // Every name the next few seconds could give is taken.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    for (auto s = seconds; s < seconds + 3; ++s) {
+        for (int n = 1; n <= 1000; ++n) {
+            put("tabs.corrupt-" + std::to_string(s) + (n == 1 ? "" : "-" + std::to_string(n)) + ".json", "");
+        }
+    }
+    FileBrowserTabRepository repository(dir(), 30);
+    EXPECT_FALSE(runTask(repository.readNormalTabs()));
+    EXPECT_THROW(runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a"))),
+                 std::runtime_error);
+    EXPECT_THROW(repository.writeSynchronously(group({webTab("a", "https://a.example/")}, "a")), std::runtime_error);
+    EXPECT_EQ(std::filesystem::file_size(file("tabs.json")), BrowserStorageLocation::maxFileBytes + 1);
 }
 
 TEST_F(FileBrowserTabRepositoryTests, FailedWriteKeepsTheOldFile) {
