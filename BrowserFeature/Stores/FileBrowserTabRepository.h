@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CoreKit/Async/SerialQueue.h"
+#include "DomainKit/Browser/BrowserTabRepository.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+
+namespace qiv {
+
+// The normal tabs in "tabs.json" of the browser folder. Reads and the
+// session's writes run one at a time on the repository's own queue;
+// writeSynchronously runs on the caller's thread (termination).
+//
+// Every write takes a sequence number when it is called, and a write whose
+// number is older than the one on disk is dropped: the termination write is
+// never replaced by a debounced write that finishes after it.
+//
+// An existing file that cannot be read, or that could not be decoded and
+// could not be kept aside, is never overwritten: the first write keeps it
+// aside under a free name, and when that fails every write of the run fails.
+class FileBrowserTabRepository final : public BrowserTabRepository {
+public:
+    static constexpr const char* fileName = "tabs.json";
+
+    FileBrowserTabRepository(std::filesystem::path directory, std::int64_t maxTabs);
+    ~FileBrowserTabRepository() override;
+
+    const std::filesystem::path& url() const { return url_; }
+    std::int64_t maxTabs() const { return maxTabs_; }
+
+    QCoro::Task<std::optional<BrowserTabGroup>> readNormalTabs() override;
+    QCoro::Task<void> writeNormalTabs(BrowserTabGroup group) override;
+    // Throws BrowserSessionCodec::CodecError, or std::runtime_error when the
+    // folder or the file cannot be written or persistence is off for this run.
+    void writeSynchronously(const BrowserTabGroup& group);
+
+    // Waits until every queued operation has run (for tests and quit).
+    void drain() { queue_.drainSync(); }
+    // The queue the asynchronous operations run on.
+    SerialQueue& queue() { return queue_; }
+
+private:
+    std::optional<BrowserTabGroup> readOnQueue();
+    void writeTicketed(const std::string& bytes, std::uint64_t ticket);
+    // Under lock_: keeps an unreadable existing file aside before the first write.
+    void prepareFirstWrite();
+
+    const std::filesystem::path url_;
+    const std::int64_t maxTabs_;
+    std::atomic<std::uint64_t> nextTicket_{0};
+    std::mutex lock_;
+    std::uint64_t writtenTicket_ = 0;
+    bool prepared_ = false;
+    bool persistenceOff_ = false;
+    // Last, so that it finishes its jobs before the fields above go.
+    SerialQueue queue_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,254 @@
+#include "BrowserFeature/Stores/BrowserSessionCodec.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/FileBrowserTabRepository.h"
+#include "BrowserFeature/Stores/InMemoryBrowserTabRepository.h"
+
+#include "BrowserFeature/tests/BrowserFileFixture.h"
+#include "TestSupport/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace qiv {
+namespace {
+
+using test::BrowserFileFixture;
+using test::runTask;
+
+const Date kAt = dateFromUnixMilliseconds(1'740'816'930'000);
+
+BrowserTab webTab(const std::string& id, const std::string& url, std::string title = "T") {
+    return BrowserTab(id, BrowserScope::Normal, BrowserTabKind::Web, QUrl(QString::fromStdString(url)),
+                      std::move(title), false, 0, kAt);
+}
+
+BrowserTabGroup group(std::vector<BrowserTab> tabs, std::optional<std::string> active) {
+    return BrowserTabGroup(BrowserScope::Normal, std::move(tabs), std::move(active));
+}
+
+std::string tabJSON(const std::string& id, const std::string& kind, const std::string& url,
+                    const std::string& at = "2025-03-01T08:15:30Z") {
+    std::string text = R"({"id":")" + id + R"(","kind":")" + kind + R"(","lastAccessAt":")" + at +
+                       R"(","title":"x")";
+    if (!url.empty()) text += R"(,"url":")" + url + "\"";
+    return text + "}";
+}
+
+std::string fileJSON(const std::vector<std::string>& tabs, const std::string& active = "", int version = 1) {
+    std::string text = "{";
+    if (!active.empty()) text += R"("activeTabID":")" + active + "\",";
+    text += R"("tabs":[)";
+    for (std::size_t i = 0; i < tabs.size(); ++i) text += (i ? "," : "") + tabs[i];
+    return text + R"(],"version":)" + std::to_string(version) + "}";
+}
+
+std::vector<std::string> ids(const std::optional<BrowserTabGroup>& g) {
+    std::vector<std::string> out;
+    if (g) {
+        for (const auto& tab : g->tabs()) out.push_back(tab.id());
+    }
+    return out;
+}
+
+TEST(BrowserSessionCodecTests, WritesSortedKeysWholeSecondsAndOmitsAbsentValues) {
+    BrowserTab fresh("n", BrowserScope::Normal, BrowserTabKind::NewTab, std::nullopt, "新标签页", true, 40,
+                     dateFromUnixMilliseconds(1'740'816'930'750));
+    const std::string bytes = BrowserSessionCodec::encode(group({fresh, webTab("w", "https://a.example/p")}, "w"));
+    EXPECT_EQ(bytes,
+              R"({"activeTabID":"w","tabs":[{"id":"n","kind":"newTab","lastAccessAt":"2025-03-01T08:15:30Z",)"
+              R"("title":"新标签页"},{"id":"w","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z","title":"T",)"
+              R"("url":"https://a.example/p"}],"version":1})");
+    EXPECT_EQ(BrowserSessionCodec::encode(BrowserTabGroup(BrowserScope::Normal, {}, std::nullopt)),
+              R"({"tabs":[],"version":1})");
+}
+
+TEST(BrowserSessionCodecTests, RoundTripKeepsOrderAndActiveAndDropsDisplayState) {
+    BrowserTab a = webTab("a", "https://a.example/", std::string(250, 'x'));
+    a.desktopMode = true;
+    a.scrollY = 300;
+    const auto decoded =
+        BrowserSessionCodec::decode(BrowserSessionCodec::encode(group({a, webTab("b", "http://b.example/")}, "a")), 30);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(ids(decoded), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(decoded->activeTabID(), "a");
+    EXPECT_EQ(decoded->tabs()[0].title, std::string(200, 'x'));
+    EXPECT_FALSE(decoded->tabs()[0].desktopMode);
+    EXPECT_EQ(decoded->tabs()[0].scrollY, 0);
+    EXPECT_EQ(decoded->tabs()[1].url, QUrl("http://b.example/"));
+}
+
+TEST(BrowserSessionCodecTests, IncognitoIsNotPersistable) {
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    EXPECT_THROW(BrowserSessionCodec::encode(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i")),
+                 BrowserSessionCodec::CodecError);
+}
+
+TEST(BrowserSessionCodecTests, DecodingTable) {
+    const std::string good = tabJSON("a", "web", "https://a.example/");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::int64_t maxTabs;
+        std::vector<std::string> ids;
+        std::string active;
+    };
+    std::vector<std::string> forty;
+    for (int i = 0; i < 40; ++i) forty.push_back(tabJSON("t" + std::to_string(i), "web", "https://e.example/"));
+    const std::vector<Case> cases = {
+        {"not JSON", "nope", 30, {}, ""},
+        {"version 2", fileJSON({good}, "", 2), 30, {}, ""},
+        {"fractional date", fileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.5Z")}), 30, {},
+         ""},
+        {"missing title", R"({"tabs":[{"id":"a","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z"}],"version":1})",
+         30, {}, ""},
+        {"cap", fileJSON(forty), 30, {}, "t29"},
+        {"cap of zero is one", fileJSON(forty), 0, {"t0"}, "t0"},
+        {"negative cap is one", fileJSON(forty), -3, {"t0"}, "t0"},
+        {"duplicate id keeps first", fileJSON({good, tabJSON("a", "newTab", "")}), 30, {"a"}, "a"},
+        {"duplicate after unknown kind keeps neither",
+         fileJSON({tabJSON("a", "video", "https://a.example/"), tabJSON("a", "web", "https://a.example/")}), 30, {},
+         ""},
+        {"ftp web tab and hostless new tab dropped",
+         fileJSON({tabJSON("f", "web", "ftp://f.example/"), tabJSON("n", "newTab", "https://"), good}), 30, {"a"},
+         "a"},
+        {"new tab with valid url restored", fileJSON({tabJSON("n", "newTab", "https://n.example/"), good}, "n"), 30,
+         {"n", "a"}, "n"},
+        {"web without url dropped", fileJSON({tabJSON("w", "web", ""), good}), 30, {"a"}, "a"},
+        {"empty id dropped", fileJSON({tabJSON("", "web", "https://x.example/"), good}), 30, {"a"}, "a"},
+        {"unknown active falls to last", fileJSON({good, tabJSON("b", "searchResults", "https://s.example/?q=1")}, "zz"),
+         30, {"a", "b"}, "b"},
+        {"no usable tab", fileJSON({tabJSON("w", "web", "")}), 30, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = BrowserSessionCodec::decode(c.bytes, c.maxTabs);
+        if (std::string(c.name) == "cap") {
+            ASSERT_TRUE(decoded) << c.name;
+            EXPECT_EQ(decoded->tabs().size(), 30u);
+            EXPECT_EQ(decoded->activeTabID(), c.active);
+            continue;
+        }
+        EXPECT_EQ(ids(decoded), c.ids) << c.name;
+        if (decoded) EXPECT_EQ(decoded->activeTabID(), c.active) << c.name;
+    }
+}
+
+class FileBrowserTabRepositoryTests : public BrowserFileFixture {};
+
+TEST_F(FileBrowserTabRepositoryTests, ReadOutcomes) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: unreadable
+        bool exists;
+        bool tabs;
+        bool keptAside;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, false, false, false},
+        {"unreadable", std::nullopt, true, false, false},
+        {"not JSON", std::string("{"), true, false, true},
+        {"version 2", fileJSON({tabJSON("a", "web", "https://a.example/")}, "", 2), true, false, true},
+        {"fraction", fileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.1Z")}), true, false,
+         true},
+        {"good", fileJSON({tabJSON("a", "web", "https://a.example/")}), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir());
+        if (c.exists) c.bytes ? put("tabs.json", *c.bytes) : makeUnreadable("tabs.json");
+        FileBrowserTabRepository repository(dir(), 30);
+        const auto read = runTask(repository.readNormalTabs());
+        EXPECT_EQ(read.has_value(), c.tabs);
+        EXPECT_EQ(keptAside("tabs").size(), c.keptAside ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(file("tabs.json")), c.exists && !c.keptAside);
+    }
+}
+
+TEST_F(FileBrowserTabRepositoryTests, WriteCreatesFolderOwnerOnlyAndReadsBack) {
+    FileBrowserTabRepository repository(dir(), 30);
+    EXPECT_FALSE(std::filesystem::exists(dir()));
+    runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a")));
+    const auto perms = std::filesystem::status(file("tabs.json")).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+}
+
+TEST_F(FileBrowserTabRepositoryTests, UnreadableFileIsKeptAsideBeforeTheFirstWrite) {
+    makeUnreadable("tabs.json");
+    FileBrowserTabRepository repository(dir(), 30);
+    EXPECT_FALSE(runTask(repository.readNormalTabs()));
+    runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a")));
+    const auto kept = keptAside("tabs");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir() / kept[0] / "inside"));
+    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+}
+
+TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNeverWritten) {
+    // Too large to read, yet a regular file that a rename would replace.
+    put("tabs.json", "");
+    std::filesystem::resize_file(file("tabs.json"), BrowserStorageLocation::maxFileBytes + 1);
+    // Every name the next few seconds could give is taken.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    for (auto s = seconds; s < seconds + 3; ++s) {
+        for (int n = 1; n <= 1000; ++n) {
+            put("tabs.corrupt-" + std::to_string(s) + (n == 1 ? "" : "-" + std::to_string(n)) + ".json", "");
+        }
+    }
+    FileBrowserTabRepository repository(dir(), 30);
+    EXPECT_FALSE(runTask(repository.readNormalTabs()));
+    EXPECT_THROW(runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a"))),
+                 std::runtime_error);
+    EXPECT_THROW(repository.writeSynchronously(group({webTab("a", "https://a.example/")}, "a")), std::runtime_error);
+    EXPECT_EQ(std::filesystem::file_size(file("tabs.json")), BrowserStorageLocation::maxFileBytes + 1);
+}
+
+TEST_F(FileBrowserTabRepositoryTests, FailedWriteKeepsTheOldFile) {
+    FileBrowserTabRepository repository(dir(), 30);
+    repository.writeSynchronously(group({webTab("a", "https://a.example/")}, "a"));
+    const std::string before = contents("tabs.json");
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    EXPECT_THROW(runTask(repository.writeNormalTabs(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i"))),
+                 BrowserSessionCodec::CodecError);
+    EXPECT_EQ(contents("tabs.json"), before);
+}
+
+TEST_F(FileBrowserTabRepositoryTests, TerminationWriteWinsOverAHeldDebouncedWrite) {
+    FileBrowserTabRepository repository(dir(), 30);
+    std::mutex lock;
+    std::condition_variable wake;
+    bool release = false;
+    repository.queue().async([&] {
+        std::unique_lock guard(lock);
+        wake.wait(guard, [&] { return release; });
+    });
+    // The debounced write is called first but waits behind the held queue.
+    auto debounced = repository.writeNormalTabs(group({webTab("old", "https://old.example/")}, "old"));
+    repository.writeSynchronously(group({webTab("final", "https://final.example/")}, "final"));
+    {
+        std::lock_guard guard(lock);
+        release = true;
+    }
+    wake.notify_all();
+    runTask(std::move(debounced));
+    repository.drain();
+    EXPECT_EQ(ids(BrowserSessionCodec::decode(contents("tabs.json"), 30)), std::vector<std::string>{"final"});
+}
+
+TEST(InMemoryBrowserTabRepositoryTests, CountsWritesAndRefusesIncognito) {
+    InMemoryBrowserTabRepository repository;
+    EXPECT_FALSE(runTask(repository.readNormalTabs()));
+    runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a")));
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    EXPECT_THROW(runTask(repository.writeNormalTabs(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i"))),
+                 BrowserSessionCodec::CodecError);
+    EXPECT_EQ(repository.writeCount(), 1);
+    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+}
+
+}  // namespace
+}  // namespace qiv
