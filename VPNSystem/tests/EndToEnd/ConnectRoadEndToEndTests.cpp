@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -284,14 +285,19 @@ TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheSt
     rig.signIn();
     runTask(rig.controller->requestPermission());
 
-    const auto began = std::chrono::steady_clock::now();
     RecordedInteraction interaction;
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
-    const double took = secondsSince(began);
 
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
-    EXPECT_EQ(kindsOf(interaction.stages).back(), Kind::NodeAssigned);
-    EXPECT_LT(took, 4.0) << "the start grace (5 s) was waited out";
+    const auto kinds = kindsOf(interaction.stages);
+    const auto assigned = std::find(kinds.begin(), kinds.end(), Kind::NodeAssigned);
+    const auto retrying = std::find(assigned, kinds.end(), Kind::Retrying);
+    ASSERT_NE(retrying, kinds.end());
+    EXPECT_EQ(kinds.back(), Kind::NodeAssigned);
+    // From the first node's assignment to its failover: the refusal's time, far below the grace.
+    const std::chrono::duration<double> failover = interaction.arrivals[retrying - kinds.begin()] -
+                                                   interaction.arrivals[assigned - kinds.begin()];
+    EXPECT_LT(failover.count(), 4.0) << "the start grace (5 s) was waited out";
     EXPECT_EQ(rig.programStatus(), VPNStatus::Kind::Connected);
     runTask(rig.controller->disconnectAndRemoveConfiguration(), 30s);
     runTask(rig.guard->confirm(), 30s);

@@ -119,8 +119,12 @@ public:
 // The stages a connect told, in order.
 struct RecordedInteraction final : ConnectInteraction {
     QCoro::Task<bool> confirmVPNPermissionPrompt(CancelToken) override { co_return true; }
-    void onStage(const ConnectStage& stage) override { stages.push_back(stage); }
+    void onStage(const ConnectStage& stage) override {
+        stages.push_back(stage);
+        arrivals.push_back(std::chrono::steady_clock::now());
+    }
     std::vector<ConnectStage> stages;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;  // when each stage came
 };
 
 }  // namespace qiv::test
