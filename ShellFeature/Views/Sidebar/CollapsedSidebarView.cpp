@@ -9,7 +9,7 @@ namespace qiv {
 
 CollapsedSidebarView::CollapsedSidebarView(ShellState& state, QWidget* parent)
     : WindowDragArea(parent), state_(state) {
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     setAccessibleName(QStringLiteral("侧栏（已收起）"));
 }
 

@@ -13,7 +13,7 @@ class CollapsedSidebarView : public WindowDragArea {
     Q_OBJECT
 
 public:
-    static constexpr int width = 76;
+    static constexpr int columnWidth = 76;
 
     explicit CollapsedSidebarView(ShellState& state, QWidget* parent = nullptr);
 

@@ -9,7 +9,7 @@ namespace qiv {
 
 ExpandedSidebarView::ExpandedSidebarView(ShellState& state, QString appVersion, QWidget* parent)
     : WindowDragArea(parent), state_(state), appVersion_(std::move(appVersion)) {
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     setAccessibleName(QStringLiteral("侧栏"));
 }
 

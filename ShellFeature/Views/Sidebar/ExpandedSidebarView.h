@@ -14,7 +14,7 @@ class ExpandedSidebarView : public WindowDragArea {
     Q_OBJECT
 
 public:
-    static constexpr int width = 232;
+    static constexpr int columnWidth = 232;
 
     ExpandedSidebarView(ShellState& state, QString appVersion, QWidget* parent = nullptr);
 
