@@ -1,6 +1,8 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/BrowserPlaceholderPage.h"
+#include "ShellFeature/Views/Content/PagePlaceholderCard.h"
 
 namespace qiv {
 
@@ -17,7 +19,11 @@ void ShellContentView::follow() {
     delete page_;
     QWidget* page = pageBuilder_ ? pageBuilder_(key.first, key.second) : nullptr;
     built_ = page != nullptr;
-    if (!page) page = new QWidget;
+    if (!page) {
+        // Chosen by the destination alone.
+        if (key.first == SidebarDestination::Browser) page = new BrowserPlaceholderPage(state_);
+        else page = new PagePlaceholderCard(state_);
+    }
     page->setParent(this);
     page_ = page;
     place();
