@@ -2,13 +2,17 @@
 
 #include "ShellFeature/Views/Sidebar/WindowDragArea.h"
 
+#include <vector>
+
 namespace qiv {
 
+class CollapsedAvatarButton;
+class CollapsedSidebarNavButton;
 class ShellState;
 
 // The sidebar while collapsed, a 76-point icon strip: the brand logo, one
-// button per destination, the avatar at the foot. Draws from the state
-// first, then follows `changed`. Main thread.
+// button per destination, the avatar at the foot, all centred. Draws from the
+// state first, then follows `changed`. Main thread.
 class CollapsedSidebarView : public WindowDragArea {
     Q_OBJECT
 
@@ -17,11 +21,20 @@ public:
 
     explicit CollapsedSidebarView(ShellState& state, QWidget* parent = nullptr);
 
+    const std::vector<CollapsedSidebarNavButton*>& buttons() const { return buttons_; }
+    CollapsedAvatarButton* avatar() const { return avatar_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    [[maybe_unused]] ShellState& state_;
+    void follow();
+
+    ShellState& state_;
+    QWidget* logo_;
+    std::vector<CollapsedSidebarNavButton*> buttons_;
+    CollapsedAvatarButton* avatar_;
 };
 
 }  // namespace qiv

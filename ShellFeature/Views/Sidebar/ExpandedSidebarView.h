@@ -2,14 +2,21 @@
 
 #include "ShellFeature/Views/Sidebar/WindowDragArea.h"
 
+#include <vector>
+
+class QLabel;
+
 namespace qiv {
 
 class ShellState;
+class SidebarNavRow;
+class SidebarUserRow;
 
-// The sidebar while expanded, in its 232-point column: brand header with the
-// version line, one row per destination, the account row at the foot.
-// Selects destinations and opens the account page through the state; draws
-// from the state first, then follows `changed`. Main thread.
+// The sidebar while expanded, in its 232-point column: the brand header with
+// the version line, one row per destination, the account row at the foot.
+// Rows select their destination and the account row opens the account page
+// through the state; draws from the state first, then follows `changed`.
+// Main thread.
 class ExpandedSidebarView : public WindowDragArea {
     Q_OBJECT
 
@@ -18,12 +25,27 @@ public:
 
     ExpandedSidebarView(ShellState& state, QString appVersion, QWidget* parent = nullptr);
 
+    // "Linux · v" and the version.
+    static QString versionLine(const QString& appVersion);
+
+    const std::vector<SidebarNavRow*>& rows() const { return rows_; }
+    SidebarUserRow* userRow() const { return userRow_; }
+    QLabel* productName() const { return productName_; }
+    QLabel* version() const { return version_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    [[maybe_unused]] ShellState& state_;
-    [[maybe_unused]] QString appVersion_;
+    void follow();
+
+    ShellState& state_;
+    QWidget* logo_;
+    QLabel* productName_;
+    QLabel* version_;
+    std::vector<SidebarNavRow*> rows_;
+    SidebarUserRow* userRow_;
 };
 
 }  // namespace qiv

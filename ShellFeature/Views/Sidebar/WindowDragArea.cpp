@@ -6,10 +6,11 @@
 namespace qiv {
 
 void WindowDragArea::mousePressEvent(QMouseEvent* event) {
-    startedMove_ = false;
     QWindow* handle = window()->windowHandle();
     if (event->button() == Qt::LeftButton && handle) {
-        startedMove_ = handle->startSystemMove();
+        ++moveRequests_;
+        // Refused where the window manager cannot move windows; nothing else to do then.
+        handle->startSystemMove();
         event->accept();
         return;
     }

@@ -13,14 +13,14 @@ class WindowDragArea : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // Whether the last press started a window move (for tests; the window system may refuse).
-    bool startedMove() const { return startedMove_; }
+    // How many presses on the background asked the window system to move the window.
+    int moveRequests() const { return moveRequests_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    bool startedMove_ = false;
+    int moveRequests_ = 0;
 };
 
 }  // namespace qiv
