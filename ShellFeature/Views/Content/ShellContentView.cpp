@@ -16,7 +16,11 @@ void ShellContentView::follow() {
     const auto key = std::make_pair(state_.state().selection, state_.currentFrame());
     if (shownFor_ == key) return;
     shownFor_ = key;
-    delete page_;
+    if (page_) {
+        // Later: this may run inside the old page's own handlers (a submitted search).
+        page_->hide();
+        page_->deleteLater();
+    }
     QWidget* page = pageBuilder_ ? pageBuilder_(key.first, key.second) : nullptr;
     built_ = page != nullptr;
     if (!page) {

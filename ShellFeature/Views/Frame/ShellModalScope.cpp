@@ -79,7 +79,12 @@ void ShellModalScope::follow() {
     shownID_ = active;
     // The old layer goes first, while the content is still disabled, so its
     // focus cannot fall into the content before the host gives it back.
-    delete pane_;
+    if (pane_) {
+        // Later: a layer's own button may have closed it.
+        pane_->hide();
+        pane_->deleteLater();
+        pane_ = nullptr;
+    }
     if (!active) {
         content_->setEnabled(true);
         return;

@@ -153,8 +153,12 @@ void TitleBarView::follow() {
     } else if (!searching && search_) {
         auto* row = static_cast<QHBoxLayout*>(layout());
         const int at = row->indexOf(search_);
-        delete search_;
-        delete row->takeAt(at);  // the spacing after it
+        delete row->takeAt(at + 1);  // the spacing after it
+        delete row->takeAt(at);
+        // Later: this may run inside the field's own Return key.
+        search_->hide();
+        search_->deleteLater();
+        search_ = nullptr;
     }
 }
 

@@ -167,3 +167,27 @@ TEST_F(MainShellViewTest, AccessibilitySeesOnlyTheLayerWhileOneIsShown) {
 
 }  // namespace
 }  // namespace qiv
+
+namespace qiv {
+namespace {
+
+TEST_F(MainShellViewTest, ALayerMayCloseItselfFromItsOwnButton) {
+    show(1280);
+    state.modalHost().registerSource({QStringLiteral("self"), &channel,
+                                      [this] {
+                                          auto* close = new QPushButton(QStringLiteral("关闭"));
+                                          QObject::connect(close, &QPushButton::clicked,
+                                                           [this] { channel.send(std::nullopt); });
+                                          return close;
+                                      },
+                                      {}});
+    channel.send(ShellModalClass::Connection);
+    auto* close = qobject_cast<QPushButton*>(view.modalScope()->layer());
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(view.modalScope()->pane(), nullptr);
+    QTRY_VERIFY(view.modalScope()->layer() == nullptr);
+}
+
+}  // namespace
+}  // namespace qiv

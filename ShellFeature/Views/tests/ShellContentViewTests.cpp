@@ -161,3 +161,26 @@ TEST_F(ShellContentViewTest, EveryFocusRequestFocusesTheBrowserPlaceholdersField
 
 }  // namespace
 }  // namespace qiv
+
+namespace qiv {
+namespace {
+
+TEST_F(ShellContentViewTest, SubmittingFromAPlaceholderThatTheSubmissionReplacesIsSafe) {
+    state.open(DesignFrame::M07);
+    ShellContentView view(state, {});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* page = qobject_cast<BrowserPlaceholderPage*>(view.page());
+    ASSERT_NE(page, nullptr);
+    page->field()->setFocus();
+    QTest::keyClicks(page->field(), QStringLiteral("word"));
+    QTest::keyClick(page->field(), Qt::Key_Return);  // back to the root page: a new placeholder
+    auto* next = qobject_cast<BrowserPlaceholderPage*>(view.page());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, page);
+    EXPECT_EQ(next->pending()->text(), QStringLiteral("待打开：word（D2.4 起在新标签页打开）"));
+}
+
+}  // namespace
+}  // namespace qiv
