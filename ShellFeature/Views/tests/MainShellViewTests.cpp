@@ -11,6 +11,7 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -127,6 +128,12 @@ TEST_F(MainShellViewTest, ALayerCoversTheWholeWindowAndTakesEveryClickAndKey) {
     EXPECT_EQ(page.clicks, 1);
     EXPECT_TRUE(page.field->text().isEmpty());
     EXPECT_FALSE(page.button->isEnabled());
+    // Nor does a click sent to a sidebar row select its destination.
+    const QList<QAbstractButton*> rows = view.sidebar()->findChildren<QAbstractButton*>();
+    ASSERT_FALSE(rows.isEmpty());
+    for (QAbstractButton* row : rows) QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(state.state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(state.currentFrame(), DesignFrame::M01);
     QTest::mouseClick(scope->layer()->findChild<QPushButton*>(), Qt::LeftButton);
     EXPECT_EQ(layerClicks, 1);
     EXPECT_FALSE(showAndGrab(view, QStringLiteral("main-shell-layer")).isNull());
