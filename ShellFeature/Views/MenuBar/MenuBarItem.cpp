@@ -20,12 +20,13 @@ MenuBarItem::~MenuBarItem() {
 }
 
 void MenuBarItem::start() {
+    // Cancelled with the item, so no wait outlives it.
     spawn(
-        [this]() -> QCoro::Task<void> {
+        [this](CancelToken cancel) -> QCoro::Task<void> {
             const auto alive = lifetime_.watch();
             for (auto waited = std::chrono::milliseconds(0); waited < options_.hostTimeout; waited += options_.poll) {
                 if (options_.hostExists()) break;
-                co_await options_.sleeper->sleep(options_.poll);
+                co_await options_.sleeper->sleep(options_.poll, cancel);
                 if (!alive) co_return;
             }
             makeIcon();
@@ -102,10 +103,10 @@ void MenuBarItem::refreshPanelWhileShown() {
     if (refreshing_) return;
     refreshing_ = true;
     spawn(
-        [this]() -> QCoro::Task<void> {
+        [this](CancelToken cancel) -> QCoro::Task<void> {
             const auto alive = lifetime_.watch();
             while (true) {
-                co_await options_.sleeper->sleep(panelRefresh);
+                co_await options_.sleeper->sleep(panelRefresh, cancel);
                 if (!alive) co_return;
                 if (!panel_ || !panel_->isVisible()) break;
                 panel_->setContent(content_());
