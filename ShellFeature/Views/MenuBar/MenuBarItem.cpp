@@ -5,6 +5,7 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPalette>
 #include <QtGui/QScreen>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -12,7 +13,12 @@ namespace qiv {
 
 MenuBarItem::MenuBarItem(MenuBarPanelActions actions, std::function<MenuBarPanelView::Content()> content,
                          Options options, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)), content_(std::move(content)), options_(std::move(options)) {}
+    : QObject(parent),
+      actions_(std::move(actions)),
+      content_(std::move(content)),
+      options_(std::move(options)),
+      // The desktop's text colour stands for the tray's ink until the application says otherwise.
+      ink_(QGuiApplication::palette().color(QPalette::WindowText)) {}
 
 MenuBarItem::~MenuBarItem() {
     lifetime_.end();

@@ -75,7 +75,7 @@ private:
     std::function<MenuBarPanelView::Content()> content_;
     Options options_;
     MenuBarStatus status_ = MenuBarStatus::Disconnected;
-    QColor ink_ = Qt::black;
+    QColor ink_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool hasTray_ = false;
     QPointer<MenuBarPanelView> panel_;

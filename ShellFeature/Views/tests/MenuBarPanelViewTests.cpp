@@ -5,6 +5,7 @@
 #include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
 #include "TestSupport/Gui/Screenshot.h"
 
+#include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -117,6 +118,29 @@ TEST_F(MenuBarPanelViewTest, EveryRowAndTheChangeButtonActOnceFromAnywhereInThem
     log.clear();
     QTest::mouseClick(panel.changeButton(), Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"open:M03"});
+}
+
+TEST_F(MenuBarPanelViewTest, OnlyTheRowUnderThePointerIsTinted) {
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, std::nullopt, std::nullopt), actions());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto hovered = [&] {
+        QList<int> rows;
+        for (std::size_t i = 0; i < panel.rows().size(); ++i) {
+            if (panel.rows()[i]->isHovering()) rows << int(i);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(hovered().isEmpty());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(panel.rows()[1], &enter);
+    EXPECT_EQ(hovered(), QList<int>{1});
+    const QImage tinted = panel.rows()[1]->grab().toImage();
+    EXPECT_EQ(QColor(tinted.pixel(tinted.width() / 2, 2)), QivColors::Background::brandTint.color());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel.rows()[1], &leave);
+    QCoreApplication::sendEvent(panel.rows()[2], &enter);
+    EXPECT_EQ(hovered(), QList<int>{2});
 }
 
 TEST(MenuBarPanelPlaceIconTest, TheFlagDecidesTheIcon) {
