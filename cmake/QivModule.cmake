@@ -65,9 +65,13 @@ endfunction()
 # DEPS: what the tests use directly beyond the module and TestSupport.
 # GUI: the tests make a QApplication (TestSupport/Gui) and each suite runs on
 # an Xvfb of its own (scripts/with-xvfb).
+# DIR: the module's folder when it is not named like the module (a Views/ library).
 function(qiv_add_module_tests module)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
-  set(dir "${PROJECT_SOURCE_DIR}/${module}/tests")
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${module}")
+  endif()
+  set(dir "${PROJECT_SOURCE_DIR}/${ARG_DIR}/tests")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT sources)
     return()

@@ -32,10 +32,15 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     # Suites stand at the start of a line and end in a dot; tests are indented.
     if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
+      # Suites named ...X11 use desktop-wide X resources (a tray, key grabs): one at a time.
+      set(lock "")
+      if(suite MATCHES "X11$")
+        set(lock " RESOURCE_LOCK x11-desktop")
+      endif()
       string(APPEND script
              "add_test([==[${suite}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
              "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
-             " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==])\n")
+             " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${lock})\n")
     endif()
   endforeach()
   file(WRITE "${QIV_TESTS_LIST}" "${script}")

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/Views/MenuBar/MenuBarPanelActions.h"
+#include "ShellFeature/Views/MenuBar/MenuBarPanelView.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtGui/QColor>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace qiv {
+
+// The application's tray item. Qt never adopts a tray host that appears after
+// its tray icon was made, so the icon is made only once a host is there (a
+// StatusNotifier watcher with a host, or an XEmbed tray) or when waiting for
+// one times out. The icon follows the status; a click opens the panel as a
+// popup under the icon, or at the pointer where the tray does not say where
+// the icon is. While the panel is shown its values are read again every
+// second. Main thread.
+class MenuBarItem : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Whether a tray host is there now.
+        std::function<bool()> hostExists;
+        Sleeper* sleeper = nullptr;
+        std::chrono::milliseconds poll{250};
+        // How long to wait for a host before making the icon anyway.
+        std::chrono::milliseconds hostTimeout{5000};
+    };
+    static constexpr std::chrono::seconds panelRefresh{1};
+
+    // `content` gives the panel's values each time it is shown or refreshed.
+    MenuBarItem(MenuBarPanelActions actions, std::function<MenuBarPanelView::Content()> content, Options options,
+                QObject* parent = nullptr);
+    ~MenuBarItem() override;
+
+    // Starts waiting for a tray host.
+    void start();
+    void setStatus(MenuBarStatus status);
+    // The icon's ink, for the tray's background.
+    void setInk(QColor ink);
+
+    // The tray icon, once made.
+    QSystemTrayIcon* trayIcon() const { return icon_.get(); }
+    // Whether the icon was made and a tray shows it; without one the
+    // application must not stay alive behind a closed window.
+    bool hasTray() const;
+    MenuBarPanelView* panel() const { return panel_; }
+
+    // Opens the panel at the icon, or at the pointer.
+    void openPanel();
+    // The panel's top-left corner for an icon's geometry (empty when unknown)
+    // and the pointer, kept on the screen's available area.
+    static QPoint panelPosition(QRect iconGeometry, QPoint pointer, QSize panel, QRect screen);
+
+Q_SIGNALS:
+    // The icon was made; whether a tray shows it.
+    void trayDecided(bool hasTray);
+
+private:
+    void makeIcon();
+    void refreshPanelWhileShown();
+
+    MenuBarPanelActions actions_;
+    std::function<MenuBarPanelView::Content()> content_;
+    Options options_;
+    MenuBarStatus status_ = MenuBarStatus::Disconnected;
+    QColor ink_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    bool hasTray_ = false;
+    QPointer<MenuBarPanelView> panel_;
+    bool refreshing_ = false;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

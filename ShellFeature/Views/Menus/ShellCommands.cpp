@@ -1,0 +1,189 @@
+#include "ShellFeature/Views/Menus/ShellCommands.h"
+
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QWidget>
+
+namespace qiv {
+
+namespace {
+
+using C = ShellCommand;
+
+// One entry of a menu: a command's item, a separator, or an editing item.
+struct Entry {
+    enum class Kind { Command, Separator, Editing } kind;
+    ShellCommand command = C::About;
+    const char* editingTitle = nullptr;
+    const char* editingSlot = nullptr;
+    QKeySequence::StandardKey editingKey = QKeySequence::UnknownKey;
+};
+
+Entry item(ShellCommand command) {
+    return {Entry::Kind::Command, command};
+}
+Entry separator() {
+    return {Entry::Kind::Separator};
+}
+Entry editing(const char* title, const char* slot, QKeySequence::StandardKey key) {
+    return {Entry::Kind::Editing, C::StandardEditing, title, slot, key};
+}
+
+std::vector<Entry> items(ShellMenu menu) {
+    std::vector<Entry> entries;
+    for (ShellCommand command : appDefinedCommands(menu)) entries.push_back(item(command));
+    return entries;
+}
+
+// The menus' contents, grouped as the platform groups them.
+std::vector<Entry> entries(ShellMenu menu) {
+    switch (menu) {
+    case ShellMenu::App:
+        return {item(C::About), item(C::CheckForUpdates), separator(), item(C::Settings), separator(),
+                item(C::HideApp), item(C::HideOthers), item(C::ShowAll), separator(), item(C::Quit)};
+    case ShellMenu::File:
+        return {item(C::NewTab),   item(C::NewIncognitoWindow), separator(),       item(C::OpenLocation),
+                item(C::FocusSearch), separator(),              item(C::CloseTab), item(C::CloseWindow),
+                separator(),       item(C::Print),              item(C::SaveAsPDF)};
+    case ShellMenu::Edit:
+        // The focused text widget's own operations; find belongs to the page.
+        return {editing("撤销", "undo", QKeySequence::Undo),       editing("重做", "redo", QKeySequence::Redo),
+                separator(),
+                editing("剪切", "cut", QKeySequence::Cut),         editing("拷贝", "copy", QKeySequence::Copy),
+                editing("粘贴", "paste", QKeySequence::Paste),     editing("全选", "selectAll", QKeySequence::SelectAll)};
+    case ShellMenu::View:
+        return {item(C::ToggleSidebar), separator(),       item(C::ShowBrowser), item(C::ShowCollections),
+                item(C::ShowVPN),       item(C::ShowMe),   separator(),          item(C::ZoomIn),
+                item(C::ZoomOut),       item(C::ActualSize), separator(),        item(C::Reload),
+                separator(),            item(C::EnterFullScreen)};
+    case ShellMenu::History:
+    case ShellMenu::Bookmarks:
+    case ShellMenu::Connection:
+    case ShellMenu::Help: return items(menu);
+    case ShellMenu::Window:
+        return {item(C::Minimize), item(C::ZoomWindow), separator(), item(C::Downloads), separator(),
+                item(C::BringAllToFront)};
+    }
+    return {};
+}
+
+// The window-arrangement items, which act on the active window themselves.
+void arrange(ShellCommand command, QWidget* window) {
+    if (command == C::BringAllToFront) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) top->raise();
+        }
+        return;
+    }
+    if (!window) return;
+    if (command == C::Minimize) window->showMinimized();
+    if (command == C::ZoomWindow) window->isMaximized() ? window->showNormal() : window->showMaximized();
+}
+
+}  // namespace
+
+ShellCommands::ShellCommands(ShellState& state, QWidget& mainWindow, Application application, QObject* parent)
+    : QObject(parent), state_(state), mainWindow_(&mainWindow), application_(std::move(application)) {
+    for (ShellCommand command : allShellCommands) {
+        if (!isSystemProvided(command)) actions_[command] = makeAction(command);
+    }
+    buildMenus();
+    refresh();
+    connect(&state_, &ShellState::changed, this, &ShellCommands::refresh);
+}
+
+QAction* ShellCommands::makeAction(ShellCommand command) {
+    auto* action = new QAction(title(command), this);
+    if (auto keys = shortcut(command)) action->setShortcut(keys->keySequence());
+    // Only the main window's own shortcuts: another window's keys stay its own.
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, command] { run(command); });
+    mainWindow_->addAction(action);
+    return action;
+}
+
+void ShellCommands::buildMenus() {
+    compactMenu_ = new QMenu(mainWindow_);
+    for (ShellMenu menu : allShellMenus) {
+        auto* qmenu = new QMenu(title(menu), mainWindow_);
+        for (const Entry& entry : entries(menu)) {
+            switch (entry.kind) {
+            case Entry::Kind::Separator: qmenu->addSeparator(); break;
+            case Entry::Kind::Command:
+                if (QAction* own = action(entry.command)) {
+                    qmenu->addAction(own);
+                } else {
+                    QAction* system = qmenu->addAction(title(entry.command));
+                    const ShellCommand command = entry.command;
+                    connect(system, &QAction::triggered, this, [this, command] {
+                        arrange(command, application_.keyWindow ? application_.keyWindow() : nullptr);
+                    });
+                }
+                break;
+            case Entry::Kind::Editing: {
+                QAction* edit = qmenu->addAction(QString::fromUtf8(entry.editingTitle));
+                edit->setShortcut(QKeySequence(entry.editingKey));
+                const char* slot = entry.editingSlot;
+                connect(edit, &QAction::triggered, this, [slot] {
+                    if (QWidget* focused = QApplication::focusWidget()) QMetaObject::invokeMethod(focused, slot);
+                });
+                break;
+            }
+            }
+        }
+        menus_.push_back(qmenu);
+        compactMenu_->addMenu(qmenu);
+    }
+}
+
+QAction* ShellCommands::action(ShellCommand command) const {
+    const auto found = actions_.find(command);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenuBar* ShellCommands::makeMenuBar(QWidget* parent) const {
+    auto* bar = new QMenuBar(parent);
+    for (QMenu* menu : menus_) bar->addMenu(menu);
+    return bar;
+}
+
+void ShellCommands::refresh() {
+    for (const auto& [command, action] : actions_) {
+        if (isConnectionCommand(command)) action->setEnabled(state_.connection() != nullptr);
+        if (isSupportCommand(command)) action->setEnabled(state_.support() != nullptr);
+    }
+}
+
+void ShellCommands::run(ShellCommand command) {
+    if (ShellBrowserRouting* browser = state_.browser(); browser && browser->performOutsideMainWindow(command)) return;
+    if (state_.modalHost().interceptsMenuCommand(command)) return;
+    QWidget* keyWindow = application_.keyWindow ? application_.keyWindow() : nullptr;
+    switch (command) {
+    case C::HideApp: application_.hide(); return;
+    case C::HideOthers:
+    case C::ShowAll: return;  // other programs' windows are not ours to hide or show
+    case C::Quit: application_.quit(); return;
+    case C::CloseTab:
+        if (state_.perform(command)) return;
+        if (keyWindow) keyWindow->close();
+        return;
+    case C::CloseWindow:
+        if (keyWindow) keyWindow->close();
+        return;
+    case C::EnterFullScreen:
+        if (QWidget* window = mainWindow_ ? mainWindow_->window() : nullptr) {
+            window->isFullScreen() ? window->showNormal() : window->showFullScreen();
+        }
+        return;
+    default:
+        if (state_.perform(command)) application_.showMainWindow();
+        return;
+    }
+}
+
+}  // namespace qiv

@@ -1,0 +1,159 @@
+#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+
+#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QCursor>
+#include <QtGui/QScreen>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using Content = MenuBarPanelView::Content;
+
+// Counts how often the panel's values are read; each read says a new status text.
+struct Values {
+    int reads = 0;
+    Content next() {
+        ++reads;
+        MenuBarConnectionSummary summary = MenuBarConnectionSummary::placeholder(MenuBarStatus::Connected);
+        summary.statusText = QStringLiteral("已连接 · %1").arg(reads);
+        return Content::make(MenuBarStatus::Connected, summary, std::nullopt);
+    }
+};
+
+class MenuBarItemTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MenuBarItem> makeItem(std::function<bool()> hostExists, Sleeper& sleeper) {
+        return std::make_unique<MenuBarItem>(MenuBarPanelActions::none(), [this] { return values.next(); },
+                                             MenuBarItem::Options{std::move(hostExists), &sleeper});
+    }
+
+    test::ManualClock clock;
+    Values values;
+};
+
+TEST_F(MenuBarItemTest, TheIconWaitsForATrayHost) {
+    bool host = false;
+    auto item = makeItem([&] { return host; }, clock);
+    item->start();
+    QCoreApplication::processEvents();
+    clock.advance(500ms);
+    EXPECT_EQ(item->trayIcon(), nullptr);
+    host = true;
+    clock.advance(250ms);
+    ASSERT_NE(item->trayIcon(), nullptr);
+    EXPECT_TRUE(item->trayIcon()->isVisible());
+}
+
+TEST_F(MenuBarItemTest, WithoutAHostTheIconIsMadeAfterTheTimeOutAndNoTrayIsReported) {
+    auto item = makeItem([] { return false; }, clock);
+    QSignalSpy decided(item.get(), &MenuBarItem::trayDecided);
+    item->start();
+    QCoreApplication::processEvents();
+    clock.advance(4750ms);
+    EXPECT_EQ(item->trayIcon(), nullptr);
+    clock.advance(250ms);
+    ASSERT_NE(item->trayIcon(), nullptr);
+    ASSERT_EQ(decided.size(), 1);
+    EXPECT_FALSE(decided.front().front().toBool());
+    EXPECT_FALSE(item->hasTray());
+}
+
+TEST_F(MenuBarItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
+    auto item = makeItem([] { return false; }, clock);
+    item->openPanel();
+    ASSERT_NE(item->panel(), nullptr);
+    EXPECT_TRUE(item->panel()->isVisible());
+    EXPECT_EQ(item->panel()->windowFlags() & Qt::Popup, Qt::Popup);
+    EXPECT_EQ(values.reads, 1);
+    QCoreApplication::processEvents();
+    clock.advance(1s);
+    EXPECT_EQ(values.reads, 2);
+    EXPECT_EQ(item->panel()->statusLabel()->text(), QStringLiteral("已连接 · 2"));
+    item->panel()->hide();
+    clock.advance(3s);
+    EXPECT_EQ(values.reads, 2);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+}
+
+TEST(MenuBarPanelPositionTest, ThePanelHangsUnderTheIconOrStandsAtThePointer) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize panel(336, 400);
+    struct Case {
+        const char* name;
+        QRect icon;
+        QPoint pointer;
+        QPoint expected;
+    } cases[] = {
+        {"top bar", QRect(1000, 0, 24, 24), {5, 5}, {1011 - 168, 24}},
+        {"bottom panel", QRect(1000, 1056, 24, 24), {5, 5}, {1011 - 168, 1056 - 400}},
+        {"unknown geometry", QRect(), {700, 300}, {700, 300}},
+        {"right edge", QRect(1900, 0, 20, 24), {5, 5}, {1920 - 336, 24}},
+        {"pointer near the corner", QRect(), {1900, 1070}, {1920 - 336, 1080 - 400}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuBarItem::panelPosition(c.icon, c.pointer, panel, screen), c.expected) << c.name;
+    }
+}
+
+// A real XEmbed tray on this test's own X server.
+class MenuBarItemTrayerX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (trayer.isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/install-deps installs it)";
+        tray.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                            "--SetDockType", "true"});
+        ASSERT_TRUE(tray.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(TrayHostProbe::xembedTrayOwned(), 5000);
+    }
+    void TearDown() override {
+        tray.terminate();
+        tray.waitForFinished(3000);
+    }
+    QProcess tray;
+};
+
+TEST_F(MenuBarItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) {
+    TimerSleeper sleeper;
+    Values values;
+    MenuBarItem item(MenuBarPanelActions::none(), [&] { return values.next(); },
+                     MenuBarItem::Options{TrayHostProbe::any, &sleeper});
+    QSignalSpy decided(&item, &MenuBarItem::trayDecided);
+    item.start();
+    ASSERT_TRUE(decided.wait(3000));
+    EXPECT_TRUE(decided.front().front().toBool());
+    EXPECT_TRUE(item.hasTray());
+    QTRY_VERIFY_WITH_TIMEOUT(!item.trayIcon()->geometry().isEmpty(), 5000);
+    const QRect icon = item.trayIcon()->geometry();
+
+    QWidget* embedded = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (QByteArray(top->metaObject()->className()).contains("SystemTrayIcon")) embedded = top;
+    }
+    ASSERT_NE(embedded, nullptr);
+    QTest::mouseClick(embedded, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), 3000);
+    const QRect panel = item.panel()->frameGeometry();
+    EXPECT_EQ(panel.top(), icon.bottom() + 1);
+    // Centred under the icon, kept on the screen (trayer stands at its right edge).
+    EXPECT_TRUE(panel.left() <= icon.center().x() && icon.center().x() <= panel.right());
+    EXPECT_EQ(panel.topLeft(), MenuBarItem::panelPosition(icon, QCursor::pos(), panel.size(),
+                                                          QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_FALSE(showAndGrab(*item.panel(), QStringLiteral("menubar-panel-trayer")).isNull());
+}
+
+}  // namespace
+}  // namespace qiv

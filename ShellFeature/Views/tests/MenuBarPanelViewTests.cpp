@@ -1,0 +1,154 @@
+#include "ShellFeature/Views/MenuBar/MenuBarPanelView.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "ShellFeature/Commands/ShellCommand.h"
+#include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtGui/QEnterEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+using Content = MenuBarPanelView::Content;
+
+class MenuBarPanelViewTest : public ::testing::Test {
+protected:
+    MenuBarPanelActions actions() {
+        return {[this] { log << QStringLiteral("showMainWindow"); },
+                [this](DesignFrame frame) { log << QStringLiteral("open:") + QString::fromLatin1(toWire(frame)); },
+                [this] { log << QStringLiteral("newTab"); }, [this] { log << QStringLiteral("quit"); },
+                [this] { log << QStringLiteral("toggle"); }};
+    }
+
+    static MenuBarConnectionSummary connected() {
+        MenuBarConnectionSummary summary;
+        summary.status = MenuBarStatus::Connected;
+        summary.statusText = QStringLiteral("已连接 · 00:12:05");
+        summary.isOn = true;
+        summary.isToggleEnabled = true;
+        summary.flag = QStringLiteral("🇯🇵");
+        summary.nodeTitle = QStringLiteral("日本 · 东京 03");
+        summary.nodeSubtitle = QStringLiteral("延迟 42 ms");
+        return summary;
+    }
+
+    static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+    static QString text(const MenuBarPanelView& panel, const char* name) {
+        return panel.nodeCard()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+
+    QStringList log;
+};
+
+TEST_F(MenuBarPanelViewTest, UnwiredItShowsThePlaceholderOfTheGivenStatusWithTheSwitchOff) {
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Connected, std::nullopt, std::nullopt), actions());
+    const MenuBarConnectionSummary placeholder = MenuBarConnectionSummary::placeholder(MenuBarStatus::Connected);
+    EXPECT_FALSE(panel.content().isConnectionWired);
+    EXPECT_FALSE(panel.connectionSwitch()->isEnabled());
+    EXPECT_EQ(panel.connectionSwitch()->toolTip(), QStringLiteral("连接开关在 D2.3 接入"));
+    EXPECT_EQ(panel.statusLabel()->text(), placeholder.statusText);
+    EXPECT_EQ(textColour(panel.statusLabel()), QivColors::Text::success.color());
+    EXPECT_EQ(panel.header()->accessibleName(), accessibilityLabel(MenuBarStatus::Connected));
+    EXPECT_EQ(panel.rows().front()->keyHint(), std::nullopt);
+    EXPECT_EQ(panel.rows().back()->keyHint(), shortcut(ShellCommand::Quit)->label());
+    EXPECT_EQ(panel.rows().back()->role(), MenuBarPanelRow::Role::Destructive);
+    const QImage grab = showAndGrab(panel, QStringLiteral("menubar-panel-unwired"));
+    EXPECT_EQ(grab.width() / grab.devicePixelRatio(), 336);
+}
+
+TEST_F(MenuBarPanelViewTest, WiredItFollowsTheSummarysOwnStatus) {
+    const std::optional<ShellShortcut> showWindow = ShellShortcut(QStringLiteral("m"), {ShellModifier::Shift, ShellModifier::Command});
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, connected(), showWindow), actions());
+    EXPECT_EQ(panel.content().status, MenuBarStatus::Connected);
+    EXPECT_TRUE(panel.connectionSwitch()->isEnabled());
+    EXPECT_EQ(panel.connectionSwitch()->toolTip(), QStringLiteral("连接 / 断开 VPN"));
+    EXPECT_EQ(panel.connectionSwitch()->accessibleName(), QStringLiteral("断开 VPN"));
+    EXPECT_EQ(panel.header()->accessibleName(), accessibilityLabel(MenuBarStatus::Connected));
+    EXPECT_EQ(textColour(panel.statusLabel()), QivColors::Text::success.color());
+    EXPECT_EQ(text(panel, "nodeTitle"), QStringLiteral("日本 · 东京 03"));
+    EXPECT_EQ(text(panel, "nodeSubtitle"), QStringLiteral("延迟 42 ms"));
+    EXPECT_EQ(panel.rows().front()->keyHint(), showWindow->label());
+
+    MenuBarConnectionSummary failed = connected();
+    failed.status = MenuBarStatus::Failed;
+    failed.isOn = false;
+    failed.nodeSubtitle.reset();
+    panel.setContent(Content::make(MenuBarStatus::Connected, failed, showWindow));
+    EXPECT_EQ(textColour(panel.statusLabel()), QivColors::Text::tertiary.color());
+    EXPECT_EQ(panel.connectionSwitch()->accessibleName(), QStringLiteral("连接 VPN"));
+    EXPECT_TRUE(panel.nodeCard()->findChild<QLabel*>(QStringLiteral("nodeSubtitle"))->isHidden());
+
+    panel.setContent(Content::make(MenuBarStatus::Disconnected, connected(), showWindow));
+    const QImage grab = showAndGrab(panel, QStringLiteral("menubar-panel-wired"));
+    EXPECT_FALSE(grab.isNull());
+    EXPECT_EQ(panel.nodeCard()->height(), 51);
+    EXPECT_EQ(panel.nodeCard()->width(), 336 - 30);
+    for (const MenuBarPanelRow* row : panel.rows()) EXPECT_EQ(row->size(), QSize(306, 36));
+}
+
+TEST_F(MenuBarPanelViewTest, FlippingTheSwitchAsksOnceAndLeavesItsPosition) {
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Connected, connected(), std::nullopt), actions());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QTest::mouseClick(panel.connectionSwitch(), Qt::LeftButton);
+    EXPECT_EQ(log, QStringList{"toggle"});
+    EXPECT_EQ(panel.connectionSwitch()->accessibleName(), QStringLiteral("断开 VPN"));
+}
+
+TEST_F(MenuBarPanelViewTest, EveryRowAndTheChangeButtonActOnceFromAnywhereInThem) {
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, std::nullopt, std::nullopt), actions());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QStringList expected{"showMainWindow", "newTab", "open:M31", "open:M16", "open:M10", "quit"};
+    ASSERT_EQ(panel.rows().size(), std::size_t(expected.size()));
+    for (std::size_t i = 0; i < panel.rows().size(); ++i) {
+        MenuBarPanelRow* row = panel.rows()[i];
+        for (QPoint at : {QPoint(2, 2), row->rect().center(), QPoint(row->width() - 2, row->height() - 2)}) {
+            log.clear();
+            QTest::mouseClick(row, Qt::LeftButton, {}, at);
+            EXPECT_EQ(log, QStringList{expected[int(i)]}) << row->text().toStdString();
+        }
+    }
+    log.clear();
+    QTest::mouseClick(panel.changeButton(), Qt::LeftButton);
+    EXPECT_EQ(log, QStringList{"open:M03"});
+}
+
+TEST_F(MenuBarPanelViewTest, OnlyTheRowUnderThePointerIsTinted) {
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, std::nullopt, std::nullopt), actions());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto hovered = [&] {
+        QList<int> rows;
+        for (std::size_t i = 0; i < panel.rows().size(); ++i) {
+            if (panel.rows()[i]->isHovering()) rows << int(i);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(hovered().isEmpty());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(panel.rows()[1], &enter);
+    EXPECT_EQ(hovered(), QList<int>{1});
+    const QImage tinted = panel.rows()[1]->grab().toImage();
+    EXPECT_EQ(QColor(tinted.pixel(tinted.width() / 2, 2)), QivColors::Background::brandTint.color());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel.rows()[1], &leave);
+    QCoreApplication::sendEvent(panel.rows()[2], &enter);
+    EXPECT_EQ(hovered(), QList<int>{2});
+}
+
+TEST(MenuBarPanelPlaceIconTest, TheFlagDecidesTheIcon) {
+    using P = MenuBarPanelView::PlaceIcon;
+    const std::pair<std::optional<QString>, P> cases[] = {
+        {std::nullopt, P::Bolt}, {QStringLiteral("HK"), P::Code}, {QString(), P::Code}, {QStringLiteral("🇯🇵"), P::Emoji}};
+    for (const auto& [flag, icon] : cases) EXPECT_EQ(MenuBarPanelView::placeIcon(flag), icon) << flag.value_or("none").toStdString();
+}
+
+}  // namespace
+}  // namespace qiv

@@ -1,0 +1,247 @@
+#include "ShellFeature/Views/Menus/ShellCommands.h"
+
+#include "ShellFeature/Modal/ShellModalStateChannel.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/tests/ShellFakes.h"
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qiv {
+namespace {
+
+using C = ShellCommand;
+using test::word;
+
+// A browser bridge whose incognito window is the key window.
+class IncognitoKeyRouter final : public ShellBrowserRouting {
+public:
+    explicit IncognitoKeyRouter(QStringList& log) : log_(log) {}
+    void openInput(const QString&) override {}
+    void focusLocation() override {}
+    bool perform(ShellCommand command) override {
+        log_ << QStringLiteral("browser:") + word(command);
+        return true;
+    }
+    bool performOutsideMainWindow(ShellCommand command) override {
+        log_ << QStringLiteral("outside:") + word(command);
+        return true;
+    }
+
+private:
+    QStringList& log_;
+};
+
+class ShellCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(400, 300);
+        commands = std::make_unique<ShellCommands>(
+            state, window,
+            ShellCommands::Application{[this] { log << QStringLiteral("hide"); },
+                                       [this] { log << QStringLiteral("quit"); },
+                                       [this] { log << QStringLiteral("showMainWindow"); },
+                                       [this] { return keyWindow; }});
+    }
+
+    // A connection-class layer over the main window.
+    void showLayer() {
+        modalWindow.visible = true;
+        state.modalHost().setWindow(&modalWindow);
+        state.modalHost().registerSource({QStringLiteral("vpn"), &channel, {}, [this] {
+                                              log << QStringLiteral("dismiss");
+                                              channel.send(std::nullopt);
+                                          }});
+        channel.send(ShellModalClass::Connection);
+        ASSERT_TRUE(state.modalHost().isPresenting());
+    }
+
+    // The texts of a menu's entries, "-" for a separator.
+    static QStringList texts(const QMenu* menu) {
+        QStringList result;
+        for (const QAction* action : menu->actions()) result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return result;
+    }
+
+    QStringList log;
+    InMemorySidebarPreferenceStore store;
+    ShellState state{store, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280};
+    QWidget window;
+    QWidget* keyWindow = nullptr;
+    test::FakeModalWindow modalWindow;
+    ShellModalStateChannel channel;
+    std::unique_ptr<ShellCommands> commands;
+};
+
+QStringList titles(std::initializer_list<std::variant<C, const char*>> entries) {
+    QStringList result;
+    for (const auto& entry : entries) {
+        if (const C* command = std::get_if<C>(&entry)) result << title(*command);
+        else result << QString::fromUtf8(std::get<const char*>(entry));
+    }
+    return result;
+}
+
+TEST_F(ShellCommandsTest, MenusStandInMenuBarOrderWithTheirGroups) {
+    ASSERT_EQ(commands->menus().size(), allShellMenus.size());
+    for (std::size_t i = 0; i < allShellMenus.size(); ++i) EXPECT_EQ(commands->menus()[i]->title(), title(allShellMenus[i]));
+    const char* sep = "-";
+    EXPECT_EQ(texts(commands->menus()[0]), titles({C::About, C::CheckForUpdates, sep, C::Settings, sep, C::HideApp,
+                                                   C::HideOthers, C::ShowAll, sep, C::Quit}));
+    EXPECT_EQ(texts(commands->menus()[1]),
+              titles({C::NewTab, C::NewIncognitoWindow, sep, C::OpenLocation, C::FocusSearch, sep, C::CloseTab,
+                      C::CloseWindow, sep, C::Print, C::SaveAsPDF}));
+    EXPECT_EQ(texts(commands->menus()[3]),
+              titles({C::ToggleSidebar, sep, C::ShowBrowser, C::ShowCollections, C::ShowVPN, C::ShowMe, sep,
+                      C::ZoomIn, C::ZoomOut, C::ActualSize, sep, C::Reload, sep, C::EnterFullScreen}));
+    EXPECT_EQ(texts(commands->menus()[7]),
+              titles({C::Minimize, C::ZoomWindow, sep, C::Downloads, sep, C::BringAllToFront}));
+    for (ShellMenu menu : {ShellMenu::History, ShellMenu::Bookmarks, ShellMenu::Connection, ShellMenu::Help}) {
+        QStringList expected;
+        for (C command : appDefinedCommands(menu)) expected << title(command);
+        EXPECT_EQ(texts(commands->menus()[static_cast<std::size_t>(menu)]), expected) << title(menu).toStdString();
+    }
+    std::unique_ptr<QMenuBar> bar(commands->makeMenuBar(nullptr));
+    QStringList barTitles;
+    for (const QAction* action : bar->actions()) barTitles << action->text();
+    EXPECT_EQ(barTitles, (QStringList{"Qiv浏览器", "文件", "编辑", "显示", "历史记录", "书签", "连接", "窗口", "帮助"}));
+}
+
+TEST_F(ShellCommandsTest, EveryOwnCommandCarriesItsLinuxShortcutOnTheMainWindow) {
+    for (C command : allShellCommands) {
+        QAction* action = commands->action(command);
+        if (isSystemProvided(command)) {
+            EXPECT_EQ(action, nullptr) << toWire(command);
+            continue;
+        }
+        ASSERT_NE(action, nullptr) << toWire(command);
+        const auto keys = shortcut(command);
+        EXPECT_EQ(action->shortcut(), keys ? keys->keySequence() : QKeySequence()) << toWire(command);
+        EXPECT_TRUE(window.actions().contains(action)) << toWire(command);
+    }
+}
+
+TEST_F(ShellCommandsTest, ConnectionAndSupportItemsAreEnabledOnlyWithTheirRouters) {
+    auto enabled = [&] {
+        QStringList on;
+        for (C command : {C::ToggleConnection, C::SwitchToAutoFastest, C::ChooseNode, C::SpeedTest,
+                          C::CheckForUpdates, C::UploadDiagnostics, C::TermsOfService, C::PrivacyPolicy, C::Faq}) {
+            if (commands->action(command)->isEnabled()) on << word(command);
+        }
+        return on;
+    };
+    EXPECT_EQ(enabled(), (QStringList{"chooseNode", "speedTest", "faq"}));
+
+    auto connection = std::make_unique<test::FakeConnectionRouter>(log);
+    auto support = std::make_unique<test::FakeSupportRouter>(log);
+    state.setConnection(connection.get());
+    state.setSupport(support.get());
+    state.setSearchText(QStringLiteral("x"));  // any published change re-checks
+    EXPECT_EQ(enabled().size(), 9);
+
+    connection.reset();  // a router that went away counts as absent
+    state.setSearchText(QString());
+    EXPECT_FALSE(commands->action(C::ToggleConnection)->isEnabled());
+    EXPECT_TRUE(commands->action(C::PrivacyPolicy)->isEnabled());
+}
+
+TEST_F(ShellCommandsTest, AShortcutActsWithNoMenuShown) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(state.state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(log, QStringList{"showMainWindow"});
+}
+
+TEST_F(ShellCommandsTest, ATakenCommandBringsTheMainWindowForwardAndAnUntakenOneDoesNot) {
+    commands->run(C::ShowMe);
+    EXPECT_EQ(state.state().selection, SidebarDestination::Me);
+    EXPECT_EQ(log, QStringList{"showMainWindow"});
+    log.clear();
+    commands->run(C::ToggleConnection);  // no connection router: not taken
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ShellCommandsTest, ApplicationItemsGoToTheApplication) {
+    struct Case {
+        C command;
+        QStringList log;
+    } cases[] = {{C::HideApp, {"hide"}}, {C::HideOthers, {}}, {C::ShowAll, {}}, {C::Quit, {"quit"}}};
+    for (const Case& c : cases) {
+        log.clear();
+        commands->run(c.command);
+        EXPECT_EQ(log, c.log) << toWire(c.command);
+    }
+}
+
+TEST_F(ShellCommandsTest, UnderALayerASwallowedCommandDoesNothingAtAll) {
+    showLayer();
+    log.clear();
+    for (C command : {C::ShowVPN, C::ToggleSidebar, C::About, C::FocusSearch}) commands->run(command);
+    EXPECT_EQ(state.state().selection, SidebarDestination::Browser);
+    EXPECT_EQ(state.state().sidebarPreference, SidebarPreference::Automatic);
+    EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
+
+    commands->run(C::Quit);  // passes the layer
+    EXPECT_EQ(log, QStringList{"quit"});
+}
+
+TEST_F(ShellCommandsTest, UnderALayerCloseTabClosesTheLayerAndNotTheWindow) {
+    QWidget other;
+    other.show();
+    keyWindow = &other;
+    showLayer();
+    log.clear();
+    commands->run(C::CloseTab);
+    EXPECT_EQ(log, QStringList{"dismiss"});
+    EXPECT_FALSE(state.modalHost().isPresenting());
+    EXPECT_TRUE(other.isVisible());
+}
+
+TEST_F(ShellCommandsTest, TheIncognitoWindowTakesItsCommandsBeforeTheLayer) {
+    IncognitoKeyRouter browser(log);
+    state.setBrowser(&browser);
+    showLayer();
+    log.clear();
+    commands->run(C::NewTab);
+    EXPECT_EQ(log, QStringList{"outside:newTab"});
+    EXPECT_TRUE(state.modalHost().isPresenting());
+}
+
+TEST_F(ShellCommandsTest, CloseTabClosesTheKeyWindowOnlyWhenNoTabWasClosed) {
+    QWidget other;
+    other.show();
+    keyWindow = &other;
+    commands->run(C::CloseTab);  // no browser: nothing took it
+    EXPECT_FALSE(other.isVisible());
+
+    other.show();
+    test::FakeBrowserRouter browser(log);
+    state.setBrowser(&browser);
+    log.clear();
+    commands->run(C::CloseTab);
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(log, (QStringList{"outside:closeTab", "browser:closeTab"}));  // and not brought forward
+}
+
+TEST_F(ShellCommandsTest, FullScreenTogglesTheMainWindow) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    commands->run(C::EnterFullScreen);
+    EXPECT_TRUE(window.isFullScreen());
+    commands->run(C::EnterFullScreen);
+    EXPECT_FALSE(window.isFullScreen());
+}
+
+}  // namespace
+}  // namespace qiv
