@@ -21,6 +21,8 @@
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/State/ShellConnectionRouting.h"
 #include "VPNFeature/Model/DecisionSlot.h"
+#include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/Model/ServerListTarget.h"
 #include "VPNFeature/Model/VPNPrompt.h"
 #include "VPNFeature/Model/VPNServices.h"
 
@@ -139,6 +141,7 @@ public:
         TunnelAuthorizationStatus authorization;
         std::vector<RecentNodeEntry> recentNodes;
         std::optional<QString> pinningId;
+        std::optional<ServerListTarget> serverList;
         std::optional<Date> rateLimitedUntil;
         int failureCount = 0;
         bool presentsPromptsInWindowLayer = false;
@@ -196,12 +199,38 @@ public:
     static std::optional<QString> copy(const DomainError& error);
     // Shows a server's text as a text of this computer.
     static QString shownMessage(const std::string& userMessage);
-    // ShellConnectionRouting: the toggle; automatic selection comes with pinning.
+    // ShellConnectionRouting: the toggle and the switch to automatic selection.
     bool perform(ShellCommand command) override;
     // A stage of attempt `attempt`, from its interaction.
     void handle(const ConnectStage& stage, int attempt);
     void refreshExitIP();
     void consumeToast();
+
+    // ---- pinning and place selection
+    void selectAuto();
+    void selectCountry(const CountrySummary& country);
+    void selectProvince(const ProvinceSummary& province);
+    void selectFastestProvince();
+    void selectRecent(const RecentNodeEntry& entry);
+    void selectServer(const Node& node);
+    void selectServerListAuto();
+    // Yes to the reconnect prompt: disconnect, pin, connect again.
+    void confirmReconnect();
+    bool isCurrentPin(const PinTarget& target) const;
+    bool isPinnedRegion(const std::string& countryCode) const;
+    std::optional<std::string> pinnedServerId() const;
+
+    // ---- server lists, areas
+    void openNodeSelection(const std::optional<std::string>& preferServersOf);
+    void openServerList(const CountrySummary& country);
+    void openServerList(const ProvinceSummary& province);
+    void closeServerList();
+    bool isServerListAutoPinned(const ServerListTarget& target) const;
+    std::optional<std::string> pinnedServerCountry() const;
+    // Never throws; a failure keeps areas already shown.
+    QCoro::Task<void> loadAreas();
+    // The prompt's answer: another server of the pinned server's country.
+    void chooseOtherServer();
 
     // ---- prompts and cancellation
     void answerPrompt(bool yes);
@@ -274,6 +303,13 @@ private:
     void dismissDecisionPrompts();
     void scheduleTypingRecheck();
     void recordRecent(const TunnelProfile& profile);
+    void requestPin(PendingPin pending, bool connectAfterPin);
+    QCoro::Task<void> performPin(PendingPin pending, bool connectAfterward);
+    QCoro::Task<void> confirmedPin(PendingPin pending);
+    bool hasServers(const std::string& countryCode, const std::optional<std::string>& provinceCode) const;
+    QString provinceTitle(const ProvinceSummary& province) const;
+    void armRateLimitDeadline();
+    QCoro::Task<void> rateLimitDeadline(Date until, CancelToken token);
     void spawnDisconnect(std::string trigger);
     void requestAttentionFor(const VPNPrompt& prompt);
     std::optional<ShellModalClass> modalWish() const;
@@ -284,7 +320,7 @@ private:
     // that the model lives (and, for account work, that no reset came between).
     QCoro::Task<void> observeStatus(AsyncStream<VPNStatus> stream, CancelToken token);
     QCoro::Task<void> observeAuthorization(AsyncStream<TunnelAuthorizationStatus> stream, CancelToken token);
-    QCoro::Task<void> fetchExitIP(CancelToken token);
+    QCoro::Task<void> fetchExitIP(int fetch, CancelToken token);
     QCoro::Task<void> typingRecheck(Generation::Value generation, CancelToken token);
     QCoro::Task<void> recoverActiveTunnelTask(CancelToken token);
     QCoro::Task<void> handleSystemDisconnect(std::optional<Date> connectedSince);
@@ -299,6 +335,9 @@ private:
     std::optional<TaskHandle> connectTask_;
     std::optional<TaskHandle> exitIPTask_;
     std::optional<TaskHandle> typingRecheckTask_;
+    std::optional<TaskHandle> rateLimitTask_;
+    // Number of the latest exit-IP fetch; only it clears the fetching flag.
+    int exitIPFetch_ = 0;
     std::shared_ptr<DecisionSlot> pendingDecision_;
     bool userInitiatedDisconnect_ = false;
     bool started_ = false;
