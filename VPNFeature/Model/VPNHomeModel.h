@@ -25,6 +25,15 @@
 #include "VPNFeature/Model/ServerListTarget.h"
 #include "VPNFeature/Model/VPNPrompt.h"
 #include "VPNFeature/Model/VPNServices.h"
+#include "VPNFeature/Presentation/AuthorizationGuidePage.h"
+#include "VPNFeature/Presentation/AuthorizationGuideStep.h"
+#include "VPNFeature/Presentation/FrequentNodeRow.h"
+#include "VPNFeature/Presentation/NetworkRow.h"
+#include "VPNFeature/Presentation/NodePill.h"
+#include "VPNFeature/Presentation/StatusTone.h"
+#include "ShellFeature/State/MenuBarConnectionSummary.h"
+#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/ShellAccountSummary.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -231,6 +240,42 @@ public:
     QCoro::Task<void> loadAreas();
     // The prompt's answer: another server of the pinned server's country.
     void chooseOtherServer();
+
+    // ---- home-screen presentation: computed on each read, no side effects
+    QString pillText() const;
+    StatusTone pillTone() const;
+    QString buttonTitle() const;
+    QString buttonAccessibilityLabel() const;
+    bool canPressButton() const;
+    QString detailText() const;
+    bool detailIsError() const;
+    QString timerText(Date now) const;
+    // At the page's clock, `displayNow`.
+    QString timerText() const { return timerText(displayNow()); }
+    bool timerIsMuted() const;
+    NodePill nodePill() const;
+    std::vector<NetworkRow> networkRows() const;
+    std::optional<QString> networkHint() const;
+    bool canRefreshNetwork() const;
+    bool isAuthorizationInProgress() const;
+    AuthorizationGuidePage authorizationGuidePage() const;
+    QString authorizationGuideTitle() const;
+    QString authorizationGuideMessage() const;
+    QString authorizationGuideHint() const;
+    std::vector<AuthorizationGuideStep> authorizationGuideSteps() const;
+    static QString authorizationWhyText();
+    // The node pill was clicked: a place under maintenance opens its country's servers.
+    void openNodeSelectionFromPill();
+
+    // ---- recent places, menu bar and shell summaries
+    std::vector<FrequentNodeRow> frequentNodes() const;
+    MenuBarStatus menuBarStatus() const;
+    MenuBarConnectionSummary menuBarSummary(Date now) const;
+    MenuBarConnectionSummary menuBarSummary() const { return menuBarSummary(displayNow()); }
+    std::optional<ShellAccountSummary> shellAccountSummary(Date now) const;
+    std::optional<ShellAccountSummary> shellAccountSummary() const { return shellAccountSummary(displayNow()); }
+    static QString displayName(const UserProfile& profile);
+    static constexpr const char* connectShortcutHint = "\u21E7 \u2318 V";
 
     // ---- prompts and cancellation
     void answerPrompt(bool yes);
