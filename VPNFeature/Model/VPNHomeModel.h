@@ -57,6 +57,9 @@ class HomeConnectInteraction;
 // path, which emits `changed` only on a real change and applies the two side
 // effects of a change: a new prompt clears `promptPresentedOverTyping`, and a
 // new phase stops a running speed test (once the speed test exists).
+// `changed` is emitted once more without a change of state when a rate limit
+// runs out, since the power button and the menu-bar switch read the clock.
+// Every derived text is computed on each read from the state.
 //
 // Connect attempts carry a number (`attempt`), raised by every connect,
 // disconnect and cancel; a result, stage, question or failure of another
