@@ -17,6 +17,12 @@ struct VPNStrings {
     static constexpr const char* pinnedServerUnreachable = "固定的服务器暂时连不上";
 
     static constexpr const char* catalogLoadFailed = "节点加载失败";
+    static constexpr const char* areasLoadFailed = "省份加载失败";
+
+    // Pinning.
+    static constexpr const char* autoFastest = "自动极速";
+    static constexpr const char* pinFailedSessionChanged = "固定失败，请稍后重试";
+    static constexpr const char* placeSeparator = " · ";
     static constexpr const char* speedtestInterrupted = "网络发生变化，测速已中断";
 
     // Server messages speak of a phone; this application runs on a computer.

@@ -47,10 +47,12 @@ public:
     std::deque<std::string> uids{"u1"};
     Nanoseconds delay{0};
     int calls = 0;
+    std::optional<DomainError> failure;  // thrown by every load while set
 
     QCoro::Task<UserProfile> fetchProfile(CancelToken token) override {
         ++calls;
         co_await waitFor(clock_, delay, token);
+        if (failure) throw *failure;
         UserProfile profile;
         profile.uid = uids.front();
         if (uids.size() > 1) uids.pop_front();

@@ -4,6 +4,7 @@
 #include "DomainKit/VPN/CountryDisplayNames.h"
 #include "DomainKit/VPN/RecentNodes.h"
 #include "VPNFeature/Model/HomeConnectInteraction.h"
+#include "VPNFeature/Presentation/ServerListPresentation.h"
 #include "VPNFeature/VPNStrings.h"
 
 #include <chrono>
@@ -43,7 +44,7 @@ VPNHomeModel::VPNHomeModel(VPNServices services, QObject* parent)
 
 VPNHomeModel::~VPNHomeModel() {
     lifetime_.end();
-    for (auto* task : {&statusTask_, &authorizationTask_, &exitIPTask_, &typingRecheckTask_}) {
+    for (auto* task : {&statusTask_, &authorizationTask_, &exitIPTask_, &typingRecheckTask_, &rateLimitTask_}) {
         if (*task) (*task)->cancel();
     }
     // A question still waiting is answered no.
@@ -185,6 +186,10 @@ void VPNHomeModel::stop() {
     if (authorizationTask_) authorizationTask_->cancel();
     authorizationTask_.reset();
     if (exitIPTask_) exitIPTask_->cancel();
+    exitIPTask_.reset();
+    // The cancelled fetch writes nothing, so the flag is cleared here.
+    ++exitIPFetch_;
+    mutate([](State& s) { s.isFetchingExitIP = false; });
     started_ = false;
 }
 
@@ -202,6 +207,8 @@ void VPNHomeModel::resetForSignOut(bool clearSpeedtestHistory) {
         s.areas.reset();
         s.areasState = LoadState::idle();
         s.exitIP.reset();
+        s.isFetchingExitIP = false;
+        s.serverList.reset();
         s.prompt.reset();
         s.errorMessage.reset();
         s.toastMessage.reset();
@@ -209,6 +216,11 @@ void VPNHomeModel::resetForSignOut(bool clearSpeedtestHistory) {
         s.rateLimitedUntil.reset();
         s.pinningId.reset();
     });
+    if (exitIPTask_) exitIPTask_->cancel();
+    exitIPTask_.reset();
+    ++exitIPFetch_;
+    if (rateLimitTask_) rateLimitTask_->cancel();
+    rateLimitTask_.reset();
     deferredPrompt_.reset();
     deferredAvoidsTyping_ = false;
     if (typingRecheckTask_) typingRecheckTask_->cancel();
@@ -407,6 +419,7 @@ void VPNHomeModel::didFail(const DomainError& error, int attempt) {
         }
     });
     setIdle();
+    armRateLimitDeadline();
     if (state_.prompt) requestAttentionFor(*state_.prompt);
     if (error.kind() == DomainError::Kind::Business && error.serverCode() == 3302) {
         spawn([this]() { return reloadProfile(); }, this);
@@ -499,6 +512,10 @@ void VPNHomeModel::handle(const VPNStatus& status) {
 bool VPNHomeModel::perform(ShellCommand command) {
     if (command == ShellCommand::ToggleConnection) {
         toggleConnection();
+        return true;
+    }
+    if (command == ShellCommand::SwitchToAutoFastest) {
+        selectAuto();
         return true;
     }
     return false;
@@ -614,11 +631,12 @@ QCoro::Task<void> VPNHomeModel::handleSystemDisconnect(std::optional<Date> conne
 void VPNHomeModel::refreshExitIP() {
     if (!state_.phase.is(Phase::Kind::Connected)) return;
     if (exitIPTask_) exitIPTask_->cancel();
+    const int fetch = ++exitIPFetch_;
     mutate([](State& s) { s.isFetchingExitIP = true; });
-    exitIPTask_ = spawn([this](CancelToken token) { return fetchExitIP(std::move(token)); }, this);
+    exitIPTask_ = spawn([this, fetch](CancelToken token) { return fetchExitIP(fetch, std::move(token)); }, this);
 }
 
-QCoro::Task<void> VPNHomeModel::fetchExitIP(CancelToken token) {
+QCoro::Task<void> VPNHomeModel::fetchExitIP(int fetch, CancelToken token) {
     const auto alive = lifetime_.watch();
     std::optional<ExitIP> result;
     try {
@@ -626,7 +644,9 @@ QCoro::Task<void> VPNHomeModel::fetchExitIP(CancelToken token) {
     } catch (...) {
         // A failure counts as no result.
     }
-    if (!alive || token.isCancelled()) co_return;
+    // Replaced by a newer fetch, or ended by stop() or a reset, which cleared
+    // the flag themselves.
+    if (!alive || token.isCancelled() || fetch != exitIPFetch_) co_return;
     const bool connected = state_.phase.is(Phase::Kind::Connected);
     mutate([&](State& s) {
         s.isFetchingExitIP = false;
@@ -855,6 +875,300 @@ void VPNHomeModel::requestAttentionFor(const VPNPrompt& prompt) {
         requestWindowAttention();
     else
         requestAttention();
+}
+
+// ---- rate-limit deadline
+
+void VPNHomeModel::armRateLimitDeadline() {
+    if (!state_.rateLimitedUntil || !services_.sleeper) return;
+    if (rateLimitTask_) rateLimitTask_->cancel();
+    const Date until = *state_.rateLimitedUntil;
+    rateLimitTask_ =
+        spawn([this, until](CancelToken token) { return rateLimitDeadline(until, std::move(token)); }, this);
+}
+
+// Nothing in the state changes when the deadline passes, yet the power button
+// and the menu-bar switch read it: the model publishes a change then.
+QCoro::Task<void> VPNHomeModel::rateLimitDeadline(Date until, CancelToken token) {
+    const auto alive = lifetime_.watch();
+    const auto generation = resetGeneration_.current();
+    // Waits in slices of at most a day, so a saturated deadline never
+    // overflows the wait.
+    constexpr auto slice = std::chrono::hours(24);
+    for (;;) {
+        const Date now = services_.now();
+        if (now >= until) break;
+        const auto left = until - now;
+        const Nanoseconds wait = left > slice ? Nanoseconds(slice) : std::chrono::duration_cast<Nanoseconds>(left);
+        const auto outcome = co_await services_.sleeper->sleepQuietly(wait, token);
+        if (!alive || outcome == SleepOutcome::Cancelled || !resetGeneration_.isCurrent(generation)) co_return;
+    }
+    if (state_.rateLimitedUntil != until) co_return;
+    Q_EMIT changed();
+}
+
+// ---- pinning and place selection
+
+namespace {
+
+QString pinIdentifier(const PendingPin& pending) {
+    if (!pending.target) return QStringLiteral("auto");
+    return QString::fromUtf8(toWire(pending.target->scope)) + QLatin1Char(':') + qs(pending.target->value);
+}
+
+bool usable(const std::optional<LoadLevel>& level) {
+    return level != LoadLevel::Maintenance;
+}
+
+}  // namespace
+
+QString VPNHomeModel::provinceTitle(const ProvinceSummary& province) const {
+    return countryName("CN") + QString::fromUtf8(VPNStrings::placeSeparator) + qs(province.name);
+}
+
+void VPNHomeModel::selectAuto() {
+    if (!pinnedScope()) return;
+    requestPin(PendingPin{std::nullopt, QString::fromUtf8(VPNStrings::autoFastest), std::nullopt}, false);
+}
+
+void VPNHomeModel::selectCountry(const CountrySummary& country) {
+    if (isPinnedRegion(country.countryCode)) {
+        if (country.hasAreas)
+            navigate(DesignFrame::M04);
+        else
+            openServerList(country);
+        return;
+    }
+    if (country.nodeCount < 1 || !usable(country.loadLevel)) return;
+    requestPin(PendingPin{PinTarget{PinScope::Country, country.countryCode}, countryName(country.countryCode),
+                          std::nullopt},
+               false);
+}
+
+void VPNHomeModel::selectProvince(const ProvinceSummary& province) {
+    if (province.nodeCount < 1 || !usable(province.loadLevel)) return;
+    requestPin(PendingPin{PinTarget{PinScope::Province, province.provinceCode}, provinceTitle(province), std::nullopt},
+               true);
+}
+
+void VPNHomeModel::selectFastestProvince() {
+    requestPin(PendingPin{PinTarget{PinScope::Country, "CN"}, countryName("CN"), std::nullopt}, false);
+}
+
+void VPNHomeModel::selectRecent(const RecentNodeEntry& entry) {
+    const auto target = entry.pinTarget();
+    if (!target) return;
+    requestPin(PendingPin{*target, qs(entry.title), std::nullopt}, false);
+}
+
+void VPNHomeModel::selectServer(const Node& node) {
+    if (!node.available || !usable(node.loadLevel)) return;
+    requestPin(PendingPin{PinTarget{PinScope::Node, node.nodeId}, qs(node.name),
+                          ServerListPresentation::pinnedToast(node)},
+               false);
+}
+
+void VPNHomeModel::selectServerListAuto() {
+    if (!state_.serverList) return;
+    const ServerListTarget list = *state_.serverList;
+    const PinTarget target = list.provinceCode ? PinTarget{PinScope::Province, *list.provinceCode}
+                                               : PinTarget{PinScope::Country, list.countryCode};
+    requestPin(PendingPin{target, list.title,
+                          QStringLiteral("已固定 ") + list.title + QStringLiteral("，自动选择延迟最低的服务器")},
+               false);
+}
+
+void VPNHomeModel::requestPin(PendingPin pending, bool connectAfterPin) {
+    // One pin at a time: a request meanwhile is dropped, not queued.
+    if (state_.pinningId) return;
+    if (state_.phase.is(Phase::Kind::Disconnecting)) return;
+    if (pending.target && isCurrentPin(*pending.target)) {
+        if (connectAfterPin && state_.phase.is(Phase::Kind::Idle)) connect(false, "user");
+        return;
+    }
+    if (state_.phase.is(Phase::Kind::Idle)) {
+        spawn([this, pending = std::move(pending), connectAfterPin]() { return performPin(pending, connectAfterPin); },
+              this);
+        return;
+    }
+    // The connection goes on until the user confirms.
+    mutate([&](State& s) { s.prompt = VPNPrompt::reconnect(std::move(pending)); });
+}
+
+void VPNHomeModel::confirmReconnect() {
+    if (!state_.prompt || state_.prompt->kind() != VPNPrompt::Kind::Reconnect || !state_.prompt->pending()) return;
+    PendingPin pending = *state_.prompt->pending();
+    mutate([](State& s) { s.prompt.reset(); });
+    spawn([this, pending = std::move(pending)]() { return confirmedPin(pending); }, this);
+}
+
+QCoro::Task<void> VPNHomeModel::confirmedPin(PendingPin pending) {
+    const auto alive = lifetime_.watch();
+    const auto generation = resetGeneration_.current();
+    co_await disconnect("system");
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+    co_await performPin(std::move(pending), true);
+}
+
+QCoro::Task<void> VPNHomeModel::performPin(PendingPin pending, bool connectAfterward) {
+    const auto alive = lifetime_.watch();
+    const auto generation = resetGeneration_.current();
+    // Set before the first await: it serialises pins.
+    const QString identifier = pinIdentifier(pending);
+    mutate([&](State& s) { s.pinningId = identifier; });
+    std::optional<DomainError> failure;
+    try {
+        if (!pending.target) {
+            co_await (*services_.unpin)();
+        } else if (pending.target->scope == PinScope::Province) {
+            co_await services_.pinRegion->pinProvince(pending.target->value);
+        } else if (pending.target->scope == PinScope::Country) {
+            co_await services_.pinRegion->pinCountry(pending.target->value);
+        } else {
+            co_await (*services_.pinNode)(pending.target->value);
+        }
+    } catch (...) {
+        failure = DomainError::wrap(std::current_exception());
+    }
+    // A sign-out in between: the next account's page is left alone.
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+    if (failure) {
+        QString toast;
+        switch (failure->kind()) {
+            case DomainError::Kind::SessionChanged: toast = QString::fromUtf8(VPNStrings::pinFailedSessionChanged); break;
+            case DomainError::Kind::DeviceIdentityUnavailable:
+                toast = QString::fromUtf8(VPNStrings::deviceIdentityUnavailable);
+                break;
+            default: toast = shownMessage(failure->userMessage()); break;
+        }
+        mutate([&](State& s) { s.toastMessage = toast; });
+        co_await reloadProfile();
+        if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+        mutate([](State& s) { s.pinningId.reset(); });
+        co_return;
+    }
+    co_await reloadCatalog();
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+    co_await reloadProfile();
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+    if (connectAfterward) connect(false, "system");
+    if (pending.successToast) {
+        mutate([&](State& s) {
+            s.toastMessage = pending.successToast;
+            s.serverList.reset();
+        });
+    }
+    mutate([](State& s) { s.pinningId.reset(); });
+}
+
+bool VPNHomeModel::isCurrentPin(const PinTarget& target) const {
+    const auto pinned = pinnedScope();
+    if (!pinned || pinned->scope != target.scope) return false;
+    switch (target.scope) {
+        case PinScope::Node: return pinned->nodeId == target.value;
+        case PinScope::Country: return pinned->countryCode == target.value;
+        case PinScope::Province: return pinned->provinceCode == target.value;
+        case PinScope::Unknown: return false;
+    }
+    return false;
+}
+
+bool VPNHomeModel::isPinnedRegion(const std::string& countryCode) const {
+    const auto pinned = pinnedScope();
+    if (!pinned) return false;
+    switch (pinned->scope) {
+        case PinScope::Province: return countryCode == "CN";
+        case PinScope::Country: return pinned->countryCode == countryCode;
+        case PinScope::Node: return pinnedServerCountry() == countryCode;
+        case PinScope::Unknown: return false;
+    }
+    return false;
+}
+
+std::optional<std::string> VPNHomeModel::pinnedServerId() const {
+    const auto pinned = pinnedScope();
+    if (!pinned || pinned->scope != PinScope::Node) return std::nullopt;
+    return pinned->nodeId;
+}
+
+// ---- server lists and areas
+
+bool VPNHomeModel::hasServers(const std::string& countryCode, const std::optional<std::string>& provinceCode) const {
+    if (!state_.catalog) return false;
+    for (const auto& node : state_.catalog->nodes) {
+        if (node.countryCode != countryCode) continue;
+        if (!provinceCode || node.provinceCode == provinceCode) return true;
+    }
+    return false;
+}
+
+void VPNHomeModel::openNodeSelection(const std::optional<std::string>& preferServersOf) {
+    navigate(DesignFrame::M03);
+    if (!preferServersOf || !hasServers(*preferServersOf, std::nullopt)) return;
+    const ServerListTarget list{*preferServersOf, std::nullopt, countryName(*preferServersOf)};
+    mutate([&](State& s) { s.serverList = list; });
+}
+
+void VPNHomeModel::openServerList(const CountrySummary& country) {
+    if (!hasServers(country.countryCode, std::nullopt)) return;
+    const ServerListTarget list{country.countryCode, std::nullopt, countryName(country.countryCode)};
+    mutate([&](State& s) { s.serverList = list; });
+}
+
+void VPNHomeModel::openServerList(const ProvinceSummary& province) {
+    if (!hasServers("CN", province.provinceCode)) return;
+    const ServerListTarget list{"CN", province.provinceCode, provinceTitle(province)};
+    mutate([&](State& s) { s.serverList = list; });
+}
+
+void VPNHomeModel::closeServerList() {
+    mutate([](State& s) { s.serverList.reset(); });
+}
+
+bool VPNHomeModel::isServerListAutoPinned(const ServerListTarget& target) const {
+    const auto pinned = pinnedScope();
+    if (!pinned) return false;
+    if (target.provinceCode)
+        return pinned->scope == PinScope::Province && pinned->provinceCode == target.provinceCode;
+    return pinned->scope == PinScope::Country && pinned->countryCode == target.countryCode;
+}
+
+std::optional<std::string> VPNHomeModel::pinnedServerCountry() const {
+    const auto pinned = pinnedScope();
+    if (!pinned || pinned->scope != PinScope::Node) return std::nullopt;
+    if (state_.catalog) {
+        if (const Node* node = state_.catalog->node(pinned->nodeId)) return node->countryCode;
+    }
+    return pinned->countryCode;
+}
+
+QCoro::Task<void> VPNHomeModel::loadAreas() {
+    const auto alive = lifetime_.watch();
+    const auto generation = resetGeneration_.current();
+    if (!state_.areas) mutate([](State& s) { s.areasState = LoadState::loading(); });
+    std::optional<NodeAreas> loaded;
+    try {
+        loaded = co_await (*services_.loadAreas)("CN");
+    } catch (...) {
+    }
+    // A sign-out in between: the areas are the next account's to load.
+    if (!alive || !resetGeneration_.isCurrent(generation)) co_return;
+    if (loaded) {
+        NodeAreas sorted = loaded->sortedByAreaOrder();
+        mutate([&](State& s) {
+            s.areas = std::move(sorted);
+            s.areasState = LoadState::loaded();
+        });
+    } else {
+        mutate([](State& s) {
+            s.areasState = s.areas ? LoadState::loaded() : LoadState::failed(VPNStrings::areasLoadFailed);
+        });
+    }
+}
+
+void VPNHomeModel::chooseOtherServer() {
+    mutate([](State& s) { s.prompt.reset(); });
+    openNodeSelection(pinnedServerCountry());
 }
 
 }  // namespace qiv

@@ -21,8 +21,19 @@
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/State/ShellConnectionRouting.h"
 #include "VPNFeature/Model/DecisionSlot.h"
+#include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/Model/ServerListTarget.h"
 #include "VPNFeature/Model/VPNPrompt.h"
 #include "VPNFeature/Model/VPNServices.h"
+#include "VPNFeature/Presentation/AuthorizationGuidePage.h"
+#include "VPNFeature/Presentation/AuthorizationGuideStep.h"
+#include "VPNFeature/Presentation/FrequentNodeRow.h"
+#include "VPNFeature/Presentation/NetworkRow.h"
+#include "VPNFeature/Presentation/NodePill.h"
+#include "VPNFeature/Presentation/StatusTone.h"
+#include "ShellFeature/State/MenuBarConnectionSummary.h"
+#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/ShellAccountSummary.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -46,6 +57,9 @@ class HomeConnectInteraction;
 // path, which emits `changed` only on a real change and applies the two side
 // effects of a change: a new prompt clears `promptPresentedOverTyping`, and a
 // new phase stops a running speed test (once the speed test exists).
+// `changed` is emitted once more without a change of state when a rate limit
+// runs out, since the power button and the menu-bar switch read the clock.
+// Every derived text is computed on each read from the state.
 //
 // Connect attempts carry a number (`attempt`), raised by every connect,
 // disconnect and cancel; a result, stage, question or failure of another
@@ -139,6 +153,7 @@ public:
         TunnelAuthorizationStatus authorization;
         std::vector<RecentNodeEntry> recentNodes;
         std::optional<QString> pinningId;
+        std::optional<ServerListTarget> serverList;
         std::optional<Date> rateLimitedUntil;
         int failureCount = 0;
         bool presentsPromptsInWindowLayer = false;
@@ -196,12 +211,74 @@ public:
     static std::optional<QString> copy(const DomainError& error);
     // Shows a server's text as a text of this computer.
     static QString shownMessage(const std::string& userMessage);
-    // ShellConnectionRouting: the toggle; automatic selection comes with pinning.
+    // ShellConnectionRouting: the toggle and the switch to automatic selection.
     bool perform(ShellCommand command) override;
     // A stage of attempt `attempt`, from its interaction.
     void handle(const ConnectStage& stage, int attempt);
     void refreshExitIP();
     void consumeToast();
+
+    // ---- pinning and place selection
+    void selectAuto();
+    void selectCountry(const CountrySummary& country);
+    void selectProvince(const ProvinceSummary& province);
+    void selectFastestProvince();
+    void selectRecent(const RecentNodeEntry& entry);
+    void selectServer(const Node& node);
+    void selectServerListAuto();
+    // Yes to the reconnect prompt: disconnect, pin, connect again.
+    void confirmReconnect();
+    bool isCurrentPin(const PinTarget& target) const;
+    bool isPinnedRegion(const std::string& countryCode) const;
+    std::optional<std::string> pinnedServerId() const;
+
+    // ---- server lists, areas
+    void openNodeSelection(const std::optional<std::string>& preferServersOf);
+    void openServerList(const CountrySummary& country);
+    void openServerList(const ProvinceSummary& province);
+    void closeServerList();
+    bool isServerListAutoPinned(const ServerListTarget& target) const;
+    std::optional<std::string> pinnedServerCountry() const;
+    // Never throws; a failure keeps areas already shown.
+    QCoro::Task<void> loadAreas();
+    // The prompt's answer: another server of the pinned server's country.
+    void chooseOtherServer();
+
+    // ---- home-screen presentation: computed on each read, no side effects
+    QString pillText() const;
+    StatusTone pillTone() const;
+    QString buttonTitle() const;
+    QString buttonAccessibilityLabel() const;
+    bool canPressButton() const;
+    QString detailText() const;
+    bool detailIsError() const;
+    QString timerText(Date now) const;
+    // At the page's clock, `displayNow`.
+    QString timerText() const { return timerText(displayNow()); }
+    bool timerIsMuted() const;
+    NodePill nodePill() const;
+    std::vector<NetworkRow> networkRows() const;
+    std::optional<QString> networkHint() const;
+    bool canRefreshNetwork() const;
+    bool isAuthorizationInProgress() const;
+    AuthorizationGuidePage authorizationGuidePage() const;
+    QString authorizationGuideTitle() const;
+    QString authorizationGuideMessage() const;
+    QString authorizationGuideHint() const;
+    std::vector<AuthorizationGuideStep> authorizationGuideSteps() const;
+    static QString authorizationWhyText();
+    // The node pill was clicked: a place under maintenance opens its country's servers.
+    void openNodeSelectionFromPill();
+
+    // ---- recent places, menu bar and shell summaries
+    std::vector<FrequentNodeRow> frequentNodes() const;
+    MenuBarStatus menuBarStatus() const;
+    MenuBarConnectionSummary menuBarSummary(Date now) const;
+    MenuBarConnectionSummary menuBarSummary() const { return menuBarSummary(displayNow()); }
+    std::optional<ShellAccountSummary> shellAccountSummary(Date now) const;
+    std::optional<ShellAccountSummary> shellAccountSummary() const { return shellAccountSummary(displayNow()); }
+    static QString displayName(const UserProfile& profile);
+    static constexpr const char* connectShortcutHint = "\u21E7 \u2318 V";
 
     // ---- prompts and cancellation
     void answerPrompt(bool yes);
@@ -274,6 +351,13 @@ private:
     void dismissDecisionPrompts();
     void scheduleTypingRecheck();
     void recordRecent(const TunnelProfile& profile);
+    void requestPin(PendingPin pending, bool connectAfterPin);
+    QCoro::Task<void> performPin(PendingPin pending, bool connectAfterward);
+    QCoro::Task<void> confirmedPin(PendingPin pending);
+    bool hasServers(const std::string& countryCode, const std::optional<std::string>& provinceCode) const;
+    QString provinceTitle(const ProvinceSummary& province) const;
+    void armRateLimitDeadline();
+    QCoro::Task<void> rateLimitDeadline(Date until, CancelToken token);
     void spawnDisconnect(std::string trigger);
     void requestAttentionFor(const VPNPrompt& prompt);
     std::optional<ShellModalClass> modalWish() const;
@@ -284,7 +368,7 @@ private:
     // that the model lives (and, for account work, that no reset came between).
     QCoro::Task<void> observeStatus(AsyncStream<VPNStatus> stream, CancelToken token);
     QCoro::Task<void> observeAuthorization(AsyncStream<TunnelAuthorizationStatus> stream, CancelToken token);
-    QCoro::Task<void> fetchExitIP(CancelToken token);
+    QCoro::Task<void> fetchExitIP(int fetch, CancelToken token);
     QCoro::Task<void> typingRecheck(Generation::Value generation, CancelToken token);
     QCoro::Task<void> recoverActiveTunnelTask(CancelToken token);
     QCoro::Task<void> handleSystemDisconnect(std::optional<Date> connectedSince);
@@ -299,6 +383,9 @@ private:
     std::optional<TaskHandle> connectTask_;
     std::optional<TaskHandle> exitIPTask_;
     std::optional<TaskHandle> typingRecheckTask_;
+    std::optional<TaskHandle> rateLimitTask_;
+    // Number of the latest exit-IP fetch; only it clears the fetching flag.
+    int exitIPFetch_ = 0;
     std::shared_ptr<DecisionSlot> pendingDecision_;
     bool userInitiatedDisconnect_ = false;
     bool started_ = false;

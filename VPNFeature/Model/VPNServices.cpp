@@ -26,6 +26,7 @@ VPNServices VPNServices::assemble(AccountRepository& account, NodeRepository& no
     services.localStore = &localStore;
     services.notifier = notifier;
     services.now = [&clock] { return clock.now(); };
+    services.sleeper = &sleeper;
     services.isInstalledInApplications = std::move(isInstalledInApplications);
     return services;
 }

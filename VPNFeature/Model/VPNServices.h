@@ -47,6 +47,8 @@ struct VPNServices {
     VPNLocalStoring* localStore = nullptr;
     VPNNotifying* notifier = nullptr;  // none: nothing is posted
     std::function<Date()> now;
+    // Waits on the clock of `now`: the model's deadlines run on it.
+    Sleeper* sleeper = nullptr;
     // None: read as installed.
     std::function<bool()> isInstalledInApplications;
     // The connect's default sleeper, kept alive with the bundle when no

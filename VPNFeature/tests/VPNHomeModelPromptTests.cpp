@@ -40,6 +40,25 @@ TEST_F(VPNModelPrompts, GuideAcceptedStaysUntilThePermissionStepEnds) {
     EXPECT_EQ(attention, 1);
 }
 
+// The handshake stage by stage: the yes resumes the attempt, which reports the
+// system's permission step at once; the guide stays until the attempt's own
+// next preparing stage, whose time becomes the start time.
+TEST_F(VPNModelPrompts, GuideHandshakeStageByStage) {
+    connectToTheGuide();
+    model->answerPrompt(true);
+    const int number = model->attempt();
+    const Date late = clock.now() + 2s;
+    model->handle(ConnectStage::preparing(late), number - 1);  // another attempt's
+    EXPECT_EQ(state().prompt, VPNPrompt::authorizationGuide());
+    EXPECT_EQ(state().phase, Phase::awaitingUser(ConnectUserStep::SystemPermission));
+    EXPECT_TRUE(model->isAuthorizationInProgress());
+    model->handle(ConnectStage::preparing(late), number);
+    EXPECT_EQ(state().prompt, std::nullopt);
+    EXPECT_EQ(state().phase, Phase::preparing());
+    EXPECT_EQ(state().connectStartedAt, late);
+    EXPECT_FALSE(model->isAuthorizationInProgress());
+}
+
 TEST_F(VPNModelPrompts, GuideDeclinedEndsQuietly) {
     connectToTheGuide();
     model->answerPrompt(false);

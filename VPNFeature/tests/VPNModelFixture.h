@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -114,12 +115,49 @@ public:
         std::optional<PinnedScope> copy = pinned;
         co_return copy;
     }
-    QCoro::Task<PinNodeResult> pin(PinTarget, CancelToken) override { co_return PinNodeResult{}; }
-    QCoro::Task<void> unpin(CancelToken) override { co_return; }
-    QCoro::Task<NodeAreas> fetchAreas(std::string, CancelToken) override { co_return NodeAreas{}; }
-    QCoro::Task<ExitIP> fetchExitIP(ExitIPTarget, CancelToken) override {
+    // Pins: recorded; a success becomes the catalogue's pin, as on the backend.
+    std::vector<std::optional<PinTarget>> pins;  // none: an unpin
+    std::optional<DomainError> pinFailure;
+    Nanoseconds pinDelay{0};
+    std::optional<NodeAreas> areas = NodeAreas{};  // none: the load fails
+    Nanoseconds areasDelay{0};
+    int areaLoads = 0;
+    std::vector<std::string> exitIPs{"203.0.*.*"};  // answers in turn; the last repeats
+    Nanoseconds exitIPDelay{0};
+    int exitIPFetches = 0;
+
+    QCoro::Task<PinNodeResult> pin(PinTarget target, CancelToken token) override {
+        pins.push_back(target);
+        co_await waitFor(clock_, pinDelay, token);
+        if (pinFailure) throw *pinFailure;
+        PinnedScope scope{target.scope, {}, {}, {}};
+        if (target.scope == PinScope::Node) scope.nodeId = target.value;
+        if (target.scope == PinScope::Country) scope.countryCode = target.value;
+        if (target.scope == PinScope::Province) scope.provinceCode = target.value;
+        if (catalog) catalog->pinned = scope;
+        co_return PinNodeResult{};
+    }
+    QCoro::Task<void> unpin(CancelToken token) override {
+        pins.push_back(std::nullopt);
+        co_await waitFor(clock_, pinDelay, token);
+        if (pinFailure) throw *pinFailure;
+        if (catalog) {
+            catalog->pinned.reset();
+            catalog->pinnedNodeId.reset();
+        }
+    }
+    QCoro::Task<NodeAreas> fetchAreas(std::string, CancelToken token) override {
+        ++areaLoads;
+        co_await waitFor(clock_, areasDelay, token);
+        if (!areas) throw DomainError::network();
+        NodeAreas copy = *areas;
+        co_return copy;
+    }
+    QCoro::Task<ExitIP> fetchExitIP(ExitIPTarget, CancelToken token) override {
+        const std::size_t index = static_cast<std::size_t>(exitIPFetches++);
+        co_await waitFor(clock_, exitIPDelay, token);
         ExitIP ip;
-        ip.ipMasked = "203.0.*.*";
+        ip.ipMasked = exitIPs.at(std::min(index, exitIPs.size() - 1));
         co_return ip;
     }
     QCoro::Task<ProbeTargets> fetchProbeTargets(CancelToken) override {

@@ -170,6 +170,8 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
 
     runTask(app.controller->disconnect(), 20s);
     EXPECT_TRUE(spinUntil([&] { return app.saw(VPNStatus::Kind::Disconnected, before); }, 30s));
+    EXPECT_EQ(runTask(app.controller->lastDisconnectReason(), 20s), std::nullopt)
+        << "a stop the application asked for is no system disconnect";
     EXPECT_TRUE(fs::exists(app.store().fileURL())) << "a plain disconnect keeps the file";
     TunnelHost::expectRestored(resolverBefore);
 
@@ -223,6 +225,9 @@ TEST(ProviderManagerEndToEnd, RemovalTakesTheFileAndMarkerAndKeepsTheVPNConfigur
     EXPECT_FALSE(fs::exists(app.store().fileURL()));
     EXPECT_FALSE(fs::exists(app.store().markerFileURL()));
     EXPECT_TRUE(spinUntil([&] { return app.saw(VPNStatus::Kind::Disconnected, before); }, 30s));
+    // Sign-out, account switch and quit end here: the VPN page must not read a
+    // reason into it, not even the earlier verdict's.
+    EXPECT_EQ(runTask(app.controller->lastDisconnectReason(), 20s), std::nullopt);
     EXPECT_EQ(app.own().size(), 1u) << "the VPN configuration stays";
     EXPECT_EQ(runTask(app.controller->activeTunnelSummary(), 20s), std::nullopt);
     TunnelHost::expectRestored(resolverBefore);
