@@ -202,6 +202,9 @@ TEST_F(VPNHomePresentation, NodePillTable) {
             settle();
         }
         EXPECT_EQ(model->nodePill(), c.pill);
+        // Lets the held load end rather than leave its frame suspended for good.
+        clock.advance(10s);
+        settle();
         nodes.catalogDelay = 0s;
         model.reset();
     }
