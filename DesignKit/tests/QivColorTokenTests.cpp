@@ -54,7 +54,7 @@ TEST(QivColorTokenTest, ReadingThePrintedTextGivesTheSameColour) {
 
 TEST(QivColorTokenTest, ConvertsToAnSRGBColourByteForByte) {
     const QColor colour = QivColorToken{0x3E8FFF52}.color();
-    EXPECT_EQ(colour.spec(), QColor::Rgb);
+    EXPECT_EQ(colour, colour.toRgb()) << "an RGB colour as it stands, not one to convert";
     EXPECT_EQ(colour.red(), 0x3E);
     EXPECT_EQ(colour.green(), 0x8F);
     EXPECT_EQ(colour.blue(), 0xFF);
