@@ -3,6 +3,8 @@
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
 
+#include <poll.h>
+
 namespace qiv {
 namespace {
 
@@ -349,13 +351,23 @@ TEST_F(Routes, SpeedTestServersAndTheirEndpoints) {
     EXPECT_EQ(device.send("GET", path("ping_url") + "?token=wrong", "", {.sign = false}).status, 403);
 }
 
+// The status line and headers of a reply on `fd`, read a byte at a time so
+// that nothing of the body is taken; empty when none comes within 5 s.
+std::string replyHead(int fd) {
+    std::string head;
+    while (!head.ends_with("\r\n\r\n")) {
+        pollfd entry{fd, POLLIN, 0};
+        char byte = 0;
+        if (::poll(&entry, 1, 5000) <= 0 || ::recv(fd, &byte, 1, 0) != 1) return {};
+        head += byte;
+    }
+    return head;
+}
+
 // Downloads are written as they are made and only so many at once: with the
 // places taken by clients that read nothing, one more is answered 503, and
 // the places come back when those clients go.
-// Disabled: run by CTest (not when run directly, alone or eight at once) the
-// two stalled downloads never hold their places and no 503 comes; the cause
-// is not found yet.
-TEST(SpeedTestDownloads, DISABLED_AreCappedAndTheirPlacesComeBack) {
+TEST(SpeedTestDownloads, AreCappedAndTheirPlacesComeBack) {
     test::ManualClock clock;
     devbackend::BackendOptions options;
     options.maxConcurrentDownloads = 2;
@@ -378,14 +390,12 @@ TEST(SpeedTestDownloads, DISABLED_AreCappedAndTheirPlacesComeBack) {
         const std::string request = "GET " + download + "&bytes=67108864 HTTP/1.1\r\nConnection: close\r\n\r\n";
         ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
         stalled.push_back(fd);
+        // Its reply has begun, so it holds a place: a request sent before
+        // that could take the place first and leave this one refused.
+        ASSERT_EQ(replyHead(fd).substr(0, 12), "HTTP/1.1 200");
     }
     const auto small = [&] { return device.send("GET", download + "&bytes=1000", "", {.sign = false}); };
-    // Both places are taken once both requests were read.
-    WireReply refused;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    do {
-        refused = small();
-    } while (refused.status == 200 && std::chrono::steady_clock::now() < deadline);
+    const WireReply refused = small();
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.header("Retry-After"), "1");
 
