@@ -650,6 +650,9 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
         co_return notSent(DomainError::wrap(std::current_exception()));
     }
     const std::string givenFingerprint = session.fingerprint();
+    // A client that went while a request was out touches nothing after it:
+    // the request may have reached the server, so the outcome is unknown.
+    const auto alive = lifetime_.watch();
     OneShotResends resends;
     for (;;) {
         const SessionStore::Snapshot stored = sessionStore_.snapshot();
@@ -675,6 +678,7 @@ QCoro::Task<APIClient::RawBound> APIClient::sendBoundRaw(const AnyEndpoint& endp
         } catch (...) {
             // Cancellation included: the request may already have reached the server.
         }
+        if (!alive) co_return unknown(DomainError::network());
         if (!reply) {
             if (neverLeft) co_return notSent(DomainError::network());
             co_return unknown(tooLarge ? DomainError::decoding() : DomainError::network());

@@ -140,5 +140,26 @@ TEST_F(APIClientFixture, AnOversizedReplyIsADecodingFailureThatChangesNothing) {
     EXPECT_EQ(storedToken(), "A1");
 }
 
+// A reply that comes after the client went is not read: the request may have
+// reached the server, so the outcome is unknown.
+TEST(APIClientLifetime, ABoundReplyAfterTheClientWentIsUnknown) {
+    APIClientHarness h;
+    h.signIn("A1", "u1", std::chrono::hours(1));
+    auto client = std::make_unique<APIClient>(APIClientHarness::configuration(), h.transport, h.store, h.identity,
+                                              h.offset, h.events);
+    const auto held = h.transport.enqueueHeld(APIClientHarness::envelope(0));
+    auto outcome = std::make_shared<std::optional<Bound>>();
+    (void)[](QCoro::Task<Bound> task, std::shared_ptr<std::optional<Bound>> outcome) -> QCoro::Task<void> {
+        *outcome = co_await std::move(task);
+    }(client->sendBound(logoutEndpoint(), *h.store.current()), outcome);
+    ASSERT_TRUE(test::spinUntil([&] { return held->isWaiting(); }));
+    client.reset();
+    held->release();
+    ASSERT_TRUE(test::spinUntil([&] { return outcome->has_value(); }));
+    EXPECT_EQ((*outcome)->kind, Bound::Kind::Unknown);
+    EXPECT_EQ((*outcome)->error->kind(), Kind::Network);
+    EXPECT_EQ(h.storedToken(), "A1");
+}
+
 }  // namespace
 }  // namespace qiv
