@@ -15,7 +15,6 @@ namespace qiv {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = BrowserSuggestionKind;
 
 QUrl url(const std::string& text) {
     return QUrl(QString::fromStdString(text));
@@ -387,6 +386,18 @@ TEST_F(AddressBarModelTests, ClearingRecentSearchesEmptiesTheOpenList) {
     EXPECT_FALSE(model->showsRecentSearches());
     EXPECT_EQ(library_.state().history().size(), 3u);
     EXPECT_EQ(store_.saved()->recentSearches.size(), 0u);
+    // An open but empty panel leaves Escape to end editing.
+    EXPECT_TRUE(model->state().isSuggestionListOpen);
+    EXPECT_FALSE(model->dismissSuggestions());
+}
+
+TEST_F(AddressBarModelTests, NoDebounceRecomputesAtOnce) {
+    AddressBarModel model(library_, Nanoseconds::zero(), false, clock_);
+    model.beginEditing("");
+    model.textDidChange("rust");
+    EXPECT_EQ(ids(model.state().suggestions), rustRows);
+    EXPECT_FALSE(model.showsRecentSearches());
+    EXPECT_EQ(clock_.pendingSleepers(), 0u);
 }
 
 }  // namespace
