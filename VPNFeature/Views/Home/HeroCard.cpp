@@ -18,6 +18,9 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qiv {
 
 namespace {
@@ -36,6 +39,47 @@ QivColorToken detailColour(const VPNHomeModel& model) {
     if (model.state().phase.is(Kind::Connected)) return QivColors::Text::success;
     return QivColors::Text::secondary;
 }
+
+// The timer's digits each take the widest digit's width, so the text does
+// not shift as it counts (Qt 6.4 cannot ask the font for tabular figures).
+class MonospacedDigitsLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        return {int(std::ceil(textWidth())), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(font());
+        double x = (width() - textWidth()) / 2;
+        for (const QChar c : text()) {
+            const double cell = c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
+            painter.drawText(QRectF(x, 0, cell, height()), Qt::AlignCenter, QString(c));
+            x += cell;
+        }
+    }
+
+private:
+    double digitWidth() const {
+        const QFontMetricsF metrics(font());
+        double widest = 0;
+        for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(d)));
+        return widest;
+    }
+    double textWidth() const {
+        const QFontMetricsF metrics(font());
+        double width = 0;
+        for (const QChar c : text()) width += c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
+        return width;
+    }
+};
 
 }  // namespace
 
@@ -66,7 +110,7 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     stack->addWidget(ring_, 0, Qt::AlignHCenter);
 
     stack->addSpacing(14);
-    timer_ = new QLabel(this);
+    timer_ = new MonospacedDigitsLabel(this);
     timer_->setObjectName(QStringLiteral("vpn.timer"));
     timer_->setAccessibleName(QStringLiteral("连接时长"));
     timer_->setAlignment(Qt::AlignCenter);

@@ -13,8 +13,10 @@
 #include "VPNFeature/Views/Home/PowerRing.h"
 #include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
+#include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
+#include "VPNFeature/Views/Kit/TagView.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
@@ -161,6 +163,10 @@ TEST_F(VPNHomeViewTest, TheTimerRunsOnTheDisplayClockEverySecond) {
     hero.secondTicker()->setInterval(1);
     EXPECT_TRUE(spinUntil([&] { return hero.timerLabel()->text() == QStringLiteral("00:01:16"); },
                           std::chrono::milliseconds(2000)));
+    // Every digit takes one width, so the counting text keeps its place.
+    const QSize before = hero.timerLabel()->sizeHint();
+    hero.timerLabel()->setText(QStringLiteral("11:11:11"));
+    EXPECT_EQ(hero.timerLabel()->sizeHint(), before);
 }
 
 TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
@@ -217,13 +223,41 @@ TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
     }
 }
 
-TEST_F(VPNHomeViewTest, TheRegionPillShowsTheFlagThePlaceAndItsTag) {
-    VPNHomeModel& m = reach(Reach::Connected);
+TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintenanceOpensItsServers) {
+    NodeCatalog catalog;
+    Node down = nodeOf("jp9");
+    down.available = false;
+    catalog.nodes = {down};
+    catalog.pinned = PinnedScope{PinScope::Node, "jp9", {}, {}};
+    nodes.catalog = catalog;
+    VPNHomeModel& m = reach(Reach::Idle);
     VPNHomeView view(m, false);
+    view.resize(1120, 760);
+    showAndGrab(view, QStringLiteral("vpn-home-pill-maintenance"));
     NodePillView* pill = view.heroCard()->nodePill();
-    EXPECT_EQ(pill->pill().kind(), m.nodePill().kind());
-    EXPECT_EQ(pill->label(), m.nodePill().kind() == NodePill::Kind::Region ? m.nodePill().label()
-                                                                           : QStringLiteral("自动极速"));
+    ASSERT_EQ(pill->pill().kind(), NodePill::Kind::Region);
+    EXPECT_EQ(pill->label(), m.nodePill().label());
+    EXPECT_EQ(pill->tag(), QStringLiteral("维护中"));
+    const auto* badge = pill->findChild<FlagBadge*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->countryCode(), std::optional<std::string>("JP"));
+    EXPECT_EQ(badge->badgeSize(), 30);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
+    EXPECT_EQ(m.state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
+
+    // A pinned country: its tag in the brand colours; the click opens the list alone.
+    catalog.pinned = PinnedScope{PinScope::Country, {}, "JP", {}};
+    nodes.catalog = catalog;
+    runTask(m.reloadCatalog());
+    m.closeServerList();
+    EXPECT_EQ(pill->tag(), m.nodePill().tag());
+    const auto* tag = pill->findChild<TagView*>();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->foreground(), QivColors::Text::brand);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(navigations.size(), 2u);
+    EXPECT_EQ(m.state().serverList, std::nullopt);
 }
 
 TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
