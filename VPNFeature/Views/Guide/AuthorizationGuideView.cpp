@@ -8,7 +8,7 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Guide/GuideButtons.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 
 #include <QtGui/QPainter>
@@ -190,7 +190,7 @@ void AuthorizationGuideView::rebuildButtons(AuthorizationGuidePage page) {
     auto* layout = static_cast<QVBoxLayout*>(buttons_->layout());
     const bool asks = page.kind() != Kind::MoveToApplications && !page.waiting();
     if (asks) {
-        auto* authorize = GuideButtons::primary(text(Texts::authorize), 44, buttons_);
+        auto* authorize = new VPNButton(text(Texts::authorize), VPNPrimaryButtonStyle{44}, buttons_);
         authorize->setObjectName(QStringLiteral("vpn.authorize"));
         connect(authorize, &QAbstractButton::clicked, this, [this] { model_.answerPrompt(true); });
         layout->addWidget(authorize);
@@ -198,8 +198,8 @@ void AuthorizationGuideView::rebuildButtons(AuthorizationGuidePage page) {
     }
     // No settings page to open while waiting: the administrator's dialog is
     // the system's, so cancelling is the one thing left to do here.
-    auto* cancel = GuideButtons::link(text(page.waiting() ? Texts::cancel : Texts::notNow), QivColors::Text::tertiary,
-                                      buttons_);
+    auto* cancel = new VPNButton(text(page.waiting() ? Texts::cancel : Texts::notNow),
+                                 VPNLinkButtonStyle{QivColors::Text::tertiary}, buttons_);
     cancel->setSizePolicy(QSizePolicy::Expanding, cancel->sizePolicy().verticalPolicy());
     if (page.waiting()) {
         cancel->setObjectName(QStringLiteral("vpn.cancelAuthorization"));

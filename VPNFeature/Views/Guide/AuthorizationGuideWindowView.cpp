@@ -1,12 +1,10 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
 
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/PendingDesignValues.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
-#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
@@ -14,7 +12,9 @@
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Guide/GuideButtons.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/TagView.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -30,6 +30,8 @@ namespace {
 
 using Texts = AuthorizationGuideTexts;
 using Metrics = AuthorizationGuideMetrics;
+
+constexpr int minimumGap = 12;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -85,10 +87,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (step_.state == State::Current) {
-            QPainterPath card;
-            card.addRoundedRect(QRectF(rect()), 12, 12);
-            QivShadowPainter::paint(painter, card, QivShadows::card());
-            painter.fillPath(card, QivColors::Background::card.color());
+            CardBackground{12, QivColors::Background::card}.paint(painter, QRectF(rect()));
         }
         const QRectF badge(12, (height() - 26) / 2.0, 26, 26);
         switch (step_.state) {
@@ -136,14 +135,9 @@ public:
         setFixedSize(Metrics::illustrationSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(text(Texts::illustrationTag));
-        auto* tag = label(text(Texts::illustrationTag), QivTypography::microMedium, QivColors::Text::tertiary, this,
-                          Qt::AlignCenter);
-        tag->setFixedHeight(18);
-        tag->setContentsMargins(6, 0, 6, 0);
-        tag->setAutoFillBackground(false);
-        tag->adjustSize();
-        tag->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;")
-                               .arg(QivColors::Background::muted.color().name(QColor::HexArgb)));
+        auto* tag = new TagView(text(Texts::illustrationTag), QivColors::Text::tertiary, QivColors::Background::muted,
+                                this);
+        tag->resize(tag->sizeHint());
         tag->move(width() - 8 - tag->width(), 8);
         content_ = new QVBoxLayout(this);
         content_->setContentsMargins(18, 18, 18, 18);
@@ -155,12 +149,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        QivShadowPainter::paint(painter, card, QivShadows::card());
-        painter.fillPath(card, QivColors::Background::subtle.color());
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        CardBackground{14, QivColors::Background::subtle}.paint(painter, card);
+        QPainterPath border;
+        border.addRoundedRect(card, 14, 14);
         painter.setPen(QPen(QivColors::Border::strong.color(), 1));
-        painter.drawPath(card);
+        painter.drawPath(border);
     }
 
 private:
@@ -319,8 +313,7 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
     subtitle_ = label({}, QivTypography::caption, QivColors::Text::secondary, content, Qt::AlignCenter, true);
     column->addWidget(title_);
     column->addWidget(subtitle_);
-    column->addSpacing(12);
-    column->addStretch(1);
+    column->addItem(gaps_[0] = new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
     illustrationSlot_ = new QWidget(content);
     auto* slotLayout = new QHBoxLayout(illustrationSlot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
@@ -328,14 +321,13 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
     hint_ = label({}, QivTypography::micro, QivColors::Text::tertiary, content, Qt::AlignCenter, true);
     hint_->setObjectName(QStringLiteral("vpn.guide.hint"));
     column->addWidget(hint_);
-    column->addSpacing(12);
-    column->addStretch(1);
+    column->addItem(gaps_[1] = new QSpacerItem(0, minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding));
     actions_ = new QWidget(content);
     auto* actionsLayout = new QVBoxLayout(actions_);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
-    why_ = GuideButtons::link(text(Texts::why), QivColors::Brand::focus, content);
+    why_ = new VPNButton(text(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus}, content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
     whyText_ = label(VPNHomeModel::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary, content,
@@ -387,7 +379,10 @@ std::vector<QWidget*> AuthorizationGuideWindowView::stepRows() const {
 
 void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
     showsWhy_ = shows;
+    // The explanation needs the room of the two gaps; the picture keeps its size.
+    for (QSpacerItem* gap : gaps_) gap->changeSize(0, shows ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
     whyText_->setVisible(shows);
+    layout()->invalidate();
 }
 
 void AuthorizationGuideWindowView::follow() {
@@ -444,8 +439,8 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         waitingRow_ = row;
     } else {
         const bool reveal = page.kind() == Kind::MoveToApplications;
-        auto* primary = GuideButtons::primary(text(reveal ? Texts::reveal : Texts::authorize),
-                                              Metrics::buttonSize.height(), actions_);
+        auto* primary = new VPNButton(text(reveal ? Texts::reveal : Texts::authorize),
+                                      VPNPrimaryButtonStyle{double(Metrics::buttonSize.height())}, actions_);
         primary->setObjectName(reveal ? QStringLiteral("vpn.guide.reveal") : QStringLiteral("vpn.guide.authorize"));
         primary->setFixedWidth(Metrics::buttonSize.width());
         if (reveal)
@@ -458,7 +453,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         primary_ = primary;
     }
     auto* secondary =
-        GuideButtons::link(text(page.waiting() ? Texts::cancel : Texts::notNow), QivColors::Text::tertiary, actions_);
+        new VPNButton(text(page.waiting() ? Texts::cancel : Texts::notNow), VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
     secondary->setObjectName(QStringLiteral("vpn.guide.secondary"));
     if (page.waiting())
         connect(secondary, &QAbstractButton::clicked, this, [this] { model_.cancelAuthorization(); });

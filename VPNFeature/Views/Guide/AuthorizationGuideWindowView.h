@@ -6,6 +6,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 class QBoxLayout;
 class QLabel;
 class QShortcut;
+class QSpacerItem;
 
 namespace qiv {
 
@@ -77,6 +79,7 @@ private:
     QPointer<QWidget> waitingRow_;
     QAbstractButton* why_ = nullptr;
     QLabel* whyText_ = nullptr;
+    std::array<QSpacerItem*, 2> gaps_{};
 };
 
 }  // namespace qiv

@@ -5,7 +5,7 @@
 #include "VPNFeature/Views/Page/PageWindowReader.h"
 #include "VPNFeature/Views/Page/VPNPageStandIn.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
-#include "VPNFeature/Views/Prompt/VPNToast.h"
+#include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
 #include <QtGui/QShowEvent>
@@ -138,10 +138,10 @@ void VPNPageView::followToast() {
         return;
     }
     if (!toast_) {
-        toast_ = new VPNToast(*text, this);
+        toast_ = new ToastView(*text, this);
         toast_->show();
     }
-    static_cast<VPNToast*>(toast_.data())->setText(*text);
+    static_cast<ToastView*>(toast_.data())->setText(*text);
     placeOverlays();
     toast_->raise();
     // A new text gets its own 3 s; the old wait ends without touching it.

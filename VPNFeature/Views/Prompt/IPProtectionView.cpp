@@ -5,7 +5,8 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Guide/GuideButtons.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 #include "VPNFeature/Views/Prompt/VPNPromptTexts.h"
 
@@ -26,6 +27,7 @@ constexpr int spacing = 14;
 constexpr int boxPadding = 14;
 constexpr int boxSpacing = 10;
 constexpr int boxRadius = 14;
+constexpr double disabledOpacity = 0.55;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -58,7 +60,7 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(spacing);
     stack->addWidget(makeVPNLabel(text(Texts::ipTitle), QivTypography::pageTitle, QivColors::Text::primary, this));
-    pill_ = new QLabel(this);
+    pill_ = new StatusPillView({}, StatusTone::Danger, this);
     stack->addWidget(pill_, 0, Qt::AlignLeft);
 
     box_ = new RowBox(this);
@@ -83,7 +85,7 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
 
     note_ = makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignTop, true);
     stack->addWidget(note_);
-    button_ = GuideButtons::primary({}, 44, this);
+    button_ = new VPNButton({}, VPNPrimaryButtonStyle{44}, this);
     button_->setObjectName(QStringLiteral("vpn.ipProtection.button"));
     connect(button_, &QAbstractButton::clicked, this, &IPProtectionView::press);
     stack->addWidget(button_);
@@ -95,7 +97,7 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
 }
 
 QString IPProtectionView::pillText() const {
-    return static_cast<QLabel*>(pill_)->text();
+    return pill_->text();
 }
 
 QString IPProtectionView::rowValue(const QString& label) const {
@@ -117,10 +119,7 @@ void IPProtectionView::follow() {
         case ProtectionScope::InboundCN: pill = text(Texts::hiddenInboundCN); break;
     }
     if (!connected) pill = text(Texts::exposed);
-    auto* pillLabel = static_cast<QLabel*>(pill_);
-    pillLabel->setText(pill);
-    qivTextStyle(*pillLabel, QivTypography::labelMedium);
-    qivForeground(*pillLabel, connected ? QivColors::Text::success : QivColors::Text::danger);
+    pill_->set(pill, connected ? StatusTone::Success : StatusTone::Danger);
 
     exitIP_->setText(!connected       ? text(Texts::shownAfterConnecting)
                      : state.exitIP ? QString::fromStdString(state.exitIP->ipMasked)
@@ -141,8 +140,11 @@ void IPProtectionView::follow() {
             break;
     }
     button_->setText(text(connected ? Texts::ok : Texts::connectNow));
-    button_->setEnabled(connected ||
-                        !(state.phase.is(VPNHomeModel::Phase::Kind::Disconnecting) || model_.isRateLimited()));
+    const bool enabled =
+        connected || !(state.phase.is(VPNHomeModel::Phase::Kind::Disconnecting) || model_.isRateLimited());
+    button_->setEnabled(enabled);
+    // The kit's buttons do not dim themselves; a disabled control reads as the VPN screens' disabled cards.
+    button_->setDimmedOpacity(enabled ? 1.0 : disabledOpacity);
 }
 
 void IPProtectionView::press() {

@@ -2,11 +2,12 @@
 
 #include <QtWidgets/QWidget>
 
-class QAbstractButton;
 class QLabel;
 
 namespace qiv {
 
+class StatusPillView;
+class VPNButton;
 class VPNHomeModel;
 
 // How the connection hides the user's real IP: a status pill, the exit IP,
@@ -25,7 +26,7 @@ public:
     QString pillText() const;
     QString rowValue(const QString& label) const;
     QString noteText() const;
-    QAbstractButton* button() const { return button_; }
+    VPNButton* button() const { return button_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,13 +37,13 @@ private:
     void close();
 
     VPNHomeModel& model_;
-    QWidget* pill_ = nullptr;
+    StatusPillView* pill_ = nullptr;
     QWidget* box_ = nullptr;
     QLabel* exitIP_ = nullptr;
     QLabel* line_ = nullptr;
     QLabel* range_ = nullptr;
     QLabel* note_ = nullptr;
-    QAbstractButton* button_ = nullptr;
+    VPNButton* button_ = nullptr;
 };
 
 }  // namespace qiv

@@ -3,7 +3,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Guide/GuideButtons.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -29,17 +29,17 @@ SimpleDialog::SimpleDialog(const QString& title, const QString& message, Action 
     stack->setSpacing(spacing);
     stack->addWidget(makeVPNLabel(title, QivTypography::pageTitle, QivColors::Text::primary, this, Qt::AlignCenter, true));
     stack->addWidget(makeVPNLabel(message, QivTypography::body, QivColors::Text::secondary, this, Qt::AlignCenter, true));
-    primary_ = GuideButtons::primary(primary.label, buttonHeight, this);
+    primary_ = new VPNButton(primary.label, VPNPrimaryButtonStyle{buttonHeight}, this);
     primary_->setObjectName(QStringLiteral("vpn.dialog.primary"));
     connect(primary_, &QAbstractButton::clicked, this, primary.run);
     stack->addWidget(primary_);
     if (secondary) {
-        secondary_ = GuideButtons::secondary(secondary->label, buttonHeight, this);
+        secondary_ = new VPNButton(secondary->label, VPNSecondaryButtonStyle{buttonHeight}, this);
         secondary_->setObjectName(QStringLiteral("vpn.dialog.secondary"));
         connect(secondary_, &QAbstractButton::clicked, this, secondary->run);
         stack->addWidget(secondary_);
     }
-    cancel_ = GuideButtons::link(cancel.label, QivColors::Text::tertiary, this);
+    cancel_ = new VPNButton(cancel.label, VPNLinkButtonStyle{QivColors::Text::tertiary}, this);
     cancel_->setObjectName(QStringLiteral("vpn.dialog.cancel"));
     connect(cancel_, &QAbstractButton::clicked, this, cancel.run);
     stack->addWidget(cancel_, 0, Qt::AlignHCenter);

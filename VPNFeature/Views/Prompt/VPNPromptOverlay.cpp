@@ -1,28 +1,20 @@
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 
-#include "DesignKit/Painting/QivShadowPainter.h"
-#include "DesignKit/Tokens/QivColors.h"
-#include "DesignKit/Tokens/QivShadows.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
+#include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Prompt/IPProtectionView.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 #include "VPNFeature/Views/Prompt/VPNPromptTexts.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtWidgets/QBoxLayout>
 
 namespace qiv {
 
 namespace {
 
 using Texts = VPNPromptTexts;
-
-constexpr int panelRadius = 24;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -96,45 +88,30 @@ void VPNPromptOverlay::follow() {
     QWidget* dialog = prompt ? makeDialog(*model_, *prompt) : nullptr;
     if (!dialog) {
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        update();
         return;
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     const int width = prompt->kind() == VPNPrompt::Kind::AuthorizationGuide ? guideWidth : dialogWidth;
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("vpn.promptPanel"));
-    panel->setFixedWidth(width);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    dialog->setParent(panel);
     dialog->setFixedWidth(width);
-    layout->addWidget(dialog);
-    panel_ = panel;
+    // Every backdrop click is the user's dismissal; a waiting connect hears no.
+    QPointer<VPNHomeModel> model = model_;
+    auto* container = new ModalContainer(width, [model] { if (model) model->dismissPromptByUser(); }, dialog, this);
+    container->setObjectName(QStringLiteral("vpn.promptContainer"));
+    container->setGeometry(rect());
+    container_ = container;
     dialog_ = dialog;
-    place();
-    panel->show();
+    container->show();
     dialog->setFocus(Qt::OtherFocusReason);
-    update();
 }
 
 void VPNPromptOverlay::clear() {
     // Later: a dialog's own button may be what changed the prompt.
-    if (panel_) {
-        panel_->hide();
-        panel_->deleteLater();
+    if (container_) {
+        container_->hide();
+        container_->deleteLater();
     }
-    panel_ = nullptr;
+    container_ = nullptr;
     dialog_ = nullptr;
-}
-
-void VPNPromptOverlay::place() {
-    if (!panel_) return;
-    const QSize size(panel_->width(), panel_->heightForWidth(panel_->width()) > 0
-                                          ? panel_->heightForWidth(panel_->width())
-                                          : panel_->sizeHint().height());
-    QRect frame(QPoint(), size);
-    frame.moveCenter(rect().center());
-    panel_->setGeometry(frame);
 }
 
 QSize VPNPromptOverlay::sizeHint() const {
@@ -160,30 +137,6 @@ bool VPNPromptOverlay::eventFilter(QObject* watched, QEvent* event) {
     // Fills the parent, also where a layout would give it only its size hint.
     if (watched == watchedParent_ && event->type() == QEvent::Resize) updateGeometry();
     return QWidget::eventFilter(watched, event);
-}
-
-void VPNPromptOverlay::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void VPNPromptOverlay::paintEvent(QPaintEvent*) {
-    if (!panel_) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QivColors::Overlay::scrimModal.color());
-    QPainterPath card;
-    card.addRoundedRect(QRectF(panel_->geometry()), panelRadius, panelRadius);
-    QivShadowPainter::paint(painter, card, QivShadows::float_());
-    painter.fillPath(card, QivColors::Background::card.color());
-}
-
-void VPNPromptOverlay::mousePressEvent(QMouseEvent* event) {
-    if (panel_ && !panel_->geometry().contains(event->position().toPoint()) && model_) {
-        model_->dismissPromptByUser();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 }  // namespace qiv

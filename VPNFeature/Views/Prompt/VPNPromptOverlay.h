@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VPNFeature/Model/VPNPrompt.h"
+#include "VPNFeature/Views/Kit/ModalContainer.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -10,6 +11,7 @@
 
 namespace qiv {
 
+class ShellWindowModalHost;
 class VPNHomeModel;
 
 // The model's prompt as a modal dialog: a dimmed backdrop over everything it
@@ -32,12 +34,12 @@ public:
     // once the model is gone.
     static std::function<QWidget*()> windowModalView(VPNHomeModel& model);
     // Registers the model's prompts with the shell's modal host.
-    static void attach(VPNHomeModel& model, class ShellWindowModalHost& host);
+    static void attach(VPNHomeModel& model, ShellWindowModalHost& host);
 
     // The dialog shown, or none.
     QWidget* dialog() const { return dialog_; }
-    // The card the dialog lies on, or none; its width is the dialog's.
-    QWidget* panel() const { return panel_; }
+    // The kit's container of the dialog (backdrop and card), or none.
+    ModalContainer* container() const { return container_; }
     bool showsDialog() const { return dialog_ != nullptr; }
 
     QSize sizeHint() const override;
@@ -45,21 +47,17 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void follow();
     void clear();
-    void place();
     void watchParent();
 
     QPointer<VPNHomeModel> model_;
     std::optional<VPNPrompt> shown_;
     bool guideInWindow_ = false;
     bool hasShown_ = false;
-    QPointer<QWidget> panel_;
+    QPointer<ModalContainer> container_;
     QPointer<QWidget> dialog_;
     QPointer<QWidget> watchedParent_;
 };

@@ -1,14 +1,12 @@
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
-#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -27,10 +25,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), SpeedtestUnavailableView::cardRadius, SpeedtestUnavailableView::cardRadius);
-        QivShadowPainter::paint(painter, card, QivShadows::card());
-        painter.fillPath(card, QivColors::Background::card.color());
+        CardBackground{SpeedtestUnavailableView::cardRadius, QivColors::Background::card}.paint(painter, QRectF(rect()));
     }
 };
 

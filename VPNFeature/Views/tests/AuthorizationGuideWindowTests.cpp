@@ -4,6 +4,7 @@
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Kit/TagView.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -68,7 +69,9 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         EXPECT_GE(view.stepRows().front()->mapTo(&view, QPoint()).y(), 124);
         ASSERT_NE(view.illustration(), nullptr);
         EXPECT_EQ(view.illustration()->size(), QSize(270, 235));
-        EXPECT_TRUE(labelTexts(&view).contains(u8("示意图")));
+        const auto* tag = view.illustration()->findChild<TagView*>();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->text(), u8("示意图"));
 
         if (c.primary) {
             ASSERT_NE(view.primaryButton(), nullptr);
@@ -90,6 +93,8 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         QTest::mouseClick(view.whyButton(), Qt::LeftButton);
         EXPECT_TRUE(view.showsWhy());
         EXPECT_EQ(view.whyText(), VPNHomeModel::authorizationWhyText());
+        // The explanation never squeezes the picture.
+        EXPECT_GE(view.illustration()->parentWidget()->height(), 235);
         if (c.page == Page::SystemExtension && !c.waiting)
             showAndGrab(view, QStringLiteral("guide-window-system-extension-why"));
         QTest::mouseClick(view.whyButton(), Qt::LeftButton);
