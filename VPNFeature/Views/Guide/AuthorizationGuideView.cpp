@@ -9,9 +9,11 @@
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -217,8 +219,14 @@ void AuthorizationGuideView::showEvent(QShowEvent* event) {
 }
 
 void AuthorizationGuideView::paintEvent(QPaintEvent*) {
+    // The dialog's card has rounded corners; the steps column keeps to them.
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, stepsWidth, height()), QivColors::Background::page.color());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), VPNMetrics::modalRadius, VPNMetrics::modalRadius);
+    QPainterPath column;
+    column.addRect(QRectF(0, 0, stepsWidth, height()));
+    painter.fillPath(card.intersected(column), QivColors::Background::page.color());
 }
 
 }  // namespace qiv
