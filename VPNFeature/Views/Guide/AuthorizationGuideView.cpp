@@ -42,9 +42,9 @@ public:
         row->addWidget(badgeSpace, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(makeVPNLabel(step.title, QivTypography::labelMedium,
-                                      step.state == State::Pending ? QivColors::Text::tertiary : QivColors::Text::primary,
-                                      this));
+        texts->addWidget(
+            makeVPNLabel(step.title, QivTypography::labelMedium,
+                         step.state == State::Pending ? QivColors::Text::tertiary : QivColors::Text::primary, this));
         texts->addWidget(makeVPNLabel(step.detail, QivTypography::micro,
                                       step.state == State::Failed ? QivColors::Text::danger : QivColors::Text::tertiary,
                                       this, Qt::AlignLeft | Qt::AlignTop, true));
@@ -82,8 +82,7 @@ private:
 
 }  // namespace
 
-AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("vpn.authorizationGuideView"));
     setFixedHeight(panelHeight);
     auto* root = new QHBoxLayout(this);
@@ -98,7 +97,8 @@ AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* par
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new QivBrandLogo(32, steps));
-    header->addWidget(makeVPNLabel(text(Texts::inWindowHeader), QivTypography::cardTitle, QivColors::Text::primary, steps));
+    header->addWidget(
+        makeVPNLabel(text(Texts::inWindowHeader), QivTypography::cardTitle, QivColors::Text::primary, steps));
     header->addStretch(1);
     stepsLayout_->addLayout(header);
     stepsLayout_->addStretch(1);
@@ -108,9 +108,12 @@ AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* par
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
-    title_ = makeVPNLabel({}, QivTypography::pageTitle, QivColors::Text::primary, page, Qt::AlignLeft | Qt::AlignTop, true);
-    message_ = makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, page, Qt::AlignLeft | Qt::AlignTop, true);
-    hint_ = makeVPNLabel({}, QivTypography::caption, QivColors::Text::tertiary, page, Qt::AlignLeft | Qt::AlignTop, true);
+    title_ =
+        makeVPNLabel({}, QivTypography::pageTitle, QivColors::Text::primary, page, Qt::AlignLeft | Qt::AlignTop, true);
+    message_ =
+        makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, page, Qt::AlignLeft | Qt::AlignTop, true);
+    hint_ =
+        makeVPNLabel({}, QivTypography::caption, QivColors::Text::tertiary, page, Qt::AlignLeft | Qt::AlignTop, true);
     hint_->setObjectName(QStringLiteral("vpn.guide.hint"));
     column->addWidget(title_);
     column->addWidget(message_);
@@ -124,8 +127,13 @@ AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* par
     root->addWidget(page, 1);
 
     bindDialogKeys(
-        this, [this] { if (default_ && default_->isEnabled()) default_->click(); },
-        [this] { if (cancel_ && cancel_->isEnabled()) cancel_->click(); });
+        this,
+        [this] {
+            if (default_ && default_->isEnabled()) default_->click();
+        },
+        [this] {
+            if (cancel_ && cancel_->isEnabled()) cancel_->click();
+        });
 
     follow();
     connect(&model_, &VPNHomeModel::changed, this, &AuthorizationGuideView::follow);

@@ -32,8 +32,7 @@ public:
     static constexpr const char* windowObjectName = "vpn.authorizationGuide";
 
     // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowPresenter(VPNHomeModel& model, std::function<void()> revealApp,
-                                      QObject* parent = nullptr);
+    AuthorizationGuideWindowPresenter(VPNHomeModel& model, std::function<void()> revealApp, QObject* parent = nullptr);
     ~AuthorizationGuideWindowPresenter() override;
 
     // The guide window; none before the first show.

@@ -12,9 +12,9 @@
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/TagView.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -113,8 +113,10 @@ protected:
                 break;
         }
         if (step_.state == State::Done || step_.state == State::Failed) {
-            const QString name = step_.state == State::Done ? QStringLiteral("checkmark") : QStringLiteral("exclamationmark");
-            const QPixmap mark = QivSymbol::pixmap(name, QivColors::Icon::onPrimary, QSize(11, 11), devicePixelRatioF());
+            const QString name =
+                step_.state == State::Done ? QStringLiteral("checkmark") : QStringLiteral("exclamationmark");
+            const QPixmap mark =
+                QivSymbol::pixmap(name, QivColors::Icon::onPrimary, QSize(11, 11), devicePixelRatioF());
             painter.drawPixmap(QPointF(badge.center().x() - 5.5, badge.center().y() - 5.5), mark);
             return;
         }
@@ -135,8 +137,8 @@ public:
         setFixedSize(Metrics::illustrationSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(text(Texts::illustrationTag));
-        auto* tag = new TagView(text(Texts::illustrationTag), QivColors::Text::tertiary, QivColors::Background::muted,
-                                this);
+        auto* tag =
+            new TagView(text(Texts::illustrationTag), QivColors::Text::tertiary, QivColors::Background::muted, this);
         tag->resize(tag->sizeHint());
         tag->move(width() - 8 - tag->width(), 8);
         content_ = new QVBoxLayout(this);
@@ -240,7 +242,8 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
             content->addWidget(symbol(u"lock.fill", QivColors::Icon::secondary, 34, card), 0, Qt::AlignHCenter);
             content->addWidget(label(QString::fromUtf8(SystemExtensionSettingsGuide::current().data(),
                                                        qsizetype(SystemExtensionSettingsGuide::current().size())),
-                                     QivTypography::labelMedium, QivColors::Text::primary, card, Qt::AlignCenter, true));
+                                     QivTypography::labelMedium, QivColors::Text::primary, card, Qt::AlignCenter,
+                                     true));
             auto* field = new PictureBar(QivColors::Background::card, 9, 38, card);
             auto* row = new QHBoxLayout(field);
             row->setContentsMargins(12, 0, 12, 0);
@@ -380,7 +383,8 @@ std::vector<QWidget*> AuthorizationGuideWindowView::stepRows() const {
 void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
     showsWhy_ = shows;
     // The explanation needs the room of the two gaps; the picture keeps its size.
-    for (QSpacerItem* gap : gaps_) gap->changeSize(0, shows ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    for (QSpacerItem* gap : gaps_)
+        gap->changeSize(0, shows ? 0 : minimumGap, QSizePolicy::Minimum, QSizePolicy::Expanding);
     whyText_->setVisible(shows);
     layout()->invalidate();
 }
@@ -431,9 +435,9 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         inside->setSpacing(8);
         inside->addStretch(1);
         inside->addWidget(new BusyIndicator(row));
-        inside->addWidget(label(text(page.kind() == Kind::SystemExtension ? Texts::waitingForAdministrator
-                                                                           : Texts::savingConfiguration),
-                                QivTypography::caption, QivColors::Text::secondary, row));
+        inside->addWidget(label(
+            text(page.kind() == Kind::SystemExtension ? Texts::waitingForAdministrator : Texts::savingConfiguration),
+            QivTypography::caption, QivColors::Text::secondary, row));
         inside->addStretch(1);
         layout->addWidget(row, 0, Qt::AlignHCenter);
         waitingRow_ = row;
@@ -452,8 +456,8 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         layout->addWidget(primary, 0, Qt::AlignHCenter);
         primary_ = primary;
     }
-    auto* secondary =
-        new VPNButton(text(page.waiting() ? Texts::cancel : Texts::notNow), VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
+    auto* secondary = new VPNButton(text(page.waiting() ? Texts::cancel : Texts::notNow),
+                                    VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
     secondary->setObjectName(QStringLiteral("vpn.guide.secondary"));
     if (page.waiting())
         connect(secondary, &QAbstractButton::clicked, this, [this] { model_.cancelAuthorization(); });

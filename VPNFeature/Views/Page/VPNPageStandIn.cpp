@@ -21,8 +21,10 @@ VPNPageStandIn::VPNPageStandIn(DesignFrame frame, QWidget* parent) : QWidget(par
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(10);
     stack->addStretch(1);
-    stack->addWidget(makeVPNLabel(lines_[0], QivTypography::numberLarge, QivColors::Text::brand, this, Qt::AlignCenter));
-    stack->addWidget(makeVPNLabel(lines_[1], QivTypography::cardTitle, QivColors::Text::primary, this, Qt::AlignCenter));
+    stack->addWidget(
+        makeVPNLabel(lines_[0], QivTypography::numberLarge, QivColors::Text::brand, this, Qt::AlignCenter));
+    stack->addWidget(
+        makeVPNLabel(lines_[1], QivTypography::cardTitle, QivColors::Text::primary, this, Qt::AlignCenter));
     stack->addWidget(makeVPNLabel(lines_[2], QivTypography::caption, QivColors::Text::tertiary, this, Qt::AlignCenter));
     stack->addStretch(1);
     setAccessibleName(lines_.join(QLatin1Char(' ')));

@@ -2,10 +2,10 @@
 
 #include "CoreKit/Async/Cancel.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Page/PageWindowReader.h"
 #include "VPNFeature/Views/Page/VPNPageStandIn.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
-#include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
 #include <QtGui/QShowEvent>
@@ -41,7 +41,10 @@ bool VPNPageView::handles(std::optional<DesignFrame> frame) {
 
 VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, bool stacked, VPNPageScreens screens,
                          QWidget* parent)
-    : QWidget(parent), model_(model), frame_(frame.value_or(DesignFrame::M01)), stacked_(stacked),
+    : QWidget(parent),
+      model_(model),
+      frame_(frame.value_or(DesignFrame::M01)),
+      stacked_(stacked),
       screens_(std::move(screens)) {
     setObjectName(QStringLiteral("vpn.page"));
     Q_ASSERT(screens_.home);
@@ -101,12 +104,12 @@ void VPNPageView::chooseScreen() {
             screen = screens_.nodeList ? screens_.nodeList(model_, stacked_) : new VPNPageStandIn(DesignFrame::M03);
             break;
         case Screen::ProvincePage:
-            screen = screens_.provincePage ? screens_.provincePage(model_, stacked_)
-                                           : new VPNPageStandIn(DesignFrame::M04);
+            screen =
+                screens_.provincePage ? screens_.provincePage(model_, stacked_) : new VPNPageStandIn(DesignFrame::M04);
             break;
         case Screen::ServerList:
-            screen = screens_.serverList ? screens_.serverList(model_, *shownTarget, stacked_)
-                                         : new VPNPageStandIn(frame_);
+            screen =
+                screens_.serverList ? screens_.serverList(model_, *shownTarget, stacked_) : new VPNPageStandIn(frame_);
             break;
         case Screen::SpeedtestUnavailable: screen = new SpeedtestUnavailableView; break;
     }
@@ -148,7 +151,8 @@ void VPNPageView::followToast() {
     if (onScreen_ && text != toastText_) {
         if (toastTask_) toastTask_->cancel();
         toastText_ = text;
-        toastTask_ = spawn([this, shown = *text](CancelToken token) { return toastTimer(shown, std::move(token)); }, this);
+        toastTask_ =
+            spawn([this, shown = *text](CancelToken token) { return toastTimer(shown, std::move(token)); }, this);
     }
 }
 
@@ -162,8 +166,7 @@ QCoro::Task<void> VPNPageView::toastTimer(QString text, CancelToken token) {
 }
 
 void VPNPageView::placeOverlays() {
-    if (screen_)
-        screen_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
+    if (screen_) screen_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
     if (promptLayer_) {
         promptLayer_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
         promptLayer_->raise();
@@ -171,8 +174,8 @@ void VPNPageView::placeOverlays() {
     if (toast_) {
         const QSize size = toast_->sizeHint();
         const QRect padded = rect().adjusted(inset, insetTop, -inset, -inset);
-        toast_->setGeometry(QRect(QPoint(padded.center().x() - size.width() / 2, padded.bottom() + 1 - toastBottom - size.height()),
-                                  size));
+        toast_->setGeometry(QRect(
+            QPoint(padded.center().x() - size.width() / 2, padded.bottom() + 1 - toastBottom - size.height()), size));
         toast_->raise();
     }
 }

@@ -5,8 +5,8 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 #include "VPNFeature/Views/Prompt/VPNPromptTexts.h"
 
@@ -71,8 +71,8 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
         auto* line = new QHBoxLayout;
         line->addWidget(makeVPNLabel(text(name), QivTypography::caption, QivColors::Text::tertiary, box_));
         line->addStretch(1);
-        auto* value = makeVPNLabel({}, QivTypography::caption, QivColors::Text::primary, box_,
-                                   Qt::AlignRight | Qt::AlignVCenter);
+        auto* value =
+            makeVPNLabel({}, QivTypography::caption, QivColors::Text::primary, box_, Qt::AlignRight | Qt::AlignVCenter);
         value->setObjectName(text(name));
         line->addWidget(value);
         rows->addLayout(line);
@@ -83,7 +83,8 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
     range_ = row(Texts::range);
     stack->addWidget(box_);
 
-    note_ = makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignTop, true);
+    note_ =
+        makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignTop, true);
     stack->addWidget(note_);
     button_ = new VPNButton({}, VPNPrimaryButtonStyle{44}, this);
     button_->setObjectName(QStringLiteral("vpn.ipProtection.button"));
@@ -91,7 +92,11 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
     stack->addWidget(button_);
 
     bindDialogKeys(
-        this, [this] { if (button_->isEnabled()) button_->click(); }, [this] { close(); });
+        this,
+        [this] {
+            if (button_->isEnabled()) button_->click();
+        },
+        [this] { close(); });
     follow();
     connect(&model_, &VPNHomeModel::changed, this, &IPProtectionView::follow);
 }
@@ -121,7 +126,7 @@ void IPProtectionView::follow() {
     if (!connected) pill = text(Texts::exposed);
     pill_->set(pill, connected ? StatusTone::Success : StatusTone::Danger);
 
-    exitIP_->setText(!connected       ? text(Texts::shownAfterConnecting)
+    exitIP_->setText(!connected     ? text(Texts::shownAfterConnecting)
                      : state.exitIP ? QString::fromStdString(state.exitIP->ipMasked)
                                     : text(Texts::fetching));
     line_->setText(connected && state.activeNode ? model_.placeLabel(*state.activeNode) : text(Texts::autoFastest));

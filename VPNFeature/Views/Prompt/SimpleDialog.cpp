@@ -27,8 +27,10 @@ SimpleDialog::SimpleDialog(const QString& title, const QString& message, Action 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(spacing);
-    stack->addWidget(makeVPNLabel(title, QivTypography::pageTitle, QivColors::Text::primary, this, Qt::AlignCenter, true));
-    stack->addWidget(makeVPNLabel(message, QivTypography::body, QivColors::Text::secondary, this, Qt::AlignCenter, true));
+    stack->addWidget(
+        makeVPNLabel(title, QivTypography::pageTitle, QivColors::Text::primary, this, Qt::AlignCenter, true));
+    stack->addWidget(
+        makeVPNLabel(message, QivTypography::body, QivColors::Text::secondary, this, Qt::AlignCenter, true));
     primary_ = new VPNButton(primary.label, VPNPrimaryButtonStyle{buttonHeight}, this);
     primary_->setObjectName(QStringLiteral("vpn.dialog.primary"));
     connect(primary_, &QAbstractButton::clicked, this, primary.run);
@@ -44,8 +46,13 @@ SimpleDialog::SimpleDialog(const QString& title, const QString& message, Action 
     connect(cancel_, &QAbstractButton::clicked, this, cancel.run);
     stack->addWidget(cancel_, 0, Qt::AlignHCenter);
     bindDialogKeys(
-        this, [this] { if (primary_->isEnabled()) primary_->click(); },
-        [this] { if (cancel_->isEnabled()) cancel_->click(); });
+        this,
+        [this] {
+            if (primary_->isEnabled()) primary_->click();
+        },
+        [this] {
+            if (cancel_->isEnabled()) cancel_->click();
+        });
 }
 
 void SimpleDialog::showEvent(QShowEvent* event) {

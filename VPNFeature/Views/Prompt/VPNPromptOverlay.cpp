@@ -27,10 +27,10 @@ QWidget* makeDialog(VPNHomeModel& model, const VPNPrompt& prompt) {
     const SimpleDialog::Action dismiss{text(Texts::cancel), [m] { m->dismissPromptByUser(); }};
     switch (prompt.kind()) {
         case Kind::PinnedServerProblem:
-            return new SimpleDialog(prompt.title(), text(Texts::pinnedMessage),
-                                    {text(Texts::connectAutomaticallyOnce), [m] { m->connectAutomaticallyOnce(); }},
-                                    SimpleDialog::Action{text(Texts::chooseOtherServer), [m] { m->chooseOtherServer(); }},
-                                    dismiss);
+            return new SimpleDialog(
+                prompt.title(), text(Texts::pinnedMessage),
+                {text(Texts::connectAutomaticallyOnce), [m] { m->connectAutomaticallyOnce(); }},
+                SimpleDialog::Action{text(Texts::chooseOtherServer), [m] { m->chooseOtherServer(); }}, dismiss);
         case Kind::Reconnect: {
             const QString place = prompt.pending() ? prompt.pending()->title : QString();
             return new SimpleDialog(text(Texts::reconnectTitlePrefix) + place + text(Texts::reconnectTitleSuffix),
@@ -38,13 +38,12 @@ QWidget* makeDialog(VPNHomeModel& model, const VPNPrompt& prompt) {
                                     {text(Texts::reconnect), [m] { m->confirmReconnect(); }}, std::nullopt, dismiss);
         }
         case Kind::ConnectionInvalid:
-            return new SimpleDialog(
-                QString::fromUtf8(TunnelDisconnectReason::connectionInvalidTitle.data(),
-                                  qsizetype(TunnelDisconnectReason::connectionInvalidTitle.size())),
-                QString::fromUtf8(TunnelDisconnectReason::connectionInvalidBody.data(),
-                                  qsizetype(TunnelDisconnectReason::connectionInvalidBody.size())),
-                {text(Texts::reconnect), [m] { m->reconnectAfterInvalidConnection(); }}, std::nullopt,
-                {text(Texts::understood), [m] { m->dismissPromptByUser(); }});
+            return new SimpleDialog(QString::fromUtf8(TunnelDisconnectReason::connectionInvalidTitle.data(),
+                                                      qsizetype(TunnelDisconnectReason::connectionInvalidTitle.size())),
+                                    QString::fromUtf8(TunnelDisconnectReason::connectionInvalidBody.data(),
+                                                      qsizetype(TunnelDisconnectReason::connectionInvalidBody.size())),
+                                    {text(Texts::reconnect), [m] { m->reconnectAfterInvalidConnection(); }},
+                                    std::nullopt, {text(Texts::understood), [m] { m->dismissPromptByUser(); }});
         case Kind::IPProtection: return new IPProtectionView(model);
         case Kind::AuthorizationGuide:
             if (model.presentsAuthorizationGuideInWindow) return nullptr;
@@ -95,7 +94,12 @@ void VPNPromptOverlay::follow() {
     dialog->setFixedWidth(width);
     // Every backdrop click is the user's dismissal; a waiting connect hears no.
     QPointer<VPNHomeModel> model = model_;
-    auto* container = new ModalContainer(width, [model] { if (model) model->dismissPromptByUser(); }, dialog, this);
+    auto* container = new ModalContainer(
+        width,
+        [model] {
+            if (model) model->dismissPromptByUser();
+        },
+        dialog, this);
     container->setObjectName(QStringLiteral("vpn.promptContainer"));
     container->setGeometry(rect());
     container_ = container;

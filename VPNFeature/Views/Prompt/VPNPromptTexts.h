@@ -37,7 +37,8 @@ struct VPNPromptTexts {
     static constexpr const char* noteRule =
         "海外网站只能看到节点的出口 IP；国内网站为保证速度直接连接，对方可以看到你的真实 IP。";
     static constexpr const char* noteInboundCN =
-        "国内视频、音乐、银行等服务经回国专线访问，对方看到的是中国大陆出口 IP；其他网站直接连接，对方可以看到你的真实 IP。";
+        "国内视频、音乐、银行等服务经回国专线访问，对方看到的是中国大陆出口 IP；其他网站直接连接，对方可以看到你的真实 "
+        "IP。";
     static constexpr const char* ok = "好的";
     static constexpr const char* connectNow = "立即连接";
 };

@@ -25,7 +25,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        CardBackground{SpeedtestUnavailableView::cardRadius, QivColors::Background::card}.paint(painter, QRectF(rect()));
+        CardBackground{SpeedtestUnavailableView::cardRadius, QivColors::Background::card}.paint(painter,
+                                                                                                QRectF(rect()));
     }
 };
 

@@ -89,7 +89,8 @@ TEST_F(InWindowGuide, ReturnAndEscape) {
         {"escape cancels the saving", Page::VpnConfiguration, true, Qt::Key_Escape, false, false, true},
         {"return has nothing to press while waiting", Page::VpnConfiguration, true, Qt::Key_Return, true, true, false},
         {"escape on the install page answers no", Page::MoveToApplications, false, Qt::Key_Escape, false, false, false},
-        {"return on the install page does nothing", Page::MoveToApplications, false, Qt::Key_Return, false, true, false},
+        {"return on the install page does nothing", Page::MoveToApplications, false, Qt::Key_Return, false, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,7 +37,7 @@ struct GuideWindow : VPNViewFixture {
 struct PageCase {
     Page page;
     bool waiting;
-    const char* primary;    // none: a waiting row stands in its place
+    const char* primary;  // none: a waiting row stands in its place
     const char* primaryID;
     const char* waitingRow;
     const char* secondary;

@@ -79,11 +79,16 @@ TEST_F(PageView, EachFrameShowsItsScreen) {
         std::optional<DesignFrame> frame;
         Screen screen;
     } cases[] = {
-        {std::nullopt, Screen::Home},          {DesignFrame::M01, Screen::Home},
-        {DesignFrame::M02, Screen::Home},      {DesignFrame::M19, Screen::Home},
-        {DesignFrame::M20, Screen::Home},      {DesignFrame::M35, Screen::Home},
-        {DesignFrame::M03, Screen::NodeList},  {DesignFrame::M04, Screen::ProvincePage},
-        {DesignFrame::M14, Screen::SpeedtestUnavailable}, {DesignFrame::M31, Screen::SpeedtestUnavailable},
+        {std::nullopt, Screen::Home},
+        {DesignFrame::M01, Screen::Home},
+        {DesignFrame::M02, Screen::Home},
+        {DesignFrame::M19, Screen::Home},
+        {DesignFrame::M20, Screen::Home},
+        {DesignFrame::M35, Screen::Home},
+        {DesignFrame::M03, Screen::NodeList},
+        {DesignFrame::M04, Screen::ProvincePage},
+        {DesignFrame::M14, Screen::SpeedtestUnavailable},
+        {DesignFrame::M31, Screen::SpeedtestUnavailable},
         {DesignFrame::M32, Screen::SpeedtestUnavailable},
     };
     for (const Case& c : cases) {

@@ -124,11 +124,11 @@ TEST_F(PromptOverlay, ReturnRunsThePrimaryActionAndEscapeTheCancel) {
         {"invalid, return", VPNPrompt::connectionInvalid(), Qt::Key_Return, true, 0},
         {"invalid, escape", VPNPrompt::connectionInvalid(), Qt::Key_Escape, false, 0},
         {"reconnect, return",
-         VPNPrompt::reconnect(PendingPin{PinTarget{PinScope::Country, "JP"}, u8("日本"), std::nullopt}),
-         Qt::Key_Return, true, 1},
+         VPNPrompt::reconnect(PendingPin{PinTarget{PinScope::Country, "JP"}, u8("日本"), std::nullopt}), Qt::Key_Return,
+         true, 1},
         {"reconnect, escape",
-         VPNPrompt::reconnect(PendingPin{PinTarget{PinScope::Country, "JP"}, u8("日本"), std::nullopt}),
-         Qt::Key_Escape, false, 0},
+         VPNPrompt::reconnect(PendingPin{PinTarget{PinScope::Country, "JP"}, u8("日本"), std::nullopt}), Qt::Key_Escape,
+         false, 0},
         {"ip protection, return connects", VPNPrompt::ipProtection(), Qt::Key_Return, true, 0},
         {"ip protection, escape only closes", VPNPrompt::ipProtection(), Qt::Key_Escape, false, 0},
     };
@@ -179,7 +179,8 @@ TEST_F(PromptOverlay, ABackdropClickDismissesAndAnswersAWaitingConnectNo) {
     ASSERT_NE(qobject_cast<AuthorizationGuideView*>(overlay->dialog()), nullptr);
     EXPECT_EQ(overlay->container()->panelRect().width(), 560);
     // Inside the panel: nothing.
-    QTest::mouseClick(overlay->container(), Qt::LeftButton, {}, overlay->container()->panelRect().topLeft() + QPoint(5, 5));
+    QTest::mouseClick(overlay->container(), Qt::LeftButton, {},
+                      overlay->container()->panelRect().topLeft() + QPoint(5, 5));
     settle();
     EXPECT_TRUE(model->hasPendingDecision());
     QTest::mouseClick(overlay->container(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -215,7 +216,8 @@ TEST_F(PromptOverlay, TheIPProtectionViewConnectedAndNot) {
     EXPECT_EQ(view->rowValue(u8("出口 IP")), u8("连接后显示"));
     EXPECT_EQ(view->rowValue(u8("线路")), u8("自动极速"));
     EXPECT_EQ(view->rowValue(u8("保护范围")), u8("海外网站"));  // the rule scope, the default
-    EXPECT_EQ(view->noteText(), u8("海外网站只能看到节点的出口 IP；国内网站为保证速度直接连接，对方可以看到你的真实 IP。"));
+    EXPECT_EQ(view->noteText(),
+              u8("海外网站只能看到节点的出口 IP；国内网站为保证速度直接连接，对方可以看到你的真实 IP。"));
     EXPECT_EQ(view->button()->text(), u8("立即连接"));
     EXPECT_TRUE(view->button()->isEnabled());
 

@@ -13,9 +13,9 @@ struct VPNViewFixture : VPNModelFixture {
     bool installed = true;
 
     VPNHomeModel& buildInstalled() {
-        auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
-                                              withNotifier ? &notifier : nullptr, nullptr, clock, &clock,
-                                              [this] { return installed; });
+        auto services =
+            VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, withNotifier ? &notifier : nullptr,
+                                  nullptr, clock, &clock, [this] { return installed; });
         model = std::make_unique<VPNHomeModel>(std::move(services));
         model->uptime = [this] { return secondsFromDuration(clock.uptime()); };
         model->requestAttention = [this] { ++attention; };
@@ -32,10 +32,10 @@ struct VPNViewFixture : VPNModelFixture {
         buildInstalled();
         model->startObserving();
         settle();
-        tunnel.authorizations.yield(TunnelAuthorizationStatus{
-            page == GuidePage::VpnConfiguration ? SystemExtensionApproval::approved()
-                                                : SystemExtensionApproval::notInstalled(),
-            false});
+        tunnel.authorizations.yield(TunnelAuthorizationStatus{page == GuidePage::VpnConfiguration
+                                                                  ? SystemExtensionApproval::approved()
+                                                                  : SystemExtensionApproval::notInstalled(),
+                                                              false});
         tunnel.permission = false;
         tunnel.permissionDialog = 100s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
