@@ -10,9 +10,10 @@ namespace qiv {
 
 class VPNHomeModel;
 
-// The screens the VPN page can show, each made for the model and the
-// stacked flag; the page takes ownership. The home screen is required; a
-// node screen that is none shows a stand-in naming its page.
+// Screens the VPN page can be given in place of its own, each made for the
+// model and the stacked flag; the page takes ownership. Without a home screen
+// the page shows VPNHomeView; a node screen that is none (the node screens
+// are not built yet) shows a stand-in naming its page.
 struct VPNPageScreens {
     using Screen = std::function<QWidget*(VPNHomeModel& model, bool stacked)>;
 

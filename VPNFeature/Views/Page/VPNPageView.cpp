@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/Cancel.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Page/PageWindowReader.h"
 #include "VPNFeature/Views/Page/VPNPageStandIn.h"
@@ -47,7 +48,6 @@ VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, 
       stacked_(stacked),
       screens_(std::move(screens)) {
     setObjectName(QStringLiteral("vpn.page"));
-    Q_ASSERT(screens_.home);
     // The shell builds a page for every frame: this page's frame is the change.
     setFrame(frame_);
     followPromptLayer();
@@ -99,7 +99,9 @@ void VPNPageView::chooseScreen() {
     delete screen_.data();
     QWidget* screen = nullptr;
     switch (kind) {
-        case Screen::Home: screen = screens_.home(model_, stacked_); break;
+        case Screen::Home:
+            screen = screens_.home ? screens_.home(model_, stacked_) : new VPNHomeView(model_, stacked_);
+            break;
         case Screen::NodeList:
             screen = screens_.nodeList ? screens_.nodeList(model_, stacked_) : new VPNPageStandIn(DesignFrame::M03);
             break;

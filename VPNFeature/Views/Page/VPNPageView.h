@@ -38,8 +38,8 @@ public:
     // Whether the page has a screen for the frame (none is M01).
     static bool handles(std::optional<DesignFrame> frame);
 
-    // A missing frame is M01. `screens.home` must be set.
-    VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, bool stacked, VPNPageScreens screens,
+    // A missing frame is M01.
+    VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, bool stacked, VPNPageScreens screens = {},
                 QWidget* parent = nullptr);
     ~VPNPageView() override;
 

@@ -36,9 +36,7 @@ struct VPNMainWindow : VPNViewFixture {
             *shell, QStringLiteral("1.0.0"),
             [this](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
                 if (destination != SidebarDestination::VPN || !VPNPageView::handles(frame)) return nullptr;
-                VPNPageScreens screens;
-                screens.home = [](VPNHomeModel&, bool) { return new QLabel(QStringLiteral("home")); };
-                return new VPNPageView(*model, frame, shell->stacksTwoColumnPages(), screens);
+                return new VPNPageView(*model, frame, shell->stacksTwoColumnPages());
             });
         window->resize(1280, 800);
         window->show();

@@ -3,6 +3,7 @@
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Page/TopLevelPageWindow.h"
 #include "VPNFeature/Views/Page/VPNPageStandIn.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
@@ -114,6 +115,19 @@ TEST_F(PageView, EachFrameShowsItsScreen) {
     ASSERT_NE(unavailable, nullptr);
     EXPECT_EQ(unavailable->text(), u8("网络测速暂不可用"));
     EXPECT_TRUE(unavailable->findChildren<QAbstractButton*>().isEmpty());
+}
+
+TEST_F(PageView, TheHomeFramesShowTheHomeScreen) {
+    build();
+    for (const bool stacked : {false, true}) {
+        VPNPageView view(*model, DesignFrame::M02, stacked);
+        view.resize(stacked ? 900 : 1200, 800);
+        ASSERT_FALSE(showAndGrab(view, stacked ? QStringLiteral("page-home-stacked") : QStringLiteral("page-home")).isNull());
+        auto* home = qobject_cast<VPNHomeView*>(view.screen());
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->isStacked(), stacked);
+        EXPECT_EQ(home->geometry(), view.rect().adjusted(12, 4, -12, -12));
+    }
 }
 
 TEST_F(PageView, AServerListStaysOnlyOnTheFrameItBelongsTo) {
