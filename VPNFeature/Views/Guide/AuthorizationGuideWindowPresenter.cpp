@@ -4,6 +4,7 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
+#include "VPNFeature/Views/Guide/FileManagerReveal.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
@@ -33,6 +34,7 @@ private:
 AuthorizationGuideWindowPresenter::AuthorizationGuideWindowPresenter(VPNHomeModel& model,
                                                                      std::function<void()> revealApp, QObject* parent)
     : QObject(parent), model_(&model), revealApp_(std::move(revealApp)) {
+    if (!revealApp_) revealApp_ = [] { FileManagerReveal::showApplication(); };
     // One way: the guide stays in this window from now on.
     model.presentsAuthorizationGuideInWindow = true;
     connect(&model, &VPNHomeModel::changed, this, &AuthorizationGuideWindowPresenter::receive);

@@ -370,7 +370,7 @@ QString AuthorizationGuideWindowView::hintText() const {
 }
 
 QString AuthorizationGuideWindowView::whyText() const {
-    return whyText_->isVisible() || showsWhy_ ? whyText_->text() : QString();
+    return showsWhy_ ? whyText_->text() : QString();
 }
 
 std::vector<QWidget*> AuthorizationGuideWindowView::stepRows() const {

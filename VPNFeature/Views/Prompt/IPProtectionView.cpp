@@ -96,7 +96,7 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
         [this] {
             if (button_->isEnabled()) button_->click();
         },
-        [this] { close(); });
+        [this] { dismiss(); });
     follow();
     connect(&model_, &VPNHomeModel::changed, this, &IPProtectionView::follow);
 }
@@ -156,12 +156,12 @@ void IPProtectionView::press() {
     // Closing may take this view down; the model stays.
     VPNHomeModel& model = model_;
     const bool connects = !isConnected(model);
-    close();
+    dismiss();
     if (connects) model.toggleConnection();
 }
 
 // The prompt is no decision: closing it is the model's plain dismissal.
-void IPProtectionView::close() {
+void IPProtectionView::dismiss() {
     model_.dismissPrompt();
 }
 

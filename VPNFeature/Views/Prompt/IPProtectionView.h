@@ -34,7 +34,7 @@ protected:
 private:
     void follow();
     void press();
-    void close();
+    void dismiss();
 
     VPNHomeModel& model_;
     StatusPillView* pill_ = nullptr;

@@ -229,6 +229,21 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenThePageIsShown) {
     EXPECT_TRUE(model->isVPNPageInView());
 }
 
+TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
+    build();
+    const auto view = page(DesignFrame::M01);
+    showPage(view.get());
+    view->showMinimized();
+    QTest::qWait(50);
+    ASSERT_FALSE(model->pageVisibility().isOnScreen());
+    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    EXPECT_EQ(state().prompt, std::nullopt);
+    view->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
+}
+
 TEST_F(PageView, ThePromptLayerLiesOverThePageOnlyWithoutAWindowLayer) {
     build();
     model->showIPProtection();
