@@ -23,7 +23,8 @@ class VPNHomeModel;
 // visibility the window it lives in. A toast stays 3 s on screen, counted on
 // the model's sleeper, and then goes unless a newer text replaced it; a toast
 // set while the page is hidden gets its 3 s when the page is shown. A server
-// list that does not belong to the frame is closed. Main thread.
+// list that does not belong to the frame is closed. The model must outlive
+// the page. Main thread.
 class VPNPageView : public QWidget {
     Q_OBJECT
 
