@@ -7,6 +7,7 @@
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
+#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -21,7 +22,7 @@ constexpr int spacing = 6;
 constexpr int extraGap = 4;
 
 QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new QLabel(value, parent);
+    auto* label = new ElidedLabel(value, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setTextFormat(Qt::PlainText);
@@ -85,8 +86,9 @@ FrequentNodesCard::FrequentNodesCard(VPNHomeModel& model, QWidget* parent) : QWi
     hintGap_ = new QWidget(this);
     hintGap_->setFixedHeight(extraGap);
     stack->addWidget(hintGap_);
-    hint_ = makeText(QStringLiteral("连接过的国家、省份与服务器会显示在这里"), QivTypography::micro,
-                 QivColors::Text::tertiary, this);
+    hint_ = new QLabel(QStringLiteral("连接过的国家、省份与服务器会显示在这里"), this);
+    qivTextStyle(*hint_, QivTypography::micro);
+    qivForeground(*hint_, QivColors::Text::tertiary);
     hint_->setObjectName(QStringLiteral("frequentHint"));
     hint_->setWordWrap(true);
     stack->addWidget(hint_);

@@ -6,6 +6,7 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
+#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -20,7 +21,7 @@ constexpr int spacing = 12;
 constexpr int minimumGap = 8;
 
 QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
-    auto* label = new QLabel(value, parent);
+    auto* label = new ElidedLabel(value, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     label->setTextFormat(Qt::PlainText);
@@ -42,7 +43,10 @@ NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget
     rowsBox_->setContentsMargins(0, 0, 0, 0);
     rowsBox_->setSpacing(spacing);
     stack->addWidget(rows);
-    hint_ = makeText(QString(), QivTypography::micro, QivColors::Text::tertiary, this);
+    hint_ = new QLabel(this);
+    qivTextStyle(*hint_, QivTypography::micro);
+    qivForeground(*hint_, QivColors::Text::tertiary);
+    hint_->setWordWrap(true);
     hint_->setObjectName(QStringLiteral("networkHint"));
     stack->addWidget(hint_);
     stack->addStretch(1);
@@ -83,7 +87,7 @@ void NetworkCardView::follow() {
         QLabel* key = makeText(row.key, QivTypography::caption, QivColors::Text::tertiary, line);
         QLabel* value = makeText(row.value, QivTypography::caption, valueColour(row.tone), line);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // One line: a long value is cut, not wrapped.
+        // One line: a long value ends in an ellipsis.
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         parts->addWidget(key);
         parts->addSpacing(minimumGap);

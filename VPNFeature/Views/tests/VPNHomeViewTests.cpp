@@ -15,6 +15,7 @@
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
+#include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
@@ -372,8 +373,9 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
         EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
     }
     // Remembered places: no hint; a click pins through the model.
+    const QString longTitle = QStringLiteral("美国 · 加利福尼亚州 · 洛杉矶 · 圣莫尼卡海滩边上的一台很远的服务器");
     store.saveRecentNodes({RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"},
-                           RecentNodeEntry{"country", "US", "US", "美国"}});
+                           RecentNodeEntry{"country", "US", "US", longTitle.toStdString()}});
     VPNHomeModel& m = reach(Reach::Idle);
     FrequentNodesCard card(m);
     card.resize(340, 400);
@@ -387,7 +389,16 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
         EXPECT_EQ(buttons[i]->currentTag() != nullptr, m.frequentNodes()[i].isCurrent);
         EXPECT_EQ(buttons[i]->height(), 45);
     }
-    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_EQ(buttons.size(), 3u);
+    // A long title is cut to the row, which keeps its height.
+    const QLabel* title = buttons[2]->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), longTitle);
+    const auto* shown = qobject_cast<const ElidedLabel*>(title);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(buttons[2]->mapTo(&card, title->geometry().bottomRight()).x(), card.width());
+    EXPECT_EQ(buttons[2]->height(), 45);
     nodes.pins.clear();
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     advance(1s);

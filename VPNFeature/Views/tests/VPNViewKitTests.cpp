@@ -222,6 +222,10 @@ TEST(ModalContainerTest, TheScrimDismissesOnceAndThePanelNot) {
     EXPECT_EQ(dismissed, 1);
     page.resize(1000, 700);
     EXPECT_EQ(modal.panelRect(), QRect(290, 290, 420, 120));
+    // Content that grows re-centres the panel at its new height.
+    content->setFixedHeight(200);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(modal.panelRect(), QRect(290, 250, 420, 200));
 }
 
 TEST(VPNMotionEnabledKeyTest, TheNearestAncestorDecidesAndChangesReachEveryWidgetInside) {
