@@ -27,6 +27,23 @@ function(qiv_set_common target)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
+# With Ninja, automoc runs again only when a file it saw before changes: a
+# new header with Q_OBJECT, found by the glob, would stay without its moc
+# until the build folder is made anew. When the list of sources changes, the
+# target's automoc stamp goes, so the next build runs automoc again.
+function(qiv_autogen_follows_sources target sources)
+  list(JOIN sources "\n" listing)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(before "")
+  if(EXISTS "${file}")
+    file(READ "${file}" before)
+  endif()
+  if(NOT before STREQUAL "${listing}\n")
+    file(WRITE "${file}" "${listing}\n")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # DEPS are what the module's public headers need (passed on to its users);
 # PRIVATE_DEPS only what its sources need.
 function(qiv_add_module name)
@@ -51,6 +68,7 @@ function(qiv_add_module name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  qiv_autogen_follows_sources(${name} "${sources}")
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   # The precompiled header brings Qt Core, QCoro and JSON to every module.
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} Qt6::Core QCoro6::Core
@@ -78,6 +96,7 @@ function(qiv_add_module_tests module)
   endif()
   set(target ${module}Tests)
   add_executable(${target} ${sources})
+  qiv_autogen_follows_sources(${target} "${sources}")
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE ${module} TestSupport TestSupportGui QivGuiTestMain ${ARG_DEPS})
     set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-xvfb")
