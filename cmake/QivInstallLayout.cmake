@@ -26,11 +26,6 @@ install(TARGETS qiv-tunnel RUNTIME DESTINATION "${qiv_copy_folder}")
 if(QIV_DEVELOPMENT_CORE)
   install(PROGRAMS "$<TARGET_FILE:qiv-standin-core>" DESTINATION "${qiv_copy_folder}" RENAME proxy-core)
 endif()
-# The copy's unit names the program where the installer will put it.
-set(QIV_TUNNEL_SBINDIR "${QIV_TUNNEL_SYSTEM_PREFIX}/${CMAKE_INSTALL_SBINDIR}")
-configure_file("${PROJECT_SOURCE_DIR}/QivTunnel/Main/qiv-tunnel.service.in"
-               "${CMAKE_BINARY_DIR}/layout/qiv-tunnel.service" @ONLY)
-install(FILES "${CMAKE_BINARY_DIR}/layout/qiv-tunnel.service" DESTINATION "${qiv_copy_folder}")
 install(FILES "${PROJECT_SOURCE_DIR}/QivTunnel/Main/qiv-tunnel.sysusers" DESTINATION "${qiv_copy_folder}"
         RENAME qiv-tunnel.conf)
 install(TARGETS qiv-tunnel-install RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}")
@@ -38,7 +33,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/DesignKit/Icons/qiv-browser.svg"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
 
 # What only the install knows (its prefix, the files' digest) is written then,
-# by cmake/QivInstallLayoutFiles.cmake, after the files above.
+# by cmake/QivInstallLayoutFiles.cmake, after the files above: the copy's unit
+# and manifest, the polkit action and the desktop entry.
 if(QIV_DEVELOPMENT_CORE)
   set(qiv_core_rule "development")
 else()
@@ -51,6 +47,7 @@ install(CODE "
   set(QIV_LAYOUT_CORE \"${qiv_core_rule}\")
   set(QIV_LAYOUT_IDENTIFIER \"${QIV_TUNNEL_IDENTIFIER}\")
   set(QIV_LAYOUT_VERSION \"${PROJECT_VERSION}\")
+  set(QIV_LAYOUT_SYSTEM_PROGRAMS \"${QIV_TUNNEL_SYSTEM_PREFIX}/${CMAKE_INSTALL_SBINDIR}\")
   set(QIV_LAYOUT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(QIV_LAYOUT_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
   set(QIV_LAYOUT_DATAROOTDIR \"${CMAKE_INSTALL_DATAROOTDIR}\")

@@ -18,6 +18,20 @@ if(QIV_LAYOUT_CORE STREQUAL "none")
   file(REMOVE "${qiv_staged_copy}/proxy-core")
 endif()
 
+# The copy's unit runs the program where the installer puts it, for the
+# application of this install: the program serves only the client it names,
+# and a development run's application is a staged one in its build folder.
+set(QIV_TUNNEL_SBINDIR "${QIV_LAYOUT_SYSTEM_PROGRAMS}")
+qiv_layout_path(qiv_client "${QIV_LAYOUT_BINDIR}")
+string(APPEND qiv_client "/qiv-browser")
+# Quoted for systemd, whose specifiers start with "%".
+string(REPLACE "\\" "\\\\" qiv_client "${qiv_client}")
+string(REPLACE "\"" "\\\"" qiv_client "${qiv_client}")
+string(REPLACE "%" "%%" qiv_client "${qiv_client}")
+set(QIV_TUNNEL_CLIENT_OPTION " --client \"${qiv_client}\"")
+configure_file("${QIV_LAYOUT_SOURCE}/QivTunnel/Main/qiv-tunnel.service.in" "${QIV_LAYOUT_WORK}/qiv-tunnel.service" @ONLY)
+file(INSTALL "${QIV_LAYOUT_WORK}/qiv-tunnel.service" DESTINATION "${qiv_copy}")
+
 # The build text changes whenever the program or its core does, so the
 # application replaces an installed copy after every change, not only after a
 # new version number.

@@ -65,8 +65,12 @@ TEST_F(InstallLayoutEndToEnd, TheApplicationsCopyOfTheTunnelProgramPassesTheInst
     // A development build carries the stand-in core; a release layout none.
     EXPECT_EQ(staged.core.has_value(), developmentCore);
     EXPECT_TRUE(isExecutableFile(copy() / TunnelCopy::programFile));
-    // The copy's unit runs the program where the installer puts it.
-    EXPECT_NE(staged.unit.find("ExecStart=" QIV_TEST_SYSTEM_PREFIX "/sbin/qiv-tunnel --run-dir"), std::string::npos)
+    // The copy's unit runs the program where the installer puts it, serving this install's application.
+    EXPECT_NE(
+        staged.unit.find("\nExecStart=" QIV_TEST_SYSTEM_PREFIX
+                         "/sbin/qiv-tunnel --run-dir /run/qiv-tunnel --state-dir /var/lib/qiv-tunnel --client \"" +
+                         (prefix() / "bin" / "qiv-browser").string() + "\"\n"),
+        std::string::npos)
         << staged.unit;
     EXPECT_NE(staged.sysusers.find("u qiv-tunnel-core "), std::string::npos);
 }
@@ -135,7 +139,10 @@ TEST_F(InstallLayoutEndToEnd, TheDesktopEntryPolkitActionAndIconNameThisInstall)
 TEST_F(InstallLayoutEndToEnd, TheSystemWideTunnelProgramKeepsItsOwnRules) {
     EXPECT_TRUE(isExecutableFile(prefix() / "sbin" / "qiv-tunnel"));
     const std::string unit = test::readFile(prefix() / "lib" / "systemd" / "system" / "qiv-tunnel.service");
-    EXPECT_NE(unit.find("ExecStart=" + (prefix() / "sbin" / "qiv-tunnel").string() + " "), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nExecStart=" + (prefix() / "sbin" / "qiv-tunnel").string() +
+                        " --run-dir /run/qiv-tunnel --state-dir /var/lib/qiv-tunnel\n"),
+              std::string::npos)
+        << unit;
     EXPECT_TRUE(fs::exists(prefix() / "lib" / "sysusers.d" / "qiv-tunnel.conf"));
 }
 
