@@ -1,6 +1,7 @@
 #include "QivTunnel/Installer/TunnelInstaller.h"
 #include "QivTunnel/Installer/tests/InstallerFixtures.h"
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
 #include "VPNSystem/Extension/SystemExtensionEvaluation.h"
 
 #include "TestSupport/TemporaryFolder.h"
@@ -117,7 +118,10 @@ TEST_F(InstallLayoutEndToEnd, TheInstalledInstallerTakesOnlyTheCopyBesideIt) {
 }
 
 TEST_F(InstallLayoutEndToEnd, TheDesktopEntryPolkitActionAndIconNameThisInstall) {
-    const std::string desktop = test::readFile(prefix() / "share" / "applications" / "qiv-browser.desktop");
+    // Named as the notifications name their sender's desktop entry.
+    const std::string entry = UserNotificationPoster::Options{}.desktopEntry.toStdString() + ".desktop";
+    EXPECT_EQ(entry, "qiv-browser.desktop");
+    const std::string desktop = test::readFile(prefix() / "share" / "applications" / entry);
     EXPECT_NE(desktop.find("\nName=Qiv浏览器\n"), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nIcon=qiv-browser\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nExec=" + (prefix() / "bin" / "qiv-browser").string() + "\n"), std::string::npos);
