@@ -1,8 +1,8 @@
 #include "QivTunnel/Installer/TunnelInstaller.h"
 #include "QivTunnel/Installer/tests/InstallerFixtures.h"
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
-#include "VPNSystem/Notifications/UserNotificationPoster.h"
 #include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
