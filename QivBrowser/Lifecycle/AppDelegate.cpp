@@ -68,7 +68,10 @@ void AppDelegate::listenForQuitRequests() {
     });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The desktop's logout: quitting still waits for the tunnel to be down.
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { requestQuit(); });
+        // Asked on the next turn: the session manager's request is no place to end the loop.
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            QTimer::singleShot(0, this, [this] { requestQuit(); });
+        });
     }
 }
 

@@ -5,7 +5,6 @@
 #include "ShellFeature/Presenter/MainWindowPresenter.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 
 #include <functional>

@@ -57,7 +57,8 @@ public:
     QString socketPath() const;
 
 Q_SIGNALS:
-    // Another launch asked this one to bring its main window forward.
+    // Another launch asked this one to bring its main window forward (the
+    // application answers with AppDelegate::reopen).
     void raiseRequested();
 
 private:
