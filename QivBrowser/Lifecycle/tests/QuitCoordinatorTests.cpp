@@ -96,6 +96,11 @@ TEST_P(QuitCoordinatorTable, AnswersEveryRequestInOrder) {
     if (requestDuringRefusal) EXPECT_EQ(replyDuringRefusal, Reply::Cancel);
     EXPECT_EQ(coordinator.isPending(), c.pendingAtEnd);
     EXPECT_EQ(coordinator.isConfirmed(), c.confirmedAtEnd);
+    // A hook still waiting is ended, so no suspended frame outlives the test.
+    if (coordinator.isPending()) {
+        hook.current.resolve(ScriptedHook::Fail);
+        EXPECT_TRUE(test::spinUntil([&] { return !coordinator.isPending(); }));
+    }
 }
 
 const Step request(Reply reply) { return {Step::Request, reply}; }
