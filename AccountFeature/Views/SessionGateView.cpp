@@ -94,13 +94,18 @@ SessionGateView::SessionGateView(AccountSession& session, std::function<void(Log
     column->addWidget(title_);
     column->addWidget(message_);
     column->addWidget(hint_);
-    column->addSpacing(static_cast<int>(QivSpacing::iconTextGap));
-    retry_ = new GateButton(AccountStrings::retry(), true, card_);
-    login_ = new GateButton(AccountStrings::recoveryLoginWithEmail(), true, card_);
-    continue_ = new GateButton(AccountStrings::continueBrowsing(), false, card_);
-    column->addWidget(retry_);
-    column->addWidget(login_);
-    column->addWidget(continue_);
+    // The buttons in a block of their own, so a case without any leaves no gap.
+    buttons_ = new QWidget(card_);
+    auto* buttonColumn = new QVBoxLayout(buttons_);
+    buttonColumn->setContentsMargins(0, static_cast<int>(QivSpacing::iconTextGap), 0, 0);
+    buttonColumn->setSpacing(static_cast<int>(QivSpacing::StackGap::loginFields));
+    retry_ = new GateButton(AccountStrings::retry(), true, buttons_);
+    login_ = new GateButton(AccountStrings::recoveryLoginWithEmail(), true, buttons_);
+    continue_ = new GateButton(AccountStrings::continueBrowsing(), false, buttons_);
+    buttonColumn->addWidget(retry_);
+    buttonColumn->addWidget(login_);
+    buttonColumn->addWidget(continue_);
+    column->addWidget(buttons_);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -131,6 +136,7 @@ void SessionGateView::follow() {
     retry_->setEnabled(content_.retryEnabled);
     login_->setVisible(content_.showsLogin);
     continue_->setVisible(content_.showsContinueBrowsing);
+    buttons_->setVisible(content_.showsRetry || content_.showsLogin || content_.showsContinueBrowsing);
     card_->setVisible(content_.kind != SessionGateContent::Kind::Hidden);
     // Wrapped texts need the height they take at the card's width, which the
     // outer layout does not ask for by itself.

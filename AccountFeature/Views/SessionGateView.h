@@ -65,6 +65,7 @@ private:
     QLabel* title_;
     QLabel* message_;
     QLabel* hint_;
+    QWidget* buttons_;
     QPushButton* retry_;
     QPushButton* login_;
     QPushButton* continue_;

@@ -3,8 +3,11 @@
 #include "CoreKit/Async/OneShot.h"
 
 #include "QivBrowser/Lifecycle/MainWindow.h"
+#include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -114,6 +117,26 @@ TEST_F(AppDelegateTest, TheLaunchCheckWaitsForTheOpenerAndAReopenBringsTheHidden
     EXPECT_FALSE(window.isVisible());
     delegate.reopen();
     EXPECT_EQ(opens, 2);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(AppDelegateTest, ASecondLaunchBringsTheHiddenMainWindowBack) {
+    AppDelegate delegate(options(true));
+    MainWindow window;
+    delegate.adoptMainWindow(window);
+    delegate.windowPresenter().registerOpener([&] { window.show(); });
+    test::TemporaryFolder folder;
+    test::ManualClock clock;
+    SingleInstanceGuard::Options guardOptions;
+    guardOptions.folder = QString::fromStdString(folder.path().string());
+    guardOptions.sleeper = &clock;
+    SingleInstanceGuard running(guardOptions);
+    QObject::connect(&running, &SingleInstanceGuard::raiseRequested, &delegate, &AppDelegate::reopen);
+    ASSERT_EQ(test::runTask(running.claim()), SingleInstanceGuard::Claim::Primary);
+    ASSERT_FALSE(window.isVisible());
+
+    SingleInstanceGuard second(guardOptions);
+    EXPECT_EQ(test::runTask(second.claim()), SingleInstanceGuard::Claim::HandedOver);
     EXPECT_TRUE(window.isVisible());
 }
 
