@@ -107,6 +107,18 @@ TEST(BrowserSearchTemplate, EngineNames) {
     for (const auto& row : rows) EXPECT_EQ(BrowserSearchTemplate(row.templateText).engineName(), row.name);
 }
 
+// Without a template from the server, searches go to Google's public page.
+TEST(BrowserSearchTemplate, TheBuiltInEngineIsGoogle) {
+    const BrowserSearchTemplate builtIn(AppConfig::defaults().searchURLTemplate());
+    EXPECT_EQ(builtIn.engineName(), "Google");
+    EXPECT_EQ(builtIn.queryItemName(), "q");
+    EXPECT_EQ(QUrl(QString::fromStdString(AppConfig::defaults().searchURLTemplate())).path(), "/search");
+    EXPECT_EQ(BrowserSearchTemplate(AppConfig::defaults().browserHomeURL().toString().toStdString() +
+                                    "/search?q={query}")
+                  .engineName(),
+              "Google");
+}
+
 TEST(BrowserAddressFieldText, DisplayAndEditing) {
     const auto search = searchPage.url("红茶");
     const auto page = url("https://www.news.example/a/b?c=1");

@@ -21,8 +21,8 @@ ConfigValue integer(std::int64_t value) {
 }
 
 // The search engine behind the built-in home page and search template.
-constexpr const char* builtInHomePage = "https://www.bing.com";
-constexpr const char* builtInSearchTemplate = "https://www.bing.com/search?q={query}";
+constexpr const char* builtInHomePage = "https://www.google.com";
+constexpr const char* builtInSearchTemplate = "https://www.google.com/search?q={query}";
 
 // One row per known key, in the order of Key::all().
 std::vector<std::pair<std::string, ConfigValue>> defaultRows() {
