@@ -131,6 +131,8 @@ void BrowserSession::perform(const BrowserSuggestionAction& action, BrowserOpenD
 }
 
 void BrowserSession::search(const QString& text, BrowserOpenDisposition disposition) {
+    // An ended session opens nothing, the own search page included.
+    if (state_.isEnded) return;
     const auto active = activeTab();
     const bool activeBlank = active && isBlank(*active);
 

@@ -46,12 +46,16 @@ public:
         int maxLiveWebViews = 4;
         Nanoseconds saveDelay = BrowserSession::defaultSaveDelay;
         bool withRepository = true;
+        // In place of the in-memory one.
+        BrowserTabRepository* repository = nullptr;
     };
 
     std::unique_ptr<BrowserSession> make(Options options) {
         BrowserConfiguration configuration(AppConfig::defaults(), options.maxTabs, options.maxLiveWebViews);
         return std::make_unique<BrowserSession>(
-            configuration, library, options.withRepository ? &repository : nullptr, factory, clock, clock,
+            configuration, library, !options.withRepository ? nullptr
+            : options.repository     ? options.repository
+                                     : &repository, factory, clock, clock,
             [this] { return "ID" + std::to_string(++nextID); }, [](const QUrl&) { return true; },
             [](const QUrl&) { return std::optional<QString>(); }, options.saveDelay, options.scope, nullptr,
             &preferences);

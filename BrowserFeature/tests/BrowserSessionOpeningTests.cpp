@@ -6,6 +6,7 @@ namespace {
 using namespace std::chrono_literals;
 using Fixture = test::BrowserSessionFixture;
 using Disposition = BrowserOpenDisposition;
+using test::runTask;
 
 class BrowserSessionOpeningTests : public Fixture {
 public:
@@ -209,6 +210,71 @@ TEST_F(BrowserSessionOpeningTests, EditorAndHistoryEntryPoints) {
     EXPECT_TRUE(session->state().closedTabs.isEmpty());
     EXPECT_EQ(session->state().closedTabs.limit(), 20);
     EXPECT_EQ(session->state().notice->text, "已清空浏览记录");
+}
+
+TEST_F(BrowserSessionOpeningTests, IncognitoOpeningGoesToTheIncognitoWindow) {
+    const auto normal = make();
+    std::vector<std::optional<QUrl>> asked;
+    normal->setActions({.openIncognito = [&](const std::optional<QUrl>& address) { asked.push_back(address); }});
+    normal->openInIncognito(url("ftp://a.example/"));
+    normal->openInIncognito(url("https://a.example/"));
+    EXPECT_EQ(asked, std::vector<std::optional<QUrl>>{url("https://a.example/")});
+    EXPECT_EQ(normal->normalTabs().size(), 1u);
+
+    const auto incognito = make({.scope = BrowserScope::Incognito});
+    incognito->openInIncognito(url("https://a.example/"));
+    ASSERT_EQ(incognito->normalTabs().size(), 1u) << "the blank incognito tab takes it";
+    EXPECT_EQ(incognito->activeTab()->url, url("https://a.example/"));
+}
+
+TEST_F(BrowserSessionOpeningTests, ExternalOpenMessageByScope) {
+    EXPECT_EQ(make()->externalOpenMessage(), "此网页想要打开「」。");
+    EXPECT_EQ(make({.scope = BrowserScope::Incognito})->externalOpenMessage(),
+              "此网页想要打开「」。\n离开无痕模式后，该应用可以看到这次访问");
+}
+
+TEST_F(BrowserSessionOpeningTests, ClearSearchClearsEveryTabsModel) {
+    const auto session = make();
+    withSearch(*session);
+    session->setPreferences({.engine = BrowserSearchEngineChoice::Qiv});
+    std::vector<std::string> tabs;
+    for (const auto* words : {"one", "two", "three"}) {
+        session->search(words, Disposition::NewTab);
+        tabs.push_back(*session->activeTabID());
+    }
+    ASSERT_EQ(session->normalTabs().size(), 4u);
+    session->clearSearch();
+    for (const auto& id : tabs) {
+        ASSERT_NE(session->searchModel(id), nullptr);
+        EXPECT_EQ(session->searchModel(id)->state().input, "") << id;
+    }
+}
+
+TEST_F(BrowserSessionOpeningTests, ClearDataModelIsBuiltOnceAndEmptiesClosedTabs) {
+    const auto session = make();
+    auto& model = session->clearData();
+    EXPECT_EQ(&session->clearData(), &model);
+    seed(*session, {web("A", "https://a.example/"), web("B", "https://b.example/")}, "A");
+    session->closeTab("B");
+    ASSERT_FALSE(session->state().closedTabs.isEmpty());
+    session->presentClearData();
+    EXPECT_EQ(session->state().modal, BrowserModal::clearData());
+    // This session has no website-data cleaner: history alone.
+    for (const auto category : allBrowserClearCategories)
+        if (model.isSelected(category) != (category == BrowserClearCategory::History)) model.toggle(category);
+    EXPECT_TRUE(runTask(model.clear()));
+    EXPECT_TRUE(session->state().closedTabs.isEmpty());
+    EXPECT_EQ(session->state().closedTabs.limit(), 20);
+
+    const auto incognito = make({.scope = BrowserScope::Incognito});
+    incognito->presentClearData();
+    EXPECT_FALSE(incognito->state().modal);
+}
+
+TEST_F(BrowserSessionOpeningTests, HomeOpensTheConfiguredHomePage) {
+    const auto session = make();
+    session->goHome();
+    EXPECT_EQ(session->activeTab()->url, session->state().configuration.homeURL);
 }
 
 }  // namespace

@@ -180,7 +180,14 @@ TEST_F(BrowserSessionTabTests, TheIncognitoSessionEndsOnceAndThenIgnoresEverythi
     session->closeAllTabs();
     session->reopenClosedTab();
     session->submit("qiv://downloads", Disposition::NewTab);
-    EXPECT_EQ(session->state(), after);
+    session->setSearchFactory([this] {
+        return std::make_unique<BrowserSearchModel>(searchRepository, [] { return std::optional<QString>(); }, clock);
+    });
+    session->setPreferences({.engine = BrowserSearchEngineChoice::Qiv});
+    const auto endedState = session->state();
+    session->search("words", Disposition::NewTab);
+    EXPECT_EQ(session->state(), endedState);
+    EXPECT_EQ(session->state().tabs, after.tabs);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(factory.log->made.size(), 3u);
     EXPECT_EQ(repository.writes + repository.reads, 0);
