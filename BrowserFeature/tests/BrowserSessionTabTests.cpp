@@ -166,7 +166,12 @@ TEST_F(BrowserSessionTabTests, TheIncognitoSessionEndsOnceAndThenIgnoresEverythi
     ASSERT_EQ(session->normalTabs().size(), 3u);
     EXPECT_EQ(factory.log->live.size(), 3u);
 
+    const auto opened = ids(session->normalTabs());
     session->closeAllTabs();
+    std::vector<std::string> tornDown;
+    for (const auto& call : factory.log->calls)
+        if (call.ends_with(" tearDown")) tornDown.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(tornDown, (std::vector<std::string>{opened[2], opened[1], opened[0]})) << "right to left";
     EXPECT_TRUE(session->state().isEnded);
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(factory.log->live.empty());
