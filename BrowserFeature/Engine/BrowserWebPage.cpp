@@ -1,0 +1,12 @@
+#include "BrowserFeature/Engine/BrowserWebPage.h"
+
+#include "DomainKit/DomainError.h"
+
+namespace qiv {
+
+QCoro::Task<QString> BrowserWebPage::translationText() {
+    throw DomainError::network();
+    co_return QString();
+}
+
+}  // namespace qiv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BrowserFeature/Engine/BrowserFindResult.h"
+
+#include <QtCore/QString>
+
+namespace qiv {
+
+// The find bar.
+struct BrowserFindState {
+    bool isVisible = false;
+    QString query;
+    BrowserFindResult result = BrowserFindResult::None;
+
+    bool operator==(const BrowserFindState&) const = default;
+};
+
+}  // namespace qiv

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "BrowserFeature/Engine/BrowserWebPageEvents.h"
+#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "BrowserFeature/Library/BrowserClearDataModel.h"
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
+#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Search/BrowserPreferences.h"
+#include "BrowserFeature/Search/BrowserPreferencesStoring.h"
+#include "BrowserFeature/Search/BrowserSearchModel.h"
+#include "BrowserFeature/Search/BrowserSearchTemplate.h"
+#include "BrowserFeature/Search/BrowserSecurityState.h"
+#include "BrowserFeature/Search/BrowserSuggestionAction.h"
+#include "BrowserFeature/Search/BrowserTranslationModel.h"
+#include "BrowserFeature/Session/BrowserFindState.h"
+#include "BrowserFeature/Session/BrowserFocusRequest.h"
+#include "BrowserFeature/Session/BrowserFormPrompt.h"
+#include "BrowserFeature/Session/BrowserMenuAccount.h"
+#include "BrowserFeature/Session/BrowserModal.h"
+#include "BrowserFeature/Session/BrowserNotice.h"
+#include "BrowserFeature/Session/BrowserOpenDisposition.h"
+#include "BrowserFeature/Session/BrowserTabRuntime.h"
+#include "BrowserFeature/Session/BrowserVPNStatus.h"
+#include "BrowserFeature/Session/BrowserWindowActions.h"
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DomainKit/Browser/BrowserClosedTabStack.h"
+#include "DomainKit/Browser/BrowserInternalPage.h"
+#include "DomainKit/Browser/BrowserLiveWebViewPool.h"
+#include "DomainKit/Browser/BrowserTabRepository.h"
+#include "DomainKit/Browser/BrowserTabs.h"
+#include "DomainKit/Browser/BrowserTabsError.h"
+#include "DomainKit/Browser/ResolveBrowserInputUseCase.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// The browsing model of one window scope: the main window's normal tabs, or
+// one incognito window. Main thread only. Holds the tab set and everything
+// kept per tab, reaches pages only through its factory and receives their
+// reports as their one BrowserWebPageEvents. Every change of the tab set goes
+// through a BrowserTabs operation; rule failures are dropped, except the tab
+// limit, which posts a notice.
+//
+// `changed` follows every real change of `state()`; the finer signals follow
+// the members the shell bridge copies between scopes. Derived members are
+// computed from the state on each read.
+//
+// Only the normal scope reads and writes its tabs, through the repository,
+// debounced by `saveDelay` on the injected sleeper; an incognito session drops
+// any repository it is given. Once prepareForTermination() has handed back the
+// tabs to write, the session writes nothing more. Pages are made only for the
+// visible, active web tab; the live pool evicts the rest, keeping each evicted
+// page's interaction state for its next page.
+//
+// `library`, `repository`, `factory`, `clock`, `sleeper`, `websiteData` and
+// `preferencesStore` must outlive the session. Tasks it starts hold it weakly.
+class BrowserSession final : public QObject, public BrowserWebPageEvents {
+    Q_OBJECT
+
+public:
+    struct State {
+        BrowserTabs tabs;
+        std::map<std::string, BrowserTabRuntime> runtimes;
+        std::optional<BrowserNotice> notice;
+        std::optional<QUrl> pendingExternalURL;
+        QString pendingExternalAppName;
+        std::optional<BrowserFormPrompt> pendingFormPrompt;
+        BrowserFocusRequest focusRequest;
+        BrowserFindState find;
+        // Raised for each page made or torn down.
+        int pageGeneration = 0;
+        BrowserClosedTabStack closedTabs;
+        // Tabs that show one of the browser's own pages instead of a web page.
+        std::map<std::string, BrowserInternalPage> internalPages;
+        std::map<std::string, double> zoomLevels;
+        std::optional<BrowserModal> modal;
+        // Set from outside; not owned.
+        BrowserTranslationModel* translation = nullptr;
+        BrowserVPNStatus vpnStatus;
+        std::optional<BrowserMenuAccount> menuAccount;
+        // An incognito session that closed its last tab; never set back.
+        bool isEnded = false;
+        BrowserPreferences preferences;
+        BrowserConfiguration configuration;
+
+        bool operator==(const State&) const = default;
+    };
+
+    using MakeID = std::function<std::string()>;
+    using OpenExternal = std::function<bool(const QUrl&)>;
+    using ExternalAppName = std::function<std::optional<QString>(const QUrl&)>;
+    using SearchFactory = std::function<std::unique_ptr<BrowserSearchModel>()>;
+
+    static constexpr Nanoseconds defaultSaveDelay{300'000'000};
+    static constexpr std::string_view incognitoNewTabTitle = "无痕标签页";
+
+    // A new random id: a UUID in upper case, without braces.
+    static std::string newID();
+
+    // `makeID` empty means newID. The clock gives every time stamp; the
+    // sleeper times the debounced save.
+    BrowserSession(BrowserConfiguration configuration, BrowserLibrary& library, BrowserTabRepository* repository,
+                   BrowserWebPageFactory& factory, const Clock& clock, Sleeper& sleeper, MakeID makeID,
+                   OpenExternal openExternal, ExternalAppName externalAppName, Nanoseconds saveDelay,
+                   BrowserScope scope, BrowserWebsiteDataClearing* websiteData = nullptr,
+                   BrowserPreferencesStoring* preferencesStore = nullptr, QObject* parent = nullptr);
+    ~BrowserSession() override;
+
+    const State& state() const { return state_; }
+    BrowserScope scope() const { return scope_; }
+    BrowserLibrary& library() const { return library_; }
+    const BrowserWindowActions& actions() const { return actions_; }
+
+    // Set from outside.
+    void setTranslation(BrowserTranslationModel* translation);
+    void setVPNStatus(const BrowserVPNStatus& status);
+    void setMenuAccount(const std::optional<BrowserMenuAccount>& account);
+    // Saved when any field differs.
+    void setPreferences(const BrowserPreferences& preferences);
+    void setActions(BrowserWindowActions actions) { actions_ = std::move(actions); }
+    void setOnSessionEnded(std::function<void()> onEnded) { onSessionEnded_ = std::move(onEnded); }
+    void setSearchFactory(SearchFactory factory) { searchFactory_ = std::move(factory); }
+
+    // "此网页想要打开「<app>」。", with the incognito warning line in that scope.
+    QString externalOpenMessage() const;
+    std::optional<std::string> activeTabID() const;
+    BrowserSearchModel* activeSearch() const;
+    BrowserSearchModel* searchModel(const std::string& tabID) const;
+    // Clears every tab's search model; they stay registered.
+    void clearSearch();
+    // Built on first use.
+    BrowserClearDataModel& clearData();
+
+    // Restore and save.
+    // Reads the stored normal tabs once and merges them in front of the current ones.
+    QCoro::Task<void> restore();
+    void setVisible(bool visible);
+    bool isVisible() const { return isVisible_; }
+    // Gives the visible, active web tab its live page.
+    void ensureActivePage();
+    // The normal group as written: without tabs that show an internal page.
+    BrowserTabGroup persistableGroup() const;
+    QCoro::Task<void> flush();
+    // Stops the waiting save for good and returns what the caller writes now.
+    BrowserTabGroup prepareForTermination();
+
+    // Derived display state.
+    const BrowserTabGroup& group() const;
+    const std::vector<BrowserTab>& normalTabs() const { return group().tabs(); }
+    std::optional<BrowserTab> activeTab() const;
+    BrowserSearchTemplate searchTemplate() const;
+    // The one tab of a normal group is blank.
+    bool showsHomePage() const;
+    std::optional<BrowserInternalPage> activeInternalPage() const;
+    double activeZoom() const;
+    bool hasActiveWebPage() const;
+    BrowserWebPage* activePage() const;
+    BrowserTabRuntime activeRuntime() const;
+    BrowserTabRuntime runtime(const std::string& tabID) const;
+    std::vector<std::string> liveTabIDs() const { return pool_.live(); }
+    QString title(const BrowserTab& tab) const;
+    // The pending navigation's address, else the active tab's.
+    std::optional<QUrl> displayedURL() const;
+    QString addressDisplayText() const;
+    QString addressEditingText() const;
+    BrowserSecurityState securityState() const;
+    // The active tab's address once its page committed exactly that.
+    std::optional<QUrl> bookmarkableURL() const;
+    bool isActiveBookmarked() const;
+
+    // Opening and submitting. Only http(s) addresses reach a tab.
+    void open(const QUrl& url, std::optional<BrowserTabKind> kind, BrowserOpenDisposition disposition,
+              const std::optional<std::string>& openerID = std::nullopt, bool background = false);
+    void submit(const QString& text, BrowserOpenDisposition disposition);
+    void perform(const BrowserSuggestionAction& action, BrowserOpenDisposition disposition);
+    void search(const QString& text, BrowserOpenDisposition disposition);
+    void openInternalPage(BrowserInternalPage page);
+    void openInIncognito(const QUrl& url);
+    void showNotice(const QString& text, const std::optional<BrowserNoticeAction>& action = std::nullopt);
+    void closeFind();
+    void editBookmark(const QUrl& url);
+    void removeBookmark(const QUrl& url);
+    void clearAllHistory();
+    void presentClearData();
+
+    // Tab commands.
+    void newTab();
+    void requestFocus(BrowserFocusRequest::Target target);
+    void goHome();
+    void selectTab(const std::string& tabID);
+    void selectNextTab() { selectAdjacent(+1); }
+    void selectPreviousTab() { selectAdjacent(-1); }
+    void moveTab(const std::string& tabID, int to);
+    void closeTab(const std::string& tabID);
+    void closeActiveTab();
+    void closeAllTabs();
+    void reopenClosedTab();
+
+    // Page reports.
+    void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) override;
+    void pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end) override;
+    void pageDidCommit(const std::string& tabID, const QUrl& url) override;
+    void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) override;
+    void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) override;
+    void pageBlockedResubmissionDuringRestore(const std::string& tabID) override;
+    void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background) override;
+    void pageRequestsExternalOpen(const std::string& tabID, const QUrl& url) override;
+    void pageDidFail(const std::string& tabID, const BrowserPageError& error) override;
+    void pageDidTurnNavigationIntoDownload(const std::string& tabID, const std::optional<QUrl>& url) override;
+    void pageContentProcessDidTerminate(const std::string& tabID) override;
+    void pageDidReceiveFindCommand(const std::string& tabID, BrowserFindCommand command) override;
+
+Q_SIGNALS:
+    void changed();
+    void preferencesChanged();
+    void configurationChanged();
+    void vpnStatusChanged();
+    void modalChanged();
+
+private:
+    // Publishes once, when the outermost change ends and the state differs.
+    class Change {
+    public:
+        explicit Change(BrowserSession& session);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        BrowserSession& session_;
+    };
+    friend class Change;
+
+    BrowserTab blankTab(BrowserTabKind kind = BrowserTabKind::NewTab) const;
+    bool isBlank(const BrowserTab& tab) const;
+    bool isCrashed(const std::string& tabID) const;
+    std::optional<BrowserTabKind> displayedKind() const;
+    bool addTab(const BrowserTab& tab, const std::optional<std::string>& openedFrom);
+    void adopt(const BrowserTabs& tabs);
+    void tearDownPage(const std::string& tabID);
+    void evict(const std::vector<std::string>& tabIDs);
+    void dropSearchModel(const std::string& tabID);
+    void scheduleSave();
+    void selectAdjacent(int offset);
+    void endSession();
+    void publish(const State& before);
+
+    State state_;
+    const BrowserScope scope_;
+    BrowserLibrary& library_;
+    BrowserTabRepository* const repository_;
+    BrowserWebPageFactory& factory_;
+    const Clock& clock_;
+    Sleeper& sleeper_;
+    const MakeID makeID_;
+    const OpenExternal openExternal_;
+    const ExternalAppName externalAppName_;
+    const Nanoseconds saveDelay_;
+    BrowserWebsiteDataClearing* const websiteData_;
+    BrowserPreferencesStoring* const preferencesStore_;
+    const ResolveBrowserInputUseCase resolver_;
+
+    BrowserWindowActions actions_;
+    std::function<void()> onSessionEnded_;
+    SearchFactory searchFactory_;
+    std::map<std::string, std::unique_ptr<BrowserSearchModel>> searchModels_;
+    std::unique_ptr<BrowserClearDataModel> clearData_;
+    std::map<std::string, std::unique_ptr<BrowserWebPage>> pages_;
+    BrowserLiveWebViewPool pool_;
+    std::map<std::string, BrowserPageInteractionState> savedStates_;
+    std::map<std::string, int> crashCounts_;
+    TaskHandle saveTask_;
+    bool isVisible_ = false;
+    bool terminated_ = false;
+    int noticeSerial_ = 0;
+
+    int changeDepth_ = 0;
+    std::optional<State> changeBase_;
+    bool announce_ = false;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+
+#include <QtCore/QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qiv::test {
+
+// What the scripted pages of one factory did, in order: "<tab id> <call>".
+struct ScriptedBrowserPageLog {
+    std::vector<std::string> calls;
+    // The pages alive now, by tab id.
+    std::map<std::string, class ScriptedBrowserWebPage*> live;
+    // Tab ids in the order their pages were made.
+    std::vector<std::string> made;
+
+    std::vector<std::string> callsOf(const std::string& tabID) const {
+        std::vector<std::string> result;
+        for (const auto& call : calls)
+            if (call.rfind(tabID + " ", 0) == 0) result.push_back(call.substr(tabID.size() + 1));
+        return result;
+    }
+};
+
+// The saved state a scripted page produces: the addresses it was asked to load.
+struct ScriptedBrowserPageState {
+    std::vector<QUrl> loaded;
+};
+
+// A page that records every call and answers as the test sets it up. Its
+// state is a ScriptedBrowserPageState; any other value is refused. It has no
+// view: the tests run without widgets.
+class ScriptedBrowserWebPage final : public BrowserWebPage {
+public:
+    ScriptedBrowserWebPage(std::string tabID, BrowserWebPageEventsLink events,
+                           std::shared_ptr<ScriptedBrowserPageLog> log)
+        : tabID_(std::move(tabID)), events_(std::move(events)), log_(std::move(log)) {
+        log_->live[tabID_] = this;
+        log_->made.push_back(tabID_);
+    }
+    ~ScriptedBrowserWebPage() override {
+        const auto found = log_->live.find(tabID_);
+        if (found != log_->live.end() && found->second == this) log_->live.erase(found);
+    }
+
+    // The session's receiver, or null once it is gone.
+    BrowserWebPageEvents* events() const { return events_.get(); }
+
+    const std::string& tabID() const override { return tabID_; }
+    QWidget* view() const override { return nullptr; }
+
+    void load(const QUrl& url) override {
+        loaded.push_back(url);
+        record("load " + url.toString().toStdString());
+    }
+    void reload() override { record("reload"); }
+    void stopLoading() override { record("stopLoading"); }
+    void goBack() override { record("goBack"); }
+    void goForward() override { record("goForward"); }
+
+    std::optional<BrowserPageInteractionState> saveInteractionState() const override {
+        log_->calls.push_back(tabID_ + " saveInteractionState");
+        return BrowserPageInteractionState(ScriptedBrowserPageState{loaded});
+    }
+    bool restoreInteractionState(const BrowserPageInteractionState& state) override {
+        const auto* scripted = std::any_cast<ScriptedBrowserPageState>(&state);
+        if (!scripted || refusesState) {
+            record("restoreInteractionState refused");
+            return false;
+        }
+        loaded = scripted->loaded;
+        record("restoreInteractionState " + std::to_string(loaded.size()));
+        return true;
+    }
+
+    QCoro::Task<bool> find(QString text, bool backwards) override {
+        record("find " + text.toStdString() + (backwards ? " backwards" : ""));
+        co_return findAnswer;
+    }
+    void clearFind() override { record("clearFind"); }
+
+    bool isMediaActive() const override { return mediaActive; }
+    void performFormAction(const BrowserFormAction& action) override {
+        record("performFormAction " + std::to_string(static_cast<int>(action.kind)));
+    }
+
+    double zoom() const override { return zoom_; }
+    void setZoom(double zoom) override {
+        zoom_ = zoom;
+        record("setZoom " + std::to_string(zoom));
+    }
+
+    void printPage() override { record("printPage"); }
+    QCoro::Task<std::optional<QByteArray>> pdfData() override {
+        record("pdfData");
+        co_return pdf;
+    }
+
+    void tearDown() override { record("tearDown"); }
+
+    // Set by tests.
+    bool refusesState = false;
+    bool mediaActive = false;
+    bool findAnswer = true;
+    std::optional<QByteArray> pdf;
+    std::vector<QUrl> loaded;
+
+private:
+    void record(const std::string& call) { log_->calls.push_back(tabID_ + " " + call); }
+
+    std::string tabID_;
+    BrowserWebPageEventsLink events_;
+    std::shared_ptr<ScriptedBrowserPageLog> log_;
+    double zoom_ = 1.0;
+};
+
+// Makes scripted pages that all write to one log.
+class ScriptedBrowserWebPageFactory final : public BrowserWebPageFactory {
+public:
+    std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
+        auto page = std::make_unique<ScriptedBrowserWebPage>(tabID, std::move(events), log);
+        if (onMake) onMake(*page);
+        return page;
+    }
+
+    ScriptedBrowserWebPage* page(const std::string& tabID) const {
+        const auto found = log->live.find(tabID);
+        return found == log->live.end() ? nullptr : found->second;
+    }
+
+    std::shared_ptr<ScriptedBrowserPageLog> log = std::make_shared<ScriptedBrowserPageLog>();
+    // Sets up each new page before the session sees it.
+    std::function<void(ScriptedBrowserWebPage&)> onMake;
+};
+
+}  // namespace qiv::test
