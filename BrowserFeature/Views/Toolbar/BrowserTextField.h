@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesignKit/Tokens/QivColorToken.h"
+#include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
 
 #include <QtWidgets/QLineEdit>
@@ -49,8 +49,8 @@ public:
     struct Look {
         double fontSize = 14;
         QivFontWeight weight = QivFontWeight::Regular;
-        QivColorToken textColour;
-        QivColorToken placeholderColour;
+        QivColorToken textColour = QivColors::Text::primary;
+        QivColorToken placeholderColour = QivColors::Text::tertiary;
     };
 
     // A field made with a non-zero serial takes no focus until it changes.

@@ -222,6 +222,8 @@ TEST(BrowserTextFieldTest, AFieldMadeWithASerialWaitsForANewOne) {
 
 TEST(BrowserTextFieldTest, APlaceholderInTheRegularWeightAndTheLook) {
     FieldHost host;
+    // Unstyled, the text is readable: the primary text colour, not a clear one.
+    EXPECT_EQ(host.field->palette().color(QPalette::Text), QivColors::Text::primary.color());
     host.field->setLook({15, QivFontWeight::Bold, QivColors::Text::primary, QivColors::Text::tertiary});
     host.field->setPlaceholder(QStringLiteral("搜索或输入网址"));
     EXPECT_EQ(host.field->font().weight(), QFont::Bold);
