@@ -21,12 +21,8 @@ TEST(SuggestionDateFormatter, TodayYesterdayAndOlderInTheGivenZone) {
         const char* date;
         const char* text;
     } rows[] = {
-        {"2026-03-08T00:00:00", "00:00"},
-        {"2026-03-08T00:30:00", "00:30"},
-        {"2026-03-07T23:59:59", "昨天"},
-        {"2026-03-07T00:00:00", "昨天"},
-        {"2026-03-06T23:59:59", "03-06"},
-        {"2025-03-08T09:05:00", "03-08"},
+        {"2026-03-08T00:00:00", "00:00"}, {"2026-03-08T00:30:00", "00:30"}, {"2026-03-07T23:59:59", "昨天"},
+        {"2026-03-07T00:00:00", "昨天"},  {"2026-03-06T23:59:59", "03-06"}, {"2025-03-08T09:05:00", "03-08"},
         {"2025-12-31T21:00:00", "12-31"},
     };
     for (const auto& row : rows) {
@@ -40,10 +36,10 @@ TEST(SuggestionDateFormatter, TodayYesterdayAndOlderInTheGivenZone) {
 
 TEST(SuggestionDateFormatter, TheDayIsTheZonesDayNotUTCs) {
     // 2026-03-07T20:00Z is already the 8th in Shanghai: today there, yesterday in UTC.
-    const Date date = dateFromUnixMilliseconds(QDateTime::fromString("2026-03-07T20:00:00Z", Qt::ISODate)
-                                                   .toMSecsSinceEpoch());
-    const Date now = dateFromUnixMilliseconds(QDateTime::fromString("2026-03-08T02:00:00Z", Qt::ISODate)
-                                                  .toMSecsSinceEpoch());
+    const Date date =
+        dateFromUnixMilliseconds(QDateTime::fromString("2026-03-07T20:00:00Z", Qt::ISODate).toMSecsSinceEpoch());
+    const Date now =
+        dateFromUnixMilliseconds(QDateTime::fromString("2026-03-08T02:00:00Z", Qt::ISODate).toMSecsSinceEpoch());
     EXPECT_EQ(SuggestionDateFormatter::text(date, now, QTimeZone("Asia/Shanghai")), "04:00");
     EXPECT_EQ(SuggestionDateFormatter::text(date, now, QTimeZone::utc()), "昨天");
 }

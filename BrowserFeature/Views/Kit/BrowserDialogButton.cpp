@@ -51,18 +51,18 @@ void BrowserDialogButton::setKey(Key key) {
 
 QString BrowserDialogButton::keyLabel() const {
     switch (key_) {
-    case Key::None: return {};
-    case Key::Default: return QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
-    case Key::Cancel: return QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+        case Key::None: return {};
+        case Key::Default: return QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
+        case Key::Cancel: return QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
     }
     return {};
 }
 
 QivColorToken BrowserDialogButton::fill() const {
     switch (role_) {
-    case Role::Primary: return QivColors::Brand::primary;
-    case Role::Secondary: return palette_.subtleBackground;
-    case Role::Destructive: return QivColors::Status::danger;
+        case Role::Primary: return QivColors::Brand::primary;
+        case Role::Secondary: return palette_.subtleBackground;
+        case Role::Destructive: return QivColors::Status::danger;
     }
     return QivColors::Brand::primary;
 }

@@ -6,8 +6,7 @@
 namespace qiv {
 
 SuggestionFrameReporter::SuggestionFrameReporter(QWidget& widget, BrowserSuggestionDismissal& dismissal,
-                                                 BrowserSuggestionDismissal::Field field, bool isPanel,
-                                                 QMargins inner)
+                                                 BrowserSuggestionDismissal::Field field, bool isPanel, QMargins inner)
     : QObject(&widget), widget_(&widget), dismissal_(dismissal), field_(field), isPanel_(isPanel), inner_(inner) {
     watchAncestors();
     report();
@@ -51,15 +50,15 @@ void SuggestionFrameReporter::write(std::optional<QRectF> frame) {
 
 bool SuggestionFrameReporter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide: report(); break;
-    case QEvent::ParentChange:
-        watchAncestors();
-        report();
-        break;
-    default: break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide: report(); break;
+        case QEvent::ParentChange:
+            watchAncestors();
+            report();
+            break;
+        default: break;
     }
     return QObject::eventFilter(watched, event);
 }

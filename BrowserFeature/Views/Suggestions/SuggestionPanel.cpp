@@ -126,20 +126,21 @@ SuggestionPanel::RowTexts SuggestionPanel::rowTexts(std::size_t index) const {
     texts.title = QString::fromStdString(s.text);
     if (s.detail) texts.detail = QStringLiteral("— ") + QString::fromStdString(*s.detail);
     switch (s.kind) {
-    case BrowserSuggestionKind::Address:
-        if (s.action.kind() == BrowserSuggestionAction::Kind::Open) {
-            texts.letterTile = true;
-            texts.icon = tileLetter(s.action.url());
-        }
-        if (selected) texts.trailing = QStringLiteral("Enter 打开");
-        break;
-    case BrowserSuggestionKind::Search: texts.icon = QStringLiteral("magnifyingglass"); break;
-    case BrowserSuggestionKind::RecentSearch: texts.icon = QStringLiteral("clock"); break;
-    case BrowserSuggestionKind::History:
-        texts.icon = QStringLiteral("clock");
-        if (s.date) texts.trailing = QString::fromStdString(SuggestionDateFormatter::text(*s.date, clock_.now(), zone_));
-        break;
-    case BrowserSuggestionKind::Bookmark: texts.icon = QStringLiteral("star"); break;
+        case BrowserSuggestionKind::Address:
+            if (s.action.kind() == BrowserSuggestionAction::Kind::Open) {
+                texts.letterTile = true;
+                texts.icon = tileLetter(s.action.url());
+            }
+            if (selected) texts.trailing = QStringLiteral("Enter 打开");
+            break;
+        case BrowserSuggestionKind::Search: texts.icon = QStringLiteral("magnifyingglass"); break;
+        case BrowserSuggestionKind::RecentSearch: texts.icon = QStringLiteral("clock"); break;
+        case BrowserSuggestionKind::History:
+            texts.icon = QStringLiteral("clock");
+            if (s.date)
+                texts.trailing = QString::fromStdString(SuggestionDateFormatter::text(*s.date, clock_.now(), zone_));
+            break;
+        case BrowserSuggestionKind::Bookmark: texts.icon = QStringLiteral("star"); break;
     }
     return texts;
 }
@@ -189,68 +190,69 @@ void SuggestionPanel::paintEvent(QPaintEvent*) {
     for (const auto& item : layout().items) {
         const QRectF frame = item.frame;
         switch (item.line) {
-        case SuggestionPanelLayout::Line::RecentHeader:
-            drawText(painter, frame, recentTitle, QivTypography::microMedium, palette_.textTertiary, Qt::AlignLeft);
-            drawText(painter, frame.adjusted(0, 0, -footerPadding, 0), clearTitle, QivTypography::microMedium,
-                     palette_.accent, Qt::AlignRight);
-            break;
-        case SuggestionPanelLayout::Line::VisitedHeader:
-            drawText(painter, frame, visitedTitle, QivTypography::microMedium, palette_.textTertiary, Qt::AlignLeft);
-            break;
-        case SuggestionPanelLayout::Line::Row: {
-            const std::size_t index = *item.index;
-            const BrowserSuggestion& s = state.suggestions[index];
-            const RowTexts texts = rowTexts(index);
-            if (state.selectedIndex == index) {
-                painter.fillPath(rounded(frame, BrowserMetrics::suggestRowRadius), palette_.hoverBackground.color());
+            case SuggestionPanelLayout::Line::RecentHeader:
+                drawText(painter, frame, recentTitle, QivTypography::microMedium, palette_.textTertiary, Qt::AlignLeft);
+                drawText(painter, frame.adjusted(0, 0, -footerPadding, 0), clearTitle, QivTypography::microMedium,
+                         palette_.accent, Qt::AlignRight);
+                break;
+            case SuggestionPanelLayout::Line::VisitedHeader:
+                drawText(painter, frame, visitedTitle, QivTypography::microMedium, palette_.textTertiary,
+                         Qt::AlignLeft);
+                break;
+            case SuggestionPanelLayout::Line::Row: {
+                const std::size_t index = *item.index;
+                const BrowserSuggestion& s = state.suggestions[index];
+                const RowTexts texts = rowTexts(index);
+                if (state.selectedIndex == index) {
+                    painter.fillPath(rounded(frame, BrowserMetrics::suggestRowRadius),
+                                     palette_.hoverBackground.color());
+                }
+                const QRectF icon(frame.left() + BrowserMetrics::suggestIconLeading, frame.center().y() - iconFrame / 2,
+                                  iconFrame, iconFrame);
+                if (texts.letterTile) {
+                    painter.fillPath(rounded(icon, tileRadius), palette_.faviconTileBackground.color());
+                    drawText(painter, icon, texts.icon, {10, QivFontWeight::Semibold, 14, 0}, palette_.accent,
+                             Qt::AlignHCenter);
+                } else if (!texts.icon.isEmpty()) {
+                    const QPixmap symbol = QivSymbol::pixmap(texts.icon, palette_.iconTertiary,
+                                                             QSize(symbolSize, symbolSize), devicePixelRatioF());
+                    const double offset = (iconFrame - symbolSize) / 2;
+                    painter.drawPixmap(icon.topLeft() + QPointF(offset, offset), symbol);
+                }
+                const bool quiet = quietRow(s.kind);
+                const QivTextStyle& titleStyle =
+                    s.kind == BrowserSuggestionKind::Address ? QivTypography::bodyMedium : QivTypography::body;
+                const QivTextStyle& detailStyle = quiet ? QivTypography::body : QivTypography::caption;
+                const QivColorToken titleColour = quiet ? palette_.textSecondary : palette_.textPrimary;
+                const QivColorToken detailColour = quiet ? palette_.textSecondary : palette_.textTertiary;
+                const bool addressTrailing = s.kind == BrowserSuggestionKind::Address;
+                const QivTextStyle& trailingStyle = addressTrailing ? QivTypography::microMedium : QivTypography::micro;
+                const QivColorToken trailingColour = addressTrailing ? palette_.accent : palette_.textTertiary;
+                const double trailingWidth = texts.trailing.isEmpty() ? 0 : textWidth(trailingStyle, texts.trailing);
+                const double textLeft = frame.left() + BrowserMetrics::suggestTextLeading;
+                const double trailingLeft = frame.right() - gap - trailingWidth;
+                const double room = trailingLeft - gap - textLeft;
+                const double titleWidth = std::min(room, std::ceil(textWidth(titleStyle, texts.title)));
+                drawText(painter, QRectF(textLeft, frame.top(), titleWidth, frame.height()), texts.title, titleStyle,
+                         titleColour, Qt::AlignLeft);
+                const double detailLeft = textLeft + titleWidth + gap;
+                drawText(painter, QRectF(detailLeft, frame.top(), room - titleWidth - gap, frame.height()),
+                         texts.detail, detailStyle, detailColour, Qt::AlignLeft, Qt::ElideMiddle);
+                drawText(painter, QRectF(trailingLeft, frame.top(), trailingWidth + 1, frame.height()), texts.trailing,
+                         trailingStyle, trailingColour, Qt::AlignRight);
+                break;
             }
-            const QRectF icon(frame.left() + BrowserMetrics::suggestIconLeading, frame.center().y() - iconFrame / 2,
-                              iconFrame, iconFrame);
-            if (texts.letterTile) {
-                painter.fillPath(rounded(icon, tileRadius), palette_.faviconTileBackground.color());
-                drawText(painter, icon, texts.icon, {10, QivFontWeight::Semibold, 14, 0}, palette_.accent,
-                         Qt::AlignHCenter);
-            } else if (!texts.icon.isEmpty()) {
-                const QPixmap symbol =
-                    QivSymbol::pixmap(texts.icon, palette_.iconTertiary, QSize(symbolSize, symbolSize),
-                                      devicePixelRatioF());
-                const double offset = (iconFrame - symbolSize) / 2;
-                painter.drawPixmap(icon.topLeft() + QPointF(offset, offset), symbol);
+            case SuggestionPanelLayout::Line::Footer: {
+                // The line runs across the whole footer, the texts inset within it.
+                painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), palette_.divider.color());
+                const QRectF inner = frame.adjusted(footerPadding, 0, -footerPadding, 0);
+                const double engineWidth = std::ceil(textWidth(QivTypography::microMedium, engineText()));
+                drawText(painter, inner.adjusted(0, 0, -(engineWidth + gap), 0), footerHint(), QivTypography::micro,
+                         palette_.textTertiary, Qt::AlignLeft);
+                drawText(painter, QRectF(inner.right() - engineWidth, inner.top(), engineWidth + 1, inner.height()),
+                         engineText(), QivTypography::microMedium, QivColors::Brand::focus, Qt::AlignRight);
+                break;
             }
-            const bool quiet = quietRow(s.kind);
-            const QivTextStyle& titleStyle =
-                s.kind == BrowserSuggestionKind::Address ? QivTypography::bodyMedium : QivTypography::body;
-            const QivTextStyle& detailStyle = quiet ? QivTypography::body : QivTypography::caption;
-            const QivColorToken titleColour = quiet ? palette_.textSecondary : palette_.textPrimary;
-            const QivColorToken detailColour = quiet ? palette_.textSecondary : palette_.textTertiary;
-            const bool addressTrailing = s.kind == BrowserSuggestionKind::Address;
-            const QivTextStyle& trailingStyle = addressTrailing ? QivTypography::microMedium : QivTypography::micro;
-            const QivColorToken trailingColour = addressTrailing ? palette_.accent : palette_.textTertiary;
-            const double trailingWidth = texts.trailing.isEmpty() ? 0 : textWidth(trailingStyle, texts.trailing);
-            const double textLeft = frame.left() + BrowserMetrics::suggestTextLeading;
-            const double trailingLeft = frame.right() - gap - trailingWidth;
-            const double room = trailingLeft - gap - textLeft;
-            const double titleWidth = std::min(room, std::ceil(textWidth(titleStyle, texts.title)));
-            drawText(painter, QRectF(textLeft, frame.top(), titleWidth, frame.height()), texts.title, titleStyle,
-                     titleColour, Qt::AlignLeft);
-            const double detailLeft = textLeft + titleWidth + gap;
-            drawText(painter, QRectF(detailLeft, frame.top(), room - titleWidth - gap, frame.height()), texts.detail,
-                     detailStyle, detailColour, Qt::AlignLeft, Qt::ElideMiddle);
-            drawText(painter, QRectF(trailingLeft, frame.top(), trailingWidth + 1, frame.height()), texts.trailing,
-                     trailingStyle, trailingColour, Qt::AlignRight);
-            break;
-        }
-        case SuggestionPanelLayout::Line::Footer: {
-            // The line runs across the whole footer, the texts inset within it.
-            painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), palette_.divider.color());
-            const QRectF inner = frame.adjusted(footerPadding, 0, -footerPadding, 0);
-            const double engineWidth = std::ceil(textWidth(QivTypography::microMedium, engineText()));
-            drawText(painter, inner.adjusted(0, 0, -(engineWidth + gap), 0), footerHint(), QivTypography::micro,
-                     palette_.textTertiary, Qt::AlignLeft);
-            drawText(painter, QRectF(inner.right() - engineWidth, inner.top(), engineWidth + 1, inner.height()),
-                     engineText(), QivTypography::microMedium, QivColors::Brand::focus, Qt::AlignRight);
-            break;
-        }
         }
     }
 }

@@ -13,8 +13,6 @@
 
 #include <functional>
 
-
-
 namespace qiv {
 
 // The drop-down list under an address or search field while it is edited: the

@@ -117,29 +117,25 @@ void BrowserTextField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const auto handled = [&](const std::function<bool()>& callback) { return callback && callback(); };
+    const bool plain = modifiers == Qt::NoModifier;
+    // A command without a callback, or one the callback did not use, falls
+    // through to what a line edit does with the key.
+    const auto ask = [](const std::function<bool()>& callback) { return callback && callback(); };
+    const auto move = [&](int step) { return actions_.onMove && actions_.onMove(step); };
     bool used = false;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (actions_.onSubmit) {
-            actions_.onSubmit({modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier)});
-        }
-        used = true;
-        break;
-    case Qt::Key_Up:
-        if (modifiers == Qt::NoModifier) used = handled([this] { return actions_.onMove && actions_.onMove(-1); });
-        break;
-    case Qt::Key_Down:
-        if (modifiers == Qt::NoModifier) used = handled([this] { return actions_.onMove && actions_.onMove(1); });
-        break;
-    case Qt::Key_Escape:
-        if (modifiers == Qt::NoModifier) used = handled(actions_.onEscape);
-        break;
-    case Qt::Key_Delete:
-        if (modifiers == Qt::NoModifier) used = handled(actions_.onDeleteForward);
-        break;
-    default: break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (actions_.onSubmit) {
+                actions_.onSubmit({modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier)});
+            }
+            used = true;
+            break;
+        case Qt::Key_Up: used = plain && move(-1); break;
+        case Qt::Key_Down: used = plain && move(1); break;
+        case Qt::Key_Escape: used = plain && ask(actions_.onEscape); break;
+        case Qt::Key_Delete: used = plain && ask(actions_.onDeleteForward); break;
+        default: break;
     }
     if (used) {
         event->accept();
@@ -163,7 +159,8 @@ void BrowserTextField::paintEvent(QPaintEvent* event) {
     if (!text().isEmpty() || placeholder_.isEmpty() || composing_) return;
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, this)
                                .marginsRemoved(textMargins())
                                .adjusted(textInset, 0, -textInset, 0);
     QPainter painter(this);

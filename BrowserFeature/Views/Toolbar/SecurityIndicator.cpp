@@ -46,21 +46,21 @@ void SecurityIndicator::setState(BrowserSecurityState state) {
     if (state != BrowserSecurityState::NotSecure) closeDetail();
     state_ = state;
     switch (state) {
-    case BrowserSecurityState::None:
-        setToolTip({});
-        setAccessibleName({});
-        unsetCursor();
-        break;
-    case BrowserSecurityState::Secure:
-        setToolTip(text(BrowserSecurityTexts::secureLabel));
-        setAccessibleName(text(BrowserSecurityTexts::secureLabel));
-        unsetCursor();
-        break;
-    case BrowserSecurityState::NotSecure:
-        setToolTip({});
-        setAccessibleName(text(BrowserSecurityTexts::notSecureLabel));
-        setCursor(Qt::PointingHandCursor);
-        break;
+        case BrowserSecurityState::None:
+            setToolTip({});
+            setAccessibleName({});
+            unsetCursor();
+            break;
+        case BrowserSecurityState::Secure:
+            setToolTip(text(BrowserSecurityTexts::secureLabel));
+            setAccessibleName(text(BrowserSecurityTexts::secureLabel));
+            unsetCursor();
+            break;
+        case BrowserSecurityState::NotSecure:
+            setToolTip({});
+            setAccessibleName(text(BrowserSecurityTexts::notSecureLabel));
+            setCursor(Qt::PointingHandCursor);
+            break;
     }
     updateGeometry();
     update();
@@ -68,13 +68,13 @@ void SecurityIndicator::setState(BrowserSecurityState state) {
 
 QSize SecurityIndicator::sizeHint() const {
     switch (state_) {
-    case BrowserSecurityState::None: return {0, 0};
-    case BrowserSecurityState::Secure: return {symbolSize, symbolSize};
-    case BrowserSecurityState::NotSecure: {
-        const double word = QFontMetricsF(QivTypography::microMedium.font())
-                                .horizontalAdvance(text(BrowserSecurityTexts::notSecureButton));
-        return {symbolSize + badgeSpacing + int(std::ceil(word)), int(QivTypography::microMedium.lineHeight)};
-    }
+        case BrowserSecurityState::None: return {0, 0};
+        case BrowserSecurityState::Secure: return {symbolSize, symbolSize};
+        case BrowserSecurityState::NotSecure: {
+            const double word = QFontMetricsF(QivTypography::microMedium.font())
+                                    .horizontalAdvance(text(BrowserSecurityTexts::notSecureButton));
+            return {symbolSize + badgeSpacing + int(std::ceil(word)), int(QivTypography::microMedium.lineHeight)};
+        }
     }
     return {};
 }
@@ -129,13 +129,13 @@ void SecurityIndicator::toggleDetail() {
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setAttribute(Qt::WA_NoMouseReplay);
     popup->setObjectName(QStringLiteral("insecureSiteDetail"));
-    popup->setStyleSheet(QStringLiteral("#insecureSiteDetail { background: %1; }")
-                             .arg(QivColors::Background::card.color().name()));
+    popup->setStyleSheet(
+        QStringLiteral("#insecureSiteDetail { background: %1; }").arg(QivColors::Background::card.color().name()));
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
     column->setSpacing(detailSpacing);
-    column->addWidget(label(text(BrowserSecurityTexts::notSecureTitle), QivTypography::labelMedium,
-                            QivColors::Text::primary));
+    column->addWidget(
+        label(text(BrowserSecurityTexts::notSecureTitle), QivTypography::labelMedium, QivColors::Text::primary));
     column->addWidget(
         label(text(BrowserSecurityTexts::notSecureText), QivTypography::caption, QivColors::Text::secondary));
     popup->setFixedWidth(detailWidth);

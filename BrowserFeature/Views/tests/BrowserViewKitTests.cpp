@@ -98,7 +98,8 @@ struct ModalPage {
         field = new QLineEdit;
         column->addWidget(field);
         content->setFixedHeight(72);
-        modal = new BrowserModalContainer(420, [this] { ++dismissed; }, content, palette, &page);
+        modal = new BrowserModalContainer(
+            420, [this] { ++dismissed; }, content, palette, &page);
     }
 };
 
@@ -183,8 +184,8 @@ TEST(BrowserDialogButtonTest, AtLeast88WideAndExactly36High) {
 
 TEST(BrowserDialogButtonTest, DisabledIsFaintAndDoesNothingUntilEnabledAgain) {
     int ran = 0;
-    BrowserDialogButton button(QStringLiteral("保存"), BrowserDialogButton::Role::Primary, false, [&] { ++ran; },
-                               BrowserPalette::light());
+    BrowserDialogButton button(
+        QStringLiteral("保存"), BrowserDialogButton::Role::Primary, false, [&] { ++ran; }, BrowserPalette::light());
     button.setKey(BrowserDialogButton::Key::Default);
     showAndGrab(button, QStringLiteral("browser-dialog-button-disabled"));
     EXPECT_EQ(button.opacity(), 0.45);
@@ -205,10 +206,11 @@ TEST(BrowserDialogButtonTest, TheDefaultAndCancelKeysPressTheirButtonsAndAreName
     int saved = 0;
     int cancelled = 0;
     auto* row = new QHBoxLayout;
-    auto* cancel = new BrowserDialogButton(QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true,
-                                           [&] { ++cancelled; }, BrowserPalette::light());
-    auto* save = new BrowserDialogButton(QStringLiteral("保存"), BrowserDialogButton::Role::Primary, true,
-                                         [&] { ++saved; }, BrowserPalette::light());
+    auto* cancel = new BrowserDialogButton(
+        QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true, [&] { ++cancelled; },
+        BrowserPalette::light());
+    auto* save = new BrowserDialogButton(
+        QStringLiteral("保存"), BrowserDialogButton::Role::Primary, true, [&] { ++saved; }, BrowserPalette::light());
     cancel->setKey(BrowserDialogButton::Key::Cancel);
     save->setKey(BrowserDialogButton::Key::Default);
     row->addWidget(cancel);

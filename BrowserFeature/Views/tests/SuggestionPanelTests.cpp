@@ -38,10 +38,14 @@ TEST(SuggestionPanelLayoutTest, HeadersStandOnceWhereTheyBelong) {
         bool recent;
         std::vector<Line> expected;
     } rows[] = {
-        {"searches, two pages, a bookmark", {S, S, H, H, B}, false,
+        {"searches, two pages, a bookmark",
+         {S, S, H, H, B},
+         false,
          {Line::Row, Line::Row, Line::VisitedHeader, Line::Row, Line::Row, Line::Row, Line::Footer}},
         {"a bookmark first", {B, S}, false, {Line::VisitedHeader, Line::Row, Line::Row, Line::Footer}},
-        {"recent searches never get the visited header", {R, R}, true,
+        {"recent searches never get the visited header",
+         {R, R},
+         true,
          {Line::RecentHeader, Line::Row, Line::Row, Line::Footer}},
         {"no rows", {}, false, {Line::Footer}},
         {"address then history", {A, H}, false, {Line::Row, Line::VisitedHeader, Line::Row, Line::Footer}},
@@ -132,10 +136,8 @@ TEST(SuggestionPanelTileTest, TheLetterOfTheDisplayHost) {
         const char* url;
         const char* letter;
     } rows[] = {
-        {"https://example.com/a", "E"},
-        {"https://www.example.com/", "E"},
-        {"https://8.8.8.8/", "8"},
-        {"file:///tmp/a.html", "·"},
+        {"https://example.com/a", "E"}, {"https://www.example.com/", "E"},
+        {"https://8.8.8.8/", "8"},      {"file:///tmp/a.html", "·"},
         {"about:blank", "·"},
     };
     for (const auto& row : rows) {
@@ -160,8 +162,8 @@ TEST_F(SuggestionPanelTest, HoverHighlightsInTheModelAndLeavingKeepsIt) {
     // The pointer comes in over the footer first, which highlights nothing.
     // Straight to the panel: the X server's own pointer would lag a step behind.
     const auto move = [&](QPoint to) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(to), panel->mapToGlobal(QPointF(to)), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseMove, QPointF(to), panel->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(panel.get(), &event);
     };
     move(QPoint(panel->width() / 2, panel->height() - 20));

@@ -48,7 +48,8 @@ TEST(VPNChipTest, ToneMarkerAndPaddingByPalette) {
         bar.setPalette(colours);
         bar.setAutoFillBackground(true);
         auto* layout = new QHBoxLayout(&bar);
-        auto* chip = new VPNChip(chipText(status), row.palette->isDark, [&] { ++clicks; }, *row.palette);
+        auto* chip = new VPNChip(
+            chipText(status), row.palette->isDark, [&] { ++clicks; }, *row.palette);
         layout->addWidget(chip);
         layout->addStretch();
         bar.resize(240, 40);
@@ -117,8 +118,10 @@ TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
     EXPECT_GE(detail->geometry().top(), indicator->mapToGlobal(QPoint(0, indicator->height())).y());
     QStringList texts;
     for (const QLabel* line : detail->findChildren<QLabel*>()) texts << line->text();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("此网站连接不安全"),
-                                  QStringLiteral("请不要在此网站输入密码、银行卡等敏感信息，网络上的其他人可能看到或篡改这些内容。")}));
+    EXPECT_EQ(texts,
+              (QStringList{
+                  QStringLiteral("此网站连接不安全"),
+                  QStringLiteral("请不要在此网站输入密码、银行卡等敏感信息，网络上的其他人可能看到或篡改这些内容。")}));
     // The whole body fits: the height grows with the wrapped text.
     EXPECT_GE(detail->height(), detail->sizeHint().height());
     QImage shot = detail->grab().toImage();
