@@ -208,6 +208,22 @@ TEST(BrowserTextFieldTest, AFocusRequestActsOncePerNewNonZeroSerial) {
     }
 }
 
+TEST(BrowserTextFieldTest, ARequestForAFieldOffScreenIsUsedUp) {
+    FieldHost host;
+    host.show();
+    host.next->setFocus();
+    host.field->hide();
+    host.field->setFocusSerial(7);
+    settle();
+    host.field->show();
+    host.field->setFocusSerial(7);
+    settle();
+    EXPECT_FALSE(host.field->hasFocus());
+    host.field->setFocusSerial(8);
+    settle();
+    EXPECT_TRUE(host.field->hasFocus());
+}
+
 TEST(BrowserTextFieldTest, AFieldMadeWithASerialWaitsForANewOne) {
     FieldHost host(5);
     host.show();
