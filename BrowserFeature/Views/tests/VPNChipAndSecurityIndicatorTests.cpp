@@ -1,0 +1,166 @@
+#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
+#include "BrowserFeature/Views/Toolbar/VPNChip.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "TestSupport/Gui/PixelComparison.h"
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+QColor pixel(QWidget& widget, QPointF at) {
+    const QImage image = widget.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+}
+
+QString chipText(const BrowserVPNStatus& status) {
+    return QString::fromStdString(status.addressChip().value_or(""));
+}
+
+TEST(VPNChipTest, ToneMarkerAndPaddingByPalette) {
+    const BrowserVPNStatus status{BrowserVPNStatus::Phase::Connected, "   ", BrowserVPNScope::Rule, true};
+    ASSERT_EQ(chipText(status), "VPN 加速中");
+    const struct {
+        const char* name;
+        const BrowserPalette* palette;
+        double padding;
+        double spacing;
+        QivColorToken fill;
+    } rows[] = {
+        {"browser-vpn-chip-light", &BrowserPalette::light(), 8, 5, QivColors::Background::successTint},
+        {"browser-vpn-chip-incognito", &BrowserPalette::incognito(), 10, 6, QivColors::DarkIncognito::successCardBg},
+    };
+    for (const auto& row : rows) {
+        int clicks = 0;
+        // The chip on its window's toolbar colour, as the omnibox shows it.
+        QWidget bar;
+        QPalette colours = bar.palette();
+        colours.setColor(QPalette::Window, row.palette->toolbarBackground.color());
+        bar.setPalette(colours);
+        bar.setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(&bar);
+        auto* chip = new VPNChip(
+            chipText(status), row.palette->isDark, [&] { ++clicks; }, *row.palette);
+        layout->addWidget(chip);
+        layout->addStretch();
+        bar.resize(240, 40);
+        EXPECT_FALSE(showAndGrab(bar, QString::fromUtf8(row.name)).isNull());
+        EXPECT_EQ(chip->padding(), row.padding) << row.name;
+        EXPECT_EQ(chip->spacing(), row.spacing) << row.name;
+        EXPECT_EQ(chip->height(), BrowserMetrics::vpnChipHeight) << row.name;
+        EXPECT_EQ(chip->toolTip(), "VPN 已连接，点击查看");
+        EXPECT_EQ(chip->accessibleName(), "VPN 加速中");
+        // Just inside the end of the capsule: its fill over the toolbar.
+        QImage expected(1, 1, QImage::Format_ARGB32);
+        expected.fill(row.palette->toolbarBackground.color());
+        QPainter blend(&expected);
+        blend.fillRect(0, 0, 1, 1, row.fill.color());
+        blend.end();
+        EXPECT_TRUE(colorsClose(pixel(*chip, QPointF(chip->width() - 14, 4)), expected.pixelColor(0, 0), 3))
+            << row.name;
+        QTest::mouseClick(chip, Qt::LeftButton);
+        EXPECT_EQ(clicks, 1) << row.name;
+    }
+}
+
+TEST(VPNChipTest, AsWideAsItsWholeTextAndNeverNarrower) {
+    const VPNChip shortChip(QStringLiteral("VPN 加速中"), false, {}, BrowserPalette::light());
+    const VPNChip longChip(QStringLiteral("VPN 加速中 · 美国西部（洛杉矶）高速专线"), false, {},
+                           BrowserPalette::light());
+    EXPECT_GT(longChip.sizeHint().width(), shortChip.sizeHint().width() + 80);
+    EXPECT_EQ(longChip.minimumSizeHint(), longChip.sizeHint());
+    EXPECT_EQ(longChip.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST(SecurityIndicatorTest, WhatEachStateShows) {
+    const struct {
+        BrowserSecurityState state;
+        bool empty;
+        const char* tooltip;
+        const char* spoken;
+    } rows[] = {
+        {BrowserSecurityState::None, true, "", ""},
+        {BrowserSecurityState::Secure, false, "安全连接", "安全连接"},
+        {BrowserSecurityState::NotSecure, false, "", "连接不安全"},
+    };
+    for (const auto& row : rows) {
+        SecurityIndicator indicator(BrowserPalette::light());
+        indicator.setState(row.state);
+        EXPECT_EQ(indicator.sizeHint().isEmpty(), row.empty) << int(row.state);
+        EXPECT_EQ(indicator.toolTip(), QString::fromUtf8(row.tooltip)) << int(row.state);
+        EXPECT_EQ(indicator.accessibleName(), QString::fromUtf8(row.spoken)) << int(row.state);
+    }
+}
+
+TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    auto* indicator = new SecurityIndicator(BrowserPalette::light());
+    indicator->setState(BrowserSecurityState::NotSecure);
+    layout->addWidget(indicator);
+    layout->addStretch();
+    bar.resize(300, 40);
+    EXPECT_FALSE(showAndGrab(bar, QStringLiteral("browser-security-not-secure")).isNull());
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    ASSERT_TRUE(indicator->showsDetail());
+    QFrame* detail = indicator->detail();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    EXPECT_EQ(detail->width(), SecurityIndicator::detailWidth);
+    EXPECT_GE(detail->geometry().top(), indicator->mapToGlobal(QPoint(0, indicator->height())).y());
+    QStringList texts;
+    for (const QLabel* line : detail->findChildren<QLabel*>()) texts << line->text();
+    EXPECT_EQ(texts,
+              (QStringList{
+                  QStringLiteral("此网站连接不安全"),
+                  QStringLiteral("请不要在此网站输入密码、银行卡等敏感信息，网络上的其他人可能看到或篡改这些内容。")}));
+    // The whole body fits: the height grows with the wrapped text.
+    EXPECT_GE(detail->height(), detail->sizeHint().height());
+    QImage shot = detail->grab().toImage();
+    shot.save(screenshotFolder() + QStringLiteral("/browser-security-detail.png"));
+    // A click on the badge closes it.
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(indicator->showsDetail());
+}
+
+TEST(SecurityIndicatorTest, TheWarningGoesWithTheStateOrWhenEditingHidesTheBadge) {
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    auto* indicator = new SecurityIndicator(BrowserPalette::light());
+    layout->addWidget(indicator);
+    bar.resize(300, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    for (const bool byHiding : {false, true}) {
+        indicator->setState(BrowserSecurityState::NotSecure);
+        indicator->show();
+        bar.layout()->activate();
+        QTest::mouseClick(indicator, Qt::LeftButton);
+        ASSERT_TRUE(indicator->showsDetail()) << byHiding;
+        if (byHiding) {
+            indicator->hide();
+        } else {
+            indicator->setState(BrowserSecurityState::Secure);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(indicator->showsDetail()) << byHiding;
+    }
+    // Shown again, it starts closed; a secure lock takes no clicks.
+    indicator->show();
+    indicator->setState(BrowserSecurityState::Secure);
+    bar.layout()->activate();
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    EXPECT_FALSE(indicator->showsDetail());
+}
+
+}  // namespace
+}  // namespace qiv
