@@ -493,9 +493,9 @@ void BrowserDownloadCenter::removeEmptyFile(const QUrl& url, Date confirmedAt) {
     if (fileSystem_.size(url) != 0) return;
     const auto identity = fileSystem_.identity(url);
     if (!identity || !identity->createdNanoseconds) return;
-    // An empty file that was there before the download is the user's.
-    const auto earliest = static_cast<std::int64_t>(
-        (static_cast<double>(unixMilliseconds(confirmedAt)) / 1000.0 - 2.0) * 1'000'000'000.0);
+    // An empty file that was there before the download is the user's. Whole
+    // nanoseconds: a double is coarser than that at today's dates.
+    const std::int64_t earliest = unixMilliseconds(confirmedAt) * 1'000'000 - 2'000'000'000;
     if (*identity->createdNanoseconds >= earliest) fileSystem_.removeItem(url);
 }
 
