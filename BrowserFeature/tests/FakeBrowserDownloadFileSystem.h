@@ -2,7 +2,9 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadFileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,9 +16,10 @@
 
 namespace qiv::test {
 
-// Real files in a temporary folder; what a temporary folder cannot show
-// (owner marks, birth times, free space, the trash, the desktop's opener) is
-// kept here. Birth time is the modification time unless a test sets it.
+// Real files in a temporary folder, with a real owner attribute; what a
+// temporary folder cannot show (free space, the trash, the desktop's opener)
+// is kept here. Birth time is the file system's (its modification time where
+// it keeps none) unless a test sets it for an inode.
 class FakeBrowserDownloadFileSystem final : public BrowserDownloadFileSystem {
 public:
     explicit FakeBrowserDownloadFileSystem(std::filesystem::path defaultFolder)
@@ -52,12 +55,18 @@ public:
         id.volume = "dev:" + std::to_string(st.st_dev);
         id.inode = inode;
         auto born = birth.find(inode);
-        id.createdNanoseconds = born != birth.end() ? born->second
-                                                    : static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                                                          st.st_mtim.tv_nsec;
-        if (born == birth.end()) birth[inode] = *id.createdNanoseconds;
-        auto mark = marks_.find(inode);
-        if (mark != marks_.end()) id.marker = mark->second;
+        struct statx sx {};
+        if (born != birth.end()) {
+            id.createdNanoseconds = born->second;
+        } else if (::statx(AT_FDCWD, path(url).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 &&
+                   (sx.stx_mask & STATX_BTIME)) {
+            id.createdNanoseconds = static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
+        } else {
+            id.createdNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        }
+        char mark[257];
+        const auto length = ::lgetxattr(path(url).c_str(), ownerAttribute, mark, sizeof mark);
+        if (length >= 1 && length <= 256) id.marker = std::string(mark, static_cast<std::size_t>(length));
         return id;
     }
     std::optional<std::int64_t> size(const QUrl& url) override {
@@ -66,13 +75,9 @@ public:
         return static_cast<std::int64_t>(st.st_size);
     }
     void markOwner(const QUrl& url, const std::string& owner) override {
-        struct stat st {};
-        if (::lstat(path(url).c_str(), &st) == 0) marks_[static_cast<std::int64_t>(st.st_ino)] = owner;
+        ::lsetxattr(path(url).c_str(), ownerAttribute, owner.data(), owner.size(), 0);
     }
-    void clearOwnerMark(const QUrl& url) override {
-        struct stat st {};
-        if (::lstat(path(url).c_str(), &st) == 0) marks_.erase(static_cast<std::int64_t>(st.st_ino));
-    }
+    void clearOwnerMark(const QUrl& url) override { ::lremovexattr(path(url).c_str(), ownerAttribute); }
     bool isUsableDirectory(const QUrl& url) override {
         std::error_code ignored;
         return unusable.count(path(url)) == 0 && std::filesystem::is_directory(path(url), ignored) &&
@@ -105,8 +110,8 @@ public:
     }
 
 private:
+    static constexpr const char* ownerAttribute = "user.qiv-test.download-owner";
     std::string defaultFolder_;
-    std::map<std::int64_t, std::string> marks_;
 };
 
 }  // namespace qiv::test
