@@ -70,7 +70,8 @@ public:
     // (nothing is ever written) and must outlive it otherwise.
     BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem, const Clock& clock,
                           QObject* parent = nullptr);
-    // Answers every waiting destination request with none; writes nothing.
+    // Answers every waiting destination request with none, at once, so a
+    // driver must only forget the download on that answer; writes nothing.
     ~BrowserDownloadCenter() override;
 
     const State& state() const { return state_; }
@@ -92,6 +93,7 @@ public:
 
     // Queries, recomputed on every call.
     std::vector<BrowserDownloadItem> items(BrowserScope scope) const;
+    // Valid until the next change; null for an unknown id.
     const BrowserDownloadItem* item(const std::string& id) const;
     std::optional<BrowserDownloadConfirmation> confirmation(BrowserScope scope) const;
     std::map<BrowserDownloadFilter, std::int64_t> counts(BrowserScope scope) const;

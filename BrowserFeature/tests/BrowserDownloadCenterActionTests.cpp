@@ -102,11 +102,14 @@ TEST_F(BrowserDownloadCenterActionTests, RetryAndCancel) {
 TEST_F(BrowserDownloadCenterActionTests, RetryOfAFinishedDownloadDoesNothing) {
     finished("a", "a.pdf");
     const auto before = center->state();
+    const int changesBefore = changes;
     driver->calls.clear();
     center->retry("a");
     center->resume("a");
     center->cancel("a");
+    center->pause("a");
     EXPECT_EQ(center->state(), before);
+    EXPECT_EQ(changes, changesBefore);  // nothing changed, nothing announced
     EXPECT_TRUE(driver->calls.empty());
 }
 
