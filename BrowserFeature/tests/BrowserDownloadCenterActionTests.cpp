@@ -230,5 +230,48 @@ TEST_F(BrowserDownloadCenterActionTests, EndOfTheIncognitoSession) {
     EXPECT_EQ(notices.size(), count);
 }
 
+TEST_F(BrowserDownloadCenterActionTests, RestartLeavesAnUnusableFolderForTheEffectiveOne) {
+    const auto chosen = root() / "chosen";
+    std::filesystem::create_directories(chosen);
+    center->changeDirectory(url(chosen), BrowserScope::Normal);
+    running("a", "a.pdf");  // in the chosen folder
+    center->downloadDidFail("a", "下载失败", false);
+    files.unusable.insert(chosen.string());
+    driver->calls.clear();
+    center->retry("a");
+    // The chosen folder is unusable too, so the default one takes it.
+    EXPECT_EQ(driver->calls.back(),
+              "restart a https://cdn.example/files/a.pdf " + (downloads() / "a.pdf").string() + " normal");
+    EXPECT_EQ(center->item("a")->fileURL, url(downloads() / "a.pdf"));
+}
+
+TEST_F(BrowserDownloadCenterActionTests, ResumeDataWithoutASourceIsTriedOnceThenFails) {
+    auto req = request("a", "a", 1000);
+    req.url = QUrl("blob:https://example.com/1");  // nothing a restart could fetch again
+    const QUrl file = confirmed(req);
+    EXPECT_FALSE(center->item("a")->sourceURL);
+    files.write(pathOf(file), "x");
+    center->downloadDidProgress("a", 1, 1000);
+    center->downloadDidFail("a", "下载失败", true);
+    // Claimed and intact, but the driver has lost its resume data.
+    driver->resumes = false;
+    driver->calls.clear();
+    center->retry("a");
+    EXPECT_EQ(driver->calls, (std::vector<std::string>{"prepare a -", "resume a", "discard a"}));
+    EXPECT_EQ(center->item("a")->state, State::failed("无法重新下载此文件"));
+    EXPECT_FALSE(center->item("a")->canResume);
+}
+
+TEST_F(BrowserDownloadCenterActionTests, CancelLeavesAReplacedPartialFileAlone) {
+    const QUrl file = running("a");
+    center->downloadDidPause("a", true);
+    files.write(pathOf(file).string() + ".new", "user's");
+    std::filesystem::rename(pathOf(file).string() + ".new", pathOf(file));
+    center->cancel("a");
+    EXPECT_EQ(center->item("a")->state, State::cancelled());
+    EXPECT_FALSE(center->item("a")->partialFile);
+    EXPECT_TRUE(std::filesystem::exists(pathOf(file)));
+}
+
 }  // namespace
 }  // namespace qiv

@@ -194,5 +194,31 @@ TEST_F(BrowserDownloadCenterProgressTests, CancelAndStopRemoveOnlyAnEmptyFileMad
     EXPECT_TRUE(std::filesystem::exists(pathOf(file)));
 }
 
+TEST_F(BrowserDownloadCenterProgressTests, FewerBytesThanTheLastSampleSlowTheSpeed) {
+    const QUrl file = confirmed(request("a", "t", 10'000));
+    files.write(pathOf(file), "x");
+    center->downloadDidProgress("a", 1000, 10'000);
+    clock.advance(1s);
+    center->downloadDidProgress("a", 3000, 10'000);
+    ASSERT_EQ(speed("a"), 2000.0);
+    clock.advance(1s);
+    center->downloadDidProgress("a", 2000, 0);
+    EXPECT_DOUBLE_EQ(*speed("a"), 0.7 * 2000);
+    EXPECT_EQ(center->item("a")->receivedBytes, 2000);
+    EXPECT_EQ(center->item("a")->totalBytes, 10'000);
+
+    // A paused download that the engine finishes anyway completes.
+    center->downloadDidPause("a", true);
+    center->downloadDidFinish("a");
+    EXPECT_EQ(center->item("a")->state, State::failed("网络已断开，下载失败"));
+    const QUrl whole = confirmed(request("b", "t2", -1, BrowserScope::Normal, "b.txt"));
+    files.write(pathOf(whole), "abc");
+    center->downloadDidProgress("b", 3, -1);
+    center->downloadDidPause("b", true);
+    center->downloadDidFinish("b");
+    EXPECT_EQ(center->item("b")->state, State::completed());
+    EXPECT_EQ(center->item("b")->totalBytes, 3);
+}
+
 }  // namespace
 }  // namespace qiv
