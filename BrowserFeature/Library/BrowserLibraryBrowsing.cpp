@@ -25,8 +25,7 @@ bool BrowserLibraryBrowsing::matches(std::string_view title, const QUrl& url, co
     return lowered(BrowserAddressDisplay::compactURL(url)).contains(needle);
 }
 
-std::vector<BrowserBookmark> BrowserLibraryBrowsing::bookmarks(const BrowserLibraryState& state,
-                                                               const QString& query) {
+std::vector<BrowserBookmark> BrowserLibraryBrowsing::bookmarks(const BrowserLibraryState& state, const QString& query) {
     std::vector<BrowserBookmark> result;
     for (const auto& bookmark : state.bookmarks()) {
         if (matches(bookmark.title, bookmark.url, query)) result.push_back(bookmark);

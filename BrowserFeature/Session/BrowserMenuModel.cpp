@@ -28,7 +28,11 @@ BrowserMenuSubitem pageRow(const char* prefix, const QUrl& url, std::string_view
 
 BrowserMenuSubitem fixedRow(const char* id, const char* title, std::optional<QString> shortcut, bool enabled,
                             Kind kind) {
-    return {QString::fromUtf8(id), QString::fromUtf8(title), std::nullopt, std::move(shortcut), enabled,
+    return {QString::fromUtf8(id),
+            QString::fromUtf8(title),
+            std::nullopt,
+            std::move(shortcut),
+            enabled,
             BrowserMenuSubitem::Action::of(kind)};
 }
 

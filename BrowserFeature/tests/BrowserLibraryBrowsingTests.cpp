@@ -48,8 +48,7 @@ TEST(BrowserLibraryBrowsing, DayTitlesOnAPinnedCalendar) {
         {"same instant in UTC", at(shanghai, 2025, 3, 9, 4, 0), now, QTimeZone::utc(), "昨天"},
         // The night after a 23-hour day: 24 hours back lands two days back.
         {"after the spring change", at(berlin, 2024, 3, 31, 12, 0), at(berlin, 2024, 4, 1, 0, 30), berlin, "昨天"},
-        {"before the spring change", at(berlin, 2024, 3, 30, 23, 30), at(berlin, 2024, 4, 1, 0, 30), berlin,
-         "3月30日"},
+        {"before the spring change", at(berlin, 2024, 3, 30, 23, 30), at(berlin, 2024, 4, 1, 0, 30), berlin, "3月30日"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +108,8 @@ TEST(BrowserLibraryBrowsing, BookmarksKeepTheStateOrder) {
                                       {url("https://b.example/"), "foo B", now}});
     std::vector<QUrl> found;
     for (const auto& bookmark : BrowserLibraryBrowsing::bookmarks(state, "FOO")) found.push_back(bookmark.url);
-    EXPECT_EQ(found, (std::vector<QUrl>{url("https://c.example/"), url("https://foo.example/"),
-                                        url("https://b.example/")}));
+    EXPECT_EQ(found,
+              (std::vector<QUrl>{url("https://c.example/"), url("https://foo.example/"), url("https://b.example/")}));
     EXPECT_EQ(BrowserLibraryBrowsing::bookmarks(state, " ").size(), 4u);
 }
 

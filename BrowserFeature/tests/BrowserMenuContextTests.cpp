@@ -33,9 +33,9 @@ public:
 
     SilentAssist assist;
     NoConsents consents;
-    BrowserTranslationModel translation{
-        assist, consents, [] { return AppConfig::defaults(); }, [] { return std::optional<QString>(); },
-        [](DataSharingConsent, bool, QString) -> QCoro::Task<void> { co_return; }};
+    BrowserTranslationModel translation{assist, consents, [] { return AppConfig::defaults(); },
+                                        [] { return std::optional<QString>(); },
+                                        [](DataSharingConsent, bool, QString) -> QCoro::Task<void> { co_return; }};
     const BrowserMenuAccount account{QStringLiteral("Lin"), QStringLiteral("已连接")};
 };
 

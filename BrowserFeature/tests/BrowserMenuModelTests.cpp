@@ -114,22 +114,31 @@ TEST(BrowserMenuModel, SectionsEnablingAndHelpOverContexts) {
 
     const std::vector<Case> cases{
         {"web page, everything on", full(), everything, {}},
-        {"home page", homePage, everything,
+        {"home page",
+         homePage,
+         everything,
          {{I::Translate, onWebPage}, {I::Find, onWebPage}, {I::PrintShare, onWebPage}}},
         {"translation off on a web page", translationOff, everything, {{I::Translate, unavailable}}},
-        {"translation off on the home page", homeTranslationOff, everything,
+        {"translation off on the home page",
+         homeTranslationOff,
+         everything,
          {{I::Translate, unavailable}, {I::Find, onWebPage}, {I::PrintShare, onWebPage}}},
-        {"incognito", incognito,
+        {"incognito",
+         incognito,
          {{"newTab", "newIncognitoWindow"},
           {"history", "downloads", "bookmarks"},
           {"translate", "find", "printShare"},
           {"settings"}},
          {}},
-        {"incognito without the incognito hook", incognitoWithoutHook,
+        {"incognito without the incognito hook",
+         incognitoWithoutHook,
          {{"newTab"}, {"history", "downloads", "bookmarks"}, {"translate", "find", "printShare"}, {"settings"}},
          {}},
-        {"normal without the incognito hook", withoutIncognitoHook,
-         {{"newTab"}, {"history", "downloads", "bookmarks"}, {"translate", "find", "printShare"},
+        {"normal without the incognito hook",
+         withoutIncognitoHook,
+         {{"newTab"},
+          {"history", "downloads", "bookmarks"},
+          {"translate", "find", "printShare"},
           {"settings", "clearData"}},
          {}},
         // These hooks decide nothing in the top level.
@@ -156,9 +165,9 @@ TEST(BrowserMenuModel, ZoomSteps) {
         bool in;
         bool out;
     } cases[] = {
-        {1.0, true, true, true},       {3.0, true, false, true},  {2.999, true, false, true},
-        {2.998, true, true, true},     {0.5, true, true, false},  {0.501, true, true, false},
-        {0.502, true, true, true},     {1.0, false, false, false}, {3.0, false, false, false},
+        {1.0, true, true, true},   {3.0, true, false, true},   {2.999, true, false, true},
+        {2.998, true, true, true}, {0.5, true, true, false},   {0.501, true, true, false},
+        {0.502, true, true, true}, {1.0, false, false, false}, {3.0, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zoom);
@@ -196,16 +205,26 @@ BrowserLibraryState libraryWith(int historyCount, int bookmarkCount) {
     return BrowserLibraryState(BrowserLibrarySnapshot(history, bookmarks, {}, {}, {}));
 }
 
-const BrowserMenuSubitem allHistoryRow{QStringLiteral("history:all"), QStringLiteral("显示全部历史记录"),
-                                       std::nullopt, QStringLiteral("Ctrl+Y"), true,
+const BrowserMenuSubitem allHistoryRow{QStringLiteral("history:all"),
+                                       QStringLiteral("显示全部历史记录"),
+                                       std::nullopt,
+                                       QStringLiteral("Ctrl+Y"),
+                                       true,
                                        BrowserMenuSubitem::Action::of(Kind::ShowAllHistory)};
-const BrowserMenuSubitem allBookmarksRow{QStringLiteral("bookmark:all"), QStringLiteral("显示全部书签"),
-                                         std::nullopt, QStringLiteral("Ctrl+Alt+B"), true,
+const BrowserMenuSubitem allBookmarksRow{QStringLiteral("bookmark:all"),
+                                         QStringLiteral("显示全部书签"),
+                                         std::nullopt,
+                                         QStringLiteral("Ctrl+Alt+B"),
+                                         true,
                                          BrowserMenuSubitem::Action::of(Kind::ShowAllBookmarks)};
 
 BrowserMenuSubitem addBookmarkRow(bool enabled) {
-    return {QStringLiteral("bookmark:add"), QStringLiteral("为此页添加书签…"), std::nullopt,
-            QStringLiteral("Ctrl+D"), enabled, BrowserMenuSubitem::Action::of(Kind::AddBookmark)};
+    return {QStringLiteral("bookmark:add"),
+            QStringLiteral("为此页添加书签…"),
+            std::nullopt,
+            QStringLiteral("Ctrl+D"),
+            enabled,
+            BrowserMenuSubitem::Action::of(Kind::AddBookmark)};
 }
 
 TEST(BrowserMenuModel, HistoryRowsShowTheTenNewestInTheNormalScopeOnly) {
