@@ -100,6 +100,7 @@ TEST_F(BrowserLibraryPageModelTests, ClearingTheHistoryEndsTheQuestion) {
     library.recordSearch("weather", clock.now());
     library.addBookmark(url("https://d.example/"), "D", clock.now());
     session->closeTab("B");
+    ASSERT_FALSE(session->state().closedTabs.isEmpty());
     model.setConfirmingClearHistory(true);
     EXPECT_TRUE(model.state().confirmingClearHistory);
     model.clearHistory();
@@ -108,9 +109,7 @@ TEST_F(BrowserLibraryPageModelTests, ClearingTheHistoryEndsTheQuestion) {
     EXPECT_TRUE(library.state().recentSearches().empty());
     EXPECT_EQ(library.state().bookmarks().size(), 1u);
     EXPECT_EQ(noticeText(), QStringLiteral("已清空浏览记录"));
-    // The closed tab is forgotten too.
-    session->reopenClosedTab();
-    EXPECT_EQ(session->normalTabs().size(), 1u);
+    EXPECT_TRUE(session->state().closedTabs.isEmpty());
 }
 
 TEST_F(BrowserLibraryPageModelTests, PresentsClearDataInTheNormalScopeOnly) {
