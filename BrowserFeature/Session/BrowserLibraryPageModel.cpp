@@ -36,8 +36,11 @@ void BrowserLibraryPageModel::open(const QUrl& url) {
 }
 
 void BrowserLibraryPageModel::openInBackground(const QUrl& url) {
+    const auto before = session_.normalTabs().size();
     session_.open(url, std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, true);
-    session_.showNotice(QStringLiteral("已在后台标签页打开"));
+    // A refused open (the tab limit, an address no tab takes) must not be
+    // reported as opened; the limit notice stays.
+    if (session_.normalTabs().size() > before) session_.showNotice(QStringLiteral("已在后台标签页打开"));
 }
 
 void BrowserLibraryPageModel::openInIncognito(const QUrl& url) {

@@ -48,7 +48,8 @@ public:
 
     // In a new foreground tab, then the browser comes forward.
     void open(const QUrl& url);
-    // In a new background tab, with a notice; the page stays in front.
+    // In a new background tab, with a notice once the tab is there; the page
+    // stays in front.
     void openInBackground(const QUrl& url);
     void openInIncognito(const QUrl& url);
     void editBookmark(const QUrl& url);

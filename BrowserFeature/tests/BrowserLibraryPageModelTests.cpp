@@ -61,6 +61,20 @@ TEST_F(BrowserLibraryPageModelTests, OpenInBackgroundKeepsTheActiveTabAndThePage
     EXPECT_EQ(shown, 0);
 }
 
+TEST_F(BrowserLibraryPageModelTests, ARefusedBackgroundOpenIsNotReportedAsOpened) {
+    const auto full = make({.maxTabs = 2});
+    seed(*full, {web("A", "https://a.example/"), web("B", "https://b.example/")}, "A");
+    BrowserLibraryPageModel fullModel(*full);
+    fullModel.openInBackground(url("https://c.example/"));
+    EXPECT_EQ(full->normalTabs().size(), 2u);
+    ASSERT_TRUE(full->state().notice);
+    EXPECT_EQ(full->state().notice->text, QStringLiteral("最多同时打开 2 个标签页，请先关闭一些"));
+
+    model.openInBackground(url("ftp://c.example/"));
+    EXPECT_EQ(session->normalTabs().size(), 2u);
+    EXPECT_EQ(noticeText(), std::nullopt);
+}
+
 TEST_F(BrowserLibraryPageModelTests, OpenInIncognitoAsksTheWindow) {
     std::vector<std::optional<QUrl>> asked;
     BrowserWindowActions actions;
