@@ -1,7 +1,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 
-#include "BrowserFeature/Library/BrowserLibraryBrowsing.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Rules/BrowserCalendarText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 #include "DomainKit/Browser/BrowserTab.h"
 
@@ -197,7 +197,7 @@ std::vector<BrowserDownloadDayGroup> BrowserDownloadCenter::dayGroups(const std:
                      [](const auto& a, const auto& b) { return a.groupDate() > b.groupDate(); });
     std::vector<BrowserDownloadDayGroup> groups;
     for (auto& record : finished) {
-        const std::string title = BrowserLibraryBrowsing::dayTitle(record.groupDate(), now, zone);
+        const std::string title = BrowserCalendarText::dayTitle(record.groupDate(), now, zone).toStdString();
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.title == title; });
         if (group == groups.end()) group = groups.insert(groups.end(), BrowserDownloadDayGroup{title, {}});
         group->items.push_back(std::move(record));
@@ -286,7 +286,7 @@ std::string BrowserDownloadCenter::detail(const BrowserDownloadItem& record, std
         std::string text =
             BrowserDownloadRules::byteText(record.totalBytes >= 0 ? record.totalBytes : record.receivedBytes);
         if (!record.host.empty()) text += " · " + record.host;
-        return text + " · " + BrowserLibraryBrowsing::timeText(record.groupDate(), zone);
+        return text + " · " + BrowserCalendarText::timeText(record.groupDate(), zone).toStdString();
     }
     }
     return progress;

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadConfirmation.h"
 #include "BrowserFeature/Downloads/BrowserDownloadDayGroup.h"
 #include "BrowserFeature/Downloads/BrowserDownloadFilter.h"
-#include "BrowserFeature/Library/BrowserLibraryBrowsing.h"
+#include "BrowserFeature/Rules/BrowserCalendarText.h"
 
 #include <gtest/gtest.h>
 
@@ -83,19 +83,19 @@ TEST(BrowserDownloadDayGroupTests, OrderOfItemsCounts) {
     EXPECT_NE((BrowserDownloadDayGroup{"今天", {a, b}}), (BrowserDownloadDayGroup{"今天", {b, a}}));
 }
 
-TEST(BrowserLibraryBrowsingTests, DayTitlesAndTimes) {
+TEST(BrowserCalendarText, DayTitlesAndTimesOfDownloads) {
     const QTimeZone zone("Asia/Shanghai");
     ASSERT_TRUE(zone.isValid());
     // 2025-03-07 00:30 in Shanghai.
     const Date now = dateFromUnixMilliseconds(1'741'278'600'000);
     const auto hoursAgo = [&](int h) { return now - std::chrono::hours(h); };
-    EXPECT_EQ(BrowserLibraryBrowsing::dayTitle(now - std::chrono::minutes(30), now, zone), "今天");
-    EXPECT_EQ(BrowserLibraryBrowsing::dayTitle(hoursAgo(1), now, zone), "昨天");
-    EXPECT_EQ(BrowserLibraryBrowsing::dayTitle(hoursAgo(25), now, zone), "3月5日");
-    EXPECT_EQ(BrowserLibraryBrowsing::dayTitle(hoursAgo(24 * 66 - 1), now, zone), "2024年12月31日");
-    EXPECT_EQ(BrowserLibraryBrowsing::timeText(now - std::chrono::minutes(25), zone), "00:05");
-    EXPECT_EQ(BrowserLibraryBrowsing::timeText(now + std::chrono::minutes(35) + std::chrono::hours(20), zone), "21:05");
-    EXPECT_EQ(BrowserLibraryBrowsing::timeText(now - std::chrono::minutes(30), zone), "00:00");
+    EXPECT_EQ(BrowserCalendarText::dayTitle(now - std::chrono::minutes(30), now, zone), "今天");
+    EXPECT_EQ(BrowserCalendarText::dayTitle(hoursAgo(1), now, zone), "昨天");
+    EXPECT_EQ(BrowserCalendarText::dayTitle(hoursAgo(25), now, zone), "3月5日");
+    EXPECT_EQ(BrowserCalendarText::dayTitle(hoursAgo(24 * 66 - 1), now, zone), "2024年12月31日");
+    EXPECT_EQ(BrowserCalendarText::timeText(now - std::chrono::minutes(25), zone), "00:05");
+    EXPECT_EQ(BrowserCalendarText::timeText(now + std::chrono::minutes(35) + std::chrono::hours(20), zone), "21:05");
+    EXPECT_EQ(BrowserCalendarText::timeText(now - std::chrono::minutes(30), zone), "00:00");
 }
 
 }  // namespace

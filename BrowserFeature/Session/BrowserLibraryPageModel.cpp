@@ -1,0 +1,78 @@
+#include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+
+#include "BrowserFeature/Session/BrowserSession.h"
+
+namespace qiv {
+
+BrowserLibraryPageModel::BrowserLibraryPageModel(BrowserSession& session, QObject* parent)
+    : QObject(parent), session_(session) {}
+
+void BrowserLibraryPageModel::show(BrowserLibrarySection section) {
+    State next = state_;
+    next.section = section;
+    update(std::move(next));
+}
+
+QString BrowserLibraryPageModel::query() const {
+    const auto found = state_.queries.find(state_.section);
+    return found == state_.queries.end() ? QString() : found->second;
+}
+
+void BrowserLibraryPageModel::setQuery(const QString& query) {
+    State next = state_;
+    next.queries[state_.section] = query;
+    update(std::move(next));
+}
+
+void BrowserLibraryPageModel::setConfirmingClearHistory(bool confirming) {
+    State next = state_;
+    next.confirmingClearHistory = confirming;
+    update(std::move(next));
+}
+
+void BrowserLibraryPageModel::open(const QUrl& url) {
+    session_.open(url, std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
+    if (showBrowser_) showBrowser_();
+}
+
+void BrowserLibraryPageModel::openInBackground(const QUrl& url) {
+    const auto before = session_.normalTabs().size();
+    session_.open(url, std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, true);
+    // A refused open (the tab limit, an address no tab takes) must not be
+    // reported as opened; the limit notice stays.
+    if (session_.normalTabs().size() > before) session_.showNotice(QStringLiteral("已在后台标签页打开"));
+}
+
+void BrowserLibraryPageModel::openInIncognito(const QUrl& url) {
+    session_.openInIncognito(url);
+}
+
+void BrowserLibraryPageModel::editBookmark(const QUrl& url) {
+    session_.editBookmark(url);
+}
+
+void BrowserLibraryPageModel::removeBookmark(const QUrl& url) {
+    session_.removeBookmark(url);
+}
+
+void BrowserLibraryPageModel::removeHistory(const QUrl& url) {
+    session_.library().removeHistory(url);
+}
+
+void BrowserLibraryPageModel::clearHistory() {
+    session_.clearAllHistory();
+    setConfirmingClearHistory(false);
+}
+
+void BrowserLibraryPageModel::presentClearData() {
+    if (session_.scope() != BrowserScope::Normal) return;
+    session_.presentClearData();
+}
+
+void BrowserLibraryPageModel::update(State next) {
+    if (next == state_) return;
+    state_ = std::move(next);
+    Q_EMIT changed();
+}
+
+}  // namespace qiv
