@@ -150,6 +150,24 @@ TEST_F(BrowserModalHostTests, OnlyTheScopesConfirmationsOneAtATime) {
     EXPECT_EQ(next->findChild<QLabel*>("fileName")->text(), QStringLiteral("\u2068second.pdf\u2069"));
 }
 
+TEST_F(BrowserModalHostTests, EachWindowShowsOnlyItsOwnScopesConfirmation) {
+    for (const auto scope : {BrowserScope::Normal, BrowserScope::Incognito}) {
+        const auto pending = center->state().confirmations;
+        for (const auto& c : pending) center->cancelConfirmation(c.id);
+        build(scope);
+        show();
+        const auto other = scope == BrowserScope::Normal ? BrowserScope::Incognito : BrowserScope::Normal;
+        const std::string tag = scope == BrowserScope::Normal ? "n" : "i";
+        requestDownload(tag + "-other", 1000, other, "other.pdf");
+        EXPECT_EQ(host->confirmationContainer(), nullptr) << tag;
+        requestDownload(tag + "-own", 1000, scope, "own.pdf");
+        ASSERT_NE(host->confirmationContainer(), nullptr) << tag;
+        EXPECT_EQ(host->confirmationContainer()->findChild<QLabel*>("fileName")->text(),
+                  QStringLiteral("\u2068own.pdf\u2069"));
+        if (scope == BrowserScope::Incognito) showAndGrab(*window, QStringLiteral("download-confirmation-incognito"));
+    }
+}
+
 class DownloadConfirmationTests : public BrowserSheetsFixture {};
 
 TEST_F(DownloadConfirmationTests, AConfirmationFlaggedForLackOfSpaceCannotBeConfirmed) {
