@@ -1,0 +1,141 @@
+#include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
+
+#include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
+#include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
+#include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
+#include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
+#include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
+#include "BrowserFeature/Views/Sheets/DownloadConfirmView.h"
+
+#include <QtCore/QEvent>
+
+namespace qiv {
+namespace {
+
+// Ties an editor's typing to one entry: another entry builds a new editor,
+// the same entry shown again keeps it. Other sheets are one per kind.
+QString identity(const BrowserModal& modal, const BrowserSheetSession& session) {
+    const QString entry =
+        modal.draft.original ? modal.draft.original->toString(QUrl::FullyEncoded) : QStringLiteral("new");
+    switch (modal.kind) {
+        case BrowserModal::Kind::Bookmark: return QStringLiteral("bookmark:") + entry;
+        case BrowserModal::Kind::Shortcut: return QStringLiteral("shortcut-") + entry;
+        case BrowserModal::Kind::Translation:
+            return QStringLiteral("translation:") + QString::number(quintptr(session.translation()));
+        case BrowserModal::Kind::ClearData: return QStringLiteral("clearData");
+        case BrowserModal::Kind::Settings: return QStringLiteral("settings");
+    }
+    return {};
+}
+
+int cardWidth(BrowserModal::Kind kind) {
+    switch (kind) {
+        case BrowserModal::Kind::Bookmark:
+        case BrowserModal::Kind::Shortcut: return 420;
+        case BrowserModal::Kind::Translation: return 560;
+        case BrowserModal::Kind::ClearData:
+        case BrowserModal::Kind::Settings: return 460;
+    }
+    return 460;
+}
+
+void discard(BrowserModalContainer*& container) {
+    if (!container) return;
+    container->hide();
+    // Later, since the press that closed it may still be running in it.
+    container->deleteLater();
+    container = nullptr;
+}
+
+}  // namespace
+
+BrowserModalHost::BrowserModalHost(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), session_(session), palette_(palette) {
+    setObjectName(QStringLiteral("browserModalHost"));
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+    connect(&session_, &BrowserSheetSession::changed, this, [this] { refresh(); });
+    if (auto* downloads = session_.downloads())
+        connect(downloads, &BrowserDownloadCenter::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+bool BrowserModalHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void BrowserModalHost::refresh() {
+    refreshSheet();
+    refreshConfirmation();
+    const bool shows = sheet_ || confirmation_;
+    setVisible(shows);
+    if (shows) raise();
+    // The sheet beneath a confirmation takes neither clicks nor keys.
+    if (sheet_) sheet_->setEnabled(!confirmation_);
+    if (confirmation_) confirmation_->raise();
+}
+
+void BrowserModalHost::refreshSheet() {
+    const auto modal = session_.modal();
+    const QString wanted = modal ? identity(*modal, session_) : QString();
+    if (wanted == sheetIdentity_ && (sheet_ != nullptr) == modal.has_value()) return;
+    // Replaced in one step: the old card goes as the new one comes.
+    discard(sheet_);
+    sheetIdentity_ = wanted;
+    if (!modal) return;
+
+    QWidget* content = nullptr;
+    switch (modal->kind) {
+        case BrowserModal::Kind::Bookmark:
+        case BrowserModal::Kind::Shortcut:
+            content = new BookmarkEditor(session_,
+                                         modal->kind == BrowserModal::Kind::Bookmark ? BookmarkEditor::Kind::Bookmark
+                                                                                     : BookmarkEditor::Kind::Shortcut,
+                                         modal->draft, palette_);
+            break;
+        case BrowserModal::Kind::Translation:
+            if (auto* translation = session_.translation())
+                content = new BrowserTranslationSheet(
+                    *translation, [this] { session_.dismissModal(); }, palette_);
+            else
+                content = new QWidget;  // Drawn as an empty card.
+            break;
+        case BrowserModal::Kind::ClearData:
+            content = new ClearDataSheet(session_.clearData(), session_, palette_);
+            break;
+        case BrowserModal::Kind::Settings: content = new BrowserSettingsSheet(session_, palette_); break;
+    }
+    sheet_ = new BrowserModalContainer(
+        cardWidth(modal->kind), [this] { session_.dismissModal(); }, content, palette_, this);
+    sheet_->setObjectName(QStringLiteral("sheet"));
+    sheet_->setGeometry(rect());
+    sheet_->show();
+    sheet_->setFocus();
+}
+
+void BrowserModalHost::refreshConfirmation() {
+    auto* downloads = session_.downloads();
+    const auto pending = downloads ? downloads->confirmation(session_.scope()) : std::nullopt;
+    const std::string wanted = pending ? pending->id : std::string();
+    if (wanted == confirmationID_ && (confirmation_ != nullptr) == pending.has_value()) return;
+    // The next waiting download gets a dialog of its own.
+    discard(confirmation_);
+    confirmationID_ = wanted;
+    if (!pending) {
+        if (sheet_) sheet_->setFocus();
+        return;
+    }
+    const std::string id = pending->id;
+    auto cancel = [downloads, id] { downloads->cancelConfirmation(id); };
+    auto* view = new DownloadConfirmView(
+        *pending, [downloads, id] { downloads->confirmDownload(id); }, cancel, palette_);
+    confirmation_ = new BrowserModalContainer(420, cancel, view, palette_, this);
+    confirmation_->setObjectName(QStringLiteral("downloadConfirmation"));
+    confirmation_->setGeometry(rect());
+    confirmation_->show();
+    confirmation_->setFocus();
+}
+
+}  // namespace qiv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "BrowserFeature/Views/Kit/BrowserPalette.h"
+
+#include <QtWidgets/QWidget>
+
+#include <string>
+
+namespace qiv {
+
+class BrowserModalContainer;
+class BrowserSheetSession;
+
+// The layer over a browser view that shows the session's one sheet in its
+// card over the scrim, and above it the download confirmation the centre
+// holds for the session's scope. It decides nothing: the session opens and
+// closes sheets, and every way out of a card is dismissModal() (a
+// confirmation's is cancelling it). With neither shown it is hidden, so the
+// view beneath takes input; otherwise nothing beneath it does. An editor keeps
+// what the user typed while the session shows the same entry again. Covers
+// its parent; the session and palette must outlive it.
+class BrowserModalHost : public QWidget {
+    Q_OBJECT
+
+public:
+    BrowserModalHost(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent);
+
+    // Null while there is none.
+    BrowserModalContainer* sheetContainer() const { return sheet_; }
+    BrowserModalContainer* confirmationContainer() const { return confirmation_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshSheet();
+    void refreshConfirmation();
+
+    BrowserSheetSession& session_;
+    const BrowserPalette& palette_;
+    BrowserModalContainer* sheet_ = nullptr;
+    QString sheetIdentity_;
+    BrowserModalContainer* confirmation_ = nullptr;
+    std::string confirmationID_;
+};
+
+}  // namespace qiv

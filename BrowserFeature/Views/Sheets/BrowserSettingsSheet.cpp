@@ -1,0 +1,156 @@
+#include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
+
+#include "BrowserFeature/Search/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+namespace qiv {
+namespace {
+
+constexpr int contentWidth = 460 - 2 * 24;
+
+// A row: the title over its optional detail, a space of at least 12, the control.
+QLabel* row(QVBoxLayout& rows, const QString& title, const QString& detail, QWidget* control,
+            const BrowserPalette& palette, QWidget* parent) {
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 10, 0, 10);
+    line->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(sheetLabel(title, QivTypography::bodyMedium, palette.textPrimary, parent));
+    auto* detailLabel = sheetLabel(detail, QivTypography::caption, palette.textTertiary, parent);
+    texts->addWidget(detailLabel);
+    line->addLayout(texts, 1);
+    line->addWidget(control, 0, Qt::AlignVCenter);
+    rows.addLayout(line);
+    return detailLabel;
+}
+
+QPushButton* link(const QString& text, QivColorToken colour, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    qivTextStyle(*button, QivTypography::labelMedium);
+    qivForeground(*button, colour);
+    return button;
+}
+
+QCheckBox* toggle(const QString& name, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setAccessibleName(name);
+    return box;
+}
+
+}  // namespace
+
+BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), session_(session) {
+    setAccessibleName(QStringLiteral("浏览器设置"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(16);
+    root->addWidget(sheetLabel(QStringLiteral("浏览器设置"), QivTypography::pageTitle, palette.textPrimary, this));
+
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(0);
+    engine_ = new QComboBox(this);
+    engine_->setAccessibleName(QStringLiteral("默认搜索引擎"));
+    engine_->setFixedWidth(130);
+    for (const auto choice : allSearchEngineChoices) engine_->addItem(QString::fromUtf8(title(choice)), int(choice));
+    connect(engine_, &QComboBox::activated, this, [this](int index) {
+        auto preferences = session_.preferences();
+        preferences.engine = BrowserSearchEngineChoice(engine_->itemData(index).toInt());
+        session_.setPreferences(preferences);
+    });
+    engineDetail_ = row(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
+    rows->addWidget(sheetDivider(palette.divider, this));
+
+    suggestions_ = toggle(QStringLiteral("显示搜索建议"), this);
+    connect(suggestions_, &QCheckBox::clicked, this, [this](bool on) {
+        auto preferences = session_.preferences();
+        preferences.showsSuggestions = on;
+        session_.setPreferences(preferences);
+    });
+    row(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"), suggestions_, palette, this);
+    rows->addWidget(sheetDivider(palette.divider, this));
+
+    newTab_ = toggle(QStringLiteral("在新标签页打开搜索结果"), this);
+    connect(newTab_, &QCheckBox::clicked, this, [this](bool on) {
+        auto preferences = session_.preferences();
+        preferences.searchInNewTab = on;
+        session_.setPreferences(preferences);
+    });
+    row(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
+
+    if (auto* downloads = session_.downloads(); downloads && session_.scope() == BrowserScope::Normal) {
+        rows->addWidget(sheetDivider(palette.divider, this));
+        openFolder_ = new QPushButton(QStringLiteral("在文件管理器中打开"), this);
+        connect(openFolder_, &QPushButton::clicked, this, [this] {
+            if (auto* centre = session_.downloads()) centre->openDirectory();
+        });
+        folder_ = row(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
+        folder_->setObjectName(QStringLiteral("downloadFolder"));
+    }
+    root->addLayout(rows);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(10);
+    if (session_.scope() == BrowserScope::Normal) {
+        clearData_ = link(QStringLiteral("清除浏览数据…"), QivColors::Text::danger, this);
+        connect(clearData_, &QPushButton::clicked, this, [this] { session_.presentClearData(); });
+        footer->addWidget(clearData_);
+    }
+    if (session_.canOpenSettings()) {
+        more_ = link(QStringLiteral("更多设置…"), palette.isDark ? palette.textPrimary : QivColors::Text::brand, this);
+        more_->setToolTip(QStringLiteral("设置「搜索与浏览器」：数据处理同意等"));
+        connect(more_, &QPushButton::clicked, this, [this] {
+            auto& session = session_;
+            session.dismissModal();
+            session.openSettings();
+        });
+        footer->addWidget(more_);
+    }
+    footer->addStretch(1);
+    done_ = new BrowserDialogButton(
+        QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { session_.dismissModal(); }, palette,
+        this);
+    done_->setKey(BrowserDialogButton::Key::Default);
+    footer->addWidget(done_);
+    root->addLayout(footer);
+
+    connect(&session_, &BrowserSheetSession::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void BrowserSettingsSheet::refresh() {
+    const auto preferences = session_.preferences();
+    engine_->setCurrentIndex(engine_->findData(int(preferences.engine)));
+    const bool byServer = preferences.engine == BrowserSearchEngineChoice::Server;
+    engineDetail_->setText(byServer ? QStringLiteral("按服务配置（当前 ") +
+                                          QString::fromStdString(session_.configuredEngineName()) + QStringLiteral("）")
+                                    : QString());
+    engineDetail_->setVisible(byServer);
+    suggestions_->setChecked(preferences.showsSuggestions);
+    newTab_->setChecked(preferences.searchInNewTab);
+    if (folder_) {
+        if (auto* downloads = session_.downloads()) {
+            const double room = contentWidth - openFolder_->sizeHint().width() - 12;
+            folder_->setText(
+                QFontMetricsF(folder_->font())
+                    .elidedText(QString::fromStdString(downloads->directoryDisplay()), Qt::ElideMiddle, room));
+        }
+    }
+}
+
+}  // namespace qiv

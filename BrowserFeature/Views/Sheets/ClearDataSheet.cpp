@@ -1,0 +1,251 @@
+#include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
+
+#include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace qiv {
+namespace {
+
+// One segment of the range control: the chosen one lifts on the panel colour.
+class RangeButton : public QAbstractButton {
+public:
+    RangeButton(const QString& title, const BrowserPalette& palette, QWidget* parent)
+        : QAbstractButton(parent), palette_(palette) {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(30);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {60, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+            painter.fillPath(path, palette_.panelBackground.color());
+        }
+        qivTextStyle(painter, isChecked() ? QivTypography::labelMedium : QivTypography::caption);
+        qivForeground(painter, isChecked() ? palette_.textPrimary : palette_.textSecondary);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    const BrowserPalette& palette_;
+};
+
+// One category: the check box, the title and the model's detail line.
+class CategoryRow : public QAbstractButton {
+public:
+    CategoryRow(const QString& title, const BrowserPalette& palette, QWidget* parent)
+        : QAbstractButton(parent), palette_(palette) {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(9 + 20 + 2 + 17 + 9);
+    }
+
+    void setDetail(const QString& detail) {
+        detail_ = detail;
+        setAccessibleDescription(detail);
+        update();
+    }
+    const QString& detail() const { return detail_; }
+    QSize sizeHint() const override { return {300, height()}; }
+
+protected:
+    // The toggle is the model's; the row only reports the click.
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1, (height() - 16) / 2.0, 16, 16);
+        QPainterPath square;
+        square.addRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
+        if (isChecked()) {
+            painter.fillPath(square, QivColors::Brand::primary.color());
+            QPen tick(QivColors::Text::onPrimary.color(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(tick);
+            painter.drawPolyline(QPolygonF{box.topLeft() + QPointF(4.5, 8.5), box.topLeft() + QPointF(7, 11),
+                                           box.topLeft() + QPointF(11.5, 5.5)});
+        } else {
+            painter.setPen(QPen(palette_.iconTertiary.color(), 1.4));
+            painter.drawPath(square);
+        }
+        const double left = box.right() + 12;
+        qivTextStyle(painter, QivTypography::bodyMedium);
+        qivForeground(painter, palette_.textPrimary);
+        painter.drawText(QRectF(left, 9, width() - left, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
+        qivTextStyle(painter, QivTypography::caption);
+        qivForeground(painter, palette_.textTertiary);
+        painter.drawText(QRectF(left, 31, width() - left, 17), Qt::AlignLeft | Qt::AlignVCenter, detail_);
+    }
+
+private:
+    const BrowserPalette& palette_;
+    QString detail_;
+};
+
+// The quiet rounded field the range segments sit in.
+class SegmentTrack : public QWidget {
+public:
+    SegmentTrack(QivColorToken fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(path, fill_.color());
+    }
+
+private:
+    QivColorToken fill_;
+};
+
+}  // namespace
+
+ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheetSession& session,
+                               const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), model_(model), session_(session), palette_(palette) {
+    setAccessibleName(QStringLiteral("清除浏览数据"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(16);
+    root->addWidget(sheetLabel(QStringLiteral("清除浏览数据"), QivTypography::pageTitle, palette.textPrimary, this));
+
+    auto* rangeSection = new QVBoxLayout;
+    rangeSection->setSpacing(8);
+    rangeSection->addWidget(
+        sheetLabel(QStringLiteral("时间范围"), QivTypography::labelMedium, palette.textSecondary, this));
+    auto* track = new SegmentTrack(palette.subtleBackground, this);
+    auto* segments = new QHBoxLayout(track);
+    segments->setContentsMargins(3, 3, 3, 3);
+    segments->setSpacing(4);
+    for (const BrowserClearRange range : allBrowserClearRanges) {
+        auto* button = new RangeButton(QString::fromUtf8(title(range)), palette, track);
+        connect(button, &QAbstractButton::clicked, this, [this, range] {
+            model_.setRange(range);
+            refresh();
+        });
+        segments->addWidget(button, 1);
+        ranges_[range] = button;
+    }
+    rangeSection->addWidget(track);
+    root->addLayout(rangeSection);
+
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    for (const BrowserClearCategory category : allBrowserClearCategories) {
+        auto* row = new CategoryRow(QString::fromUtf8(title(category)), palette, this);
+        connect(row, &QAbstractButton::clicked, this, [this, category] { model_.toggle(category); });
+        list->addWidget(row);
+        categories_[category] = row;
+        if (category != allBrowserClearCategories.back()) list->addWidget(sheetDivider(palette.divider, this));
+    }
+    root->addLayout(list);
+
+    errorLine_ = sheetLabel(QString::fromUtf8(BrowserClearDataModel::failureMessage), QivTypography::caption,
+                            QivColors::Text::danger, this);
+    errorLine_->setWordWrap(true);
+    root->addWidget(errorLine_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    cancel_ = new BrowserDialogButton(
+        QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true, [this] { session_.dismissModal(); },
+        palette, this);
+    cancel_->setKey(BrowserDialogButton::Key::Cancel);
+    buttons->addWidget(cancel_);
+    clear_ = new BrowserDialogButton(
+        QStringLiteral("清除"), BrowserDialogButton::Role::Destructive, true, [this] { clearPressed(); }, palette,
+        this);
+    buttons->addWidget(clear_);
+    root->addLayout(buttons);
+
+    connect(&model_, &BrowserClearDataModel::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+QString ClearDataSheet::detailText(BrowserClearCategory category) const {
+    return static_cast<CategoryRow*>(categories_.at(category))->detail();
+}
+
+void ClearDataSheet::refresh() {
+    const auto& state = model_.state();
+    for (const auto& [range, button] : ranges_) {
+        button->setChecked(state.range == range);
+        button->update();
+    }
+    for (const auto& [category, row] : categories_) {
+        row->setChecked(model_.isSelected(category));
+        static_cast<CategoryRow*>(row)->setDetail(QString::fromStdString(model_.detail(category)));
+    }
+    errorLine_->setVisible(state.phase == BrowserClearDataModel::Phase::Failed);
+    const bool clearing = state.phase == BrowserClearDataModel::Phase::Clearing;
+    clear_->setText(clearing ? QStringLiteral("正在清除…") : QStringLiteral("清除"));
+    clear_->setEnabled(model_.canClear());
+    clear_->updateGeometry();
+}
+
+void ClearDataSheet::clearPressed() {
+    if (!model_.needsCookieConfirmation()) {
+        run();
+        return;
+    }
+    if (confirmation_) return;
+    confirmation_ = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(confirmationTitle),
+                                    QString::fromUtf8(confirmationMessage), QMessageBox::NoButton, window());
+    confirmation_->setObjectName(QStringLiteral("cookieConfirmation"));
+    auto* clear = confirmation_->addButton(QStringLiteral("清除"), QMessageBox::DestructiveRole);
+    confirmation_->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    confirmation_->setDefaultButton(qobject_cast<QPushButton*>(confirmation_->buttons().last()));
+    confirmation_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(confirmation_, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
+        confirmation_ = nullptr;
+        if (button == clear) run();
+    });
+    connect(confirmation_, &QObject::destroyed, this, [this] { confirmation_ = nullptr; });
+    confirmation_->open();
+}
+
+void ClearDataSheet::run() {
+    // The clearing belongs to the session, not to this sheet, which may be gone
+    // by the time it ends.
+    spawn(
+        [&model = model_, &session = session_]() -> QCoro::Task<void> {
+            const auto alive = session.lifetime();
+            const bool ok = co_await model.clear();
+            if (!alive) co_return;
+            if (!ok) co_return;
+            session.dismissModal();
+            session.showNotice(QStringLiteral("已清除"));
+        },
+        &session_);
+}
+
+}  // namespace qiv

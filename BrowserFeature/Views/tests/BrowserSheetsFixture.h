@@ -1,0 +1,255 @@
+#pragma once
+
+#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
+#include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
+#include "BrowserFeature/Search/InMemoryBrowserPreferencesStore.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
+#include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
+#include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
+#include "BrowserFeature/tests/FakeBrowserWebsiteDataClearing.h"
+#include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
+#include "CoreKit/Async/OneShot.h"
+#include "DomainKit/DomainError.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace qiv::test {
+
+// The sheets' calls over a real session. The session cannot yet open the
+// settings, translation or shortcut sheet, close a sheet or save an entry, so
+// this stand-in holds the open sheet and answers saves as the session is to:
+// an address that is not http(s) is refused with the session's text, any
+// other draft is recorded and closes the sheet.
+class SheetSessionStandIn final : public BrowserSheetSession {
+public:
+    SheetSessionStandIn(BrowserSession& session, BrowserDownloadCenter* downloads)
+        : session_(session), downloads_(downloads) {
+        connect(&session_, &BrowserSession::changed, this, &BrowserSheetSession::changed);
+    }
+
+    void present(BrowserModal modal) {
+        modal_ = std::move(modal);
+        Q_EMIT changed();
+    }
+
+    std::optional<BrowserModal> modal() const override { return modal_; }
+    BrowserScope scope() const override { return session_.scope(); }
+    BrowserTranslationModel* translation() const override { return session_.state().translation; }
+    BrowserClearDataModel& clearData() override { return session_.clearData(); }
+    BrowserDownloadCenter* downloads() const override { return downloads_; }
+    BrowserPreferences preferences() const override { return session_.state().preferences; }
+    void setPreferences(const BrowserPreferences& preferences) override { session_.setPreferences(preferences); }
+    std::string configuredEngineName() const override {
+        return session_.state().configuration.searchTemplate.engineName();
+    }
+    bool canOpenSettings() const override { return bool(session_.actions().openSettings); }
+    void openSettings() override {
+        if (session_.actions().openSettings) session_.actions().openSettings();
+    }
+    void dismissModal() override {
+        calls.push_back("dismissModal");
+        if (modal_ && modal_->kind == BrowserModal::Kind::Translation && translation()) translation()->clear();
+        modal_.reset();
+        Q_EMIT changed();
+    }
+    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft) override { return save(draft); }
+    std::optional<QString> saveShortcut(const BrowserBookmarkDraft& draft) override { return save(draft); }
+    void removeBookmark(const QUrl& url) override {
+        calls.push_back("removeBookmark " + url.toString().toStdString());
+        if (modal_ && modal_->kind == BrowserModal::Kind::Bookmark && modal_->draft.original == url) modal_.reset();
+        session_.removeBookmark(url);
+    }
+    void removeShortcut(const QUrl& url) override { calls.push_back("removeShortcut " + url.toString().toStdString()); }
+    void presentClearData() override {
+        session_.presentClearData();
+        if (session_.state().modal) present(BrowserModal::clearData());
+    }
+    void showNotice(const QString& text) override { session_.showNotice(text); }
+
+    std::vector<BrowserBookmarkDraft> saved;
+    std::vector<std::string> calls;
+
+private:
+    std::optional<QString> save(const BrowserBookmarkDraft& draft) {
+        const QUrl url = QUrl::fromUserInput(draft.urlText.trimmed());
+        const QString scheme = url.scheme().toLower();
+        if (draft.urlText.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty() ||
+            (scheme != "http" && scheme != "https"))
+            return QStringLiteral("请输入有效的网址（http 或 https）");
+        saved.push_back(draft);
+        modal_.reset();
+        Q_EMIT changed();
+        return std::nullopt;
+    }
+
+    BrowserSession& session_;
+    BrowserDownloadCenter* downloads_;
+    std::optional<BrowserModal> modal_;
+};
+
+class FakeConsentStore final : public DataSharingConsentStore {
+public:
+    std::set<DataSharingConsent> granted;
+    int writes = 0;
+
+    QCoro::Task<std::set<DataSharingConsent>> read() override { co_return std::set(granted); }
+    QCoro::Task<void> write(std::set<DataSharingConsent> set) override {
+        granted = std::move(set);
+        co_return;
+    }
+    QCoro::Task<std::set<DataSharingConsent>> read(std::string) override { co_return std::set(granted); }
+    QCoro::Task<bool> write(std::set<DataSharingConsent> set, std::string, CancelToken) override {
+        ++writes;
+        granted = std::move(set);
+        co_return true;
+    }
+};
+
+// Each request waits until the test answers it.
+class HeldAssist final : public BrowserAssistRepository {
+public:
+    struct Call {
+        BrowserAssistRequest request;
+        OneShot<std::optional<std::string>> reply{std::nullopt};
+    };
+    std::vector<Call> calls;
+
+    QCoro::Task<std::string> assist(BrowserAssistRequest request, CancelToken token) override {
+        return assist(std::move(request), std::string(), std::move(token));
+    }
+    QCoro::Task<std::string> assist(BrowserAssistRequest request, std::string, CancelToken token) override {
+        Call call{std::move(request)};
+        const auto reply = call.reply;
+        calls.push_back(std::move(call));
+        auto text = co_await reply.wait(token);
+        if (!text) throw CancelledError();
+        co_return std::move(*text);
+    }
+};
+
+// A window of 900 × 700 with the host over it, over a real session (normal
+// scope unless told), a real download centre, clear-data model, translation
+// model and preferences store.
+class BrowserSheetsFixture : public ::testing::Test {
+public:
+    void SetUp() override { build(BrowserScope::Normal); }
+
+    // The cleaner answers `cleans`.
+    void build(BrowserScope scope, bool cleans = true) {
+        host.reset();
+        window.reset();
+        sheets.reset();
+        session.reset();
+        cleaner = std::make_unique<FakeBrowserWebsiteDataClearing>(cleans);
+        std::filesystem::create_directories(folder.path() / "Downloads");
+        if (!center) {
+            center = std::make_unique<BrowserDownloadCenter>(&downloadStore, files, clock);
+            for (auto s : {BrowserScope::Normal, BrowserScope::Incognito})
+                center->attach(s, &noticeContexts[int(s)], [](const BrowserDownloadNotice&) {});
+        }
+        BrowserConfiguration configuration(AppConfig::defaults(), 30, 4);
+        session = std::make_unique<BrowserSession>(
+            configuration, library, nullptr, factory, clock, clock, [this] { return "ID" + std::to_string(++nextID); },
+            [](const QUrl&) { return true; }, [](const QUrl&) { return std::optional<QString>(); },
+            BrowserSession::defaultSaveDelay, scope, cleaner.get(), &preferencesStore);
+        session->setTranslation(&translation);
+        sheets = std::make_unique<SheetSessionStandIn>(*session, center.get());
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        host = std::make_unique<BrowserModalHost>(*sheets, BrowserPalette::forScope(scope), window.get());
+    }
+
+    void TearDown() override {
+        if (center) {
+            const auto pending = center->state().confirmations;
+            for (const auto& c : pending) center->cancelConfirmation(c.id);
+        }
+        turn();
+        for (auto& task : waiting) runTask(std::move(task));
+        host.reset();
+    }
+
+    void show() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The sheets' keys are window shortcuts, which only an active window receives.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Lets started tasks run and deferred deletions happen.
+    static void turn() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    void requestDownload(const std::string& id, std::int64_t bytes, BrowserScope scope = BrowserScope::Normal,
+                         std::string name = "report.pdf") {
+        BrowserDownloadRequest r;
+        r.id = id;
+        r.scope = scope;
+        r.suggestedName = std::move(name);
+        r.url = QUrl("https://cdn.example/files/x");
+        r.pageURL = QUrl("https://www.example.com/page");
+        r.mimeType = "application/pdf";
+        r.expectedBytes = bytes;
+        waiting.push_back(center->requestDestination(r));
+        turn();
+    }
+
+    BrowserModalContainer* sheet() const { return host->sheetContainer(); }
+    template <typename T>
+    T* content() const {
+        return sheet() ? qobject_cast<T*>(sheet()->content()) : nullptr;
+    }
+
+    ManualClock clock;
+    InMemoryBrowserLibraryStore libraryStore;
+    BrowserLibrary library{libraryStore, clock.now()};
+    ScriptedBrowserWebPageFactory factory;
+    InMemoryBrowserPreferencesStore preferencesStore{std::nullopt};
+    std::unique_ptr<FakeBrowserWebsiteDataClearing> cleaner;
+    TemporaryFolder folder;
+    FakeBrowserDownloadFileSystem files{folder.path() / "Downloads"};
+    InMemoryBrowserDownloadStore downloadStore{BrowserDownloadSnapshot()};
+    std::unique_ptr<BrowserDownloadCenter> center;
+    QObject noticeContexts[2];
+    std::vector<QCoro::Task<std::optional<QUrl>>> waiting;
+
+    HeldAssist assist;
+    FakeConsentStore consents;
+    std::optional<QString> account = QStringLiteral("u1");
+    int consentReports = 0;
+    BrowserTranslationModel translation{assist, consents, [] { return AppConfig::defaults(); },
+                                        [this] { return account; },
+                                        [this](DataSharingConsent, bool, QString) -> QCoro::Task<void> {
+                                            ++consentReports;
+                                            co_return;
+                                        }};
+
+    int nextID = 0;
+    std::unique_ptr<BrowserSession> session;
+    std::unique_ptr<SheetSessionStandIn> sheets;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<BrowserModalHost> host;
+};
+
+}  // namespace qiv::test
