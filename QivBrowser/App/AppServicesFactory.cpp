@@ -131,16 +131,17 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         TunnelProgramAdapters::Settings{.runFolder = runFolder, .serverUid = 0, .providerBundleIdentifier = provider},
         sleeper);
 
+    const auto embedded = EmbeddedSystemExtension::load(
+        EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
     std::optional<std::filesystem::path> program = options.tunnelProgram;
     if (!program && !developmentBuild) program = options.installPrefix / "sbin/qiv-tunnel";
     std::optional<TunnelPeerRequirement> requirement;
     if (program) requirement = TunnelPeerRequirement::make(0, program->string());
-    if (requirement) {
+    // A configuration service only where the program declares one and its identity can be required.
+    if (requirement && embedded && embedded->machServiceName) {
         g.delivery_ =
             std::make_shared<TunnelConfigServiceClient>(g.adapters_->configConnector(), requirement, sleeper);
     }
-    const auto embedded = EmbeddedSystemExtension::load(
-        EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
     qCInfo(Log::vpn()).noquote() << QString::fromStdString(
         SystemTunnelController::setupLine(embedded, requirement.has_value()));
 

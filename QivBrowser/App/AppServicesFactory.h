@@ -56,7 +56,8 @@ public:
         std::optional<std::filesystem::path> tunnelRunFolder;
         // The tunnel program the configuration service must be (root, this
         // executable). None: the installed program in a release build, no
-        // configuration service in a development build.
+        // configuration service in a development build. The service is used
+        // only when the application's copy of the program declares one.
         std::optional<std::filesystem::path> tunnelProgram;
         // The system's approval of the tunnel program; none: the installed
         // program as systemd runs it, installed through pkexec. Must outlive the services.
