@@ -120,10 +120,11 @@ void AccountShellBridge::sessionChanged() {
 void AccountShellBridge::start(Operation backgroundTasks) {
     if (started_) return;
     started_ = true;
-    QPointer<AccountSession> session(&session_);
-    spawn([backgroundTasks = std::move(backgroundTasks), session]() -> QCoro::Task<void> {
+    const auto alive = lifetime_.watch();
+    spawn([this, backgroundTasks = std::move(backgroundTasks), alive]() -> QCoro::Task<void> {
         if (backgroundTasks) co_await backgroundTasks();
-        if (session) co_await session->start();
+        if (!alive) co_return;
+        co_await session_.start();
     });
 }
 

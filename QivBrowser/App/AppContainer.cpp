@@ -67,6 +67,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 }
 
 AppContainer::~AppContainer() {
+    lifetime_.end();
     // The children before the services they use, users before what they use.
     delete account_;
     delete gate_;
@@ -82,9 +83,11 @@ ShellPageBuilder AppContainer::pageBuilder() const {
 }
 
 QCoro::Task<void> AppContainer::prepareTermination() {
-    // Everything awaited here belongs to the container, which the quit keeps until the process ends.
+    const auto alive = lifetime_.watch();
     if (vpn_) co_await vpn_->stopConnectingForTermination();
+    if (!alive) co_return;
     co_await session_->prepareForTermination();
+    if (!alive) co_return;
     co_await stopBackgroundWork();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppServices.h"
@@ -100,6 +101,7 @@ private:
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv
