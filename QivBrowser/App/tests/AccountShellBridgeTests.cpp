@@ -118,6 +118,13 @@ TEST_F(AccountShellBridgeTest, WiringPutsTheGateBehindTheShellsConnectionCommand
 TEST_F(AccountShellBridgeTest, LaunchRunsTheBackgroundWorkThenSignsInThenStartsTheModelThenSyncsConsents) {
     signIn("u1");
     EXPECT_EQ(order, (std::vector<std::string>{"background", "consents after 1 catalogue loads"}));
+    // The launch runs once.
+    bridge->start([&]() -> QCoro::Task<void> {
+        order.push_back("background again");
+        co_return;
+    });
+    advance(1s);
+    EXPECT_EQ(order.size(), 2u);
     EXPECT_GE(tunnel.statusSubscriptions, 1);
     // The sidebar card follows the signed-in account's profile.
     EXPECT_NE(shell->state().account, ShellAccountSummary::placeholder());

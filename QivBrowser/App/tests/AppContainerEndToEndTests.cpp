@@ -90,6 +90,15 @@ struct AppContainerEndToEnd : ::testing::Test {
         });
     }
 
+    // A stand-in for the VPN page: the account bridge is asked first, so the gate covers it.
+    void giveVPNPage() {
+        container->vpn()->setPageMaker([](VPNHomeModel&, DesignFrame frame, bool) -> QWidget* {
+            auto* label = new QLabel(QStringLiteral("vpn"));
+            label->setObjectName(QStringLiteral("vpn-") + QString::number(int(frame)));
+            return label;
+        });
+    }
+
     bool isGate(QWidget* page) const { return page && page->objectName() == QStringLiteral("gate"); }
 
     // The main window's root over the container, as the program builds it.
@@ -104,6 +113,7 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     build();
     // Before the event loop runs: starting, the gate on the VPN page.
     EXPECT_TRUE(std::holds_alternative<AccountSession::Starting>(container->session().state().phase));
+    giveVPNPage();
     std::unique_ptr<QWidget> starting(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
     EXPECT_TRUE(isGate(starting.get()));
     container->shell().select(SidebarDestination::VPN);
@@ -123,9 +133,12 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     EXPECT_EQ(model.state().phase.kind(), VPNHomeModel::Phase::Kind::Idle);
     EXPECT_TRUE(model.pillText().startsWith(QStringLiteral("未连接")));
     EXPECT_EQ(container->menuBarStatus(), MenuBarStatus::Disconnected);
-    // Signed in: no gate; the VPN destination keeps the shell's page until the VPN page is composed.
+    // Signed in: the VPN bridge's page, and none for a destination no bridge serves yet.
     std::unique_ptr<QWidget> signedIn(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
-    EXPECT_FALSE(isGate(signedIn.get()));
+    ASSERT_NE(signedIn, nullptr);
+    EXPECT_EQ(signedIn->objectName(), QStringLiteral("vpn-") + QString::number(int(DesignFrame::M01)));
+    EXPECT_EQ(container->pageBuilder()(SidebarDestination::Collections, std::nullopt), nullptr);
+    container->vpn()->setPageMaker({});
     EXPECT_EQ(container->shell().connection(), &container->connectionGate());
     screenshot(QStringLiteral("app-container-signed-in"));
 }
