@@ -58,6 +58,12 @@ struct AppContainerEndToEnd : ::testing::Test {
     ~AppContainerEndToEnd() override {
         if (container) runTask(container->stopBackgroundWork());
         container.reset();
+        // Work that outlived its owner sleeps on the manual clock (the tunnel
+        // status producer between looks): waking it lets it see its owner gone and end.
+        for (int step = 0; step < 20; ++step) {
+            clock.advance(std::chrono::seconds(5));
+            QCoreApplication::processEvents();
+        }
         qputenv("XDG_DATA_HOME", savedDataHome);
     }
 
