@@ -40,6 +40,9 @@ VPNHomeModel::VPNHomeModel(VPNServices services, QObject* parent)
     typingDeferralClock = [this] { return secondsFromDuration(systemClock_.uptime()); };
     displayNow = [this] { return systemClock_.now(); };
     uptime = [this] { return secondsFromDuration(systemClock_.uptime()); };
+    pageVisibility_.onBecameVisible = [this, alive = lifetime_.watch()] {
+        if (alive) presentDeferredPrompt();
+    };
 }
 
 VPNHomeModel::~VPNHomeModel() {
@@ -854,8 +857,12 @@ void VPNHomeModel::appDidBecomeActive() {
 }
 
 void VPNHomeModel::pageVisibilityChanged(bool shown) {
-    pageShown_ = shown;
+    pageVisibility_.setShown(shown);
     if (shown) presentDeferredPrompt();
+}
+
+void VPNHomeModel::answerPageInViewFromVisibility() {
+    isVPNPageInView = [this] { return pageVisibility_.isOnScreen(); };
 }
 
 void VPNHomeModel::post(VPNNotificationContent content) {

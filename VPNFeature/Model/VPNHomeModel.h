@@ -22,6 +22,7 @@
 #include "ShellFeature/State/ShellConnectionRouting.h"
 #include "VPNFeature/Model/DecisionSlot.h"
 #include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/Model/VPNPageVisibility.h"
 #include "VPNFeature/Model/ServerListTarget.h"
 #include "VPNFeature/Model/VPNPrompt.h"
 #include "VPNFeature/Model/VPNServices.h"
@@ -293,7 +294,15 @@ public:
     bool cancelConnectingForTermination();
     void presentDeferredPrompt();
     void appDidBecomeActive();
+    // Sets the page visibility's `shown`; on true presents a held-back prompt.
     void pageVisibilityChanged(bool shown);
+    // Whether the VPN page is on screen; its `onBecameVisible` presents a
+    // held-back prompt.
+    VPNPageVisibility& pageVisibility() { return pageVisibility_; }
+    const VPNPageVisibility& pageVisibility() const { return pageVisibility_; }
+    // Makes `isVPNPageInView` answer from the page visibility (the
+    // composition calls it when it wires the model to the main window).
+    void answerPageInViewFromVisibility();
     void post(VPNNotificationContent content);
     bool canOpenIncognito() const { return static_cast<bool>(openIncognito); }
     void openIncognitoWindow();
@@ -313,7 +322,7 @@ public:
     bool hasPendingDecision() const { return pendingDecision_ != nullptr; }
     bool hasConnectTask() const { return connectTask_.has_value(); }
     const std::optional<VPNPrompt>& deferredPrompt() const { return deferredPrompt_; }
-    bool isPageShown() const { return pageShown_; }
+    bool isPageShown() const { return pageVisibility_.isShown(); }
 
     // ---- hooks the composition sets; each default keeps the model usable alone
     std::function<void(DesignFrame)> navigate = [](DesignFrame) {};
@@ -389,7 +398,6 @@ private:
     std::shared_ptr<DecisionSlot> pendingDecision_;
     bool userInitiatedDisconnect_ = false;
     bool started_ = false;
-    bool pageShown_ = false;
     std::optional<VPNPrompt> deferredPrompt_;
     bool deferredAvoidsTyping_ = false;
     std::optional<double> typingDeferralStartedAt_;
@@ -402,6 +410,7 @@ private:
     ShellModalStateChannel* modalChannel_ = nullptr;
     // Raised by the sign-out reset; account work checks it after every await.
     Generation resetGeneration_;
+    VPNPageVisibility pageVisibility_;
     // Last member: ends first, so no coroutine touches a member being destroyed.
     LifetimeGuard lifetime_;
 };

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "VPNFeature/Presentation/AuthorizationGuidePage.h"
+#include "VPNFeature/Presentation/AuthorizationGuideStep.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QtWidgets/QAbstractButton>
+class QBoxLayout;
+class QLabel;
+class QShortcut;
+class QSpacerItem;
+
+namespace qiv {
+
+class VPNHomeModel;
+
+// The content of the authorization guide's own window, 900 × 600: the
+// numbered steps on the left and, on the right, the page's title,
+// explanation, picture, hint and buttons, then the "why" link. Everything
+// comes from the model and follows it; only `showsWhy` is the view's. Return
+// presses the page's primary button and Escape its secondary one (none while
+// a waiting row stands in for the primary). Main thread.
+class AuthorizationGuideWindowView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `revealApp` shows the installed application in the file manager.
+    AuthorizationGuideWindowView(VPNHomeModel& model, std::function<void()> revealApp, QWidget* parent = nullptr);
+
+    bool showsWhy() const { return showsWhy_; }
+    AuthorizationGuidePage page() const { return *page_; }
+
+    // What is shown, for tests: the primary button (none on a waiting page),
+    // the secondary button, the waiting row (only on a waiting page), the
+    // texts and the step rows.
+    QAbstractButton* primaryButton() const { return primary_; }
+    QAbstractButton* secondaryButton() const { return secondary_; }
+    QWidget* waitingRow() const { return waitingRow_; }
+    QAbstractButton* whyButton() const { return why_; }
+    QString titleText() const;
+    QString subtitleText() const;
+    QString hintText() const;
+    QString whyText() const;
+    std::vector<QWidget*> stepRows() const;
+    QWidget* illustration() const { return illustration_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    void rebuildSteps(const std::vector<AuthorizationGuideStep>& steps);
+    void rebuildPage(AuthorizationGuidePage page);
+    void setShowsWhy(bool shows);
+
+    VPNHomeModel& model_;
+    std::function<void()> revealApp_;
+    bool showsWhy_ = false;
+    std::optional<AuthorizationGuidePage> page_;
+    std::vector<AuthorizationGuideStep> steps_;
+
+    QBoxLayout* stepsLayout_ = nullptr;
+    std::vector<QPointer<QWidget>> stepRows_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QWidget* illustrationSlot_ = nullptr;
+    QPointer<QWidget> illustration_;
+    QLabel* hint_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QPointer<QAbstractButton> primary_;
+    QPointer<QAbstractButton> secondary_;
+    QPointer<QWidget> waitingRow_;
+    QAbstractButton* why_ = nullptr;
+    QLabel* whyText_ = nullptr;
+    std::array<QSpacerItem*, 2> gaps_{};
+};
+
+}  // namespace qiv

@@ -1,0 +1,168 @@
+#include "VPNFeature/Views/Home/HeroCard.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "DomainKit/VPN/ProtectionScope.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Home/FeatureRow.h"
+#include "VPNFeature/Views/Home/ModeLabel.h"
+#include "VPNFeature/Views/Home/NodePillView.h"
+#include "VPNFeature/Views/Home/PowerRing.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/StatusPillView.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qiv {
+
+namespace {
+
+using Kind = VPNHomeModel::Phase::Kind;
+
+constexpr int minimumGap = 16;
+
+QString modeLabelOf(ProtectionScope scope) {
+    const std::string_view label = textsOf(scope).modeLabel;
+    return QString::fromUtf8(label.data(), qsizetype(label.size()));
+}
+
+QivColorToken detailColour(const VPNHomeModel& model) {
+    if (model.detailIsError()) return QivColors::Text::danger;
+    if (model.state().phase.is(Kind::Connected)) return QivColors::Text::success;
+    return QivColors::Text::secondary;
+}
+
+// The timer's digits each take the widest digit's width, so the text does
+// not shift as it counts (Qt 6.4 cannot ask the font for tabular figures).
+class MonospacedDigitsLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        return {int(std::ceil(textWidth())), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QFontMetricsF metrics(font());
+        double x = (width() - textWidth()) / 2;
+        for (const QChar c : text()) {
+            const double cell = c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
+            painter.drawText(QRectF(x, 0, cell, height()), Qt::AlignCenter, QString(c));
+            x += cell;
+        }
+    }
+
+private:
+    double digitWidth() const {
+        const QFontMetricsF metrics(font());
+        double widest = 0;
+        for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(d)));
+        return widest;
+    }
+    double textWidth() const {
+        const QFontMetricsF metrics(font());
+        double width = 0;
+        for (const QChar c : text()) width += c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
+        return width;
+    }
+};
+
+}  // namespace
+
+HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* stack = new QVBoxLayout(this);
+    const int padding = int(VPNMetrics::heroPadding);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(0);
+
+    auto* headerRow = new QWidget(this);
+    headerRow->setFixedHeight(int(headerHeight));
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    pill_ = new StatusPillView(model_.pillText(), model_.pillTone(), headerRow);
+    pill_->setObjectName(QStringLiteral("vpn.statusPill"));
+    mode_ = new ModeLabel(modeLabelOf(model_.state().scope), headerRow);
+    header->addWidget(pill_, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addSpacing(12);
+    header->addWidget(mode_, 0, Qt::AlignVCenter);
+    stack->addWidget(headerRow);
+
+    stack->addSpacing(minimumGap);
+    stack->addStretch(1);
+    ring_ = new PowerRing(model_, this);
+    stack->addWidget(ring_, 0, Qt::AlignHCenter);
+
+    stack->addSpacing(14);
+    timer_ = new MonospacedDigitsLabel(this);
+    timer_->setObjectName(QStringLiteral("vpn.timer"));
+    timer_->setAccessibleName(QStringLiteral("连接时长"));
+    timer_->setAlignment(Qt::AlignCenter);
+    qivTextStyle(*timer_, QivTypography::display);
+    stack->addWidget(timer_);
+    stack->addSpacing(4);
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("vpn.detail"));
+    detail_->setAlignment(Qt::AlignCenter);
+    detail_->setWordWrap(true);
+    qivTextStyle(*detail_, QivTypography::caption);
+    // At most two lines.
+    detail_->setMaximumHeight(int(2 * QivTypography::caption.lineHeight));
+    stack->addWidget(detail_);
+
+    stack->addSpacing(16);
+    nodePill_ = new NodePillView(model_, this);
+    stack->addWidget(nodePill_, 0, Qt::AlignHCenter);
+
+    stack->addSpacing(minimumGap);
+    stack->addStretch(1);
+    features_ = new FeatureRow(model_, this);
+    stack->addWidget(features_);
+
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(1000);
+    connect(ticker_, &QTimer::timeout, this, &HeroCard::tick);
+    ticker_->start();
+    follow();
+    connect(&model_, &VPNHomeModel::changed, this, &HeroCard::follow);
+}
+
+void HeroCard::follow() {
+    pill_->set(model_.pillText(), model_.pillTone());
+    mode_->setLabel(modeLabelOf(model_.state().scope));
+    detail_->setText(model_.detailText());
+    qivForeground(*detail_, detailColour(model_));
+    tick();
+}
+
+void HeroCard::tick() {
+    timer_->setText(model_.timerText(model_.displayNow()));
+    qivForeground(*timer_, model_.timerIsMuted() ? QivColors::Text::tertiary : QivColors::Text::primary);
+}
+
+void HeroCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CardBackground card{VPNMetrics::heroRadius, QivColors::Background::card};
+    card.paintFill(painter, QRectF(rect()));
+    // Under the node pill, which cannot draw beyond itself.
+    const CardBackground pill{VPNMetrics::nodePillHeight / 2, QivColors::Background::card};
+    pill.paintShadow(painter, QRectF(nodePill_->geometry()));
+}
+
+}  // namespace qiv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace qiv {
+
+class FeatureRow;
+class ModeLabel;
+class NodePillView;
+class PowerRing;
+class StatusPillView;
+class VPNHomeModel;
+
+// The home screen's large card: the status pill and the scope label, the
+// power ring, the connection timer with the detail line, the node pill and
+// the feature row, padded 24 on the card colour (radius 24). It paints the
+// node pill's shadow; its own comes from the widget that lays it out.
+// Redrawn on `changed`; the timer also once a second from `displayNow`.
+class HeroCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HeroCard(VPNHomeModel& model, QWidget* parent = nullptr);
+
+    StatusPillView* statusPill() const { return pill_; }
+    ModeLabel* modeLabel() const { return mode_; }
+    PowerRing* powerRing() const { return ring_; }
+    QLabel* timerLabel() const { return timer_; }
+    QLabel* detailLabel() const { return detail_; }
+    NodePillView* nodePill() const { return nodePill_; }
+    FeatureRow* featureRow() const { return features_; }
+    // Ticks every second while the card exists.
+    QTimer* secondTicker() const { return ticker_; }
+
+    // Reads the timer again at the model's display clock.
+    void tick();
+
+    static constexpr double headerHeight = 33;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+
+    VPNHomeModel& model_;
+    StatusPillView* pill_;
+    ModeLabel* mode_;
+    PowerRing* ring_;
+    QLabel* timer_;
+    QLabel* detail_;
+    NodePillView* nodePill_;
+    FeatureRow* features_;
+    QTimer* ticker_;
+};
+
+}  // namespace qiv

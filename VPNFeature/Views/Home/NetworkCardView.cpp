@@ -1,0 +1,115 @@
+#include "VPNFeature/Views/Home/NetworkCardView.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/CardHeader.h"
+#include "VPNFeature/Views/Kit/ElidedLabel.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace qiv {
+
+namespace {
+
+constexpr int spacing = 12;
+constexpr int minimumGap = 8;
+
+QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new ElidedLabel(value, parent);
+    qivTextStyle(*label, style);
+    qivForeground(*label, colour);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* stack = new QVBoxLayout(this);
+    const int padding = int(VPNMetrics::sideCardPadding);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(spacing);
+    header_ = new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false,
+                             [this] { model_.refreshExitIP(); }, this);
+    stack->addWidget(header_);
+    auto* rows = new QWidget(this);
+    rowsBox_ = new QVBoxLayout(rows);
+    rowsBox_->setContentsMargins(0, 0, 0, 0);
+    rowsBox_->setSpacing(spacing);
+    stack->addWidget(rows);
+    hint_ = new QLabel(this);
+    qivTextStyle(*hint_, QivTypography::micro);
+    qivForeground(*hint_, QivColors::Text::tertiary);
+    hint_->setWordWrap(true);
+    hint_->setObjectName(QStringLiteral("networkHint"));
+    stack->addWidget(hint_);
+    stack->addStretch(1);
+    follow();
+    connect(&model_, &VPNHomeModel::changed, this, &NetworkCardView::follow);
+}
+
+QivColorToken NetworkCardView::valueColour(NetworkRow::Tone tone) {
+    switch (tone) {
+        case NetworkRow::Tone::Normal: return QivColors::Text::primary;
+        case NetworkRow::Tone::Success: return QivColors::Text::success;
+        case NetworkRow::Tone::Muted: return QivColors::Text::tertiary;
+    }
+    return QivColors::Text::primary;
+}
+
+void NetworkCardView::follow() {
+    header_->setActionEnabled(model_.canRefreshNetwork());
+    const std::optional<QString> hint = model_.networkHint();
+    hint_->setText(hint.value_or(QString()));
+    hint_->setVisible(hint.has_value());
+    std::vector<NetworkRow> rows = model_.networkRows();
+    if (built_ && rows == rows_) return;
+    built_ = true;
+    rows_ = std::move(rows);
+    while (QLayoutItem* item = rowsBox_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* parent = rowsBox_->parentWidget();
+    for (const NetworkRow& row : rows_) {
+        auto* line = new QWidget(parent);
+        line->setObjectName(QStringLiteral("networkRow"));
+        line->setAccessibleName(row.key + QLatin1Char(' ') + row.value);
+        auto* parts = new QHBoxLayout(line);
+        parts->setContentsMargins(0, 0, 0, 0);
+        parts->setSpacing(0);
+        QLabel* key = makeText(row.key, QivTypography::caption, QivColors::Text::tertiary, line);
+        QLabel* value = makeText(row.value, QivTypography::caption, valueColour(row.tone), line);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // One line: a long value ends in an ellipsis.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        parts->addWidget(key);
+        parts->addSpacing(minimumGap);
+        parts->addWidget(value, 1);
+        rowsBox_->addWidget(line);
+    }
+}
+
+std::vector<std::pair<QLabel*, QLabel*>> NetworkCardView::rowLabels() const {
+    std::vector<std::pair<QLabel*, QLabel*>> labels;
+    for (int i = 0; i < rowsBox_->count(); ++i) {
+        const QList<QLabel*> parts = rowsBox_->itemAt(i)->widget()->findChildren<QLabel*>();
+        labels.emplace_back(parts.at(0), parts.at(1));
+    }
+    return labels;
+}
+
+QLabel* NetworkCardView::hint() const { return hint_->isHidden() ? nullptr : hint_; }
+
+void NetworkCardView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+}
+
+}  // namespace qiv

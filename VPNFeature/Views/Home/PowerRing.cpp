@@ -1,0 +1,108 @@
+#include "VPNFeature/Views/Home/PowerRing.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Home/ConnectingRingStroke.h"
+#include "VPNFeature/Views/Home/PowerButton.h"
+#include "VPNFeature/Views/Home/RingPainting.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtGui/QPainter>
+
+#include <array>
+
+namespace qiv {
+
+namespace {
+
+using Kind = VPNHomeModel::Phase::Kind;
+using Look = PowerRing::Look;
+
+std::array<QivColorToken, 3> waves(Look look) {
+    namespace C = QivColors::Components;
+    switch (look) {
+        case Look::Idle: return {C::PowerRingIdle::wave4, C::PowerRingIdle::wave3, C::PowerRingIdle::wave2};
+        case Look::Busy:
+            return {C::PowerRingConnecting::wave4, C::PowerRingConnecting::wave3, C::PowerRingConnecting::wave2};
+        case Look::Connected:
+            return {C::PowerRingConnected::wave4, C::PowerRingConnected::wave3, C::PowerRingConnected::wave2};
+        case Look::Disconnecting:
+            return {C::PowerRingDisconnecting::wave4, C::PowerRingDisconnecting::wave3,
+                    C::PowerRingDisconnecting::wave2};
+    }
+    return {};
+}
+
+QRectF centred(const QRectF& bounds, double diameter) {
+    return {bounds.center().x() - diameter / 2, bounds.center().y() - diameter / 2, diameter, diameter};
+}
+
+}  // namespace
+
+PowerRing::PowerRing(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    const int side = int(VPNMetrics::ringDiameters.outer);
+    setFixedSize(side, side);
+    button_ = new PowerButton(this);
+    const int inset = int((VPNMetrics::ringDiameters.outer - VPNMetrics::ringDiameters.button) / 2);
+    button_->move(inset, inset);
+    connect(button_, &QAbstractButton::clicked, this, [this] { model_.toggleConnection(); });
+    follow();
+    connect(&model_, &VPNHomeModel::changed, this, &PowerRing::follow);
+}
+
+PowerRing::Look PowerRing::lookOf(const VPNHomeModel& model) {
+    switch (model.state().phase.kind()) {
+        case Kind::Idle: return Look::Idle;
+        case Kind::Connected: return Look::Connected;
+        case Kind::Disconnecting: return Look::Disconnecting;
+        default: return Look::Busy;
+    }
+}
+
+void PowerRing::follow() {
+    look_ = lookOf(model_);
+    if (look_ == Look::Busy && !connecting_) {
+        connecting_ = new ConnectingRingStroke(this);
+        const double first = VPNMetrics::ringDiameters.first;
+        connecting_->setGeometry(centred(QRectF(rect()), first).toRect());
+        connecting_->stackUnder(button_);
+        connecting_->show();
+    } else if (look_ != Look::Busy && connecting_) {
+        delete std::exchange(connecting_, nullptr);
+    }
+    const bool disconnecting = look_ == Look::Disconnecting;
+    button_->set(look_ == Look::Connected ? QStringLiteral("lock.shield") : QStringLiteral("power"),
+                 model_.buttonTitle(), disconnecting);
+    button_->setAccessibleName(model_.buttonAccessibilityLabel());
+    button_->setEnabled(model_.canPressButton());
+    update();
+}
+
+void PowerRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const auto& d = VPNMetrics::ringDiameters;
+    const std::array<QivColorToken, 3> colours = waves(look_);
+    const std::array<double, 3> diameters{d.outer, d.third, d.second};
+    painter.setPen(Qt::NoPen);
+    for (size_t i = 0; i < 3; ++i) {
+        painter.setBrush(colours[i].color());
+        painter.drawEllipse(centred(bounds, diameters[i]));
+    }
+    const QRectF first = centred(bounds, d.first);
+    namespace C = QivColors::Components;
+    switch (look_) {
+        case Look::Idle: strokeRing(painter, first, C::PowerRingIdle::wave1Stroke.color(), 1.5); break;
+        case Look::Connected:
+            strokeRing(painter, first, QBrush(gradientIn(C::PowerRingConnected::wave1Stroke(), first)), 3.5);
+            break;
+        case Look::Disconnecting:
+            strokeRing(painter, first, C::PowerRingDisconnecting::wave1Stroke.color(), 1.5);
+            break;
+        case Look::Busy: break;  // the connecting ring draws itself
+    }
+}
+
+}  // namespace qiv

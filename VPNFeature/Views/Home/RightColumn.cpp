@@ -1,0 +1,58 @@
+#include "VPNFeature/Views/Home/RightColumn.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "VPNFeature/Views/Home/FrequentNodesCard.h"
+#include "VPNFeature/Views/Home/NetworkCardView.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLayout>
+
+namespace qiv {
+
+namespace {
+
+constexpr int networkHeight = int(VPNMetrics::networkCardHeight);
+constexpr int gap = int(VPNMetrics::rightCardSpacing);
+
+}  // namespace
+
+RightColumn::RightColumn(VPNHomeModel& model, QWidget* parent) : QWidget(parent) {
+    network_ = new NetworkCardView(model, this);
+    frequent_ = new FrequentNodesCard(model, this);
+    frequent_->installEventFilter(this);
+    place();
+}
+
+QSize RightColumn::sizeHint() const {
+    return {int(VPNMetrics::homeRightColumnWidth), networkHeight + gap + frequent_->sizeHint().height()};
+}
+
+QSize RightColumn::minimumSizeHint() const { return {0, networkHeight + gap}; }
+
+void RightColumn::place() {
+    network_->setGeometry(0, 0, width(), networkHeight);
+    frequent_->setGeometry(0, networkHeight + gap, width(), std::max(0, height() - networkHeight - gap));
+}
+
+void RightColumn::resizeEvent(QResizeEvent* event) {
+    place();
+    QWidget::resizeEvent(event);
+}
+
+bool RightColumn::eventFilter(QObject* watched, QEvent* event) {
+    // The recent-places card's rows changed: the natural height did too.
+    if (watched == frequent_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RightColumn::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CardBackground card{VPNMetrics::sideCardRadius, QivColors::Background::card};
+    card.paintShadow(painter, QRectF(network_->geometry()));
+    card.paintShadow(painter, QRectF(frequent_->geometry()));
+}
+
+}  // namespace qiv

@@ -1,0 +1,84 @@
+#include "VPNFeature/Views/Home/VPNHomeView.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "VPNFeature/Views/Home/FeatureRow.h"
+#include "VPNFeature/Views/Home/HeroCard.h"
+#include "VPNFeature/Views/Home/RightColumn.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
+
+namespace qiv {
+
+namespace {
+
+void paintHeroShadow(QWidget& host, const HeroCard& hero) {
+    QPainter painter(&host);
+    CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
+        painter, QRectF(hero.geometry()));
+}
+
+// The scrolled content of the stacked layout; it paints the hero's shadow.
+class StackedContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+    HeroCard* hero = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (hero) paintHeroShadow(*this, *hero);
+    }
+};
+
+}  // namespace
+
+VPNHomeView::VPNHomeView(VPNHomeModel& model, bool stacked, QWidget* parent) : QWidget(parent), stacked_(stacked) {
+    setObjectName(QStringLiteral("vpn.home"));
+    const int spacing = int(VPNMetrics::columnSpacing);
+    if (stacked_) {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll_->viewport()->setAutoFillBackground(false);
+        auto* content = new StackedContent;
+        content->setAutoFillBackground(false);
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(spacing);
+        hero_ = new HeroCard(model, content);
+        hero_->setFixedHeight(int(stackedHeroHeight));
+        column_ = new RightColumn(model, content);
+        column_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        stack->addWidget(hero_);
+        stack->addWidget(column_);
+        stack->addStretch(1);
+        content->hero = hero_;
+        scroll_->setWidget(content);
+        outer->addWidget(scroll_);
+    } else {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(spacing);
+        hero_ = new HeroCard(model, this);
+        column_ = new RightColumn(model, this);
+        column_->setFixedWidth(int(VPNMetrics::homeRightColumnWidth));
+        column_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        row->addWidget(hero_, 1);
+        row->addWidget(column_);
+    }
+}
+
+void VPNHomeView::refresh() { hero_->featureRow()->refresh(); }
+
+void VPNHomeView::paintEvent(QPaintEvent*) {
+    if (!stacked_) paintHeroShadow(*this, *hero_);
+}
+
+}  // namespace qiv

@@ -1,0 +1,214 @@
+#include "VPNFeature/Views/Page/VPNPageView.h"
+
+#include "CoreKit/Async/Cancel.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
+#include "VPNFeature/Views/Kit/ToastView.h"
+#include "VPNFeature/Views/Page/PageWindowReader.h"
+#include "VPNFeature/Views/Page/VPNPageStandIn.h"
+#include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
+#include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
+
+#include <QtGui/QShowEvent>
+
+namespace qiv {
+
+namespace {
+
+// The frames on which a server list may stay: a province's on the province
+// page, a country's on the node list.
+bool targetBelongsTo(const ServerListTarget& target, DesignFrame frame) {
+    return target.provinceCode ? frame == DesignFrame::M04 : frame == DesignFrame::M03;
+}
+
+}  // namespace
+
+bool VPNPageView::handles(std::optional<DesignFrame> frame) {
+    if (!frame) return true;
+    switch (*frame) {
+        case DesignFrame::M01:
+        case DesignFrame::M02:
+        case DesignFrame::M03:
+        case DesignFrame::M04:
+        case DesignFrame::M14:
+        case DesignFrame::M19:
+        case DesignFrame::M20:
+        case DesignFrame::M31:
+        case DesignFrame::M32:
+        case DesignFrame::M35: return true;
+        default: return false;
+    }
+}
+
+VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, bool stacked, VPNPageScreens screens,
+                         QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      frame_(frame.value_or(DesignFrame::M01)),
+      stacked_(stacked),
+      screens_(std::move(screens)) {
+    setObjectName(QStringLiteral("vpn.page"));
+    // The shell builds a page for every frame: this page's frame is the change.
+    setFrame(frame_);
+    followPromptLayer();
+    followToast();
+    new PageWindowReader(this, [this, alive = lifetime_.watch()](VPNPageWindow* window) {
+        if (alive) model_.pageVisibility().setWindow(window);
+    });
+    connect(&model_, &VPNHomeModel::changed, this, &VPNPageView::follow);
+}
+
+VPNPageView::~VPNPageView() {
+    lifetime_.end();
+    if (toastTask_) toastTask_->cancel();
+    if (startTask_) startTask_->cancel();
+    if (onScreen_) model_.pageVisibilityChanged(false);
+}
+
+void VPNPageView::setFrame(DesignFrame frame) {
+    frame_ = frame;
+    const auto& target = model_.state().serverList;
+    if (target && !targetBelongsTo(*target, frame)) model_.closeServerList();
+    chooseScreen();
+}
+
+void VPNPageView::follow() {
+    chooseScreen();
+    followPromptLayer();
+    followToast();
+}
+
+void VPNPageView::chooseScreen() {
+    Screen kind = Screen::Home;
+    const auto& target = model_.state().serverList;
+    switch (frame_) {
+        case DesignFrame::M03:
+        case DesignFrame::M04:
+            kind = target ? Screen::ServerList : frame_ == DesignFrame::M04 ? Screen::ProvincePage : Screen::NodeList;
+            break;
+        // The model builds no speed test yet.
+        case DesignFrame::M14:
+        case DesignFrame::M31:
+        case DesignFrame::M32: kind = Screen::SpeedtestUnavailable; break;
+        default: break;
+    }
+    const std::optional<ServerListTarget> shownTarget = kind == Screen::ServerList ? target : std::nullopt;
+    if (kind == screenKind_ && shownTarget == shownTarget_) return;
+    screenKind_ = kind;
+    shownTarget_ = shownTarget;
+    delete screen_.data();
+    QWidget* screen = nullptr;
+    switch (kind) {
+        case Screen::Home:
+            screen = screens_.home ? screens_.home(model_, stacked_) : new VPNHomeView(model_, stacked_);
+            break;
+        case Screen::NodeList:
+            screen = screens_.nodeList ? screens_.nodeList(model_, stacked_) : new VPNPageStandIn(DesignFrame::M03);
+            break;
+        case Screen::ProvincePage:
+            screen =
+                screens_.provincePage ? screens_.provincePage(model_, stacked_) : new VPNPageStandIn(DesignFrame::M04);
+            break;
+        case Screen::ServerList:
+            screen =
+                screens_.serverList ? screens_.serverList(model_, *shownTarget, stacked_) : new VPNPageStandIn(frame_);
+            break;
+        case Screen::SpeedtestUnavailable: screen = new SpeedtestUnavailableView; break;
+    }
+    screen->setParent(this);
+    screen_ = screen;
+    screen->show();
+    screen->lower();
+    placeOverlays();
+}
+
+void VPNPageView::followPromptLayer() {
+    const bool inPage = !model_.state().presentsPromptsInWindowLayer;
+    if (inPage && !promptLayer_) {
+        promptLayer_ = new VPNPromptOverlay(model_, this);
+        placeOverlays();
+        promptLayer_->show();
+    } else if (!inPage && promptLayer_) {
+        delete promptLayer_.data();
+    }
+}
+
+void VPNPageView::followToast() {
+    const std::optional<QString>& text = model_.state().toastMessage;
+    if (!text) {
+        if (toastTask_) toastTask_->cancel();
+        toastTask_.reset();
+        toastText_.reset();
+        delete toast_.data();
+        return;
+    }
+    if (!toast_) {
+        toast_ = new ToastView(*text, this);
+        toast_->show();
+    }
+    static_cast<ToastView*>(toast_.data())->setText(*text);
+    placeOverlays();
+    toast_->raise();
+    // A new text gets its own 3 s; the old wait ends without touching it.
+    if (onScreen_ && text != toastText_) {
+        if (toastTask_) toastTask_->cancel();
+        toastText_ = text;
+        toastTask_ =
+            spawn([this, shown = *text](CancelToken token) { return toastTimer(shown, std::move(token)); }, this);
+    }
+}
+
+QCoro::Task<void> VPNPageView::toastTimer(QString text, CancelToken token) {
+    const auto alive = lifetime_.watch();
+    Sleeper* sleeper = model_.services().sleeper ? model_.services().sleeper : &ownSleeper_;
+    co_await sleeper->sleep(toastDuration, token);
+    if (!alive || token.isCancelled()) co_return;
+    // Only the text this wait was for: a newer toast keeps its own 3 s.
+    if (model_.state().toastMessage == text) model_.consumeToast();
+}
+
+void VPNPageView::placeOverlays() {
+    if (screen_) screen_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
+    if (promptLayer_) {
+        promptLayer_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
+        promptLayer_->raise();
+    }
+    if (toast_) {
+        const QSize size = toast_->sizeHint();
+        const QRect padded = rect().adjusted(inset, insetTop, -inset, -inset);
+        toast_->setGeometry(QRect(
+            QPoint(padded.center().x() - size.width() / 2, padded.bottom() + 1 - toastBottom - size.height()), size));
+        toast_->raise();
+    }
+}
+
+void VPNPageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window coming back from the task bar is the visibility's business.
+    if (event->spontaneous() || onScreen_) return;
+    onScreen_ = true;
+    model_.pageVisibilityChanged(true);
+    if (startTask_) startTask_->cancel();
+    startTask_ = spawn([this] { return model_.start(); }, this);
+    followToast();
+}
+
+void VPNPageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !onScreen_) return;
+    onScreen_ = false;
+    if (startTask_) startTask_->cancel();
+    startTask_.reset();
+    // The toast's wait starts again when the page comes back.
+    if (toastTask_) toastTask_->cancel();
+    toastTask_.reset();
+    toastText_.reset();
+    model_.pageVisibilityChanged(false);
+}
+
+void VPNPageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+}  // namespace qiv

@@ -1,0 +1,232 @@
+#include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
+#include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
+#include "VPNFeature/Views/tests/VPNViewFixture.h"
+
+#include "ShellFeature/Modal/ShellWindowModalHost.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Kit/TagView.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+using Page = VPNViewFixture::GuidePage;
+using Phase = VPNHomeModel::Phase;
+
+struct GuideWindow : VPNViewFixture {
+    int reveals = 0;
+
+    QStringList labelTexts(const QWidget* widget) {
+        QStringList texts;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        return texts;
+    }
+
+    void activate(QWidget* window) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+};
+
+struct PageCase {
+    Page page;
+    bool waiting;
+    const char* primary;  // none: a waiting row stands in its place
+    const char* primaryID;
+    const char* waitingRow;
+    const char* secondary;
+};
+
+const PageCase pageCases[] = {
+    {Page::SystemExtension, false, "去授权", "vpn.guide.authorize", nullptr, "暂不"},
+    {Page::SystemExtension, true, nullptr, nullptr, "等待管理员授权…", "取消"},
+    {Page::VpnConfiguration, false, "去授权", "vpn.guide.authorize", nullptr, "暂不"},
+    {Page::VpnConfiguration, true, nullptr, nullptr, "正在保存 VPN 配置…", "取消"},
+    {Page::MoveToApplications, false, "在文件管理器中显示", "vpn.guide.reveal", nullptr, "暂不"},
+};
+
+TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
+    for (const PageCase& c : pageCases) {
+        const std::string trace = std::string(name(c.page)) + (c.waiting ? "-waiting" : "");
+        SCOPED_TRACE(trace);
+        raiseGuide(c.page, c.waiting);
+        AuthorizationGuideWindowView view(*model, [this] { ++reveals; });
+        const QImage shot = showAndGrab(view, QStringLiteral("guide-window-") + QString::fromStdString(trace));
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(view.size(), QSize(900, 600));
+
+        EXPECT_EQ(view.titleText(), model->authorizationGuideTitle());
+        EXPECT_EQ(view.subtitleText(), model->authorizationGuideMessage());
+        EXPECT_EQ(view.hintText(), model->authorizationGuideHint());
+        ASSERT_EQ(view.stepRows().size(), 4u);
+        // The steps start below the header band.
+        EXPECT_GE(view.stepRows().front()->mapTo(&view, QPoint()).y(), 124);
+        ASSERT_NE(view.illustration(), nullptr);
+        EXPECT_EQ(view.illustration()->size(), QSize(270, 235));
+        const auto* tag = view.illustration()->findChild<TagView*>();
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->text(), u8("示意图"));
+
+        if (c.primary) {
+            ASSERT_NE(view.primaryButton(), nullptr);
+            EXPECT_EQ(view.primaryButton()->text(), u8(c.primary));
+            EXPECT_EQ(view.primaryButton()->objectName(), QString::fromLatin1(c.primaryID));
+            EXPECT_EQ(view.primaryButton()->size(), QSize(280, 46));
+            EXPECT_EQ(view.waitingRow(), nullptr);
+        } else {
+            EXPECT_EQ(view.primaryButton(), nullptr);
+            ASSERT_NE(view.waitingRow(), nullptr);
+            EXPECT_EQ(view.waitingRow()->height(), 46);
+            EXPECT_TRUE(labelTexts(view.waitingRow()).contains(u8(c.waitingRow)));
+        }
+        ASSERT_NE(view.secondaryButton(), nullptr);
+        EXPECT_EQ(view.secondaryButton()->text(), u8(c.secondary));
+
+        // The "why" text comes and goes with its link.
+        EXPECT_FALSE(view.showsWhy());
+        QTest::mouseClick(view.whyButton(), Qt::LeftButton);
+        EXPECT_TRUE(view.showsWhy());
+        EXPECT_EQ(view.whyText(), VPNHomeModel::authorizationWhyText());
+        // The explanation never squeezes the picture.
+        EXPECT_GE(view.illustration()->parentWidget()->height(), 235);
+        if (c.page == Page::SystemExtension && !c.waiting)
+            showAndGrab(view, QStringLiteral("guide-window-system-extension-why"));
+        QTest::mouseClick(view.whyButton(), Qt::LeftButton);
+        EXPECT_FALSE(view.showsWhy());
+    }
+}
+
+TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
+    struct KeyCase {
+        const char* name;
+        Page page;
+        bool waiting;
+        Qt::Key key;
+        // What the model shows afterwards.
+        bool inProgress;
+        bool promptStays;
+        bool disconnected;
+        int reveals;
+    } cases[] = {
+        {"return authorizes", Page::SystemExtension, false, Qt::Key_Return, true, true, false, 0},
+        {"escape declines", Page::SystemExtension, false, Qt::Key_Escape, false, false, false, 0},
+        {"return authorizes the configuration", Page::VpnConfiguration, false, Qt::Key_Return, true, true, false, 0},
+        {"escape while waiting cancels", Page::SystemExtension, true, Qt::Key_Escape, false, false, true, 0},
+        {"escape while saving cancels", Page::VpnConfiguration, true, Qt::Key_Escape, false, false, true, 0},
+        {"return while waiting does nothing", Page::VpnConfiguration, true, Qt::Key_Return, true, true, false, 0},
+        {"return reveals the application", Page::MoveToApplications, false, Qt::Key_Return, false, true, false, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reveals = 0;
+        raiseGuide(c.page, c.waiting);
+        tunnel.calls.clear();
+        AuthorizationGuideWindowView view(*model, [this] { ++reveals; });
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        activate(&view);
+        QTest::keyClick(&view, c.key);
+        settle();
+        EXPECT_EQ(model->isAuthorizationInProgress(), c.inProgress);
+        EXPECT_EQ(state().prompt == VPNPrompt::authorizationGuide(), c.promptStays);
+        EXPECT_EQ(std::count(tunnel.calls.begin(), tunnel.calls.end(), "disconnect") > 0, c.disconnected);
+        EXPECT_EQ(reveals, c.reveals);
+        // An answered page turns to its waiting form in the same view.
+        if (c.inProgress && !c.waiting) {
+            EXPECT_EQ(view.primaryButton(), nullptr);
+            EXPECT_NE(view.waitingRow(), nullptr);
+        }
+        model.reset();
+    }
+}
+
+TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswering) {
+    raiseGuide(Page::SystemExtension, false);
+    ShellWindowModalHost host;
+    model->attachWindowModalLayer(host, [] { return nullptr; });
+    ASSERT_TRUE(host.isPresenting());  // the guide is in the main window until a window of its own exists
+
+    AuthorizationGuideWindowPresenter presenter(*model, [] {});
+    EXPECT_TRUE(model->presentsAuthorizationGuideInWindow);
+    // Raised before the presenter: opened at once.
+    QWidget* window = presenter.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->objectName(), QStringLiteral("vpn.authorizationGuide"));
+    EXPECT_EQ(window->windowTitle(), u8("开始使用 VPN"));
+    EXPECT_EQ(window->size(), QSize(900, 600));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());  // not resizable
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    // Any other change of the model leaves the open window where it is.
+    window->move(40, 30);
+    const QPoint placed = window->pos();
+    Q_EMIT model->changed();
+    EXPECT_EQ(window->pos(), placed);
+
+    // Another prompt closes it; the question is left unanswered.
+    model->showIPProtection();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(model->hasPendingDecision());
+    EXPECT_EQ(state().prompt, VPNPrompt::ipProtection());
+    // Closing it again by hand with another prompt changes nothing.
+    window->close();
+    EXPECT_EQ(state().prompt, VPNPrompt::ipProtection());
+    EXPECT_TRUE(model->hasPendingDecision());
+}
+
+TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
+    struct CloseCase {
+        const char* name;
+        bool waiting;
+        bool disconnects;
+    } cases[] = {
+        {"a pending question is answered no", false, false},
+        {"the administrator's authorization is cancelled", true, true},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        raiseGuide(Page::SystemExtension, c.waiting);
+        tunnel.calls.clear();
+        AuthorizationGuideWindowPresenter presenter(*model, [] {});
+        ASSERT_NE(presenter.window(), nullptr);
+        ASSERT_TRUE(presenter.window()->isVisible());
+        presenter.window()->close();
+        settle();
+        EXPECT_FALSE(model->hasPendingDecision());
+        EXPECT_EQ(state().prompt, std::nullopt);
+        EXPECT_EQ(state().phase, Phase::idle());
+        EXPECT_EQ(std::count(tunnel.calls.begin(), tunnel.calls.end(), "disconnect") > 0, c.disconnects);
+        model.reset();
+    }
+}
+
+TEST_F(GuideWindow, TheSameWindowComesBackForTheNextGuide) {
+    raiseGuide(Page::SystemExtension, false);
+    AuthorizationGuideWindowPresenter presenter(*model, [] {});
+    QWidget* first = presenter.window();
+    ASSERT_NE(first, nullptr);
+    model->answerPrompt(false);
+    settle();
+    EXPECT_FALSE(first->isVisible());
+    // The same model asks again.
+    tunnel.permission = false;
+    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
+    advance(1s);
+    model->connect(false, "user");
+    settle();
+    settle();
+    ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
+    EXPECT_EQ(presenter.window(), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+}  // namespace
+}  // namespace qiv::test

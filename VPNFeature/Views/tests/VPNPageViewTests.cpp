@@ -1,0 +1,303 @@
+#include "VPNFeature/Views/Page/VPNPageView.h"
+#include "VPNFeature/Views/tests/VPNViewFixture.h"
+
+#include "ShellFeature/Modal/ShellWindowModalHost.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
+#include "VPNFeature/Views/Page/TopLevelPageWindow.h"
+#include "VPNFeature/Views/Page/VPNPageStandIn.h"
+#include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
+#include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace qiv::test {
+namespace {
+
+using Phase = VPNHomeModel::Phase;
+using Screen = VPNPageView::Screen;
+
+CountrySummary japan() {
+    CountrySummary country;
+    country.countryCode = "JP";
+    return country;
+}
+
+struct PageView : VPNViewFixture {
+    int homes = 0;
+
+    VPNPageScreens screens() {
+        VPNPageScreens made;
+        made.home = [this](VPNHomeModel&, bool) {
+            ++homes;
+            auto* home = new QLabel(QStringLiteral("home"));
+            home->setObjectName(QStringLiteral("test.home"));
+            return home;
+        };
+        return made;
+    }
+
+    std::unique_ptr<VPNPageView> page(std::optional<DesignFrame> frame) {
+        auto view = std::make_unique<VPNPageView>(*model, frame, false, screens());
+        view->resize(1000, 700);
+        return view;
+    }
+
+    void showPage(QWidget* view) {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        settle();
+    }
+
+    // A connect that fails with a server's message, which becomes the toast.
+    void failWith(const char* message) {
+        nodes.profiles.push_back(std::make_exception_ptr(DomainError::server(500, message)));
+        model->connect(false, "user");
+        settle();
+        settle();
+        ASSERT_EQ(state().toastMessage, u8(message));
+    }
+};
+
+TEST_F(PageView, HandlesTheVPNFramesAndNoOther) {
+    EXPECT_TRUE(VPNPageView::handles(std::nullopt));
+    const std::set<DesignFrame> handled{DesignFrame::M01, DesignFrame::M02, DesignFrame::M03, DesignFrame::M04,
+                                        DesignFrame::M14, DesignFrame::M19, DesignFrame::M20, DesignFrame::M31,
+                                        DesignFrame::M32, DesignFrame::M35};
+    for (const DesignFrame frame : allDesignFrames)
+        EXPECT_EQ(VPNPageView::handles(frame), handled.contains(frame)) << toWire(frame);
+}
+
+TEST_F(PageView, EachFrameShowsItsScreen) {
+    build();
+    struct Case {
+        std::optional<DesignFrame> frame;
+        Screen screen;
+    } cases[] = {
+        {std::nullopt, Screen::Home},
+        {DesignFrame::M01, Screen::Home},
+        {DesignFrame::M02, Screen::Home},
+        {DesignFrame::M19, Screen::Home},
+        {DesignFrame::M20, Screen::Home},
+        {DesignFrame::M35, Screen::Home},
+        {DesignFrame::M03, Screen::NodeList},
+        {DesignFrame::M04, Screen::ProvincePage},
+        {DesignFrame::M14, Screen::SpeedtestUnavailable},
+        {DesignFrame::M31, Screen::SpeedtestUnavailable},
+        {DesignFrame::M32, Screen::SpeedtestUnavailable},
+    };
+    for (const Case& c : cases) {
+        const auto view = page(c.frame);
+        showPage(view.get());
+        EXPECT_EQ(view->screenKind(), c.screen) << (c.frame ? toWire(*c.frame) : "none");
+        EXPECT_EQ(view->frame(), c.frame.value_or(DesignFrame::M01));
+        // Inset 4 at the top and 12 elsewhere.
+        EXPECT_EQ(view->screen()->geometry(), QRect(12, 4, 1000 - 24, 700 - 16));
+    }
+    EXPECT_EQ(homes, 6);
+
+    const auto nodes = page(DesignFrame::M03);
+    ASSERT_FALSE(showAndGrab(*nodes, QStringLiteral("page-node-list-stand-in")).isNull());
+    auto* standIn = qobject_cast<VPNPageStandIn*>(nodes->screen());
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->lines().value(0), QStringLiteral("M03"));
+    EXPECT_EQ(standIn->lines().value(1), subject(DesignFrame::M03));
+
+    const auto speedtest = page(DesignFrame::M31);
+    ASSERT_FALSE(showAndGrab(*speedtest, QStringLiteral("page-speedtest-unavailable")).isNull());
+    auto* unavailable = qobject_cast<SpeedtestUnavailableView*>(speedtest->screen());
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_EQ(unavailable->text(), u8("网络测速暂不可用"));
+    EXPECT_TRUE(unavailable->findChildren<QAbstractButton*>().isEmpty());
+}
+
+TEST_F(PageView, TheHomeFramesShowTheHomeScreen) {
+    build();
+    for (const bool stacked : {false, true}) {
+        VPNPageView view(*model, DesignFrame::M02, stacked);
+        view.resize(stacked ? 900 : 1200, 800);
+        ASSERT_FALSE(showAndGrab(view, stacked ? QStringLiteral("page-home-stacked") : QStringLiteral("page-home")).isNull());
+        auto* home = qobject_cast<VPNHomeView*>(view.screen());
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->isStacked(), stacked);
+        EXPECT_EQ(home->geometry(), view.rect().adjusted(12, 4, -12, -12));
+    }
+}
+
+TEST_F(PageView, AServerListStaysOnlyOnTheFrameItBelongsTo) {
+    NodeCatalog catalog;
+    for (auto [id, country, province] : {std::tuple{"jp1", "JP", ""}, std::tuple{"gd1", "CN", "GD"}}) {
+        Node node = nodeOf(id, country);
+        node.available = true;
+        if (*province) node.provinceCode = province;
+        catalog.nodes.push_back(node);
+    }
+    nodes.catalog = catalog;
+    build();
+    runTask(model->reloadCatalog());
+    const ServerListTarget country{"JP", std::nullopt, u8("日本")};
+    const ServerListTarget province{"CN", "GD", u8("广东")};
+    struct Case {
+        const char* name;
+        ServerListTarget target;
+        DesignFrame frame;
+        bool stays;
+    } cases[] = {
+        {"a country on the node list", country, DesignFrame::M03, true},
+        {"a country on the province page", country, DesignFrame::M04, false},
+        {"a province on the province page", province, DesignFrame::M04, true},
+        {"a province on the node list", province, DesignFrame::M03, false},
+        {"a province on the speed test", province, DesignFrame::M14, false},
+        {"a country at home", country, DesignFrame::M01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target.provinceCode) {
+            ProvinceSummary province;
+            province.provinceCode = *c.target.provinceCode;
+            province.name = c.target.title.toStdString();
+            model->openServerList(province);
+        } else {
+            model->openServerList(japan());
+        }
+        ASSERT_TRUE(state().serverList.has_value());
+        const auto view = page(c.frame);
+        EXPECT_EQ(state().serverList.has_value(), c.stays);
+        if (c.stays) EXPECT_EQ(view->screenKind(), Screen::ServerList);
+        model->closeServerList();
+    }
+    // Closed while shown: back to the list.
+    model->openServerList(japan());
+    const auto view = page(DesignFrame::M03);
+    EXPECT_EQ(view->screenKind(), Screen::ServerList);
+    model->closeServerList();
+    EXPECT_EQ(view->screenKind(), Screen::NodeList);
+}
+
+TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
+    build();
+    const auto view = page(DesignFrame::M01);
+    EXPECT_FALSE(model->isPageShown());
+    showPage(view.get());
+    EXPECT_TRUE(model->isPageShown());
+    EXPECT_EQ(tunnel.statusSubscriptions, 1);  // started
+    EXPECT_EQ(model->pageVisibility().window(), TopLevelPageWindow::of(view.get()));
+    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+
+    view->showMinimized();
+    QTest::qWait(50);
+    EXPECT_FALSE(model->pageVisibility().isOnScreen());
+    view->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+
+    view->hide();
+    EXPECT_FALSE(model->isPageShown());
+    EXPECT_FALSE(model->pageVisibility().isOnScreen());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(tunnel.statusSubscriptions, 1);  // observing once, reloading each time
+    EXPECT_GE(nodes.catalogLoads, 2);
+
+    // Moved into another window: the visibility follows.
+    QWidget host;
+    host.resize(1000, 700);
+    view->setParent(&host);
+    host.show();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(model->pageVisibility().window(), TopLevelPageWindow::of(&host));
+    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+    view->setParent(nullptr);
+}
+
+TEST_F(PageView, AHeldBackPromptComesOutWhenThePageIsShown) {
+    build();
+    model->answerPageInViewFromVisibility();
+    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    const auto view = page(DesignFrame::M01);
+    EXPECT_EQ(state().prompt, std::nullopt);
+    showPage(view.get());
+    EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
+    EXPECT_TRUE(model->isVPNPageInView());
+}
+
+TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
+    build();
+    const auto view = page(DesignFrame::M01);
+    showPage(view.get());
+    view->showMinimized();
+    QTest::qWait(50);
+    ASSERT_FALSE(model->pageVisibility().isOnScreen());
+    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    EXPECT_EQ(state().prompt, std::nullopt);
+    view->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    settle();
+    EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
+}
+
+TEST_F(PageView, ThePromptLayerLiesOverThePageOnlyWithoutAWindowLayer) {
+    build();
+    model->showIPProtection();
+    const auto view = page(DesignFrame::M01);
+    ASSERT_FALSE(showAndGrab(*view, QStringLiteral("page-with-prompt")).isNull());
+    auto* overlay = qobject_cast<VPNPromptOverlay*>(view->promptLayer());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->showsDialog());
+    EXPECT_EQ(overlay->geometry(), view->screen()->geometry());
+
+    ShellWindowModalHost host;
+    VPNPromptOverlay::attach(*model, host);
+    EXPECT_EQ(view->promptLayer(), nullptr);
+    const auto another = page(DesignFrame::M02);
+    EXPECT_EQ(another->promptLayer(), nullptr);
+}
+
+TEST_F(PageView, AToastGoesAfterThreeSecondsUnlessANewerTextReplacedIt) {
+    build();
+    const auto view = page(DesignFrame::M01);
+    showPage(view.get());
+    failWith("服务繁忙");
+    ASSERT_NE(view->toast(), nullptr);
+    ASSERT_FALSE(showAndGrab(*view, QStringLiteral("page-toast")).isNull());
+    const QRect toast = view->toast()->geometry();
+    EXPECT_NEAR(toast.center().x(), view->screen()->geometry().center().x(), 1);
+    EXPECT_EQ(toast.bottom() + 1, view->screen()->geometry().bottom() + 1 - 44);
+    advance(2s);
+    EXPECT_EQ(state().toastMessage, u8("服务繁忙"));
+    // A newer text at 2 s: the first wait ends without taking it away.
+    failWith("线路繁忙");
+    advance(2s);
+    EXPECT_EQ(state().toastMessage, u8("线路繁忙"));
+    advance(1500ms);
+    EXPECT_EQ(state().toastMessage, std::nullopt);
+    EXPECT_EQ(view->toast(), nullptr);
+}
+
+TEST_F(PageView, AToastSetWhileThePageIsHiddenGetsItsThreeSecondsOnceShown) {
+    build();
+    const auto view = page(DesignFrame::M01);
+    failWith("服务繁忙");
+    advance(10s);
+    EXPECT_EQ(state().toastMessage, u8("服务繁忙"));
+    showPage(view.get());
+    advance(2500ms);
+    EXPECT_EQ(state().toastMessage, u8("服务繁忙"));
+    view->hide();  // leaving cancels the wait and keeps the text
+    advance(5s);
+    EXPECT_EQ(state().toastMessage, u8("服务繁忙"));
+    showPage(view.get());
+    advance(3100ms);
+    EXPECT_EQ(state().toastMessage, std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv::test
