@@ -1,0 +1,149 @@
+// qiv-browser: the application's entry and its two scenes, the main window
+// and the tray item (or, where no tray shows it, the title bar's menu button).
+
+#include "AccountFeature/SessionConnectionGate.h"
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/QSettingsKeyValueStore.h"
+#include "DataKit/Environment/AppBundle.h"
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/Lifecycle/AppDelegate.h"
+#include "QivBrowser/Lifecycle/MainWindow.h"
+#include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "ShellFeature/Views/Menus/ShellCommands.h"
+#include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <memory>
+
+using namespace qiv;
+
+namespace {
+
+// The user's settings beside app.ini.
+QString settingsFile(const AppBundle& bundle) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                           QString::fromStdString(bundle.identifier.value_or(AppEnvironment::defaultBundleIdentifier));
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/settings.ini");
+}
+
+// A development build may talk to a tunnel program run by hand (`qiv-tunnel --run-dir`).
+AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
+    AppServicesFactory::Options options{.clock = &clock, .sleeper = &sleeper};
+    if (AppServicesFactory::developmentBuild) {
+        if (const QString folder = qEnvironmentVariable("QIV_TUNNEL_RUN_DIR"); !folder.isEmpty()) {
+            options.tunnelRunFolder = folder.toStdString();
+        }
+        if (const QString program = qEnvironmentVariable("QIV_TUNNEL_PROGRAM"); !program.isEmpty()) {
+            options.tunnelProgram = program.toStdString();
+        }
+    }
+    options.installPrefix =
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qiv-browser"));
+    QApplication::setApplicationDisplayName(MainWindow::title());
+    SystemClock clock;
+    TimerSleeper sleeper;
+
+    // One application per user: a second launch raises the first and ends.
+    SingleInstanceGuard instance(SingleInstanceGuard::Options{.sleeper = &sleeper});
+    switch (QCoro::waitFor(instance.claim())) {
+        case SingleInstanceGuard::Claim::Primary: break;
+        case SingleInstanceGuard::Claim::HandedOver: return 0;
+        case SingleInstanceGuard::Claim::Failed:
+            std::fprintf(stderr, "%s\n", "Qiv浏览器已在运行，但没有响应");
+            return 1;
+    }
+
+    AppDelegate delegate;
+    delegate.willFinishLaunching();
+    const AppBundle bundle = AppBundle::main();
+    QSettingsKeyValueStore settings(settingsFile(bundle));
+    std::unique_ptr<AppContainer> container;
+    try {
+        container = std::make_unique<AppContainer>(
+            settings, bundle, AppContainer::Options{.services = serviceOptions(clock, sleeper), .notifications = {}});
+    } catch (const AppStartError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    ShellState& shell = container->shell();
+    MainWindowPresenter& presenter = delegate.windowPresenter();
+
+    // The main window over the shell.
+    MainWindow window;
+    auto* root = new MainShellView(shell, container->appVersion(), container->pageBuilder());
+    window.setContent(root);
+    delegate.adoptMainWindow(window);
+    presenter.registerOpener([&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+    });
+    if (VPNShellBridge* vpn = container->vpn()) vpn->setPresenter(&presenter);
+    // Quitting waits for the tunnel to be down and confirmed.
+    delegate.setPrepareTermination([&container] { return container->prepareTermination(); });
+    QObject::connect(&instance, &SingleInstanceGuard::raiseRequested, &delegate, &AppDelegate::reopen);
+
+    ShellCommands commands(shell, window,
+                           ShellCommands::Application{
+                               .hide = [&window] { window.hide(); },
+                               .quit = [&delegate] { delegate.requestQuit(); },
+                               .showMainWindow = [&presenter] { presenter.show(); },
+                               .keyWindow = [] { return QApplication::activeWindow(); },
+                           });
+
+    // The tray item; without a tray, the title bar's menu button, and closing the window quits.
+    MenuBarPanelActions actions{
+        .showMainWindow = [&presenter] { presenter.show(); },
+        .open =
+            [&shell, &presenter](DesignFrame frame) {
+                shell.open(frame);
+                presenter.show();
+            },
+        .newTab =
+            [&shell, &presenter] {
+                shell.select(SidebarDestination::Browser);
+                presenter.show();
+                shell.focusSearch();
+            },
+        .quit = [&delegate] { delegate.requestQuit(); },
+        .toggleConnection = [&container] { container->connectionGate().perform(ShellCommand::ToggleConnection); },
+    };
+    MenuBarItem tray(
+        actions,
+        [&container] {
+            std::optional<MenuBarConnectionSummary> summary;
+            if (VPNShellBridge* vpn = container->vpn()) summary = vpn->model().menuBarSummary();
+            return MenuBarPanelView::Content::make(container->menuBarStatus(), summary, std::nullopt);
+        },
+        MenuBarItem::Options{.hostExists = [] { return TrayHostProbe::any(); }, .sleeper = &sleeper});
+    tray.setStatus(container->menuBarStatus());
+    QObject::connect(container.get(), &AppContainer::menuBarStatusChanged, &tray, &MenuBarItem::setStatus);
+    QObject::connect(&tray, &MenuBarItem::trayDecided, root, [root, &commands](bool hasTray) {
+        if (!hasTray) root->titleBar()->setCommandMenu(commands.compactMenu());
+    });
+    delegate.setTrayProbe([&tray] { return tray.hasTray(); });
+    tray.start();
+
+    delegate.listenForQuitRequests();
+    delegate.didFinishLaunching();
+    return app.exec();
+}
