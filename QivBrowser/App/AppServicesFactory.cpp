@@ -19,6 +19,12 @@
 
 namespace qiv {
 
+// Set by the build (QivBrowser/App/CMakeLists.txt).
+#ifndef QIV_TUNNEL_SYSTEM_PREFIX
+#define QIV_TUNNEL_SYSTEM_PREFIX "/usr/local"
+#endif
+const char* const AppServicesFactory::defaultSystemPrefix = QIV_TUNNEL_SYSTEM_PREFIX;
+
 #ifdef QIV_RELEASE_BUILD
 const bool AppServicesFactory::developmentBuild = false;
 #else
@@ -115,11 +121,11 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         auto installer = std::make_shared<PkexecTunnelInstaller>(
             QStringLiteral("pkexec"),
             PkexecTunnelInstaller::installerArguments(
-                QString::fromStdString((options.installPrefix / "libexec/qiv-tunnel/qiv-tunnel-install").string()),
+                QString::fromStdString((options.installPrefix / "libexec/qiv-tunnel-install").string()),
                 QString::fromStdString((share / "qiv-browser/tunnel").string()), QString::fromStdString(provider)));
         auto control = std::make_shared<SystemExtensionControl>(
             provider, SystemExtensionControl::Collaborators{
-                          .installedManifest = EmbeddedSystemExtension::installedManifest(options.installPrefix),
+                          .installedManifest = EmbeddedSystemExtension::installedManifest(options.systemPrefix),
                           .services = *services,
                           .installer = *installer,
                           .sleeper = sleeper});
@@ -134,7 +140,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     const auto embedded = EmbeddedSystemExtension::load(
         EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
     std::optional<std::filesystem::path> program = options.tunnelProgram;
-    if (!program && !developmentBuild) program = options.installPrefix / "sbin/qiv-tunnel";
+    if (!program && !developmentBuild) program = options.systemPrefix / "sbin/qiv-tunnel";
     std::optional<TunnelPeerRequirement> requirement;
     if (program) requirement = TunnelPeerRequirement::make(0, program->string());
     // A configuration service only where the program declares one and its identity can be required.

@@ -37,6 +37,7 @@ public:
     // The one suffix of a provider identifier made from the application's.
     static constexpr const char* providerSuffix = ".PacketTunnel";
     static constexpr const char* providerKey = "TUNNEL_PROVIDER_BUNDLE_ID";
+    static const char* const defaultSystemPrefix;
     // The tunnel-down guard of an account switch and of quitting.
     static constexpr int guardAttempts = 60;
     // How long the quit waits for the last telemetry flush.
@@ -62,8 +63,11 @@ public:
         // The system's approval of the tunnel program; none: the installed
         // program as systemd runs it, installed through pkexec. Must outlive the services.
         SystemExtensionControlling* extensions = nullptr;
-        // Where the application and the tunnel program are installed.
+        // Where the application is installed, with its own copy of the
+        // tunnel program and the installer that pkexec runs.
         std::filesystem::path installPrefix = "/usr";
+        // Where that installer puts the system's tunnel program (fixed by the build).
+        std::filesystem::path systemPrefix = defaultSystemPrefix;
     };
 
     // Throws AppStartError (startFailureText) when the bundle names no usable

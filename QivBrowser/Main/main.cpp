@@ -6,6 +6,7 @@
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/AppServicesFactory.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
@@ -16,11 +17,13 @@
 #include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "TunnelSupport/Service/TunnelProgramIdentifier.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiv-browser"));
     QApplication::setApplicationDisplayName(MainWindow::title());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qiv/icons/qiv-browser.svg")));
     SystemClock clock;
     TimerSleeper sleeper;
 
@@ -75,7 +79,9 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     delegate.willFinishLaunching();
-    const AppBundle bundle = AppBundle::main();
+    AppBundle bundle = AppBundle::main();
+    // The provider the VPN configurations name: this project's tunnel program.
+    bundle.info[AppServicesFactory::providerKey] = QString::fromLatin1(tunnelProgramIdentifier);
     QSettingsKeyValueStore settings(settingsFile(bundle));
     std::unique_ptr<AppContainer> container;
     try {
