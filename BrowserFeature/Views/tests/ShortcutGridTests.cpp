@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -157,7 +158,10 @@ TEST_F(ShortcutGridTest, IncognitoItemOnlyWithTheWindowsActionAndHoverFillsTheTi
     const QRectF tile = grid->cells()[0].frame;
     const QPointF corner = tile.topLeft() + QPointF(4, 4);
     EXPECT_FALSE(colorsClose(pixel(*grid, corner), BrowserPalette::light().hoverBackground.color(), 2));
-    QTest::mouseMove(grid.get(), tile.center().toPoint());
+    // Sent straight to the grid: where the pointer was left by other tests does not matter.
+    QMouseEvent move(QEvent::MouseMove, tile.center(), grid->mapToGlobal(tile.center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.get(), &move);
     EXPECT_EQ(grid->hoveredIndex(), 0);
     EXPECT_TRUE(colorsClose(pixel(*grid, corner), BrowserPalette::light().hoverBackground.color(), 2));
     EXPECT_FALSE(showAndGrab(*grid, QStringLiteral("browser-shortcut-grid-hover")).isNull());
