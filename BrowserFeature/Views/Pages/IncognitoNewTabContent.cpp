@@ -18,6 +18,8 @@ namespace {
 QLabel* text(const QString& content, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
     auto* label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
+    // Wraps rather than widen the column past a narrow window.
+    label->setWordWrap(true);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     return label;
@@ -101,6 +103,7 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
       vpnCard_(nullptr) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = this->palette();
     colours.setColor(QPalette::Window, palette.chromeBackground.color());
     colours.setColor(QPalette::Base, palette.chromeBackground.color());
@@ -162,8 +165,8 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     cookieRow->setContentsMargins(0, 0, 0, 0);
     cookieRow->setSpacing(10);
     cookieRow->addWidget(symbol(QStringLiteral("hand.raised"), palette.iconTertiary, 13, cookies));
-    cookieRow->addWidget(text(QStringLiteral("无痕窗口默认阻止第三方 Cookie"), QivTypography::body, palette.icon, cookies));
-    cookieRow->addStretch();
+    cookieRow->addWidget(text(QStringLiteral("无痕窗口默认阻止第三方 Cookie"), QivTypography::body, palette.icon, cookies),
+                         1);
     column->addWidget(cookies);
     column->addSpacing(8);
     auto* footnote = text(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"), QivTypography::caption,

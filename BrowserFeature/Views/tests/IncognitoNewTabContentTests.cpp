@@ -94,6 +94,7 @@ TEST_F(IncognitoNewTabContentTest, FixedTextsAsWritten) {
     page->show();
     turn();
     EXPECT_GT(page->vpnCard()->height(), IncognitoVPNCardView::minimumHeight);
+    EXPECT_LE(page->widget()->width(), page->viewport()->width()) << "the column shrinks with the window";
     EXPECT_FALSE(showAndGrab(*page, QStringLiteral("browser-incognito-new-tab-narrow")).isNull());
 }
 
