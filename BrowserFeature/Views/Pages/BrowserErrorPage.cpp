@@ -1,0 +1,202 @@
+#include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
+
+#include "BrowserFeature/Engine/BrowserFormAction.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <cmath>
+
+namespace qiv {
+
+namespace {
+
+using Kind = BrowserPageError::Kind;
+
+// A capsule: filled brand blue, or the brand tint with brand text. No hover look.
+class ErrorPageButton : public QAbstractButton {
+public:
+    ErrorPageButton(const QString& title, bool primary, QWidget* parent) : QAbstractButton(parent), primary_(primary) {
+        setText(title);
+        setAccessibleName(title);
+        setFont(QivTypography::bodyMedium.font());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override {
+        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()) + 2 * 22)), 36};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(0.45);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(primary_ ? QivColors::Brand::primary.color() : QivColors::Background::brandTint.color());
+        const QRectF bounds(rect());
+        painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        qivTextStyle(painter, QivTypography::bodyMedium);
+        qivForeground(painter, primary_ ? QivColors::Text::onPrimary : QivColors::Text::brand);
+        painter.drawText(bounds, Qt::AlignCenter, text());
+    }
+
+private:
+    bool primary_;
+};
+
+// The bundled icon nearest to each symbol the page names.
+QString drawnSymbol(const BrowserPageError& error) {
+    switch (error.kind()) {
+        case Kind::LoadFailed: return QStringLiteral("exclamationmark.circle.fill");
+        case Kind::Certificate: return QStringLiteral("exclamationmark.shield");
+        case Kind::Crashed: return QStringLiteral("exclamationmark.triangle.fill");
+        case Kind::FormNotResubmitted: return QStringLiteral("doc.on.doc");
+    }
+    return {};
+}
+
+}  // namespace
+
+BrowserErrorPage::Commands BrowserErrorPage::Commands::of(BrowserSession& session) {
+    Commands commands;
+    commands.reload = [&session] {
+        if (auto* page = session.activePage()) page->reload();
+    };
+    commands.canGoBack = [&session] { return session.activeRuntime().canGoBack; };
+    commands.goBack = [&session] {
+        if (!session.activeRuntime().canGoBack) return;
+        if (auto* page = session.activePage()) page->goBack();
+    };
+    commands.reopenWithoutResubmitting = [&session] {
+        const auto error = session.activeRuntime().error;
+        const auto url = error ? error->url() : std::nullopt;
+        auto* page = session.activePage();
+        if (page && url) page->performFormAction(BrowserFormAction::reopenWithoutResubmitting(*url));
+    };
+    return commands;
+}
+
+QString BrowserErrorPage::symbol(const BrowserPageError& error) {
+    switch (error.kind()) {
+        case Kind::LoadFailed: return QStringLiteral("wifi.exclamationmark");
+        case Kind::Certificate: return QStringLiteral("lock.trianglebadge.exclamationmark");
+        case Kind::Crashed: return QStringLiteral("exclamationmark.triangle");
+        case Kind::FormNotResubmitted: return QStringLiteral("doc.text");
+    }
+    return {};
+}
+
+QString BrowserErrorPage::title(const BrowserPageError& error) {
+    switch (error.kind()) {
+        case Kind::LoadFailed: return QStringLiteral("无法打开此网页");
+        case Kind::Certificate: return QStringLiteral("此连接不是私密连接");
+        case Kind::Crashed: return QStringLiteral("此网页无响应");
+        case Kind::FormNotResubmitted: return QStringLiteral("此网页是表单提交后的结果");
+    }
+    return {};
+}
+
+QString BrowserErrorPage::message(const BrowserPageError& error) {
+    switch (error.kind()) {
+        case Kind::LoadFailed: return QString::fromStdString(error.reason());
+        case Kind::Certificate: return QStringLiteral("攻击者可能会试图窃取你的信息。");
+        case Kind::Crashed: return QStringLiteral("网页连续两次意外退出，已停止自动重新载入。");
+        case Kind::FormNotResubmitted:
+            return QStringLiteral("为避免重复提交（例如重复下单或付款），没有自动再次发送你之前填写的信息。");
+    }
+    return {};
+}
+
+std::vector<BrowserErrorPage::Button> BrowserErrorPage::buttons(const BrowserPageError& error) {
+    switch (error.kind()) {
+        case Kind::LoadFailed: return {{QStringLiteral("重试"), true}};
+        case Kind::Certificate: return {{QStringLiteral("返回"), true}};
+        case Kind::Crashed: return {{QStringLiteral("重新载入"), true}};
+        case Kind::FormNotResubmitted:
+            return {{QStringLiteral("按网址重新打开"), false}, {QStringLiteral("重新提交表单…"), true}};
+    }
+    return {};
+}
+
+BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, const BrowserPalette& palette,
+                                   QWidget* parent)
+    : QWidget(parent), error_(std::move(error)), commands_(std::move(commands)) {
+    QPalette colours = this->palette();
+    colours.setColor(QPalette::Window, palette.contentBackground.color());
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(12);
+    column->addStretch();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QivSymbol::pixmap(drawnSymbol(error_), palette.iconTertiary, QSize(36, 36), devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto* heading = new QLabel(title(error_), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    qivTextStyle(*heading, QivTypography::cardTitle);
+    qivForeground(*heading, palette.textPrimary);
+    column->addWidget(heading);
+    auto* text = new QLabel(message(error_), this);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    qivTextStyle(*text, QivTypography::body);
+    qivForeground(*text, palette.textSecondary);
+    column->addWidget(text);
+    column->addSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch();
+    for (const auto& button : buttons(error_)) {
+        auto* widget = new ErrorPageButton(button.title, button.primary, this);
+        row->addWidget(widget);
+        buttons_.push_back(widget);
+    }
+    row->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+
+    const auto bind = [this](std::size_t index, std::function<void()> action) {
+        connect(buttons_[index], &QAbstractButton::clicked, this, [action = std::move(action)] {
+            if (action) action();
+        });
+    };
+    switch (error_.kind()) {
+        case Kind::LoadFailed:
+        case Kind::Crashed: bind(0, commands_.reload); break;
+        case Kind::Certificate: bind(0, commands_.goBack); break;
+        case Kind::FormNotResubmitted:
+            bind(0, commands_.reopenWithoutResubmitting);
+            bind(1, commands_.requestResubmitAfterRestore);
+            break;
+    }
+    refresh();
+}
+
+std::vector<QAbstractButton*> BrowserErrorPage::buttonWidgets() const { return buttons_; }
+
+void BrowserErrorPage::refresh() {
+    if (error_.kind() != Kind::Certificate) return;
+    // Disabled, not hidden, without history to go back to.
+    buttons_[0]->setEnabled(commands_.canGoBack && commands_.canGoBack());
+}
+
+void BrowserErrorPage::showEvent(QShowEvent* event) {
+    refresh();
+    QWidget::showEvent(event);
+}
+
+}  // namespace qiv
