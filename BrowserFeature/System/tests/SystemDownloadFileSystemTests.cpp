@@ -83,6 +83,26 @@ TEST_F(SystemDownloadFileSystemTest, IdentityOfARegularFileIsItsDeviceInodeAndBi
     EXPECT_EQ(files.size(urlOf(file)), 8);
 }
 
+// The user's downloads folder from the XDG user folders, else "Downloads" in
+// the home folder.
+TEST_F(SystemDownloadFileSystemTest, DefaultFolderIsTheUsersDownloadsFolder) {
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const fs::path home = dir() / "home";
+    const fs::path config = dir() / "config";
+    fs::create_directories(home / "下载");
+    fs::create_directories(config);
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+
+    EXPECT_EQ(files.defaultDirectory(), urlOf(home / "Downloads"));
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n";
+    EXPECT_EQ(files.defaultDirectory(), urlOf(home / "下载"));
+
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 TEST_F(SystemDownloadFileSystemTest, NoIdentityOrSizeForWhatIsNotARegularFile) {
     const fs::path target = put("target.bin");
     fs::create_symlink(target, dir() / "link.bin");
