@@ -4,7 +4,7 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
-#include "VPNFeature/Views/Guide/FileManagerReveal.h"
+#include "CoreKit/Desktop/FileManagerReveal.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BrowserFeature/Downloads/BrowserDownloadFileSystem.h"
+
+#include <QtDBus/QDBusConnection>
+
+namespace qiv {
+
+// The download centre's file work on the local disk: POSIX status and
+// extended attributes (never following a final link), the XDG trash, the
+// desktop's default applications and its file manager over the session bus.
+// Main thread; holds no state beyond the bus it reveals on.
+//
+// The owner mark is the user attribute "user.com.divoza.download-owner"
+// holding the download's id; on a file system without user attributes a file
+// simply has none. A file's volume is "dev:" and its device number; its birth
+// time is none where the file system keeps none. A finished download gets the
+// XDG origin attributes and loses every execute bit.
+class SystemDownloadFileSystem final : public BrowserDownloadFileSystem {
+public:
+    static constexpr const char* ownerAttribute = "user.com.divoza.download-owner";
+    static constexpr const char* originAttribute = "user.xdg.origin.url";
+    static constexpr const char* referrerAttribute = "user.xdg.referrer.url";
+
+    explicit SystemDownloadFileSystem(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    QUrl defaultDirectory() const override;
+    bool fileExists(const QUrl& url) override;
+    std::optional<BrowserFileIdentity> identity(const QUrl& url) override;
+    std::optional<std::int64_t> size(const QUrl& url) override;
+    void markOwner(const QUrl& url, const std::string& owner) override;
+    void clearOwnerMark(const QUrl& url) override;
+    bool isUsableDirectory(const QUrl& url) override;
+    std::optional<std::int64_t> availableCapacity(const QUrl& url) override;
+    void removeItem(const QUrl& url) override;
+    bool moveToTrash(const QUrl& url) override;
+    // Also takes away every execute bit: nothing downloaded runs by a click.
+    void applyQuarantine(const QUrl& url, const std::optional<QUrl>& source,
+                         const std::optional<QUrl>& referrer) override;
+    bool open(const QUrl& url) override;
+    // The file manager on the bus selects it; without one, its folder opens.
+    void revealInFinder(const QUrl& url) override;
+    void openDirectory(const QUrl& url) override;
+
+private:
+    QDBusConnection bus_;
+};
+
+}  // namespace qiv
