@@ -2,10 +2,10 @@
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
+#include "CoreKit/Desktop/FileManagerReveal.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
-#include "VPNFeature/Views/Guide/FileManagerReveal.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
