@@ -209,6 +209,12 @@ public:
     void closeAllTabs();
     void reopenClosedTab();
 
+    // Find, over the active tab's live page only.
+    void showFind();
+    void updateFindQuery(const QString& text);
+    void findNext() { runFind(false); }
+    void findPrevious() { runFind(true); }
+
     // Page reports.
     void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) override;
     void pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end) override;
@@ -252,6 +258,12 @@ private:
     void adopt(const BrowserTabs& tabs);
     void tearDownPage(const std::string& tabID);
     void evict(const std::vector<std::string>& tabIDs);
+    // False when the tab rules refuse the changes; nothing is saved then.
+    bool rewriteTab(const BrowserTab& tab, const BrowserTab::Changes& changes);
+    void adoptCommittedURL(const QUrl& url, const std::string& tabID, bool sameDocument,
+                           std::optional<BrowserTabKind> requestedKind);
+    void runFind(bool backwards);
+    void applyFindAnswer(const QString& query, bool found);
     void dropSearchModel(const std::string& tabID);
     void scheduleSave();
     void selectAdjacent(int offset);
