@@ -209,6 +209,14 @@ public:
     void closeAllTabs();
     void reopenClosedTab();
 
+    // The active tab's page history. Reload is also the error page's retry.
+    void reload();
+    // Asks before a restored page's held-back form is sent again.
+    void requestResubmitAfterRestore();
+    void stopLoading();
+    void goBack();
+    void goForward();
+
     // Find, over the active tab's live page only.
     void showFind();
     void updateFindQuery(const QString& text);
@@ -263,6 +271,7 @@ private:
     void adoptCommittedURL(const QUrl& url, const std::string& tabID, bool sameDocument,
                            std::optional<BrowserTabKind> requestedKind);
     void runFind(bool backwards);
+    void discardPendingNavigation();
     void applyFindAnswer(const QString& query, bool found);
     void dropSearchModel(const std::string& tabID);
     void scheduleSave();
