@@ -217,11 +217,31 @@ public:
     void goBack();
     void goForward();
 
+    // Focus and the window's small tools.
+    void focusLocation();
+    void showDownloads();
+
     // Find, over the active tab's live page only.
     void showFind();
     void updateFindQuery(const QString& text);
     void findNext() { runFind(false); }
     void findPrevious() { runFind(true); }
+
+    // Answers to the prompts the pages raised.
+    void confirmExternalOpen();
+    void cancelExternalOpen();
+    void confirmFormPrompt();
+    void cancelFormPrompt();
+    // The error page of a form that was held back: load the address afresh.
+    void reopenWithoutResubmitting();
+
+    // Notices: dismissed by id, so an older notice's timer spares a newer one.
+    void dismissNotice(int noticeID);
+    void performNoticeAction(const BrowserNoticeAction& action);
+
+    // Memory pressure: tears down every live page but the active tab's and
+    // those with active media, keeping each one's interaction state.
+    void reclaimMemory();
 
     // Page reports.
     void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) override;
@@ -272,6 +292,7 @@ private:
                            std::optional<BrowserTabKind> requestedKind);
     void runFind(bool backwards);
     void discardPendingNavigation();
+    void undoShortcutRemoval();
     void applyFindAnswer(const QString& query, bool found);
     void dropSearchModel(const std::string& tabID);
     void scheduleSave();
@@ -303,6 +324,8 @@ private:
     BrowserLiveWebViewPool pool_;
     std::map<std::string, BrowserPageInteractionState> savedStates_;
     std::map<std::string, int> crashCounts_;
+    // The library just before the last shortcut removal, for its undo.
+    std::optional<BrowserLibraryState> shortcutsBeforeRemoval_;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
