@@ -13,6 +13,7 @@
 #include "BrowserFeature/Search/BrowserSecurityState.h"
 #include "BrowserFeature/Search/BrowserSuggestionAction.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
+#include "BrowserFeature/Session/BrowserBookmarkDraft.h"
 #include "BrowserFeature/Session/BrowserFindState.h"
 #include "BrowserFeature/Session/BrowserFocusRequest.h"
 #include "BrowserFeature/Session/BrowserFormPrompt.h"
@@ -239,6 +240,23 @@ public:
     void dismissNotice(int noticeID);
     void performNoticeAction(const BrowserNoticeAction& action);
 
+    // The active page as a document. Each needs a live web page in front.
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    void printActivePage();
+    // The file is named after the tab's title; no data posts a notice.
+    void saveActivePageAsPDF();
+    // None on internal pages and while a navigation is pending.
+    std::optional<QUrl> shareableURL() const;
+    void noteLinkCopied();
+    void toggleBookmark();
+    void requestAddBookmark();
+    // None when saved; otherwise the text the editor shows.
+    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft);
+    // The address typed text stands for, as the address field reads it.
+    static std::optional<QUrl> bookmarkURL(const QString& text);
+
     // Memory pressure: tears down every live page but the active tab's and
     // those with active media, keeping each one's interaction state.
     void reclaimMemory();
@@ -293,6 +311,7 @@ private:
     void runFind(bool backwards);
     void discardPendingNavigation();
     void undoShortcutRemoval();
+    void setZoom(double factor);
     void applyFindAnswer(const QString& query, bool found);
     void dropSearchModel(const std::string& tabID);
     void scheduleSave();
