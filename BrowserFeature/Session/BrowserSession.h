@@ -257,6 +257,23 @@ public:
     // The address typed text stands for, as the address field reads it.
     static std::optional<QUrl> bookmarkURL(const QString& text);
 
+    // Sheets, shortcuts and entry points.
+    void dismissModal();
+    void presentSettings();
+    // The defaults the user kept, then the user's own.
+    std::vector<BrowserShortcut> shortcuts() const;
+    bool canAddShortcut() const;
+    void requestAddShortcut();
+    void editShortcut(const QUrl& url);
+    // None when saved; otherwise the text the editor shows.
+    std::optional<QString> saveShortcut(const BrowserBookmarkDraft& draft);
+    // Posts a notice whose action undoes this removal only.
+    void removeShortcut(const QUrl& url);
+    // The address typed text opens in the incognito window.
+    std::optional<QUrl> incognitoTarget(const QString& text) const;
+    void openInIncognito(const QString& text);
+    void openFromMenu(const QUrl& url);
+
     // Memory pressure: tears down every live page but the active tab's and
     // those with active media, keeping each one's interaction state.
     void reclaimMemory();
@@ -343,8 +360,14 @@ private:
     BrowserLiveWebViewPool pool_;
     std::map<std::string, BrowserPageInteractionState> savedStates_;
     std::map<std::string, int> crashCounts_;
-    // The library just before the last shortcut removal, for its undo.
-    std::optional<BrowserLibraryState> shortcutsBeforeRemoval_;
+    // The last shortcut removal, for its undo.
+    struct ShortcutRemoval {
+        BrowserLibraryState before;
+        QUrl url;
+    };
+    std::optional<ShortcutRemoval> shortcutsBeforeRemoval_;
+    // Raised whenever a translation preview must no longer be applied.
+    int translationPreviewGeneration_ = 0;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;

@@ -127,7 +127,9 @@ void BrowserSession::dismissNotice(int noticeID) {
     state_.notice.reset();
 }
 
-void BrowserSession::performNoticeAction(const BrowserNoticeAction& action) {
+void BrowserSession::performNoticeAction(const BrowserNoticeAction& pressed) {
+    // The caller may pass the shown notice's own action, which goes with it.
+    const auto action = pressed;
     Change change(*this);
     state_.notice.reset();
     switch (action.kind) {
@@ -138,12 +140,6 @@ void BrowserSession::performNoticeAction(const BrowserNoticeAction& action) {
         case BrowserNoticeAction::Kind::EditBookmark: editBookmark(action.url); break;
         case BrowserNoticeAction::Kind::UndoShortcutRemoval: undoShortcutRemoval(); break;
     }
-}
-
-void BrowserSession::undoShortcutRemoval() {
-    // Works once per removal.
-    const auto earlier = std::exchange(shortcutsBeforeRemoval_, std::nullopt);
-    if (earlier) library_.restoreShortcuts(*earlier);
 }
 
 void BrowserSession::reclaimMemory() {

@@ -1,0 +1,146 @@
+// The session's sheets apart from bookmarks and clearing data, the new-tab
+// shortcuts as the session sees them, and the incognito and menu entry points.
+#include "BrowserFeature/Session/BrowserSession.h"
+
+#include "BrowserFeature/Library/BrowserLibraryError.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+QString shortcutLimitText(int limit) {
+    return QStringLiteral("最多添加 ") + QString::number(limit) + QStringLiteral(" 个快捷方式");
+}
+
+// `now` with the one removal of `removed` taken back: the shortcut returns to
+// its place and whatever changed since, additions included, stays. None when
+// shortcuts added since have filled the room the removal made.
+std::optional<BrowserLibraryState> withRemovalUndone(const BrowserLibraryState& before, const BrowserLibraryState& now,
+                                      const QUrl& removed) {
+    const auto& then = before.snapshot();
+    const auto& current = now.snapshot();
+    auto users = current.userShortcuts;
+    const auto was = std::find_if(then.userShortcuts.begin(), then.userShortcuts.end(),
+                                  [&](const BrowserShortcut& s) { return s.url == removed; });
+    const bool back = std::any_of(users.begin(), users.end(), [&](const BrowserShortcut& s) { return s.url == removed; });
+    if (was != then.userShortcuts.end() && !back) {
+        if (users.size() >= BrowserLibraryState::userShortcutLimit) return std::nullopt;
+        const auto index = std::min(static_cast<std::size_t>(was - then.userShortcuts.begin()), users.size());
+        users.insert(users.begin() + static_cast<std::ptrdiff_t>(index), *was);
+    }
+    auto removedDefaults = current.removedDefaultShortcuts;
+    const auto& earlierRemoved = then.removedDefaultShortcuts;
+    if (std::find(earlierRemoved.begin(), earlierRemoved.end(), removed) == earlierRemoved.end())
+        std::erase(removedDefaults, removed);
+    return BrowserLibraryState(BrowserLibrarySnapshot(current.history, current.bookmarks, current.recentSearches,
+                                                      std::move(users), std::move(removedDefaults)));
+}
+
+}  // namespace
+
+void BrowserSession::dismissModal() {
+    Change change(*this);
+    ++translationPreviewGeneration_;
+    if (state_.modal && state_.modal->kind == BrowserModal::Kind::Translation && state_.translation)
+        state_.translation->clear();
+    state_.modal.reset();
+}
+
+void BrowserSession::presentSettings() {
+    Change change(*this);
+    state_.modal = BrowserModal::settings();
+}
+
+std::vector<BrowserShortcut> BrowserSession::shortcuts() const {
+    return library_.state().shortcuts(state_.configuration.defaultShortcuts);
+}
+
+bool BrowserSession::canAddShortcut() const {
+    return library_.state().snapshot().userShortcuts.size() < BrowserLibraryState::userShortcutLimit;
+}
+
+void BrowserSession::requestAddShortcut() {
+    if (!canAddShortcut()) {
+        showNotice(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
+        return;
+    }
+    Change change(*this);
+    state_.modal = BrowserModal::shortcut({});
+}
+
+void BrowserSession::editShortcut(const QUrl& url) {
+    for (const auto& shortcut : shortcuts()) {
+        if (shortcut.url != url) continue;
+        Change change(*this);
+        state_.modal = BrowserModal::shortcut(
+            {url, QString::fromStdString(shortcut.title), url.toString(QUrl::FullyEncoded)});
+        return;
+    }
+}
+
+std::optional<QString> BrowserSession::saveShortcut(const BrowserBookmarkDraft& draft) {
+    const auto url = bookmarkURL(draft.urlText);
+    const QString invalid = QStringLiteral("请输入有效的网址（http 或 https）");
+    if (!url) return invalid;
+    const auto& defaults = state_.configuration.defaultShortcuts;
+    try {
+        if (draft.original) {
+            library_.updateShortcut(*draft.original, draft.title.toStdString(), *url, defaults);
+        } else {
+            library_.addShortcut(draft.title.toStdString(), *url, defaults);
+        }
+    } catch (const BrowserLibraryError& error) {
+        switch (error.kind()) {
+            case BrowserLibraryError::Kind::ShortcutLimitReached: return shortcutLimitText(error.limit());
+            case BrowserLibraryError::Kind::DuplicateBookmark: return QStringLiteral("该网址已在快捷方式中");
+            default: return invalid;
+        }
+    }
+    Change change(*this);
+    state_.modal.reset();
+    return std::nullopt;
+}
+
+void BrowserSession::removeShortcut(const QUrl& url) {
+    Change change(*this);
+    shortcutsBeforeRemoval_ = ShortcutRemoval{library_.state(), url};
+    library_.removeShortcut(url, state_.configuration.defaultShortcuts);
+    showNotice(QStringLiteral("已移除"), BrowserNoticeAction::undoShortcutRemoval());
+}
+
+void BrowserSession::undoShortcutRemoval() {
+    // Works once per removal.
+    const auto removal = std::exchange(shortcutsBeforeRemoval_, std::nullopt);
+    if (!removal) return;
+    const auto restored = withRemovalUndone(removal->before, library_.state(), removal->url);
+    if (!restored) {
+        showNotice(shortcutLimitText(static_cast<int>(BrowserLibraryState::userShortcutLimit)));
+        return;
+    }
+    library_.restoreShortcuts(*restored);
+}
+
+std::optional<QUrl> BrowserSession::incognitoTarget(const QString& text) const {
+    const auto resolution = resolver_.resolveInput(text.toStdString());
+    switch (resolution.kind()) {
+        case BrowserInputResolution::Kind::OpenURL: return resolution.url();
+        case BrowserInputResolution::Kind::Search: {
+            const auto query = BrowserLibraryState::normalizedQuery(resolution.text()).value_or(resolution.text());
+            return resolver_.searchURL(query, searchTemplate().templateText());
+        }
+        case BrowserInputResolution::Kind::Empty: break;
+    }
+    return std::nullopt;
+}
+
+void BrowserSession::openInIncognito(const QString& text) {
+    if (const auto url = incognitoTarget(text)) openInIncognito(*url);
+}
+
+void BrowserSession::openFromMenu(const QUrl& url) {
+    open(url, std::nullopt, BrowserOpenDisposition::CurrentTab);
+}
+
+}  // namespace qiv
