@@ -257,6 +257,12 @@ public:
     // The address typed text stands for, as the address field reads it.
     static std::optional<QUrl> bookmarkURL(const QString& text);
 
+    // Configuration after construction: the tab and live-page limits never change.
+    void updateConfiguration(const BrowserConfiguration& configuration);
+    void updateRemoteConfiguration(const AppConfig& config);
+    // Keeps the first ten usable https entries with distinct addresses.
+    void updateDefaultShortcuts(const std::vector<BrowserShortcut>& shortcuts);
+
     // Sheets, shortcuts and entry points.
     void dismissModal();
     void presentSettings();

@@ -3,12 +3,29 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include "BrowserFeature/Library/BrowserLibraryError.h"
+#include "CoreKit/Unicode.h"
+#include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
 #include <algorithm>
 
 namespace qiv {
 
 namespace {
+
+constexpr std::size_t maxDefaultShortcuts = 10;
+constexpr std::size_t maxShortcutTitleLength = 100;
+
+// A server-given default shortcut, with its title trimmed; none when unusable.
+std::optional<BrowserShortcut> usableDefault(const BrowserShortcut& shortcut) {
+    const auto title = unicode::trimWhitespace(shortcut.title);
+    if (title.empty() || unicode::scalarCount(title) > maxShortcutTitleLength) return std::nullopt;
+    const auto& url = shortcut.url;
+    if (url.scheme().toLower() != QStringLiteral("https")) return std::nullopt;
+    if (!url.userName().isEmpty() || !url.password().isEmpty()) return std::nullopt;
+    const auto text = url.toString(QUrl::FullyEncoded).toStdString();
+    if (!ValidateRemoteURLUseCase{}(text, RemoteURLPurpose::Navigate).url) return std::nullopt;
+    return BrowserShortcut{title, url};
+}
 
 QString shortcutLimitText(int limit) {
     return QStringLiteral("最多添加 ") + QString::number(limit) + QStringLiteral(" 个快捷方式");
@@ -39,6 +56,42 @@ std::optional<BrowserLibraryState> withRemovalUndone(const BrowserLibraryState& 
 }
 
 }  // namespace
+
+void BrowserSession::updateConfiguration(const BrowserConfiguration& next) {
+    // The tab and live-page limits stay those of construction.
+    auto merged = state_.configuration;
+    merged.searchTemplate = next.searchTemplate;
+    merged.homeURL = next.homeURL;
+    merged.translationEnabled = next.translationEnabled;
+    merged.searchAIEnabled = next.searchAIEnabled;
+    merged.defaultShortcuts = next.defaultShortcuts;
+    Change change(*this);
+    for (auto& [id, model] : searchModels_) model->updateAI(next.searchAIEnabled);
+    if (state_.translation) state_.translation->updateAvailability(next.translationEnabled);
+    if (!(merged == state_.configuration)) state_.configuration = std::move(merged);
+}
+
+void BrowserSession::updateRemoteConfiguration(const AppConfig& config) {
+    BrowserConfiguration next(config, state_.configuration.maxTabs, state_.configuration.maxLiveWebViews);
+    // The remote configuration carries no shortcuts.
+    next.defaultShortcuts = state_.configuration.defaultShortcuts;
+    updateConfiguration(next);
+}
+
+void BrowserSession::updateDefaultShortcuts(const std::vector<BrowserShortcut>& shortcuts) {
+    std::vector<BrowserShortcut> kept;
+    for (const auto& shortcut : shortcuts) {
+        if (kept.size() == maxDefaultShortcuts) break;
+        auto usable = usableDefault(shortcut);
+        if (!usable) continue;
+        const bool repeated = std::any_of(kept.begin(), kept.end(),
+                                          [&](const BrowserShortcut& k) { return k.url == usable->url; });
+        if (!repeated) kept.push_back(std::move(*usable));
+    }
+    if (kept == state_.configuration.defaultShortcuts) return;
+    Change change(*this);
+    state_.configuration.defaultShortcuts = std::move(kept);
+}
 
 void BrowserSession::dismissModal() {
     Change change(*this);

@@ -111,3 +111,55 @@ TEST_F(BrowserSessionShortcutTests, IncognitoTargets) {
 
 }  // namespace
 }  // namespace qiv
+
+namespace qiv {
+namespace {
+
+class BrowserSessionConfigurationTests : public test::BrowserSessionFixture {};
+
+TEST_F(BrowserSessionConfigurationTests, LaterConfigurationsKeepTheLimits) {
+    const auto session = make({.maxTabs = 30, .maxLiveWebViews = 4});
+    BrowserConfiguration next(AppConfig::defaults(), 5, 1);
+    next.searchAIEnabled = false;
+    next.homeURL = url("https://home.example/");
+    session->updateConfiguration(next);
+    EXPECT_EQ(session->state().configuration.maxTabs, 30);
+    EXPECT_EQ(session->state().configuration.maxLiveWebViews, 4);
+    EXPECT_FALSE(session->state().configuration.searchAIEnabled);
+    EXPECT_EQ(session->state().configuration.homeURL, url("https://home.example/"));
+}
+
+TEST_F(BrowserSessionConfigurationTests, DefaultShortcutsKeepOnlyUsableEntries) {
+    const auto session = make();
+    const std::string longTitle(101, 'x');
+    std::vector<BrowserShortcut> given{
+        {"  甲  ", url("https://one.example/")},   {longTitle, url("https://long.example/")},
+        {"乙", url("http://plain.example/")},      {"丙", url("https://user@named.example/")},
+        {"丁", url("https://one.example/")},       {"   ", url("https://blank.example/")},
+    };
+    for (int i = 0; i < 12; ++i)
+        given.push_back({"站" + std::to_string(i), url(("https://s" + std::to_string(i) + ".example/").c_str())});
+    session->updateDefaultShortcuts(given);
+    const auto& kept = session->state().configuration.defaultShortcuts;
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.front(), (BrowserShortcut{"甲", url("https://one.example/")}));
+    EXPECT_EQ(kept.back().url, url("https://s8.example/"));
+
+    int changes = 0;
+    QObject::connect(session.get(), &BrowserSession::changed, [&] { ++changes; });
+    session->updateDefaultShortcuts(given);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(BrowserSessionConfigurationTests, SheetsReplaceEachOtherAndDismissCloses) {
+    const auto session = make();
+    session->requestAddShortcut();
+    EXPECT_EQ(session->state().modal, BrowserModal::shortcut({}));
+    session->presentSettings();
+    EXPECT_EQ(session->state().modal, BrowserModal::settings());
+    session->dismissModal();
+    EXPECT_FALSE(session->state().modal);
+}
+
+}  // namespace
+}  // namespace qiv
