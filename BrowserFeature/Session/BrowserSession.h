@@ -266,6 +266,8 @@ public:
     // Sheets, shortcuts and entry points.
     void dismissModal();
     void presentSettings();
+    // Opens the translation sheet and fills it with the page's text.
+    void requestTranslation();
     // The defaults the user kept, then the user's own.
     std::vector<BrowserShortcut> shortcuts() const;
     bool canAddShortcut() const;

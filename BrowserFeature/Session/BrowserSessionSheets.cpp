@@ -6,6 +6,8 @@
 #include "CoreKit/Unicode.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
+#include <QtCore/QPointer>
+
 #include <algorithm>
 
 namespace qiv {
@@ -25,6 +27,20 @@ std::optional<BrowserShortcut> usableDefault(const BrowserShortcut& shortcut) {
     const auto text = url.toString(QUrl::FullyEncoded).toStdString();
     if (!ValidateRemoteURLUseCase{}(text, RemoteURLPurpose::Navigate).url) return std::nullopt;
     return BrowserShortcut{title, url};
+}
+
+// The page's text for the translation sheet; none when the page could not
+// give it. Delivered only while the session lives.
+QCoro::Task<void> awaitPageText(LifetimeGuard::Watch alive, std::shared_ptr<QCoro::Task<QString>> reading,
+                                std::function<void(const std::optional<QString>&)> deliver) {
+    std::optional<QString> text;
+    try {
+        text = co_await std::move(*reading);
+    } catch (const std::exception&) {
+        // Reported as no text.
+    }
+    if (!alive) co_return;
+    deliver(text);
 }
 
 QString shortcutLimitText(int limit) {
@@ -99,6 +115,36 @@ void BrowserSession::dismissModal() {
     if (state_.modal && state_.modal->kind == BrowserModal::Kind::Translation && state_.translation)
         state_.translation->clear();
     state_.modal.reset();
+}
+
+void BrowserSession::requestTranslation() {
+    auto* page = activePage();
+    auto* translation = state_.translation;
+    if (!hasActiveWebPage() || !page || !translation || !translation->state().available) return;
+    const auto tabID = activeTabID();
+    const auto tab = activeTab();
+    const auto url = tab ? tab->url : std::nullopt;
+    translation->clear();
+    Change change(*this);
+    const int generation = ++translationPreviewGeneration_;
+    state_.modal = BrowserModal::translation();
+    // Asked now, while the page surely lives; only the answer is awaited later.
+    auto reading = std::make_shared<QCoro::Task<QString>>(page->translationText());
+    auto deliver = [this, model = QPointer<BrowserTranslationModel>(translation), generation, tabID,
+                    url](const std::optional<QString>& text) {
+        // A newer request, a closed or replaced sheet: the answer is stale.
+        if (generation != translationPreviewGeneration_ || !state_.modal ||
+            state_.modal->kind != BrowserModal::Kind::Translation)
+            return;
+        if (!text) {
+            showNotice(QStringLiteral("无法读取网页正文，你可以粘贴需要翻译的文字"));
+            return;
+        }
+        const auto active = activeTab();
+        if (activeTabID() != tabID || (active ? active->url : std::nullopt) != url || !model) return;
+        model->setInput(*text);
+    };
+    spawn([alive = lifetime_.watch(), reading, deliver] { return awaitPageText(alive, reading, deliver); }, this);
 }
 
 void BrowserSession::presentSettings() {

@@ -105,6 +105,14 @@ public:
         co_return pdf;
     }
 
+    // Waits in `heldTexts` until the test answers it.
+    QCoro::Task<QString> translationText() override {
+        record("translationText");
+        OneShot<QString> text;
+        heldTexts.push_back(text);
+        co_return co_await text;
+    }
+
     void tearDown() override { record("tearDown"); }
 
     // Set by tests.
@@ -114,6 +122,7 @@ public:
     // When set, each find waits in `heldFinds` until the test resolves it.
     bool holdsFind = false;
     std::vector<OneShot<bool>> heldFinds;
+    std::vector<OneShot<QString>> heldTexts;
     std::optional<QByteArray> pdf;
     std::vector<QUrl> loaded;
 
