@@ -14,6 +14,7 @@
 #include "BrowserFeature/Search/BrowserSecurityState.h"
 #include "BrowserFeature/Search/BrowserSuggestionAction.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
+#include "BrowserFeature/Session/BrowserBookmarkDraft.h"
 #include "BrowserFeature/Session/BrowserFindState.h"
 #include "BrowserFeature/Session/BrowserFocusRequest.h"
 #include "BrowserFeature/Session/BrowserFormPrompt.h"
@@ -209,6 +210,82 @@ public:
     void closeAllTabs();
     void reopenClosedTab();
 
+    // The active tab's page history. Reload is also the error page's retry.
+    void reload();
+    // Asks before a restored page's held-back form is sent again.
+    void requestResubmitAfterRestore();
+    void stopLoading();
+    void goBack();
+    void goForward();
+
+    // Focus and the window's small tools.
+    void focusLocation();
+    void showDownloads();
+
+    // Find, over the active tab's live page only.
+    void showFind();
+    void updateFindQuery(const QString& text);
+    void findNext() { runFind(false); }
+    void findPrevious() { runFind(true); }
+
+    // Answers to the prompts the pages raised.
+    void confirmExternalOpen();
+    void cancelExternalOpen();
+    void confirmFormPrompt();
+    void cancelFormPrompt();
+    // The error page of a form that was held back: load the address afresh.
+    void reopenWithoutResubmitting();
+
+    // Notices: dismissed by id, so an older notice's timer spares a newer one.
+    void dismissNotice(int noticeID);
+    void performNoticeAction(const BrowserNoticeAction& action);
+
+    // The active page as a document. Each needs a live web page in front.
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    void printActivePage();
+    // The file is named after the tab's title; no data posts a notice.
+    void saveActivePageAsPDF();
+    // None on internal pages and while a navigation is pending.
+    std::optional<QUrl> shareableURL() const;
+    void noteLinkCopied();
+    void toggleBookmark();
+    void requestAddBookmark();
+    // None when saved; otherwise the text the editor shows.
+    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft);
+    // The address typed text stands for, as the address field reads it.
+    static std::optional<QUrl> bookmarkURL(const QString& text);
+
+    // Configuration after construction: the tab and live-page limits never change.
+    void updateConfiguration(const BrowserConfiguration& configuration);
+    void updateRemoteConfiguration(const AppConfig& config);
+    // Keeps the first ten usable https entries with distinct addresses.
+    void updateDefaultShortcuts(const std::vector<BrowserShortcut>& shortcuts);
+
+    // Sheets, shortcuts and entry points.
+    void dismissModal();
+    void presentSettings();
+    // Opens the translation sheet and fills it with the page's text.
+    void requestTranslation();
+    // The defaults the user kept, then the user's own.
+    std::vector<BrowserShortcut> shortcuts() const;
+    bool canAddShortcut() const;
+    void requestAddShortcut();
+    void editShortcut(const QUrl& url);
+    // None when saved; otherwise the text the editor shows.
+    std::optional<QString> saveShortcut(const BrowserBookmarkDraft& draft);
+    // Posts a notice whose action undoes this removal only.
+    void removeShortcut(const QUrl& url);
+    // The address typed text opens in the incognito window.
+    std::optional<QUrl> incognitoTarget(const QString& text) const;
+    void openInIncognito(const QString& text);
+    void openFromMenu(const QUrl& url);
+
+    // Memory pressure: tears down every live page but the active tab's and
+    // those with active media, keeping each one's interaction state.
+    void reclaimMemory();
+
     // Page reports.
     void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) override;
     void pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end) override;
@@ -252,6 +329,15 @@ private:
     void adopt(const BrowserTabs& tabs);
     void tearDownPage(const std::string& tabID);
     void evict(const std::vector<std::string>& tabIDs);
+    // False when the tab rules refuse the changes; nothing is saved then.
+    bool rewriteTab(const BrowserTab& tab, const BrowserTab::Changes& changes);
+    void adoptCommittedURL(const QUrl& url, const std::string& tabID, bool sameDocument,
+                           std::optional<BrowserTabKind> requestedKind);
+    void runFind(bool backwards);
+    void discardPendingNavigation();
+    void undoShortcutRemoval();
+    void setZoom(double factor);
+    void applyFindAnswer(const QString& query, bool found);
     void dropSearchModel(const std::string& tabID);
     void scheduleSave();
     void selectAdjacent(int offset);
@@ -282,6 +368,14 @@ private:
     BrowserLiveWebViewPool pool_;
     std::map<std::string, BrowserPageInteractionState> savedStates_;
     std::map<std::string, int> crashCounts_;
+    // The last shortcut removal, for its undo.
+    struct ShortcutRemoval {
+        BrowserLibraryState before;
+        QUrl url;
+    };
+    std::optional<ShortcutRemoval> shortcutsBeforeRemoval_;
+    // Raised whenever a translation preview must no longer be applied.
+    int translationPreviewGeneration_ = 0;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;

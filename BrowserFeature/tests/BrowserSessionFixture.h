@@ -48,6 +48,9 @@ public:
         bool withRepository = true;
         // In place of the in-memory one.
         BrowserTabRepository* repository = nullptr;
+        // Empty: every address opens, and no application has a name.
+        BrowserSession::OpenExternal openExternal;
+        BrowserSession::ExternalAppName externalAppName;
     };
 
     std::unique_ptr<BrowserSession> make(Options options) {
@@ -56,8 +59,11 @@ public:
             configuration, library, !options.withRepository ? nullptr
             : options.repository     ? options.repository
                                      : &repository, factory, clock, clock,
-            [this] { return "ID" + std::to_string(++nextID); }, [](const QUrl&) { return true; },
-            [](const QUrl&) { return std::optional<QString>(); }, options.saveDelay, options.scope, nullptr,
+            [this] { return "ID" + std::to_string(++nextID); },
+            options.openExternal ? options.openExternal : [](const QUrl&) { return true; },
+            options.externalAppName ? options.externalAppName
+                                    : [](const QUrl&) { return std::optional<QString>(); },
+            options.saveDelay, options.scope, nullptr,
             &preferences);
     }
     std::unique_ptr<BrowserSession> make() { return make(Options{}); }

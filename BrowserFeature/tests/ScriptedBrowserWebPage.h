@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "CoreKit/Async/OneShot.h"
 
 #include <QtCore/QString>
 
@@ -80,7 +81,10 @@ public:
 
     QCoro::Task<bool> find(QString text, bool backwards) override {
         record("find " + text.toStdString() + (backwards ? " backwards" : ""));
-        co_return findAnswer;
+        if (!holdsFind) co_return findAnswer;
+        OneShot<bool> answer(false);
+        heldFinds.push_back(answer);
+        co_return co_await answer;
     }
     void clearFind() override { record("clearFind"); }
 
@@ -101,12 +105,24 @@ public:
         co_return pdf;
     }
 
+    // Waits in `heldTexts` until the test answers it.
+    QCoro::Task<QString> translationText() override {
+        record("translationText");
+        OneShot<QString> text;
+        heldTexts.push_back(text);
+        co_return co_await text;
+    }
+
     void tearDown() override { record("tearDown"); }
 
     // Set by tests.
     bool refusesState = false;
     bool mediaActive = false;
     bool findAnswer = true;
+    // When set, each find waits in `heldFinds` until the test resolves it.
+    bool holdsFind = false;
+    std::vector<OneShot<bool>> heldFinds;
+    std::vector<OneShot<QString>> heldTexts;
     std::optional<QByteArray> pdf;
     std::vector<QUrl> loaded;
 

@@ -1,0 +1,262 @@
+#include "BrowserFeature/tests/BrowserSessionFixture.h"
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using Fixture = test::BrowserSessionFixture;
+using Disposition = BrowserOpenDisposition;
+
+constexpr const char* cancelPending = "performFormAction 2";
+
+class BrowserSessionPageEventTests : public Fixture {
+public:
+    // Tabs A and B with B in front, then A selected, so both have a live page.
+    std::unique_ptr<BrowserSession> twoLive() {
+        auto session = make();
+        seed(*session, {web("A", "https://a.example/", "A"), web("B", "https://b.example/", "B")}, "B");
+        session->setVisible(true);
+        session->selectTab("A");
+        return session;
+    }
+    BrowserWebPageEvents& events(const std::string& tabID) {
+        auto* page = factory.page(tabID);
+        EXPECT_NE(page, nullptr) << tabID;
+        return *page->events();
+    }
+    const BrowserHistoryEntry* visit(const char* address) const {
+        for (const auto& entry : library.state().history())
+            if (entry.url == url(address)) return &entry;
+        return nullptr;
+    }
+};
+
+TEST_F(BrowserSessionPageEventTests, ACommitRecordsAVisitAndTheTitleFillsItIn) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    session->open(url("https://b.example/"), std::nullopt, Disposition::CurrentTab);
+    ASSERT_TRUE(session->activeRuntime().pendingNavigation);
+
+    events("A").pageDidCommit("A", url("https://b.example/"));
+    EXPECT_EQ(session->activeTab()->url, url("https://b.example/"));
+    EXPECT_EQ(session->activeTab()->title, "");
+    EXPECT_FALSE(session->activeRuntime().pendingNavigation);
+    EXPECT_EQ(session->activeRuntime().committedURL, url("https://b.example/"));
+    ASSERT_NE(visit("https://b.example/"), nullptr);
+    EXPECT_EQ(visit("https://b.example/")->title, "");
+
+    events("A").pageDidUpdate("A", {.title = "  B\a   page ", .progress = 1});
+    EXPECT_EQ(session->activeTab()->title, "B page");
+    EXPECT_EQ(visit("https://b.example/")->title, "B page");
+
+    // An empty title never wipes the known one.
+    events("A").pageDidUpdate("A", {.title = "   ", .progress = 1});
+    EXPECT_EQ(session->activeTab()->title, "B page");
+}
+
+TEST_F(BrowserSessionPageEventTests, AReloadCommitAddsOneVisitWithoutASave) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    wait(1s);
+    const auto writes = sessionWrites();
+    const auto visits = library.state().history().size();
+
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    wait(1s);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    wait(1s);
+
+    EXPECT_EQ(library.state().history().size(), visits + 1);
+    ASSERT_NE(visit("https://a.example/"), nullptr);
+    EXPECT_EQ(visit("https://a.example/")->title, "A");
+    EXPECT_EQ(visit("https://a.example/")->visitedAt, clock.now() - std::chrono::seconds(1));
+    EXPECT_EQ(sessionWrites(), writes);
+}
+
+TEST_F(BrowserSessionPageEventTests, ASameDocumentChangeKeepsTheTitleAndTheError) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    const auto error = BrowserPageError::loadFailed("网络连接已中断", url("https://a.example/"));
+    events("A").pageDidFail("A", error);
+
+    events("A").pageDidChangeSameDocumentURL("A", url("https://a.example/#part"));
+    EXPECT_EQ(session->activeTab()->url, url("https://a.example/#part"));
+    EXPECT_EQ(session->activeTab()->title, "A");
+    EXPECT_EQ(session->activeRuntime().error, error);
+    EXPECT_EQ(session->activeRuntime().committedURL, url("https://a.example/#part"));
+    EXPECT_EQ(visit("https://a.example/#part")->title, "A");
+
+    // A real commit clears it.
+    events("A").pageDidCommit("A", url("https://a.example/#part"));
+    EXPECT_FALSE(session->activeRuntime().error);
+}
+
+TEST_F(BrowserSessionPageEventTests, IncognitoPagesNeverReachTheHistory) {
+    const auto session = make({.scope = BrowserScope::Incognito, .withRepository = false});
+    session->setVisible(true);
+    session->open(url("https://a.example/"), std::nullopt, Disposition::CurrentTab);
+    const auto id = *session->activeTabID();
+    events(id).pageDidCommit(id, url("https://a.example/"));
+    events(id).pageDidUpdate(id, {.title = "A"});
+    EXPECT_EQ(session->activeTab()->title, "A");
+    EXPECT_TRUE(library.state().history().empty());
+}
+
+TEST_F(BrowserSessionPageEventTests, SearchResultsStayResultsOnlyOnTheEnginesAddresses) {
+    struct Case {
+        const char* name;
+        const char* committed;
+        BrowserTabKind expected;
+    };
+    for (const auto& c : {Case{"results page", nullptr, BrowserTabKind::SearchResults},
+                          Case{"redirected elsewhere", "https://elsewhere.example/", BrowserTabKind::Web}}) {
+        SCOPED_TRACE(c.name);
+        const auto session = make();
+        seed(*session, {web("A", "https://a.example/", "A")}, "A");
+        session->setVisible(true);
+        events("A").pageDidCommit("A", url("https://a.example/"));
+        const auto target = session->searchTemplate().url("kitten");
+        ASSERT_TRUE(target);
+        session->open(*target, BrowserTabKind::SearchResults, Disposition::CurrentTab);
+        events("A").pageDidCommit("A", c.committed ? url(c.committed) : *target);
+        EXPECT_EQ(session->activeTab()->kind, c.expected);
+    }
+}
+
+TEST_F(BrowserSessionPageEventTests, OnlyTheFirstCrashOfTheActiveTabRebuildsItsPage) {
+    const auto session = twoLive();
+    ASSERT_NE(factory.page("B"), nullptr);
+    const auto madeBefore = factory.log->made.size();
+
+    events("A").pageContentProcessDidTerminate("A");
+    EXPECT_EQ(factory.log->made.size(), madeBefore + 1);
+    EXPECT_EQ(factory.log->callsOf("A").back(), "restoreInteractionState 1");
+    EXPECT_FALSE(session->activeRuntime().error);
+
+    events("A").pageContentProcessDidTerminate("A");
+    EXPECT_EQ(factory.page("A"), nullptr);
+    EXPECT_EQ(factory.log->made.size(), madeBefore + 1);
+    EXPECT_EQ(session->activeRuntime().error, BrowserPageError::crashed(url("https://a.example/")));
+
+    // A crash in the background shows nothing and starts the count afresh.
+    events("B").pageContentProcessDidTerminate("B");
+    EXPECT_EQ(factory.page("B"), nullptr);
+    EXPECT_FALSE(session->runtime("B").error);
+    session->selectTab("B");
+    ASSERT_NE(factory.page("B"), nullptr);
+    EXPECT_EQ(factory.log->callsOf("B").back(), "restoreInteractionState 1");
+    events("B").pageContentProcessDidTerminate("B");
+    EXPECT_NE(factory.page("B"), nullptr);
+    EXPECT_FALSE(session->runtime("B").error);
+}
+
+TEST_F(BrowserSessionPageEventTests, ADownloadInATabOpenedForItLeavesABlankTab) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageRequestsNewTab("A", url("https://files.example/setup.zip"), false);
+    const auto opened = *session->activeTabID();
+    ASSERT_NE(opened, "A");
+    ASSERT_NE(factory.page(opened), nullptr);
+
+    events(opened).pageDidTurnNavigationIntoDownload(opened, url("https://files.example/setup.zip"));
+    const auto tab = session->group().tab(opened);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->kind, BrowserTabKind::NewTab);
+    EXPECT_FALSE(tab->url);
+    EXPECT_EQ(tab->title, "");
+    EXPECT_EQ(factory.page(opened), nullptr);
+    EXPECT_EQ(factory.log->callsOf(opened).back(), "tearDown");
+    EXPECT_FALSE(session->state().runtimes.contains(opened));
+
+    // A tab that already shows a page only drops what it was waiting for.
+    session->selectTab("A");
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    session->open(url("https://files.example/other.zip"), std::nullopt, Disposition::CurrentTab);
+    events("A").pageDidTurnNavigationIntoDownload("A", std::nullopt);
+    EXPECT_FALSE(session->activeRuntime().pendingNavigation);
+    EXPECT_EQ(session->activeTab()->url, url("https://a.example/"));
+    EXPECT_NE(factory.page("A"), nullptr);
+}
+
+TEST_F(BrowserSessionPageEventTests, OnlyTheActiveTabMayPrompt) {
+    const auto session = twoLive();
+    events("B").pageRequestsFormConfirmation("B", BrowserFormPromptKind::InsecureSubmission);
+    EXPECT_FALSE(session->state().pendingFormPrompt);
+    EXPECT_EQ(factory.log->callsOf("B").back(), cancelPending);
+    events("B").pageRequestsExternalOpen("B", url("mailto:someone@example.com"));
+    EXPECT_FALSE(session->state().pendingExternalURL);
+
+    events("A").pageRequestsFormConfirmation("A", BrowserFormPromptKind::InsecureSubmission);
+    EXPECT_EQ(session->state().pendingFormPrompt,
+              (BrowserFormPrompt{"A", BrowserFormPromptKind::InsecureSubmission, false}));
+    EXPECT_NE(factory.log->callsOf("A").back(), cancelPending);
+}
+
+TEST_F(BrowserSessionPageEventTests, AFailedUserNavigationShowsTheAddressThatFailed) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    session->open(url("https://b.example/"), std::nullopt, Disposition::CurrentTab);
+    events("A").pageUserNavigationDidEnd("A", BrowserUserNavigationEnd::abandoned());
+    EXPECT_EQ(session->activeTab()->url, url("https://a.example/"));
+    EXPECT_FALSE(session->activeRuntime().pendingNavigation);
+
+    session->open(url("https://b.example/"), std::nullopt, Disposition::CurrentTab);
+    events("A").pageUserNavigationDidEnd("A", BrowserUserNavigationEnd::failed(url("ftp://b.example/")));
+    EXPECT_EQ(session->activeTab()->url, url("https://b.example/"));
+    EXPECT_EQ(session->activeTab()->title, "");
+    EXPECT_EQ(session->activeRuntime().committedURL, url("https://b.example/"));
+}
+
+TEST_F(BrowserSessionPageEventTests, FindCommandsFromThePage) {
+    const auto session = twoLive();
+    events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Hide);
+    EXPECT_EQ(factory.log->callsOf("A").back(), "load https://a.example/");
+
+    events("B").pageDidReceiveFindCommand("B", BrowserFindCommand::Show);
+    EXPECT_FALSE(session->state().find.isVisible);
+
+    events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Next);
+    EXPECT_TRUE(session->state().find.isVisible);
+    EXPECT_EQ(session->state().focusRequest.target, BrowserFocusRequest::Target::FindField);
+
+    session->updateFindQuery("kitten");
+    events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Previous);
+    EXPECT_EQ(factory.log->callsOf("A").back(), "find kitten backwards");
+    events("A").pageDidReceiveFindCommand("A", BrowserFindCommand::Hide);
+    EXPECT_EQ(session->state().find, BrowserFindState{});
+    EXPECT_EQ(factory.log->callsOf("A").back(), "clearFind");
+}
+
+TEST_F(BrowserSessionPageEventTests, AStaleFindAnswerIsDropped) {
+    const auto session = twoLive();
+    auto& page = *factory.page("A");
+    page.holdsFind = true;
+    session->showFind();
+    session->updateFindQuery("k");
+    session->updateFindQuery("ki");
+    turn();
+    ASSERT_EQ(page.heldFinds.size(), 2u);
+
+    page.heldFinds[1].resolve(true);
+    turn();
+    EXPECT_EQ(session->state().find.result, BrowserFindResult::Found);
+    // The one-letter answer arrives last and belongs to a query no longer shown.
+    page.heldFinds[0].resolve(false);
+    turn();
+    EXPECT_EQ(session->state().find.result, BrowserFindResult::Found);
+
+    session->updateFindQuery("");
+    EXPECT_EQ(session->state().find.result, BrowserFindResult::None);
+    EXPECT_EQ(factory.log->callsOf("A").back(), "clearFind");
+}
+
+}  // namespace
+}  // namespace qiv

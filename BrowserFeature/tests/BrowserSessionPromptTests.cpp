@@ -1,0 +1,172 @@
+#include "BrowserFeature/tests/BrowserSessionFixture.h"
+
+namespace qiv {
+namespace {
+
+using Fixture = test::BrowserSessionFixture;
+using Target = BrowserFocusRequest::Target;
+
+constexpr const char* reopen = "performFormAction 0";
+constexpr const char* confirmPending = "performFormAction 1";
+constexpr const char* cancelPending = "performFormAction 2";
+constexpr const char* resubmitCurrent = "performFormAction 3";
+
+class BrowserSessionPromptTests : public Fixture {
+public:
+    std::unique_ptr<BrowserSession> showingA(Options options = {}) {
+        auto session = make(options);
+        seed(*session, {web("A", "https://a.example/", "A")}, "A");
+        session->setVisible(true);
+        factory.page("A")->events()->pageDidCommit("A", url("https://a.example/"));
+        return session;
+    }
+    BrowserWebPageEvents& events(const std::string& tabID) { return *factory.page(tabID)->events(); }
+    std::string lastCall(const std::string& tabID) const { return factory.log->callsOf(tabID).back(); }
+};
+
+TEST_F(BrowserSessionPromptTests, EveryFocusRequestTakesTheNextSerial) {
+    const auto session = make();
+    const auto serial = session->state().focusRequest.serial;
+    session->focusLocation();
+    session->focusLocation();
+    EXPECT_EQ(session->state().focusRequest, (BrowserFocusRequest{Target::HomeSearch, serial + 2}));
+    session->open(url("https://a.example/"), std::nullopt, BrowserOpenDisposition::NewTab);
+    session->focusLocation();
+    EXPECT_EQ(session->state().focusRequest, (BrowserFocusRequest{Target::AddressBar, serial + 3}));
+}
+
+TEST_F(BrowserSessionPromptTests, FindNeedsALivePage) {
+    const auto session = make();
+    session->setVisible(true);
+    session->showFind();
+    EXPECT_FALSE(session->state().find.isVisible);
+    session->showDownloads();
+    ASSERT_EQ(session->activeInternalPage(), BrowserInternalPage::Downloads);
+    session->showFind();
+    EXPECT_FALSE(session->state().find.isVisible);
+
+    const auto crashed = showingA();
+    events("A").pageContentProcessDidTerminate("A");
+    events("A").pageContentProcessDidTerminate("A");
+    crashed->showFind();
+    EXPECT_FALSE(crashed->state().find.isVisible);
+    crashed->reload();
+    crashed->showFind();
+    EXPECT_TRUE(crashed->state().find.isVisible);
+}
+
+TEST_F(BrowserSessionPromptTests, ExternalApplications) {
+    struct Case {
+        const char* name;
+        std::optional<QString> app;
+        bool opens;
+        QString shownName;
+        std::optional<QString> notice;
+        int handedOver;
+    };
+    const QString none = "没有可打开此链接的应用";
+    for (const auto& c : {Case{"named", QString("邮件"), true, "邮件", std::nullopt, 1},
+                          Case{"nameless", QString(""), true, "mailto", std::nullopt, 1},
+                          Case{"refused by the desktop", QString("邮件"), false, "邮件", none, 1},
+                          Case{"no application", std::nullopt, true, "", none, 0}}) {
+        SCOPED_TRACE(c.name);
+        int handedOver = 0;
+        const auto session = showingA({.openExternal = [&](const QUrl&) { return ++handedOver, c.opens; },
+                                       .externalAppName = [&](const QUrl&) { return c.app; }});
+        session->confirmExternalOpen();
+        EXPECT_EQ(handedOver, 0);
+        events("A").pageRequestsExternalOpen("A", url("MAILTO:someone@example.com"));
+        EXPECT_EQ(session->state().pendingExternalAppName, c.shownName);
+        session->confirmExternalOpen();
+        EXPECT_FALSE(session->state().pendingExternalURL);
+        EXPECT_EQ(handedOver, c.handedOver);
+        EXPECT_EQ(session->state().notice ? std::optional(session->state().notice->text) : std::nullopt, c.notice);
+    }
+}
+
+TEST_F(BrowserSessionPromptTests, FormPromptAnswers) {
+    struct Case {
+        const char* name;
+        bool afterRestore;
+        bool confirm;
+        std::optional<std::string> sent;
+        bool errorCleared;
+    };
+    for (const auto& c : {Case{"confirmed", false, true, confirmPending, false},
+                          Case{"cancelled", false, false, cancelPending, false},
+                          Case{"confirmed after a restore", true, true, resubmitCurrent, true},
+                          Case{"cancelled after a restore", true, false, std::nullopt, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto session = showingA();
+        if (c.afterRestore) {
+            events("A").pageBlockedResubmissionDuringRestore("A");
+            session->reload();
+        } else {
+            events("A").pageRequestsFormConfirmation("A", BrowserFormPromptKind::Resubmission);
+        }
+        ASSERT_TRUE(session->state().pendingFormPrompt);
+        const auto calls = factory.log->callsOf("A").size();
+        c.confirm ? session->confirmFormPrompt() : session->cancelFormPrompt();
+        EXPECT_FALSE(session->state().pendingFormPrompt);
+        if (c.sent) {
+            EXPECT_EQ(lastCall("A"), *c.sent);
+        } else {
+            EXPECT_EQ(factory.log->callsOf("A").size(), calls);
+        }
+        if (c.afterRestore) EXPECT_EQ(!session->activeRuntime().error, c.errorCleared);
+    }
+}
+
+TEST_F(BrowserSessionPromptTests, ReopeningWithoutResubmittingNeedsTheHeldBackForm) {
+    const auto session = showingA();
+    events("A").pageDidFail("A", BrowserPageError::certificate(url("https://a.example/")));
+    session->reopenWithoutResubmitting();
+    EXPECT_TRUE(session->activeRuntime().error);
+    EXPECT_NE(lastCall("A"), reopen);
+
+    events("A").pageBlockedResubmissionDuringRestore("A");
+    session->reopenWithoutResubmitting();
+    EXPECT_FALSE(session->activeRuntime().error);
+    EXPECT_EQ(lastCall("A"), reopen);
+}
+
+TEST_F(BrowserSessionPromptTests, OnlyTheCurrentNoticeIsDismissed) {
+    const auto session = make();
+    session->showNotice("一");
+    const auto first = session->state().notice->id;
+    session->showNotice("二");
+    session->dismissNotice(first);
+    ASSERT_TRUE(session->state().notice);
+    EXPECT_EQ(session->state().notice->text, "二");
+    session->dismissNotice(session->state().notice->id);
+    EXPECT_FALSE(session->state().notice);
+}
+
+TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveAndTheAudiblePages) {
+    const auto session = make();
+    seed(*session,
+         {web("A", "https://a.example/"), web("B", "https://b.example/"), web("C", "https://c.example/")}, "C");
+    session->setVisible(true);
+    session->selectTab("B");
+    session->selectTab("A");
+    factory.page("B")->mediaActive = true;
+    factory.page("C")->events()->pageDidCommit("C", url("https://c.example/"));
+    const auto generation = session->state().pageGeneration;
+
+    session->reclaimMemory();
+    EXPECT_NE(factory.page("A"), nullptr);
+    EXPECT_NE(factory.page("B"), nullptr);
+    EXPECT_EQ(factory.page("C"), nullptr);
+    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(session->state().pageGeneration, generation + 1);
+    EXPECT_FALSE(session->runtime("C").committedURL);
+    EXPECT_EQ(factory.log->callsOf("C"),
+              (std::vector<std::string>{"load https://c.example/", "saveInteractionState", "tearDown"}));
+
+    // The torn-down page comes back from its saved state.
+    session->selectTab("C");
+    EXPECT_EQ(lastCall("C"), "restoreInteractionState 1");
+}
+
+}  // namespace
+}  // namespace qiv
