@@ -17,6 +17,7 @@
 #include "VPNSystem/Program/TunnelProgramAdapters.h"
 #include "VPNSystem/Status/TunnelAuthenticationGuard.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace qiv {
@@ -38,6 +39,9 @@ public:
     const TunnelAuthenticationGuard& guard() const { return *guard_; }
     // Whether the configuration service is used (a build that knows the program's identity).
     bool hasConfigService() const { return delivery_ != nullptr; }
+    // Whether a tunnel program runs on this machine: its run folder exists
+    // while it runs (systemd removes it when the service stops).
+    bool tunnelProgramRunning() const;
 
 private:
     friend class AppServicesFactory;
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<RenewTunnelProfileUseCase> renew_;
     std::unique_ptr<TunnelRenewalScheduler> renewal_;
     std::unique_ptr<TunnelHealthNoticeRelay> notices_;
+    std::filesystem::path runFolder_;
     bool backgroundStarted_ = false;
 };
 

@@ -49,6 +49,11 @@ private:
 
 }  // namespace
 
+bool AppServiceGraph::tunnelProgramRunning() const {
+    std::error_code error;
+    return std::filesystem::is_directory(runFolder_, error);
+}
+
 AppServiceGraph::~AppServiceGraph() {
     // Users before what they use: the reverse of the order of building.
     notices_.reset();
@@ -113,6 +118,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
 
     const std::string provider = providerBundleIdentifier(bundle, env.bundleIdentifier);
     const std::filesystem::path runFolder = tunnelRunFolder(options.tunnelRunFolder, developmentBuild);
+    g.runFolder_ = runFolder;
     if (options.extensions) {
         g.extensions_ = options.extensions;
     } else {
@@ -178,6 +184,12 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     // Quitting and an account switch: the tunnel disconnected and its
     // configuration removed, then its being down confirmed.
     account.prepareAuthentication = [raw]() -> QCoro::Task<void> {
+        // Without a running tunnel program no tunnel of ours can be up, and
+        // nothing could be asked: quitting and switching accounts go ahead.
+        if (!raw->tunnelProgramRunning()) {
+            qCInfo(Log::vpn()) << "no tunnel program runs: the tunnel is down";
+            co_return;
+        }
         co_await raw->controller().disconnectAndRemoveConfiguration();
         co_await raw->guard().confirm();
     };

@@ -149,6 +149,8 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
 // here the tunnel program cannot be asked, so its being down is not
 // confirmed, the hook fails and the application stays, its work still running.
 TEST_F(AppContainerEndToEnd, QuitHookFailsWhileTheTunnelIsNotConfirmedDown) {
+    // A tunnel program's run folder without the program answering in it.
+    std::filesystem::create_directories(folder.path() / "run");
     build();
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     std::vector<bool> pendingSeen;
@@ -167,6 +169,16 @@ TEST_F(AppContainerEndToEnd, QuitHookFailsWhileTheTunnelIsNotConfirmedDown) {
     EXPECT_FALSE(container->session().state().terminationPending);
     EXPECT_TRUE(container->services().graph->stack().backgroundTasksRunning());
     EXPECT_TRUE(container->session().isSignedIn());
+}
+
+// Without a tunnel program (no run folder) there is no tunnel to bring down:
+// the quit goes ahead and the background work stops.
+TEST_F(AppContainerEndToEnd, QuitHookSucceedsWithoutATunnelProgram) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    runTask(container->prepareTermination());
+    EXPECT_TRUE(container->session().state().terminationPending);
+    EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
 }
 
 // A secret store that cannot be read ends the start in the failure the gate
