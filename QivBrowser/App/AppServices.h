@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DomainKit/Account/AccountServices.h"
+#include "DomainKit/Browser/BrowserSearchRepository.h"
+#include "VPNFeature/Model/VPNServices.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace qiv {
+
+class AppServiceGraph;
+
+// What the service factory hands the composition: the feature models' service
+// bundles and the few functions that tie the services together. Copying the
+// record copies references: every copy drives the same services, and every
+// copy keeps the graph behind them alive.
+//
+// Fields not filled yet (usage tracking, promotions, the channel functions,
+// settings data sources, the browser's configuration) come with their features.
+struct AppServices {
+    using Operation = std::function<QCoro::Task<void>()>;
+
+    // First, so that it goes last: the bundles below point into it.
+    std::shared_ptr<AppServiceGraph> graph;
+
+    VPNServices vpn;
+    // With prepareAuthentication replaced: the tunnel disconnected, its
+    // configuration removed and its being down confirmed.
+    AccountServices account;
+    // Over the stack's client; never null.
+    BrowserSearchRepository* browserSearch = nullptr;
+    // One consent upload pass; never throws.
+    Operation consentSync;
+    // The data stack's background work, then the tunnel's renewal and health
+    // notices; never throws.
+    Operation startBackgroundTasks;
+    // Ends what startBackgroundTasks started and flushes the telemetry once,
+    // for at most `telemetryFlushLimit`; never throws.
+    Operation stopBackgroundTasks;
+};
+
+}  // namespace qiv

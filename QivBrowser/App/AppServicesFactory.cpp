@@ -1,0 +1,224 @@
+#include "QivBrowser/App/AppServicesFactory.h"
+
+#include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Async/WithTimeout.h"
+#include "CoreKit/Log.h"
+#include "DataKit/Environment/DeviceDescription.h"
+#include "DataKit/Stores/KeychainSecureStore.h"
+#include "QivBrowser/App/AppServiceGraph.h"
+#include "TunnelSupport/Service/TunnelPeerRequirement.h"
+#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "VPNSystem/Extension/PkexecTunnelInstaller.h"
+#include "VPNSystem/Extension/SystemExtensionControl.h"
+#include "VPNSystem/Extension/SystemdServiceManager.h"
+#include "VPNSystem/HandOff/TunnelConfigServiceClient.h"
+#include "VPNSystem/Notifications/TunnelHealthNoticeDelivery.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
+
+#include <QtDBus/QDBusConnection>
+
+namespace qiv {
+
+#ifdef QIV_RELEASE_BUILD
+const bool AppServicesFactory::developmentBuild = false;
+#else
+const bool AppServicesFactory::developmentBuild = true;
+#endif
+
+namespace {
+
+constexpr const char* installedRunFolder = "/run/qiv-tunnel";
+
+// The server-corrected time as a clock; elapsed time stays the local clock's.
+class ServerClock final : public Clock {
+public:
+    ServerClock(std::function<Date()> now, const Clock& local) : now_(std::move(now)), local_(local) {}
+    Date now() const override { return now_(); }
+    Nanoseconds uptime() const override { return local_.uptime(); }
+
+private:
+    std::function<Date()> now_;
+    const Clock& local_;
+};
+
+}  // namespace
+
+AppServiceGraph::~AppServiceGraph() {
+    // Users before what they use: the reverse of the order of building.
+    notices_.reset();
+    renewal_.reset();
+    renew_.reset();
+    guard_.reset();
+    controller_.reset();
+    pendingClear_.reset();
+    delivery_.reset();
+    adapters_.reset();
+    systemParts_.clear();
+    stack_.reset();
+    retries_.reset();
+    transport_.reset();
+    latency_.reset();
+    prober_.reset();
+}
+
+QString AppServicesFactory::startFailureText(const QString& settingsFile) {
+    return QStringLiteral("app.ini 缺少合法的 API_BASE_URL，请检查 ") + settingsFile;
+}
+
+AppEnvironment AppServicesFactory::environment(const AppBundle& bundle) {
+    if (auto environment = AppEnvironment::load(bundle)) return *environment;
+    const std::string identifier = bundle.identifier.value_or(AppEnvironment::defaultBundleIdentifier);
+    throw AppStartError(startFailureText(AppBundle::settingsFilePath(identifier)).toStdString());
+}
+
+std::string AppServicesFactory::providerBundleIdentifier(const AppBundle& bundle,
+                                                         const std::string& bundleIdentifier) {
+    if (const auto value = bundle.infoValue(providerKey); value && value->typeId() == QMetaType::QString) {
+        const std::string text = value->toString().toStdString();
+        if (!text.empty() && text.find("$(") == std::string::npos) return text;
+    }
+    return bundleIdentifier + providerSuffix;
+}
+
+std::filesystem::path AppServicesFactory::tunnelRunFolder(const std::optional<std::filesystem::path>& requested,
+                                                          bool development) {
+    if (requested && development) return *requested;
+    return installedRunFolder;
+}
+
+AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& settings, VPNLocalStoring& localStore,
+                                     UserNotificationPoster* notifier, Options options) {
+    Clock& clock = *options.clock;
+    Sleeper& sleeper = *options.sleeper;
+    const AppEnvironment env = environment(bundle);
+    auto graph = std::make_shared<AppServiceGraph>();
+    AppServiceGraph& g = *graph;
+
+    g.secureStore_ = options.secureStore ? options.secureStore : KeychainSecureStore::forApplication(env.bundleIdentifier);
+    g.prober_ = std::make_unique<TCPLatencyProber>(clock, sleeper, TCPLatencyProber::defaultTimeout,
+                                                   TCPLatencyProber::defaultMaxConcurrency);
+    g.latency_ = std::make_unique<TCPLatencyProbing>(*g.prober_);
+    g.transport_ = std::make_unique<NetworkAccessTransport>(sleeper);
+    g.retries_ = std::make_unique<TaskRetryScheduler>(sleeper);
+    g.stack_ = std::make_unique<DataStack>(env, *g.secureStore_, *g.transport_,
+                                           DataStack::configCacheDirectory(env.bundleIdentifier),
+                                           DeviceDescription::meta(), *g.latency_, *g.retries_, clock, sleeper);
+    DataStack& stack = *g.stack_;
+
+    const std::string provider = providerBundleIdentifier(bundle, env.bundleIdentifier);
+    const std::filesystem::path runFolder = tunnelRunFolder(options.tunnelRunFolder, developmentBuild);
+    if (options.extensions) {
+        g.extensions_ = options.extensions;
+    } else {
+        auto services = std::make_shared<SystemdServiceManager>(QDBusConnection::systemBus());
+        const auto share = options.installPrefix / "share";
+        auto installer = std::make_shared<PkexecTunnelInstaller>(
+            QStringLiteral("pkexec"),
+            PkexecTunnelInstaller::installerArguments(
+                QString::fromStdString((options.installPrefix / "libexec/qiv-tunnel/qiv-tunnel-install").string()),
+                QString::fromStdString((share / "qiv-browser/tunnel").string()), QString::fromStdString(provider)));
+        auto control = std::make_shared<SystemExtensionControl>(
+            provider, SystemExtensionControl::Collaborators{
+                          .installedManifest = EmbeddedSystemExtension::installedManifest(options.installPrefix),
+                          .services = *services,
+                          .installer = *installer,
+                          .sleeper = sleeper});
+        g.extensions_ = control.get();
+        // Destroyed front to back: the control before what it uses.
+        g.systemParts_ = {control, installer, services};
+    }
+    g.adapters_ = std::make_unique<TunnelProgramAdapters>(
+        TunnelProgramAdapters::Settings{.runFolder = runFolder, .serverUid = 0, .providerBundleIdentifier = provider},
+        sleeper);
+
+    const auto embedded = EmbeddedSystemExtension::load(
+        EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
+    std::optional<std::filesystem::path> program = options.tunnelProgram;
+    if (!program && !developmentBuild) program = options.installPrefix / "sbin/qiv-tunnel";
+    std::optional<TunnelPeerRequirement> requirement;
+    if (program) requirement = TunnelPeerRequirement::make(0, program->string());
+    // A configuration service only where the program declares one and its identity can be required.
+    if (requirement && embedded && embedded->machServiceName) {
+        g.delivery_ =
+            std::make_shared<TunnelConfigServiceClient>(g.adapters_->configConnector(), requirement, sleeper);
+    }
+    qCInfo(Log::vpn()).noquote() << QString::fromStdString(
+        SystemTunnelController::setupLine(embedded, requirement.has_value()));
+
+    g.pendingClear_ = std::make_unique<SettingsPendingClearFlag>(settings);
+    g.controller_ = std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
+        .extensions = *g.extensions_,
+        .managers = g.adapters_->managers(),
+        .delivery = g.delivery_,
+        .pendingClear = *g.pendingClear_,
+        .embeddedVersion = embedded ? std::optional(embedded->version) : std::nullopt,
+        .clock = *options.clock,
+        .sleeper = sleeper,
+        .serverNow = stack.serverNow(),
+    });
+    SystemTunnelController& controller = *g.controller_;
+    g.guard_ = std::make_unique<TunnelAuthenticationGuard>(g.adapters_->ownState(), guardAttempts, sleeper);
+    g.renew_ = std::make_unique<RenewTunnelProfileUseCase>(stack.account(), stack.nodes(), controller);
+    g.renewal_ = std::make_unique<TunnelRenewalScheduler>(*g.renew_, controller, sleeper);
+    if (notifier) {
+        g.notices_ = std::make_unique<TunnelHealthNoticeRelay>(g.adapters_->client(), healthNoticeDelivery(*notifier));
+    }
+
+    // The VPN's clock is the server's; it lives as long as the graph.
+    auto serverClock = std::make_shared<ServerClock>(stack.serverNow(), clock);
+    g.systemParts_.push_back(serverClock);
+    AppServiceGraph* raw = graph.get();
+    AccountServices account = stack.accountServices(controller);
+    // Quitting and an account switch: the tunnel disconnected and its
+    // configuration removed, then its being down confirmed.
+    account.prepareAuthentication = [raw]() -> QCoro::Task<void> {
+        co_await raw->controller().disconnectAndRemoveConfiguration();
+        co_await raw->guard().confirm();
+    };
+    return AppServices{
+        .graph = graph,
+        .vpn = VPNServices::assemble(stack.account(), stack.nodes(), stack.telemetry(), *g.latency_, controller,
+                                     localStore, notifier, &stack.pinnedScopeCache(), *serverClock, &sleeper),
+        .account = std::move(account),
+        .browserSearch = &stack.browserSearch(),
+        .consentSync = [raw]() -> QCoro::Task<void> {
+            try {
+                co_await raw->stack().consentUploader().sync();
+            } catch (const std::exception& error) {
+                qCWarning(Log::app()) << "consent sync failed:" << error.what();
+            }
+        },
+        .startBackgroundTasks = [raw]() -> QCoro::Task<void> {
+            if (raw->backgroundStarted_) co_return;
+            raw->backgroundStarted_ = true;
+            raw->stack().startBackgroundTasks();
+            raw->renewal_->start();
+            if (raw->notices_) {
+                // The program may not run yet; the client subscribes again by itself.
+                spawn([raw]() -> QCoro::Task<void> {
+                    try {
+                        co_await raw->notices_->start();
+                    } catch (const std::exception& error) {
+                        qCInfo(Log::vpn()) << "tunnel health notices not subscribed:" << error.what();
+                    }
+                });
+            }
+            co_return;
+        },
+        .stopBackgroundTasks = [raw, waits = options.sleeper]() -> QCoro::Task<void> {
+            if (!raw->backgroundStarted_) co_return;
+            raw->backgroundStarted_ = false;
+            co_await raw->renewal_->stop();
+            co_await raw->stack().stopBackgroundTasks();
+            try {
+                co_await withTimeout<void>(*waits, telemetryFlushLimit, [raw](CancelToken) -> QCoro::Task<void> {
+                    co_await raw->stack().telemetry().flush();
+                });
+            } catch (const std::exception& error) {
+                qCInfo(Log::telemetry()) << "last telemetry flush not done:" << error.what();
+            }
+        },
+    };
+}
+
+}  // namespace qiv

@@ -1,0 +1,164 @@
+#include "QivBrowser/App/VPNShellBridge.h"
+
+#include "CoreKit/Async/Deadline.h"
+#include "CoreKit/Async/OneShot.h"
+#include "ShellFeature/State/ShellState.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+
+namespace qiv {
+
+namespace {
+
+bool isIdle(const VPNHomeModel& model) {
+    return model.state().phase.is(VPNHomeModel::Phase::Kind::Idle);
+}
+
+}  // namespace
+
+VPNShellBridge::VPNShellBridge(VPNHomeModel& model, UserNotificationPoster& notifier, ShellState* shell,
+                               Sleeper& sleeper, QObject* parent)
+    : QObject(parent), model_(model), notifier_(notifier), shell_(shell), sleeper_(sleeper) {}
+
+VPNShellBridge::~VPNShellBridge() = default;
+
+bool VPNShellBridge::isTyping(const QWidget* focus) {
+    if (!focus) return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus)) return !spin->isReadOnly();
+    return false;
+}
+
+void VPNShellBridge::wire() {
+    if (wired_) return;
+    wired_ = true;
+    if (shell_) shell_->setConnection(&model_);
+    notifier_.activate();
+
+    QPointer<VPNShellBridge> self(this);
+    model_.navigate = [self](DesignFrame frame) {
+        if (self && self->shell_) self->shell_->open(frame);
+    };
+    model_.requestAttention = [self] {
+        if (self) self->showVPN();
+    };
+    // The prompt layer in the main window's modal host comes with the VPN
+    // page's views, which give it its overlay.
+    model_.requestWindowAttention = [self] {
+        if (self && self->presenter_) self->presenter_->show();
+    };
+    model_.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    QPointer<VPNHomeModel> model(&model_);
+    model_.isVPNPageInView = [model] { return model && model->isPageShown(); };
+    model_.isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
+
+    // Leaving a text field or another window becoming the main one: a prompt
+    // held back while the user typed may show now, one turn later.
+    auto presentDeferred = [self] {
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->model_.presentDeferredPrompt();
+        });
+    };
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, [presentDeferred](QWidget* old, QWidget*) {
+            if (isTyping(old)) presentDeferred();
+        });
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [presentDeferred](QWindow* window) {
+            if (window) presentDeferred();
+        });
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
+            if (self && state == Qt::ApplicationActive) self->model_.appDidBecomeActive();
+        });
+    }
+    // The authorization guide's own window comes with its presenter; until
+    // then the guide shows in the VPN page's prompt layer.
+
+    // The model's changes are read one turn later, as the tray and the card need them.
+    connect(&model_, &VPNHomeModel::changed, this, &VPNShellBridge::modelChanged, Qt::QueuedConnection);
+    menuBarStatus_ = model_.menuBarStatus();
+    QTimer::singleShot(0, this, &VPNShellBridge::profileMaybeChanged);
+}
+
+void VPNShellBridge::modelChanged() {
+    const MenuBarStatus status = model_.menuBarStatus();
+    if (status != menuBarStatus_) {
+        menuBarStatus_ = status;
+        Q_EMIT menuBarStatusChanged(status);
+    }
+    profileMaybeChanged();
+}
+
+void VPNShellBridge::profileMaybeChanged() {
+    const auto& profile = model_.state().profile;
+    if (profileSeen_ && profile == lastProfile_) return;
+    profileSeen_ = true;
+    lastProfile_ = profile;
+    if (!isAccountReady()) return;
+    // Without a profile the card is left as it is.
+    if (auto summary = model_.shellAccountSummary(); summary && shell_) shell_->setAccount(*summary);
+}
+
+void VPNShellBridge::showVPN() {
+    if (shell_ && shell_->state().selection != SidebarDestination::VPN) shell_->select(SidebarDestination::VPN);
+    if (presenter_) presenter_->show();
+}
+
+std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destination,
+                                                      std::optional<DesignFrame> frame) {
+    if (destination != SidebarDestination::VPN) return std::nullopt;
+    if (!frame) return DesignFrame::M01;
+    switch (*frame) {
+        case DesignFrame::M01:
+        case DesignFrame::M02:
+        case DesignFrame::M03:
+        case DesignFrame::M04:
+        case DesignFrame::M14:
+        case DesignFrame::M19:
+        case DesignFrame::M20:
+        case DesignFrame::M31:
+        case DesignFrame::M32:
+        case DesignFrame::M35:
+            return frame;
+        default:
+            return std::nullopt;
+    }
+}
+
+ShellPageBuilder VPNShellBridge::pageBuilder() const {
+    QPointer<VPNHomeModel> model(&model_);
+    QPointer<ShellState> shell = shell_;
+    PageMaker maker = pageMaker_;
+    return [model, shell, maker](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
+        const auto served = servedFrame(destination, frame);
+        if (!served || !maker || !model) return nullptr;
+        return maker(*model, *served, shell ? shell->stacksTwoColumnPages() : false);
+    };
+}
+
+QCoro::Task<void> VPNShellBridge::stopConnectingForTermination() {
+    const auto alive = lifetime_.watch();
+    if (!model_.cancelConnectingForTermination()) co_return;
+    if (isIdle(model_)) co_return;
+    OneShot<bool> idle(false);
+    const QMetaObject::Connection watching = connect(&model_, &VPNHomeModel::changed, this, [this, idle]() mutable {
+        if (isIdle(model_)) idle.resolve(true);
+    });
+    co_await withDeadline(sleeper_, terminationWait, idle, false);
+    if (!alive) co_return;
+    disconnect(watching);
+}
+
+}  // namespace qiv

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "DomainKit/Account/UserProfile.h"
+#include "ShellFeature/Presenter/MainWindowPresenter.h"
+#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellPageBuilder.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qiv {
+
+class UserNotificationPoster;
+class VPNHomeModel;
+
+// Joins the one VPN model to the shell: the model's hooks (pages, attention,
+// whether the user is typing), the events of the application and its windows,
+// the VPN pages of the page builder, the tray's status, the sidebar's account
+// card, and at quit the end of a connect still in progress. Built and wired
+// once by the composition root; lives for the process. Main thread. The
+// model, the poster and the sleeper must outlive it; the shell is held weakly.
+class VPNShellBridge : public QObject {
+    Q_OBJECT
+
+public:
+    // The VPN page for (model, frame, stacked); set once the VPN page exists.
+    using PageMaker = std::function<QWidget*(VPNHomeModel&, DesignFrame, bool stacked)>;
+
+    // How long the quit waits for a cancelled connect to wind down.
+    static constexpr std::chrono::milliseconds terminationWait{1000};
+
+    VPNShellBridge(VPNHomeModel& model, UserNotificationPoster& notifier, ShellState* shell, Sleeper& sleeper,
+                   QObject* parent = nullptr);
+    ~VPNShellBridge() override;
+
+    VPNHomeModel& model() const { return model_; }
+    ShellState* shell() const { return shell_; }
+    // Set by the scenes when they are shown; none before.
+    MainWindowPresenter* presenter() const { return presenter_; }
+    void setPresenter(MainWindowPresenter* presenter) { presenter_ = presenter; }
+    void setPageMaker(PageMaker maker) { pageMaker_ = std::move(maker); }
+
+    // Whether the sidebar card may show the model's profile; the account
+    // bridge replaces it. Always true at first.
+    std::function<bool()> isAccountReady = [] { return true; };
+
+    // Once, right after construction.
+    void wire();
+    // The VPN destination (its current page kept when it is already selected), then the window.
+    void showVPN();
+    // The VPN destination with no frame (M01) or one of its pages; nothing else.
+    ShellPageBuilder pageBuilder() const;
+    // The frames the VPN page serves; none stands for M01.
+    static std::optional<DesignFrame> servedFrame(SidebarDestination destination, std::optional<DesignFrame> frame);
+
+    MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+
+    // At quit: cancels a connect in progress and waits until the model is
+    // idle, for at most terminationWait on the sleeper. Returns at once when
+    // nothing was cancelled. Never throws.
+    QCoro::Task<void> stopConnectingForTermination();
+
+    // Whether `focus` is editable text (the user may be typing into it).
+    static bool isTyping(const QWidget* focus);
+
+Q_SIGNALS:
+    // The tray's status changed (consecutive equal values are dropped).
+    void menuBarStatusChanged(MenuBarStatus status);
+
+private:
+    void modelChanged();
+    void profileMaybeChanged();
+
+    VPNHomeModel& model_;
+    UserNotificationPoster& notifier_;
+    QPointer<ShellState> shell_;
+    Sleeper& sleeper_;
+    MainWindowPresenter* presenter_ = nullptr;
+    PageMaker pageMaker_;
+    MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    bool wired_ = false;
+    bool profileSeen_ = false;
+    std::optional<UserProfile> lastProfile_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,154 @@
+// The application's connect road through the composition: the container over
+// the development backend, the built qiv-tunnel with the stand-in core, inside
+// a network namespace pair (root). Real time throughout.
+
+#include "QivBrowser/App/AppContainer.h"
+
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/SessionConnectionGate.h"
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "CoreKit/InMemorySecureStore.h"
+#include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+#include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Netns/NetnsPair.h"
+#include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Netns/TunnelProgramRun.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = VPNHomeModel::Phase::Kind;
+
+const SystemExtensionVersion programVersion{"1", "0.1.0"};
+
+struct ApprovedProgram final : SystemExtensionControlling {
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
+        co_return std::vector<SystemExtensionRecord>{{programVersion, true, false, false}};
+    }
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
+                                                  CancelToken) override {
+        co_return SystemExtensionApproval::approved();
+    }
+};
+
+void waitReal(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+devbackend::BackendOptions backendOptions() {
+    devbackend::BackendOptions options;
+    options.tunnelServerAddress = NetnsPair::farAddress;
+    options.tunnelProbe = devbackend::BackendOptions::TunnelProbe{
+        {std::string("http://") + NetnsPair::farAddress + "/generate_204"}, 3000};
+    options.exitIPFromBackend = true;
+    return options;
+}
+
+// The widgets need a display; inside the namespace none is reachable.
+struct OffscreenInside {
+    QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    OffscreenInside() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    ~OffscreenInside() {
+        if (saved.isEmpty()) {
+            qunsetenv("QT_QPA_PLATFORM");
+        } else {
+            qputenv("QT_QPA_PLATFORM", saved);
+        }
+    }
+};
+
+TEST(AppContainerConnectEndToEnd, SignsInConnectsThroughTheGateAndQuitsWithTheTunnelConfirmedDown) {
+    {
+        OffscreenInside offscreen;
+        QIV_RUN_IN_NETNS();
+    }
+    SystemClock clock;
+    TimerSleeper sleeper;
+    RunningDevBackend backend{clock, backendOptions()};
+    TunnelProgramRun program;
+    ASSERT_TRUE(program.running());
+    TemporaryFolder folder;
+    const std::string identifier = "com.example.qiv.connect";
+    const std::string provider = identifier + ".PacketTunnel";
+    // The application's own copy of the program, as an install describes it.
+    const auto manifest = EmbeddedSystemExtension::embeddedManifest(folder.path() / "prefix");
+    std::filesystem::create_directories(manifest.parent_path());
+    std::ofstream(manifest) << nlohmann::json{{"identifier", provider},
+                                              {"build", programVersion.bundleVersion},
+                                              {"version", programVersion.shortVersion},
+                                              {"configurationService", "qiv-tunnel.config"}}
+                                   .dump();
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
+
+    InMemoryKeyValueStore settings;
+    ApprovedProgram extensions;
+    AppBundle bundle;
+    bundle.identifier = identifier;
+    bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
+    AppServicesFactory::Options services{.clock = &clock, .sleeper = &sleeper};
+    // The session bus is out of reach in another network namespace.
+    services.secureStore = std::make_shared<InMemorySecureStore>();
+    services.tunnelRunFolder = TunnelProgramRun::runFolder();
+    services.tunnelProgram = TunnelProgramRun::selfPath().parent_path() / "qiv-tunnel";
+    services.extensions = &extensions;
+    services.installPrefix = folder.path() / "prefix";
+    auto container = std::make_unique<AppContainer>(settings, bundle,
+                                                    AppContainer::Options{.services = services, .notifications = {}});
+    ASSERT_TRUE(container->services().graph->hasConfigService());
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
+    VPNHomeModel& model = container->vpn()->model();
+    ASSERT_TRUE(spinUntil([&] { return model.state().catalog.has_value(); }, 20s));
+
+    // The power command through the shell, its connection gate and the model.
+    std::vector<MenuBarStatus> tray;
+    QObject::connect(container.get(), &AppContainer::menuBarStatusChanged,
+                     [&](MenuBarStatus status) { tray.push_back(status); });
+    EXPECT_TRUE(container->shell().perform(ShellCommand::ToggleConnection));
+    // The first connect adds the VPN configuration: the user allows it in the guide.
+    int guideAnswers = 0;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (model.state().prompt == VPNPrompt::authorizationGuide() && model.hasPendingDecision()) {
+                ++guideAnswers;
+                model.answerPrompt(true);
+            }
+            return model.state().phase.is(Kind::Connected);
+        },
+        60s))
+        << model.detailText().toStdString();
+    EXPECT_EQ(guideAnswers, 1);
+    EXPECT_EQ(model.buttonTitle(), QStringLiteral("已连接"));
+    const QString timerBefore = model.timerText();
+    waitReal(1500ms);
+    EXPECT_NE(model.timerText(), timerBefore);
+    EXPECT_NE(model.timerText(), QStringLiteral("--:--:--"));
+    ASSERT_TRUE(spinUntil([&] { return container->menuBarStatus() == MenuBarStatus::Connected; }, 5s));
+    EXPECT_EQ(tray.front(), MenuBarStatus::Connecting);
+    EXPECT_EQ(tray.back(), MenuBarStatus::Connected);
+
+    // Quitting: the hook returns only with the tunnel confirmed down.
+    runTask(container->prepareTermination(), 30s);
+    const auto own = runTask(container->services().graph->tunnel().ownState().readOwn({}));
+    EXPECT_TRUE(!own || TunnelAuthenticationGuard::isDown(*own));
+    EXPECT_TRUE(container->session().state().terminationPending);
+    EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
+    container.reset();
+}
+
+}  // namespace
+}  // namespace qiv::test

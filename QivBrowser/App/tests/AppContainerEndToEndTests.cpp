@@ -1,0 +1,191 @@
+#include "QivBrowser/App/AppContainer.h"
+
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/SessionConnectionGate.h"
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/ScriptedSecureStore.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The system's approval of the tunnel program, as an installed program has it.
+struct ApprovedProgram final : SystemExtensionControlling {
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
+        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+    }
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
+                                                  CancelToken) override {
+        co_return SystemExtensionApproval::approved();
+    }
+};
+
+// The whole container in this process: the development backend on
+// 127.0.0.1, the session's keyring (scripts/with-test-keyring) under an
+// identifier of this test's own, a tunnel program that is not running, and
+// the manual clock for every wait of the application.
+struct AppContainerEndToEnd : ::testing::Test {
+    ManualClock clock;
+    RunningDevBackend backend{clock};
+    TemporaryFolder folder;
+    InMemoryKeyValueStore settings;
+    ApprovedProgram extensions;
+    std::unique_ptr<AppContainer> container;
+    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+
+    AppContainerEndToEnd() {
+        // The configuration cache goes below the data folder.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
+    }
+    ~AppContainerEndToEnd() override {
+        if (container) runTask(container->stopBackgroundWork());
+        container.reset();
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+
+    static std::string uniqueIdentifier() {
+        static int count = 0;
+        return "com.example.qiv.container." + std::to_string(::getpid()) + "." + std::to_string(++count);
+    }
+
+    AppBundle bundle() const {
+        AppBundle bundle;
+        bundle.identifier = uniqueIdentifier();
+        bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
+        bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
+        return bundle;
+    }
+
+    void build(std::shared_ptr<SecureStore> secureStore = nullptr) {
+        AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
+        services.secureStore = std::move(secureStore);
+        services.tunnelRunFolder = folder.path() / "run";
+        services.extensions = &extensions;
+        services.installPrefix = folder.path() / "prefix";
+        container = std::make_unique<AppContainer>(settings, bundle(),
+                                                   AppContainer::Options{.services = services, .notifications = {}});
+        // A stand-in for the session gate view until it is composed.
+        container->account().setGateMaker([](AccountSession&, std::function<void()>) -> QWidget* {
+            auto* label = new QLabel(QStringLiteral("gate"));
+            label->setObjectName(QStringLiteral("gate"));
+            return label;
+        });
+    }
+
+    // A stand-in for the VPN page: the account bridge is asked first, so the gate covers it.
+    void giveVPNPage() {
+        container->vpn()->setPageMaker([](VPNHomeModel&, DesignFrame frame, bool) -> QWidget* {
+            auto* label = new QLabel(QStringLiteral("vpn"));
+            label->setObjectName(QStringLiteral("vpn-") + QString::number(int(frame)));
+            return label;
+        });
+    }
+
+    bool isGate(QWidget* page) const { return page && page->objectName() == QStringLiteral("gate"); }
+
+    // The main window's root over the container, as the program builds it.
+    void screenshot(const QString& name) {
+        MainShellView view(container->shell(), container->appVersion(), container->pageBuilder());
+        view.resize(1280, 800);
+        EXPECT_FALSE(showAndGrab(view, name).isNull());
+    }
+};
+
+TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConnected) {
+    build();
+    // Before the event loop runs: starting, the gate on the VPN page.
+    EXPECT_TRUE(std::holds_alternative<AccountSession::Starting>(container->session().state().phase));
+    giveVPNPage();
+    std::unique_ptr<QWidget> starting(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
+    EXPECT_TRUE(isGate(starting.get()));
+    container->shell().select(SidebarDestination::VPN);
+    screenshot(QStringLiteral("app-container-starting"));
+
+    ASSERT_TRUE(spinUntil([&] {
+        return container->shell().state().account != ShellAccountSummary::placeholder();
+    }));
+    AccountSession& session = container->session();
+    ASSERT_TRUE(session.isSignedIn());
+    // The background work was started before the account session.
+    EXPECT_TRUE(container->services().graph->stack().backgroundTasksRunning());
+    VPNHomeModel& model = container->vpn()->model();
+    ASSERT_TRUE(model.state().profile.has_value());
+    EXPECT_EQ(model.state().profile->uid, session.profile()->uid);
+    EXPECT_EQ(container->shell().state().account, model.shellAccountSummary());
+    EXPECT_EQ(model.state().phase.kind(), VPNHomeModel::Phase::Kind::Idle);
+    EXPECT_TRUE(model.pillText().startsWith(QStringLiteral("未连接")));
+    EXPECT_EQ(container->menuBarStatus(), MenuBarStatus::Disconnected);
+    // Signed in: the VPN bridge's page, and none for a destination no bridge serves yet.
+    std::unique_ptr<QWidget> signedIn(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
+    ASSERT_NE(signedIn, nullptr);
+    EXPECT_EQ(signedIn->objectName(), QStringLiteral("vpn-") + QString::number(int(DesignFrame::M01)));
+    EXPECT_EQ(container->pageBuilder()(SidebarDestination::Collections, std::nullopt), nullptr);
+    container->vpn()->setPageMaker({});
+    EXPECT_EQ(container->shell().connection(), &container->connectionGate());
+    screenshot(QStringLiteral("app-container-signed-in"));
+}
+
+// The quit hook brings the tunnel down through the account session itself:
+// here the tunnel program cannot be asked, so its being down is not
+// confirmed, the hook fails and the application stays, its work still running.
+TEST_F(AppContainerEndToEnd, QuitHookFailsWhileTheTunnelIsNotConfirmedDown) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    std::vector<bool> pendingSeen;
+    QObject::connect(&container->session(), &AccountSession::changed,
+                     [&] { pendingSeen.push_back(container->session().state().terminationPending); });
+    std::optional<std::string> failure;
+    try {
+        runTask(container->prepareTermination());
+    } catch (const DomainError& error) {
+        failure = error.userMessage();
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find(TunnelAuthenticationGuard::unreadableText), std::string::npos) << *failure;
+    // The session's own preparation ran (the mark was raised), and was taken back.
+    EXPECT_NE(std::find(pendingSeen.begin(), pendingSeen.end(), true), pendingSeen.end());
+    EXPECT_FALSE(container->session().state().terminationPending);
+    EXPECT_TRUE(container->services().graph->stack().backgroundTasksRunning());
+    EXPECT_TRUE(container->session().isSignedIn());
+}
+
+// A secret store that cannot be read ends the start in the failure the gate
+// shows; nothing else is tried in its place.
+TEST_F(AppContainerEndToEnd, UnreadableSecretStoreShowsTheStartFailure) {
+    auto store = std::make_shared<ScriptedSecureStore>();
+    store->failOn(ScriptedSecureStore::Op::Get, std::nullopt,
+                  std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
+    build(store);
+    ASSERT_TRUE(spinUntil([&] {
+        return std::holds_alternative<AccountSession::Failed>(container->session().state().phase);
+    }));
+    EXPECT_FALSE(container->session().isSignedIn());
+    EXPECT_EQ(container->shell().state().account, ShellAccountSummary::placeholder());
+    std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
+    EXPECT_TRUE(isGate(page.get()));
+    // No sign-in reached the backend.
+    for (const auto& request : backend->requests()) EXPECT_NE(request.path, "/app/v1/auth/device");
+    container->shell().select(SidebarDestination::VPN);
+    screenshot(QStringLiteral("app-container-start-failed"));
+}
+
+}  // namespace
+}  // namespace qiv::test

@@ -1,0 +1,238 @@
+#include "QivBrowser/App/NotificationOpenAction.h"
+#include "QivBrowser/App/ShellPages.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "VPNFeature/tests/VPNModelFixture.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+using Kind = VPNHomeModel::Phase::Kind;
+
+struct VPNShellBridgeTest : VPNModelFixture {
+    InMemorySidebarPreferenceStore preferences;
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
+        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    UserNotificationPoster poster{[] {}, clock};
+    std::unique_ptr<VPNShellBridge> bridge;
+    int shown = 0;
+    MainWindowPresenter presenter{[] { return false; }, [] {}};
+
+    VPNShellBridgeTest() {
+        build();
+        presenter.registerOpener([this] { ++shown; });
+        bridge = std::make_unique<VPNShellBridge>(*model, poster, shell.get(), clock);
+        bridge->setPresenter(&presenter);
+        bridge->wire();
+        settle();
+    }
+    ~VPNShellBridgeTest() override {
+        bridge.reset();
+        settle();
+    }
+
+    // Starts a connect that stays in its connecting phase until the test ends it.
+    void connectAndHold() {
+        tunnel.connectDelay = 3600s;
+        nodes.profiles.push_back(tunnelProfile(nodeOf("jp-1")));
+        model->connect(false, "user");
+        advance(1s);
+        ASSERT_TRUE(state().phase.isConnecting());
+    }
+};
+
+TEST_F(VPNShellBridgeTest, WiringPutsTheModelBehindTheShellsConnectionCommands) {
+    EXPECT_EQ(shell->connection(), model.get());
+}
+
+TEST_F(VPNShellBridgeTest, ShowVPNKeepsTheCurrentVPNPageAndAlwaysShowsTheWindow) {
+    bridge->showVPN();
+    EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(shown, 1);
+    shell->open(DesignFrame::M03);
+    bridge->showVPN();
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M03);
+    EXPECT_EQ(shown, 2);
+    // The model's attention hook goes the same way.
+    shell->select(SidebarDestination::Browser);
+    model->requestAttention();
+    EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
+    model->navigate(DesignFrame::M04);
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M04);
+}
+
+TEST(VPNShellBridgePages, ServedFramesTable) {
+    struct Case {
+        SidebarDestination destination;
+        std::optional<DesignFrame> frame;
+        std::optional<DesignFrame> served;
+    };
+    const Case cases[] = {
+        {SidebarDestination::VPN, std::nullopt, DesignFrame::M01},
+        {SidebarDestination::VPN, DesignFrame::M01, DesignFrame::M01},
+        {SidebarDestination::VPN, DesignFrame::M03, DesignFrame::M03},
+        {SidebarDestination::VPN, DesignFrame::M14, DesignFrame::M14},
+        {SidebarDestination::VPN, DesignFrame::M35, DesignFrame::M35},
+        {SidebarDestination::VPN, DesignFrame::M10, std::nullopt},
+        {SidebarDestination::VPN, DesignFrame::M21, std::nullopt},
+        {SidebarDestination::Browser, std::nullopt, std::nullopt},
+        {SidebarDestination::Me, std::nullopt, std::nullopt},
+        {SidebarDestination::Collections, DesignFrame::M01, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VPNShellBridge::servedFrame(c.destination, c.frame), c.served)
+            << int(c.destination) << " " << (c.frame ? int(*c.frame) : -1);
+    }
+}
+
+TEST_F(VPNShellBridgeTest, PageBuilderHandsTheFrameAndTheStackingToThePage) {
+    std::vector<std::pair<DesignFrame, bool>> made;
+    bridge->setPageMaker([&](VPNHomeModel& m, DesignFrame frame, bool stacked) -> QWidget* {
+        EXPECT_EQ(&m, model.get());
+        made.emplace_back(frame, stacked);
+        return new QLabel;
+    });
+    const ShellPageBuilder builder = bridge->pageBuilder();
+    std::unique_ptr<QWidget> home(builder(SidebarDestination::VPN, std::nullopt));
+    EXPECT_NE(home, nullptr);
+    EXPECT_EQ(builder(SidebarDestination::VPN, DesignFrame::M10), nullptr);
+    shell->setWindowWidth(1000);  // below the two-column width with the sidebar
+    std::unique_ptr<QWidget> nodes(builder(SidebarDestination::VPN, DesignFrame::M03));
+    shell.reset();
+    std::unique_ptr<QWidget> orphan(builder(SidebarDestination::VPN, DesignFrame::M03));
+    const std::vector<std::pair<DesignFrame, bool>> expected{
+        {DesignFrame::M01, false}, {DesignFrame::M03, true}, {DesignFrame::M03, false}};
+    EXPECT_EQ(made, expected);
+}
+
+TEST(ShellPagesCombine, FirstAnswerWinsAndAbsentBuildersAreSkipped) {
+    std::vector<int> asked;
+    auto answering = [&asked](int id, bool answers) -> ShellPageBuilder {
+        return [&asked, id, answers](SidebarDestination, std::optional<DesignFrame>) -> QWidget* {
+            asked.push_back(id);
+            return answers ? new QLabel(QString::number(id)) : nullptr;
+        };
+    };
+    const auto combined = ShellPages::combine({answering(1, false), {}, answering(2, true), answering(3, true)});
+    std::unique_ptr<QWidget> view(combined(SidebarDestination::VPN, std::nullopt));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(view.get())->text(), QStringLiteral("2"));
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ShellPages::combine({})(SidebarDestination::VPN, std::nullopt), nullptr);
+    EXPECT_EQ(ShellPages::combine({answering(4, false)})(SidebarDestination::Me, std::nullopt), nullptr);
+}
+
+TEST(VPNShellBridgeTyping, EditableTextHasFocusTable) {
+    QLineEdit line;
+    QLineEdit readOnlyLine;
+    readOnlyLine.setReadOnly(true);
+    QTextEdit text;
+    QTextEdit readOnlyText;
+    readOnlyText.setReadOnly(true);
+    QPlainTextEdit plain;
+    QSpinBox spin;
+    QPushButton button;
+    QLabel label;
+    EXPECT_FALSE(VPNShellBridge::isTyping(nullptr));
+    EXPECT_TRUE(VPNShellBridge::isTyping(&line));
+    EXPECT_FALSE(VPNShellBridge::isTyping(&readOnlyLine));
+    EXPECT_TRUE(VPNShellBridge::isTyping(&text));
+    EXPECT_FALSE(VPNShellBridge::isTyping(&readOnlyText));
+    EXPECT_TRUE(VPNShellBridge::isTyping(&plain));
+    EXPECT_TRUE(VPNShellBridge::isTyping(&spin));
+    EXPECT_FALSE(VPNShellBridge::isTyping(&button));
+    EXPECT_FALSE(VPNShellBridge::isTyping(&label));
+}
+
+TEST_F(VPNShellBridgeTest, MenuBarStatusFollowsTheModelWithoutRepeats) {
+    std::vector<MenuBarStatus> published;
+    QObject::connect(bridge.get(), &VPNShellBridge::menuBarStatusChanged,
+                     [&](MenuBarStatus status) { published.push_back(status); });
+    connectAndHold();
+    advance(1s);  // more changes of the connecting model, the same status
+    EXPECT_EQ(published, (std::vector<MenuBarStatus>{MenuBarStatus::Connecting}));
+    EXPECT_EQ(bridge->menuBarStatus(), MenuBarStatus::Connecting);
+}
+
+// At quit a connect in progress is cancelled and the wait for idle is bounded
+// on the injected clock: at once without a connect, until idle, or 1 s.
+TEST_F(VPNShellBridgeTest, TerminationWaitTable) {
+    struct Case {
+        const char* name;
+        bool connecting;
+        Nanoseconds disconnectTakes;
+        Nanoseconds returnsAfter;
+        Kind phaseAfter;
+    };
+    const Case cases[] = {
+        {"nothing in progress", false, 0s, 0s, Kind::Idle},
+        {"idle after 300 ms", true, 300ms, 300ms, Kind::Idle},
+        {"not idle within 1 s", true, 5s, 1s, Kind::Disconnecting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.connecting) connectAndHold();
+        tunnel.disconnectDelay = c.disconnectTakes;
+        const auto started = clock.uptime();
+        std::optional<Nanoseconds> returned;
+        spawn([&]() -> QCoro::Task<void> {
+            co_await bridge->stopConnectingForTermination();
+            returned = clock.uptime() - started;
+        });
+        advance(2s, 50ms);
+        ASSERT_TRUE(returned.has_value());
+        EXPECT_GE(*returned, c.returnsAfter);
+        EXPECT_LE(*returned, c.returnsAfter + 100ms);
+        if (c.phaseAfter != Kind::Idle) EXPECT_EQ(state().phase.kind(), c.phaseAfter);
+        advance(6s, 500ms);
+        EXPECT_EQ(state().phase.kind(), Kind::Idle);
+    }
+}
+
+TEST_F(VPNShellBridgeTest, ProfileFillsTheAccountCardOnlyWhileTheAccountIsReady) {
+    bool ready = false;
+    bridge->isAccountReady = [&ready] { return ready; };
+    account.uids = {"u-1", "u-2"};
+    runTask(model->reloadProfile());
+    settle();
+    EXPECT_EQ(shell->state().account, ShellAccountSummary::placeholder());
+    ready = true;
+    runTask(model->reloadProfile());
+    settle();
+    const auto expected = model->shellAccountSummary();
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(shell->state().account, *expected);
+    EXPECT_NE(shell->state().account, ShellAccountSummary::placeholder());
+}
+
+TEST_F(VPNShellBridgeTest, OpenedNotificationSelectsItsDestinationAndShowsTheWindow) {
+    NotificationOpenAction action;
+    action.setTarget(bridge.get());
+    action.run(QStringLiteral("vpn.disconnected"));
+    EXPECT_EQ(shown, 0);  // one turn later
+    settle();
+    EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(shown, 1);
+    action.run(QStringLiteral("account.revoked"));
+    settle();
+    EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
+    action.run(QStringLiteral("something.else"));
+    settle();
+    EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
+    EXPECT_EQ(shown, 3);
+}
+
+}  // namespace
+}  // namespace qiv::test
