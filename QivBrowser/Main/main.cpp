@@ -23,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -30,6 +31,7 @@
 #include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -78,6 +80,35 @@ protected:
 private:
     std::function<bool()> hasTray_;
     std::function<void()> quit_;
+};
+
+// One line at the main window's first painted frame, with the monotonic
+// clock's reading, which the start-up bench reads (bench/StartupBench.cpp).
+// Any of its widgets counts: opaque children leave the window itself unpainted.
+class FirstFrameLog final : public QObject {
+public:
+    explicit FirstFrameLog(QWidget& window) : QObject(&window), window_(&window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
+        if (widget && widget->window() == window_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The frame is on the screen once this paint returns and the backing store is flushed.
+            QTimer::singleShot(0, this, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                qCInfo(Log::ui()).noquote()
+                    << QStringLiteral("首帧已绘制，单调时钟 %1 ns")
+                           .arg(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
 };
 
 }  // namespace
@@ -190,6 +221,7 @@ int main(int argc, char** argv) {
     tray.start();
     window.installEventFilter(new CloseToQuit([&tray] { return tray.hasTray(); }, quit, &window));
 
+    new FirstFrameLog(window);
     presenter.checkAtLaunch();
     return app.exec();
 }
