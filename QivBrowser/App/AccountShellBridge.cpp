@@ -2,6 +2,8 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Views/SessionGateView.h"
+#include "CoreKit/Log.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/VPN/VPNNotifying.h"
 #include "QivBrowser/App/VPNShellBridge.h"
@@ -24,6 +26,16 @@ AccountShellBridge::Page AccountShellBridge::decide(bool coversWholeContent, boo
         return Page::Account;
     }
     return Page::None;
+}
+
+QWidget* AccountShellBridge::makeGate(AccountSession& session, std::function<void()> continueBrowsing) {
+    return new SessionGateView(
+        session,
+        [](SessionGateView::LoginRequest) {
+            // The login window comes with the login feature.
+            qCInfo(Log::ui()) << "login window not available yet";
+        },
+        std::move(continueBrowsing));
 }
 
 AccountShellBridge::AccountShellBridge(AccountSession& session, SessionConnectionGate& connectionGate,

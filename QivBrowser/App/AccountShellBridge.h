@@ -34,7 +34,10 @@ public:
     using Operation = std::function<QCoro::Task<void>()>;
     // The full-window gate over the session; `continueBrowsing` folds it and shows the browser.
     using GateMaker = std::function<QWidget*(AccountSession&, std::function<void()> continueBrowsing)>;
-    // The account page for a frame (none: the profile page).
+    // The session gate of the account feature, the default maker. Its login
+    // button does nothing until the login window exists.
+    static QWidget* makeGate(AccountSession& session, std::function<void()> continueBrowsing);
+    // The account page for a frame (none: the profile page); none until the account pages exist.
     using AccountPageMaker = std::function<QWidget*(std::optional<DesignFrame>)>;
 
     // What the page builder shows for a destination and page.
@@ -69,7 +72,7 @@ private:
     VPNShellBridge& vpn_;
     QString appVersion_;
     Operation consentSync_;
-    GateMaker gateMaker_;
+    GateMaker gateMaker_ = &AccountShellBridge::makeGate;
     AccountPageMaker accountPageMaker_;
     std::optional<std::pair<bool, bool>> workingAndTerminating_;
     bool wired_ = false;

@@ -4,6 +4,10 @@
 #include "CoreKit/Async/OneShot.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
+#include "VPNFeature/Views/Guide/FileManagerReveal.h"
+#include "VPNFeature/Views/Page/VPNPageView.h"
+#include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include <QtCore/QTimer>
@@ -31,6 +35,10 @@ VPNShellBridge::VPNShellBridge(VPNHomeModel& model, UserNotificationPoster& noti
 
 VPNShellBridge::~VPNShellBridge() = default;
 
+QWidget* VPNShellBridge::makePage(VPNHomeModel& model, DesignFrame frame, bool stacked) {
+    return new VPNPageView(model, frame, stacked);
+}
+
 bool VPNShellBridge::isTyping(const QWidget* focus) {
     if (!focus) return false;
     if (const auto* line = qobject_cast<const QLineEdit*>(focus)) return !line->isReadOnly();
@@ -53,14 +61,14 @@ void VPNShellBridge::wire() {
     model_.requestAttention = [self] {
         if (self) self->showVPN();
     };
-    // The prompt layer in the main window's modal host comes with the VPN
-    // page's views, which give it its overlay.
+    // The prompts show in the main window's modal layer.
+    if (shell_) VPNPromptOverlay::attach(model_, shell_->modalHost());
     model_.requestWindowAttention = [self] {
         if (self && self->presenter_) self->presenter_->show();
     };
     model_.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     QPointer<VPNHomeModel> model(&model_);
-    model_.isVPNPageInView = [model] { return model && model->isPageShown(); };
+    model_.isVPNPageInView = [model] { return model && model->pageVisibility().isOnScreen(); };
     model_.isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
 
     // Leaving a text field or another window becoming the main one: a prompt
@@ -83,8 +91,8 @@ void VPNShellBridge::wire() {
             if (self && state == Qt::ApplicationActive) self->model_.appDidBecomeActive();
         });
     }
-    // The authorization guide's own window comes with its presenter; until
-    // then the guide shows in the VPN page's prompt layer.
+    // The authorization guide in a window of its own, which the presenter opens and closes as the model asks.
+    guideWindow_ = std::make_unique<AuthorizationGuideWindowPresenter>(model_, [] { FileManagerReveal::showApplication(); });
 
     // The model's changes are read one turn later, as the tray and the card need them.
     connect(&model_, &VPNHomeModel::changed, this, &VPNShellBridge::modelChanged, Qt::QueuedConnection);

@@ -14,12 +14,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace qiv {
 
+class AuthorizationGuideWindowPresenter;
 class UserNotificationPoster;
 class VPNHomeModel;
 
@@ -33,8 +35,10 @@ class VPNShellBridge : public QObject {
     Q_OBJECT
 
 public:
-    // The VPN page for (model, frame, stacked); set once the VPN page exists.
+    // The VPN page for (model, frame, stacked).
     using PageMaker = std::function<QWidget*(VPNHomeModel&, DesignFrame, bool stacked)>;
+    // The VPN feature's page, the default maker.
+    static QWidget* makePage(VPNHomeModel& model, DesignFrame frame, bool stacked);
 
     // How long the quit waits for a cancelled connect to wind down.
     static constexpr std::chrono::milliseconds terminationWait{1000};
@@ -47,6 +51,8 @@ public:
     ShellState* shell() const { return shell_; }
     // Set by the scenes when they are shown; none before.
     MainWindowPresenter* presenter() const { return presenter_; }
+    // The guide's own window; none before wire().
+    AuthorizationGuideWindowPresenter* guideWindow() const { return guideWindow_.get(); }
     void setPresenter(MainWindowPresenter* presenter) { presenter_ = presenter; }
     void setPageMaker(PageMaker maker) { pageMaker_ = std::move(maker); }
 
@@ -86,7 +92,8 @@ private:
     QPointer<ShellState> shell_;
     Sleeper& sleeper_;
     MainWindowPresenter* presenter_ = nullptr;
-    PageMaker pageMaker_;
+    PageMaker pageMaker_ = &VPNShellBridge::makePage;
+    std::unique_ptr<AuthorizationGuideWindowPresenter> guideWindow_;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
     bool wired_ = false;
     bool profileSeen_ = false;

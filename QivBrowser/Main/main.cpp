@@ -1,17 +1,16 @@
 // qiv-browser: the application's entry and its two scenes, the main window
 // and the tray item (or, where no tray shows it, the title bar's menu button).
 
+#include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Async/Clock.h"
-#include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
-#include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/VPNShellBridge.h"
-#include "AccountFeature/SessionConnectionGate.h"
-#include "ShellFeature/Commands/ShellWindowID.h"
-#include "ShellFeature/Presenter/MainWindowPresenter.h"
+#include "QivBrowser/Lifecycle/AppDelegate.h"
+#include "QivBrowser/Lifecycle/MainWindow.h"
+#include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/MenuBar/MenuBarItem.h"
@@ -20,16 +19,12 @@
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleFactory>
-#include <QtWidgets/QVBoxLayout>
 
 #include <chrono>
 #include <cstdio>
@@ -58,29 +53,10 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
             options.tunnelProgram = program.toStdString();
         }
     }
-    options.installPrefix = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
+    options.installPrefix =
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
     return options;
 }
-
-// Closing the main window hides it while a tray keeps the application
-// reachable; without one it quits, so no invisible process is left behind.
-class CloseToQuit final : public QObject {
-public:
-    CloseToQuit(std::function<bool()> hasTray, std::function<void()> quit, QObject* parent)
-        : QObject(parent), hasTray_(std::move(hasTray)), quit_(std::move(quit)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Close || hasTray_()) return QObject::eventFilter(watched, event);
-        event->ignore();
-        quit_();
-        return true;
-    }
-
-private:
-    std::function<bool()> hasTray_;
-    std::function<void()> quit_;
-};
 
 // One line at the main window's first painted frame, with the monotonic
 // clock's reading, which the start-up bench reads (bench/StartupBench.cpp).
@@ -116,16 +92,22 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiv-browser"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Qiv浏览器"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("qiv-browser"));
-    // The design is drawn for a light window whatever the desktop's theme.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    // The tray keeps the application (and its tunnel) alive behind a closed window.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    QApplication::setApplicationDisplayName(MainWindow::title());
     SystemClock clock;
     TimerSleeper sleeper;
+
+    // One application per user: a second launch raises the first and ends.
+    SingleInstanceGuard instance(SingleInstanceGuard::Options{.sleeper = &sleeper});
+    switch (QCoro::waitFor(instance.claim())) {
+        case SingleInstanceGuard::Claim::Primary: break;
+        case SingleInstanceGuard::Claim::HandedOver: return 0;
+        case SingleInstanceGuard::Claim::Failed:
+            std::fprintf(stderr, "%s\n", "Qiv浏览器已在运行，但没有响应");
+            return 1;
+    }
+
+    AppDelegate delegate;
+    delegate.willFinishLaunching();
     const AppBundle bundle = AppBundle::main();
     QSettingsKeyValueStore settings(settingsFile(bundle));
     std::unique_ptr<AppContainer> container;
@@ -137,58 +119,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShellState& shell = container->shell();
+    MainWindowPresenter& presenter = delegate.windowPresenter();
 
-    // The main window.
-    QWidget window;
-    window.setObjectName(QString::fromLatin1(ShellWindowID::main));
-    window.setWindowTitle(QStringLiteral("Qiv浏览器"));
-    window.setMinimumSize(MainShellView::minimumWindowSize);
-    window.resize(1280, 800);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* root = new MainShellView(shell, container->appVersion(), container->pageBuilder(), &window);
-    layout->addWidget(root);
-
-    MainWindowPresenter presenter(
-        [&window] { return window.isVisible() && !window.isMinimized(); },
-        [&window] {
-            window.raise();
-            window.activateWindow();
-        });
+    // The main window over the shell.
+    MainWindow window;
+    auto* root = new MainShellView(shell, container->appVersion(), container->pageBuilder());
+    window.setContent(root);
+    delegate.adoptMainWindow(window);
     presenter.registerOpener([&window] {
         if (window.isMinimized()) window.showNormal();
         window.show();
     });
     if (VPNShellBridge* vpn = container->vpn()) vpn->setPresenter(&presenter);
-
-    // One quit for every path; a second request while one runs does nothing.
-    bool quitting = false;
-    std::function<void()> quit = [&] {
-        if (quitting) return;
-        quitting = true;
-        spawn([&]() -> QCoro::Task<void> {
-            try {
-                co_await container->prepareTermination();
-            } catch (const std::exception& error) {
-                qCWarning(Log::app()) << "quit refused:" << error.what();
-                quitting = false;
-                QMessageBox::warning(&window, QStringLiteral("暂时无法退出"),
-                                     QStringLiteral("VPN 断开尚未确认，请重试。"));
-                co_return;
-            }
-            QCoreApplication::quit();
-        });
-    };
+    // Quitting waits for the tunnel to be down and confirmed.
+    delegate.setPrepareTermination([&container] { return container->prepareTermination(); });
+    QObject::connect(&instance, &SingleInstanceGuard::raiseRequested, &delegate, &AppDelegate::reopen);
 
     ShellCommands commands(shell, window,
                            ShellCommands::Application{
                                .hide = [&window] { window.hide(); },
-                               .quit = quit,
+                               .quit = [&delegate] { delegate.requestQuit(); },
                                .showMainWindow = [&presenter] { presenter.show(); },
                                .keyWindow = [] { return QApplication::activeWindow(); },
                            });
 
-    // The tray item; without a tray, the title bar's menu button and a closed window quits.
+    // The tray item; without a tray, the title bar's menu button, and closing the window quits.
     MenuBarPanelActions actions{
         .showMainWindow = [&presenter] { presenter.show(); },
         .open =
@@ -202,7 +157,7 @@ int main(int argc, char** argv) {
                 presenter.show();
                 shell.focusSearch();
             },
-        .quit = quit,
+        .quit = [&delegate] { delegate.requestQuit(); },
         .toggleConnection = [&container] { container->connectionGate().perform(ShellCommand::ToggleConnection); },
     };
     MenuBarItem tray(
@@ -218,10 +173,11 @@ int main(int argc, char** argv) {
     QObject::connect(&tray, &MenuBarItem::trayDecided, root, [root, &commands](bool hasTray) {
         if (!hasTray) root->titleBar()->setCommandMenu(commands.compactMenu());
     });
+    delegate.setTrayProbe([&tray] { return tray.hasTray(); });
     tray.start();
-    window.installEventFilter(new CloseToQuit([&tray] { return tray.hasTray(); }, quit, &window));
 
     new FirstFrameLog(window);
-    presenter.checkAtLaunch();
+    delegate.listenForQuitRequests();
+    delegate.didFinishLaunching();
     return app.exec();
 }

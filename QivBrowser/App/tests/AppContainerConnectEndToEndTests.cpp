@@ -11,6 +11,8 @@
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -21,6 +23,7 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +75,7 @@ struct OffscreenInside {
     }
 };
 
-TEST(AppContainerConnectEndToEnd, SignsInConnectsThroughTheGateAndQuitsWithTheTunnelConfirmedDown) {
+TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithTheTunnelConfirmedDown) {
     {
         OffscreenInside offscreen;
         QIV_RUN_IN_NETNS();
@@ -114,11 +117,23 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsThroughTheGateAndQuitsWithTheTu
     VPNHomeModel& model = container->vpn()->model();
     ASSERT_TRUE(spinUntil([&] { return model.state().catalog.has_value(); }, 20s));
 
-    // The power command through the shell, its connection gate and the model.
+    // The power button of the VPN page in the main window's root, through the gate to the model.
     std::vector<MenuBarStatus> tray;
     QObject::connect(container.get(), &AppContainer::menuBarStatusChanged,
                      [&](MenuBarStatus status) { tray.push_back(status); });
-    EXPECT_TRUE(container->shell().perform(ShellCommand::ToggleConnection));
+    container->shell().select(SidebarDestination::VPN);
+    // Goes before the container, whose shell and model it shows.
+    auto window = std::make_unique<MainShellView>(container->shell(), container->appVersion(), container->pageBuilder());
+    MainShellView& root = *window;
+    root.resize(1280, 800);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    QWidget* power = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        power = root.findChild<QWidget*>(QStringLiteral("vpn.powerButton"));
+        return power != nullptr && power->isVisible();
+    }, 5s));
+    QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
     // The first connect adds the VPN configuration: the user allows it in the guide.
     int guideAnswers = 0;
     ASSERT_TRUE(spinUntil(
@@ -140,6 +155,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsThroughTheGateAndQuitsWithTheTu
     ASSERT_TRUE(spinUntil([&] { return container->menuBarStatus() == MenuBarStatus::Connected; }, 5s));
     EXPECT_EQ(tray.front(), MenuBarStatus::Connecting);
     EXPECT_EQ(tray.back(), MenuBarStatus::Connected);
+    EXPECT_FALSE(showAndGrab(root, QStringLiteral("app-container-connected")).isNull());
 
     // Quitting: the hook returns only with the tunnel confirmed down.
     runTask(container->prepareTermination(), 30s);
@@ -147,6 +163,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsThroughTheGateAndQuitsWithTheTu
     EXPECT_TRUE(!own || TunnelAuthenticationGuard::isDown(*own));
     EXPECT_TRUE(container->session().state().terminationPending);
     EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
+    window.reset();
     container.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "QivBrowser/App/AppContainer.h"
 
 #include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Views/SessionGateView.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AccountShellBridge.h"
@@ -15,8 +16,9 @@
 #include "TestSupport/ScriptedSecureStore.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Views/Page/VPNPageView.h"
 
-#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,12 @@ struct AppContainerEndToEnd : ::testing::Test {
     ~AppContainerEndToEnd() override {
         if (container) runTask(container->stopBackgroundWork());
         container.reset();
+        // Work that outlived its owner sleeps on the manual clock (the tunnel
+        // status producer between looks): waking it lets it see its owner gone and end.
+        for (int step = 0; step < 20; ++step) {
+            clock.advance(std::chrono::seconds(5));
+            QCoreApplication::processEvents();
+        }
         qputenv("XDG_DATA_HOME", savedDataHome);
     }
 
@@ -82,30 +90,16 @@ struct AppContainerEndToEnd : ::testing::Test {
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(settings, bundle(),
                                                    AppContainer::Options{.services = services, .notifications = {}});
-        // A stand-in for the session gate view until it is composed.
-        container->account().setGateMaker([](AccountSession&, std::function<void()>) -> QWidget* {
-            auto* label = new QLabel(QStringLiteral("gate"));
-            label->setObjectName(QStringLiteral("gate"));
-            return label;
-        });
     }
 
-    // A stand-in for the VPN page: the account bridge is asked first, so the gate covers it.
-    void giveVPNPage() {
-        container->vpn()->setPageMaker([](VPNHomeModel&, DesignFrame frame, bool) -> QWidget* {
-            auto* label = new QLabel(QStringLiteral("vpn"));
-            label->setObjectName(QStringLiteral("vpn-") + QString::number(int(frame)));
-            return label;
-        });
-    }
+    static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
 
-    bool isGate(QWidget* page) const { return page && page->objectName() == QStringLiteral("gate"); }
-
-    // The main window's root over the container, as the program builds it.
-    void screenshot(const QString& name) {
+    // The main window's root over the container, as the program builds it; `check` looks at it shown.
+    void screenshot(const QString& name, const std::function<void(QWidget&)>& check = {}) {
         MainShellView view(container->shell(), container->appVersion(), container->pageBuilder());
         view.resize(1280, 800);
         EXPECT_FALSE(showAndGrab(view, name).isNull());
+        if (check) check(view);
     }
 };
 
@@ -113,11 +107,15 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     build();
     // Before the event loop runs: starting, the gate on the VPN page.
     EXPECT_TRUE(std::holds_alternative<AccountSession::Starting>(container->session().state().phase));
-    giveVPNPage();
     std::unique_ptr<QWidget> starting(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
     EXPECT_TRUE(isGate(starting.get()));
     container->shell().select(SidebarDestination::VPN);
-    screenshot(QStringLiteral("app-container-starting"));
+    screenshot(QStringLiteral("app-container-starting"), [](QWidget& view) {
+        auto* gate = view.findChild<SessionGateView*>();
+        ASSERT_NE(gate, nullptr);
+        EXPECT_TRUE(gate->isVisible());
+        EXPECT_FALSE(gate->retryButton()->isVisible());
+    });
 
     ASSERT_TRUE(spinUntil([&] {
         return container->shell().state().account != ShellAccountSummary::placeholder();
@@ -135,12 +133,16 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     EXPECT_EQ(container->menuBarStatus(), MenuBarStatus::Disconnected);
     // Signed in: the VPN bridge's page, and none for a destination no bridge serves yet.
     std::unique_ptr<QWidget> signedIn(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
-    ASSERT_NE(signedIn, nullptr);
-    EXPECT_EQ(signedIn->objectName(), QStringLiteral("vpn-") + QString::number(int(DesignFrame::M01)));
+    auto* page = qobject_cast<VPNPageView*>(signedIn.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->frame(), DesignFrame::M01);
+    signedIn.reset();
     EXPECT_EQ(container->pageBuilder()(SidebarDestination::Collections, std::nullopt), nullptr);
-    container->vpn()->setPageMaker({});
     EXPECT_EQ(container->shell().connection(), &container->connectionGate());
-    screenshot(QStringLiteral("app-container-signed-in"));
+    screenshot(QStringLiteral("app-container-signed-in"), [](QWidget& view) {
+        EXPECT_EQ(view.findChild<SessionGateView*>(), nullptr);
+        EXPECT_NE(view.findChild<VPNPageView*>(), nullptr);
+    });
 }
 
 // The quit hook brings the tunnel down through the account session itself:
@@ -184,7 +186,11 @@ TEST_F(AppContainerEndToEnd, UnreadableSecretStoreShowsTheStartFailure) {
     // No sign-in reached the backend.
     for (const auto& request : backend->requests()) EXPECT_NE(request.path, "/app/v1/auth/device");
     container->shell().select(SidebarDestination::VPN);
-    screenshot(QStringLiteral("app-container-start-failed"));
+    screenshot(QStringLiteral("app-container-start-failed"), [](QWidget& view) {
+        auto* gate = view.findChild<SessionGateView*>();
+        ASSERT_NE(gate, nullptr);
+        EXPECT_TRUE(gate->retryButton()->isVisible());
+    });
 }
 
 }  // namespace

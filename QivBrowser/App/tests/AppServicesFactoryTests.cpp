@@ -96,11 +96,15 @@ TEST(AppServicesFactory, ProgramRefusesToStartWithoutUsableAddress) {
         {"no app.ini (the build names none)", std::nullopt},
         {"http to another host", QByteArray("[General]\nAPI_BASE_URL=http://api.example.com/\n")},
     };
+    const AppBundle built = AppBundle::fromBuild();
+    const std::string identifier = built.identifier.value_or(AppEnvironment::defaultBundleIdentifier);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A build with an address of its own starts without app.ini.
+        if (!c.ini && built.infoValue(AppBundle::apiBaseURLKey)) continue;
         test::TemporaryFolder config;
         ASSERT_TRUE(config.valid());
-        const QString folder = QString::fromStdString((config.path() / "com.divoza.mac").string());
+        const QString folder = QString::fromStdString((config.path() / identifier).string());
         const QString iniPath = folder + QStringLiteral("/app.ini");
         std::filesystem::create_directories(folder.toStdString());
         if (c.ini) {
