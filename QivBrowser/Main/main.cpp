@@ -3,6 +3,7 @@
 
 #include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppContainer.h"
@@ -22,10 +23,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -56,6 +60,35 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
     return options;
 }
+
+// One line at the main window's first painted frame, with the monotonic
+// clock's reading, which the start-up bench reads (bench/StartupBench.cpp).
+// Any of its widgets counts: opaque children leave the window itself unpainted.
+class FirstFrameLog final : public QObject {
+public:
+    explicit FirstFrameLog(QWidget& window) : QObject(&window), window_(&window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
+        if (widget && widget->window() == window_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The frame is on the screen once this paint returns and the backing store is flushed.
+            QTimer::singleShot(0, this, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                qCInfo(Log::ui()).noquote()
+                    << QStringLiteral("首帧已绘制，单调时钟 %1 ns")
+                           .arg(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -149,6 +182,7 @@ int main(int argc, char** argv) {
     delegate.setTrayProbe([&tray] { return tray.hasTray(); });
     tray.start();
 
+    new FirstFrameLog(window);
     delegate.listenForQuitRequests();
     delegate.didFinishLaunching();
     return app.exec();

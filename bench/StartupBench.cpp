@@ -1,0 +1,219 @@
+// The application's start-up against the development backend, on the display
+// it is given: the time from exec to the main window's first painted frame
+// (the line the application logs then carries the monotonic clock's reading),
+// and its resident memory (VmRSS) after the window has idled for 10 s. Each
+// repetition is one launch of the built qiv-browser in a profile of its own;
+// one launch beforehand signs the device in, so the repetitions time the usual
+// start of a signed-in device. The aggregates give the median.
+//
+// Needs a display and a Secret Service (scripts/bench runs it on an Xvfb of its
+// own with a throw-away keyring); elsewhere it says why and does nothing.
+
+#include "DataKit/Environment/AppBundle.h"
+#include "DataKit/Environment/AppEnvironment.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace qiv;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+constexpr auto idleTime = 10s;
+constexpr auto firstFrameLimit = 60s;
+
+QString besideThis(const QString& relative) {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative;
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// qiv-devbackend on a free port, for the whole run.
+class Backend {
+public:
+    Backend() {
+        process_.setProgram(besideThis(QStringLiteral("DevBackend/qiv-devbackend")));
+        process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        process_.start();
+        const auto deadline = Steady::now() + 10s;
+        while (port_ == 0) {
+            if (Steady::now() > deadline || process_.state() == QProcess::NotRunning) {
+                throw std::runtime_error("qiv-devbackend printed no port");
+            }
+            if (!process_.canReadLine()) {
+                process_.waitForReadyRead(100);
+                continue;
+            }
+            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("port "))) port_ = line.mid(5).toInt();
+        }
+    }
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+    ~Backend() { stop(process_); }
+
+    int port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+struct Launch {
+    std::chrono::nanoseconds firstFrame;
+    double residentMiB;
+};
+
+// The backend and a development profile in a temporary folder, its app.ini
+// naming the backend.
+class Startup {
+public:
+    Startup() {
+        if (!folder_.isValid()) throw std::runtime_error("no temporary folder");
+        environment_ = QProcessEnvironment::systemEnvironment();
+        // The profile's HOME is not the user's: keep the way to the X server's cookie.
+        if (const QString cookie = QDir::homePath() + QStringLiteral("/.Xauthority");
+            !environment_.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(cookie)) {
+            environment_.insert(QStringLiteral("XAUTHORITY"), cookie);
+        }
+        for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
+                                             std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"HOME", "home"}}) {
+            const QString path = folder_.filePath(QString::fromLatin1(name));
+            QDir().mkpath(path);
+            environment_.insert(QString::fromLatin1(variable), path);
+        }
+        const std::string identifier =
+            AppBundle::fromBuild().identifier.value_or(AppEnvironment::defaultBundleIdentifier);
+        const QString settingsFolder = folder_.filePath(QStringLiteral("config/") + QString::fromStdString(identifier));
+        QDir().mkpath(settingsFolder);
+        QSettings settings(settingsFolder + QLatin1Char('/') + QString::fromLatin1(AppBundle::settingsFileName),
+                           QSettings::IniFormat);
+        settings.setValue(QString::fromLatin1(AppBundle::apiBaseURLKey),
+                          QStringLiteral("http://127.0.0.1:%1/").arg(backend_.port()));
+        settings.sync();
+        launch(false);  // signs the device in
+    }
+
+    // One launch: the time to the first painted frame, then, when asked, the
+    // resident memory after idling.
+    Launch launch(bool idle) {
+        const QString log = folder_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
+        QProcess app;
+        app.setProcessEnvironment(environment_);
+        app.setProgram(besideThis(QStringLiteral("qiv-browser")));
+        // To a file: the application's log must never wait on a full pipe.
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.setStandardOutputFile(log);
+        app.setStandardInputFile(QProcess::nullDevice());
+        const Steady::time_point start = Steady::now();
+        app.start();
+        const std::optional<std::chrono::nanoseconds> painted = firstFrame(app, log);
+        if (!painted) {
+            stop(app);
+            QFile file(log);
+            file.open(QIODevice::ReadOnly);
+            throw std::runtime_error("no first frame; the application wrote:\n" + file.readAll().toStdString());
+        }
+        Launch result{*painted - start.time_since_epoch(), 0};
+        if (idle) {
+            QThread::sleep(static_cast<unsigned long>(idleTime.count()));
+            result.residentMiB = residentKiB(app.processId()) / 1024.0;
+        }
+        stop(app);
+        return result;
+    }
+
+private:
+    static std::optional<std::chrono::nanoseconds> firstFrame(QProcess& app, const QString& log) {
+        static const QRegularExpression line(QStringLiteral("首帧已绘制，单调时钟 (\\d+) ns"));
+        const auto deadline = Steady::now() + firstFrameLimit;
+        QFile file(log);
+        while (Steady::now() < deadline && app.state() != QProcess::NotRunning) {
+            if (file.isOpen() || file.open(QIODevice::ReadOnly)) {
+                file.seek(0);
+                if (const auto match = line.match(QString::fromUtf8(file.readAll())); match.hasMatch()) {
+                    return std::chrono::nanoseconds(match.captured(1).toLongLong());
+                }
+            }
+            QThread::msleep(5);
+        }
+        return std::nullopt;
+    }
+
+    static double residentKiB(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) throw std::runtime_error("the application is gone");
+        static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB$"),
+                                             QRegularExpression::MultilineOption);
+        const auto match = line.match(QString::fromLatin1(status.readAll()));
+        if (!match.hasMatch()) throw std::runtime_error("no VmRSS");
+        return match.captured(1).toDouble();
+    }
+
+    QTemporaryDir folder_;
+    Backend backend_;
+    QProcessEnvironment environment_;
+    int launches_ = 0;
+};
+
+std::unique_ptr<Startup> startup;
+
+void FirstFrameAndIdleMemory(benchmark::State& state) {
+    if (!startup) startup = std::make_unique<Startup>();
+    for (auto _ : state) {
+        const Launch launch = startup->launch(true);
+        state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
+        state.counters["VmRSS_MiB"] = launch.residentMiB;
+    }
+}
+BENCHMARK(FirstFrameAndIdleMemory)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::printf("StartupBench skipped: no display (scripts/bench runs it on an Xvfb of its own)\n");
+        return 0;
+    }
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+        startup.reset();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "StartupBench: %s\n", error.what());
+        startup.reset();
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
