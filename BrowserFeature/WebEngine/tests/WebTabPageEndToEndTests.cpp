@@ -1,0 +1,203 @@
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+
+#include <QtCore/QObject>
+#include <QtGui/QDesktopServices>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineHistory>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace qiv::test {
+
+// Stands in for the desktop: records every address the engine hands over.
+class DesktopRecorder final : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+namespace {
+
+using ::testing::ElementsAre;
+
+ServerReply html(const std::string& body) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = body;
+    return reply;
+}
+
+// Runs the real engine on pages of a loopback server. The watchdog sleeps on
+// a manual clock that never moves: loads here start well within its time.
+class WebTabPageEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* scheme : {"mailto", "tel", "http", "https", "data"})
+            QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+        factory = std::make_unique<WebEnginePageFactory>(
+            BrowserScope::Incognito, WebEngineStorageFolders{},
+            [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+        page = makePage(events);
+    }
+    void TearDown() override {
+        for (const char* scheme : {"mailto", "tel", "http", "https", "data"}) QDesktopServices::unsetUrlHandler(scheme);
+        // Nothing reached the desktop, in any test.
+        EXPECT_TRUE(desktop.opened.empty()) << desktop.opened.front().toString().toStdString();
+        second.reset();
+        page.reset();
+        factory.reset();
+    }
+
+    std::unique_ptr<WebTabPage> makePage(RecordingPageEvents& receiver) {
+        auto made = factory->makePage("tab-1", receiver.link());
+        std::unique_ptr<WebTabPage> tab(static_cast<WebTabPage*>(made.release()));
+        tab->view()->resize(640, 400);
+        tab->view()->show();
+        return tab;
+    }
+
+    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = 15000) {
+        return QTest::qWaitFor([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
+    }
+    // Loaded and idle again after a commit.
+    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = 15000) {
+        return QTest::qWaitFor(
+            [&] {
+                return !receiver.linesStarting("commit").empty() && !receiver.updates.empty() &&
+                       !receiver.updates.back().isLoading;
+            },
+            ms);
+    }
+
+    std::string url(const char* path) const { return server.url(path).toString().toStdString(); }
+
+    std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
+    DesktopRecorder desktop;
+    LocalHTTPServer server;
+    std::unique_ptr<WebEnginePageFactory> factory;
+    RecordingPageEvents events;
+    std::unique_ptr<WebTabPage> page;
+    std::unique_ptr<WebTabPage> second;
+};
+
+TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
+    server.on("GET", "/first", [](const ReceivedRequest&) {
+        return html("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
+                    "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
+    });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    EXPECT_EQ(events.lines.front(), "update loading");
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first")));
+    const auto commit = std::find(events.lines.begin(), events.lines.end(), "commit " + url("/first"));
+    // Still loading up to the commit; idle, complete and titled after it.
+    EXPECT_TRUE(std::all_of(events.lines.begin(), commit, [](const auto& l) { return l == "update loading"; }));
+    EXPECT_EQ(events.updates.back(), (BrowserPageUpdate{"第一页", 1.0, false, false, false}));
+
+    const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
+    ASSERT_FALSE(shot.isNull());
+    // The page's own background, not a blank view.
+    EXPECT_EQ(shot.pixelColor(600, 380), QColor(0xe8, 0xf0, 0xff));
+}
+
+TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnectionText) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl target(QStringLiteral("http://127.0.0.1:%1/nothing").arg(closed.serverPort()));
+    closed.close();
+
+    page->load(target);
+    ASSERT_TRUE(waitForLine(events, "fail"));
+
+    const std::string address = target.toString().toStdString();
+    EXPECT_THAT(events.reports(),
+                ElementsAre("end failed " + address, "fail 无法连接到该网站的服务器 " + address));
+    const auto fail = std::find(events.lines.begin(), events.lines.end(), "fail 无法连接到该网站的服务器 " + address);
+    EXPECT_EQ(*(fail - 1), "update idle");
+}
+
+TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
+    server.on("GET", "/scripted", [](const ReceivedRequest&) {
+        return html("<html><body><script>"
+                    "location.href = 'mailto:someone@example.com';"
+                    "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
+                    "  setTimeout(() => { window.open('mailto:other@example.com');"
+                    "    setTimeout(() => { document.title = 'done'; }, 300); }, 300); }, 300);"
+                    "</script></body></html>");
+    });
+    page->load(server.url("/scripted"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
+                                15000));
+
+    // No external open was even asked for without a gesture, and the page stayed.
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/scripted")));
+    EXPECT_EQ(page->enginePage()->url(), server.url("/scripted"));
+}
+
+TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
+    server.on("GET", "/links", [](const ReceivedRequest&) {
+        return html("<html><body style='margin:0'>"
+                    "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
+                    "<a href='/second' style='display:block;height:150px'>下一页</a>"
+                    "</body></html>");
+    });
+    page->load(server.url("/links"));
+    ASSERT_TRUE(waitForLoaded(events));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    QWidget* input = page->view()->focusProxy();
+    ASSERT_NE(input, nullptr);
+
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 60));
+    ASSERT_TRUE(waitForLine(events, "external"));
+    // Ctrl-click on a web link asks for a background tab; this page stays.
+    QTest::mouseClick(input, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 220));
+    ASSERT_TRUE(waitForLine(events, "new-tab"));
+
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
+                                              "new-tab background " + url("/second")));
+    EXPECT_EQ(page->enginePage()->url(), server.url("/links"));
+}
+
+TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
+    for (const char* path : {"/first", "/second"})
+        server.on("GET", path, [path](const ReceivedRequest&) {
+            return html(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
+        });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    events.lines.clear();
+    page->load(server.url("/second"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const auto state = page->saveInteractionState();
+    ASSERT_TRUE(state);
+
+    RecordingPageEvents restoredEvents;
+    second = makePage(restoredEvents);
+    EXPECT_FALSE(second->restoreInteractionState(BrowserPageInteractionState(QString("/second"))));
+    EXPECT_FALSE(second->restoreInteractionState(BrowserPageInteractionState(QByteArray("QIVH-not-a-history"))));
+    ASSERT_TRUE(second->restoreInteractionState(*state));
+    ASSERT_TRUE(waitForLoaded(restoredEvents));
+
+    EXPECT_THAT(restoredEvents.reports(), ElementsAre("commit " + url("/second")));
+    EXPECT_TRUE(restoredEvents.updates.back().canGoBack);
+    const auto back = second->enginePage()->history()->backItems(5);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.front().url(), server.url("/first"));
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+#include "WebTabPageEndToEndTests.moc"
