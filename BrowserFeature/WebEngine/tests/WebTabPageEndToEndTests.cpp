@@ -4,16 +4,21 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QObject>
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineCore/QWebEngineProfile>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+
+#include <signal.h>
 
 namespace qiv::test {
 
@@ -195,6 +200,104 @@ TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
     const auto back = second->enginePage()->history()->backItems(5);
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back.front().url(), server.url("/first"));
+}
+
+TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
+    server.on("GET", "/first", [](const ReceivedRequest&) { return html("<html><body>一</body></html>"); });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const qint64 renderer = page->enginePage()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    ASSERT_TRUE(waitForLine(events, "terminated"));
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
+}
+
+// Pages of one incognito factory share their cookies; another factory's do
+// not see them, and a cookie from a third-party frame is refused.
+TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) {
+    server.on("GET", "/set", [](const ReceivedRequest& request) {
+        auto reply = html("<html><body>set</body></html>");
+        reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/");
+        return reply;
+    });
+    server.on("GET", "/read", [](const ReceivedRequest& request) {
+        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+    });
+    const QUrl other = QUrl(QStringLiteral("http://localhost:%1").arg(server.port()));
+    server.on("GET", "/embed", [other](const ReceivedRequest&) {
+        return html("<html><body><iframe src='" + other.toString().toStdString() + "/set?third=1'></iframe></body></html>");
+    });
+    const auto titleOf = [&](WebTabPage& tab, RecordingPageEvents& receiver, const QUrl& address) {
+        receiver.lines.clear();
+        receiver.updates.clear();
+        tab.load(address);
+        EXPECT_TRUE(waitForLoaded(receiver));
+        return receiver.updates.back().title;
+    };
+
+    titleOf(*page, events, server.url("/set?first=1"));
+    titleOf(*page, events, server.url("/embed"));
+    RecordingPageEvents sameEvents;
+    second = makePage(sameEvents);
+    EXPECT_EQ(titleOf(*second, sameEvents, server.url("/read")), "first=1");
+    // The frame did ask for its cookie; the filter kept it out.
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.query == "third=1"; }));
+    EXPECT_EQ(titleOf(*second, sameEvents, QUrl(other.toString() + "/read")), "none");
+
+    WebEnginePageFactory otherWindow(BrowserScope::Incognito, WebEngineStorageFolders{},
+                                     [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+    RecordingPageEvents otherEvents;
+    auto made = otherWindow.makePage("tab-2", otherEvents.link());
+    auto* otherPage = static_cast<WebTabPage*>(made.get());
+    otherPage->view()->show();
+    EXPECT_EQ(titleOf(*otherPage, otherEvents, server.url("/read")), "none");
+    EXPECT_NE(otherWindow.dataStore(), factory->dataStore());
+    EXPECT_TRUE(otherWindow.dataStore()->isOffTheRecord());
+}
+
+TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAFreshOne) {
+    server.on("GET", "/set", [](const ReceivedRequest&) {
+        auto reply = html("<html><body>set</body></html>");
+        reply.headers.emplace_back("Set-Cookie", "kept=1; Path=/");
+        return reply;
+    });
+    server.on("GET", "/read", [](const ReceivedRequest& request) {
+        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+    });
+    page->load(server.url("/set"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    qiv::test::runTask(factory->releaseDataStore());
+    EXPECT_EQ(factory->dataStore(), nullptr);
+    // The page lost its engine page with the profile; it stays safe to use.
+    EXPECT_EQ(page->enginePage(), nullptr);
+    page->load(server.url("/read"));
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/set"), "end abandoned"));
+
+    RecordingPageEvents freshEvents;
+    second = makePage(freshEvents);
+    ASSERT_NE(factory->dataStore(), nullptr);
+    second->load(server.url("/read"));
+    ASSERT_TRUE(waitForLoaded(freshEvents));
+    EXPECT_EQ(freshEvents.updates.back().title, "none");
+}
+
+TEST(WebEnginePageFactoryTest, TheNormalScopeKeepsOneNamedProfileInTheGivenFolders) {
+    TemporaryFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    const WebEngineStorageFolders folders{root + QStringLiteral("/data"), root + QStringLiteral("/cache")};
+    WebEnginePageFactory factory(BrowserScope::Normal, folders);
+    ASSERT_NE(factory.dataStore(), nullptr);
+    EXPECT_FALSE(factory.dataStore()->isOffTheRecord());
+    EXPECT_EQ(factory.dataStore()->storageName(), QStringLiteral("qiv-browser"));
+    EXPECT_EQ(factory.dataStore()->persistentStoragePath(), folders.data);
+    EXPECT_EQ(factory.dataStore()->cachePath(), folders.cache);
+    // Kept: the normal scope's data is the user's.
+    qiv::test::runTask(factory.releaseDataStore());
+    EXPECT_NE(factory.dataStore(), nullptr);
 }
 
 }  // namespace
