@@ -156,7 +156,8 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
         return html("<html><body style='margin:0'>"
                     "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
                     "<a href='/second' style='display:block;height:150px'>下一页</a>"
-                    "</body></html>");
+                    "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
+                    "新窗口</button></body></html>");
     });
     page->load(server.url("/links"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -169,9 +170,13 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     // Ctrl-click on a web link asks for a background tab; this page stays.
     QTest::mouseClick(input, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 220));
     ASSERT_TRUE(waitForLine(events, "new-tab"));
+    // A window a click opens by script becomes a tab in front; no window appears.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 340));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, 15000));
 
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
-                                              "new-tab background " + url("/second")));
+                                              "new-tab background " + url("/second"),
+                                              "new-tab foreground " + url("/third")));
     EXPECT_EQ(page->enginePage()->url(), server.url("/links"));
 }
 
