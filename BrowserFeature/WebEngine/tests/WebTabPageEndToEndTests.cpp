@@ -290,6 +290,27 @@ TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAF
     EXPECT_EQ(freshEvents.updates.back().title, "none");
 }
 
+TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
+    // 7000 characters, the first a character outside the Basic Multilingual
+    // Plane, which counts as one; a form value that must not be read.
+    const std::string text = "\xF0\x9F\x98\x80" + std::string(6999, 'a');
+    server.on("GET", "/text", [text](const ReceivedRequest&) {
+        return html("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
+    });
+    page->load(server.url("/text"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    EXPECT_TRUE(runTask(page->find(QStringLiteral("你好"), false)));
+    EXPECT_FALSE(runTask(page->find(QStringLiteral("不存在的字"), true)));
+    page->setZoom(1.5);
+    EXPECT_DOUBLE_EQ(page->zoom(), 1.5);
+
+    const QString read = runTask(page->translationText());
+    EXPECT_EQ(read.size(), 6001);  // 5999 letters and one surrogate pair
+    EXPECT_TRUE(read.startsWith(QString::fromUtf8("\xF0\x9F\x98\x80" "aaa")));
+    EXPECT_FALSE(read.contains(QStringLiteral("秘密")));
+}
+
 TEST(WebEnginePageFactoryTest, TheNormalScopeKeepsOneNamedProfileInTheGivenFolders) {
     TemporaryFolder folder;
     const QString root = QString::fromStdString(folder.path().string());
