@@ -98,9 +98,12 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
       scope_(scope),
       clock_(std::move(clock)),
       sleeper_(std::move(sleeper)),
+      interceptor_(std::make_unique<WebTabRequestInterceptor>(
+          [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
       webView_(std::make_unique<QIVWebView>()),
       enginePage_(new WebTabEnginePage(profile)) {
     webView_->setPage(enginePage_);
+    enginePage_->setUrlRequestInterceptor(interceptor_.get());
     enginePage_->decide = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     };
@@ -316,6 +319,7 @@ void WebTabPage::tearDown() {
         disconnect(enginePage_, nullptr, this, nullptr);
         enginePage_->decide = nullptr;
     }
+    interceptor_->clear();
     webView_->onFindCommand = nullptr;
     if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Stop);
     webView_->setParent(nullptr);
@@ -378,9 +382,9 @@ void WebTabPage::userInput(QIVWebView::UserInput input) {
 }
 
 void WebTabPage::urlDidChange(const QUrl& url) {
-    // The engine moves the address of a load to its own at the commit; a
-    // load that fails before it keeps the address it had.
-    if (isLoading_ && !loadCommitted_ && tracker_.hasProvisionalNavigation()) {
+    // The engine moves the page's address to a new document's at its commit;
+    // a navigation that fails before it leaves the address as it was.
+    if (tracker_.hasProvisionalNavigation()) {
         commit();
         return;
     }
@@ -443,7 +447,52 @@ bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationTyp
         break;
     }
 
-    if (isMainFrame) mainFrameNavigationActivated_ = downloadGate_.hasActivation(clock_());
+    if (isMainFrame) {
+        mainFrameNavigationActivated_ = downloadGate_.hasActivation(clock_());
+        // One loading period of the engine may hold several navigations (a
+        // form a script sends during the load): each new document starts
+        // here. A redirect goes on with the navigation it redirects.
+        if (type != QWebEnginePage::NavigationTypeRedirect) provisionalStart(url);
+    }
+    return true;
+}
+
+bool WebTabPage::decideMainFrameRequest(QWebEngineUrlRequestInfo& info) {
+    using Kind = BrowserNavigationPolicy::NavigationKind;
+    const QString method = QString::fromLatin1(info.requestMethod()).toUpper();
+    if (method != QLatin1String("POST")) return true;
+    Kind kind = Kind::Other;
+    switch (info.navigationType()) {
+    case QWebEngineUrlRequestInfo::NavigationTypeReload:
+        kind = Kind::Reload;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+        kind = Kind::BackForward;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted:
+        kind = Kind::FormSubmitted;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeLink:
+        kind = Kind::LinkActivated;
+        break;
+    default:
+        break;
+    }
+    const QUrl url = info.requestUrl();
+    switch (BrowserNavigationPolicy::formDecision(kind, method.toStdString(), url, tracker_.committedURL(),
+                                                  isRestoring_, userConfirmedForm_)) {
+    case BrowserNavigationPolicy::FormDecision::ConfirmResubmission:
+        pendingForm_ = PendingForm{BrowserFormPromptKind::Resubmission, url, kind};
+        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(tabID_, BrowserFormPromptKind::Resubmission);
+        return false;
+    case BrowserNavigationPolicy::FormDecision::BlockedDuringRestore:
+        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(tabID_);
+        return false;
+    case BrowserNavigationPolicy::FormDecision::ConfirmInsecureSubmission:
+        // Asked already when the navigation was requested.
+    case BrowserNavigationPolicy::FormDecision::Proceed:
+        return true;
+    }
     return true;
 }
 
@@ -470,32 +519,30 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         isLoading_ = true;
-        loadCommitted_ = false;
         progress_ = 0;
-        provisionalStart(info.url());
         reportUpdate();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         isLoading_ = false;
         progress_ = 1;
-        // A load to the address the page already shows commits unseen.
-        if (!std::exchange(loadCommitted_, true)) commit();
+        // A navigation to the address the page already shows commits unseen.
+        if (tracker_.hasProvisionalNavigation()) commit();
         // The finish: the same update again, read now.
         reportUpdate();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         isLoading_ = false;
-        if (std::exchange(loadCommitted_, true))
-            reportUpdate();
-        else
+        if (tracker_.hasProvisionalNavigation())
             provisionalFailure(std::nullopt, true);
+        else
+            reportUpdate();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus: {
         isLoading_ = false;
         const QUrl failing = info.url();
         const auto error = pageError(info.errorDomain(), info.errorCode(),
                                      failing.isEmpty() ? currentURL() : std::optional<QUrl>(failing));
-        if (!std::exchange(loadCommitted_, true)) {
+        if (tracker_.hasProvisionalNavigation()) {
             provisionalFailure(error, !error.has_value());
         } else {
             // Failed after its commit: reported, the bookkeeping left alone.
@@ -516,7 +563,6 @@ void WebTabPage::provisionalStart(const QUrl& url) {
 }
 
 void WebTabPage::commit() {
-    loadCommitted_ = true;
     const auto token = std::exchange(loadToken_, std::nullopt);
     const bool userInitiated =
         token && userNavigation_.current() == token ? true : mainFrameNavigationActivated_;

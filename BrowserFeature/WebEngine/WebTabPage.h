@@ -4,6 +4,7 @@
 #include "BrowserFeature/Engine/BrowserWebPageEvents.h"
 #include "BrowserFeature/WebEngine/QIVWebView.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
+#include "BrowserFeature/WebEngine/WebTabRequestInterceptor.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
@@ -37,8 +38,9 @@ namespace qiv {
 // commit or end, reports load progress, commits and page errors, and carries
 // out the session's commands. Main thread only. The engine gives no
 // navigation objects: a load is matched to the session's navigation by its
-// address, and a load commits when the engine moves the page's address to it
-// (or, for the same address, when it succeeds).
+// address. A main-frame navigation starts when the page allows it and commits
+// when the engine moves the page's address to it (or, for the same address,
+// when its load succeeds).
 class WebTabPage final : public QObject, public BrowserWebPage {
     Q_OBJECT
 public:
@@ -93,6 +95,7 @@ public:
 
 private:
     bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    bool decideMainFrameRequest(QWebEngineUrlRequestInfo& info);
     void newWindowRequested(QWebEngineNewWindowRequest& request);
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void provisionalStart(const QUrl& url);
@@ -119,6 +122,8 @@ private:
     BrowserScope scope_;
     SecondsClock clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    // Outlives the engine page, which uses it.
+    std::unique_ptr<WebTabRequestInterceptor> interceptor_;
     std::unique_ptr<QIVWebView> webView_;
     // Deleted by the factory first when it releases the profile.
     QPointer<WebTabEnginePage> enginePage_;
@@ -131,8 +136,6 @@ private:
     // The user navigation the load in flight belongs to, fixed at its start.
     std::optional<std::int64_t> loadToken_;
     bool isLoading_ = false;
-    // The load in flight has committed (its address became the page's).
-    bool loadCommitted_ = true;
     double progress_ = 0;
     std::optional<QString> lastObservedTitle_;
     BrowserUserGestureGate gesture_;

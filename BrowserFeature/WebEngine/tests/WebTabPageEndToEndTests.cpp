@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <signal.h>
 
@@ -309,6 +310,32 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
     EXPECT_EQ(read.size(), 6001);  // 5999 letters and one surrogate pair
     EXPECT_TRUE(read.startsWith(QString::fromUtf8("\xF0\x9F\x98\x80" "aaa")));
     EXPECT_FALSE(read.contains(QStringLiteral("秘密")));
+}
+
+TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
+    std::atomic<int> posts = 0;
+    server.on("GET", "/form", [](const ReceivedRequest&) {
+        return html("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
+                    "<script>document.forms[0].submit()</script></body></html>");
+    });
+    server.on("POST", "/result", [&posts](const ReceivedRequest&) {
+        ++posts;
+        return html("<html><head><title>结果</title></head><body>已提交</body></html>");
+    });
+    page->load(server.url("/form"));
+    ASSERT_TRUE(waitForLine(events, "commit " + url("/result")));
+    ASSERT_TRUE(waitForLoaded(events));
+    ASSERT_EQ(posts, 1);
+
+    page->reload();
+    ASSERT_TRUE(waitForLine(events, "form"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, 15000));
+    EXPECT_EQ(posts, 1);
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/form"), "commit " + url("/result"),
+                                              "form resubmission"));
+
+    page->performFormAction(BrowserFormAction::confirmPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, 15000));
 }
 
 TEST(WebEnginePageFactoryTest, TheNormalScopeKeepsOneNamedProfileInTheGivenFolders) {
