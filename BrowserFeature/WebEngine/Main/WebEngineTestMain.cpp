@@ -7,6 +7,13 @@
 
 #include <cstdio>
 
+// In the sanitized build: Chromium inside the engine library frees some of its
+// objects with a size other than the one it allocated, and keeps allocations
+// (some through fontconfig, some from code without symbols) to the end of the
+// process, which no suppression can name. So these tests check addresses and
+// undefined behaviour but not leaks; every other test still checks leaks.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
+
 // The main() of the web engine's tests: the application's schemes first, then
 // a QApplication around GoogleTest. Run under scripts/with-xvfb. The renderer
 // runs without its sandbox: the tests run as root, where Chromium refuses it.

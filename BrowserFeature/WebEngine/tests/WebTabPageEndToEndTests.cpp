@@ -112,10 +112,14 @@ TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     EXPECT_TRUE(std::all_of(events.lines.begin(), commit, [](const auto& l) { return l == "update loading"; }));
     EXPECT_EQ(events.updates.back(), (BrowserPageUpdate{"第一页", 1.0, false, false, false}));
 
+    // The page's own background, not a blank view, once the engine has painted.
+    const QColor background(0xe8, 0xf0, 0xff);
+    showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, 10000));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
     ASSERT_FALSE(shot.isNull());
-    // The page's own background, not a blank view.
-    EXPECT_EQ(shot.pixelColor(600, 380), QColor(0xe8, 0xf0, 0xff));
+    EXPECT_EQ(shot.pixelColor(600, 380), background);
 }
 
 TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnectionText) {
