@@ -84,8 +84,9 @@ endfunction()
 # GUI: the tests make a QApplication (TestSupport/Gui) and each suite runs on
 # an Xvfb of its own (scripts/with-xvfb).
 # DIR: the module's folder when it is not named like the module (a Views/ library).
+# MAIN: a GUI test main of the module's own instead of TestSupport's.
 function(qiv_add_module_tests module)
-  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;MAIN" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${module}")
   endif()
@@ -98,7 +99,10 @@ function(qiv_add_module_tests module)
   add_executable(${target} ${sources})
   qiv_autogen_follows_sources(${target} "${sources}")
   if(ARG_GUI)
-    target_link_libraries(${target} PRIVATE ${module} TestSupport TestSupportGui QivGuiTestMain ${ARG_DEPS})
+    if(NOT ARG_MAIN)
+      set(ARG_MAIN QivGuiTestMain)
+    endif()
+    target_link_libraries(${target} PRIVATE ${module} TestSupport TestSupportGui ${ARG_MAIN} ${ARG_DEPS})
     set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-xvfb")
   else()
     target_link_libraries(${target} PRIVATE ${module} TestSupport QivTestMain ${ARG_DEPS})

@@ -1,0 +1,622 @@
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+
+#include "CoreKit/Async/OneShot.h"
+#include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Log.h"
+#include "DomainKit/Browser/BrowserTab.h"
+#include "DomainKit/DomainError.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QIODevice>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWebEngineCore/QWebEngineFindTextResult>
+#include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineCore/QWebEngineNewWindowRequest>
+#include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineCore/QWebEngineScript>
+
+#include <algorithm>
+#include <array>
+
+namespace qiv {
+
+namespace {
+
+const QLoggingCategory& navigationLog() { return Log::logger("navigation"); }
+
+constexpr std::uint32_t interactionStateMagic = 0x51495648;  // "QIVH"
+
+constexpr const char* genericReason = "网页暂时无法打开，请稍后重试";
+
+// Chromium's network errors the user is told about in words of their own.
+struct ReasonEntry {
+    int code;
+    const char* text;
+};
+constexpr std::array<ReasonEntry, 14> reasons{{
+    {-29, "该网页需要安全连接"},  // CLEARTEXT_NOT_PERMITTED
+    {-106, "网络连接失败，请检查网络后重试"},  // INTERNET_DISCONNECTED
+    {-105, "找不到该网站的服务器"},  // NAME_NOT_RESOLVED
+    {-137, "找不到该网站的服务器"},  // NAME_RESOLUTION_FAILED
+    {-100, "网络连接已中断"},  // CONNECTION_CLOSED
+    {-101, "网络连接已中断"},  // CONNECTION_RESET
+    {-103, "网络连接已中断"},  // CONNECTION_ABORTED
+    {-21, "网络连接已中断"},  // NETWORK_CHANGED
+    {-102, "无法连接到该网站的服务器"},  // CONNECTION_REFUSED
+    {-104, "无法连接到该网站的服务器"},  // CONNECTION_FAILED
+    {-109, "无法连接到该网站的服务器"},  // ADDRESS_UNREACHABLE
+    {-7, "连接超时，请稍后重试"},  // TIMED_OUT
+    {-118, "连接超时，请稍后重试"},  // CONNECTION_TIMED_OUT
+    {-324, "网络连接已中断"},  // EMPTY_RESPONSE
+}};
+
+// ABORTED (a stop, or a load replaced by another) and BLOCKED_BY_CLIENT (a
+// request the browser itself held back) are no page errors.
+bool isIgnored(int code) { return code == -3 || code == -20; }
+
+// Certificate errors (-200 to -299) and the failed secure handshakes.
+bool isCertificateError(int code) {
+    return (code <= -200 && code >= -299) || code == -107 || code == -110 || code == -113 || code == -117;
+}
+
+BrowserNavigationPolicy::NavigationKind navigationKind(QWebEnginePage::NavigationType type) {
+    using Kind = BrowserNavigationPolicy::NavigationKind;
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked:
+        return Kind::LinkActivated;
+    case QWebEnginePage::NavigationTypeFormSubmitted:
+        return Kind::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward:
+        return Kind::BackForward;
+    case QWebEnginePage::NavigationTypeReload:
+        return Kind::Reload;
+    default:
+        // Typed, Redirect and Other.
+        return Kind::Other;
+    }
+}
+
+void logExternalWithoutGesture(const QUrl& url) {
+    qCInfo(navigationLog()).noquote() << QStringLiteral("已拦截无用户手势的外部协议跳转：%1").arg(url.scheme().toLower());
+}
+
+const QString translationScript = QStringLiteral(
+    "(() => {"
+    " const s = window.getSelection();"
+    " let t = s ? s.toString().trim() : '';"
+    " if (!t) t = document.body ? document.body.innerText : '';"
+    " return Array.from(t).slice(0, 6000).join('');"
+    "})()");
+
+}  // namespace
+
+WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile,
+                       BrowserScope scope, SecondsClock clock, std::shared_ptr<Sleeper> sleeper)
+    : tabID_(std::move(tabID)),
+      events_(std::move(events)),
+      scope_(scope),
+      clock_(std::move(clock)),
+      sleeper_(std::move(sleeper)),
+      interceptor_(std::make_unique<WebTabRequestInterceptor>(
+          [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
+      webView_(std::make_unique<QIVWebView>()),
+      enginePage_(new WebTabEnginePage(profile)) {
+    webView_->setPage(enginePage_);
+    enginePage_->setUrlRequestInterceptor(interceptor_.get());
+    enginePage_->decide = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return decideNavigation(url, type, isMainFrame);
+    };
+    webView_->onFindCommand = [this](BrowserFindCommand command) {
+        if (auto* events = events_.get()) events->pageDidReceiveFindCommand(tabID_, command);
+    };
+    webView_->onUserInput = [this](QIVWebView::UserInput input) { userInput(input); };
+
+    // The page observes its engine page; the connections end with this object.
+    connect(enginePage_, &QWebEnginePage::urlChanged, this, &WebTabPage::urlDidChange);
+    connect(enginePage_, &QWebEnginePage::titleChanged, this, &WebTabPage::titleDidChange);
+    connect(enginePage_, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        progress_ = percent / 100.0;
+        reportUpdate();
+    });
+    connect(enginePage_, &QWebEnginePage::loadingChanged, this, &WebTabPage::loadingChanged);
+    connect(enginePage_, &QWebEnginePage::newWindowRequested, this, &WebTabPage::newWindowRequested);
+    connect(enginePage_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status == QWebEnginePage::NormalTerminationStatus) return;
+                if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
+            });
+}
+
+WebTabPage::~WebTabPage() {
+    lifetime_.end();
+    watchdog_.cancel();
+    if (enginePage_) enginePage_->decide = nullptr;
+    // The view lets go of the page before the page goes.
+    webView_.reset();
+    delete enginePage_.data();
+}
+
+std::optional<QUrl> WebTabPage::currentURL() const {
+    if (!enginePage_) return std::nullopt;
+    const QUrl url = enginePage_->url();
+    if (url.isEmpty()) return std::nullopt;
+    return url;
+}
+
+// Commands
+
+void WebTabPage::load(const QUrl& url) {
+    if (!enginePage_) {
+        endUserNavigation(BrowserUserNavigationEnd::abandoned());
+        return;
+    }
+    const std::int64_t token = ++nextUserNavigationToken_;
+    userNavigationObjects_.emplace_back(token, url);
+    userNavigation_.begin(token, url, clock_());
+    enginePage_->load(url);
+    scheduleWatchdog();
+}
+
+void WebTabPage::reload() {
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebTabPage::stopLoading() {
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Stop);
+    if (userNavigation_.stopped()) endUserNavigation(BrowserUserNavigationEnd::abandoned());
+}
+
+void WebTabPage::goBack() {
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Back);
+}
+
+void WebTabPage::goForward() {
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Forward);
+}
+
+std::optional<BrowserPageInteractionState> WebTabPage::saveInteractionState() const {
+    if (!enginePage_ || enginePage_->history()->count() == 0) return std::nullopt;
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream << interactionStateMagic << interactionStateVersion << *enginePage_->history();
+    return BrowserPageInteractionState(data);
+}
+
+bool WebTabPage::restoreInteractionState(const BrowserPageInteractionState& state) {
+    const auto* data = std::any_cast<QByteArray>(&state);
+    if (!data || !enginePage_) return false;
+    QDataStream stream(*data);
+    std::uint32_t magic = 0;
+    std::uint32_t version = 0;
+    stream >> magic >> version;
+    // Another producer's bytes, or a later version of ours: refused unread.
+    if (stream.status() != QDataStream::Ok || magic != interactionStateMagic || version != interactionStateVersion)
+        return false;
+    isRestoring_ = true;
+    lastRestoredState_ = *data;
+    stream >> *enginePage_->history();
+    return true;
+}
+
+QCoro::Task<bool> WebTabPage::find(QString text, bool backwards) {
+    if (!enginePage_) co_return false;
+    const auto alive = lifetime_.watch();
+    OneShot<bool> found(false);
+    QWebEnginePage::FindFlags flags;
+    if (backwards) flags |= QWebEnginePage::FindBackward;
+    enginePage_->findText(text, flags,
+                          [found](const QWebEngineFindTextResult& result) { found.resolve(result.numberOfMatches() > 0); });
+    const bool result = co_await found;
+    if (!alive) co_return false;
+    co_return result;
+}
+
+void WebTabPage::clearFind() {
+    if (!enginePage_) return;
+    enginePage_->runJavaScript(QStringLiteral("window.getSelection() && window.getSelection().removeAllRanges()"),
+                               QWebEngineScript::ApplicationWorld);
+}
+
+bool WebTabPage::isMediaActive() const { return enginePage_ && enginePage_->recentlyAudible(); }
+
+void WebTabPage::performFormAction(const BrowserFormAction& action) {
+    if (!enginePage_) return;
+    switch (action.kind) {
+    case BrowserFormAction::Kind::ReopenWithoutResubmitting:
+        isRestoring_ = false;
+        enginePage_->load(action.url);
+        return;
+    case BrowserFormAction::Kind::ConfirmPending: {
+        if (!pendingForm_) return;
+        const PendingForm form = *std::exchange(pendingForm_, std::nullopt);
+        userConfirmedForm_ = true;
+        if (form.kind == BrowserFormPromptKind::InsecureSubmission) {
+            enginePage_->load(form.url);
+        } else if (form.navigation != BrowserNavigationPolicy::NavigationKind::BackForward) {
+            enginePage_->triggerAction(QWebEnginePage::Reload);
+        } else {
+            // The nearest entry with the held address, searched from the end.
+            const auto* history = enginePage_->history();
+            auto items = history->backItems(history->count());
+            const auto forward = history->forwardItems(history->count());
+            items.append(forward);
+            for (auto it = items.crbegin(); it != items.crend(); ++it) {
+                if (it->url() == form.url) {
+                    enginePage_->history()->goToItem(*it);
+                    return;
+                }
+            }
+            enginePage_->triggerAction(QWebEnginePage::Reload);
+        }
+        return;
+    }
+    case BrowserFormAction::Kind::CancelPending:
+        pendingForm_.reset();
+        return;
+    case BrowserFormAction::Kind::ResubmitCurrent:
+        isRestoring_ = false;
+        userConfirmedForm_ = true;
+        if (!lastRestoredState_) {
+            enginePage_->triggerAction(QWebEnginePage::Reload);
+        } else {
+            QDataStream stream(*lastRestoredState_);
+            std::uint32_t magic = 0;
+            std::uint32_t version = 0;
+            stream >> magic >> version >> *enginePage_->history();
+        }
+        return;
+    }
+}
+
+double WebTabPage::zoom() const { return enginePage_ ? enginePage_->zoomFactor() : 1.0; }
+
+void WebTabPage::setZoom(double zoom) {
+    if (enginePage_) enginePage_->setZoomFactor(zoom);
+}
+
+void WebTabPage::printPage() {
+    if (!enginePage_) return;
+    // Kept alive until the engine has printed: the printer must outlive the job.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), webView_.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    connect(webView_.get(), &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+    webView_->print(printer.get());
+}
+
+QCoro::Task<std::optional<QByteArray>> WebTabPage::pdfData() {
+    if (!enginePage_) co_return std::nullopt;
+    const auto alive = lifetime_.watch();
+    OneShot<std::optional<QByteArray>> pdf(std::nullopt);
+    enginePage_->printToPdf([pdf](const QByteArray& data) {
+        pdf.resolve(data.isEmpty() ? std::nullopt : std::optional<QByteArray>(data));
+    });
+    auto result = co_await pdf;
+    if (!alive) co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<QString> WebTabPage::translationText() {
+    if (!enginePage_) throw DomainError::network();
+    const auto alive = lifetime_.watch();
+    // None when the engine dropped the script with its page.
+    OneShot<std::optional<QVariant>> result(std::nullopt);
+    enginePage_->runJavaScript(translationScript, QWebEngineScript::ApplicationWorld,
+                               [result](const QVariant& value) { result.resolve(value); });
+    const auto value = co_await result;
+    if (!alive || !value) throw DomainError::network();
+    co_return value->typeId() == QMetaType::QString ? value->toString() : QString();
+}
+
+void WebTabPage::tearDown() {
+    userNavigation_ = BrowserUserNavigationTracker();
+    userNavigationObjects_.clear();
+    loadToken_.reset();
+    webView_->onUserInput = nullptr;
+    watchdog_.cancel();
+    if (enginePage_) {
+        disconnect(enginePage_, nullptr, this, nullptr);
+        enginePage_->decide = nullptr;
+    }
+    interceptor_->clear();
+    webView_->onFindCommand = nullptr;
+    if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Stop);
+    webView_->setParent(nullptr);
+}
+
+// Reports
+
+void WebTabPage::reportUpdate() {
+    auto* events = events_.get();
+    if (!events || !enginePage_) return;
+    BrowserPageUpdate update;
+    update.title = enginePage_->title().toStdString();
+    update.progress = progress_;
+    update.isLoading = isLoading_;
+    update.canGoBack = enginePage_->history()->canGoBack();
+    update.canGoForward = enginePage_->history()->canGoForward();
+    events->pageDidUpdate(tabID_, update);
+}
+
+void WebTabPage::endUserNavigation(const BrowserUserNavigationEnd& end) {
+    if (!userNavigation_.isPending()) userNavigationObjects_.clear();
+    if (auto* events = events_.get()) events->pageUserNavigationDidEnd(tabID_, end);
+}
+
+void WebTabPage::scheduleWatchdog() {
+    watchdog_.cancel();
+    watchdog_ = CancelSource();
+    spawn(
+        [this](CancelToken token) -> QCoro::Task<void> {
+            const auto alive = lifetime_.watch();
+            const auto outcome = co_await sleeper_->sleepQuietly(durationFromSeconds(2.05), token);
+            if (!alive || outcome == SleepOutcome::Cancelled) co_return;
+            if (userNavigation_.watchdogFired(clock_())) endUserNavigation(BrowserUserNavigationEnd::abandoned());
+        },
+        this, watchdog_.token());
+}
+
+std::optional<std::int64_t> WebTabPage::userNavigationToken(const QUrl& url) const {
+    // The latest user navigation to that address: a newer load replaces an older one.
+    for (auto it = userNavigationObjects_.crbegin(); it != userNavigationObjects_.crend(); ++it)
+        if (BrowserUserNavigationTracker::sameTarget(it->second, url)) return it->first;
+    return std::nullopt;
+}
+
+void WebTabPage::userInput(QIVWebView::UserInput input) {
+    const double now = clock_();
+    switch (input) {
+    case QIVWebView::UserInput::Press:
+        gesture_.recordPress(now);
+        downloadGate_.recordActivation(now);
+        break;
+    case QIVWebView::UserInput::Release:
+        gesture_.recordRelease(now);
+        break;
+    case QIVWebView::UserInput::Key:
+        gesture_.recordInput(now);
+        downloadGate_.recordActivation(now);
+        break;
+    }
+}
+
+void WebTabPage::urlDidChange(const QUrl& url) {
+    // The engine moves the page's address to a new document's at its commit;
+    // a navigation that fails before it leaves the address as it was.
+    if (tracker_.hasProvisionalNavigation()) {
+        commit();
+        return;
+    }
+    const auto adopted = tracker_.urlDidChange(url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
+    if (adopted)
+        if (auto* events = events_.get()) events->pageDidChangeSameDocumentURL(tabID_, *adopted);
+    reportUpdate();
+}
+
+void WebTabPage::titleDidChange(const QString& title) {
+    if (lastObservedTitle_ != title) {
+        lastObservedTitle_ = title;
+        if (userNavigation_.committedDocumentChanged()) endUserNavigation(BrowserUserNavigationEnd::abandoned());
+    }
+    reportUpdate();
+}
+
+// Navigation decisions
+
+bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+    const std::optional<QUrl> target = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    // The page-to-application channel is not open to navigations.
+    if (url.scheme() == QLatin1String("qiv-resource")) return false;
+
+    if (isMainFrame && userNavigation_.legacyMainFrameNavigationRequested(target))
+        endUserNavigation(BrowserUserNavigationEnd::abandoned());
+
+    const auto decision = BrowserNavigationPolicy::decide(
+        target, isMainFrame, type == QWebEnginePage::NavigationTypeLinkClicked, gesture_, clock_());
+    if (decision.kind() == BrowserNavigationDecision::Kind::Block) {
+        if (BrowserNavigationPolicy::decide(target, isMainFrame, true).kind() == BrowserNavigationDecision::Kind::ConfirmExternal)
+            logExternalWithoutGesture(url);
+        return false;
+    }
+    if (decision.kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
+        // Never left to the engine, which would hand it to the desktop.
+        if (auto* events = events_.get()) events->pageRequestsExternalOpen(tabID_, url);
+        return false;
+    }
+
+    const auto kind = navigationKind(type);
+    // The engine does not tell the method here; resubmissions are held back
+    // where the method is known.
+    const auto form = BrowserNavigationPolicy::formDecision(kind, std::nullopt, target, tracker_.committedURL(),
+                                                            isRestoring_, userConfirmedForm_);
+    switch (form) {
+    case BrowserNavigationPolicy::FormDecision::ConfirmResubmission:
+    case BrowserNavigationPolicy::FormDecision::ConfirmInsecureSubmission: {
+        const auto prompt = form == BrowserNavigationPolicy::FormDecision::ConfirmResubmission
+                                ? BrowserFormPromptKind::Resubmission
+                                : BrowserFormPromptKind::InsecureSubmission;
+        pendingForm_ = PendingForm{prompt, url, kind};
+        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(tabID_, prompt);
+        return false;
+    }
+    case BrowserNavigationPolicy::FormDecision::BlockedDuringRestore:
+        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(tabID_);
+        return false;
+    case BrowserNavigationPolicy::FormDecision::Proceed:
+        break;
+    }
+
+    if (isMainFrame) {
+        mainFrameNavigationActivated_ = downloadGate_.hasActivation(clock_());
+        // One loading period of the engine may hold several navigations (a
+        // form a script sends during the load): each new document starts
+        // here. A redirect goes on with the navigation it redirects.
+        if (type != QWebEnginePage::NavigationTypeRedirect) provisionalStart(url);
+    }
+    return true;
+}
+
+bool WebTabPage::decideMainFrameRequest(QWebEngineUrlRequestInfo& info) {
+    using Kind = BrowserNavigationPolicy::NavigationKind;
+    const QString method = QString::fromLatin1(info.requestMethod()).toUpper();
+    if (method != QLatin1String("POST")) return true;
+    Kind kind = Kind::Other;
+    switch (info.navigationType()) {
+    case QWebEngineUrlRequestInfo::NavigationTypeReload:
+        kind = Kind::Reload;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+        kind = Kind::BackForward;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted:
+        kind = Kind::FormSubmitted;
+        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeLink:
+        kind = Kind::LinkActivated;
+        break;
+    default:
+        break;
+    }
+    const QUrl url = info.requestUrl();
+    switch (BrowserNavigationPolicy::formDecision(kind, method.toStdString(), url, tracker_.committedURL(),
+                                                  isRestoring_, userConfirmedForm_)) {
+    case BrowserNavigationPolicy::FormDecision::ConfirmResubmission:
+        pendingForm_ = PendingForm{BrowserFormPromptKind::Resubmission, url, kind};
+        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(tabID_, BrowserFormPromptKind::Resubmission);
+        return false;
+    case BrowserNavigationPolicy::FormDecision::BlockedDuringRestore:
+        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(tabID_);
+        return false;
+    case BrowserNavigationPolicy::FormDecision::ConfirmInsecureSubmission:
+        // Asked already when the navigation was requested.
+    case BrowserNavigationPolicy::FormDecision::Proceed:
+        return true;
+    }
+    return true;
+}
+
+void WebTabPage::newWindowRequested(QWebEngineNewWindowRequest& request) {
+    const QUrl url = request.requestedUrl();
+    if (url.isEmpty()) return;
+    const auto decision = BrowserNavigationPolicy::decide(url, true, true, gesture_, clock_());
+    auto* events = events_.get();
+    if (decision.kind() == BrowserNavigationDecision::Kind::Allow) {
+        // Ctrl or middle click asks for a background tab; the engine reads the modifiers.
+        const bool background = request.destination() == QWebEngineNewWindowRequest::InNewBackgroundTab;
+        if (events) events->pageRequestsNewTab(tabID_, url, background);
+    } else if (decision.kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
+        if (events) events->pageRequestsExternalOpen(tabID_, url);
+    } else if (BrowserNavigationPolicy::decide(url, true, true).kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
+        logExternalWithoutGesture(url);
+    }
+    // Not opened: the engine gets no new page.
+}
+
+// Progress and errors
+
+void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        isLoading_ = true;
+        progress_ = 0;
+        reportUpdate();
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        isLoading_ = false;
+        progress_ = 1;
+        // A navigation to the address the page already shows commits unseen.
+        if (tracker_.hasProvisionalNavigation()) commit();
+        // The finish: the same update again, read now.
+        reportUpdate();
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        isLoading_ = false;
+        if (tracker_.hasProvisionalNavigation())
+            provisionalFailure(std::nullopt, true);
+        else
+            reportUpdate();
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        isLoading_ = false;
+        const QUrl failing = info.url();
+        const auto error = pageError(info.errorDomain(), info.errorCode(),
+                                     failing.isEmpty() ? currentURL() : std::optional<QUrl>(failing));
+        if (tracker_.hasProvisionalNavigation()) {
+            provisionalFailure(error, !error.has_value());
+        } else {
+            // Failed after its commit: reported, the bookkeeping left alone.
+            reportUpdate();
+            if (error)
+                if (auto* events = events_.get()) events->pageDidFail(tabID_, *error);
+        }
+        return;
+    }
+    }
+}
+
+void WebTabPage::provisionalStart(const QUrl& url) {
+    tracker_.didStartProvisionalNavigation();
+    loadToken_ = userNavigationToken(url);
+    if (userNavigation_.provisionalNavigationStarted(loadToken_))
+        endUserNavigation(BrowserUserNavigationEnd::abandoned());
+}
+
+void WebTabPage::commit() {
+    const auto token = std::exchange(loadToken_, std::nullopt);
+    const bool userInitiated =
+        token && userNavigation_.current() == token ? true : mainFrameNavigationActivated_;
+    mainFrameNavigationActivated_ = false;
+    if (userNavigation_.navigationCommitted(token)) endUserNavigation(BrowserUserNavigationEnd::abandoned());
+    userNavigationObjects_.clear();
+    downloadGate_.pageCommitted(userInitiated);
+    isRestoring_ = false;
+    userConfirmedForm_ = false;
+    lastRestoredState_.reset();
+    if (const auto committed = tracker_.didCommit(currentURL()))
+        if (auto* events = events_.get()) events->pageDidCommit(tabID_, *committed);
+    reportUpdate();
+}
+
+void WebTabPage::provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled) {
+    tracker_.didFailProvisionalNavigation();
+    if (!cancelled) userConfirmedForm_ = false;
+    const auto token = std::exchange(loadToken_, std::nullopt);
+    switch (userNavigation_.provisionalNavigationFailed(token, cancelled)) {
+    case BrowserUserNavigationTracker::FailureOutcome::Failed:
+        endUserNavigation(BrowserUserNavigationEnd::failed(error ? error->url() : std::nullopt));
+        break;
+    case BrowserUserNavigationTracker::FailureOutcome::Abandoned:
+        endUserNavigation(BrowserUserNavigationEnd::abandoned());
+        break;
+    case BrowserUserNavigationTracker::FailureOutcome::Unaffected:
+        break;
+    }
+    reportUpdate();
+    if (error)
+        if (auto* events = events_.get()) events->pageDidFail(tabID_, *error);
+}
+
+std::optional<BrowserPageError> WebTabPage::pageError(QWebEngineLoadingInfo::ErrorDomain domain, int code,
+                                                      std::optional<QUrl> url) {
+    switch (domain) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return std::nullopt;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return BrowserPageError::certificate(std::move(url));
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return BrowserPageError::loadFailed(genericReason, std::move(url));
+    default:
+        break;
+    }
+    if (isIgnored(code)) return std::nullopt;
+    if (isCertificateError(code)) return BrowserPageError::certificate(std::move(url));
+    return BrowserPageError::loadFailed(reason(code), std::move(url));
+}
+
+std::string WebTabPage::reason(int code) {
+    const auto found = std::find_if(reasons.begin(), reasons.end(), [code](const auto& e) { return e.code == code; });
+    return found == reasons.end() ? genericReason : found->text;
+}
+
+}  // namespace qiv

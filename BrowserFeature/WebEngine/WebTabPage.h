@@ -1,0 +1,152 @@
+#pragma once
+
+#include "BrowserFeature/Engine/BrowserWebPage.h"
+#include "BrowserFeature/Engine/BrowserWebPageEvents.h"
+#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/WebEngine/WebTabEnginePage.h"
+#include "BrowserFeature/WebEngine/WebTabRequestInterceptor.h"
+#include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "DomainKit/Browser/BrowserCommittedURLTracker.h"
+#include "DomainKit/Browser/BrowserDownloadGate.h"
+#include "DomainKit/Browser/BrowserNavigationPolicy.h"
+#include "DomainKit/Browser/BrowserScope.h"
+#include "DomainKit/Browser/BrowserUserGestureGate.h"
+#include "DomainKit/Browser/BrowserUserNavigationTracker.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+
+namespace qiv {
+
+// The page of one browser tab on the Qt web engine: one QIVWebView over one
+// engine page of its scope's profile. It decides every navigation (schemes,
+// forms, new windows), follows the navigations the session starts until they
+// commit or end, reports load progress, commits and page errors, and carries
+// out the session's commands. Main thread only. The engine gives no
+// navigation objects: a load is matched to the session's navigation by its
+// address. A main-frame navigation starts when the page allows it and commits
+// when the engine moves the page's address to it (or, for the same address,
+// when its load succeeds).
+class WebTabPage final : public QObject, public BrowserWebPage {
+    Q_OBJECT
+public:
+    // Seconds on a monotonic clock, for the gates, the tracker and the watchdog.
+    using SecondsClock = std::function<double()>;
+
+    // The saved interaction state: a versioned form of the engine's history.
+    static constexpr std::uint32_t interactionStateVersion = 1;
+
+    WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile, BrowserScope scope,
+               SecondsClock clock, std::shared_ptr<Sleeper> sleeper);
+    ~WebTabPage() override;
+
+    const std::string& tabID() const override { return tabID_; }
+    QWidget* view() const override { return webView_.get(); }
+
+    void load(const QUrl& url) override;
+    void reload() override;
+    void stopLoading() override;
+    void goBack() override;
+    void goForward() override;
+
+    std::optional<BrowserPageInteractionState> saveInteractionState() const override;
+    bool restoreInteractionState(const BrowserPageInteractionState& state) override;
+
+    QCoro::Task<bool> find(QString text, bool backwards) override;
+    void clearFind() override;
+
+    bool isMediaActive() const override;
+    void performFormAction(const BrowserFormAction& action) override;
+
+    double zoom() const override;
+    void setZoom(double zoom) override;
+
+    void printPage() override;
+    QCoro::Task<std::optional<QByteArray>> pdfData() override;
+    QCoro::Task<QString> translationText() override;
+
+    void tearDown() override;
+
+    QIVWebView* webView() const { return webView_.get(); }
+    // None once the factory released the profile under it.
+    QWebEnginePage* enginePage() const { return enginePage_; }
+
+    // A failed load as the user sees it; none for a load that was aborted,
+    // blocked by the browser or stopped. `code` is the engine's error code
+    // (Chromium's network errors, negative; the HTTP status in the HTTP domain).
+    static std::optional<BrowserPageError> pageError(QWebEngineLoadingInfo::ErrorDomain domain, int code,
+                                                     std::optional<QUrl> url);
+    // The text of a failed load by the engine's network error code.
+    static std::string reason(int code);
+
+private:
+    bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    bool decideMainFrameRequest(QWebEngineUrlRequestInfo& info);
+    void newWindowRequested(QWebEngineNewWindowRequest& request);
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void provisionalStart(const QUrl& url);
+    void commit();
+    void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
+    void userInput(QIVWebView::UserInput input);
+    void urlDidChange(const QUrl& url);
+    void titleDidChange(const QString& title);
+
+    void reportUpdate();
+    void endUserNavigation(const BrowserUserNavigationEnd& end);
+    void scheduleWatchdog();
+    std::optional<std::int64_t> userNavigationToken(const QUrl& url) const;
+    std::optional<QUrl> currentURL() const;
+
+    struct PendingForm {
+        BrowserFormPromptKind kind;
+        QUrl url;
+        BrowserNavigationPolicy::NavigationKind navigation;
+    };
+
+    std::string tabID_;
+    BrowserWebPageEventsLink events_;
+    BrowserScope scope_;
+    SecondsClock clock_;
+    std::shared_ptr<Sleeper> sleeper_;
+    // Outlives the engine page, which uses it.
+    std::unique_ptr<WebTabRequestInterceptor> interceptor_;
+    std::unique_ptr<QIVWebView> webView_;
+    // Deleted by the factory first when it releases the profile.
+    QPointer<WebTabEnginePage> enginePage_;
+
+    BrowserCommittedURLTracker tracker_;
+    BrowserUserNavigationTracker userNavigation_;
+    // The address each user navigation asked for, by token.
+    std::vector<std::pair<std::int64_t, QUrl>> userNavigationObjects_;
+    std::int64_t nextUserNavigationToken_ = 0;
+    // The user navigation the load in flight belongs to, fixed at its start.
+    std::optional<std::int64_t> loadToken_;
+    bool isLoading_ = false;
+    double progress_ = 0;
+    std::optional<QString> lastObservedTitle_;
+    BrowserUserGestureGate gesture_;
+    BrowserDownloadGate downloadGate_;
+    bool mainFrameNavigationActivated_ = false;
+    CancelSource watchdog_;
+    bool isRestoring_ = false;
+    bool userConfirmedForm_ = false;
+    std::optional<QByteArray> lastRestoredState_;
+    std::optional<PendingForm> pendingForm_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,363 @@
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QtCore/QObject>
+#include <QtGui/QDesktopServices>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineHistory>
+#include <QtWebEngineCore/QWebEngineProfile>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include <signal.h>
+
+namespace qiv::test {
+
+// Stands in for the desktop: records every address the engine hands over.
+class DesktopRecorder final : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+namespace {
+
+using ::testing::ElementsAre;
+
+ServerReply html(const std::string& body) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = body;
+    return reply;
+}
+
+// Runs the real engine on pages of a loopback server. The watchdog sleeps on
+// a manual clock that never moves: loads here start well within its time.
+class WebTabPageEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* scheme : {"mailto", "tel", "http", "https", "data"})
+            QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+        factory = std::make_unique<WebEnginePageFactory>(
+            BrowserScope::Incognito, WebEngineStorageFolders{},
+            [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+        page = makePage(events);
+    }
+    void TearDown() override {
+        for (const char* scheme : {"mailto", "tel", "http", "https", "data"}) QDesktopServices::unsetUrlHandler(scheme);
+        // Nothing reached the desktop, in any test.
+        EXPECT_TRUE(desktop.opened.empty()) << desktop.opened.front().toString().toStdString();
+        second.reset();
+        page.reset();
+        factory.reset();
+    }
+
+    std::unique_ptr<WebTabPage> makePage(RecordingPageEvents& receiver) {
+        auto made = factory->makePage("tab-1", receiver.link());
+        std::unique_ptr<WebTabPage> tab(static_cast<WebTabPage*>(made.release()));
+        tab->view()->resize(640, 400);
+        tab->view()->show();
+        return tab;
+    }
+
+    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = 15000) {
+        return QTest::qWaitFor([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
+    }
+    // Loaded and idle again after a commit.
+    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = 15000) {
+        return QTest::qWaitFor(
+            [&] {
+                return !receiver.linesStarting("commit").empty() && !receiver.updates.empty() &&
+                       !receiver.updates.back().isLoading;
+            },
+            ms);
+    }
+
+    std::string url(const char* path) const { return server.url(path).toString().toStdString(); }
+
+    std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
+    DesktopRecorder desktop;
+    LocalHTTPServer server;
+    std::unique_ptr<WebEnginePageFactory> factory;
+    RecordingPageEvents events;
+    std::unique_ptr<WebTabPage> page;
+    std::unique_ptr<WebTabPage> second;
+};
+
+TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
+    server.on("GET", "/first", [](const ReceivedRequest&) {
+        return html("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
+                    "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
+    });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    EXPECT_EQ(events.lines.front(), "update loading");
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first")));
+    const auto commit = std::find(events.lines.begin(), events.lines.end(), "commit " + url("/first"));
+    // Still loading up to the commit; idle, complete and titled after it.
+    EXPECT_TRUE(std::all_of(events.lines.begin(), commit, [](const auto& l) { return l == "update loading"; }));
+    EXPECT_EQ(events.updates.back(), (BrowserPageUpdate{"第一页", 1.0, false, false, false}));
+
+    // The page's own background, not a blank view, once the engine has painted.
+    const QColor background(0xe8, 0xf0, 0xff);
+    showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, 10000));
+    const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(600, 380), background);
+}
+
+TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnectionText) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl target(QStringLiteral("http://127.0.0.1:%1/nothing").arg(closed.serverPort()));
+    closed.close();
+
+    page->load(target);
+    ASSERT_TRUE(waitForLine(events, "fail"));
+
+    const std::string address = target.toString().toStdString();
+    EXPECT_THAT(events.reports(),
+                ElementsAre("end failed " + address, "fail 无法连接到该网站的服务器 " + address));
+    const auto fail = std::find(events.lines.begin(), events.lines.end(), "fail 无法连接到该网站的服务器 " + address);
+    EXPECT_EQ(*(fail - 1), "update idle");
+}
+
+TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
+    server.on("GET", "/scripted", [](const ReceivedRequest&) {
+        return html("<html><body><script>"
+                    "location.href = 'mailto:someone@example.com';"
+                    "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
+                    "  setTimeout(() => { window.open('mailto:other@example.com');"
+                    "    setTimeout(() => { document.title = 'done'; }, 300); }, 300); }, 300);"
+                    "</script></body></html>");
+    });
+    page->load(server.url("/scripted"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
+                                15000));
+
+    // No external open was even asked for without a gesture, and the page stayed.
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/scripted")));
+    EXPECT_EQ(page->enginePage()->url(), server.url("/scripted"));
+}
+
+TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
+    server.on("GET", "/links", [](const ReceivedRequest&) {
+        return html("<html><body style='margin:0'>"
+                    "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
+                    "<a href='/second' style='display:block;height:150px'>下一页</a>"
+                    "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
+                    "新窗口</button></body></html>");
+    });
+    page->load(server.url("/links"));
+    ASSERT_TRUE(waitForLoaded(events));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    QWidget* input = page->view()->focusProxy();
+    ASSERT_NE(input, nullptr);
+
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 60));
+    ASSERT_TRUE(waitForLine(events, "external"));
+    // Ctrl-click on a web link asks for a background tab; this page stays.
+    QTest::mouseClick(input, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 220));
+    ASSERT_TRUE(waitForLine(events, "new-tab"));
+    // A window a click opens by script becomes a tab in front; no window appears.
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 340));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, 15000));
+
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
+                                              "new-tab background " + url("/second"),
+                                              "new-tab foreground " + url("/third")));
+    EXPECT_EQ(page->enginePage()->url(), server.url("/links"));
+}
+
+TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
+    for (const char* path : {"/first", "/second"})
+        server.on("GET", path, [path](const ReceivedRequest&) {
+            return html(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
+        });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    events.lines.clear();
+    page->load(server.url("/second"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const auto state = page->saveInteractionState();
+    ASSERT_TRUE(state);
+
+    RecordingPageEvents restoredEvents;
+    second = makePage(restoredEvents);
+    EXPECT_FALSE(second->restoreInteractionState(BrowserPageInteractionState(QString("/second"))));
+    EXPECT_FALSE(second->restoreInteractionState(BrowserPageInteractionState(QByteArray("QIVH-not-a-history"))));
+    ASSERT_TRUE(second->restoreInteractionState(*state));
+    ASSERT_TRUE(waitForLoaded(restoredEvents));
+
+    EXPECT_THAT(restoredEvents.reports(), ElementsAre("commit " + url("/second")));
+    EXPECT_TRUE(restoredEvents.updates.back().canGoBack);
+    const auto back = second->enginePage()->history()->backItems(5);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.front().url(), server.url("/first"));
+}
+
+TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
+    server.on("GET", "/first", [](const ReceivedRequest&) { return html("<html><body>一</body></html>"); });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const qint64 renderer = page->enginePage()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    ASSERT_TRUE(waitForLine(events, "terminated"));
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
+}
+
+// Pages of one incognito factory share their cookies; another factory's do
+// not see them, and a cookie from a third-party frame is refused.
+TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) {
+    server.on("GET", "/set", [](const ReceivedRequest& request) {
+        auto reply = html("<html><body>set</body></html>");
+        reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/");
+        return reply;
+    });
+    server.on("GET", "/read", [](const ReceivedRequest& request) {
+        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+    });
+    const QUrl other = QUrl(QStringLiteral("http://localhost:%1").arg(server.port()));
+    server.on("GET", "/embed", [other](const ReceivedRequest&) {
+        return html("<html><body><iframe src='" + other.toString().toStdString() + "/set?third=1'></iframe></body></html>");
+    });
+    const auto titleOf = [&](WebTabPage& tab, RecordingPageEvents& receiver, const QUrl& address) {
+        receiver.lines.clear();
+        receiver.updates.clear();
+        tab.load(address);
+        EXPECT_TRUE(waitForLoaded(receiver));
+        return receiver.updates.back().title;
+    };
+
+    titleOf(*page, events, server.url("/set?first=1"));
+    titleOf(*page, events, server.url("/embed"));
+    RecordingPageEvents sameEvents;
+    second = makePage(sameEvents);
+    EXPECT_EQ(titleOf(*second, sameEvents, server.url("/read")), "first=1");
+    // The frame did ask for its cookie; the filter kept it out.
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.query == "third=1"; }));
+    EXPECT_EQ(titleOf(*second, sameEvents, QUrl(other.toString() + "/read")), "none");
+
+    WebEnginePageFactory otherWindow(BrowserScope::Incognito, WebEngineStorageFolders{},
+                                     [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+    RecordingPageEvents otherEvents;
+    auto made = otherWindow.makePage("tab-2", otherEvents.link());
+    auto* otherPage = static_cast<WebTabPage*>(made.get());
+    otherPage->view()->show();
+    EXPECT_EQ(titleOf(*otherPage, otherEvents, server.url("/read")), "none");
+    EXPECT_NE(otherWindow.dataStore(), factory->dataStore());
+    EXPECT_TRUE(otherWindow.dataStore()->isOffTheRecord());
+}
+
+TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAFreshOne) {
+    server.on("GET", "/set", [](const ReceivedRequest&) {
+        auto reply = html("<html><body>set</body></html>");
+        reply.headers.emplace_back("Set-Cookie", "kept=1; Path=/");
+        return reply;
+    });
+    server.on("GET", "/read", [](const ReceivedRequest& request) {
+        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+    });
+    page->load(server.url("/set"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    qiv::test::runTask(factory->releaseDataStore());
+    EXPECT_EQ(factory->dataStore(), nullptr);
+    // The page lost its engine page with the profile; it stays safe to use.
+    EXPECT_EQ(page->enginePage(), nullptr);
+    page->load(server.url("/read"));
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/set"), "end abandoned"));
+
+    RecordingPageEvents freshEvents;
+    second = makePage(freshEvents);
+    ASSERT_NE(factory->dataStore(), nullptr);
+    second->load(server.url("/read"));
+    ASSERT_TRUE(waitForLoaded(freshEvents));
+    EXPECT_EQ(freshEvents.updates.back().title, "none");
+}
+
+TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
+    // 7000 characters, the first a character outside the Basic Multilingual
+    // Plane, which counts as one; a form value that must not be read.
+    const std::string text = "\xF0\x9F\x98\x80" + std::string(6999, 'a');
+    server.on("GET", "/text", [text](const ReceivedRequest&) {
+        return html("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
+    });
+    page->load(server.url("/text"));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    EXPECT_TRUE(runTask(page->find(QStringLiteral("你好"), false)));
+    EXPECT_FALSE(runTask(page->find(QStringLiteral("不存在的字"), true)));
+    page->setZoom(1.5);
+    EXPECT_DOUBLE_EQ(page->zoom(), 1.5);
+
+    const QString read = runTask(page->translationText());
+    EXPECT_EQ(read.size(), 6001);  // 5999 letters and one surrogate pair
+    EXPECT_TRUE(read.startsWith(QString::fromUtf8("\xF0\x9F\x98\x80" "aaa")));
+    EXPECT_FALSE(read.contains(QStringLiteral("秘密")));
+}
+
+TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
+    std::atomic<int> posts = 0;
+    server.on("GET", "/form", [](const ReceivedRequest&) {
+        return html("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
+                    "<script>document.forms[0].submit()</script></body></html>");
+    });
+    server.on("POST", "/result", [&posts](const ReceivedRequest&) {
+        ++posts;
+        return html("<html><head><title>结果</title></head><body>已提交</body></html>");
+    });
+    page->load(server.url("/form"));
+    ASSERT_TRUE(waitForLine(events, "commit " + url("/result")));
+    ASSERT_TRUE(waitForLoaded(events));
+    ASSERT_EQ(posts, 1);
+
+    page->reload();
+    ASSERT_TRUE(waitForLine(events, "form"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, 15000));
+    EXPECT_EQ(posts, 1);
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/form"), "commit " + url("/result"),
+                                              "form resubmission"));
+
+    page->performFormAction(BrowserFormAction::confirmPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, 15000));
+}
+
+TEST(WebEnginePageFactoryTest, TheNormalScopeKeepsOneNamedProfileInTheGivenFolders) {
+    TemporaryFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    const WebEngineStorageFolders folders{root + QStringLiteral("/data"), root + QStringLiteral("/cache")};
+    WebEnginePageFactory factory(BrowserScope::Normal, folders);
+    ASSERT_NE(factory.dataStore(), nullptr);
+    EXPECT_FALSE(factory.dataStore()->isOffTheRecord());
+    EXPECT_EQ(factory.dataStore()->storageName(), QStringLiteral("qiv-browser"));
+    EXPECT_EQ(factory.dataStore()->persistentStoragePath(), folders.data);
+    EXPECT_EQ(factory.dataStore()->cachePath(), folders.cache);
+    // Kept: the normal scope's data is the user's.
+    qiv::test::runTask(factory.releaseDataStore());
+    EXPECT_NE(factory.dataStore(), nullptr);
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+#include "WebTabPageEndToEndTests.moc"
