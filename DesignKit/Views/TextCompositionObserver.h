@@ -36,7 +36,10 @@ protected:
 private:
     void report(bool composing);
 
-    QPointer<QLineEdit> field_;
+    // Held as a QObject: when the field owns this observer, the field is only
+    // a QObject by the time its children go, and a QLineEdit pointer to it
+    // would be a downcast of the wrong type.
+    QPointer<QObject> field_;
     // Only compared: events still arrive while the field is being destroyed,
     // when it is no longer a QLineEdit.
     const QObject* watched_;

@@ -48,10 +48,15 @@ void AddressFieldActions::submit(BrowserTextFieldActions::SubmitKeys keys) {
     if (const auto submission = model_.submission()) BrowserSubmitter::submit(*submission, session_, model_);
 }
 
+AddressFieldActions::~AddressFieldActions() {
+    endEditing_.cancel();
+}
+
 void AddressFieldActions::endEditingLater() {
-    spawn([this]() -> QCoro::Task<void> {
+    endEditing_.cancel();
+    endEditing_ = spawn([this](CancelToken token) -> QCoro::Task<void> {
         const auto alive = lifetime_.watch();
-        co_await sleeper_.sleep(editingEndDelay);
+        co_await sleeper_.sleep(editingEndDelay, token);
         if (!alive) co_return;
         if (!model_.state().isEditing) co_return;
         // A text field with the keyboard again: the user is still typing.

@@ -5,6 +5,7 @@
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Async/Spawn.h"
 
 #include <QtCore/QObject>
 
@@ -28,6 +29,8 @@ public:
     AddressFieldActions(AddressBarModel& model, AddressFieldSession& session, std::function<QString()> initialText,
                         Sleeper& sleeper, QObject* parent = nullptr);
 
+    ~AddressFieldActions() override;
+
     BrowserTextFieldActions actions();
 
 private:
@@ -38,6 +41,8 @@ private:
     AddressFieldSession& session_;
     std::function<QString()> initialText_;
     Sleeper& sleeper_;
+    // The waiting end of editing: one at a time, called off when the actions go.
+    TaskHandle endEditing_;
     LifetimeGuard lifetime_;
 };
 

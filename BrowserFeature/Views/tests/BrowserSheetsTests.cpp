@@ -9,6 +9,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "TestSupport/Gui/Screenshot.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -347,6 +348,8 @@ TEST_F(ClearDataSheetTests, CookiesAreClearedOnlyAfterTheConfirmation) {
     EXPECT_TRUE(session->clearData().isSelected(BrowserClearCategory::Cookies));
     EXPECT_TRUE(sheetView->categoryRow(BrowserClearCategory::Cookies)->isChecked());
 
+    // Clearing closes the sheet: it is looked at afterwards only while it is there.
+    const QPointer<ClearDataSheet> sheetAlive(sheetView);
     for (const char* answer : {"取消", "清除"}) {
         QTest::mouseClick(sheetView->clearButton(), Qt::LeftButton);
         turn();
@@ -364,7 +367,7 @@ TEST_F(ClearDataSheetTests, CookiesAreClearedOnlyAfterTheConfirmation) {
         for (auto* button : alert->buttons())
             if (button->text() == QString::fromUtf8(answer)) QTest::mouseClick(button, Qt::LeftButton);
         turn();
-        EXPECT_EQ(sheetView->cookieConfirmation(), nullptr);
+        if (sheetAlive) EXPECT_EQ(sheetAlive->cookieConfirmation(), nullptr);
         if (QString::fromUtf8(answer) == QStringLiteral("取消")) {
             EXPECT_TRUE(cleaner->calls.empty());
             ASSERT_EQ(content<ClearDataSheet>(), sheetView);
