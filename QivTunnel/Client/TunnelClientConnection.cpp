@@ -5,6 +5,10 @@
 #include "QivTunnel/Protocol/TunnelSocketSecurity.h"
 #include "QivTunnel/Protocol/TunnelWire.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 #include <QtNetwork/QLocalSocket>
@@ -28,12 +32,35 @@ TunnelClientError unavailable(const char* text) {
     return TunnelClientError(TunnelClientError::Kind::Unavailable, "", text);
 }
 
+// Callers retry every second or so while the program is absent: a folder
+// problem is logged when it first appears or changes, not on every try.
+class FolderProblemLog {
+public:
+    void report(const std::filesystem::path& folder, const std::optional<std::string>& problem) {
+        const std::lock_guard hold(lock_);
+        auto& last = lastByFolder_[folder.string()];
+        if (problem && problem != last)
+            qCWarning(category()).noquote() << QString::fromStdString("VPN 服务的目录不可信：" + *problem);
+        last = problem;
+    }
+
+private:
+    std::mutex lock_;
+    std::map<std::string, std::optional<std::string>> lastByFolder_;
+};
+
+FolderProblemLog& folderProblemLog() {
+    static FolderProblemLog log;
+    return log;
+}
+
 }  // namespace
 
 QCoro::Task<std::unique_ptr<TunnelClientConnection>> TunnelClientConnection::open(Settings settings, Sleeper& sleeper) {
     const std::filesystem::path folder = settings.socket.parent_path();
-    if (auto problem = TunnelSocketSecurity::checkFolder(folder, settings.serverUid)) {
-        qCWarning(category()).noquote() << QString::fromStdString("VPN 服务的目录不可信：" + *problem);
+    const auto problem = TunnelSocketSecurity::checkFolder(folder, settings.serverUid);
+    folderProblemLog().report(folder, problem);
+    if (problem) {
         throw unavailable(::access(folder.c_str(), F_OK) == 0 ? untrustedText : unavailableText);
     }
     struct stat info {};

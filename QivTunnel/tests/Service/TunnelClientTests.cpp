@@ -3,12 +3,15 @@
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/tests/Service/ServiceHarness.h"
 
+#include "TestSupport/LogCapture.h"
 #include "TunnelSupport/Payload/TunnelConfigPayload.h"
 #include "TunnelSupport/tests/PayloadSamples.h"
 
 #include <QtCore/QPointer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -211,6 +214,31 @@ TEST_F(TunnelClientTest, TheClientChecksTheServerBeforeSendingAnything) {
     }
     TunnelServiceClient absent({.runFolder = h.temp.path() / "nowhere", .serverUid = ::geteuid()}, h.clock);
     EXPECT_NE(failureOf(absent.loadAll()).message().find("未运行"), std::string::npos);
+}
+
+TEST_F(TunnelClientTest, AnUntrustedFolderIsLoggedOncePerChangeNotOnEveryTry) {
+    const fs::path run = h.temp.path() / "run";
+    TunnelServiceClient wary({.runFolder = run, .serverUid = ::geteuid()}, h.clock);
+    const auto problems = [](const test::LogCapture& log) {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const auto& line) { return line.text.contains("VPN 服务的目录不可信"); });
+    };
+    test::LogCapture log;
+    ::chmod(run.c_str(), 0777);
+    for (int attempt = 0; attempt < 3; ++attempt) failureOf(wary.loadAll());
+    EXPECT_EQ(problems(log), 1);
+
+    // Mended, then spoiled again: the problem is news once more.
+    ::chmod(run.c_str(), 0755);
+    runTask(wary.loadAll());
+    EXPECT_EQ(problems(log), 1);
+    ::chmod(run.c_str(), 0777);
+    // A fresh client: the first keeps its checked connection.
+    TunnelServiceClient later({.runFolder = run, .serverUid = ::geteuid()}, h.clock);
+    failureOf(later.loadAll());
+    EXPECT_EQ(problems(log), 2);
+    ::chmod(run.c_str(), 0755);
 }
 
 TEST_F(TunnelClientTest, TheStatusStreamComesBackAfterTheServiceRestarts) {
