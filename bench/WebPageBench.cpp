@@ -1,0 +1,260 @@
+// The browser's pages on the real engine, against pages of a loopback server:
+//
+// - NewTabFirstPaint: from making a tab's page to the page's first paint (the
+//   Paint Timing entry, read by polling the page), with the view shown in a
+//   window of its own. Each repetition is a new page of one profile.
+// - MemoryPerTab/N: N tabs opened through a real browser session whose live
+//   page limit is 4, each loaded to its end; then the proportional set size of
+//   this process and every engine process below it. N = 1 and 4 stay within
+//   the limit, 5 and 10 go beyond it (the oldest pages are evicted).
+//
+// Needs a display (scripts/bench runs it on an Xvfb of its own).
+
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
+#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebEngineSchemes.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "CoreKit/Async/Clock.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "DomainKit/Config/AppConfig.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWebEngineCore/QWebEnginePage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace qiv;
+using namespace std::chrono_literals;
+
+// A small page with text and a styled box: something to paint.
+ServerReply page(const std::string& title) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = "<!doctype html><title>" + title +
+                 "</title><body style='font:16px sans-serif'><h1>" + title +
+                 "</h1><div style='width:300px;height:200px;background:#3a7'></div>"
+                 "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p></body>";
+    return reply;
+}
+
+LocalHTTPServer& server() {
+    static LocalHTTPServer instance;
+    return instance;
+}
+
+void startServer() {
+    static bool started = false;
+    if (started) return;
+    server().onAnyRequest([](const ReceivedRequest& request) { return page(request.path); });
+    started = true;
+}
+
+// Runs the event loop until `done` or the limit; false on the limit.
+template <class Done>
+bool spin(Done done, std::chrono::milliseconds limit = 30s) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The page's events are not looked at here.
+class SilentEvents final : public BrowserWebPageEvents {
+public:
+    BrowserWebPageEventsLink link() { return {this, lifetime_.watch()}; }
+
+    void pageDidUpdate(const std::string&, const BrowserPageUpdate&) override {}
+    void pageUserNavigationDidEnd(const std::string&, const BrowserUserNavigationEnd&) override {}
+    void pageDidCommit(const std::string&, const QUrl&) override {}
+    void pageDidChangeSameDocumentURL(const std::string&, const QUrl&) override {}
+    void pageRequestsFormConfirmation(const std::string&, BrowserFormPromptKind) override {}
+    void pageBlockedResubmissionDuringRestore(const std::string&) override {}
+    void pageRequestsNewTab(const std::string&, const QUrl&, bool) override {}
+    void pageRequestsExternalOpen(const std::string&, const QUrl&) override {}
+    void pageDidFail(const std::string&, const BrowserPageError&) override {}
+    void pageDidTurnNavigationIntoDownload(const std::string&, const std::optional<QUrl>&) override {}
+    void pageContentProcessDidTerminate(const std::string&) override {}
+    void pageDidReceiveFindCommand(const std::string&, BrowserFindCommand) override {}
+
+private:
+    LifetimeGuard lifetime_;
+};
+
+bool painted(QWebEnginePage& page) {
+    bool answered = false;
+    bool found = false;
+    page.runJavaScript(QStringLiteral("performance.getEntriesByType('paint').length"), [&](const QVariant& value) {
+        found = value.toInt() > 0;
+        answered = true;
+    });
+    spin([&] { return answered; }, 5s);
+    return found;
+}
+
+void NewTabFirstPaint(benchmark::State& state) {
+    startServer();
+    QTemporaryDir folder;
+    WebEnginePageFactory factory(BrowserScope::Normal,
+                                 WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")});
+    SilentEvents events;
+    QWidget window;
+    window.resize(1200, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    int serial = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto made = factory.makePage("TAB" + std::to_string(++serial), events.link());
+        auto* tab = dynamic_cast<WebTabPage*>(made.get());
+        layout->addWidget(tab->view());
+        tab->load(server().url("/first-paint-" + std::to_string(serial)));
+        if (!spin([&] { return painted(*tab->enginePage()); })) {
+            state.SkipWithError("the page never painted");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        made->tearDown();
+    }
+}
+
+// Proportional set size in KiB of a process, from smaps_rollup.
+double pssKiB(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+// This process and every process below it (the engine's helpers and renderers).
+std::set<pid_t> processTree() {
+    std::set<pid_t> tree{::getpid()};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool numeric = false;
+            const pid_t pid = entry.toInt(&numeric);
+            if (!numeric || tree.count(pid)) continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = stat.readAll();
+            // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && tree.count(fields[1].toInt())) {
+                tree.insert(pid);
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+// Opens `tabs` tabs in a fresh session over a profile in `folder` and records
+// the memory counters; false after reporting an error.
+bool measureTabs(benchmark::State& state, int tabs, const QTemporaryDir& folder) {
+    // Before the session: its pages own their views and delete them first.
+    QWidget window;
+    window.resize(1200, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    WebEnginePageFactory factory(BrowserScope::Normal,
+                                 WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")});
+    InMemoryBrowserLibraryStore store;
+    SystemClock clock;
+    TimerSleeper sleeper;
+    BrowserLibrary library(store, clock.now());
+    BrowserSession session(BrowserConfiguration(AppConfig::defaults(), 30, 4), library, nullptr, factory, clock,
+                           sleeper, {}, [](const QUrl&) { return false; },
+                           [](const QUrl&) { return std::optional<QString>(); }, BrowserSession::defaultSaveDelay,
+                           BrowserScope::Normal);
+    window.show();
+    session.setVisible(true);
+    for (int index = 0; index < tabs; ++index) {
+        session.open(server().url("/tab-" + std::to_string(index)), BrowserTabKind::Web,
+                     BrowserOpenDisposition::NewTab);
+        session.ensureActivePage();
+        BrowserWebPage* active = session.activePage();
+        if (active == nullptr) {
+            state.SkipWithError("no live page for the active tab");
+            return false;
+        }
+        layout->addWidget(active->view());
+        const std::string id = *session.activeTabID();
+        const bool loaded = spin([&] {
+            const auto runtime = session.runtime(id);
+            return runtime.committedURL.has_value() && !runtime.isLoading;
+        });
+        if (!loaded) {
+            state.SkipWithError("a tab never finished loading");
+            return false;
+        }
+    }
+    // Let the renderers settle after the last load and the evictions.
+    spin([] { return false; }, 2s);
+    double total = 0;
+    const std::set<pid_t> tree = processTree();
+    for (pid_t pid : tree) total += pssKiB(pid);
+    state.counters["live pages"] = static_cast<double>(session.liveTabIDs().size());
+    state.counters["processes"] = static_cast<double>(tree.size());
+    state.counters["PSS MiB"] = total / 1024.0;
+    state.counters["PSS MiB per tab"] = total / 1024.0 / tabs;
+    return true;
+}
+
+void MemoryPerTab(benchmark::State& state) {
+    startServer();
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const bool measured = measureTabs(state, static_cast<int>(state.range(0)), folder);
+        // The engine's network side writes the gone profile's last state a
+        // moment later; let it, so that the folder can go.
+        spin([] { return false; }, 1s);
+        if (!measured) break;
+    }
+}
+
+BENCHMARK(NewTabFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(MemoryPerTab)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("WebPageBench needs a display (scripts/bench gives it one); nothing measured\n", stderr);
+        return 0;
+    }
+    // The renderer's sandbox refuses to run as root, where the bench may run.
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    registerWebEngineSchemes();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
