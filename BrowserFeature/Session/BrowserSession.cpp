@@ -53,7 +53,7 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
                                Sleeper& sleeper, MakeID makeID, OpenExternal openExternal,
                                ExternalAppName externalAppName, Nanoseconds saveDelay, BrowserScope scope,
                                BrowserWebsiteDataClearing* websiteData, BrowserPreferencesStoring* preferencesStore,
-                               QObject* parent)
+                               BrowserDownloadCenter* downloads, QObject* parent)
     : QObject(parent),
       state_{.tabs = initialTabs(orNewID(makeID), clock, configuration.maxTabs, scope),
              .closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit),
@@ -72,6 +72,7 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       saveDelay_(saveDelay),
       websiteData_(websiteData),
       preferencesStore_(preferencesStore),
+      downloads_(downloads),
       pool_(std::max(1, configuration.maxLiveWebViews)) {
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.
     connect(&library_, &BrowserLibrary::changed, this, [this] {
@@ -81,6 +82,9 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
             Q_EMIT changed();
         }
     });
+    // The centre checks that the session still lives before every notice.
+    if (downloads_)
+        downloads_->attach(scope_, this, [this](const BrowserDownloadNotice& notice) { showDownloadNotice(notice); });
 }
 
 BrowserSession::~BrowserSession() {

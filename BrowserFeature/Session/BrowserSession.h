@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Engine/BrowserWebPageEvents.h"
 #include "BrowserFeature/Engine/BrowserWebPageFactory.h"
 #include "BrowserFeature/Library/BrowserClearDataModel.h"
@@ -66,8 +67,14 @@ namespace qiv {
 // visible, active web tab; the live pool evicts the rest, keeping each evicted
 // page's interaction state for its next page.
 //
-// `library`, `repository`, `factory`, `clock`, `sleeper`, `websiteData` and
-// `preferencesStore` must outlive the session. Tasks it starts hold it weakly.
+// Given a download centre, the session registers there as the receiver of its
+// scope's download notices (a newer session of the scope replaces it; the
+// centre holds it weakly), cancels a closed tab's waiting confirmations and
+// hands the notices' open and retry actions to it.
+//
+// `library`, `repository`, `factory`, `clock`, `sleeper`, `websiteData`,
+// `preferencesStore` and `downloads` must outlive the session. Tasks it starts
+// hold it weakly.
 class BrowserSession final : public QObject, public BrowserWebPageEvents {
     Q_OBJECT
 
@@ -117,12 +124,15 @@ public:
                    BrowserWebPageFactory& factory, const Clock& clock, Sleeper& sleeper, MakeID makeID,
                    OpenExternal openExternal, ExternalAppName externalAppName, Nanoseconds saveDelay,
                    BrowserScope scope, BrowserWebsiteDataClearing* websiteData = nullptr,
-                   BrowserPreferencesStoring* preferencesStore = nullptr, QObject* parent = nullptr);
+                   BrowserPreferencesStoring* preferencesStore = nullptr, BrowserDownloadCenter* downloads = nullptr,
+                   QObject* parent = nullptr);
     ~BrowserSession() override;
 
     const State& state() const { return state_; }
     BrowserScope scope() const { return scope_; }
     BrowserLibrary& library() const { return library_; }
+    // The application's download centre; may be absent.
+    BrowserDownloadCenter* downloads() const { return downloads_; }
     const BrowserWindowActions& actions() const { return actions_; }
 
     // Set from outside.
@@ -238,6 +248,8 @@ public:
 
     // Notices: dismissed by id, so an older notice's timer spares a newer one.
     void dismissNotice(int noticeID);
+    // Takes the notice away first; the download actions go to the centre and
+    // do nothing without one.
     void performNoticeAction(const BrowserNoticeAction& action);
 
     // The active page as a document. Each needs a live web page in front.
@@ -342,6 +354,7 @@ private:
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
+    void showDownloadNotice(const BrowserDownloadNotice& notice);
     void publish(const State& before);
 
     State state_;
@@ -357,6 +370,7 @@ private:
     const Nanoseconds saveDelay_;
     BrowserWebsiteDataClearing* const websiteData_;
     BrowserPreferencesStoring* const preferencesStore_;
+    BrowserDownloadCenter* const downloads_;
     const ResolveBrowserInputUseCase resolver_;
 
     BrowserWindowActions actions_;

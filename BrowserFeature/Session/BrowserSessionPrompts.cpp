@@ -134,12 +134,24 @@ void BrowserSession::performNoticeAction(const BrowserNoticeAction& pressed) {
     state_.notice.reset();
     switch (action.kind) {
         case BrowserNoticeAction::Kind::OpenDownload:
+            if (downloads_) downloads_->open(action.downloadID.toStdString());
+            break;
         case BrowserNoticeAction::Kind::RetryDownload:
-            // This session has no download centre to hand them to.
+            if (downloads_) downloads_->retry(action.downloadID.toStdString());
             break;
         case BrowserNoticeAction::Kind::EditBookmark: editBookmark(action.url); break;
         case BrowserNoticeAction::Kind::UndoShortcutRemoval: undoShortcutRemoval(); break;
     }
+}
+
+void BrowserSession::showDownloadNotice(const BrowserDownloadNotice& notice) {
+    std::optional<BrowserNoticeAction> action;
+    if (notice.action) {
+        const auto id = QString::fromStdString(notice.downloadID);
+        action = *notice.action == BrowserDownloadNotice::Action::OpenDownload ? BrowserNoticeAction::openDownload(id)
+                                                                               : BrowserNoticeAction::retryDownload(id);
+    }
+    showNotice(QString::fromStdString(notice.text), action);
 }
 
 void BrowserSession::reclaimMemory() {

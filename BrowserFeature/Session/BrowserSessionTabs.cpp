@@ -69,6 +69,8 @@ void BrowserSession::closeTab(const std::string& tabID) {
     Change change(*this);
     if (tab->url) state_.closedTabs.push({*tab->url, tab->title, static_cast<int>(*position)});
     tearDownPage(tabID);
+    // A download this tab started and the user has not confirmed goes with it.
+    if (downloads_) downloads_->cancelConfirmations(tabID);
     savedStates_.erase(tabID);
     state_.runtimes.erase(tabID);
     crashCounts_.erase(tabID);

@@ -51,6 +51,7 @@ public:
         // Empty: every address opens, and no application has a name.
         BrowserSession::OpenExternal openExternal;
         BrowserSession::ExternalAppName externalAppName;
+        BrowserDownloadCenter* downloads = nullptr;
     };
 
     std::unique_ptr<BrowserSession> make(Options options) {
@@ -64,7 +65,7 @@ public:
             options.externalAppName ? options.externalAppName
                                     : [](const QUrl&) { return std::optional<QString>(); },
             options.saveDelay, options.scope, nullptr,
-            &preferences);
+            &preferences, options.downloads);
     }
     std::unique_ptr<BrowserSession> make() { return make(Options{}); }
 

@@ -1,6 +1,5 @@
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 
-#include "BrowserFeature/Engine/BrowserFormAction.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -68,20 +67,11 @@ QString drawnSymbol(const BrowserPageError& error) {
 
 BrowserErrorPage::Commands BrowserErrorPage::Commands::of(BrowserSession& session) {
     Commands commands;
-    commands.reload = [&session] {
-        if (auto* page = session.activePage()) page->reload();
-    };
+    commands.reload = [&session] { session.reload(); };
     commands.canGoBack = [&session] { return session.activeRuntime().canGoBack; };
-    commands.goBack = [&session] {
-        if (!session.activeRuntime().canGoBack) return;
-        if (auto* page = session.activePage()) page->goBack();
-    };
-    commands.reopenWithoutResubmitting = [&session] {
-        const auto error = session.activeRuntime().error;
-        const auto url = error ? error->url() : std::nullopt;
-        auto* page = session.activePage();
-        if (page && url) page->performFormAction(BrowserFormAction::reopenWithoutResubmitting(*url));
-    };
+    commands.goBack = [&session] { session.goBack(); };
+    commands.reopenWithoutResubmitting = [&session] { session.reopenWithoutResubmitting(); };
+    commands.requestResubmitAfterRestore = [&session] { session.requestResubmitAfterRestore(); };
     return commands;
 }
 

@@ -30,9 +30,8 @@ public:
         std::function<void()> reopenWithoutResubmitting;
         std::function<void()> requestResubmitAfterRestore;
 
-        // Over the session's active tab and its live page. Going back checks
-        // again that the tab can. The resubmission prompt is the session's
-        // to raise and is left unset here.
+        // The session's own commands on its active tab; each checks again
+        // that it applies (going back, that the tab can).
         static Commands of(BrowserSession& session);
     };
 

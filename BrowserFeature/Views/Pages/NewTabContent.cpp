@@ -194,7 +194,7 @@ void StatusPill::paintEvent(QPaintEvent*) {
 NewTabContent::NewTabContent(Dependencies dependencies, bool measuresFromCardTop, const BrowserPalette& palette,
                              QWidget* parent)
     : QWidget(parent),
-      session_(dependencies.shortcuts.session()),
+      session_(dependencies.session),
       model_(dependencies.model),
       measuresFromCardTop_(measuresFromCardTop),
       palette_(palette),
@@ -208,7 +208,7 @@ NewTabContent::NewTabContent(Dependencies dependencies, bool measuresFromCardTop
     // The page takes the keyboard back when no field is asked for.
     setFocusPolicy(Qt::ClickFocus);
     if (!measuresFromCardTop_) {
-        grid_ = new ShortcutGrid(dependencies.shortcuts, palette, this);
+        grid_ = new ShortcutGrid(session_, palette, this);
         pillRow_ = new QWidget(this);
         auto* row = new QHBoxLayout(pillRow_);
         row->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,6 @@
 #include "BrowserFeature/Search/AddressBarModel.h"
 #include "BrowserFeature/Search/BrowserSuggestionDismissal.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
-#include "BrowserFeature/Views/Pages/BrowserShortcutCommands.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldSession.h"
 #include "CoreKit/Async/Clock.h"
 
@@ -84,7 +83,7 @@ class NewTabContent : public QWidget {
 
 public:
     struct Dependencies {
-        BrowserShortcutCommands& shortcuts;
+        BrowserSession& session;
         AddressBarModel& model;
         AddressFieldSession& fieldSession;
         Sleeper& sleeper;

@@ -25,8 +25,8 @@ double titleHeight() { return std::ceil(QFontMetricsF(QivTypography::caption.fon
 
 }  // namespace
 
-ShortcutGrid::ShortcutGrid(BrowserShortcutCommands& commands, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), commands_(commands), palette_(palette) {
+ShortcutGrid::ShortcutGrid(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), session_(session), palette_(palette) {
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("快捷方式"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -36,9 +36,8 @@ ShortcutGrid::ShortcutGrid(BrowserShortcutCommands& commands, const BrowserPalet
         updateGeometry();
         update();
     };
-    connect(&commands_.session(), &BrowserSession::changed, this, redraw);
-    connect(&commands_.session(), &BrowserSession::configurationChanged, this, redraw);
-    connect(&commands_.library(), &BrowserLibrary::changed, this, redraw);
+    // The session's change also follows its library's and its configuration's.
+    connect(&session_, &BrowserSession::changed, this, redraw);
 }
 
 int ShortcutGrid::columnCount(int shortcuts, bool canAdd) {
@@ -77,12 +76,12 @@ std::vector<ShortcutGrid::Cell> ShortcutGrid::layout(const std::vector<BrowserSh
 }
 
 std::vector<ShortcutGrid::Cell> ShortcutGrid::cells() const {
-    return layout(commands_.shortcuts(), commands_.canAdd(), width());
+    return layout(session_.shortcuts(), session_.canAddShortcut(), width());
 }
 
 int ShortcutGrid::heightForWidth(int) const {
-    const int count = int(commands_.shortcuts().size()) + (commands_.canAdd() ? 1 : 0);
-    const int columns = columnCount(int(commands_.shortcuts().size()), commands_.canAdd());
+    const int count = int(session_.shortcuts().size()) + (session_.canAddShortcut() ? 1 : 0);
+    const int columns = columnCount(int(session_.shortcuts().size()), session_.canAddShortcut());
     const int rows = std::max(1, (count + columns - 1) / columns);
     return int(std::ceil(rows * tileHeight() + (rows - 1) * rowSpacing));
 }
@@ -103,27 +102,25 @@ void ShortcutGrid::activate(int index) {
     if (index < 0 || index >= int(all.size())) return;
     const auto& cell = all[std::size_t(index)];
     if (!cell.shortcut) {
-        commands_.requestAdd();
+        session_.requestAddShortcut();
         return;
     }
-    commands_.session().open(cell.shortcut->url, std::nullopt, BrowserOpenDisposition::CurrentTab);
+    session_.open(cell.shortcut->url, std::nullopt, BrowserOpenDisposition::CurrentTab);
 }
 
 QMenu* ShortcutGrid::makeContextMenu(int index, QWidget* parent) {
     const auto all = cells();
     if (index < 0 || index >= int(all.size()) || !all[std::size_t(index)].shortcut) return nullptr;
     const QUrl url = all[std::size_t(index)].shortcut->url;
-    BrowserShortcutCommands& commands = commands_;
+    BrowserSession& session = session_;
     auto* menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("在新标签页打开"), menu, [&commands, url] {
-        commands.session().open(url, std::nullopt, BrowserOpenDisposition::NewTab);
-    });
-    if (commands_.session().actions().openIncognito)
-        menu->addAction(QStringLiteral("在无痕窗口打开"), menu,
-                        [&commands, url] { commands.session().openInIncognito(url); });
+    menu->addAction(QStringLiteral("在新标签页打开"), menu,
+                    [&session, url] { session.open(url, std::nullopt, BrowserOpenDisposition::NewTab); });
+    if (session_.actions().openIncognito)
+        menu->addAction(QStringLiteral("在无痕窗口打开"), menu, [&session, url] { session.openInIncognito(url); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("编辑…"), menu, [&commands, url] { commands.edit(url); });
-    menu->addAction(QStringLiteral("移除"), menu, [&commands, url] { commands.remove(url); });
+    menu->addAction(QStringLiteral("编辑…"), menu, [&session, url] { session.editShortcut(url); });
+    menu->addAction(QStringLiteral("移除"), menu, [&session, url] { session.removeShortcut(url); });
     return menu;
 }
 

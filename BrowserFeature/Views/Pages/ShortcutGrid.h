@@ -1,7 +1,7 @@
 #pragma once
 
+#include "BrowserFeature/Library/BrowserShortcut.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
-#include "BrowserFeature/Views/Pages/BrowserShortcutCommands.h"
 
 #include <QtCore/QRectF>
 #include <QtWidgets/QWidget>
@@ -13,11 +13,14 @@ class QMenu;
 
 namespace qiv {
 
+class BrowserSession;
+
 // The new-tab page's shortcut tiles: a click opens the site in the current
 // tab, the context menu opens it elsewhere, edits or removes it, and a last
 // tile adds one while the user has room. Every paint, click and menu reads the
-// shortcuts afresh from the commands; the only state kept is the hovered tile.
-// Commands and palette must outlive it.
+// shortcuts afresh from the session, and every action is the session's own
+// (the editor is its sheet, a removal its notice with undo); the only state
+// kept is the hovered tile. Session and palette must outlive it.
 class ShortcutGrid : public QWidget {
     Q_OBJECT
 
@@ -41,7 +44,7 @@ public:
         QRectF frame;
     };
 
-    ShortcutGrid(BrowserShortcutCommands& commands, const BrowserPalette& palette, QWidget* parent = nullptr);
+    ShortcutGrid(BrowserSession& session, const BrowserPalette& palette, QWidget* parent = nullptr);
 
     // Tiles and the add tile, clamped to 1...6.
     static int columnCount(int shortcuts, bool canAdd);
@@ -72,7 +75,7 @@ private:
     std::optional<int> cellAt(QPointF point) const;
     void activate(int index);
 
-    BrowserShortcutCommands& commands_;
+    BrowserSession& session_;
     const BrowserPalette& palette_;
     std::optional<int> hovered_;
 };

@@ -40,12 +40,11 @@ class NewTabContentTest : public BrowserPageFixture {
 public:
     void SetUp() override {
         session = make();
-        commands = std::make_unique<BrowserShortcutCommands>(*session, nullptr);
         model = std::make_unique<AddressBarModel>(library, AddressBarModel::windowDebounce, false, clock);
     }
     std::unique_ptr<NewTabContent> page(bool fromCardTop) {
         auto content = std::make_unique<NewTabContent>(
-            NewTabContent::Dependencies{*commands, *model, fieldSession, clock, clock, nullptr}, fromCardTop,
+            NewTabContent::Dependencies{*session, *model, fieldSession, clock, clock, nullptr}, fromCardTop,
             BrowserPalette::light());
         content->resize(900, 640);
         return content;
@@ -57,7 +56,6 @@ public:
     }
 
     std::unique_ptr<BrowserSession> session;
-    std::unique_ptr<BrowserShortcutCommands> commands;
     std::unique_ptr<AddressBarModel> model;
     RecordingSession fieldSession;
 };

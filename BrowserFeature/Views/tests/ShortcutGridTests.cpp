@@ -43,9 +43,12 @@ class ShortcutGridTest : public BrowserPageFixture {
 public:
     void SetUp() override {
         session = make();
-        commands = std::make_unique<BrowserShortcutCommands>(
-            *session, [this](const BrowserBookmarkDraft& draft) { drafts.push_back(draft); });
-        grid = std::make_unique<ShortcutGrid>(*commands, BrowserPalette::light());
+        // The drafts the session opens its shortcut editor on.
+        QObject::connect(session.get(), &BrowserSession::modalChanged, [this] {
+            const auto& modal = session->state().modal;
+            if (modal && modal->kind == BrowserModal::Kind::Shortcut) drafts.push_back(modal->draft);
+        });
+        grid = std::make_unique<ShortcutGrid>(*session, BrowserPalette::light());
         grid->resize(600, 260);
     }
 
@@ -58,6 +61,7 @@ public:
         QTest::mouseClick(grid.get(), Qt::LeftButton, {}, grid->cells()[std::size_t(index)].frame.center().toPoint());
     }
     std::unique_ptr<QMenu> menu(int index) { return std::unique_ptr<QMenu>(grid->makeContextMenu(index, nullptr)); }
+    void undoRemoval() { session->performNoticeAction(BrowserNoticeAction::undoShortcutRemoval()); }
     void addUserShortcuts(int count) {
         for (int i = 0; i < count; ++i)
             library.addShortcut("站点" + std::to_string(i), QUrl(QStringLiteral("https://site%1.cn/").arg(i)),
@@ -65,7 +69,6 @@ public:
     }
 
     std::unique_ptr<BrowserSession> session;
-    std::unique_ptr<BrowserShortcutCommands> commands;
     std::unique_ptr<ShortcutGrid> grid;
     std::vector<BrowserBookmarkDraft> drafts;
 };
@@ -96,7 +99,7 @@ TEST_F(ShortcutGridTest, AddTileOpensAnEmptyEditorUntilTheLimitThenANotice) {
     EXPECT_EQ(cells.size(), 15u) << "the add tile is gone at ten user shortcuts";
     EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.shortcut.has_value(); }));
     EXPECT_EQ(cells[6].frame.top(), cells[0].frame.bottom() + ShortcutGrid::rowSpacing) << "six columns";
-    commands->requestAdd();
+    session->requestAddShortcut();
     EXPECT_EQ(drafts.size(), 1u);
     ASSERT_TRUE(session->state().notice);
     EXPECT_EQ(session->state().notice->text, "最多添加 10 个快捷方式");
@@ -129,16 +132,16 @@ TEST_F(ShortcutGridTest, RemoveHidesADefaultWithAnUndoNoticeAndUndoRestoresExact
     auto user = menu(4);
     trigger(*user, QStringLiteral("移除"));
     EXPECT_FALSE(titles().contains("站点0"));
-    commands->undoRemoval();
+    undoRemoval();
     EXPECT_TRUE(titles().contains("站点0"));
     EXPECT_FALSE(titles().contains("Netflix"));
-    commands->undoRemoval();
+    undoRemoval();
     EXPECT_FALSE(titles().contains("Netflix")) << "an undo is used once";
     // Undoing the first removal right after it restores the lists exactly.
     library.restoreShortcuts(BrowserLibrary::State(before));
     auto again = menu(2);
     trigger(*again, QStringLiteral("移除"));
-    commands->undoRemoval();
+    undoRemoval();
     EXPECT_EQ(library.state().snapshot().userShortcuts, before.userShortcuts);
     EXPECT_EQ(library.state().snapshot().removedDefaultShortcuts, before.removedDefaultShortcuts);
     EXPECT_EQ(titles().first(3), (QStringList{"Google", "YouTube", "Netflix"}));
