@@ -1,0 +1,101 @@
+#pragma once
+
+#include "BrowserFeature/Library/BrowserLibrarySection.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Types.h"
+
+#include <QtCore/QTimeZone>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace qiv {
+
+class BrowserLibraryPageModel;
+class BrowserModalHost;
+class BrowserSheetSession;
+class LibraryList;
+
+// The history and bookmarks page of the main window's sidebar: a card with
+// the section switch, the section's search field, clearing the history (after
+// a question) and the clear-data sheet above the shown section's rows or its
+// empty state. A view over the library page model, its session and the
+// library: the section, both search texts and the question live in the model,
+// every action is one call of the model, and what is shown is recomputed from
+// them on every change. Given a sheet session, the page lays the session's
+// sheets over itself in the light palette. The model (and the sheet session)
+// must outlive the page.
+class BrowserLibraryPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    using Now = std::function<Date()>;
+    // Asks whether to clear the whole history and calls `answer` once with
+    // the user's choice; the page keeps the model's question open till then.
+    using ConfirmClearHistory = std::function<void(QWidget& page, std::function<void(bool)> answer)>;
+
+    static constexpr int searchWidth = 280;
+    static constexpr int controlHeight = 34;
+
+    BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheetSession* sheets = nullptr,
+                           QWidget* parent = nullptr);
+
+    // The time zone of the day titles and visit times; the system's until set.
+    void setTimeZone(const QTimeZone& zone);
+    void setConfirmClearHistory(ConfirmClearHistory confirm) { confirm_ = std::move(confirm); }
+    // The platform's alert: "清空浏览记录？", its one sentence, "清空" and "取消".
+    static void askWithMessageBox(QWidget& page, std::function<void(bool)> answer);
+
+    static QString clearHistoryTitle() { return QStringLiteral("清空浏览记录？"); }
+    static QString clearHistoryMessage() { return QStringLiteral("将清空本机的全部浏览记录和最近搜索。"); }
+
+    QAbstractButton* sectionButton(BrowserLibrarySection section) const;
+    QLineEdit* searchField() const { return search_; }
+    QPushButton* clearHistoryButton() const { return clearHistory_; }
+    QAbstractButton* clearDataButton() const { return clearData_; }
+    LibraryList* list() const { return list_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    // Shown instead of the list when no row is left.
+    QWidget* emptyState() const { return empty_; }
+    QLabel* emptyTitle() const { return emptyTitle_; }
+    QLabel* emptyDetail() const { return emptyDetail_; }
+    // Null without a sheet session.
+    BrowserModalHost* modalHost() const { return modalHost_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void askIfWanted();
+    void clipList();
+
+    BrowserLibraryPageModel& model_;
+    Now now_;
+    ConfirmClearHistory confirm_;
+    bool asking_ = false;
+    QAbstractButton* sections_[2];
+    QLineEdit* search_;
+    QPushButton* clearHistory_;
+    QAbstractButton* clearData_;
+    QStackedWidget* content_;
+    QScrollArea* scroll_;
+    LibraryList* list_;
+    QWidget* empty_;
+    QLabel* emptySymbol_;
+    QLabel* emptyTitle_;
+    QLabel* emptyDetail_;
+    BrowserModalHost* modalHost_ = nullptr;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv
