@@ -28,6 +28,11 @@ std::optional<BrowserSuggestion> AddressBarModel::selectedSuggestion() const {
     return state_.suggestions[*state_.selectedIndex];
 }
 
+std::optional<BrowserSuggestion> AddressBarModel::currentSelection() const {
+    if (staleSelection_) return std::nullopt;
+    return selectedSuggestion();
+}
+
 void AddressBarModel::update(State next) {
     if (next == state_) return;
     state_ = std::move(next);
@@ -52,6 +57,7 @@ std::vector<BrowserSuggestion> AddressBarModel::computeNow(const QString& fieldT
 
 AddressBarModel::State AddressBarModel::recomputedNow(State next) {
     cancelPending();
+    staleSelection_ = false;
     next.suggestions = computeNow(next.text);
     // While typing the first row, usually the text itself, is what Return takes.
     next.selectedIndex =
@@ -92,12 +98,16 @@ void AddressBarModel::textDidChange(const QString& text) {
     State next = state_;
     next.text = text;
     next.isSuggestionListOpen = true;
+    // The list and its highlighted row are the old text's: a pasted address
+    // sent before the new list arrives must not open the old row.
+    staleSelection_ = true;
     update(std::move(next));
     recompute(false);
 }
 
 void AddressBarModel::endEditing() {
     cancelPending();
+    staleSelection_ = false;
     State next = state_;
     next.isEditing = false;
     next.isSuggestionListOpen = false;
@@ -120,13 +130,15 @@ bool AddressBarModel::moveSelection(int delta) {
                                                  : -1;
     State next = state_;
     next.selectedIndex = static_cast<std::size_t>(std::clamp(start + delta, 0LL, count - 1));
+    // A row the user moved to counts, even in the old text's list.
+    staleSelection_ = false;
     update(std::move(next));
     return true;
 }
 
 bool AddressBarModel::completeSelection() {
     if (!state_.isSuggestionListOpen) return false;
-    const auto selected = selectedSuggestion();
+    const auto selected = currentSelection();
     if (!selected) return false;
     State next = state_;
     next.text = QString::fromStdString(selected->completionText());
@@ -136,7 +148,7 @@ bool AddressBarModel::completeSelection() {
 
 bool AddressBarModel::deleteSelection() {
     if (!state_.isSuggestionListOpen) return false;
-    const auto selected = selectedSuggestion();
+    const auto selected = currentSelection();
     if (!selected) return false;
     const auto& action = selected->action;
     if (selected->kind == BrowserSuggestionKind::RecentSearch &&
@@ -169,7 +181,7 @@ bool AddressBarModel::dismissSuggestions() {
 
 std::optional<BrowserSubmission> AddressBarModel::submission() const {
     if (state_.isSuggestionListOpen) {
-        if (auto selected = selectedSuggestion()) return BrowserSubmission::suggestion(selected->action);
+        if (auto selected = currentSelection()) return BrowserSubmission::suggestion(selected->action);
     }
     std::string trimmed = unicode::trimWhitespace(state_.text.toStdString());
     if (trimmed.empty()) return std::nullopt;

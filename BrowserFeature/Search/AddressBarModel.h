@@ -63,6 +63,9 @@ public:
 
     // Focus gained; a second call while editing changes nothing.
     void beginEditing(const QString& initialText);
+    // Opens the list and recomputes it after the debounce. Until then the
+    // highlighted row, picked for the old text, is not what Return, Tab or
+    // Delete act on, unless the user moves the selection.
     void textDidChange(const QString& text);
     void recompute(bool immediately);
     void endEditing();
@@ -87,6 +90,8 @@ private:
     // first row highlighted while there is text.
     State recomputedNow(State next);
     QCoro::Task<void> debounced(Generation::Value generation, CancelToken token);
+    // The selected row, unless it was picked for an older text.
+    std::optional<BrowserSuggestion> currentSelection() const;
 
     BrowserLibrary& library_;
     Nanoseconds debounce_;
@@ -94,6 +99,8 @@ private:
     Sleeper& sleeper_;
     bool showsLocalSuggestions_ = true;
     State state_;
+    // Typed since the list was computed, and the selection not moved since.
+    bool staleSelection_ = false;
     TaskHandle pending_;
     // Raised by every cancellation, so a debounce that wakes late is dropped.
     Generation generation_;
