@@ -3,6 +3,7 @@
 #include "BrowserFeature/Views/Menu/SubmenuPanel.h"
 #include "BrowserFeature/Views/Menu/ZoomRow.h"
 #include "BrowserFeature/Views/tests/BrowserMenuFixture.h"
+#include "DomainKit/Browser/BrowserPageZoom.h"
 
 #include <QtWidgets/QAbstractButton>
 
@@ -202,6 +203,10 @@ TEST_F(ZoomRowTest, LevelAndStepsFollowTheContext) {
         EXPECT_EQ(row.zoomInButton()->isEnabled(), r.in);
         EXPECT_EQ(row.levelColour(), r.levelColour);
     }
+    // A session holds only ladder levels, so 0.6 comes from outside; its
+    // steps are the ladder's, which the session's zoom operations take.
+    EXPECT_DOUBLE_EQ(BrowserPageZoom::zoomOut(0.6), 0.5);
+    EXPECT_DOUBLE_EQ(BrowserPageZoom::zoomIn(0.6), 0.67);
     EXPECT_EQ(row.zoomOutButton()->toolTip(), "缩小（Ctrl+-）");
     EXPECT_EQ(row.zoomOutButton()->accessibleName(), "缩小（Ctrl+-）");
     EXPECT_EQ(row.levelButton()->toolTip(), "实际大小（Ctrl+0）");
