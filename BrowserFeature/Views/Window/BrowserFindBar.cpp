@@ -124,7 +124,9 @@ BrowserFindBar::BrowserFindBar(BrowserSession& session, const BrowserPalette& pa
     row->addWidget(magnifier, 0, Qt::AlignVCenter);
 
     auto* capsule = new FieldCapsule(palette_, this);
-    field_ = new BrowserTextField(QStringLiteral("在页面中查找"), focusSerial(session_), capsule);
+    // Made with no serial seen: the bar usually appears with the very request
+    // that opened it, which must still put the caret in the field.
+    field_ = new BrowserTextField(QStringLiteral("在页面中查找"), 0, capsule);
     field_->setPlaceholder(QStringLiteral("在页面中查找"));
     field_->setLook({fieldFontSize, QivFontWeight::Regular, palette_.textPrimary, palette_.textTertiary});
     field_->setGeometry(fieldPadding, 0, fieldWidth, fieldHeight);

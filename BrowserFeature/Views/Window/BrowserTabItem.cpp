@@ -65,7 +65,6 @@ BrowserTabItem::BrowserTabItem(Look look, Host host, const BrowserPalette& palet
     : QWidget(parent), look_(std::move(look)), host_(std::move(host)), palette_(palette),
       close_(new TabCloseButton(palette, this)), spinner_(new QTimer(this)) {
     setAttribute(Qt::WA_Hover);
-    setMouseTracking(false);
     spinner_->setInterval(80);
     connect(spinner_, &QTimer::timeout, this, [this] {
         spinnerAngle_ = (spinnerAngle_ + 30) % 360;

@@ -66,6 +66,20 @@ TEST_F(BrowserFindBarTest, OpeningPutsTheCaretInTheFieldEachTime) {
     EXPECT_EQ(bar->height(), 40);
 }
 
+TEST_F(BrowserFindBarTest, ABarMadeForTheOpeningRequestTakesTheCaret) {
+    session = normal({web("T1", "https://a.test/")}, "T1");
+    session->showFind();
+    host = std::make_unique<KeyCounter>();
+    host->resize(900, 40);
+    showActive(*host);
+    host->setFocus();
+    // As the window builds the bar: once the session shows the find state.
+    bar = new BrowserFindBar(*session, BrowserPalette::light(), host.get());
+    bar->show();
+    settle();
+    EXPECT_TRUE(bar->field()->hasFocus());
+}
+
 TEST_F(BrowserFindBarTest, TypingSearchesForwardAMissShowsNotFoundAndEmptyingClears) {
     build();
     showActive(*host);
