@@ -35,7 +35,7 @@ struct ScriptedBrowserPageState {
 
 // A page that records every call and answers as the test sets it up. Its
 // state is a ScriptedBrowserPageState; any other value is refused. It has no
-// view: the tests run without widgets.
+// view unless a test gives it one (not owned), for the window's tests.
 class ScriptedBrowserWebPage final : public BrowserWebPage {
 public:
     ScriptedBrowserWebPage(std::string tabID, BrowserWebPageEventsLink events,
@@ -53,7 +53,7 @@ public:
     BrowserWebPageEvents* events() const { return events_.get(); }
 
     const std::string& tabID() const override { return tabID_; }
-    QWidget* view() const override { return nullptr; }
+    QWidget* view() const override { return shownView; }
 
     void load(const QUrl& url) override {
         loaded.push_back(url);
@@ -116,6 +116,7 @@ public:
     void tearDown() override { record("tearDown"); }
 
     // Set by tests.
+    QWidget* shownView = nullptr;
     bool refusesState = false;
     bool mediaActive = false;
     bool findAnswer = true;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BrowserFeature/Views/Kit/BrowserPalette.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+
+namespace qiv {
+
+class BrowserSession;
+class BrowserTextField;
+
+// The strip in which the user searches the active page's text: magnifier,
+// the find field, "未找到" after a miss, previous, next and "完成". A view
+// over the session's find state: every edit and key goes to the session,
+// which runs the searches and stores the outcome. Closing (Escape in the
+// field, or "完成") hides the bar through the session and asks for focus on
+// the page, so the keyboard goes back to it. The field takes the keyboard
+// once per new find-field focus serial. The session and palette must
+// outlive it.
+class BrowserFindBar : public QWidget {
+    Q_OBJECT
+
+public:
+    BrowserFindBar(BrowserSession& session, const BrowserPalette& palette, QWidget* parent = nullptr);
+
+    // The session's serial while it asks for the find field, else 0.
+    static int focusSerial(const BrowserSession& session);
+
+    BrowserTextField* field() const { return field_; }
+    QLabel* notFoundLabel() const { return notFound_; }
+    QAbstractButton* previousButton() const { return previous_; }
+    QAbstractButton* nextButton() const { return next_; }
+    QAbstractButton* doneButton() const { return done_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    void closeBar();
+
+    BrowserSession& session_;
+    const BrowserPalette& palette_;
+    BrowserTextField* field_;
+    QLabel* notFound_;
+    QAbstractButton* previous_;
+    QAbstractButton* next_;
+    QAbstractButton* done_;
+};
+
+}  // namespace qiv

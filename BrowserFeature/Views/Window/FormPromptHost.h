@@ -1,0 +1,24 @@
+#pragma once
+
+#include "BrowserFeature/Engine/BrowserFormPromptKind.h"
+#include "BrowserFeature/Views/Window/BrowserAlertHost.h"
+
+namespace qiv {
+
+class BrowserSession;
+
+// Asks before a form is sent again or sent without encryption, while the
+// session holds a form prompt (only ever for the active tab). The action
+// button confirms through the session; "取消", Escape and the scrim cancel.
+// The session must outlive it.
+class FormPromptHost : public BrowserAlertHost {
+    Q_OBJECT
+
+public:
+    FormPromptHost(BrowserSession& session, const BrowserPalette& palette, QWidget* parent);
+
+    // The insecure texts for an insecure submission, the resubmission texts otherwise.
+    static BrowserAlertView::Texts texts(BrowserFormPromptKind kind);
+};
+
+}  // namespace qiv

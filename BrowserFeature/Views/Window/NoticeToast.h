@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Async/Spawn.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+namespace qiv {
+
+class BrowserSession;
+
+// The short notice capsule at the bottom centre of the browser window: the
+// session's notice on one line, cut in the middle when long, and its action
+// button when it has one. Each notice (by id) is cleared through the session
+// 3 s after it was shown, or 6 s with an action, on the injected sleeper; a
+// new notice restarts the wait, and the session clears only the notice the
+// wait was for. The action button clears the notice and runs the action, both
+// the session's. Hidden while there is no notice. Places itself in its
+// parent; the session and sleeper must outlive it.
+class NoticeToast : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr Nanoseconds plainDuration{3'000'000'000};
+    static constexpr Nanoseconds actionDuration{6'000'000'000};
+    static constexpr double capsuleMaximumWidth = 520;
+    static constexpr double capsuleHeight = 34;
+    static constexpr double bottomGap = 24;
+
+    NoticeToast(BrowserSession& session, Sleeper& sleeper, QWidget* parent);
+    ~NoticeToast() override;
+
+    // Null without an action.
+    QAbstractButton* actionButton() const { return action_; }
+    // The text as drawn, after any cut.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void place();
+
+    BrowserSession& session_;
+    Sleeper& sleeper_;
+    QAbstractButton* action_ = nullptr;
+    std::optional<int> shownID_;
+    TaskHandle expiry_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv
