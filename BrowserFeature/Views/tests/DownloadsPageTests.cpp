@@ -5,10 +5,12 @@
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace qiv::test {
 namespace {
@@ -305,6 +307,23 @@ TEST_F(DownloadsPageTest, ContextMenus) {
     EXPECT_EQ(listedNames(), (QStringList{"big.mp4", "a.pdf"}));
 }
 
+TEST_F(DownloadsPageTest, ARightClickOnAnEntryShowsItsMenu) {
+    start({stored("done", "a.pdf", State::completed())});
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    FinishedDownloadRow* entry = row("done");
+    ASSERT_NE(entry, nullptr);
+    const QPoint at(entry->width() / 3, entry->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, entry->mapToGlobal(at));
+    QCoreApplication::sendEvent(entry, &event);
+    QMenu* shown = nullptr;
+    for (auto* candidate : page->findChildren<QMenu*>())
+        if (candidate->isVisible()) shown = candidate;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(menuTexts(*shown), (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录", "删除文件…"}));
+    shown->close();
+}
+
 TEST_F(DownloadsPageTest, ARunningDownloadWithoutSourceOffersOnlyRemoval) {
     start();
     BrowserDownloadRequest request;
@@ -449,6 +468,22 @@ TEST_F(DownloadsPageTest, ShowingThePageFindsFilesGoneMeanwhile) {
     EXPECT_TRUE(row("done")->missing());
     EXPECT_NE(button(*row("done"), gone), nullptr);
     EXPECT_EQ(menuTexts(*menu("done")), (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录"}));
+}
+
+TEST_F(DownloadsPageTest, AChangeKeepsTheListWhereItWasScrolled) {
+    std::vector<BrowserDownloadItem> records;
+    for (int i = 0; i < 30; ++i)
+        records.push_back(stored("r" + std::to_string(i), "file" + std::to_string(i) + ".pdf", State::completed()));
+    start(std::move(records));
+    running("run", "big.mp4", 100, 1000);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QScrollBar* bar = page->listArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 600);
+    bar->setValue(600);
+    center->downloadDidProgress("run", 200, 1000);
+    EXPECT_EQ(card("run")->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("20%"));
+    EXPECT_EQ(bar->value(), 600);
 }
 
 TEST_F(DownloadsPageTest, Screenshot) {
