@@ -89,6 +89,13 @@ const QString translationScript = QStringLiteral(
     " return Array.from(t).slice(0, 6000).join('');"
     "})()");
 
+// Muted or silent video is not heard, so the page looks for it every 5 s. Run
+// in the application's world: the page's own scripts cannot answer for it.
+constexpr double mediaPollSeconds = 5.0;
+const QString playingVideoScript = QStringLiteral(
+    "Array.from(document.querySelectorAll('video'))"
+    ".some(v => !v.paused && !v.ended && v.readyState >= 2)");
+
 }  // namespace
 
 WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile,
@@ -126,11 +133,13 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
                 if (status == QWebEnginePage::NormalTerminationStatus) return;
                 if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
             });
+    startMediaPoll();
 }
 
 WebTabPage::~WebTabPage() {
     lifetime_.end();
     watchdog_.cancel();
+    mediaPoll_.cancel();
     if (enginePage_) enginePage_->decide = nullptr;
     // The view lets go of the page before the page goes.
     webView_.reset();
@@ -218,7 +227,10 @@ void WebTabPage::clearFind() {
                                QWebEngineScript::ApplicationWorld);
 }
 
-bool WebTabPage::isMediaActive() const { return enginePage_ && enginePage_->recentlyAudible(); }
+bool WebTabPage::isMediaActive() const {
+    // Capture never runs: every camera and microphone request is denied.
+    return enginePage_ && (enginePage_->recentlyAudible() || isPlayingMedia_);
+}
 
 void WebTabPage::performFormAction(const BrowserFormAction& action) {
     if (!enginePage_) return;
@@ -315,6 +327,7 @@ void WebTabPage::tearDown() {
     loadToken_.reset();
     webView_->onUserInput = nullptr;
     watchdog_.cancel();
+    mediaPoll_.cancel();
     if (enginePage_) {
         disconnect(enginePage_, nullptr, this, nullptr);
         enginePage_->decide = nullptr;
@@ -355,6 +368,26 @@ void WebTabPage::scheduleWatchdog() {
             if (userNavigation_.watchdogFired(clock_())) endUserNavigation(BrowserUserNavigationEnd::abandoned());
         },
         this, watchdog_.token());
+}
+
+void WebTabPage::startMediaPoll() {
+    mediaPoll_ = CancelSource();
+    spawn(
+        [this](CancelToken token) -> QCoro::Task<void> {
+            const auto alive = lifetime_.watch();
+            for (;;) {
+                const auto outcome = co_await sleeper_->sleepQuietly(durationFromSeconds(mediaPollSeconds), token);
+                if (!alive || outcome == SleepOutcome::Cancelled || !enginePage_) co_return;
+                // Not playing when the engine drops the script with its page.
+                OneShot<bool> playing(false);
+                enginePage_->runJavaScript(playingVideoScript, QWebEngineScript::ApplicationWorld,
+                                           [playing](const QVariant& value) { playing.resolve(value.toBool()); });
+                const bool found = co_await playing;
+                if (!alive || token.isCancelled()) co_return;
+                isPlayingMedia_ = found;
+            }
+        },
+        this, mediaPoll_.token());
 }
 
 std::optional<std::int64_t> WebTabPage::userNavigationToken(const QUrl& url) const {

@@ -108,6 +108,7 @@ private:
     void reportUpdate();
     void endUserNavigation(const BrowserUserNavigationEnd& end);
     void scheduleWatchdog();
+    void startMediaPoll();
     std::optional<std::int64_t> userNavigationToken(const QUrl& url) const;
     std::optional<QUrl> currentURL() const;
 
@@ -142,6 +143,9 @@ private:
     BrowserDownloadGate downloadGate_;
     bool mainFrameNavigationActivated_ = false;
     CancelSource watchdog_;
+    // The last poll found a video playing; sound alone the engine tells at once.
+    bool isPlayingMedia_ = false;
+    CancelSource mediaPoll_;
     bool isRestoring_ = false;
     bool userConfirmedForm_ = false;
     std::optional<QByteArray> lastRestoredState_;
