@@ -64,7 +64,8 @@ std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
 std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string& tabID,
                                                                BrowserWebPageEventsLink events) {
     if (!profile_) profile_ = makeProfile();
-    auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_);
+    auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_,
+                                             resourceDownloads_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
     pages_.emplace_back(page->enginePage());
     return page;

@@ -45,6 +45,10 @@ public:
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override;
 
+    // Where the resource helper's valid requests go, for pages made from now
+    // on; pages made before keep what they were given.
+    void attachResourceDownloads(WebTabPage::ResourceDownloads downloads) { resourceDownloads_ = std::move(downloads); }
+
     // Incognito only: deletes the engine pages still alive, then the profile
     // and everything it held. A later page gets a new profile. The normal
     // scope keeps its profile.
@@ -58,6 +62,7 @@ private:
     WebEngineStorageFolders folders_;
     WebTabPage::SecondsClock clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    WebTabPage::ResourceDownloads resourceDownloads_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::vector<QPointer<QWebEnginePage>> pages_;
 };
