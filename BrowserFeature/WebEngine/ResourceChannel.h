@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QEvent>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
@@ -10,7 +11,9 @@ namespace qiv {
 // The one object a page publishes on its web channel, which lives only in the
 // application's script world: the resource helper hands it the text of a
 // download request. It can do nothing else, and it trusts nothing: the page
-// validates and gates every text it passes on. Main thread only.
+// validates and gates every text it passes on. The channel also offers
+// QObject's deleteLater(); that asks nothing of it: the object goes only with
+// its page. Main thread only.
 class ResourceChannel final : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,12 @@ public:
     }
 
     void close() { receiver_ = nullptr; }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::DeferredDelete) return true;
+        return QObject::event(event);
+    }
 
 private:
     Receiver receiver_;

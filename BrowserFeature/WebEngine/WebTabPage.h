@@ -167,7 +167,7 @@ private:
     std::optional<QByteArray> lastRestoredState_;
     std::optional<PendingForm> pendingForm_;
     ResourceDownloads resourceDownloads_;
-    // Owned by this page; the channel does not own what it publishes.
+    // Children of this page; the channel does not own what it publishes.
     ResourceChannel* resourceChannel_;
     QWebChannel* webChannel_;
     std::optional<QString> resourceNonce_;

@@ -253,6 +253,18 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     sendOverChannel(valid);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().url, server.url("/files/a.pdf"));
+    // That world can call the one method and QObject's deleteLater(), which
+    // changes nothing: the next request is still taken.
+    inHelperWorld(QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
+                                 ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, 5000));
+    EXPECT_EQ(inHelperWorld(QStringLiteral("window.__methods")).toString().toStdString(),
+              "deleteLater(),destroyed(),destroyed(QObject*),request(QString)");
+    QTest::qWait(200);
+    QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
+    sendOverChannel(validRequest("/files/b.pdf", "file"));
+    EXPECT_EQ(requests.size(), 2u);
 }
 
 TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
