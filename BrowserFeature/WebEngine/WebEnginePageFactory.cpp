@@ -2,7 +2,16 @@
 
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 
+#include "CoreKit/AtomicFile.h"
+#include "CoreKit/Async/Spawn.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
+#include <QtCore/QUuid>
+#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineCookieStore>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineSettings>
@@ -20,6 +29,41 @@ double uptimeSeconds() {
     return secondsFromDuration(clock.uptime());
 }
 
+// The marker beside the data folder that names the suffix of the folders in
+// use; none, or empty: the given folders themselves.
+std::filesystem::path markerPath(const WebEngineStorageFolders& base) {
+    return std::filesystem::path((base.data + QStringLiteral(".current")).toStdString());
+}
+
+WebEngineStorageFolders withSuffix(const WebEngineStorageFolders& base, const QString& suffix) {
+    return {base.data + suffix, base.cache + suffix};
+}
+
+QString currentSuffix(const WebEngineStorageFolders& base) {
+    const auto text = AtomicFile::read(markerPath(base), 64);
+    static const QRegularExpression form(QStringLiteral("^-[0-9a-f]{32}$"));
+    const QString suffix = text ? QString::fromStdString(*text).trimmed() : QString();
+    return form.match(suffix).hasMatch() ? suffix : QString();
+}
+
+// Removes the folders of earlier storage that nothing uses any more: the
+// base folder or a sibling "<base>-<32 hex>" other than the one in use.
+void removeLeftovers(const QString& base, const QString& inUse) {
+    const QFileInfo info(base);
+    const QRegularExpression sibling(QStringLiteral("^%1-[0-9a-f]{32}$").arg(QRegularExpression::escape(info.fileName())));
+    QDir parent = info.dir();
+    for (const QString& name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString path = parent.filePath(name);
+        if (path == inUse) continue;
+        if (name == info.fileName() || sibling.match(name).hasMatch()) QDir(path).removeRecursively();
+    }
+}
+
+void removeFolders(const WebEngineStorageFolders& folders) {
+    QDir(folders.data).removeRecursively();
+    QDir(folders.cache).removeRecursively();
+}
+
 }  // namespace
 
 WebEngineStorageFolders WebEngineStorageFolders::standard() {
@@ -33,19 +77,39 @@ WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageF
       folders_(std::move(folders)),
       clock_(clock ? std::move(clock) : WebTabPage::SecondsClock(uptimeSeconds)),
       sleeper_(sleeper ? std::move(sleeper) : std::make_shared<TimerSleeper>()),
-      profile_(makeProfile()) {}
+      current_(folders_),
+      sweeper_(std::make_unique<QObject>()) {
+    if (scope_ == BrowserScope::Normal && !folders_.data.isEmpty()) {
+        const QString suffix = currentSuffix(folders_);
+        current_ = withSuffix(folders_, suffix);
+        // Storage renewed in an earlier run whose old folders outlived it.
+        if (!suffix.isEmpty()) {
+            removeLeftovers(folders_.data, current_.data);
+            removeLeftovers(folders_.cache, current_.cache);
+        }
+    }
+    profile_ = makeProfile();
+}
 
 WebEnginePageFactory::~WebEnginePageFactory() {
+    lifetime_.end();
+    sweeper_.reset();
     releasePages();
     profile_.reset();
+    // Their pages first, as for the current profile; the folders stay for
+    // the next start to remove.
+    for (auto& retired : retired_) {
+        for (auto& page : retired.pages) delete page.data();
+        retired.profile.reset();
+    }
 }
 
 std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
     std::unique_ptr<QWebEngineProfile> profile;
     if (scope_ == BrowserScope::Normal) {
         profile = std::make_unique<QWebEngineProfile>(QString::fromLatin1(profileName));
-        profile->setPersistentStoragePath(folders_.data);
-        profile->setCachePath(folders_.cache);
+        profile->setPersistentStoragePath(current_.data);
+        profile->setCachePath(current_.cache);
     } else {
         profile = std::make_unique<QWebEngineProfile>();
         // Runs on the engine's IO thread: it reads only the request.
@@ -64,7 +128,8 @@ std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
 std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string& tabID,
                                                                BrowserWebPageEventsLink events) {
     if (!profile_) profile_ = makeProfile();
-    auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_);
+    auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_,
+                                             resourceDownloads_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
     pages_.emplace_back(page->enginePage());
     return page;
@@ -73,6 +138,55 @@ std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string
 void WebEnginePageFactory::releasePages() {
     for (auto& page : pages_) delete page.data();
     pages_.clear();
+}
+
+void WebEnginePageFactory::renewStorage() {
+    if (scope_ != BrowserScope::Normal || folders_.data.isEmpty()) return;
+    const QString suffix = QStringLiteral("-") + QUuid::createUuid().toString(QUuid::Id128);
+    const WebEngineStorageFolders fresh = withSuffix(folders_, suffix);
+    try {
+        AtomicFile::write(markerPath(folders_), suffix.toStdString());
+    } catch (const std::exception& error) {
+        qWarning("网站数据的新存储位置无法记录：%s", error.what());
+    }
+    std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
+    for (const auto& page : pages_)
+        QObject::connect(page.data(), &QObject::destroyed, sweeper_.get(),
+                         [this] { QTimer::singleShot(0, sweeper_.get(), [this] { sweepRetired(); }); });
+    retired_.push_back(Retired{std::move(profile_), current_, std::move(pages_)});
+    pages_.clear();
+    current_ = fresh;
+    profile_ = makeProfile();
+    sweepRetired();
+}
+
+void WebEnginePageFactory::sweepRetired() {
+    // A profile goes only after its pages: the engine needs it while they live.
+    for (auto it = retired_.begin(); it != retired_.end();) {
+        if (std::any_of(it->pages.begin(), it->pages.end(), [](const auto& p) { return !p.isNull(); })) {
+            ++it;
+            continue;
+        }
+        const WebEngineStorageFolders folders = it->folders;
+        it->profile.reset();
+        it = retired_.erase(it);
+        removeFolders(folders);
+        // The engine ends a profile on its own threads and may still write a
+        // file or two after it is gone: those go a little later.
+        spawn(
+            [this, folders](CancelToken token) -> QCoro::Task<void> {
+                const auto alive = lifetime_.watch();
+                const auto outcome = co_await sleeper_->sleepQuietly(lateWritesDelay, token);
+                if (!alive || outcome == SleepOutcome::Cancelled) co_return;
+                removeFolders(folders);
+            },
+            sweeper_.get());
+    }
+}
+
+void WebEnginePageFactory::reloadOpenPages() {
+    for (const auto& page : pages_)
+        if (page) page->triggerAction(QWebEnginePage::Reload);
 }
 
 QCoro::Task<void> WebEnginePageFactory::releaseDataStore() {

@@ -2,11 +2,13 @@
 
 #include "BrowserFeature/Engine/BrowserWebPageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Browser/BrowserScope.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -25,7 +27,8 @@ struct WebEngineStorageFolders {
 
 // Makes the WebTabPage of each tab of one window scope over the scope's
 // profile: for the normal scope one named, persistent profile under the
-// storage folders; for each incognito factory an off-the-record profile of
+// storage folders (or, once its storage was renewed, under fresh folders
+// beside them, named in a marker file "<data>.current"); for each incognito factory an off-the-record profile of
 // its own, which refuses third-party cookies. Every profile keeps windows
 // from opening by script, accepts full screen, shows no engine error pages
 // and refuses the browser's own schemes. A Qt profile must outlive its pages,
@@ -45,21 +48,51 @@ public:
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override;
 
+    // Where the resource helper's valid requests go, for pages made from now
+    // on; pages made before keep what they were given.
+    void attachResourceDownloads(WebTabPage::ResourceDownloads downloads) { resourceDownloads_ = std::move(downloads); }
+
     // Incognito only: deletes the engine pages still alive, then the profile
     // and everything it held. A later page gets a new profile. The normal
     // scope keeps its profile.
     QCoro::Task<void> releaseDataStore();
 
+    // Normal scope only: pages made from now on get a new profile over fresh,
+    // empty data and cache folders. The old profile and its folders are
+    // deleted once its last page is gone (or, if the application ends first,
+    // at the next start).
+    void renewStorage();
+    // Reloads every live page of the current profile.
+    void reloadOpenPages();
+    // The folders the current profile uses.
+    const WebEngineStorageFolders& currentFolders() const { return current_; }
+
+    // How long after a retired profile went its folders are removed again.
+    static constexpr std::chrono::seconds lateWritesDelay{3};
+
 private:
+    struct Retired {
+        std::unique_ptr<QWebEngineProfile> profile;
+        WebEngineStorageFolders folders;
+        std::vector<QPointer<QWebEnginePage>> pages;
+    };
+
     std::unique_ptr<QWebEngineProfile> makeProfile() const;
     void releasePages();
+    void sweepRetired();
 
     BrowserScope scope_;
     WebEngineStorageFolders folders_;
     WebTabPage::SecondsClock clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    WebTabPage::ResourceDownloads resourceDownloads_;
+    WebEngineStorageFolders current_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::vector<QPointer<QWebEnginePage>> pages_;
+    std::vector<Retired> retired_;
+    // Context of the connections that sweep retired profiles.
+    std::unique_ptr<QObject> sweeper_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

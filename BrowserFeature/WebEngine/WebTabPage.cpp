@@ -1,5 +1,8 @@
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 
+#include "BrowserFeature/WebEngine/BrowserResourceRequest.h"
+#include "BrowserFeature/WebEngine/ResourceChannel.h"
+#include "BrowserFeature/WebEngine/ResourceHelperScript.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
@@ -8,6 +11,8 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QIODevice>
+#include <QtCore/QUuid>
+#include <QtWebChannel/QWebChannel>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWebEngineCore/QWebEngineFindTextResult>
@@ -89,10 +94,18 @@ const QString translationScript = QStringLiteral(
     " return Array.from(t).slice(0, 6000).join('');"
     "})()");
 
+// Muted or silent video is not heard, so the page looks for it every 5 s. Run
+// in the application's world: the page's own scripts cannot answer for it.
+constexpr double mediaPollSeconds = 5.0;
+const QString playingVideoScript = QStringLiteral(
+    "Array.from(document.querySelectorAll('video'))"
+    ".some(v => !v.paused && !v.ended && v.readyState >= 2)");
+
 }  // namespace
 
 WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile,
-                       BrowserScope scope, SecondsClock clock, std::shared_ptr<Sleeper> sleeper)
+                       BrowserScope scope, SecondsClock clock, std::shared_ptr<Sleeper> sleeper,
+                       ResourceDownloads resourceDownloads)
     : tabID_(std::move(tabID)),
       events_(std::move(events)),
       scope_(scope),
@@ -101,8 +114,15 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
       interceptor_(std::make_unique<WebTabRequestInterceptor>(
           [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
       webView_(std::make_unique<QIVWebView>()),
-      enginePage_(new WebTabEnginePage(profile)) {
+      enginePage_(new WebTabEnginePage(profile)),
+      resourceDownloads_(std::move(resourceDownloads)),
+      resourceChannel_(new ResourceChannel([this](const QString& text) { resourceRequested(text); }, this)),
+      webChannel_(new QWebChannel(this)) {
     webView_->setPage(enginePage_);
+    // Published in the application's world only: no script of the document
+    // sees the channel's transport.
+    webChannel_->registerObject(QString::fromLatin1(ResourceChannel::channelName), resourceChannel_);
+    enginePage_->setWebChannel(webChannel_, QWebEngineScript::ApplicationWorld);
     enginePage_->setUrlRequestInterceptor(interceptor_.get());
     enginePage_->decide = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
@@ -126,11 +146,14 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
                 if (status == QWebEnginePage::NormalTerminationStatus) return;
                 if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
             });
+    startMediaPoll();
 }
 
 WebTabPage::~WebTabPage() {
     lifetime_.end();
     watchdog_.cancel();
+    mediaPoll_.cancel();
+    resourceChannel_->close();
     if (enginePage_) enginePage_->decide = nullptr;
     // The view lets go of the page before the page goes.
     webView_.reset();
@@ -218,7 +241,10 @@ void WebTabPage::clearFind() {
                                QWebEngineScript::ApplicationWorld);
 }
 
-bool WebTabPage::isMediaActive() const { return enginePage_ && enginePage_->recentlyAudible(); }
+bool WebTabPage::isMediaActive() const {
+    // Capture never runs: every camera and microphone request is denied.
+    return enginePage_ && (enginePage_->recentlyAudible() || isPlayingMedia_);
+}
 
 void WebTabPage::performFormAction(const BrowserFormAction& action) {
     if (!enginePage_) return;
@@ -310,11 +336,17 @@ QCoro::Task<QString> WebTabPage::translationText() {
 }
 
 void WebTabPage::tearDown() {
+    resourceNonce_.reset();
+    resourceDocument_.reset();
+    resourceChannel_->close();
+    if (enginePage_)
+        enginePage_->runJavaScript(ResourceHelperScript::disposeScript(), QWebEngineScript::ApplicationWorld);
     userNavigation_ = BrowserUserNavigationTracker();
     userNavigationObjects_.clear();
     loadToken_.reset();
     webView_->onUserInput = nullptr;
     watchdog_.cancel();
+    mediaPoll_.cancel();
     if (enginePage_) {
         disconnect(enginePage_, nullptr, this, nullptr);
         enginePage_->decide = nullptr;
@@ -355,6 +387,26 @@ void WebTabPage::scheduleWatchdog() {
             if (userNavigation_.watchdogFired(clock_())) endUserNavigation(BrowserUserNavigationEnd::abandoned());
         },
         this, watchdog_.token());
+}
+
+void WebTabPage::startMediaPoll() {
+    mediaPoll_ = CancelSource();
+    spawn(
+        [this](CancelToken token) -> QCoro::Task<void> {
+            const auto alive = lifetime_.watch();
+            for (;;) {
+                const auto outcome = co_await sleeper_->sleepQuietly(durationFromSeconds(mediaPollSeconds), token);
+                if (!alive || outcome == SleepOutcome::Cancelled || !enginePage_) co_return;
+                // Not playing when the engine drops the script with its page.
+                OneShot<bool> playing(false);
+                enginePage_->runJavaScript(playingVideoScript, QWebEngineScript::ApplicationWorld,
+                                           [playing](const QVariant& value) { playing.resolve(value.toBool()); });
+                const bool found = co_await playing;
+                if (!alive || token.isCancelled()) co_return;
+                isPlayingMedia_ = found;
+            }
+        },
+        this, mediaPoll_.token());
 }
 
 std::optional<std::int64_t> WebTabPage::userNavigationToken(const QUrl& url) const {
@@ -529,6 +581,7 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
         if (tracker_.hasProvisionalNavigation()) commit();
         // The finish: the same update again, read now.
         reportUpdate();
+        injectResourceHelper();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         isLoading_ = false;
@@ -556,6 +609,9 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
 }
 
 void WebTabPage::provisionalStart(const QUrl& url) {
+    // The document's channel closes: its requests are refused from now on.
+    resourceNonce_.reset();
+    resourceDocument_.reset();
     tracker_.didStartProvisionalNavigation();
     loadToken_ = userNavigationToken(url);
     if (userNavigation_.provisionalNavigationStarted(loadToken_))
@@ -595,6 +651,38 @@ void WebTabPage::provisionalFailure(const std::optional<BrowserPageError>& error
     reportUpdate();
     if (error)
         if (auto* events = events_.get()) events->pageDidFail(tabID_, *error);
+}
+
+// Resource helper
+
+void WebTabPage::injectResourceHelper() {
+    const auto committed = tracker_.committedURL();
+    if (!committed || !enginePage_) return;
+    // Only the committed top-level web document.
+    if (enginePage_->url() != *committed) return;
+    const QString scheme = committed->scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
+    resourceNonce_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    resourceDocument_ = committed;
+    enginePage_->runJavaScript(ResourceHelperScript::make(*committed, *resourceNonce_, scope_ == BrowserScope::Incognito),
+                               QWebEngineScript::ApplicationWorld);
+}
+
+void WebTabPage::resourceRequested(const QString& text) {
+    // Only the helper in the main frame's application world uses the channel;
+    // it must still speak for the committed document.
+    if (!resourceDocument_ || resourceDocument_ != tracker_.committedURL()) return;
+    const auto request = BrowserResourceRequest::parse(text, resourceNonce_);
+    if (!request || !resourceDownloads_) return;
+    if (!downloadGate_.allow(clock_(), false)) return;
+    BrowserDownloadRequest download;
+    download.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    download.scope = scope_;
+    download.url = request->url;
+    download.pageURL = resourceDocument_;
+    download.publicResourceKind = request->kind.toStdString();
+    download.tabID = tabID_;
+    resourceDownloads_(download);
 }
 
 std::optional<BrowserPageError> WebTabPage::pageError(QWebEngineLoadingInfo::ErrorDomain domain, int code,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Engine/BrowserWebPage.h"
+#include "BrowserFeature/Downloads/BrowserDownloadRequest.h"
 #include "BrowserFeature/Engine/BrowserWebPageEvents.h"
 #include "BrowserFeature/WebEngine/QIVWebView.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
@@ -27,10 +28,13 @@
 #include <utility>
 #include <vector>
 
+class QWebChannel;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 
 namespace qiv {
+
+class ResourceChannel;
 
 // The page of one browser tab on the Qt web engine: one QIVWebView over one
 // engine page of its scope's profile. It decides every navigation (schemes,
@@ -40,18 +44,25 @@ namespace qiv {
 // navigation objects: a load is matched to the session's navigation by its
 // address. A main-frame navigation starts when the page allows it and commits
 // when the engine moves the page's address to it (or, for the same address,
-// when its load succeeds).
+// when its load succeeds). Each finished web document gets the resource
+// helper in the application's script world; its download requests come back
+// over a web channel that only that world sees, and a valid one leaves as a
+// public-resource download request.
 class WebTabPage final : public QObject, public BrowserWebPage {
     Q_OBJECT
 public:
     // Seconds on a monotonic clock, for the gates, the tracker and the watchdog.
     using SecondsClock = std::function<double()>;
+    // Takes a valid request of the resource helper: a download without the
+    // page's cookies, of the kind the helper named. Empty: no driver, and
+    // requests are dropped.
+    using ResourceDownloads = std::function<void(const BrowserDownloadRequest&)>;
 
     // The saved interaction state: a versioned form of the engine's history.
     static constexpr std::uint32_t interactionStateVersion = 1;
 
     WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile, BrowserScope scope,
-               SecondsClock clock, std::shared_ptr<Sleeper> sleeper);
+               SecondsClock clock, std::shared_ptr<Sleeper> sleeper, ResourceDownloads resourceDownloads = {});
     ~WebTabPage() override;
 
     const std::string& tabID() const override { return tabID_; }
@@ -84,6 +95,9 @@ public:
     QIVWebView* webView() const { return webView_.get(); }
     // None once the factory released the profile under it.
     QWebEnginePage* enginePage() const { return enginePage_; }
+    // The nonce of the document the helper was last put into; none before,
+    // and from the next navigation's start.
+    const std::optional<QString>& resourceNonce() const { return resourceNonce_; }
 
     // A failed load as the user sees it; none for a load that was aborted,
     // blocked by the browser or stopped. `code` is the engine's error code
@@ -108,6 +122,9 @@ private:
     void reportUpdate();
     void endUserNavigation(const BrowserUserNavigationEnd& end);
     void scheduleWatchdog();
+    void startMediaPoll();
+    void injectResourceHelper();
+    void resourceRequested(const QString& text);
     std::optional<std::int64_t> userNavigationToken(const QUrl& url) const;
     std::optional<QUrl> currentURL() const;
 
@@ -142,10 +159,19 @@ private:
     BrowserDownloadGate downloadGate_;
     bool mainFrameNavigationActivated_ = false;
     CancelSource watchdog_;
+    // The last poll found a video playing; sound alone the engine tells at once.
+    bool isPlayingMedia_ = false;
+    CancelSource mediaPoll_;
     bool isRestoring_ = false;
     bool userConfirmedForm_ = false;
     std::optional<QByteArray> lastRestoredState_;
     std::optional<PendingForm> pendingForm_;
+    ResourceDownloads resourceDownloads_;
+    // Children of this page; the channel does not own what it publishes.
+    ResourceChannel* resourceChannel_;
+    QWebChannel* webChannel_;
+    std::optional<QString> resourceNonce_;
+    std::optional<QUrl> resourceDocument_;
     LifetimeGuard lifetime_;
 };
 

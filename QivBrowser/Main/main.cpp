@@ -2,6 +2,7 @@
 // and the tray item (or, where no tray shows it, the title bar's menu button).
 
 #include "AccountFeature/SessionConnectionGate.h"
+#include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
@@ -93,6 +94,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The engine learns the browser's own schemes before it can start.
+    registerWebEngineSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiv-browser"));
     QApplication::setApplicationDisplayName(MainWindow::title());

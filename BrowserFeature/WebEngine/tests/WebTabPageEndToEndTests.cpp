@@ -185,6 +185,81 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     EXPECT_EQ(page->enginePage()->url(), server.url("/links"));
 }
 
+// Ctrl or the middle button opens a link in a new tab, in the background
+// unless Shift is held too; a plain click stays in the page.
+TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) {
+    server.on("GET", "/link", [](const ReceivedRequest&) {
+        return html("<html><body style='margin:0'>"
+                    "<a href='/next' style='display:block;height:300px'>下一页</a></body></html>");
+    });
+    server.on("GET", "/next", [](const ReceivedRequest&) { return html("<html><body>二</body></html>"); });
+    page->load(server.url("/link"));
+    ASSERT_TRUE(waitForLoaded(events));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    QWidget* input = page->view()->focusProxy();
+    ASSERT_NE(input, nullptr);
+
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::ControlModifier, "new-tab background "},
+        {Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, "new-tab foreground "},
+        {Qt::MiddleButton, {}, "new-tab background "},
+        {Qt::MiddleButton, Qt::ShiftModifier, "new-tab foreground "},
+    };
+    std::size_t count = 0;
+    for (const auto& c : cases) {
+        QTest::mouseClick(input, c.button, c.modifiers, QPoint(60, 60));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, 15000))
+            << c.expected;
+        EXPECT_EQ(events.linesStarting("new-tab").back(), c.expected + url("/next"));
+        ++count;
+    }
+    EXPECT_EQ(page->enginePage()->url(), server.url("/link"));
+
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 60));
+    ASSERT_TRUE(waitForLine(events, "commit " + url("/next")));
+    EXPECT_EQ(events.linesStarting("new-tab").size(), count);
+}
+
+// A muted video plays unheard: the page finds it on its 5 s poll, on the
+// page's clock, and loses it again at the next poll after it stops.
+TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
+    server.on("GET", "/video", [](const ReceivedRequest&) {
+        return html("<html><body><video muted playsinline width='64' height='64'></video><script>"
+                    "const c = document.createElement('canvas'); c.width = c.height = 64;"
+                    "const g = c.getContext('2d');"
+                    "setInterval(() => { g.fillStyle = '#' + Math.floor(Math.random() * 4095).toString(16);"
+                    "  g.fillRect(0, 0, 64, 64); }, 50);"
+                    "const v = document.querySelector('video'); v.srcObject = c.captureStream(20);"
+                    "v.addEventListener('playing', () => { document.title = 'playing'; });"
+                    "v.play();"
+                    "</script></body></html>");
+    });
+    page->load(server.url("/video"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "playing"; },
+                                15000));
+    // Silent, and not yet polled.
+    EXPECT_FALSE(page->enginePage()->recentlyAudible());
+    EXPECT_FALSE(page->isMediaActive());
+
+    manual->advance(std::chrono::milliseconds(4900));
+    QTest::qWait(300);
+    EXPECT_FALSE(page->isMediaActive());
+    manual->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, 5000));
+
+    page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause()"));
+    QTest::qWait(300);
+    // Still the last poll's answer until the next one.
+    EXPECT_TRUE(page->isMediaActive());
+    manual->advance(std::chrono::seconds(5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, 5000));
+}
+
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
     for (const char* path : {"/first", "/second"})
         server.on("GET", path, [path](const ReceivedRequest&) {

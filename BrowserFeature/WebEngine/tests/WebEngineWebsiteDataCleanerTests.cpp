@@ -1,0 +1,185 @@
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebEngineWebsiteDataCleaner.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineProfile>
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+ServerReply html(const std::string& body) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = body;
+    return reply;
+}
+
+// The normal scope's factory in a temporary folder, a cleaner over it on a
+// manual clock, and pages that show what they can still read in their title:
+// the cookies the server got and the site storage the page found.
+class WebsiteDataCleanerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.on("GET", "/read", [this](const ReceivedRequest& request) {
+            ++reads;
+            return html("<html><body><script>document.title = '" + request.header("Cookie").value_or("none") +
+                        "|' + (localStorage.getItem('kept') || 'empty');</script></body></html>");
+        });
+        server.on("GET", "/set", [](const ReceivedRequest& request) {
+            auto reply = html("<html><body><script>document.title = 'set|';</script></body></html>");
+            reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/; Max-Age=86400");
+            return reply;
+        });
+        server.on("GET", "/store", [](const ReceivedRequest&) {
+            return html("<html><body><script>localStorage.setItem('kept', 'yes'); document.title = 'stored';"
+                        "</script></body></html>");
+        });
+        factory = std::make_unique<WebEnginePageFactory>(
+            BrowserScope::Normal, folders, [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+        cleaner = std::make_unique<WebEngineWebsiteDataCleaner>(*factory, *manual, *manual);
+    }
+    void TearDown() override {
+        pages.clear();
+        cleaner.reset();
+        factory.reset();
+    }
+
+    WebTabPage& newPage() {
+        auto made = factory->makePage("tab", events.link());
+        pages.emplace_back(static_cast<WebTabPage*>(made.release()));
+        pages.back()->view()->resize(320, 200);
+        pages.back()->view()->show();
+        return *pages.back();
+    }
+    std::string titleAfterLoading(WebTabPage& page, const char* path) {
+        events.updates.clear();
+        page.load(server.url(path));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (events.updates.empty()) return false;
+                const auto& update = events.updates.back();
+                return !update.isLoading && (update.title == "stored" || update.title.find('|') != std::string::npos);
+            },
+            15000))
+            << path;
+        return events.updates.empty() ? std::string() : events.updates.back().title;
+    }
+    // A cookie from the server, as pages get them.
+    void setCookie(WebTabPage& page, const char* nameValue) {
+        const std::size_t before = cleaner->journalSize();
+        titleAfterLoading(page, (std::string("/set?") + nameValue).c_str());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == before + 1; }, 5000)) << nameValue;
+    }
+
+    TemporaryFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    const WebEngineStorageFolders folders{root + QStringLiteral("/data"), root + QStringLiteral("/cache")};
+    std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
+    LocalHTTPServer server;
+    std::atomic<int> reads = 0;
+    std::unique_ptr<WebEnginePageFactory> factory;
+    std::unique_ptr<WebEngineWebsiteDataCleaner> cleaner;
+    RecordingPageEvents events;
+    std::vector<std::unique_ptr<WebTabPage>> pages;
+};
+
+TEST_F(WebsiteDataCleanerEndToEnd, ARangeClearsTheCookiesAddedWithinItAndOwnsUpToTheSiteStorage) {
+    WebTabPage& page = newPage();
+    setCookie(page, "early=1");
+    manual->advance(2h);
+    setCookie(page, "late=1");
+    manual->advance(10min);
+
+    // Cookies of the last hour go; site storage cannot be cleared by time.
+    EXPECT_FALSE(runTask(cleaner->clearWebsiteData(true, false, manual->now() - 1h)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == 1; }, 5000));
+    EXPECT_EQ(titleAfterLoading(page, "/read"), "early=1|empty");
+    // The storage stays where it was.
+    EXPECT_EQ(factory->currentFolders().data, folders.data);
+}
+
+TEST_F(WebsiteDataCleanerEndToEnd, AnswersTrueOnlyWhenEverythingAskedWasCleared) {
+    struct Case {
+        const char* name;
+        bool cookies;
+        bool cache;
+        std::optional<Date> since;
+        bool expected;
+    };
+    const Date hourAgo = manual->now() - 1h;
+    const Case cases[] = {
+        {"nothing asked", false, false, hourAgo, true},
+        {"cache by range: cleared whole", false, true, hourAgo, true},
+        {"cache, all of it", false, true, std::nullopt, true},
+        {"cookies by range: storage left", true, false, hourAgo, false},
+        {"cookies and cache by range", true, true, hourAgo, false},
+        {"everything", true, true, std::nullopt, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runTask(cleaner->clearWebsiteData(c.cookies, c.cache, c.since)), c.expected) << c.name;
+}
+
+TEST_F(WebsiteDataCleanerEndToEnd, ClearingTheCacheReloadsTheOpenPages) {
+    WebTabPage& page = newPage();
+    titleAfterLoading(page, "/read");
+    ASSERT_EQ(reads, 1);
+    EXPECT_TRUE(runTask(cleaner->clearWebsiteData(false, true, std::nullopt)));
+    // Not at once: the engine would cut the reload off when it ends the clearing.
+    QTest::qWait(1000);
+    EXPECT_EQ(reads, 1);
+    manual->advance(WebEngineWebsiteDataCleaner::reloadDelay);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 10000));
+}
+
+TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllGivesFreshStorageAndRemovesTheOldOnceItsLastPageGoes) {
+    WebTabPage& before = newPage();
+    setCookie(before, "kept=1");
+    ASSERT_EQ(titleAfterLoading(before, "/store"), "stored");
+    ASSERT_EQ(titleAfterLoading(before, "/read"), "kept=1|yes");
+
+    EXPECT_TRUE(runTask(cleaner->clearWebsiteData(true, false, std::nullopt)));
+    const QString fresh = factory->currentFolders().data;
+    EXPECT_NE(fresh, folders.data);
+    EXPECT_TRUE(fresh.startsWith(folders.data + QStringLiteral("-")));
+    EXPECT_EQ(titleAfterLoading(newPage(), "/read"), "none|empty");
+    // The open page keeps its old storage until it goes, but not its cookies.
+    EXPECT_EQ(titleAfterLoading(before, "/read"), "none|yes");
+    EXPECT_TRUE(QDir(folders.data).exists());
+
+    pages.erase(pages.begin());
+    // The cookies and the site storage go with the last page; what the engine
+    // writes while it ends the old profile goes on the second sweep.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !QFileInfo::exists(folders.data + QStringLiteral("/Cookies")) && !QDir(folders.cache).exists(); },
+        10000));
+    EXPECT_FALSE(QDir(folders.data + QStringLiteral("/Local Storage")).exists());
+    QTest::qWait(1000);
+    manual->advance(WebEnginePageFactory::lateWritesDelay);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(folders.data).exists(); }, 5000));
+    EXPECT_TRUE(QDir(fresh).exists());
+
+    // The next start keeps to the fresh folders.
+    pages.clear();
+    cleaner.reset();
+    factory.reset();
+    WebEnginePageFactory again(BrowserScope::Normal, folders);
+    EXPECT_EQ(again.currentFolders().data, fresh);
+    EXPECT_EQ(again.dataStore()->persistentStoragePath(), fresh);
+}
+
+}  // namespace
+}  // namespace qiv::test
