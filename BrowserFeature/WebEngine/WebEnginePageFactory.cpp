@@ -1,5 +1,6 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 
+#include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 
 #include <QtCore/QStandardPaths>
@@ -63,14 +64,23 @@ std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
 
 std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string& tabID,
                                                                BrowserWebPageEventsLink events) {
-    if (!profile_) profile_ = makeProfile();
+    if (!profile_) {
+        profile_ = makeProfile();
+        if (downloads_) downloads_->attach(scope_, profile_.get());
+    }
     auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
     pages_.emplace_back(page->enginePage());
     return page;
 }
 
+void WebEnginePageFactory::setDownloadDriver(WebEngineDownloadDriver* driver) {
+    downloads_ = driver;
+    if (downloads_ && profile_) downloads_->attach(scope_, profile_.get());
+}
+
 void WebEnginePageFactory::releasePages() {
+    if (downloads_) downloads_->releaseHelper(scope_);
     for (auto& page : pages_) delete page.data();
     pages_.clear();
 }

@@ -14,6 +14,8 @@ class QWebEngineProfile;
 
 namespace qiv {
 
+class WebEngineDownloadDriver;
+
 // Where the normal scope's profile keeps its data and its cache.
 struct WebEngineStorageFolders {
     QString data;
@@ -45,6 +47,10 @@ public:
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override;
 
+    // The driver of the scope's downloads: it hears every profile of the
+    // factory and lets go of it before the profile goes. Held weakly.
+    void setDownloadDriver(WebEngineDownloadDriver* driver);
+
     // Incognito only: deletes the engine pages still alive, then the profile
     // and everything it held. A later page gets a new profile. The normal
     // scope keeps its profile.
@@ -60,6 +66,7 @@ private:
     std::shared_ptr<Sleeper> sleeper_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::vector<QPointer<QWebEnginePage>> pages_;
+    QPointer<WebEngineDownloadDriver> downloads_;
 };
 
 }  // namespace qiv

@@ -103,6 +103,7 @@ private:
     void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
     void userInput(QIVWebView::UserInput input);
     void urlDidChange(const QUrl& url);
+    std::optional<WebTabEnginePage::DownloadOrigin> takeDownload(const QUrl& url);
     void titleDidChange(const QString& title);
 
     void reportUpdate();
@@ -141,6 +142,8 @@ private:
     BrowserUserGestureGate gesture_;
     BrowserDownloadGate downloadGate_;
     bool mainFrameNavigationActivated_ = false;
+    // The user asked for a load and nothing has committed since.
+    bool userLoadAwaitingCommit_ = false;
     CancelSource watchdog_;
     bool isRestoring_ = false;
     bool userConfirmedForm_ = false;
