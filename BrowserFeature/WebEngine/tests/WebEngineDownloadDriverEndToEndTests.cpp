@@ -320,6 +320,52 @@ TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
     EXPECT_TRUE(namesIn(downloads).empty());
 }
 
+// A failed download tried again runs on a hidden page of the scope's
+// profile, straight into its known place; one cancelled before its new
+// transfer arrived is dropped on arrival and leaves nothing.
+TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
+    const std::string body = pattern(800 * 1024);
+    std::atomic<bool> whole = false;
+    std::atomic<int> served = 0;
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/flaky", [&](const ReceivedRequest&) {
+        ++served;
+        ServerReply reply = attachment("flaky.zip", body, "application/zip");
+        reply.headers.emplace_back("Content-Length", std::to_string(body.size()));
+        if (!whole) {
+            // Cut once the user said yes.
+            reply.trickle = Trickle{64 * 1024, {}, gate};
+            reply.closeAfter = 600 * 1024;
+        }
+        return reply;
+    });
+    page->load(server.url("/flaky"));
+    const auto confirmation = awaitConfirmation();
+    ASSERT_TRUE(confirmation);
+    const std::string id = confirmation->id;
+    center.confirmDownload(id);
+    gate->open();
+    ASSERT_TRUE(awaitState(id, Kind::Failed));
+    const auto pageDownloads = events.linesStarting("download").size();
+
+    // Cancelled at once: the restarted transfer is refused when it arrives.
+    whole = true;
+    center.retry(id);
+    center.cancel(id);
+    ASSERT_TRUE(awaitState(id, Kind::Cancelled));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served >= 2; }, 5000));
+    EXPECT_TRUE(awaitForgotten());
+    EXPECT_TRUE(namesIn(downloads).empty());
+
+    center.retry(id);
+    const auto* done = awaitState(id, Kind::Completed);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(readFile(downloaded(done->fileName)), body);
+    EXPECT_EQ(events.linesStarting("download").size(), pageDownloads) << "not through the tab's page";
+    EXPECT_FALSE(center.confirmation(scope)) << "a restart asks nothing";
+    EXPECT_TRUE(awaitForgotten());
+}
+
 // Programs finish without an execute bit, whatever their name says.
 TEST_F(WebEngineDownloadEndToEnd, ProgramsFinishWithoutAnExecuteBit) {
     for (const char* name : {"install.sh", "launcher.desktop", "tool.AppImage"}) {
