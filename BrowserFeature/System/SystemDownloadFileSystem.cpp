@@ -69,6 +69,26 @@ QUrl folderOf(const QUrl& file) {
 
 SystemDownloadFileSystem::SystemDownloadFileSystem(QDBusConnection bus) : bus_(std::move(bus)) {}
 
+void SystemDownloadFileSystem::setWorkingFile(const QUrl& destination, const QString& working, bool readOnly) {
+    working_[destination.toLocalFile()] = Working{working, readOnly};
+}
+
+void SystemDownloadFileSystem::clearWorkingFile(const QUrl& destination) {
+    working_.erase(destination.toLocalFile());
+}
+
+std::string SystemDownloadFileSystem::readPath(const QUrl& url) const {
+    const auto found = working_.find(url.toLocalFile());
+    if (found == working_.end()) return localPath(url);
+    return QFile::encodeName(found->second.path).toStdString();
+}
+
+std::string SystemDownloadFileSystem::writePath(const QUrl& url) const {
+    const auto found = working_.find(url.toLocalFile());
+    if (found == working_.end() || found->second.readOnly) return localPath(url);
+    return QFile::encodeName(found->second.path).toStdString();
+}
+
 QUrl SystemDownloadFileSystem::defaultDirectory() const {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty()) return QUrl::fromLocalFile(downloads);
@@ -82,7 +102,7 @@ bool SystemDownloadFileSystem::fileExists(const QUrl& url) {
 }
 
 std::optional<BrowserFileIdentity> SystemDownloadFileSystem::identity(const QUrl& url) {
-    const std::string path = localPath(url);
+    const std::string path = readPath(url);
     struct stat st {};
     if (!lstatRegular(path, st)) return std::nullopt;
     BrowserFileIdentity identity;
@@ -95,18 +115,18 @@ std::optional<BrowserFileIdentity> SystemDownloadFileSystem::identity(const QUrl
 
 std::optional<std::int64_t> SystemDownloadFileSystem::size(const QUrl& url) {
     struct stat st {};
-    if (!lstatRegular(localPath(url), st)) return std::nullopt;
+    if (!lstatRegular(readPath(url), st)) return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 void SystemDownloadFileSystem::markOwner(const QUrl& url, const std::string& owner) {
-    const std::string path = localPath(url);
+    const std::string path = writePath(url);
     if (path.empty()) return;
     ::lsetxattr(path.c_str(), ownerAttribute, owner.data(), owner.size(), 0);
 }
 
 void SystemDownloadFileSystem::clearOwnerMark(const QUrl& url) {
-    const std::string path = localPath(url);
+    const std::string path = writePath(url);
     if (path.empty()) return;
     ::lremovexattr(path.c_str(), ownerAttribute);
 }
@@ -130,7 +150,7 @@ std::optional<std::int64_t> SystemDownloadFileSystem::availableCapacity(const QU
 }
 
 void SystemDownloadFileSystem::removeItem(const QUrl& url) {
-    const std::string path = localPath(url);
+    const std::string path = writePath(url);
     if (path.empty()) return;
     std::error_code ignored;
     // A link goes, not what it points to.

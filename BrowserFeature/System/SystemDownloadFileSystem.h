@@ -2,14 +2,18 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadFileSystem.h"
 
+#include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
+
+#include <map>
 
 namespace qiv {
 
 // The download centre's file work on the local disk: POSIX status and
 // extended attributes (never following a final link), the XDG trash, the
 // desktop's default applications and its file manager over the session bus.
-// Main thread; holds no state beyond the bus it reveals on.
+// Main thread; holds no state beyond the bus it reveals on and the working
+// files of running downloads.
 //
 // The owner mark is the user attribute "user.com.divoza.download-owner"
 // holding the download's id; on a file system without user attributes a file
@@ -42,8 +46,25 @@ public:
     void revealInFinder(const QUrl& url) override;
     void openDirectory(const QUrl& url) override;
 
+    // While a download runs, its bytes are written elsewhere (the driver's
+    // private staging file): identity, size, the owner mark and removal of
+    // `destination` then concern `working`, so the centre's claim sits on the
+    // file really written. `readOnly`: only identity and size are answered
+    // from `working` (a finished copy is already in place).
+    void setWorkingFile(const QUrl& destination, const QString& working, bool readOnly = false);
+    void clearWorkingFile(const QUrl& destination);
+
 private:
+    struct Working {
+        QString path;
+        bool readOnly = false;
+    };
+    // The local path the question about `url` concerns.
+    std::string readPath(const QUrl& url) const;
+    std::string writePath(const QUrl& url) const;
+
     QDBusConnection bus_;
+    std::map<QString, Working> working_;
 };
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 
+#include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 
 #include "CoreKit/AtomicFile.h"
@@ -127,7 +128,10 @@ std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
 
 std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string& tabID,
                                                                BrowserWebPageEventsLink events) {
-    if (!profile_) profile_ = makeProfile();
+    if (!profile_) {
+        profile_ = makeProfile();
+        if (downloads_) downloads_->attach(scope_, profile_.get());
+    }
     auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_,
                                              resourceDownloads_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
@@ -135,7 +139,22 @@ std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string
     return page;
 }
 
+void WebEnginePageFactory::setDownloadDriver(WebEngineDownloadDriver* driver) {
+    downloads_ = driver;
+    if (downloads_ && profile_) downloads_->attach(scope_, profile_.get());
+    // The helper's checked requests are public resources: the driver fetches
+    // them without the profile's cookies. One attached by hand stays.
+    if (driver && !resourceDownloads_) {
+        resourceDownloads_ = [driver = QPointer<WebEngineDownloadDriver>(driver)](const BrowserDownloadRequest& request) {
+            if (driver && request.url)
+                driver->startPublicResource(*request.url, request.publicResourceKind.value_or(std::string()),
+                                            request.scope, request.pageURL, request.tabID);
+        };
+    }
+}
+
 void WebEnginePageFactory::releasePages() {
+    if (downloads_) downloads_->releaseHelper(scope_);
     for (auto& page : pages_) delete page.data();
     pages_.clear();
 }
@@ -157,6 +176,8 @@ void WebEnginePageFactory::renewStorage() {
     pages_.clear();
     current_ = fresh;
     profile_ = makeProfile();
+    // Before the old profile can go: the driver's hidden page lives in it.
+    if (downloads_) downloads_->attach(scope_, profile_.get());
     sweepRetired();
 }
 

@@ -16,6 +16,8 @@ class QWebEngineProfile;
 
 namespace qiv {
 
+class WebEngineDownloadDriver;
+
 // Where the normal scope's profile keeps its data and its cache.
 struct WebEngineStorageFolders {
     QString data;
@@ -51,6 +53,10 @@ public:
     // Where the resource helper's valid requests go, for pages made from now
     // on; pages made before keep what they were given.
     void attachResourceDownloads(WebTabPage::ResourceDownloads downloads) { resourceDownloads_ = std::move(downloads); }
+    // The driver of the scope's downloads: it hears every profile of the
+    // factory and lets go of it before the profile goes, and takes the
+    // resource helper's requests unless others were attached. Held weakly.
+    void setDownloadDriver(WebEngineDownloadDriver* driver);
 
     // Incognito only: deletes the engine pages still alive, then the profile
     // and everything it held. A later page gets a new profile. The normal
@@ -89,6 +95,7 @@ private:
     WebEngineStorageFolders current_;
     std::unique_ptr<QWebEngineProfile> profile_;
     std::vector<QPointer<QWebEnginePage>> pages_;
+    QPointer<WebEngineDownloadDriver> downloads_;
     std::vector<Retired> retired_;
     // Context of the connections that sweep retired profiles.
     std::unique_ptr<QObject> sweeper_;

@@ -3,6 +3,8 @@
 #include <QtWebEngineCore/QWebEnginePage>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace qiv {
 
@@ -15,9 +17,18 @@ class WebTabEnginePage final : public QWebEnginePage {
 public:
     using Decision = std::function<bool(const QUrl& url, NavigationType type, bool isMainFrame)>;
 
+    // Whose download this is, asked by the download driver inside the
+    // engine's download handler; none refuses the download.
+    struct DownloadOrigin {
+        std::string tabID;
+        std::optional<QUrl> pageURL;
+    };
+    using DownloadDecision = std::function<std::optional<DownloadOrigin>(const QUrl& url)>;
+
     explicit WebTabEnginePage(QWebEngineProfile* profile);
 
     Decision decide;
+    DownloadDecision takeDownload;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QIODevice>
+#include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtWebChannel/QWebChannel>
 #include <QtPrintSupport/QPrintDialog>
@@ -127,6 +128,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     enginePage_->decide = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     };
+    enginePage_->takeDownload = [this](const QUrl& url) { return takeDownload(url); };
     webView_->onFindCommand = [this](BrowserFindCommand command) {
         if (auto* events = events_.get()) events->pageDidReceiveFindCommand(tabID_, command);
     };
@@ -154,7 +156,10 @@ WebTabPage::~WebTabPage() {
     watchdog_.cancel();
     mediaPoll_.cancel();
     resourceChannel_->close();
-    if (enginePage_) enginePage_->decide = nullptr;
+    if (enginePage_) {
+        enginePage_->decide = nullptr;
+        enginePage_->takeDownload = nullptr;
+    }
     // The view lets go of the page before the page goes.
     webView_.reset();
     delete enginePage_.data();
@@ -175,6 +180,7 @@ void WebTabPage::load(const QUrl& url) {
         return;
     }
     const std::int64_t token = ++nextUserNavigationToken_;
+    userLoadAwaitingCommit_ = true;
     userNavigationObjects_.emplace_back(token, url);
     userNavigation_.begin(token, url, clock_());
     enginePage_->load(url);
@@ -369,6 +375,27 @@ void WebTabPage::reportUpdate() {
     update.canGoBack = enginePage_->history()->canGoBack();
     update.canGoForward = enginePage_->history()->canGoForward();
     events->pageDidUpdate(tabID_, update);
+}
+
+// A navigation of this page became a download. The engine gives no frame and
+// no gesture here: the download of a navigation the user started passes (the
+// engine may have ended that navigation already, so a user load not yet
+// followed by a commit counts too, once); any other needs a fresh activation
+// or the once-per-interval allowance.
+std::optional<WebTabEnginePage::DownloadOrigin> WebTabPage::takeDownload(const QUrl& url) {
+    const bool userStarted = userNavigation_.isPending() || std::exchange(userLoadAwaitingCommit_, false);
+    if (!downloadGate_.allow(clock_(), userStarted)) {
+        qCInfo(navigationLog()).noquote() << QStringLiteral("已拦截网页在没有用户操作时连续触发的下载");
+        return std::nullopt;
+    }
+    const bool ended = userNavigation_.stopped();
+    // The session may tear this page down on the news: not inside the
+    // engine's download handler.
+    QTimer::singleShot(0, this, [this, ended, url] {
+        if (ended) endUserNavigation(BrowserUserNavigationEnd::abandoned());
+        if (auto* events = events_.get()) events->pageDidTurnNavigationIntoDownload(tabID_, url);
+    });
+    return WebTabEnginePage::DownloadOrigin{tabID_, tracker_.committedURL()};
 }
 
 void WebTabPage::endUserNavigation(const BrowserUserNavigationEnd& end) {
@@ -623,6 +650,7 @@ void WebTabPage::commit() {
     const bool userInitiated =
         token && userNavigation_.current() == token ? true : mainFrameNavigationActivated_;
     mainFrameNavigationActivated_ = false;
+    userLoadAwaitingCommit_ = false;
     if (userNavigation_.navigationCommitted(token)) endUserNavigation(BrowserUserNavigationEnd::abandoned());
     userNavigationObjects_.clear();
     downloadGate_.pageCommitted(userInitiated);

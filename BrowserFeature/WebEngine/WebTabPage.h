@@ -117,6 +117,7 @@ private:
     void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
     void userInput(QIVWebView::UserInput input);
     void urlDidChange(const QUrl& url);
+    std::optional<WebTabEnginePage::DownloadOrigin> takeDownload(const QUrl& url);
     void titleDidChange(const QString& title);
 
     void reportUpdate();
@@ -158,6 +159,8 @@ private:
     BrowserUserGestureGate gesture_;
     BrowserDownloadGate downloadGate_;
     bool mainFrameNavigationActivated_ = false;
+    // The user asked for a load and nothing has committed since.
+    bool userLoadAwaitingCommit_ = false;
     CancelSource watchdog_;
     // The last poll found a video playing; sound alone the engine tells at once.
     bool isPlayingMedia_ = false;

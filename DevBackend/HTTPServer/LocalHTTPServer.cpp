@@ -57,6 +57,7 @@ std::string reasonPhrase(int status) {
         case 200: return "OK";
         case 201: return "Created";
         case 204: return "No Content";
+        case 206: return "Partial Content";
         case 301: return "Moved Permanently";
         case 302: return "Found";
         case 304: return "Not Modified";
@@ -340,6 +341,29 @@ std::optional<std::string> headerValue(const HTTPHeaders& headers, std::string_v
         if (lowercase(key) == wanted) return value;
     }
     return std::nullopt;
+}
+
+ServerReply rangedReply(const ReceivedRequest& request, const std::string& body, HTTPHeaders headers) {
+    ServerReply reply;
+    reply.headers = std::move(headers);
+    reply.headers.emplace_back("Accept-Ranges", "bytes");
+    const std::string range = request.header("Range").value_or("");
+    std::uint64_t start = 0;
+    const char* first = range.data() + std::min<std::size_t>(range.size(), 6);
+    const char* last = range.data() + range.size();
+    const auto parsed = std::from_chars(first, last, start);
+    const bool open = range.starts_with("bytes=") && parsed.ec == std::errc() && parsed.ptr + 1 == last &&
+                      *parsed.ptr == '-';
+    if (!open || start >= body.size()) {
+        reply.body = body;
+        return reply;
+    }
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                                    std::to_string(body.size() - 1) + "/" +
+                                                    std::to_string(body.size()));
+    reply.body = body.substr(start);
+    return reply;
 }
 
 namespace {
@@ -661,6 +685,9 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
         }
         out += "\r\n";
 
+        // A server that goes away mid-body sends only the first bytes.
+        std::string_view body = reply.body;
+        if (reply.closeAfter) body = body.substr(0, std::min(*reply.closeAfter, body.size()));
         bool written = true;
         if (noBody) {
             written = sendAll(fd, out);
@@ -674,11 +701,12 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
                 written = sendAll(fd, std::string_view(piece).substr(0, size));
             }
         } else if (!reply.trickle) {
-            written = sendAll(fd, out + reply.body);
+            out.append(body);
+            written = sendAll(fd, out);
         } else {
             written = sendAll(fd, out);
             const std::size_t pieceSize = std::max<std::size_t>(reply.trickle->pieceSize, 1);
-            for (std::size_t offset = 0; written && offset < reply.body.size(); offset += pieceSize) {
+            for (std::size_t offset = 0; written && offset < body.size(); offset += pieceSize) {
                 if (offset > 0) {
                     if (reply.trickle->pace) {
                         if (!reply.trickle->pace->pass(options_.waitLimit, abandoned) && abandoned()) {
@@ -695,7 +723,7 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
                         if (!written) break;
                     }
                 }
-                const std::string piece = reply.body.substr(offset, pieceSize);
+                const std::string piece(body.substr(offset, pieceSize));
                 if (chunked) {
                     char size[32];
                     const auto end = std::to_chars(size, size + sizeof size, piece.size(), 16).ptr;
@@ -704,8 +732,9 @@ void LocalHTTPServer::serve(const std::shared_ptr<Connection>& connection) {
                     written = sendAll(fd, piece);
                 }
             }
-            if (written && chunked) written = sendAll(fd, "0\r\n\r\n");
+            if (written && chunked && !reply.closeAfter) written = sendAll(fd, "0\r\n\r\n");
         }
+        if (written && reply.closeAfter) break;
         if (!written) {
             countAbandoned();
             break;

@@ -90,7 +90,17 @@ struct ServerReply {
     std::optional<std::string> raw;
     // Sent instead of `body`, with its Content-Length.
     std::optional<StreamedBody> stream = {};
+    // Only this many bytes of `body` (or of a trickle) go out, then the
+    // connection closes: a server that goes away mid-body. The announced
+    // length stays that of the whole body.
+    std::optional<std::size_t> closeAfter = {};
 };
+
+// The reply of a server that honours "Range: bytes=N-" for `body`: from a
+// start within the body, 206 with its Content-Range and the rest; otherwise
+// (no Range, another form, a start past the end) 200 with the whole body.
+// Both say "Accept-Ranges: bytes"; `headers` come first.
+ServerReply rangedReply(const ReceivedRequest& request, const std::string& body, HTTPHeaders headers = {});
 
 // An HTTP/1.1 server on 127.0.0.1 only, one thread per connection; stopped
 // and joined by its destructor. Handlers run on the server's threads. Every

@@ -263,5 +263,58 @@ TEST(LocalHTTPServerLimits, AStreamedBodyIsMadeAPieceAtATime) {
     })) << "what the stream holds was kept";
 }
 
+// A server that goes away mid-body: the whole length is announced, the first
+// bytes go out, then the connection ends, plain or trickled.
+TEST(LocalHTTPServerLimits, ABodyCutShortClosesTheConnection) {
+    LocalHTTPServer server;
+    const std::string whole(1000, 'x');
+    for (const bool trickled : {false, true}) {
+        server.on("GET", "/cut", [&](const ReceivedRequest&) {
+            ServerReply reply;
+            reply.headers = {{"Content-Length", std::to_string(whole.size())}};
+            reply.body = whole;
+            reply.closeAfter = 400;
+            if (trickled) reply.trickle = Trickle{100, 1ms, nullptr};
+            return reply;
+        });
+        Peer peer(server.port());
+        ASSERT_TRUE(peer.send("GET /cut HTTP/1.1\r\n\r\n"));
+        const std::string reply = peer.readAll();
+        const auto headEnd = reply.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << trickled;
+        EXPECT_NE(reply.find("Content-Length: 1000\r\n"), std::string::npos) << trickled;
+        EXPECT_EQ(reply.substr(headEnd + 4), std::string(400, 'x')) << trickled;
+    }
+}
+
+TEST(LocalHTTPServerLimits, ARangedReplyAnswersTheRestOrTheWhole) {
+    const std::string body = "0123456789";
+    struct Case {
+        const char* range;
+        int status;
+        const char* sent;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {"", 200, "0123456789", ""},
+        {"bytes=4-", 206, "456789", "bytes 4-9/10"},
+        {"bytes=0-", 206, "0123456789", "bytes 0-9/10"},
+        {"bytes=9-", 206, "9", "bytes 9-9/10"},
+        {"bytes=10-", 200, "0123456789", ""},  // past the end
+        {"bytes=2-5", 200, "0123456789", ""},  // only open ranges are honoured
+        {"items=4-", 200, "0123456789", ""},
+    };
+    for (const auto& c : cases) {
+        ReceivedRequest request;
+        if (*c.range) request.headers = {{"Range", c.range}};
+        const ServerReply reply = rangedReply(request, body, {{"Content-Type", "text/plain"}});
+        EXPECT_EQ(reply.status, c.status) << c.range;
+        EXPECT_EQ(reply.body, c.sent) << c.range;
+        EXPECT_EQ(headerValue(reply.headers, "Content-Range").value_or(""), c.contentRange) << c.range;
+        EXPECT_EQ(headerValue(reply.headers, "Accept-Ranges"), "bytes") << c.range;
+        EXPECT_EQ(reply.headers.front().first, "Content-Type") << c.range;
+    }
+}
+
 }  // namespace
 }  // namespace qiv

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,48 @@ protected:
 private:
     test::TemporaryFolder folder_;
 };
+
+// While a download is written elsewhere, its destination's identity, size,
+// owner mark and removal concern the file really written; once cleared, the
+// destination answers for itself again.
+TEST_F(SystemDownloadFileSystemTest, AWorkingFileAnswersForItsDestination) {
+    const fs::path working = put("staging/staged.download", "12345");
+    const fs::path destination = dir() / "final.bin";
+    files.setWorkingFile(urlOf(destination), QString::fromStdString(working.string()));
+
+    EXPECT_EQ(files.identity(urlOf(destination)), files.identity(urlOf(working)));
+    EXPECT_EQ(files.size(urlOf(destination)), 5);
+    files.markOwner(urlOf(destination), id);
+    EXPECT_EQ(attribute(working, SystemDownloadFileSystem::ownerAttribute), id);
+    EXPECT_EQ(files.identity(urlOf(destination))->marker, id);
+    EXPECT_FALSE(files.fileExists(urlOf(destination))) << "nothing is at the final name";
+    files.clearOwnerMark(urlOf(destination));
+    EXPECT_FALSE(attribute(working, SystemDownloadFileSystem::ownerAttribute));
+    files.removeItem(urlOf(destination));
+    EXPECT_FALSE(fs::exists(working));
+
+    files.clearWorkingFile(urlOf(destination));
+    put("staging/staged.download", "12345");
+    EXPECT_FALSE(files.identity(urlOf(destination)));
+    EXPECT_FALSE(files.size(urlOf(destination)));
+}
+
+// A finished copy already in place: only the questions go to the written file.
+TEST_F(SystemDownloadFileSystemTest, AReadOnlyWorkingFileLeavesTheDestinationsMarksToItself) {
+    const fs::path working = put("staging/staged", "123");
+    const fs::path destination = put("final.bin", "123");
+    ::lsetxattr(working.c_str(), SystemDownloadFileSystem::ownerAttribute, id, std::strlen(id), 0);
+    ::lsetxattr(destination.c_str(), SystemDownloadFileSystem::ownerAttribute, id, std::strlen(id), 0);
+    files.setWorkingFile(urlOf(destination), QString::fromStdString(working.string()), true);
+
+    EXPECT_EQ(files.identity(urlOf(destination)), files.identity(urlOf(working)));
+    files.clearOwnerMark(urlOf(destination));
+    EXPECT_FALSE(attribute(destination, SystemDownloadFileSystem::ownerAttribute));
+    EXPECT_EQ(attribute(working, SystemDownloadFileSystem::ownerAttribute), id);
+    files.removeItem(urlOf(destination));
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_TRUE(fs::exists(working));
+}
 
 TEST_F(SystemDownloadFileSystemTest, IdentityOfARegularFileIsItsDeviceInodeAndBirth) {
     const auto before = std::chrono::system_clock::now() - std::chrono::seconds(2);
