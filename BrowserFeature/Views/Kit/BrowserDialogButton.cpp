@@ -16,6 +16,14 @@
 
 namespace qiv {
 
+BrowserDialogButton* BrowserDialogButton::cancel(std::function<void()> action, const BrowserPalette& palette,
+                                                 QWidget* parent) {
+    auto* button = new BrowserDialogButton(QStringLiteral("取消"), Role::Secondary, true, std::move(action), palette,
+                                           parent);
+    button->setKey(Key::Cancel);
+    return button;
+}
+
 BrowserDialogButton::BrowserDialogButton(const QString& title, Role role, bool enabled, std::function<void()> action,
                                          const BrowserPalette& palette, QWidget* parent)
     : QAbstractButton(parent), role_(role), palette_(palette) {

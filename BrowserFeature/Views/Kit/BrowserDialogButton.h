@@ -34,6 +34,8 @@ public:
 
     BrowserDialogButton(const QString& title, Role role, bool enabled, std::function<void()> action,
                         const BrowserPalette& palette, QWidget* parent = nullptr);
+    // The dialogs' "取消": secondary, always enabled, answering Escape.
+    static BrowserDialogButton* cancel(std::function<void()> action, const BrowserPalette& palette, QWidget* parent);
 
     Role role() const { return role_; }
     Key key() const { return key_; }

@@ -66,10 +66,7 @@ BookmarkEditor::BookmarkEditor(BrowserSheetSession& session, Kind kind, BrowserB
         buttons->addWidget(remove_);
     }
     buttons->addStretch(1);
-    cancel_ = new BrowserDialogButton(
-        QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true, [this] { session_.dismissModal(); },
-        palette, this);
-    cancel_->setKey(BrowserDialogButton::Key::Cancel);
+    cancel_ = BrowserDialogButton::cancel([this] { session_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     done_ = new BrowserDialogButton(
         QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { save(); }, palette, this);

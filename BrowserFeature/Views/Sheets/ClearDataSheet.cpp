@@ -176,10 +176,7 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheetSession
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = new BrowserDialogButton(
-        QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true, [this] { session_.dismissModal(); },
-        palette, this);
-    cancel_->setKey(BrowserDialogButton::Key::Cancel);
+    cancel_ = BrowserDialogButton::cancel([this] { session_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     clear_ = new BrowserDialogButton(
         QStringLiteral("清除"), BrowserDialogButton::Role::Destructive, true, [this] { clearPressed(); }, palette,

@@ -114,9 +114,7 @@ DownloadConfirmView::DownloadConfirmView(const BrowserDownloadConfirmation& conf
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = new BrowserDialogButton(QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true,
-                                      std::move(cancel), palette, this);
-    cancel_->setKey(BrowserDialogButton::Key::Cancel);
+    cancel_ = BrowserDialogButton::cancel(std::move(cancel), palette, this);
     buttons->addWidget(cancel_);
     confirm_ = new BrowserDialogButton(QStringLiteral("下载"), BrowserDialogButton::Role::Primary,
                                        !confirmation.insufficientSpace, std::move(confirm), palette, this);

@@ -29,9 +29,7 @@ BrowserAlertView::BrowserAlertView(const Texts& texts, std::function<void()> act
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = new BrowserDialogButton(QStringLiteral("取消"), BrowserDialogButton::Role::Secondary, true,
-                                      std::move(cancel), palette, this);
-    cancel_->setKey(BrowserDialogButton::Key::Cancel);
+    cancel_ = BrowserDialogButton::cancel(std::move(cancel), palette, this);
     buttons->addWidget(cancel_);
     action_ = new BrowserDialogButton(texts.action, BrowserDialogButton::Role::Primary, true, std::move(act), palette,
                                       this);
