@@ -17,6 +17,7 @@ public:
 
     std::vector<std::string> lines;
     std::vector<BrowserPageUpdate> updates;
+    std::vector<BrowserPageError> errors;
 
     // The lines that start with `prefix`.
     std::vector<std::string> linesStarting(const std::string& prefix) const {
@@ -60,6 +61,7 @@ public:
         lines.push_back("external " + url.toString().toStdString());
     }
     void pageDidFail(const std::string&, const BrowserPageError& error) override {
+        errors.push_back(error);
         lines.push_back("fail " + error.reason() + " " +
                         (error.url() ? error.url()->toString().toStdString() : std::string("-")));
     }

@@ -8,7 +8,12 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QDesktopServices>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineHistory>
@@ -136,6 +141,58 @@ TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnect
                 ElementsAre("end failed " + address, "fail 无法连接到该网站的服务器 " + address));
     const auto fail = std::find(events.lines.begin(), events.lines.end(), "fail 无法连接到该网站的服务器 " + address);
     EXPECT_EQ(*(fail - 1), "update idle");
+}
+
+// A TLS server on the loopback whose certificate nobody trusts: made for the
+// test by openssl, as a user's self-signed server would be.
+class UntrustedTLSServer {
+public:
+    UntrustedTLSServer() {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"),
+                       QStringLiteral("1"), QStringLiteral("-keyout"), folder_.filePath(QStringLiteral("key.pem")),
+                       QStringLiteral("-out"), folder_.filePath(QStringLiteral("cert.pem"))});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificateChain(QSslCertificate::fromPath(folder_.filePath(QStringLiteral("cert.pem"))));
+        QFile key(folder_.filePath(QStringLiteral("key.pem")));
+        if (!key.open(QIODevice::ReadOnly)) return;
+        configuration.setPrivateKey(QSslKey(&key, QSsl::Ec));
+        server_.setSslConfiguration(configuration);
+        // A refused certificate never gets past the handshake.
+        QObject::connect(&server_, &QSslServer::startedEncryptionHandshake, [this](QSslSocket*) { ++handshakes_; });
+        listening_ = server_.listen(QHostAddress::LocalHost);
+    }
+
+    bool listening() const { return listening_; }
+    int handshakes() const { return handshakes_; }
+    QUrl url(const char* path) const {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path)));
+    }
+
+private:
+    QTemporaryDir folder_;
+    QSslServer server_;
+    bool listening_ = false;
+    int handshakes_ = 0;
+};
+
+TEST_F(WebTabPageEndToEnd, AnUntrustedCertificateShowsTheCertificateErrorAndNothingLoads) {
+    UntrustedTLSServer tls;
+    ASSERT_TRUE(tls.listening()) << "openssl or the TLS server failed";
+    const QUrl target = tls.url("/secret");
+
+    page->load(target);
+    ASSERT_TRUE(waitForLine(events, "fail"));
+
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(events.errors.front(), BrowserPageError::certificate(target));
+    // The engine reached the server but never committed its page.
+    EXPECT_GE(tls.handshakes(), 1);
+    EXPECT_TRUE(events.linesStarting("commit").empty());
 }
 
 TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
