@@ -329,7 +329,6 @@ bool BrowserPageView::handleKey(QKeyEvent& event) {
     const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         if (!isMenuOpen_) return false;
-        menu_->requestClose();
         setMenuOpen(false);
         return true;
     }

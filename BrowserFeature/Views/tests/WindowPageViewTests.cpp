@@ -17,6 +17,7 @@
 #include "BrowserFeature/Views/Window/NoticeToast.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
 
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 
 namespace qiv::test {
@@ -290,6 +291,31 @@ TEST_F(BrowserPageViewTest, SuggestionPanelHangsUnderTheOmniboxAndAPressOutsideE
     EXPECT_FALSE(view->addressBar().state().isEditing);
     EXPECT_FALSE(view->suggestionPanel()->isVisible());
     EXPECT_FALSE(addressField()->hasFocus());
+}
+
+TEST_F(BrowserPageViewTest, ADialogOfTheWindowKeepsTheListOpenAndAnotherWindowClosesIt) {
+    build(Chrome::Card);
+    const auto typeAndWait = [this] {
+        showActive(*view);
+        addressField()->setFocus();
+        QTest::keyClicks(addressField(), QStringLiteral("q"));
+        wait(AddressBarModel::windowDebounce);
+        settle();
+        ASSERT_TRUE(view->addressBar().state().isSuggestionListOpen);
+    };
+    typeAndWait();
+    {
+        QDialog dialog(view.get());
+        showActive(dialog);
+        settle();
+        EXPECT_TRUE(view->addressBar().state().isSuggestionListOpen);
+    }
+    typeAndWait();
+    QLineEdit other;
+    showActive(other);
+    settle();
+    EXPECT_FALSE(view->addressBar().state().isSuggestionListOpen);
+    EXPECT_TRUE(view->addressBar().state().isEditing) << "editing stays for the next edit";
 }
 
 TEST_F(BrowserPageViewTest, TheAddressFieldTakesTheKeyboardOncePerNewSerial) {
