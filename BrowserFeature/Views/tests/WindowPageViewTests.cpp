@@ -318,6 +318,30 @@ TEST_F(BrowserPageViewTest, ADialogOfTheWindowKeepsTheListOpenAndAnotherWindowCl
     EXPECT_TRUE(view->addressBar().state().isEditing) << "editing stays for the next edit";
 }
 
+TEST_F(BrowserPageViewTest, HidingEndsEditingAndTheSessionsVisibilityAndThePreferenceReachesBothFields) {
+    build(Chrome::Card);
+    addressField()->setFocus();
+    QTest::keyClicks(addressField(), QStringLiteral("q"));
+    settle();
+    ASSERT_TRUE(view->addressBar().state().isEditing);
+    view->hide();
+    EXPECT_FALSE(session->isVisible());
+    EXPECT_FALSE(view->addressBar().state().isEditing);
+    EXPECT_FALSE(view->isMonitoring());
+    showActive(*view);
+    EXPECT_TRUE(session->isVisible());
+    EXPECT_TRUE(view->isMonitoring());
+
+    auto preferences = session->state().preferences;
+    preferences.showsSuggestions = false;
+    session->setPreferences(preferences);
+    settle();
+    EXPECT_FALSE(view->addressBar().showsLocalSuggestions());
+    EXPECT_FALSE(view->homeSearch().showsLocalSuggestions());
+    openMenu();
+    EXPECT_FALSE(showAndGrab(*view, QStringLiteral("browser-page-view-menu")).isNull());
+}
+
 TEST_F(BrowserPageViewTest, TheAddressFieldTakesTheKeyboardOncePerNewSerial) {
     build(Chrome::Card);
     view->contentArea()->setFocus();
