@@ -82,8 +82,12 @@ public:
     QCoro::Task<bool> find(QString text, bool backwards) override {
         record("find " + text.toStdString() + (backwards ? " backwards" : ""));
         if (!holdsFind) co_return findAnswer;
-        OneShot<bool> answer(false);
-        heldFinds.push_back(answer);
+        // Only `heldFinds` holds the answer: a page that goes unanswered ends the wait with false.
+        auto answer = [this] {
+            OneShot<bool> held(false);
+            heldFinds.push_back(held);
+            return held.wait();
+        }();
         co_return co_await answer;
     }
     void clearFind() override { record("clearFind"); }
@@ -108,8 +112,12 @@ public:
     // Waits in `heldTexts` until the test answers it.
     QCoro::Task<QString> translationText() override {
         record("translationText");
-        OneShot<QString> text;
-        heldTexts.push_back(text);
+        // Only `heldTexts` holds the answer: a page that goes unanswered ends the wait with no text.
+        auto text = [this] {
+            OneShot<QString> held;
+            heldTexts.push_back(held);
+            return held.wait();
+        }();
         co_return co_await text;
     }
 
