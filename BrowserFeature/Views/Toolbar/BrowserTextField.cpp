@@ -44,7 +44,11 @@ BrowserTextField::BrowserTextField(const QString& accessibilityLabel, int focusS
     setLook(look_);
 }
 
-BrowserTextField::~BrowserTextField() = default;
+BrowserTextField::~BrowserTextField() {
+    // The line edit's own teardown still sends the field a focus-out; the
+    // observer must not answer it into this half-destroyed object.
+    delete composition_;
+}
 
 void BrowserTextField::setLook(const Look& look) {
     look_ = look;
