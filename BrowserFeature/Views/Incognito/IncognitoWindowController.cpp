@@ -37,6 +37,7 @@ IncognitoWindowController::IncognitoWindowController(Dependencies dependencies, 
       makeSession_(std::move(dependencies.makeSession)),
       downloads_(dependencies.downloads),
       releaseHelpers_(std::move(dependencies.releaseHelpers)),
+      dressWindow_(std::move(dependencies.dressWindow)),
       clock_(dependencies.clock),
       sleeper_(dependencies.sleeper) {}
 
@@ -57,6 +58,7 @@ BrowserSession* IncognitoWindowController::start() {
     if (presentsWindows_) {
         window_ = new IncognitoWindow({.session = *session_, .clock = clock_, .sleeper = sleeper_});
         window_->setOnClose([this] { windowWillClose(); });
+        if (dressWindow_) dressWindow_(*window_);
         window_->centre();
     }
     return session_.get();

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace qiv {
 
 class BrowserDownloadCenter;
@@ -47,6 +49,9 @@ public:
         std::function<void()> releaseHelpers;
         const Clock& clock;
         Sleeper& sleeper;
+        // Gives each new window, before it shows, the application's window
+        // frame and buttons, which live above this library; may be empty.
+        std::function<void(QWidget& window)> dressWindow = {};
     };
 
     explicit IncognitoWindowController(Dependencies dependencies, QObject* parent = nullptr);
@@ -82,6 +87,7 @@ private:
     const std::function<IncognitoSessionParts()> makeSession_;
     BrowserDownloadCenter* const downloads_;
     const std::function<void()> releaseHelpers_;
+    const std::function<void(QWidget&)> dressWindow_;
     const Clock& clock_;
     Sleeper& sleeper_;
 

@@ -31,6 +31,11 @@ public:
             .releaseHelpers = [this] { record("helpers"); },
             .clock = clock,
             .sleeper = clock,
+            .dressWindow = [this](QWidget& window) {
+                dressed.push_back(&window);
+                // The application's frame is set before the window shows.
+                EXPECT_FALSE(window.isVisible());
+            },
         });
         controller->setOnSessionEnded([this] { record("ended"); });
     }
@@ -74,6 +79,7 @@ public:
     std::unique_ptr<IncognitoWindowController> controller;
     QPointer<BrowserSession> ended;
     std::vector<std::string> steps;
+    std::vector<QWidget*> dressed;
     int sessionsMade = 0;
 };
 
@@ -98,6 +104,7 @@ TEST_F(IncognitoWindowTest, OpeningShowsTheIncognitoWindowAndOnlyAsksFocusForThe
     EXPECT_EQ(session->group().tabs().size(), 1u);
     EXPECT_EQ(session->state().focusRequest,
               (BrowserFocusRequest{BrowserFocusRequest::Target::AddressBar, 1}));
+    EXPECT_EQ(dressed, (std::vector<QWidget*>{window}));
     EXPECT_FALSE(showAndGrab(*window, QStringLiteral("incognito-window")).isNull());
 }
 
@@ -183,6 +190,7 @@ TEST_F(IncognitoWindowTest, EndingTheSessionFinishesOnceInOrderAndTheNextOpenSta
         ASSERT_NE(controller->session(), nullptr);
         EXPECT_NE(controller->session()->group().tabs().front().id(), firstTab);
         EXPECT_NE(controller->window(), nullptr);
+        EXPECT_EQ(dressed.back(), controller->window());
         // Leaves no window running into the next case.
         steps.clear();
         ended = controller->session();
