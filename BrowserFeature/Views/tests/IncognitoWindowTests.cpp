@@ -48,7 +48,10 @@ public:
         ++sessionsMade;
         auto session = make({.scope = BrowserScope::Incognito, .downloads = center.get()});
         session->setVisible(true);
-        return {std::move(session), [this]() -> QCoro::Task<void> {
+        // Stands for the page factory the release holds.
+        auto factoryHeld = std::make_shared<int>(sessionsMade);
+        lastFactory = factoryHeld;
+        return {std::move(session), [this, factoryHeld]() -> QCoro::Task<void> {
                     record("store");
                     co_return;
                 }};
@@ -80,6 +83,7 @@ public:
     QPointer<BrowserSession> ended;
     std::vector<std::string> steps;
     std::vector<QWidget*> dressed;
+    std::weak_ptr<int> lastFactory;
     int sessionsMade = 0;
 };
 
@@ -198,6 +202,19 @@ TEST_F(IncognitoWindowTest, EndingTheSessionFinishesOnceInOrderAndTheNextOpenSta
         settle();
         EXPECT_EQ(steps.size(), 3u);
     }
+}
+
+TEST_F(IncognitoWindowTest, ThePageFactoryOutlivesTheEndedSessionAndThenGoes) {
+    controller->open();
+    ended = controller->session();
+    bool factoryAtSessionEnd = false;
+    QObject::connect(ended.data(), &QObject::destroyed, [&] { factoryAtSessionEnd = !lastFactory.expired(); });
+    controller->close();
+    EXPECT_FALSE(lastFactory.expired());
+    settle();
+    EXPECT_TRUE(ended.isNull());
+    EXPECT_TRUE(factoryAtSessionEnd);
+    EXPECT_TRUE(lastFactory.expired());
 }
 
 TEST_F(IncognitoWindowTest, PrepareForTerminationEndsDownloadsAndHelpersButLeavesTheWindow) {
