@@ -1,4 +1,10 @@
 #include "QivBrowser/App/AppContainer.h"
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
+#include "BrowserFeature/Stores/FileBrowserTabRepository.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/Views/SessionGateView.h"
@@ -89,7 +95,7 @@ struct AppContainerEndToEnd : ::testing::Test {
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(settings, bundle(),
-                                                   AppContainer::Options{.services = services, .notifications = {}});
+                                                   AppContainer::Options{.services = services, .notifications = {}, .browserEngine = test::scriptedBrowserEngine()});
     }
 
     static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
@@ -179,6 +185,52 @@ TEST_F(AppContainerEndToEnd, QuitHookSucceedsWithoutATunnelProgram) {
     runTask(container->prepareTermination());
     EXPECT_TRUE(container->session().state().terminationPending);
     EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
+}
+
+// The tab set on disk after the quit. The manual clock never lets the
+// session's debounced save run, so only the quit can have written it.
+std::vector<std::optional<QUrl>> tabsOnDisk(const std::filesystem::path& folder) {
+    FileBrowserTabRepository repository(folder, 30);
+    const auto group = runTask(repository.readNormalTabs());
+    std::vector<std::optional<QUrl>> urls;
+    if (group) {
+        for (const auto& tab : group->tabs()) urls.push_back(tab.url);
+    }
+    return urls;
+}
+
+std::vector<std::optional<QUrl>> tabsShown(const BrowserSession& session) {
+    std::vector<std::optional<QUrl>> urls;
+    for (const auto& tab : session.normalTabs()) urls.push_back(tab.url);
+    return urls;
+}
+
+TEST_F(AppContainerEndToEnd, QuitWritesTheTabsShownAndDrainsTheLibrary) {
+    build();
+    BrowserSession& browser = container->browser();
+    QCoreApplication::processEvents();
+    browser.submit(QStringLiteral("https://one.example.test/"), BrowserOpenDisposition::NewTab);
+    browser.submit(QStringLiteral("https://two.example.test/page"), BrowserOpenDisposition::NewTab);
+    const QUrl bookmark(QStringLiteral("https://kept.example.test/"));
+    ASSERT_TRUE(container->browserLibrary().addBookmark(bookmark, "留下", clock.now()));
+    const auto shown = tabsShown(browser);
+    ASSERT_GE(shown.size(), 2u);
+    const auto folder = container->tabRepository().url().parent_path();
+    EXPECT_TRUE(tabsOnDisk(folder).empty());
+
+    runTask(container->stopBackgroundWork());
+
+    EXPECT_EQ(tabsOnDisk(folder), shown);
+    FileBrowserLibraryStore store(folder);
+    const auto library = store.loadLibrary();
+    ASSERT_TRUE(library.has_value());
+    bool found = false;
+    for (const auto& item : library->bookmarks) found = found || item.url == bookmark;
+    EXPECT_TRUE(found);
+    // The session writes nothing after the quit's write.
+    browser.submit(QStringLiteral("https://late.example.test/"), BrowserOpenDisposition::NewTab);
+    runTask(container->stopBackgroundWork());
+    EXPECT_EQ(tabsOnDisk(folder), shown);
 }
 
 // A secret store that cannot be read ends the start in the failure the gate
