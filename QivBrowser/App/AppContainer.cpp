@@ -45,6 +45,9 @@ QString versionText(const AppBundle& bundle) {
 
 AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
+    // A bundle without a usable backend address stops the start before the
+    // browser's engine is brought up for nothing.
+    AppServicesFactory::environment(bundle);
     sidebarStore_ = std::make_unique<SettingsSidebarPreferenceStore>(settings);
     shell_ = std::make_unique<ShellState>(*sidebarStore_, ShellAccountSummary::placeholder(),
                                           SidebarDestination::Browser, defaultWindowWidth);
