@@ -2,6 +2,7 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "BrowserFeature/Bridge/BrowserShellBridge.h"
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Search/BrowserConfiguration.h"
@@ -68,6 +69,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();
+    browserBridge_->attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
     gate_ = new SessionConnectionGate(*session_, model_, this);
@@ -112,6 +114,8 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
+    browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper, this);
+    shell_->setBrowser(browserBridge_);
 }
 
 void AppContainer::writeBrowserForTermination() {
@@ -130,6 +134,7 @@ void AppContainer::writeBrowserForTermination() {
 AppContainer::~AppContainer() {
     lifetime_.end();
     // The children before the services they use, users before what they use.
+    delete browserBridge_;
     delete account_;
     delete gate_;
     delete session_;
@@ -143,7 +148,8 @@ AppContainer::~AppContainer() {
 }
 
 ShellPageBuilder AppContainer::pageBuilder() const {
-    return ShellPages::combine({account_->pageBuilder(), vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
+    return ShellPages::combine({account_->pageBuilder(), browserBridge_->pageBuilder(),
+                                vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
 }
 
 QCoro::Task<void> AppContainer::prepareTermination() {

@@ -28,6 +28,7 @@ class AccountSession;
 class AccountShellBridge;
 class BrowserDownloadCenter;
 class BrowserLibrary;
+class BrowserShellBridge;
 class BrowserSession;
 class FileBrowserDownloadStore;
 class FileBrowserLibraryStore;
@@ -57,7 +58,9 @@ class VPNShellBridge;
 // test can run without the engine) and the normal-scope session, whose tabs
 // are restored once at launch and written last at quit.
 //
-// Not composed yet, each with its feature: the settings
+// Not composed yet, each with its feature: the incognito window (the browser
+// bridge opens none yet), the memory-pressure trigger of the browser's
+// reclaim, the settings
 // bridge and its hotkeys (no show-window shortcut is published), the login
 // window and account centre, the update controller, usage tracking and the
 // promotions.
@@ -104,10 +107,11 @@ public:
     BrowserDownloadCenter& downloads() const { return *downloads_; }
     FileBrowserTabRepository& tabRepository() const { return *tabRepository_; }
     FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
+    BrowserShellBridge& browserBridge() const { return *browserBridge_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
 
-    // The account, then the VPN bridge's pages (the browser's and the
-    // settings' come with them); a fresh builder on each call.
+    // The account, the browser and then the VPN bridge's pages (the
+    // settings' come with their feature); a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
 
     // The quit hook, run by the quit coordinator: a connect in progress
@@ -144,6 +148,7 @@ private:
     BrowserEngine engine_;
     std::unique_ptr<KeyValueBrowserPreferencesStore> browserPreferences_;
     std::unique_ptr<BrowserSession> browserSession_;
+    BrowserShellBridge* browserBridge_ = nullptr;
     bool browserWritten_ = false;
     QString appVersion_;
     NotificationOpenAction* openAction_ = nullptr;
