@@ -2,6 +2,20 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "BrowserFeature/Bridge/BrowserShellBridge.h"
+#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Search/KeyValueBrowserPreferencesStore.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/FileBrowserDownloadStore.h"
+#include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
+#include "BrowserFeature/Stores/FileBrowserTabRepository.h"
+#include "BrowserFeature/System/BrowserExternalApp.h"
+#include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/ShellPages.h"
@@ -11,11 +25,16 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNSystem/Store/SettingsVPNLocalStore.h"
 
+#include <QtGui/QDesktopServices>
+
+#include <stdexcept>
+
 namespace qiv {
 
 namespace {
 
 constexpr double defaultWindowWidth = 1280;
+constexpr int browserTabLimit = 30;
 
 QString versionText(const AppBundle& bundle) {
     const auto value = bundle.infoValue(AppBundle::shortVersionKey);
@@ -27,10 +46,13 @@ QString versionText(const AppBundle& bundle) {
 
 AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
+    // A bundle without a usable backend address stops the start before the
+    // browser's engine is brought up for nothing.
+    AppServicesFactory::environment(bundle);
     sidebarStore_ = std::make_unique<SettingsSidebarPreferenceStore>(settings);
     shell_ = std::make_unique<ShellState>(*sidebarStore_, ShellAccountSummary::placeholder(),
                                           SidebarDestination::Browser, defaultWindowWidth);
-    // The browser stack and its bridge, the shell's browser router, come here with the browser.
+    buildBrowser(settings, bundle);
     appVersion_ = versionText(bundle);
 
     openAction_ = new NotificationOpenAction(this);
@@ -47,12 +69,17 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();
+    browserBridge_->attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
     gate_ = new SessionConnectionGate(*session_, model_, this);
     account_ = new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
-    // The settings bridge, the search and translation makers and the browser's start come here with their features.
+    // The settings bridge and the search and translation makers come here with their features.
+
+    // The browser's start: its tabs come back once, at launch.
+    spawn([session = browserSession_.get()]() -> QCoro::Task<void> { co_await session->restore(); },
+          browserSession_.get());
 
     menuBarStatus_ = vpn_->menuBarStatus();
     connect(vpn_, &VPNShellBridge::menuBarStatusChanged, this, [this](MenuBarStatus status) {
@@ -66,9 +93,48 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     // The update controller and the promotions come here with their features.
 }
 
+void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle) {
+    if (!options_.browserEngine) throw std::invalid_argument("AppContainer: no browser engine maker");
+    Clock& clock = *options_.services.clock;
+    browserFolder_ = BrowserStorageLocation::directory(bundle.identifier);
+    libraryStore_ = std::make_unique<FileBrowserLibraryStore>(browserFolder_);
+    BrowserConfiguration configuration(AppConfig{}, browserTabLimit, BrowserConfiguration::defaultMaxLiveWebViews());
+    tabRepository_ = std::make_unique<FileBrowserTabRepository>(browserFolder_, browserTabLimit);
+    browserLibrary_ = std::make_unique<BrowserLibrary>(*libraryStore_, clock.now());
+    downloadStore_ = std::make_unique<FileBrowserDownloadStore>(browserFolder_);
+    downloadFiles_ = std::make_unique<SystemDownloadFileSystem>();
+    downloads_ = std::make_unique<BrowserDownloadCenter>(downloadStore_.get(), *downloadFiles_, clock);
+    engine_ = options_.browserEngine(*downloads_, *downloadFiles_);
+    if (!engine_.pages) throw std::invalid_argument("AppContainer: the browser engine made no page factory");
+    downloads_->setDriver(engine_.driver);
+    browserPreferences_ = std::make_unique<KeyValueBrowserPreferencesStore>(settings);
+    browserSession_ = std::make_unique<BrowserSession>(
+        std::move(configuration), *browserLibrary_, tabRepository_.get(), *engine_.pages, clock,
+        *options_.services.sleeper, BrowserSession::MakeID{},
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
+        BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
+    browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper, this);
+    shell_->setBrowser(browserBridge_);
+}
+
+void AppContainer::writeBrowserForTermination() {
+    if (browserWritten_ || !browserSession_) return;
+    browserWritten_ = true;
+    // Nothing of the engine is awaited: the library's queued write and the
+    // tabs as shown now, the tabs last so that no later save can replace them.
+    libraryStore_->drain();
+    try {
+        tabRepository_->writeSynchronously(browserSession_->prepareForTermination());
+    } catch (const std::exception& error) {
+        qCWarning(Log::app()) << "浏览器标签页未能在退出时写入：" << error.what();
+    }
+}
+
 AppContainer::~AppContainer() {
     lifetime_.end();
     // The children before the services they use, users before what they use.
+    delete browserBridge_;
     delete account_;
     delete gate_;
     delete session_;
@@ -76,10 +142,14 @@ AppContainer::~AppContainer() {
     delete model_;
     delete poster_;
     delete openAction_;
+    // The session before the engine's pieces it uses, those before the centre.
+    browserSession_.reset();
+    engine_ = {};
 }
 
 ShellPageBuilder AppContainer::pageBuilder() const {
-    return ShellPages::combine({account_->pageBuilder(), vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
+    return ShellPages::combine({account_->pageBuilder(), browserBridge_->pageBuilder(),
+                                vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
 }
 
 QCoro::Task<void> AppContainer::prepareTermination() {
@@ -92,7 +162,10 @@ QCoro::Task<void> AppContainer::prepareTermination() {
 }
 
 QCoro::Task<void> AppContainer::stopBackgroundWork() {
+    const auto alive = lifetime_.watch();
     if (services_->stopBackgroundTasks) co_await services_->stopBackgroundTasks();
+    if (!alive) co_return;
+    writeBrowserForTermination();
 }
 
 }  // namespace qiv

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
+#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/KeyValueStore.h"
@@ -14,6 +17,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +26,15 @@ namespace qiv {
 
 class AccountSession;
 class AccountShellBridge;
+class BrowserDownloadCenter;
+class BrowserLibrary;
+class BrowserShellBridge;
+class BrowserSession;
+class FileBrowserDownloadStore;
+class FileBrowserLibraryStore;
+class FileBrowserTabRepository;
+class KeyValueBrowserPreferencesStore;
+class SystemDownloadFileSystem;
 class NotificationOpenAction;
 class SessionConnectionGate;
 class SettingsSidebarPreferenceStore;
@@ -39,8 +53,14 @@ class VPNShellBridge;
 // does; its background work must be stopped (prepareTermination or
 // stopBackgroundWork) before it goes.
 //
-// Not composed yet, each with its feature: the browser stack and its bridge
-// (the browser destination shows the shell's placeholder), the settings
+// The browser's share comes first, after the shell: its files, library,
+// downloads, the engine-bound pieces (from Options::browserEngine, so that a
+// test can run without the engine) and the normal-scope session, whose tabs
+// are restored once at launch and written last at quit.
+//
+// Not composed yet, each with its feature: the incognito window (the browser
+// bridge opens none yet), the memory-pressure trigger of the browser's
+// reclaim, the settings
 // bridge and its hotkeys (no show-window shortcut is published), the login
 // window and account centre, the update controller, usage tracking and the
 // promotions.
@@ -48,9 +68,24 @@ class AppContainer : public QObject {
     Q_OBJECT
 
 public:
+    // The pieces of the browser bound to the web engine, in the order they
+    // are made: the download driver, the normal scope's page factory and the
+    // website-data cleaner (which may be absent).
+    struct BrowserEngine {
+        std::shared_ptr<BrowserDownloadDriving> driver;
+        std::unique_ptr<BrowserWebPageFactory> pages;
+        std::unique_ptr<BrowserWebsiteDataClearing> websiteData;
+        // Whatever else the maker must keep alive as long as the pieces.
+        std::shared_ptr<void> keep;
+    };
+    // Makes them over the centre and the file system, which outlive them.
+    using BrowserEngineMaker = std::function<BrowserEngine(BrowserDownloadCenter&, SystemDownloadFileSystem&)>;
+
     struct Options {
         AppServicesFactory::Options services;
         UserNotificationPoster::Options notifications;
+        // Required: the application passes the engine's, a test its stand-ins.
+        BrowserEngineMaker browserEngine;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -67,10 +102,16 @@ public:
     SessionConnectionGate& connectionGate() const { return *gate_; }
     UserNotificationPoster& notifier() const { return *poster_; }
     const AppServices& services() const { return *services_; }
+    BrowserSession& browser() const { return *browserSession_; }
+    BrowserLibrary& browserLibrary() const { return *browserLibrary_; }
+    BrowserDownloadCenter& downloads() const { return *downloads_; }
+    FileBrowserTabRepository& tabRepository() const { return *tabRepository_; }
+    FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
+    BrowserShellBridge& browserBridge() const { return *browserBridge_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
 
-    // The account, then the VPN bridge's pages (the browser's and the
-    // settings' come with them); a fresh builder on each call.
+    // The account, the browser and then the VPN bridge's pages (the
+    // settings' come with their feature); a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
 
     // The quit hook, run by the quit coordinator: a connect in progress
@@ -79,18 +120,36 @@ public:
     // application stays), then the background work stopped and the telemetry
     // flushed within its bound.
     QCoro::Task<void> prepareTermination();
-    // The background work stopped and the telemetry flushed; never throws.
+    // The background work stopped and the telemetry flushed, then the
+    // library writer drained and, last, the shown tabs written synchronously
+    // (once: the session writes nothing after that); never throws.
     QCoro::Task<void> stopBackgroundWork();
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
 
 private:
+    void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
+    void writeBrowserForTermination();
+
     Options options_;
     // First, so that it goes last: everything below uses it.
     std::optional<AppServices> services_;
     std::unique_ptr<SettingsSidebarPreferenceStore> sidebarStore_;
     std::unique_ptr<ShellState> shell_;
+    // The browser, in the order of their making; each uses those above it.
+    std::filesystem::path browserFolder_;
+    std::unique_ptr<FileBrowserLibraryStore> libraryStore_;
+    std::unique_ptr<FileBrowserTabRepository> tabRepository_;
+    std::unique_ptr<BrowserLibrary> browserLibrary_;
+    std::unique_ptr<FileBrowserDownloadStore> downloadStore_;
+    std::unique_ptr<SystemDownloadFileSystem> downloadFiles_;
+    std::unique_ptr<BrowserDownloadCenter> downloads_;
+    BrowserEngine engine_;
+    std::unique_ptr<KeyValueBrowserPreferencesStore> browserPreferences_;
+    std::unique_ptr<BrowserSession> browserSession_;
+    BrowserShellBridge* browserBridge_ = nullptr;
+    bool browserWritten_ = false;
     QString appVersion_;
     NotificationOpenAction* openAction_ = nullptr;
     UserNotificationPoster* poster_ = nullptr;

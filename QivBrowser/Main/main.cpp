@@ -2,7 +2,10 @@
 // and the tray item (or, where no tray shows it, the title bar's menu button).
 
 #include "AccountFeature/SessionConnectionGate.h"
+#include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
+#include "BrowserFeature/WebEngine/WebEngineWebsiteDataCleaner.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
@@ -60,6 +63,22 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
     options.installPrefix =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
     return options;
+}
+
+// The browser's pieces on the web engine: the driver, the normal scope's
+// page factory hearing it, and the cleaner over the factory's profile.
+AppContainer::BrowserEngineMaker webEngine(Clock& clock, Sleeper& sleeper) {
+    return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
+        AppContainer::BrowserEngine engine;
+        auto driver = std::make_shared<WebEngineDownloadDriver>(downloads, files,
+                                                                WebEngineDownloadDriver::standardStagingRoot());
+        auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal);
+        pages->setDownloadDriver(driver.get());
+        engine.websiteData = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
+        engine.driver = std::move(driver);
+        engine.pages = std::move(pages);
+        return engine;
+    };
 }
 
 // One line at the main window's first painted frame, with the monotonic
@@ -122,7 +141,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppContainer> container;
     try {
         container = std::make_unique<AppContainer>(
-            settings, bundle, AppContainer::Options{.services = serviceOptions(clock, sleeper), .notifications = {}});
+            settings, bundle, AppContainer::Options{.services = serviceOptions(clock, sleeper),
+                                  .notifications = {},
+                                  .browserEngine = webEngine(clock, sleeper)});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

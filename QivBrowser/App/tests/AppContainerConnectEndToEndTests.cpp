@@ -3,6 +3,7 @@
 // a network namespace pair (root). Real time throughout.
 
 #include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
@@ -111,7 +112,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     services.extensions = &extensions;
     services.installPrefix = folder.path() / "prefix";
     auto container = std::make_unique<AppContainer>(settings, bundle,
-                                                    AppContainer::Options{.services = services, .notifications = {}});
+                                                    AppContainer::Options{.services = services, .notifications = {}, .browserEngine = test::scriptedBrowserEngine()});
     ASSERT_TRUE(container->services().graph->hasConfigService());
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
     VPNHomeModel& model = container->vpn()->model();

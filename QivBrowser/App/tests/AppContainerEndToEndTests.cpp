@@ -1,4 +1,14 @@
 #include "QivBrowser/App/AppContainer.h"
+#include "BrowserFeature/Bridge/BrowserShellBridge.h"
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
+#include "BrowserFeature/Stores/FileBrowserTabRepository.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/Views/SessionGateView.h"
@@ -18,6 +28,7 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -89,7 +100,7 @@ struct AppContainerEndToEnd : ::testing::Test {
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(settings, bundle(),
-                                                   AppContainer::Options{.services = services, .notifications = {}});
+                                                   AppContainer::Options{.services = services, .notifications = {}, .browserEngine = test::scriptedBrowserEngine()});
     }
 
     static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
@@ -137,7 +148,9 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->frame(), DesignFrame::M01);
     signedIn.reset();
-    EXPECT_EQ(container->pageBuilder()(SidebarDestination::Collections, std::nullopt), nullptr);
+    std::unique_ptr<QWidget> collections(container->pageBuilder()(SidebarDestination::Collections, std::nullopt));
+    EXPECT_NE(collections ? collections->findChild<BrowserLibraryPageView*>() : nullptr, nullptr);
+    collections.reset();
     EXPECT_EQ(container->shell().connection(), &container->connectionGate());
     screenshot(QStringLiteral("app-container-signed-in"), [](QWidget& view) {
         EXPECT_EQ(view.findChild<SessionGateView*>(), nullptr);
@@ -179,6 +192,140 @@ TEST_F(AppContainerEndToEnd, QuitHookSucceedsWithoutATunnelProgram) {
     runTask(container->prepareTermination());
     EXPECT_TRUE(container->session().state().terminationPending);
     EXPECT_FALSE(container->services().graph->stack().backgroundTasksRunning());
+}
+
+// The tab set on disk after the quit. The manual clock never lets the
+// session's debounced save run, so only the quit can have written it.
+std::vector<std::optional<QUrl>> tabsOnDisk(const std::filesystem::path& folder) {
+    FileBrowserTabRepository repository(folder, 30);
+    const auto group = runTask(repository.readNormalTabs());
+    std::vector<std::optional<QUrl>> urls;
+    if (group) {
+        for (const auto& tab : group->tabs()) urls.push_back(tab.url);
+    }
+    return urls;
+}
+
+std::vector<std::optional<QUrl>> tabsShown(const BrowserSession& session) {
+    std::vector<std::optional<QUrl>> urls;
+    for (const auto& tab : session.normalTabs()) urls.push_back(tab.url);
+    return urls;
+}
+
+TEST_F(AppContainerEndToEnd, QuitWritesTheTabsShownAndDrainsTheLibrary) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserSession& browser = container->browser();
+    QCoreApplication::processEvents();
+    browser.submit(QStringLiteral("https://one.example.test/"), BrowserOpenDisposition::NewTab);
+    browser.submit(QStringLiteral("https://two.example.test/page"), BrowserOpenDisposition::NewTab);
+    const QUrl bookmark(QStringLiteral("https://kept.example.test/"));
+    ASSERT_TRUE(container->browserLibrary().addBookmark(bookmark, "留下", clock.now()));
+    const auto shown = tabsShown(browser);
+    ASSERT_GE(shown.size(), 2u);
+    const auto folder = container->tabRepository().url().parent_path();
+    EXPECT_TRUE(tabsOnDisk(folder).empty());
+
+    runTask(container->stopBackgroundWork());
+
+    EXPECT_EQ(tabsOnDisk(folder), shown);
+    FileBrowserLibraryStore store(folder);
+    const auto library = store.loadLibrary();
+    ASSERT_TRUE(library.has_value());
+    bool found = false;
+    for (const auto& item : library->bookmarks) found = found || item.url == bookmark;
+    EXPECT_TRUE(found);
+    // The session writes nothing after the quit's write.
+    browser.submit(QStringLiteral("https://late.example.test/"), BrowserOpenDisposition::NewTab);
+    runTask(container->stopBackgroundWork());
+    EXPECT_EQ(tabsOnDisk(folder), shown);
+}
+
+// Text submitted from the shell's search field opens in a new browser tab.
+TEST_F(AppContainerEndToEnd, ShellSearchTextOpensABrowserTab) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ShellState& shell = container->shell();
+    ASSERT_EQ(shell.browser(), &container->browserBridge());
+    shell.select(SidebarDestination::VPN);
+    QCoreApplication::processEvents();
+    shell.setSearchText(QStringLiteral("https://found.example.test/path"));
+    ASSERT_TRUE(shell.submitSearch().has_value());
+    EXPECT_EQ(shell.state().selection, SidebarDestination::Browser);
+    const auto active = container->browser().activeTab();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->url, QUrl(QStringLiteral("https://found.example.test/path")));
+}
+
+// The shell's page follows the active tab while the browser is shown.
+TEST_F(AppContainerEndToEnd, ShellPageFollowsTheDownloadsTab) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ShellState& shell = container->shell();
+    BrowserSession& browser = container->browser();
+    shell.select(SidebarDestination::Browser);
+    browser.openInternalPage(BrowserInternalPage::Downloads);
+    ASSERT_TRUE(spinUntil([&] { return shell.currentFrame() == DesignFrame::M18; }));
+    browser.submit(QStringLiteral("https://web.example.test/"), BrowserOpenDisposition::NewTab);
+    ASSERT_TRUE(spinUntil([&] { return shell.currentFrame() == DesignFrame::M06; }));
+    // Elsewhere in the shell the browser leaves the page alone.
+    shell.select(SidebarDestination::VPN);
+    browser.openInternalPage(BrowserInternalPage::Downloads);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.state().selection, SidebarDestination::VPN);
+}
+
+TEST_F(AppContainerEndToEnd, BrowserCommandsReachTheBrowser) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserShellBridge& bridge = container->browserBridge();
+    ASSERT_EQ(bridge.library().state().section, BrowserLibrarySection::Bookmarks);
+    EXPECT_TRUE(bridge.perform(ShellCommand::ShowAllHistory));
+    EXPECT_EQ(bridge.library().state().section, BrowserLibrarySection::History);
+    EXPECT_FALSE(bridge.perform(ShellCommand::Find));
+    EXPECT_FALSE(bridge.performOutsideMainWindow(ShellCommand::CloseWindow));
+    container->browser().submit(QStringLiteral("https://web.example.test/"), BrowserOpenDisposition::CurrentTab);
+    const auto before = container->browser().normalTabs().size();
+    EXPECT_TRUE(bridge.perform(ShellCommand::NewTab));
+    EXPECT_EQ(container->browser().normalTabs().size(), before + 1);
+    // The session's window actions reach the shell.
+    container->browser().actions().showLibrary(BrowserLibrarySection::Bookmarks);
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::Collections);
+    container->browser().actions().openSettings();
+    EXPECT_EQ(container->shell().currentFrame(), DesignFrame::M10);
+}
+
+// The browser and collections pages sit padded in the shell's content area.
+TEST_F(AppContainerEndToEnd, BrowserPagesArePadded) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    const ShellPageBuilder pages = container->pageBuilder();
+    struct Case {
+        SidebarDestination destination;
+        QMargins margins;
+        bool browserPage;
+    };
+    for (const Case& c : {Case{SidebarDestination::Browser, QMargins(8, 0, 8, 8), true},
+                          Case{SidebarDestination::Collections, QMargins(12, 4, 12, 12), false}}) {
+        std::unique_ptr<QWidget> page(pages(c.destination, std::nullopt));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->layout(), nullptr);
+        EXPECT_EQ(page->layout()->contentsMargins(), c.margins);
+        auto* browser = page->findChild<BrowserPageView*>();
+        EXPECT_EQ(browser != nullptr, c.browserPage);
+        if (browser) EXPECT_EQ(browser->chrome(), BrowserPageView::Chrome::Card);
+        EXPECT_EQ(page->findChild<BrowserLibraryPageView*>() != nullptr, !c.browserPage);
+    }
+    EXPECT_EQ(container->browserBridge().pageBuilder()(SidebarDestination::VPN, std::nullopt), nullptr);
+    container->shell().select(SidebarDestination::Browser);
+    screenshot(QStringLiteral("app-container-browser"));
+    container->shell().select(SidebarDestination::Collections);
+    screenshot(QStringLiteral("app-container-collections"));
 }
 
 // A secret store that cannot be read ends the start in the failure the gate

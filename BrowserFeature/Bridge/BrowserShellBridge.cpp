@@ -1,0 +1,256 @@
+#include "BrowserFeature/Bridge/BrowserShellBridge.h"
+
+#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+#include "BrowserFeature/Session/BrowserMenuAccount.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/System/BrowserDockProgress.h"
+#include "BrowserFeature/System/BrowserPDFSaver.h"
+#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DomainKit/VPN/VPNNotifying.h"
+#include "ShellFeature/State/ShellNotificationDestination.h"
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
+
+namespace qiv {
+
+namespace {
+
+using D = SidebarDestination;
+
+// The page inside a plain holder with the given margins.
+QWidget* padded(QWidget* page, int left, int top, int right, int bottom) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->setSpacing(0);
+    layout->addWidget(page);
+    return holder;
+}
+
+BrowserVPNScope browserScope(ProtectionScope scope) {
+    switch (scope) {
+        case ProtectionScope::Global: return BrowserVPNScope::Global;
+        case ProtectionScope::Rule: return BrowserVPNScope::Rule;
+        case ProtectionScope::InboundCN: return BrowserVPNScope::InboundCN;
+    }
+    return BrowserVPNScope::Rule;
+}
+
+}  // namespace
+
+BrowserShellBridge::BrowserShellBridge(BrowserSession& session, BrowserDownloadCenter& downloads, const Clock& clock,
+                                       Sleeper& sleeper, QObject* parent)
+    : ShellBrowserRouting(parent),
+      session_(session),
+      downloads_(downloads),
+      clock_(clock),
+      sleeper_(sleeper),
+      library_(std::make_unique<BrowserLibraryPageModel>(session)) {
+    dockProgress_ = std::make_unique<BrowserDockProgress>(downloads_);
+    downloads_.setAppActiveProbe([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    session_.setActions(windowActions());
+}
+
+BrowserShellBridge::~BrowserShellBridge() {
+    // The centre outlives the bridge: nothing it is given may reach it afterwards.
+    downloads_.setNotifySystem({});
+    session_.setActions({});
+}
+
+void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier) {
+    if (attached_) return;
+    attached_ = true;
+    shell_ = shell;
+    vpn_ = vpn;
+    library_->setShowBrowser([this] {
+        if (shell_) shell_->select(D::Browser);
+    });
+
+    if (shell) {
+        const auto account = [this] {
+            if (!shell_) return;
+            const ShellAccountSummary& summary = shell_->state().account;
+            const BrowserMenuAccount next{.name = summary.displayName, .status = summary.statusLine};
+            if (session_.state().menuAccount != next) session_.setMenuAccount(next);
+        };
+        connect(shell, &ShellState::changed, this, account);
+        account();
+    }
+
+    if (vpn) {
+        connect(vpn, &VPNHomeModel::changed, this, &BrowserShellBridge::updateVPNStatus, Qt::QueuedConnection);
+        updateVPNStatus();
+    }
+
+    if (notifier) {
+        downloads_.setNotifySystem([this, notifier](const std::string& title, const std::string& body) {
+            VPNNotificationContent content{
+                .identifier = QString(ShellNotification::downloadFinishedIdentifier).toStdString(),
+                .title = title,
+                .body = body,
+            };
+            spawn([notifier, content]() -> QCoro::Task<void> { co_await notifier->post(content); }, this);
+        });
+    }
+
+    // Both models change many times in one turn; the page follows once they settle.
+    connect(&session_, &BrowserSession::changed, this, &BrowserShellBridge::syncShellPage, Qt::QueuedConnection);
+    if (shell) connect(shell, &ShellState::changed, this, &BrowserShellBridge::syncShellPage, Qt::QueuedConnection);
+    syncShellPage();
+}
+
+void BrowserShellBridge::openInput(const QString& text) { session_.submit(text, BrowserOpenDisposition::NewTab); }
+
+void BrowserShellBridge::focusLocation() { session_.focusLocation(); }
+
+bool BrowserShellBridge::perform(ShellCommand command) {
+    switch (command) {
+        case ShellCommand::NewTab: session_.newTab(); return true;
+        case ShellCommand::OpenLocation: session_.focusLocation(); return true;
+        case ShellCommand::CloseTab: session_.closeActiveTab(); return true;
+        case ShellCommand::Print:
+            if (session_.hasActiveWebPage()) session_.printActivePage();
+            return true;
+        case ShellCommand::SaveAsPDF: session_.saveActivePageAsPDF(); return true;
+        case ShellCommand::ZoomIn: session_.zoomIn(); return true;
+        case ShellCommand::ZoomOut: session_.zoomOut(); return true;
+        case ShellCommand::ActualSize: session_.resetZoom(); return true;
+        case ShellCommand::Reload: session_.reload(); return true;
+        case ShellCommand::Back: session_.goBack(); return true;
+        case ShellCommand::Forward: session_.goForward(); return true;
+        case ShellCommand::Home: session_.goHome(); return true;
+        case ShellCommand::ReopenClosedTab: session_.reopenClosedTab(); return true;
+        case ShellCommand::ShowAllHistory: library_->show(BrowserLibrarySection::History); return true;
+        case ShellCommand::ShowBookmarks: library_->show(BrowserLibrarySection::Bookmarks); return true;
+        case ShellCommand::ClearBrowsingData: session_.presentClearData(); return true;
+        case ShellCommand::AddBookmark: session_.requestAddBookmark(); return true;
+        case ShellCommand::Downloads: session_.openInternalPage(BrowserInternalPage::Downloads); return true;
+        // The incognito window comes with its own controller.
+        default: return false;
+    }
+}
+
+bool BrowserShellBridge::performOutsideMainWindow(ShellCommand command) {
+    // No browser window but the main one yet.
+    (void)command;
+    return false;
+}
+
+ShellPageBuilder BrowserShellBridge::pageBuilder() const {
+    QPointer<const BrowserShellBridge> self(this);
+    return [self](SidebarDestination destination, std::optional<DesignFrame>) -> QWidget* {
+        if (!self) return nullptr;
+        switch (destination) {
+            case D::Browser: {
+                auto* page = new BrowserPageView(
+                    BrowserPageView::Dependencies{.session = self->session_, .clock = self->clock_,
+                                                  .sleeper = self->sleeper_},
+                    BrowserPageView::Chrome::Card);
+                return padded(page, browserMargin, 0, browserMargin, browserMargin);
+            }
+            case D::Collections: {
+                const Clock* clock = &self->clock_;
+                auto* page = new BrowserLibraryPageView(*self->library_, [clock] { return clock->now(); });
+                return padded(page, libraryMargin, libraryTopMargin, libraryMargin, libraryMargin);
+            }
+            default: return nullptr;
+        }
+    };
+}
+
+BrowserVPNStatus::Phase BrowserShellBridge::browserPhase(VPNHomeModel::Phase::Kind kind) {
+    using K = VPNHomeModel::Phase::Kind;
+    using P = BrowserVPNStatus::Phase;
+    switch (kind) {
+        case K::AwaitingUser:
+        case K::Retrying:
+        case K::Preparing:
+        case K::Connecting:
+        case K::Reasserting: return P::Connecting;
+        case K::Connected: return P::Connected;
+        case K::Idle:
+        case K::Disconnecting: return P::Disconnected;
+    }
+    return P::Disconnected;
+}
+
+BrowserVPNStatus BrowserShellBridge::vpnStatus(VPNHomeModel::Phase::Kind kind, ProtectionScope scope,
+                                               const MenuBarConnectionSummary& summary, bool canConnect) {
+    BrowserVPNStatus status;
+    status.phase = browserPhase(kind);
+    if (status.phase == BrowserVPNStatus::Phase::Connected && summary.flag) {
+        status.regionName = summary.nodeTitle.toStdString();
+    }
+    status.scope = browserScope(scope);
+    status.canConnect = canConnect;
+    return status;
+}
+
+void BrowserShellBridge::updateVPNStatus() {
+    if (!vpn_) return;
+    const auto kind = vpn_->state().phase.kind();
+    const MenuBarConnectionSummary summary =
+        browserPhase(kind) == BrowserVPNStatus::Phase::Connected ? vpn_->menuBarSummary() : MenuBarConnectionSummary{};
+    const BrowserVPNStatus next =
+        vpnStatus(kind, vpn_->state().scope, summary, shell_ && shell_->connection() != nullptr);
+    if (session_.state().vpnStatus != next) session_.setVPNStatus(next);
+}
+
+void BrowserShellBridge::syncShellPage() {
+    if (!shell_ || shell_->state().selection != D::Browser) return;
+    const DesignFrame wanted =
+        session_.activeInternalPage() == BrowserInternalPage::Downloads ? DesignFrame::M18 : DesignFrame::M06;
+    if (shell_->currentFrame() != wanted) shell_->open(wanted);
+}
+
+BrowserWindowActions BrowserShellBridge::windowActions() {
+    QPointer<BrowserShellBridge> self(this);
+    BrowserWindowActions actions;
+    actions.showLibrary = [self](BrowserLibrarySection section) {
+        if (!self) return;
+        self->library_->show(section);
+        if (self->shell_) self->shell_->select(D::Collections);
+    };
+    actions.openSettings = [self] {
+        if (self && self->shell_) self->shell_->open(DesignFrame::M10);
+    };
+    actions.showVPN = [self] {
+        if (self && self->shell_) self->shell_->select(D::VPN);
+    };
+    actions.connectVPN = [self] {
+        if (!self || !self->shell_) return;
+        if (ShellConnectionRouting* connection = self->shell_->connection()) {
+            connection->perform(ShellCommand::ToggleConnection);
+        }
+    };
+    actions.toggleFullScreen = [] {
+        QWidget* window = QApplication::activeWindow();
+        if (!window) return;
+        if (window->isFullScreen()) {
+            window->showNormal();
+        } else {
+            window->showFullScreen();
+        }
+    };
+    actions.openAccount = [self] {
+        if (self && self->shell_) self->shell_->open(DesignFrame::M21);
+    };
+    actions.savePDF = [self](const QString& suggestedName, const QByteArray& data) {
+        if (!self) return;
+        QPointer<BrowserShellBridge> bridge = self;
+        BrowserPDFSaver::save(data, suggestedName, self->downloads_.state().directory, QApplication::activeWindow(),
+                              [bridge](const QString& message) {
+                                  if (bridge) bridge->session_.showNotice(message);
+                              });
+    };
+    return actions;
+}
+
+}  // namespace qiv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/Session/BrowserWindowActions.h"
+#include "CoreKit/Async/Clock.h"
+#include "ShellFeature/State/MenuBarConnectionSummary.h"
+#include "ShellFeature/State/ShellBrowserRouting.h"
+#include "ShellFeature/Views/Content/ShellPageBuilder.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace qiv {
+
+class BrowserDockProgress;
+class BrowserDownloadCenter;
+class BrowserLibraryPageModel;
+class BrowserSession;
+class ShellState;
+class VPNNotifying;
+
+// The one object through which the normal browser meets the application:
+// the shell's browser routing, the browser and collections pages, the shell's
+// page kept in step with the active tab (the downloads page or the browser),
+// the VPN state and the account summary fed into the session, the download
+// centre's system notification and active-application probe, the session's
+// window actions and the launcher progress, which it keeps.
+//
+// Built once after the normal session, registered as the shell's browser
+// router and attached once. Main thread. The session, the centre, the clock
+// and the sleeper must outlive it; the shell, the VPN model and the notifier
+// are held weakly or only used while they live.
+//
+// Not here yet, with the incognito window: opening it, its session's
+// configuration and preference ties, and the commands aimed at it
+// (performOutsideMainWindow takes none).
+class BrowserShellBridge final : public ShellBrowserRouting {
+    Q_OBJECT
+
+public:
+    BrowserShellBridge(BrowserSession& session, BrowserDownloadCenter& downloads, const Clock& clock, Sleeper& sleeper,
+                       QObject* parent = nullptr);
+    ~BrowserShellBridge() override;
+
+    BrowserSession& session() const { return session_; }
+    BrowserLibraryPageModel& library() const { return *library_; }
+    BrowserDockProgress* dockProgress() const { return dockProgress_.get(); }
+
+    // Once: the shell (held weakly), the VPN model and the notifier (either may be absent).
+    void attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier);
+
+    void openInput(const QString& text) override;
+    void focusLocation() override;
+    bool perform(ShellCommand command) override;
+    bool performOutsideMainWindow(ShellCommand command) override;
+
+    // `browser` and `collections`; nothing for the other destinations.
+    ShellPageBuilder pageBuilder() const;
+
+    // The browser's phase for the VPN model's.
+    static BrowserVPNStatus::Phase browserPhase(VPNHomeModel::Phase::Kind kind);
+    // The browser's picture of the VPN: the region only while connected and
+    // only from a summary that has a flag.
+    static BrowserVPNStatus vpnStatus(VPNHomeModel::Phase::Kind kind, ProtectionScope scope,
+                                      const MenuBarConnectionSummary& summary, bool canConnect);
+
+    // How far the pages sit inside the shell's content area.
+    static constexpr int browserMargin = 8;
+    static constexpr int libraryTopMargin = 4;
+    static constexpr int libraryMargin = 12;
+
+private:
+    BrowserWindowActions windowActions();
+    void updateVPNStatus();
+    void syncShellPage();
+
+    BrowserSession& session_;
+    BrowserDownloadCenter& downloads_;
+    const Clock& clock_;
+    Sleeper& sleeper_;
+    std::unique_ptr<BrowserLibraryPageModel> library_;
+    // Kept for the process: it follows the centre on its own.
+    std::unique_ptr<BrowserDockProgress> dockProgress_;
+    QPointer<ShellState> shell_;
+    QPointer<VPNHomeModel> vpn_;
+    bool attached_ = false;
+};
+
+}  // namespace qiv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
+#include "QivBrowser/App/AppContainer.h"
+
+#include <memory>
+
+namespace qiv::test {
+
+// The container's browser without the web engine: scripted pages that all
+// write to `log`, no download driver and no website-data cleaner.
+inline AppContainer::BrowserEngineMaker scriptedBrowserEngine(
+    std::shared_ptr<ScriptedBrowserPageLog> log = std::make_shared<ScriptedBrowserPageLog>()) {
+    return [log](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
+        auto pages = std::make_unique<ScriptedBrowserWebPageFactory>();
+        pages->log = log;
+        AppContainer::BrowserEngine engine;
+        engine.pages = std::move(pages);
+        return engine;
+    };
+}
+
+}  // namespace qiv::test
