@@ -30,6 +30,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace qiv;
@@ -100,6 +102,8 @@ public:
             !environment_.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(cookie)) {
             environment_.insert(QStringLiteral("XAUTHORITY"), cookie);
         }
+        // The web engine's renderer sandbox refuses to run as root.
+        if (::geteuid() == 0) environment_.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
                                              std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"HOME", "home"}}) {
             const QString path = folder_.filePath(QString::fromLatin1(name));
