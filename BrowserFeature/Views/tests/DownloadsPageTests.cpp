@@ -3,6 +3,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 #include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
+#include "DesignKit/Tokens/QivColors.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
@@ -457,6 +458,7 @@ TEST_F(DownloadsPageTest, IncognitoWindowShowsItsOwnRecordsAndTheNote) {
     EXPECT_EQ(listedNames(), (QStringList{"clip.mp4", "p.pdf"}));
     EXPECT_EQ(filterTitles().front(), QStringLiteral("全部，2 个"));
     showAndGrab(*page, QStringLiteral("downloads-incognito"));
+    EXPECT_EQ(pixel(*page, QPointF(5, 5)), BrowserPalette::incognito().chromeBackground.color());
 }
 
 TEST_F(DownloadsPageTest, ShowingThePageFindsFilesGoneMeanwhile) {
@@ -504,6 +506,16 @@ TEST_F(DownloadsPageTest, Screenshot) {
     EXPECT_EQ(pixel(*page, QPointF(5, 5)), BrowserPalette::light().chromeBackground.color());
     EXPECT_EQ(page->storageCard()->mapTo(page.get(), QPoint(0, 0)).x(), 20);
     EXPECT_EQ(page->listArea()->mapTo(page.get(), QPoint(0, 0)).x(), 20 + 220 + 20);
+    // The kind bar is nearly all video; the paused bar is in the warning colour.
+    QWidget* bar = page->storageCard()->kindBar();
+    EXPECT_TRUE(colorsClose(pixel(*page, bar->mapTo(page.get(), QPointF(bar->width() / 2, 3))),
+                            QivColors::Components::FileTypeBadge::mp4.color(), 3));
+    ASSERT_NE(card("held"), nullptr);
+    ProgressTrack* track = card("held")->track();
+    EXPECT_TRUE(colorsClose(pixel(*page, track->mapTo(page.get(), QPointF(track->width() * 0.1, 3))),
+                            QivColors::Status::warning.color(), 3));
+    EXPECT_TRUE(colorsClose(pixel(*page, track->mapTo(page.get(), QPointF(track->width() * 0.6, 3))),
+                            BrowserPalette::light().tabStripBackground.color(), 3));
 }
 
 }  // namespace
