@@ -46,13 +46,26 @@ BrowserVPNScope browserScope(ProtectionScope scope) {
 }  // namespace
 
 BrowserShellBridge::BrowserShellBridge(BrowserSession& session, BrowserDownloadCenter& downloads, const Clock& clock,
-                                       Sleeper& sleeper, QObject* parent)
+                                       Sleeper& sleeper, Incognito incognito, QObject* parent)
     : ShellBrowserRouting(parent),
       session_(session),
       downloads_(downloads),
       clock_(clock),
       sleeper_(sleeper),
       library_(std::make_unique<BrowserLibraryPageModel>(session)) {
+    QPointer<BrowserShellBridge> self(this);
+    auto make = std::move(incognito.makeSession);
+    incognito_ = std::make_unique<IncognitoWindowController>(IncognitoWindowController::Dependencies{
+        .makeSession = [self, make]() -> IncognitoSessionParts {
+            if (!self) return make();
+            return self->makeIncognitoSession(make);
+        },
+        .downloads = &downloads_,
+        .releaseHelpers = std::move(incognito.releaseHelpers),
+        .clock = clock_,
+        .sleeper = sleeper_,
+    });
+    incognito_->setOnSessionEnded([this] { incognitoSessionEnded(); });
     dockProgress_ = std::make_unique<BrowserDockProgress>(downloads_);
     downloads_.setAppActiveProbe([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     session_.setActions(windowActions());
@@ -62,6 +75,40 @@ BrowserShellBridge::~BrowserShellBridge() {
     // The centre outlives the bridge: nothing it is given may reach it afterwards.
     downloads_.setNotifySystem({});
     session_.setActions({});
+    QObject::disconnect(incognitoPreferences_);
+    QObject::disconnect(incognitoConfiguration_);
+    // A window still open ends with the bridge, without a notice.
+    incognito_->setOnSessionEnded({});
+    incognito_.reset();
+}
+
+void BrowserShellBridge::prepareForTermination() { incognito_->prepareForTermination(); }
+
+IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::function<IncognitoSessionParts()>& make) {
+    IncognitoSessionParts parts = make();
+    BrowserSession& incognito = *parts.session;
+    incognito.setActions(windowActions());
+    // No translation model and no search-results factory in this scope.
+    incognito.setVPNStatus(session_.state().vpnStatus);
+    incognito.updateConfiguration(session_.state().configuration);
+    // Configuration flows only from the normal session to the incognito one;
+    // the connection goes with the incognito session.
+    incognitoConfiguration_ = connect(&session_, &BrowserSession::configurationChanged, &incognito,
+                                      [this, &incognito] { incognito.updateConfiguration(session_.state().configuration); });
+    incognito.setPreferences(session_.state().preferences);
+    // Preferences flow back so the normal session saves them; equal values
+    // are not written, so nothing echoes.
+    incognitoPreferences_ = connect(&incognito, &BrowserSession::preferencesChanged, this, [this, &incognito] {
+        const BrowserPreferences& next = incognito.state().preferences;
+        if (!(session_.state().preferences == next)) session_.setPreferences(next);
+    });
+    return parts;
+}
+
+void BrowserShellBridge::incognitoSessionEnded() {
+    QObject::disconnect(incognitoPreferences_);
+    QObject::disconnect(incognitoConfiguration_);
+    session_.showNotice(QString::fromUtf8(incognitoEndedNotice.data(), qsizetype(incognitoEndedNotice.size())));
 }
 
 void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier) {
@@ -85,6 +132,9 @@ void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifyi
     }
 
     if (vpn) {
+        vpn->openIncognito = [self = QPointer<BrowserShellBridge>(this)] {
+            if (self) self->incognito_->open();
+        };
         connect(vpn, &VPNHomeModel::changed, this, &BrowserShellBridge::updateVPNStatus, Qt::QueuedConnection);
         updateVPNStatus();
     }
@@ -132,15 +182,45 @@ bool BrowserShellBridge::perform(ShellCommand command) {
         case ShellCommand::ClearBrowsingData: session_.presentClearData(); return true;
         case ShellCommand::AddBookmark: session_.requestAddBookmark(); return true;
         case ShellCommand::Downloads: session_.openInternalPage(BrowserInternalPage::Downloads); return true;
-        // The incognito window comes with its own controller.
+        case ShellCommand::NewIncognitoWindow: incognito_->open(); return true;
         default: return false;
     }
 }
 
 bool BrowserShellBridge::performOutsideMainWindow(ShellCommand command) {
-    // No browser window but the main one yet.
-    (void)command;
-    return false;
+    if (command == ShellCommand::NewIncognitoWindow) {
+        incognito_->open();
+        return true;
+    }
+    BrowserSession* incognito = incognito_->session();
+    if (!incognito || !incognito_->isKeyWindow()) return false;
+    return performIncognito(*incognito, command);
+}
+
+bool BrowserShellBridge::performIncognito(BrowserSession& incognito, ShellCommand command) {
+    switch (command) {
+        case ShellCommand::NewTab: incognito.newTab(); return true;
+        case ShellCommand::OpenLocation:
+        case ShellCommand::FocusSearch: incognito.focusLocation(); return true;
+        case ShellCommand::CloseTab: incognito.closeActiveTab(); return true;
+        case ShellCommand::CloseWindow: incognito_->close(); return true;
+        case ShellCommand::Print:
+            if (incognito.hasActiveWebPage()) incognito.printActivePage();
+            return true;
+        case ShellCommand::SaveAsPDF: incognito.saveActivePageAsPDF(); return true;
+        case ShellCommand::ZoomIn: incognito.zoomIn(); return true;
+        case ShellCommand::ZoomOut: incognito.zoomOut(); return true;
+        case ShellCommand::ActualSize: incognito.resetZoom(); return true;
+        case ShellCommand::Reload: incognito.reload(); return true;
+        case ShellCommand::Back: incognito.goBack(); return true;
+        case ShellCommand::Forward: incognito.goForward(); return true;
+        case ShellCommand::Home: incognito.goHome(); return true;
+        case ShellCommand::ReopenClosedTab: incognito.reopenClosedTab(); return true;
+        case ShellCommand::AddBookmark: incognito.requestAddBookmark(); return true;
+        case ShellCommand::Downloads: incognito.openInternalPage(BrowserInternalPage::Downloads); return true;
+        // History, the bookmark list, clearing data and the rest stay with the shell.
+        default: return false;
+    }
 }
 
 ShellPageBuilder BrowserShellBridge::pageBuilder() const {
@@ -201,6 +281,8 @@ void BrowserShellBridge::updateVPNStatus() {
     const BrowserVPNStatus next =
         vpnStatus(kind, vpn_->state().scope, summary, shell_ && shell_->connection() != nullptr);
     if (session_.state().vpnStatus != next) session_.setVPNStatus(next);
+    BrowserSession* incognito = incognito_->session();
+    if (incognito && incognito->state().vpnStatus != next) incognito->setVPNStatus(next);
 }
 
 void BrowserShellBridge::syncShellPage() {
@@ -213,6 +295,9 @@ void BrowserShellBridge::syncShellPage() {
 BrowserWindowActions BrowserShellBridge::windowActions() {
     QPointer<BrowserShellBridge> self(this);
     BrowserWindowActions actions;
+    actions.openIncognito = [self](const std::optional<QUrl>& url) {
+        if (self) self->incognito_->open(url);
+    };
     actions.showLibrary = [self](BrowserLibrarySection section) {
         if (!self) return;
         self->library_->show(section);

@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Session/BrowserWindowActions.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "ShellFeature/State/MenuBarConnectionSummary.h"
 #include "ShellFeature/State/ShellBrowserRouting.h"
@@ -10,8 +11,10 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace qiv {
 
@@ -27,7 +30,10 @@ class VPNNotifying;
 // page kept in step with the active tab (the downloads page or the browser),
 // the VPN state and the account summary fed into the session, the download
 // centre's system notification and active-application probe, the session's
-// window actions and the launcher progress, which it keeps.
+// window actions and the launcher progress, which it keeps; and the
+// incognito window: its sessions get the normal session's configuration as
+// it changes and send their preference changes back to it, and the commands
+// aimed at it while it is the key window.
 //
 // Built once after the normal session, registered as the shell's browser
 // router and attached once. Main thread. The session, the centre, the clock
@@ -41,13 +47,26 @@ class BrowserShellBridge final : public ShellBrowserRouting {
     Q_OBJECT
 
 public:
+    // What the composition gives for the incognito window.
+    struct Incognito {
+        // A fresh incognito session over its own page factory, and that
+        // factory's data-store release.
+        std::function<IncognitoSessionParts()> makeSession;
+        // Discards the download driver's incognito helpers; may be empty.
+        std::function<void()> releaseHelpers;
+    };
+
     BrowserShellBridge(BrowserSession& session, BrowserDownloadCenter& downloads, const Clock& clock, Sleeper& sleeper,
-                       QObject* parent = nullptr);
+                       Incognito incognito, QObject* parent = nullptr);
     ~BrowserShellBridge() override;
 
     BrowserSession& session() const { return session_; }
     BrowserLibraryPageModel& library() const { return *library_; }
     BrowserDockProgress* dockProgress() const { return dockProgress_.get(); }
+    IncognitoWindowController& incognito() const { return *incognito_; }
+
+    // At quit: the incognito window's downloads and helpers end.
+    void prepareForTermination();
 
     // Once: the shell (held weakly), the VPN model and the notifier (either may be absent).
     void attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier);
@@ -67,6 +86,8 @@ public:
     static BrowserVPNStatus vpnStatus(VPNHomeModel::Phase::Kind kind, ProtectionScope scope,
                                       const MenuBarConnectionSummary& summary, bool canConnect);
 
+    static constexpr std::string_view incognitoEndedNotice = "已关闭所有无痕标签页";
+
     // How far the pages sit inside the shell's content area.
     static constexpr int browserMargin = 8;
     static constexpr int libraryTopMargin = 4;
@@ -74,6 +95,9 @@ public:
 
 private:
     BrowserWindowActions windowActions();
+    IncognitoSessionParts makeIncognitoSession(const std::function<IncognitoSessionParts()>& make);
+    void incognitoSessionEnded();
+    bool performIncognito(BrowserSession& incognito, ShellCommand command);
     void updateVPNStatus();
     void syncShellPage();
 
@@ -87,6 +111,10 @@ private:
     QPointer<ShellState> shell_;
     QPointer<VPNHomeModel> vpn_;
     bool attached_ = false;
+    std::unique_ptr<IncognitoWindowController> incognito_;
+    // Tie the running incognito session to the normal one; none between sessions.
+    QMetaObject::Connection incognitoPreferences_;
+    QMetaObject::Connection incognitoConfiguration_;
 };
 
 }  // namespace qiv

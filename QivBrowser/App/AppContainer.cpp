@@ -42,6 +42,13 @@ QString versionText(const AppBundle& bundle) {
     return value->toString();
 }
 
+// Holds the incognito pages' factory until the release and the session are both gone.
+QCoro::Task<void> releaseIncognitoPages(std::shared_ptr<BrowserWebPageFactory> pages,
+                                        std::function<QCoro::Task<void>()> release) {
+    if (release) co_await release();
+    (void)pages;
+}
+
 }  // namespace
 
 AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Options options, QObject* parent)
@@ -114,13 +121,37 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
-    browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper, this);
+    if (!engine_.incognitoPages) throw std::invalid_argument("AppContainer: the browser engine makes no incognito pages");
+    BrowserShellBridge::Incognito incognito{.makeSession = [this] { return makeIncognitoSession(); },
+                                            .releaseHelpers = engine_.releaseIncognitoHelpers};
+    browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
+                                            std::move(incognito), this);
     shell_->setBrowser(browserBridge_);
+}
+
+IncognitoSessionParts AppContainer::makeIncognitoSession() {
+    IncognitoPages made = engine_.incognitoPages();
+    BrowserWebPageFactory& pages = *made.pages;
+    // No tabs, preferences or website data kept: the incognito scope leaves nothing behind.
+    auto session = std::make_unique<BrowserSession>(
+        browserSession_->state().configuration, *browserLibrary_, nullptr, pages, *options_.services.clock,
+        *options_.services.sleeper, BrowserSession::MakeID{},
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
+        BrowserScope::Incognito, nullptr, nullptr, downloads_.get());
+    return IncognitoSessionParts{
+        .session = std::move(session),
+        .releaseDataStore = [pages = std::move(made.pages), release = std::move(made.releaseDataStore)] {
+            return releaseIncognitoPages(pages, release);
+        },
+    };
 }
 
 void AppContainer::writeBrowserForTermination() {
     if (browserWritten_ || !browserSession_) return;
     browserWritten_ = true;
+    // The incognito window's downloads end before anything is written.
+    browserBridge_->prepareForTermination();
     // Nothing of the engine is awaited: the library's queued write and the
     // tabs as shown now, the tabs last so that no later save can replace them.
     libraryStore_->drain();

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
 #include "BrowserFeature/Engine/BrowserWebPageFactory.h"
 #include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/KeyValueStore.h"
@@ -58,8 +59,7 @@ class VPNShellBridge;
 // test can run without the engine) and the normal-scope session, whose tabs
 // are restored once at launch and written last at quit.
 //
-// Not composed yet, each with its feature: the incognito window (the browser
-// bridge opens none yet), the memory-pressure trigger of the browser's
+// Not composed yet, each with its feature: the memory-pressure trigger of the browser's
 // reclaim, the settings
 // bridge and its hotkeys (no show-window shortcut is published), the login
 // window and account centre, the update controller, usage tracking and the
@@ -68,13 +68,23 @@ class AppContainer : public QObject {
     Q_OBJECT
 
 public:
+    // The pages of one incognito window: a factory of their own and the
+    // release of its data store (may be empty).
+    struct IncognitoPages {
+        std::shared_ptr<BrowserWebPageFactory> pages;
+        std::function<QCoro::Task<void>()> releaseDataStore;
+    };
     // The pieces of the browser bound to the web engine, in the order they
     // are made: the download driver, the normal scope's page factory and the
-    // website-data cleaner (which may be absent).
+    // website-data cleaner (which may be absent), then the incognito scope's
+    // page factory maker (one factory per window) and the discarding of the
+    // driver's incognito helpers (may be empty).
     struct BrowserEngine {
         std::shared_ptr<BrowserDownloadDriving> driver;
         std::unique_ptr<BrowserWebPageFactory> pages;
         std::unique_ptr<BrowserWebsiteDataClearing> websiteData;
+        std::function<IncognitoPages()> incognitoPages;
+        std::function<void()> releaseIncognitoHelpers;
         // Whatever else the maker must keep alive as long as the pieces.
         std::shared_ptr<void> keep;
     };
@@ -131,6 +141,7 @@ Q_SIGNALS:
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
     void writeBrowserForTermination();
+    IncognitoSessionParts makeIncognitoSession();
 
     Options options_;
     // First, so that it goes last: everything below uses it.

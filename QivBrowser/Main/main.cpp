@@ -66,7 +66,8 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
 }
 
 // The browser's pieces on the web engine: the driver, the normal scope's
-// page factory hearing it, and the cleaner over the factory's profile.
+// page factory hearing it, the cleaner over the factory's profile, and a
+// fresh incognito factory hearing the driver for each incognito window.
 AppContainer::BrowserEngineMaker webEngine(Clock& clock, Sleeper& sleeper) {
     return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
         AppContainer::BrowserEngine engine;
@@ -75,6 +76,18 @@ AppContainer::BrowserEngineMaker webEngine(Clock& clock, Sleeper& sleeper) {
         auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal);
         pages->setDownloadDriver(driver.get());
         engine.websiteData = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
+        const std::weak_ptr<WebEngineDownloadDriver> weakDriver = driver;
+        engine.incognitoPages = [weakDriver] {
+            auto incognito = std::make_shared<WebEnginePageFactory>(BrowserScope::Incognito);
+            if (const auto held = weakDriver.lock()) incognito->setDownloadDriver(held.get());
+            return AppContainer::IncognitoPages{
+                .pages = incognito,
+                .releaseDataStore = [incognito] { return incognito->releaseDataStore(); },
+            };
+        };
+        engine.releaseIncognitoHelpers = [weakDriver] {
+            if (const auto held = weakDriver.lock()) held->releaseHelper(BrowserScope::Incognito);
+        };
         engine.driver = std::move(driver);
         engine.pages = std::move(pages);
         return engine;

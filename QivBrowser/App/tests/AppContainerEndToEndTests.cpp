@@ -8,6 +8,8 @@
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/AccountSession.h"
@@ -29,6 +31,8 @@
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
 #include <QtWidgets/QLayout>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -326,6 +330,140 @@ TEST_F(AppContainerEndToEnd, BrowserPagesArePadded) {
     screenshot(QStringLiteral("app-container-browser"));
     container->shell().select(SidebarDestination::Collections);
     screenshot(QStringLiteral("app-container-collections"));
+}
+
+// Both ways in open the incognito window over a session of its own scope;
+// an address given is loaded there, not in the main browser.
+TEST_F(AppContainerEndToEnd, IncognitoWindowOpensFromTheCommandAndTheAction) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserShellBridge& bridge = container->browserBridge();
+    IncognitoWindowController& incognito = bridge.incognito();
+    ASSERT_EQ(incognito.window(), nullptr);
+
+    EXPECT_TRUE(bridge.perform(ShellCommand::NewIncognitoWindow));
+    ASSERT_NE(incognito.window(), nullptr);
+    EXPECT_TRUE(incognito.window()->isVisible());
+    ASSERT_NE(incognito.session(), nullptr);
+    EXPECT_EQ(incognito.session()->scope(), BrowserScope::Incognito);
+    EXPECT_NE(incognito.session(), &container->browser());
+    // The incognito session opens the window again through its own actions.
+    EXPECT_TRUE(static_cast<bool>(incognito.session()->actions().openIncognito));
+    EXPECT_FALSE(showAndGrab(*incognito.window(), QStringLiteral("app-container-incognito")).isNull());
+
+    const QUrl address(QStringLiteral("https://private.example.test/"));
+    const auto mainTabs = container->browser().normalTabs().size();
+    container->browser().actions().openIncognito(address);
+    const auto active = incognito.session()->activeTab();
+    ASSERT_TRUE(active.has_value());
+    EXPECT_EQ(active->url, address);
+    EXPECT_EQ(container->browser().normalTabs().size(), mainTabs);
+    // Whichever window is key, the shell's command opens it.
+    EXPECT_TRUE(bridge.performOutsideMainWindow(ShellCommand::NewIncognitoWindow));
+    incognito.close();
+}
+
+// Preferences changed in the incognito window reach the normal session (and
+// its store) once; configuration goes only the other way.
+TEST_F(AppContainerEndToEnd, IncognitoPreferencesReachTheNormalSessionOnce) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserSession& normal = container->browser();
+    BrowserPreferences start = normal.state().preferences;
+    start.searchInNewTab = true;
+    normal.setPreferences(start);
+    container->browserBridge().perform(ShellCommand::NewIncognitoWindow);
+    BrowserSession* incognito = container->browserBridge().incognito().session();
+    ASSERT_NE(incognito, nullptr);
+    EXPECT_EQ(incognito->state().preferences, start);
+
+    QSignalSpy normalChanges(&normal, &BrowserSession::preferencesChanged);
+    QSignalSpy incognitoChanges(incognito, &BrowserSession::preferencesChanged);
+    BrowserPreferences next = start;
+    next.showsSuggestions = !start.showsSuggestions;
+    incognito->setPreferences(next);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(normal.state().preferences, next);
+    EXPECT_EQ(normalChanges.count(), 1);
+    EXPECT_EQ(incognitoChanges.count(), 1);
+
+    BrowserConfiguration configuration = normal.state().configuration;
+    configuration.homeURL = QUrl(QStringLiteral("https://home.example.test/"));
+    normal.updateConfiguration(configuration);
+    EXPECT_EQ(incognito->state().configuration.homeURL, configuration.homeURL);
+    container->browserBridge().incognito().close();
+}
+
+// Closing the incognito window tells the main browser that its tabs are gone,
+// and the next window starts over a new session.
+TEST_F(AppContainerEndToEnd, ClosingTheIncognitoWindowShowsTheNoticeInTheMainBrowser) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    incognito.open();
+    ASSERT_NE(incognito.window(), nullptr);
+    QPointer<BrowserSession> first(incognito.session());
+    EXPECT_FALSE(container->browser().state().notice.has_value());
+
+    incognito.close();
+    EXPECT_EQ(incognito.window(), nullptr);
+    EXPECT_EQ(incognito.session(), nullptr);
+    const auto notice = container->browser().state().notice;
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->text, QStringLiteral("已关闭所有无痕标签页"));
+    EXPECT_FALSE(notice->action.has_value());
+    container->shell().select(SidebarDestination::Browser);
+    screenshot(QStringLiteral("app-container-incognito-closed"));
+
+    // The next window starts over a new session.
+    for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    incognito.open();
+    ASSERT_NE(incognito.session(), nullptr);
+    EXPECT_NE(incognito.session(), first.data());
+    incognito.close();
+}
+
+// The shell's commands reach the incognito session only while its window is key.
+TEST_F(AppContainerEndToEnd, CloseWindowClosesTheIncognitoWindowOnlyWhenItIsKey) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserShellBridge& bridge = container->browserBridge();
+    IncognitoWindowController& incognito = bridge.incognito();
+    // A web page, so that a new tab is really one more.
+    incognito.open(QUrl(QStringLiteral("https://private.example.test/")));
+    IncognitoWindow* window = incognito.window();
+    ASSERT_NE(window, nullptr);
+
+    // The main window key: the command is the shell's.
+    MainShellView main(container->shell(), container->appVersion(), container->pageBuilder());
+    main.resize(1280, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto mainTabs = container->browser().normalTabs().size();
+    for (const ShellCommand command : {ShellCommand::CloseWindow, ShellCommand::NewTab}) {
+        EXPECT_FALSE(bridge.performOutsideMainWindow(command));
+    }
+    EXPECT_EQ(incognito.window(), window);
+    EXPECT_EQ(container->browser().normalTabs().size(), mainTabs);
+
+    // The incognito window key: its own commands, history is still the shell's.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto incognitoTabs = incognito.session()->group().tabs().size();
+    EXPECT_TRUE(bridge.performOutsideMainWindow(ShellCommand::NewTab));
+    EXPECT_EQ(incognito.session()->group().tabs().size(), incognitoTabs + 1);
+    EXPECT_FALSE(bridge.performOutsideMainWindow(ShellCommand::ShowAllHistory));
+    EXPECT_TRUE(bridge.performOutsideMainWindow(ShellCommand::CloseWindow));
+    EXPECT_EQ(incognito.window(), nullptr);
+    EXPECT_EQ(incognito.session(), nullptr);
+    EXPECT_EQ(container->browser().normalTabs().size(), mainTabs);
 }
 
 // A secret store that cannot be read ends the start in the failure the gate
