@@ -507,6 +507,9 @@ void WebEngineDownloadDriver::finishStaged(const std::string& id, const QString&
         dropExecuteBits(fd);
         ::close(fd);
     }
+    // A fresh account may have no downloads folder yet, and a user may have
+    // removed the chosen one while the file came: it is made as it is used.
+    QDir().mkpath(QFileInfo(destination.toLocalFile()).absolutePath());
     int error = moveNoReplace(from, to);
     bool copied = false;
     if (error == EXDEV) {

@@ -306,7 +306,7 @@ std::vector<AuthorizationGuideStep> VPNHomeModel::authorizationGuideSteps() cons
     return {
         {1, QStringLiteral("安装隧道程序"), firstDetail, firstState},
         {2, QStringLiteral("允许添加 VPN 配置"), QStringLiteral("建立加密隧道必需"), second},
-        {3, QStringLiteral("显示在菜单栏"), QStringLiteral("一键连接，无需打开主窗口"), third},
+        {3, QStringLiteral("显示在系统托盘"), QStringLiteral("一键连接，无需打开主窗口"), third},
         {4, QStringLiteral("开始使用"), QStringLiteral("授权完成后自动继续连接"), State::Pending},
     };
 }

@@ -295,6 +295,9 @@ TEST_F(VPNHomePresentation, AuthorizationGuideTable) {
         const auto steps = model->authorizationGuideSteps();
         ASSERT_EQ(steps.size(), 4u);
         EXPECT_EQ(steps[0].detail, QString::fromUtf8(c.firstDetail));
+        // A Linux desktop shows the application's item in its tray, not a menu bar.
+        const char* const titles[] = {"安装隧道程序", "允许添加 VPN 配置", "显示在系统托盘", "开始使用"};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(steps[i].title, QString::fromUtf8(titles[i])) << "step " << i + 1;
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(steps[i].index, i + 1);
             EXPECT_EQ(steps[i].state, c.states[i]) << "step " << i + 1;

@@ -14,7 +14,13 @@ AddressFieldActions::AddressFieldActions(AddressBarModel& model, AddressFieldSes
 
 BrowserTextFieldActions AddressFieldActions::actions() {
     BrowserTextFieldActions actions;
-    actions.onChange = [this](const QString& text) { model_.textDidChange(text); };
+    actions.onChange = [this](const QString& text) {
+        // The field can hold the keyboard without editing: it got it with the
+        // window's activation, or kept it after a submit that left the page
+        // nothing to focus. The user's edit starts editing from what it made.
+        if (!model_.state().isEditing) model_.beginEditing(text);
+        model_.textDidChange(text);
+    };
     actions.onSubmit = [this](BrowserTextFieldActions::SubmitKeys keys) { submit(keys); };
     actions.onMove = [this](int step) { return model_.moveSelection(step); };
     actions.onTab = [this] { return model_.completeSelection(); };

@@ -18,7 +18,8 @@ namespace qiv {
 // key commands go to the model, Return through BrowserSubmitter, Alt+Return
 // from a normal window to the incognito window with the text as typed. Losing
 // the focus ends editing 0.35 s later on `sleeper`, unless a text field has
-// the keyboard by then (the user came back, or moved to another field).
+// the keyboard by then (the user came back, or moved to another field). An
+// edit while not editing starts editing with the edited text.
 // Model, session and sleeper must outlive it.
 class AddressFieldActions : public QObject {
     Q_OBJECT

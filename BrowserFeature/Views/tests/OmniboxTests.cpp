@@ -188,6 +188,54 @@ TEST_F(OmniboxTest, TypingReachesTheModelAndReturnOpensInTheCurrentTab) {
     EXPECT_EQ(session->state().focusRequest, (BrowserFocusRequest{BrowserFocusRequest::Target::None, serial + 1}));
 }
 
+// The field may hold the keyboard while the model is not editing: a submit
+// whose page takes no focus (an error or internal page, a load not yet
+// shown) leaves it there, and focus that arrives with the window's
+// activation starts no editing. Typing must still edit, not be replaced by
+// the shown address.
+TEST_F(OmniboxTest, TypingEditsWhenTheFieldHasTheKeyboardWithoutEditing) {
+    const struct {
+        const char* name;
+        bool fromActivation;
+    } rows[] = {
+        {"after a submit that gave the page nothing to focus", false},
+        {"from the window's activation", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build();
+        commit(pageAddress);
+        BrowserTextField* field = omnibox->field();
+        if (row.fromActivation) {
+            field->setFocus();
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            turn();
+        } else {
+            show();
+            focusField();
+            field->selectAll();
+            QTest::keyClicks(field, "rust.dev");
+            QTest::keyClick(field, Qt::Key_Return);
+            turn();
+            ASSERT_EQ(activeAddress(), "https://rust.dev");
+        }
+        ASSERT_TRUE(field->hasFocus());
+        ASSERT_FALSE(model->state().isEditing);
+
+        field->selectAll();
+        QTest::keyClicks(field, "docs.rs");
+        turn();
+        EXPECT_TRUE(model->state().isEditing);
+        EXPECT_EQ(field->text(), "docs.rs");
+        EXPECT_EQ(model->state().text, "docs.rs");
+        QTest::keyClick(field, Qt::Key_Return);
+        turn();
+        EXPECT_EQ(activeAddress(), "https://docs.rs");
+    }
+}
+
 TEST_F(OmniboxTest, KeysRightAfterTypingActOnTheTypedTextNotOnARowOfTheOldList) {
     const struct {
         const char* name;

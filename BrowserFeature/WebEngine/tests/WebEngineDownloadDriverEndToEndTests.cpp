@@ -160,6 +160,31 @@ TEST_F(WebEngineDownloadEndToEnd, AnAttachmentIsAskedForThenSavedWhole) {
     EXPECT_THAT(namesIn(downloads), ElementsAre("季度报告.pdf"));
 }
 
+// The folder the user said yes to may be missing when the file is done: a
+// fresh account has no downloads folder yet, and a user may remove one while
+// a file comes. It is made, and the file arrives whole.
+TEST_F(WebEngineDownloadEndToEnd, AMissingDownloadsFolderIsMadeForTheFile) {
+    const std::string body = pattern(2 * 1024 * 1024);
+    server.on("GET", "/report", [&](const ReceivedRequest&) {
+        ServerReply reply = attachment("report.zip", body, "application/zip");
+        reply.headers.emplace_back("Content-Length", std::to_string(body.size()));
+        // Longer than the yes takes, so the folder is gone before the end.
+        reply.trickle = Trickle{64 * 1024, std::chrono::milliseconds(10), nullptr};
+        return reply;
+    });
+    page->load(server.url("/report"));
+    const auto confirmation = awaitConfirmation();
+    ASSERT_TRUE(confirmation);
+    center.confirmDownload(confirmation->id);
+    fs::remove_all(downloads);
+    ASSERT_FALSE(fs::exists(downloads));
+
+    const auto* done = awaitState(confirmation->id, Kind::Completed);
+    ASSERT_TRUE(done) << (center.item(confirmation->id) ? "the download ended otherwise" : "no record");
+    EXPECT_EQ(readFile(downloaded("report.zip")), body);
+    EXPECT_TRUE(awaitForgotten());
+}
+
 // A link with a download attribute, clicked by the page's own script (the
 // one download a page may start without a user's input).
 TEST_F(WebEngineDownloadEndToEnd, ALinkDownloadGoesThroughTheCentre) {
