@@ -30,6 +30,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,22 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                  "</title></head><body style='font:18px sans-serif'>" + body + "</body></html>";
     return reply;
 }
+
+// The profile's folders; the engine writes the profile's last state a moment
+// after the profile went, so they are removed once that is done.
+class WindowEngineProfileFolder {
+public:
+    ~WindowEngineProfileFolder() {
+        QTest::qWait(int(std::chrono::milliseconds(WebEnginePageFactory::lateWritesDelay).count()));
+        folder_.remove();
+    }
+    WebEngineStorageFolders folders() const {
+        return {folder_.filePath(QStringLiteral("data")), folder_.filePath(QStringLiteral("cache"))};
+    }
+
+private:
+    QTemporaryDir folder_;
+};
 
 // A whole browser window (BrowserPageView) over a real session over the real
 // engine's pages, in a real window, against a loopback server.
@@ -169,10 +186,9 @@ protected:
     void grab(const char* name) { EXPECT_FALSE(showAndGrab(*view, QString::fromLatin1(name)).isNull()) << name; }
 
     LocalHTTPServer server;
-    QTemporaryDir folder;
+    WindowEngineProfileFolder folder;
     ManualClock clock;
-    WebEnginePageFactory factory{BrowserScope::Normal,
-                                 WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")}};
+    WebEnginePageFactory factory{BrowserScope::Normal, folder.folders()};
     InMemoryBrowserLibraryStore store;
     BrowserLibrary library{store, clock.now()};
     BrowserSession session{BrowserConfiguration(AppConfig::defaults(), 30, 4),
