@@ -70,16 +70,24 @@ private:
     QTemporaryDir folder_;
 };
 
+// How the window stands: the main window's card over the normal scope, or
+// the incognito window of its own.
+struct WindowEngineChrome {
+    const char* name;
+    BrowserScope scope;
+    BrowserPageView::Chrome chrome;
+};
+
 // A whole browser window (BrowserPageView) over a real session over the real
 // engine's pages, in a real window, against a loopback server.
-class WindowOverEngineEndToEnd : public ::testing::Test {
+class WindowOverEngineEndToEnd : public ::testing::TestWithParam<WindowEngineChrome> {
 protected:
     static constexpr QSize windowSize{1100, 720};
 
     void SetUp() override {
         server.onAnyRequest(windowEnginePage);
         view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock},
-                                                 BrowserPageView::Chrome::Card);
+                                                 GetParam().chrome);
         view->resize(windowSize);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -183,12 +191,15 @@ protected:
         settle();
     }
 
-    void grab(const char* name) { EXPECT_FALSE(showAndGrab(*view, QString::fromLatin1(name)).isNull()) << name; }
+    void grab(const char* name) {
+        const QString file = QString::fromLatin1(name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name);
+        EXPECT_FALSE(showAndGrab(*view, file).isNull()) << name;
+    }
 
     LocalHTTPServer server;
     WindowEngineProfileFolder folder;
     ManualClock clock;
-    WebEnginePageFactory factory{BrowserScope::Normal, folder.folders()};
+    WebEnginePageFactory factory{GetParam().scope, folder.folders()};
     InMemoryBrowserLibraryStore store;
     BrowserLibrary library{store, clock.now()};
     BrowserSession session{BrowserConfiguration(AppConfig::defaults(), 30, 4),
@@ -201,13 +212,13 @@ protected:
                            [](const QUrl&) { return false; },
                            [](const QUrl&) { return std::optional<QString>(); },
                            BrowserSession::defaultSaveDelay,
-                           BrowserScope::Normal};
+                           GetParam().scope};
     std::vector<QPointer<QWidget>> seenViews;
     // Before the session goes: the window hands its hosted view back first.
     std::unique_ptr<BrowserPageView> view;
 };
 
-TEST_F(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClickAndReorderByDragging) {
+TEST_P(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClickAndReorderByDragging) {
     for (const char* path : {"/one", "/two", "/three"}) openLoaded(path);
     const auto opened = tabIDs();
     ASSERT_EQ(opened.size(), 3u);
@@ -269,7 +280,7 @@ TEST_F(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClick
     grab("window-engine-one-left");
 }
 
-TEST_F(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
+TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
     openLoaded("/fruit");
     auto* page = activeEnginePage();
     ASSERT_NE(page, nullptr);
@@ -353,7 +364,7 @@ TEST_F(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClo
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
 }
 
-TEST_F(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {
+TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {
     openLoaded("/before");
     std::uint16_t port = 0;
     {
@@ -400,7 +411,7 @@ TEST_F(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
     grab("window-engine-retried");
 }
 
-TEST_F(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {
+TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {
     openLoaded("/sturdy");
     const auto killRenderer = [&] {
         auto* page = activeEnginePage();
@@ -438,6 +449,13 @@ TEST_F(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
     seenViews.emplace_back(session.activePage()->view());
     expectOnlyTheActiveViewHosted("reloaded after the crash");
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineEndToEnd,
+                         ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal,
+                                                              BrowserPageView::Chrome::Card},
+                                           WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito,
+                                                              BrowserPageView::Chrome::Window}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qiv::test
