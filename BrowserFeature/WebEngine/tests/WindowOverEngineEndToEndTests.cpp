@@ -18,6 +18,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
@@ -59,6 +60,8 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
 class WindowEngineProfileFolder {
 public:
     ~WindowEngineProfileFolder() {
+        // An off-the-record profile wrote nothing.
+        if (QDir(folder_.path()).isEmpty()) return;
         QTest::qWait(int(std::chrono::milliseconds(WebEnginePageFactory::lateWritesDelay).count()));
         folder_.remove();
     }
