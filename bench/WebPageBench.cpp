@@ -14,6 +14,7 @@
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
 #include "BrowserFeature/Search/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
@@ -175,36 +176,100 @@ std::set<pid_t> processTree() {
     return tree;
 }
 
-// Opens `tabs` tabs in a fresh session over a profile in `folder` and records
-// the memory counters; false after reporting an error.
-bool measureTabs(benchmark::State& state, int tabs, const QTemporaryDir& folder) {
-    // Before the session: its pages own their views and delete them first.
-    QWidget window;
-    window.resize(1200, 800);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    WebEnginePageFactory factory(BrowserScope::Normal,
-                                 WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")});
+// Where the session's pages are shown: each view added to a plain window's
+// layout, or the active one hosted by a browser window over the session.
+enum class PageHost {
+    Layout,
+    BrowserWindow,
+};
+
+// A session of the normal scope over a profile in `folder`, its pages shown by
+// `host`. Members in the order they must go: the browser window before the
+// session (it hands its hosted view back), the session before its factory,
+// and the plain window last (the pages delete their views in it first).
+struct BenchSession {
+    BenchSession(const QTemporaryDir& folder, PageHost host)
+        : factory(BrowserScope::Normal, WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")}),
+          library(store, clock.now()),
+          session(BrowserConfiguration(AppConfig::defaults(), 30, 4), library, nullptr, factory, clock, sleeper, {},
+                  [](const QUrl&) { return false; }, [](const QUrl&) { return std::optional<QString>(); },
+                  BrowserSession::defaultSaveDelay, BrowserScope::Normal) {
+        if (host == PageHost::BrowserWindow) {
+            pageView = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, sleeper},
+                                                         BrowserPageView::Chrome::Card);
+            pageView->resize(1200, 800);
+            pageView->show();
+        } else {
+            window = std::make_unique<QWidget>();
+            window->resize(1200, 800);
+            layout = new QVBoxLayout(window.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            window->show();
+        }
+        session.setVisible(true);
+    }
+    ~BenchSession() { pageView.reset(); }
+
+    // The active tab's page, shown; null when it has none.
+    BrowserWebPage* showActive() {
+        session.ensureActivePage();
+        BrowserWebPage* active = session.activePage();
+        if (active && layout) layout->addWidget(active->view());
+        return active;
+    }
+
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* layout = nullptr;
+    WebEnginePageFactory factory;
     InMemoryBrowserLibraryStore store;
     SystemClock clock;
     TimerSleeper sleeper;
-    BrowserLibrary library(store, clock.now());
-    BrowserSession session(BrowserConfiguration(AppConfig::defaults(), 30, 4), library, nullptr, factory, clock,
-                           sleeper, {}, [](const QUrl&) { return false; },
-                           [](const QUrl&) { return std::optional<QString>(); }, BrowserSession::defaultSaveDelay,
-                           BrowserScope::Normal);
-    window.show();
-    session.setVisible(true);
+    BrowserLibrary library;
+    BrowserSession session;
+    std::unique_ptr<BrowserPageView> pageView;
+};
+
+void NewTabFirstPaintInWindow(benchmark::State& state) {
+    startServer();
+    QTemporaryDir folder;
+    BenchSession bench(folder, PageHost::BrowserWindow);
+    auto& session = bench.session;
+    // One tab stays, so that closing the measured one never leaves the home page.
+    session.open(server().url("/first"), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+    int serial = 0;
+    for (auto _ : state) {
+        const auto before = session.activeTabID();
+        const auto start = std::chrono::steady_clock::now();
+        session.open(server().url("/window-first-paint-" + std::to_string(++serial)), BrowserTabKind::Web,
+                     BrowserOpenDisposition::NewTab);
+        auto* tab = dynamic_cast<WebTabPage*>(session.activePage());
+        if (tab == nullptr || tab->view()->window() != bench.pageView.get()) {
+            state.SkipWithError("the new tab's page is not shown in the window");
+            break;
+        }
+        if (!spin([&] { return painted(*tab->enginePage()); })) {
+            state.SkipWithError("the page never painted");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const std::string measured = *session.activeTabID();
+        if (before && *before != measured && serial > 1) session.closeTab(*before);
+    }
+}
+
+// Opens `tabs` tabs in a fresh session over a profile in `folder` and records
+// the memory counters; false after reporting an error.
+bool measureTabs(benchmark::State& state, int tabs, const QTemporaryDir& folder, PageHost host) {
+    BenchSession bench(folder, host);
+    auto& session = bench.session;
     for (int index = 0; index < tabs; ++index) {
         session.open(server().url("/tab-" + std::to_string(index)), BrowserTabKind::Web,
                      BrowserOpenDisposition::NewTab);
-        session.ensureActivePage();
-        BrowserWebPage* active = session.activePage();
+        BrowserWebPage* active = bench.showActive();
         if (active == nullptr) {
             state.SkipWithError("no live page for the active tab");
             return false;
         }
-        layout->addWidget(active->view());
         const std::string id = *session.activeTabID();
         const bool loaded = spin([&] {
             const auto runtime = session.runtime(id);
@@ -227,11 +292,11 @@ bool measureTabs(benchmark::State& state, int tabs, const QTemporaryDir& folder)
     return true;
 }
 
-void MemoryPerTab(benchmark::State& state) {
+void measureMemory(benchmark::State& state, PageHost host) {
     startServer();
     for (auto _ : state) {
         QTemporaryDir folder;
-        const bool measured = measureTabs(state, static_cast<int>(state.range(0)), folder);
+        const bool measured = measureTabs(state, static_cast<int>(state.range(0)), folder, host);
         // The engine's network side writes the gone profile's last state a
         // moment later; let it, so that the folder can go.
         spin([] { return false; }, 1s);
@@ -239,8 +304,13 @@ void MemoryPerTab(benchmark::State& state) {
     }
 }
 
+void MemoryPerTab(benchmark::State& state) { measureMemory(state, PageHost::Layout); }
+void MemoryPerTabInWindow(benchmark::State& state) { measureMemory(state, PageHost::BrowserWindow); }
+
 BENCHMARK(NewTabFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(MemoryPerTab)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewTabFirstPaintInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(MemoryPerTabInWindow)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -184,7 +184,9 @@ void BrowserSession::pageDidTurnNavigationIntoDownload(const std::string& tabID,
     scheduleSave();
 }
 
-void BrowserSession::pageContentProcessDidTerminate(const std::string& tabID) {
+void BrowserSession::pageContentProcessDidTerminate(const std::string& reportedID) {
+    // A copy: the reporting page may hold the id it gave, and goes below.
+    const std::string tabID = reportedID;
     Change change(*this);
     const int count = ++crashCounts_[tabID];
     std::optional<BrowserPageInteractionState> saved;

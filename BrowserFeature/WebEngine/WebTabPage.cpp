@@ -143,11 +143,15 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     });
     connect(enginePage_, &QWebEnginePage::loadingChanged, this, &WebTabPage::loadingChanged);
     connect(enginePage_, &QWebEnginePage::newWindowRequested, this, &WebTabPage::newWindowRequested);
-    connect(enginePage_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                if (status == QWebEnginePage::NormalTerminationStatus) return;
-                if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
-            });
+    // Told on a later turn: the session tears the page down when it hears
+    // it, and the engine still uses the page after the signal returns.
+    connect(
+        enginePage_, &QWebEnginePage::renderProcessTerminated, this,
+        [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+            if (status == QWebEnginePage::NormalTerminationStatus) return;
+            if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
+        },
+        Qt::QueuedConnection);
     startMediaPoll();
 }
 

@@ -27,10 +27,17 @@ void WebPageContainer::follow(BrowserWebPage* page, const BrowserFocusRequest& r
     if (wanted != view_.data() || (view_ && view_->parentWidget() != this)) {
         release();
         if (wanted) {
+            // The engine draws the page into a texture: a window that has
+            // never held such a view gets its native window made anew when it
+            // takes the first one in, and loses its activation (and so the
+            // keyboard) with the old one. The window the user is in stays so.
+            QWidget* top = window();
+            const bool wasActive = top->isActiveWindow();
             view_ = wanted;
             wanted->setParent(this);
             wanted->setGeometry(rect());
             wanted->show();
+            if (wasActive && !top->isActiveWindow()) top->activateWindow();
             focusView(false);
         }
     }

@@ -1,0 +1,464 @@
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
+#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
+#include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
+#include "BrowserFeature/Views/Window/BrowserContentArea.h"
+#include "BrowserFeature/Views/Window/BrowserFindBar.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
+#include "BrowserFeature/Views/Window/BrowserTabItem.h"
+#include "BrowserFeature/Views/Window/BrowserTabStrip.h"
+#include "BrowserFeature/Views/Window/WebPageContainer.h"
+#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "DomainKit/Config/AppConfig.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineFindTextResult>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+namespace qiv::test {
+namespace {
+
+// A page of the loopback server titled by its path; "/fruit" holds "苹果"
+// three times.
+ServerReply windowEnginePage(const ReceivedRequest& request) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    std::string body = "<h1>" + request.path + "</h1><p>网页 " + request.path + "</p>";
+    if (request.path == "/fruit")
+        body = "<h1>水果</h1><p>苹果 一</p><p>香蕉</p><p>苹果 二</p><p>橙子</p><p>苹果 三</p>";
+    reply.body = "<!doctype html><html><head><meta charset='utf-8'><title>" + request.path +
+                 "</title></head><body style='font:18px sans-serif'>" + body + "</body></html>";
+    return reply;
+}
+
+// The profile's folders; the engine writes the profile's last state a moment
+// after the profile went, so they are removed once that is done.
+class WindowEngineProfileFolder {
+public:
+    ~WindowEngineProfileFolder() {
+        // An off-the-record profile wrote nothing.
+        if (QDir(folder_.path()).isEmpty()) return;
+        QTest::qWait(int(std::chrono::milliseconds(WebEnginePageFactory::lateWritesDelay).count()));
+        folder_.remove();
+    }
+    WebEngineStorageFolders folders() const {
+        return {folder_.filePath(QStringLiteral("data")), folder_.filePath(QStringLiteral("cache"))};
+    }
+
+private:
+    QTemporaryDir folder_;
+};
+
+// How the window stands: the main window's card over the normal scope, or
+// the incognito window of its own.
+struct WindowEngineChrome {
+    const char* name;
+    BrowserScope scope;
+    BrowserPageView::Chrome chrome;
+};
+
+// A whole browser window (BrowserPageView) over a real session over the real
+// engine's pages, in a real window, against a loopback server.
+class WindowOverEngineEndToEnd : public ::testing::TestWithParam<WindowEngineChrome> {
+protected:
+    static constexpr QSize windowSize{1100, 720};
+
+    void SetUp() override {
+        server.onAnyRequest(windowEnginePage);
+        view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock},
+                                                 GetParam().chrome);
+        view->resize(windowSize);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+
+    // Lets posted work (deferred deletes, queued focus) run.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // The active tab committed `url` and stopped loading.
+    ::testing::AssertionResult activeLoaded(const QUrl& url) {
+        const auto loaded = [&] {
+            const auto id = session.activeTabID();
+            if (!id) return false;
+            const auto runtime = session.runtime(*id);
+            return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
+        };
+        if (QTest::qWaitFor(loaded, 20000)) return ::testing::AssertionSuccess();
+        const auto runtime = session.activeRuntime();
+        return ::testing::AssertionFailure()
+               << "committed " << (runtime.committedURL ? runtime.committedURL->toString().toStdString() : "none")
+               << ", loading " << runtime.isLoading << ", error "
+               << (runtime.error ? int(runtime.error->kind()) : -1) << ", live page " << (session.activePage() != nullptr);
+    }
+
+    // Opens `path` in a new foreground tab and waits for it; remembers its view.
+    void openLoaded(const char* path) {
+        session.open(server.url(path), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+        ASSERT_TRUE(activeLoaded(server.url(path))) << path;
+        ASSERT_NE(session.activePage(), nullptr);
+        seenViews.emplace_back(session.activePage()->view());
+    }
+
+    WebTabPage* activeEnginePage() const { return dynamic_cast<WebTabPage*>(session.activePage()); }
+
+    // Every web view in the window; only the active tab's may be there.
+    QList<QIVWebView*> hostedViews() const { return view->findChildren<QIVWebView*>(); }
+
+    void expectOnlyTheActiveViewHosted(const std::string& step) {
+        settle();
+        SCOPED_TRACE(step);
+        auto* page = session.activePage();
+        ASSERT_NE(page, nullptr);
+        const auto hosted = hostedViews();
+        ASSERT_EQ(hosted.size(), 1);
+        EXPECT_EQ(hosted.front(), page->view());
+        EXPECT_TRUE(hosted.front()->isVisible());
+        auto* container = view->contentArea()->pageContainer();
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(hosted.front()->parentWidget(), container);
+        EXPECT_EQ(hosted.front()->geometry(), container->rect());
+        for (const auto& seen : seenViews)
+            if (seen && seen != page->view()) EXPECT_FALSE(view->isAncestorOf(seen));
+    }
+
+    std::vector<std::string> tabIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& tab : session.group().tabs()) ids.push_back(tab.id());
+        return ids;
+    }
+
+    // Whether the keyboard is in `widget` (the web view takes it through its focus proxy).
+    static bool hasKeyboard(QWidget* widget) {
+        QWidget* focused = QApplication::focusWidget();
+        return widget && focused && (focused == widget || widget->isAncestorOf(focused));
+    }
+
+    // The key goes where the keyboard is, as a person's would.
+    static void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        settle();
+    }
+
+    // Typed a character at a time; QTest's own typing knows only ASCII.
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar character : text) {
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, 0, Qt::NoModifier, QString(character));
+                QApplication::sendEvent(widget, &event);
+            }
+        }
+    }
+
+    BrowserErrorPage* errorPage() const { return qobject_cast<BrowserErrorPage*>(view->contentArea()->shown()); }
+
+    void clickErrorButton(const QString& title) {
+        auto* page = errorPage();
+        ASSERT_NE(page, nullptr);
+        const auto buttons = page->buttonWidgets();
+        ASSERT_EQ(buttons.size(), 1u);
+        ASSERT_EQ(buttons.front()->text(), title);
+        QTest::mouseClick(buttons.front(), Qt::LeftButton);
+        settle();
+    }
+
+    void grab(const char* name) {
+        const QString file = QString::fromLatin1(name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name);
+        EXPECT_FALSE(showAndGrab(*view, file).isNull()) << name;
+    }
+
+    LocalHTTPServer server;
+    WindowEngineProfileFolder folder;
+    ManualClock clock;
+    WebEnginePageFactory factory{GetParam().scope, folder.folders()};
+    InMemoryBrowserLibraryStore store;
+    BrowserLibrary library{store, clock.now()};
+    BrowserSession session{BrowserConfiguration(AppConfig::defaults(), 30, 4),
+                           library,
+                           nullptr,
+                           factory,
+                           clock,
+                           clock,
+                           {},
+                           [](const QUrl&) { return false; },
+                           [](const QUrl&) { return std::optional<QString>(); },
+                           BrowserSession::defaultSaveDelay,
+                           GetParam().scope};
+    std::vector<QPointer<QWidget>> seenViews;
+    // Before the session goes: the window hands its hosted view back first.
+    std::unique_ptr<BrowserPageView> view;
+};
+
+TEST_P(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClickAndReorderByDragging) {
+    for (const char* path : {"/one", "/two", "/three"}) openLoaded(path);
+    const auto opened = tabIDs();
+    ASSERT_EQ(opened.size(), 3u);
+    const std::string one = opened[0], two = opened[1], three = opened[2];
+    EXPECT_EQ(session.activeTabID(), three);
+    expectOnlyTheActiveViewHosted("three pages open");
+    grab("window-engine-three-tabs");
+
+    // A click on the strip.
+    auto* strip = view->tabStrip();
+    QTest::mouseClick(strip->tabItem(one), Qt::LeftButton, {}, strip->tabItem(one)->rect().center());
+    EXPECT_EQ(session.activeTabID(), one);
+    ASSERT_TRUE(activeLoaded(server.url("/one")));
+    expectOnlyTheActiveViewHosted("the first tab clicked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(session.activePage()->view()); }, 5000))
+        << "a page shown by a switch takes the keyboard";
+
+    // The keys, pressed while the page has the keyboard; they wrap around.
+    pressKey(Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.activeTabID(), two);
+    expectOnlyTheActiveViewHosted("Ctrl+Shift+]");
+    pressKey(Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.activeTabID(), one);
+    expectOnlyTheActiveViewHosted("Ctrl+Shift+[");
+    pressKey(Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.activeTabID(), three);
+    expectOnlyTheActiveViewHosted("Ctrl+Shift+[ from the first tab");
+
+    // Dragging the active tab over the first one puts it first.
+    auto* dragged = strip->tabItem(three);
+    auto* target = strip->tabItem(one);
+    const QPoint start = dragged->rect().center();
+    QTest::mousePress(dragged, Qt::LeftButton, {}, start);
+    QTest::mouseMove(dragged, start - QPoint(QApplication::startDragDistance() + 2, 0));
+    QTest::mouseMove(dragged, dragged->mapFromGlobal(target->mapToGlobal(target->rect().center())));
+    QTest::mouseRelease(dragged, Qt::LeftButton, {}, dragged->mapFromGlobal(QCursor::pos()));
+    settle();
+    EXPECT_EQ(tabIDs(), (std::vector<std::string>{three, one, two}));
+    std::vector<std::string> shownOrder;
+    for (auto* item : strip->tabItems()) shownOrder.push_back(item->tabID());
+    EXPECT_EQ(shownOrder, tabIDs());
+    EXPECT_EQ(session.activeTabID(), three);
+    expectOnlyTheActiveViewHosted("dragged first");
+    grab("window-engine-reordered");
+
+    // A middle click closes the tab under it; closing the active one shows its neighbour.
+    QTest::mouseClick(strip->tabItem(one), Qt::MiddleButton, {}, strip->tabItem(one)->rect().center());
+    settle();
+    EXPECT_EQ(tabIDs(), (std::vector<std::string>{three, two}));
+    EXPECT_EQ(strip->tabItem(one), nullptr);
+    expectOnlyTheActiveViewHosted("a background tab closed");
+    QTest::mouseClick(strip->tabItem(three), Qt::MiddleButton, {}, strip->tabItem(three)->rect().center());
+    settle();
+    EXPECT_EQ(tabIDs(), (std::vector<std::string>{two}));
+    ASSERT_TRUE(activeLoaded(server.url("/two")));
+    expectOnlyTheActiveViewHosted("the active tab closed");
+    // The closed tabs' pages are gone, views and all.
+    EXPECT_EQ(std::count_if(seenViews.begin(), seenViews.end(), [](const auto& seen) { return !seen.isNull(); }), 1);
+    grab("window-engine-one-left");
+}
+
+TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
+    openLoaded("/fruit");
+    auto* page = activeEnginePage();
+    ASSERT_NE(page, nullptr);
+    std::vector<QWebEngineFindTextResult> results;
+    QObject::connect(page->enginePage(), &QWebEnginePage::findTextFinished, view.get(),
+                     [&](const QWebEngineFindTextResult& result) { results.push_back(result); });
+    const auto nextResult = [&](std::size_t before) {
+        return QTest::qWaitFor([&] { return results.size() > before; }, 10000);
+    };
+
+    // Ctrl+F in the page opens the bar with the caret in its field.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    auto* bar = view->findBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, 5000));
+    EXPECT_FALSE(bar->nextButton()->isEnabled());
+
+    std::size_t before = results.size();
+    typeText(bar->field(), QStringLiteral("苹果"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::Found; }, 10000));
+    ASSERT_TRUE(nextResult(before));
+    // The engine answers the last query typed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.back().numberOfMatches() == 3; }, 10000));
+    const int first = results.back().activeMatch();
+    EXPECT_FALSE(bar->notFoundLabel()->isVisible());
+    EXPECT_TRUE(bar->nextButton()->isEnabled());
+    EXPECT_TRUE(bar->previousButton()->isEnabled());
+
+    // Return, Shift+Return, the two buttons: each moves one match, wrapping.
+    const auto wrapped = [](int match) { return (match + 2) % 3 + 1; };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int delta;
+    } steps[] = {
+        {"Return", [&] { QTest::keyClick(bar->field(), Qt::Key_Return); }, +1},
+        {"Return again", [&] { QTest::keyClick(bar->field(), Qt::Key_Return); }, +1},
+        {"Shift+Return", [&] { QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier); }, -1},
+        {"previous", [&] { QTest::mouseClick(bar->previousButton(), Qt::LeftButton); }, -1},
+        {"previous again", [&] { QTest::mouseClick(bar->previousButton(), Qt::LeftButton); }, -1},
+        {"next", [&] { QTest::mouseClick(bar->nextButton(), Qt::LeftButton); }, +1},
+    };
+    int expected = first;
+    for (const auto& step : steps) {
+        before = results.size();
+        step.act();
+        ASSERT_TRUE(nextResult(before)) << step.step;
+        expected = wrapped(expected + step.delta);
+        EXPECT_EQ(results.back().numberOfMatches(), 3) << step.step;
+        EXPECT_EQ(results.back().activeMatch(), expected) << step.step;
+        EXPECT_EQ(session.state().find.result, BrowserFindResult::Found) << step.step;
+    }
+    grab("window-engine-find-found");
+
+    // A miss shows "未找到"; the words stay in the field.
+    QTest::keyClick(bar->field(), Qt::Key_A, Qt::ControlModifier);
+    typeText(bar->field(), QStringLiteral("西瓜"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::NotFound; }, 10000));
+    settle();
+    EXPECT_EQ(session.state().find.query, QStringLiteral("西瓜"));
+    EXPECT_TRUE(bar->notFoundLabel()->isVisible());
+    EXPECT_EQ(bar->notFoundLabel()->text(), QStringLiteral("未找到"));
+    grab("window-engine-find-missed");
+
+    // Escape closes the bar and the page takes the keyboard back.
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(session.state().find.isVisible);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+    expectOnlyTheActiveViewHosted("after the find bar closed");
+
+    // Opened again from the page and closed by "完成": the same.
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, 5000));
+    EXPECT_TRUE(bar->field()->text().isEmpty());
+    QTest::mouseClick(bar->doneButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+}
+
+TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {
+    openLoaded("/before");
+    std::uint16_t port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QUrl target(QStringLiteral("http://127.0.0.1:%1/later").arg(port));
+    session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    settle();
+    ASSERT_NE(errorPage(), nullptr);
+    EXPECT_TRUE(errorPage()->isVisible());
+    EXPECT_EQ(view->contentArea()->choice().showing, BrowserContentArea::Showing::Error);
+    EXPECT_TRUE(hostedViews().isEmpty()) << "the failed tab's view left the window";
+    const auto texts = [&] {
+        QStringList shown;
+        for (auto* label : errorPage()->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) shown << label->text();
+        return shown;
+    };
+    EXPECT_THAT(texts(), ::testing::ElementsAre(QStringLiteral("无法打开此网页"),
+                                                QStringLiteral("无法连接到该网站的服务器")));
+    grab("window-engine-refused-port");
+
+    // Still refused: the page stays an error page.
+    clickErrorButton(QStringLiteral("重试"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.activeRuntime().isLoading; }, 20000));
+    QTest::qWait(200);
+    settle();
+    EXPECT_NE(errorPage(), nullptr);
+    EXPECT_TRUE(hostedViews().isEmpty());
+
+    LocalHTTPServer later(LocalHTTPServer::Options{.port = port});
+    later.onAnyRequest(windowEnginePage);
+    clickErrorButton(QStringLiteral("重试"));
+    ASSERT_TRUE(activeLoaded(target));
+    const auto asked = later.requests();
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const auto& request) { return request.path == "/later"; }),
+              1);
+    EXPECT_EQ(errorPage(), nullptr);
+    expectOnlyTheActiveViewHosted("retried");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); }, 5000));
+    grab("window-engine-retried");
+}
+
+TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {
+    openLoaded("/sturdy");
+    const auto killRenderer = [&] {
+        auto* page = activeEnginePage();
+        ASSERT_NE(page, nullptr);
+        const qint64 renderer = page->enginePage()->renderProcessPid();
+        ASSERT_GT(renderer, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    };
+    QPointer<QWidget> firstView = session.activePage()->view();
+
+    // The first crash is rebuilt by itself: a new page with a new view, the old one gone.
+    killRenderer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstView.isNull(); }, 20000)) << "the dead page's view stays";
+    ASSERT_TRUE(activeLoaded(server.url("/sturdy")));
+    ASSERT_NE(session.activePage(), nullptr);
+    QPointer<QWidget> secondView = session.activePage()->view();
+    seenViews.emplace_back(secondView);
+    expectOnlyTheActiveViewHosted("rebuilt after the first crash");
+
+    // The second shows the crashed page, with no view behind it.
+    killRenderer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    settle();
+    EXPECT_TRUE(secondView.isNull());
+    EXPECT_EQ(session.activePage(), nullptr);
+    EXPECT_TRUE(hostedViews().isEmpty());
+    ASSERT_NE(errorPage(), nullptr);
+    EXPECT_EQ(session.activeRuntime().error->kind(), BrowserPageError::Kind::Crashed);
+    EXPECT_TRUE(errorPage()->isVisible());
+    grab("window-engine-crashed");
+
+    // "重新载入" brings a live page back.
+    clickErrorButton(QStringLiteral("重新载入"));
+    ASSERT_TRUE(activeLoaded(server.url("/sturdy")));
+    seenViews.emplace_back(session.activePage()->view());
+    expectOnlyTheActiveViewHosted("reloaded after the crash");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineEndToEnd,
+                         ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal,
+                                                              BrowserPageView::Chrome::Card},
+                                           WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito,
+                                                              BrowserPageView::Chrome::Window}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qiv::test
