@@ -38,11 +38,8 @@ class VPNNotifying;
 // Built once after the normal session, registered as the shell's browser
 // router and attached once. Main thread. The session, the centre, the clock
 // and the sleeper must outlive it; the shell, the VPN model and the notifier
-// are held weakly or only used while they live.
-//
-// Not here yet, with the incognito window: opening it, its session's
-// configuration and preference ties, and the commands aimed at it
-// (performOutsideMainWindow takes none).
+// are held weakly or only used while they live. The incognito window's frame
+// comes from the composition (IncognitoWindowController::setDressWindow).
 class BrowserShellBridge final : public ShellBrowserRouting {
     Q_OBJECT
 

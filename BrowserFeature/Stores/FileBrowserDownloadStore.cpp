@@ -21,10 +21,16 @@ std::optional<BrowserDownloadSnapshot> FileBrowserDownloadStore::loadDownloads()
 
 void FileBrowserDownloadStore::saveDownloads(const BrowserDownloadSnapshot& snapshot) {
     if (persistenceOff_) return;
+    std::string bytes = BrowserDownloadFileFormat::encode(snapshot);
+    // The same records again (a change of an incognito record, which is never
+    // written) leave the file and its time alone.
+    if (bytes == lastWritten_) return;
     try {
-        AtomicFile::write(url_, BrowserDownloadFileFormat::encode(snapshot));
+        AtomicFile::write(url_, bytes);
+        lastWritten_ = std::move(bytes);
     } catch (const std::exception&) {
         // Dropped: the next save writes every record again.
+        lastWritten_.reset();
     }
 }
 

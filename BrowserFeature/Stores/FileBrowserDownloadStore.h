@@ -3,6 +3,8 @@
 #include "BrowserFeature/Downloads/BrowserDownloadStoring.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace qiv {
 
@@ -10,7 +12,8 @@ namespace qiv {
 // thread (the download centre's, the main thread). A failed write is dropped:
 // the records stay in memory and the next save writes them all. After a load
 // that found the file unreadable (or undecodable and impossible to keep
-// aside) the store never writes in this run.
+// aside) the store never writes in this run. Records equal to those it last
+// wrote are not written again.
 class FileBrowserDownloadStore final : public BrowserDownloadStoring {
 public:
     static constexpr const char* fileName = "downloads.json";
@@ -25,6 +28,7 @@ public:
 private:
     std::filesystem::path url_;
     bool persistenceOff_ = false;
+    std::optional<std::string> lastWritten_;
 };
 
 }  // namespace qiv

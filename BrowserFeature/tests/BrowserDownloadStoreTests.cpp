@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace qiv {
 namespace {
 
@@ -172,6 +174,41 @@ TEST_F(FileBrowserDownloadStoreTests, UnreadableFileIsNeverWrittenAndAFailedWrit
     store.saveDownloads(BrowserDownloadSnapshot({item("b", State::completed())}, "/tmp"));
     EXPECT_EQ(FileBrowserDownloadStore(dir()).loadDownloads()->items.at(0).id(), "b");
     EXPECT_EQ(contents("kept.json"), before);
+}
+
+// The centre saves after every change, also of incognito records, which are
+// never written: the same normal records again leave the file (and its time)
+// as it was; other records, or the same after a failed write, are written.
+TEST_F(FileBrowserDownloadStoreTests, TheSameRecordsAgainLeaveTheFileAlone) {
+    FileBrowserDownloadStore store(dir());
+    ASSERT_TRUE(store.loadDownloads());
+    const BrowserDownloadSnapshot first({item("a", State::paused())}, "/tmp");
+    const BrowserDownloadSnapshot second({item("a", State::completed())}, "/tmp");
+    // Each write puts a new file in place.
+    const auto inode = [&]() -> std::uint64_t {
+        struct stat st {};
+        return ::stat(file("downloads.json").c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    store.saveDownloads(first);
+    const auto written = inode();
+    ASSERT_NE(written, 0u);
+    store.saveDownloads(first);
+    EXPECT_EQ(inode(), written) << "not replaced";
+    store.saveDownloads(second);
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(FileBrowserDownloadStore(dir()).loadDownloads()->items.at(0).state.kind(),
+              BrowserDownloadItem::State::Kind::Completed);
+
+    // After a failed write, the records last written are written again.
+    store.saveDownloads(first);
+    std::filesystem::remove(file("downloads.json"));
+    makeUnreadable("downloads.json");
+    store.saveDownloads(second);
+    std::filesystem::remove_all(file("downloads.json"));
+    store.saveDownloads(first);
+    ASSERT_TRUE(std::filesystem::is_regular_file(file("downloads.json")));
+    EXPECT_EQ(FileBrowserDownloadStore(dir()).loadDownloads()->items.at(0).state.kind(),
+              BrowserDownloadItem::State::Kind::Paused);
 }
 
 TEST(InMemoryBrowserDownloadStoreTests, InitialUntilTheFirstSave) {

@@ -20,6 +20,7 @@
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/Lifecycle/WindowFrame.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
@@ -126,6 +127,8 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
                                             .releaseHelpers = engine_.releaseIncognitoHelpers};
     browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
                                             std::move(incognito), this);
+    // The incognito window wears the application's frame, as the main window does.
+    browserBridge_->incognito().setDressWindow(&WindowFrame::dress);
     shell_->setBrowser(browserBridge_);
 }
 

@@ -2,10 +2,7 @@
 // and the tray item (or, where no tray shows it, the title bar's menu button).
 
 #include "AccountFeature/SessionConnectionGate.h"
-#include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
-#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
-#include "BrowserFeature/WebEngine/WebEngineWebsiteDataCleaner.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
@@ -13,6 +10,7 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServicesFactory.h"
 #include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/Engine/WebBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
@@ -63,35 +61,6 @@ AppServicesFactory::Options serviceOptions(Clock& clock, Sleeper& sleeper) {
     options.installPrefix =
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath().toStdString();
     return options;
-}
-
-// The browser's pieces on the web engine: the driver, the normal scope's
-// page factory hearing it, the cleaner over the factory's profile, and a
-// fresh incognito factory hearing the driver for each incognito window.
-AppContainer::BrowserEngineMaker webEngine(Clock& clock, Sleeper& sleeper) {
-    return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
-        AppContainer::BrowserEngine engine;
-        auto driver = std::make_shared<WebEngineDownloadDriver>(downloads, files,
-                                                                WebEngineDownloadDriver::standardStagingRoot());
-        auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal);
-        pages->setDownloadDriver(driver.get());
-        engine.websiteData = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
-        const std::weak_ptr<WebEngineDownloadDriver> weakDriver = driver;
-        engine.incognitoPages = [weakDriver] {
-            auto incognito = std::make_shared<WebEnginePageFactory>(BrowserScope::Incognito);
-            if (const auto held = weakDriver.lock()) incognito->setDownloadDriver(held.get());
-            return AppContainer::IncognitoPages{
-                .pages = incognito,
-                .releaseDataStore = [incognito] { return incognito->releaseDataStore(); },
-            };
-        };
-        engine.releaseIncognitoHelpers = [weakDriver] {
-            if (const auto held = weakDriver.lock()) held->releaseHelper(BrowserScope::Incognito);
-        };
-        engine.driver = std::move(driver);
-        engine.pages = std::move(pages);
-        return engine;
-    };
 }
 
 // One line at the main window's first painted frame, with the monotonic
@@ -156,7 +125,7 @@ int main(int argc, char** argv) {
         container = std::make_unique<AppContainer>(
             settings, bundle, AppContainer::Options{.services = serviceOptions(clock, sleeper),
                                   .notifications = {},
-                                  .browserEngine = webEngine(clock, sleeper)});
+                                  .browserEngine = WebBrowserEngine::maker(clock, sleeper)});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -28,8 +28,9 @@ void IncognitoWindow::centre() {
 }
 
 void IncognitoWindow::closeEvent(QCloseEvent* event) {
-    // The hook may end the session and schedule this window's deletion.
-    if (onClose_) onClose_();
+    // The hook may end the session, clear itself and schedule this window's
+    // deletion: it runs from a copy.
+    if (const auto onClose = onClose_) onClose();
     event->accept();
 }
 

@@ -66,6 +66,8 @@ public:
     void setOnSessionEnded(std::function<void()> onEnded) { onSessionEnded_ = std::move(onEnded); }
     // When false, a session starts without a window.
     void setPresentsWindows(bool presents) { presentsWindows_ = presents; }
+    // Replaces the dressing given at construction; the next window gets it.
+    void setDressWindow(std::function<void(QWidget& window)> dress) { dressWindow_ = std::move(dress); }
 
     // Starts a session when none runs. Opens `url` in a new tab; without one,
     // opens a new tab in a shown window, else asks focus for the address
@@ -87,7 +89,7 @@ private:
     const std::function<IncognitoSessionParts()> makeSession_;
     BrowserDownloadCenter* const downloads_;
     const std::function<void()> releaseHelpers_;
-    const std::function<void(QWidget&)> dressWindow_;
+    std::function<void(QWidget&)> dressWindow_;
     const Clock& clock_;
     Sleeper& sleeper_;
 

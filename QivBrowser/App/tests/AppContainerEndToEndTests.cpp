@@ -11,6 +11,9 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+#include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserPalette.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/Views/SessionGateView.h"
@@ -425,6 +428,85 @@ TEST_F(AppContainerEndToEnd, ClosingTheIncognitoWindowShowsTheNoticeInTheMainBro
     ASSERT_NE(incognito.session(), nullptr);
     EXPECT_NE(incognito.session(), first.data());
     incognito.close();
+}
+
+// The incognito window wears the application's frame: a frameless top-level
+// window of its own sizes and title in the incognito palette, our three
+// buttons in its top-left corner over the tab strip's inset, and its close
+// button ends the session once.
+TEST_F(AppContainerEndToEnd, IncognitoWindowWearsTheApplicationsFrame) {
+    struct Ends {
+        int stores = 0;
+        int helpers = 0;
+    };
+    auto ends = std::make_shared<Ends>();
+    const auto engine = [ends, scripted = test::scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
+                                                                          SystemDownloadFileSystem& files) {
+        AppContainer::BrowserEngine made = scripted(downloads, files);
+        made.incognitoPages = [make = made.incognitoPages, ends] {
+            AppContainer::IncognitoPages pages = make();
+            pages.releaseDataStore = [ends]() -> QCoro::Task<void> {
+                ++ends->stores;
+                co_return;
+            };
+            return pages;
+        };
+        made.releaseIncognitoHelpers = [ends] { ++ends->helpers; };
+        return made;
+    };
+    AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
+    services.tunnelRunFolder = folder.path() / "run";
+    services.extensions = &extensions;
+    services.installPrefix = folder.path() / "prefix";
+    container = std::make_unique<AppContainer>(
+        settings, bundle(), AppContainer::Options{.services = services, .notifications = {}, .browserEngine = engine});
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    incognito.open();
+    IncognitoWindow* window = incognito.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("无痕窗口"));
+    EXPECT_EQ(window->size(), QSize(1100, 760));
+    EXPECT_EQ(window->minimumSize(), QSize(720, 480));
+    EXPECT_EQ(window->pageView()->palette(), BrowserPalette::incognito());
+    std::map<WindowControlButton::Role, WindowControlButton*> buttons;
+    for (WindowControlButton* button : window->findChildren<WindowControlButton*>()) buttons[button->role()] = button;
+    ASSERT_EQ(buttons.size(), 3u);
+    const std::map<WindowControlButton::Role, QPointF> centres{{WindowControlButton::Role::Close, {25, 21}},
+                                                               {WindowControlButton::Role::Minimise, {45, 21}},
+                                                               {WindowControlButton::Role::Maximise, {65, 21}}};
+    for (const auto& [role, centre] : centres) {
+        const WindowControlButton* button = buttons.at(role);
+        EXPECT_EQ(button->exactOrigin() + QPointF(button->width() / 2.0, button->height() / 2.0), centre);
+        EXPECT_TRUE(button->isVisible());
+        // Over the tab strip's inset, left of its first tab.
+        EXPECT_LT(button->geometry().right(), BrowserMetrics::incognitoWindowTabLeading);
+        EXPECT_EQ(window->childAt(button->geometry().center()), button);
+    }
+    EXPECT_FALSE(showAndGrab(*window, QStringLiteral("app-container-incognito-frame")).isNull());
+
+    QTest::mouseClick(buttons.at(WindowControlButton::Role::Maximise), Qt::LeftButton);
+    EXPECT_TRUE(window->isMaximized());
+    QTest::mouseClick(buttons.at(WindowControlButton::Role::Maximise), Qt::LeftButton);
+    EXPECT_FALSE(window->isMaximized());
+    QTest::mouseClick(buttons.at(WindowControlButton::Role::Close), Qt::LeftButton);
+    EXPECT_EQ(incognito.window(), nullptr);
+    EXPECT_EQ(incognito.session(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(ends->stores, 1);
+    EXPECT_EQ(ends->helpers, 1);
+    ASSERT_TRUE(container->browser().state().notice.has_value());
+    EXPECT_EQ(container->browser().state().notice->text, QStringLiteral("已关闭所有无痕标签页"));
 }
 
 // The shell's commands reach the incognito session only while its window is key.

@@ -1,0 +1,39 @@
+#include "QivBrowser/Engine/WebBrowserEngine.h"
+
+#include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
+#include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebEngineWebsiteDataCleaner.h"
+
+#include <memory>
+
+namespace qiv {
+
+AppContainer::BrowserEngineMaker WebBrowserEngine::maker(const Clock& clock, Sleeper& sleeper) {
+    return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
+        AppContainer::BrowserEngine engine;
+        auto driver = std::make_shared<WebEngineDownloadDriver>(downloads, files,
+                                                                WebEngineDownloadDriver::standardStagingRoot());
+        auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal);
+        pages->setDownloadDriver(driver.get());
+        engine.websiteData = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
+        // The driver goes with the container; a factory made for a session
+        // that outlives it only loses its downloads.
+        const std::weak_ptr<WebEngineDownloadDriver> weakDriver = driver;
+        engine.incognitoPages = [weakDriver] {
+            auto incognito = std::make_shared<WebEnginePageFactory>(BrowserScope::Incognito);
+            if (const auto held = weakDriver.lock()) incognito->setDownloadDriver(held.get());
+            return AppContainer::IncognitoPages{
+                .pages = incognito,
+                .releaseDataStore = [incognito] { return incognito->releaseDataStore(); },
+            };
+        };
+        engine.releaseIncognitoHelpers = [weakDriver] {
+            if (const auto held = weakDriver.lock()) held->releaseHelper(BrowserScope::Incognito);
+        };
+        engine.driver = std::move(driver);
+        engine.pages = std::move(pages);
+        return engine;
+    };
+}
+
+}  // namespace qiv
