@@ -58,6 +58,47 @@ TEST_F(AccountSessionTest, AFailedStartCanBeRetried) {
     EXPECT_EQ(session->profile()->uid, "u1");
 }
 
+// The application may go while the start still waits on the backend (the
+// configuration's refresh, then the session's check). When that request then
+// fails, the start must not go on through the destroyed session's use cases.
+TEST_F(AccountSessionTest, ASessionGoneWhileItsStartWaitsAsksNothingMore) {
+    enum class Held { ConfigRefresh, SessionCheck };
+    const struct {
+        const char* name;
+        Held held;
+        int configReads;
+        std::vector<std::string> authCalls;
+    } rows[] = {
+        {"the configuration's refresh", Held::ConfigRefresh, 0, {}},
+        {"the session's check", Held::SessionCheck, 1, {"pendingRecovery", "confirmLocalSession"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        config = ScriptedConfigRepository{};
+        auth.calls.clear();
+        auth.checkDelay = Nanoseconds{0};
+        if (row.held == Held::ConfigRefresh) {
+            config.clock = &clock;
+            config.refreshDelay = 1s;
+        } else {
+            auth.checkDelay = 1s;
+            auth.check = DomainError::network();
+            auth.cached = accountProfile("u1");
+        }
+        auto session = makeSession();
+        auto started = launch(completion(session->start()));
+        settle();
+        ASSERT_EQ(clock.pendingSleepers(), 1u);
+        session.reset();
+        clock.advance(1s);
+        ASSERT_TRUE(spinUntil([&] { return started->done; }));
+        EXPECT_TRUE(started->wasCancelled());
+        EXPECT_EQ(config.reads, row.configReads);
+        EXPECT_EQ(auth.calls, row.authCalls);
+        EXPECT_TRUE(hooks.empty());
+    }
+}
+
 // While starting only the most important reason is kept, and applied when start-up ends.
 TEST_F(AccountSessionTest, EventsWhileStartingAreReducedToTheMostImportant) {
     const struct {

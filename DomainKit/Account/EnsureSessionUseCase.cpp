@@ -14,10 +14,14 @@ SessionResolution fromProfile(UserProfile profile, bool isStale, bool signedInNo
 }  // namespace
 
 QCoro::Task<SessionResolution> EnsureSessionUseCase::operator()(CancelToken token) const {
+    const auto alive = lifetime_.watch();
     // A device that lost its sign-in waits for the user: signing it in again
     // on its own would hand it a different account.
-    if (const auto pending = co_await auth_->pendingRecovery()) {
-        co_return SessionResolution::recovery(*pending, co_await auth_->pendingRecoveryNotice());
+    const auto pending = co_await auth_->pendingRecovery();
+    if (!alive) throw CancelledError();
+    if (pending) {
+        auto notice = co_await auth_->pendingRecoveryNotice();
+        co_return SessionResolution::recovery(*pending, std::move(notice));
     }
 
     std::optional<DomainError> failure;
@@ -27,19 +31,23 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::operator()(CancelToken toke
     } catch (const DomainError& error) {
         failure = error;
     }
+    if (!alive) throw CancelledError();
     if (failure) {
         std::optional<UserProfile> cached = co_await auth_->currentUserCached();
+        if (!alive) throw CancelledError();
         co_return co_await resolveFailure(*failure, std::move(cached));
     }
 
     if (check == LocalSessionCheck::Usable) {
         const std::optional<UserProfile> cached = co_await auth_->currentUserCached();
+        if (!alive) throw CancelledError();
         try {
             UserProfile profile = co_await account_->fetchProfile(token);
             co_return fromProfile(std::move(profile), false);
         } catch (const DomainError& error) {
             failure = error;
         }
+        if (!alive) throw CancelledError();
         const auto kind = failure->kind();
         // Tokens the backend no longer takes: the device signs in afresh.
         if (kind != DomainError::Kind::SessionExpired && kind != DomainError::Kind::Unauthenticated) {
@@ -50,6 +58,7 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::operator()(CancelToken toke
 }
 
 QCoro::Task<SessionResolution> EnsureSessionUseCase::signIn(CancelToken token) const {
+    const auto alive = lifetime_.watch();
     std::optional<DomainError> failure;
     try {
         AuthOutcome outcome = co_await auth_->signInWithDevice(std::move(token));
@@ -57,11 +66,13 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::signIn(CancelToken token) c
     } catch (const DomainError& error) {
         failure = error;
     }
+    if (!alive) throw CancelledError();
     co_return co_await resolveFailure(*failure, std::nullopt);
 }
 
 QCoro::Task<SessionResolution> EnsureSessionUseCase::resolveFailure(DomainError error,
                                                                     std::optional<UserProfile> cached) const {
+    const auto alive = lifetime_.watch();
     switch (error.kind()) {
         case DomainError::Kind::AccountBanned: co_return SessionResolution::banned();
         case DomainError::Kind::DeviceRevoked: {
@@ -73,7 +84,9 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::resolveFailure(DomainError 
             } catch (const DomainError&) {
                 reason = SessionRecoveryReason::DeviceRevoked;
             }
-            co_return SessionResolution::recovery(*reason, co_await auth_->pendingRecoveryNotice());
+            if (!alive) throw CancelledError();
+            auto notice = co_await auth_->pendingRecoveryNotice();
+            co_return SessionResolution::recovery(*reason, std::move(notice));
         }
         case DomainError::Kind::DeviceAlreadyRegistered:
             co_return co_await recovery(SessionRecoveryReason::DeviceAlreadyRegistered);
@@ -86,6 +99,7 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::resolveFailure(DomainError 
 }
 
 QCoro::Task<SessionResolution> EnsureSessionUseCase::recovery(SessionRecoveryReason fallback) const {
+    const auto alive = lifetime_.watch();
     // Recorded so that the recovery outlives this run; a reason already
     // recorded stands.
     std::optional<SessionRecoveryReason> reason;
@@ -94,8 +108,13 @@ QCoro::Task<SessionResolution> EnsureSessionUseCase::recovery(SessionRecoveryRea
     } catch (const DomainError&) {
         // Not stored: the recovery still holds for this run.
     }
-    if (!reason) reason = (co_await auth_->pendingRecovery()).value_or(fallback);
-    co_return SessionResolution::recovery(*reason, co_await auth_->pendingRecoveryNotice());
+    if (!alive) throw CancelledError();
+    if (!reason) {
+        reason = (co_await auth_->pendingRecovery()).value_or(fallback);
+        if (!alive) throw CancelledError();
+    }
+    auto notice = co_await auth_->pendingRecoveryNotice();
+    co_return SessionResolution::recovery(*reason, std::move(notice));
 }
 
 QCoro::Task<std::optional<SessionResolution>> EnsureSessionUseCase::recoveryAfter(

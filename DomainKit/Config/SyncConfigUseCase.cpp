@@ -5,15 +5,18 @@
 namespace qiv {
 
 QCoro::Task<AppConfig> SyncConfigUseCase::operator()(CancelToken token) const {
+    const auto alive = lifetime_.watch();
     try {
         co_return co_await config_.refresh(token);
     } catch (...) {
         // Whatever went wrong, the caller gets the held configuration.
     }
+    if (!alive) throw CancelledError();
     co_return co_await config_.current();
 }
 
 QCoro::Task<AppConfig> SyncConfigUseCase::sync(CancelToken token) const {
+    const auto alive = lifetime_.watch();
     std::exception_ptr failure;
     try {
         co_return co_await config_.refresh(token);
@@ -26,6 +29,7 @@ QCoro::Task<AppConfig> SyncConfigUseCase::sync(CancelToken token) const {
     } catch (const CancelledError&) {
         throw;
     } catch (...) {}
+    if (!alive) throw CancelledError();
     co_return co_await config_.current();
 }
 

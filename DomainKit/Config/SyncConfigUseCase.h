@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Config/ConfigRepository.h"
 
 #include <QCoro/QCoroTask>
@@ -10,9 +11,13 @@ namespace qiv {
 // The domain's way to get the remote configuration. A failed refresh never
 // leaves a caller without one: it falls back to what the repository holds.
 // Stateless; the repository serialises refreshes. It must outlive the use case.
+// A refresh still waiting when its use case goes (with the owner that held
+// it) asks nothing more and throws CancelledError: the repository may be
+// going too. A copy is a use case of its own.
 class SyncConfigUseCase {
 public:
     explicit SyncConfigUseCase(ConfigRepository& config) : config_(config) {}
+    SyncConfigUseCase(const SyncConfigUseCase& other) : config_(other.config_) {}
 
     // Refresh; on any failure, cancellation included, the held configuration.
     QCoro::Task<AppConfig> operator()(CancelToken token = {}) const;
@@ -26,6 +31,7 @@ public:
 
 private:
     ConfigRepository& config_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -66,6 +66,7 @@ public:
     std::optional<AccountDeletionNotice> notice;
     std::optional<UserProfile> cached;
     bool recordFails = false;
+    Nanoseconds checkDelay{0};
 
     QCoro::Task<AuthOutcome> signInWithDevice(CancelToken token) override {
         calls.push_back("signInWithDevice");
@@ -108,6 +109,7 @@ public:
     }
     QCoro::Task<LocalSessionCheck> confirmLocalSession(CancelToken) override {
         calls.push_back("confirmLocalSession");
+        co_await pause(clock_, checkDelay);
         co_return answerOrThrow(check);
     }
     QCoro::Task<bool> hasSession() override { co_return cached.has_value(); }
@@ -234,6 +236,9 @@ public:
     std::optional<AppConfig> fetched;  // none: the refresh fails with network
     int refreshes = 0;
     int reads = 0;
+    // A refresh waits this long on `clock` before it answers.
+    ManualClock* clock = nullptr;
+    Nanoseconds refreshDelay{0};
 
     QCoro::Task<AppConfig> current() override {
         ++reads;
@@ -242,6 +247,7 @@ public:
     }
     QCoro::Task<AppConfig> refresh(CancelToken) override {
         ++refreshes;
+        if (clock) co_await pause(clock, refreshDelay);
         if (!fetched) throw DomainError::network();
         held = *fetched;
         AppConfig copy = held;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qiv {
@@ -175,6 +176,71 @@ TEST(EnsureSessionUseCase, AnUnwritableStoreStillGivesTheRecovery) {
     const auto resolution = runTask(scene.ensure.recoveryAfter(SessionInvalidationReason::LoggedOut));
     ASSERT_TRUE(resolution.has_value());
     EXPECT_EQ(resolution->recoveryReason, SessionRecoveryReason::SignedOut);
+}
+
+// The use case goes (with the owner that held it) while one of its requests
+// waits; the request then answers. Going on would reach the ports through the
+// dead use case: the call ends in a cancellation and asks nothing more.
+TEST(EnsureSessionUseCase, AUseCaseGoneWhileARequestWaitsAsksNothingMore) {
+    const struct {
+        const char* name;
+        std::function<void(Scene&)> script;
+        std::vector<std::string> authCalls;
+        std::vector<std::string> accountCalls;
+    } rows[] = {
+        {"the check fails",
+         [](Scene& s) {
+             s.auth.checkDelay = 1s;
+             s.auth.check = DomainError::deviceRevoked();
+         },
+         {"pendingRecovery", "confirmLocalSession"},
+         {}},
+        {"the check finds no session",
+         [](Scene& s) {
+             s.auth.checkDelay = 1s;
+             s.auth.signIns = {AuthOutcome{accountProfile("u-dev"), true}};
+         },
+         {"pendingRecovery", "confirmLocalSession"},
+         {}},
+        {"the profile's tokens are refused",
+         [](Scene& s) {
+             s.auth.check = LocalSessionCheck::Usable;
+             s.account.profileDelay = 1s;
+             s.account.profiles = {DomainError::sessionExpired()};
+             s.auth.signIns = {AuthOutcome{accountProfile("u-dev"), true}};
+         },
+         {"pendingRecovery", "confirmLocalSession"},
+         {"fetchProfile"}},
+        {"the device sign-in is refused",
+         [](Scene& s) {
+             s.auth.signInDelay = 1s;
+             s.auth.signIns = {DomainError::deviceAlreadyRegistered()};
+         },
+         {"pendingRecovery", "confirmLocalSession", "signInWithDevice"},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scene scene;
+        row.script(scene);
+        auto ensure = std::make_unique<EnsureSessionUseCase>(scene.auth, scene.account);
+        auto cancelled = std::make_shared<std::optional<bool>>();
+        (void)[](QCoro::Task<SessionResolution> task, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
+            try {
+                (void)co_await std::move(task);
+                *out = false;
+            } catch (const CancelledError&) {
+                *out = true;
+            }
+        }((*ensure)(), cancelled);
+        ASSERT_EQ(scene.clock.pendingSleepers(), 1u);
+        ensure.reset();
+        scene.clock.advance(1s);
+        ASSERT_TRUE(spinUntil([&] { return cancelled->has_value(); }));
+        EXPECT_TRUE(**cancelled);
+        EXPECT_EQ(scene.auth.calls, row.authCalls);
+        EXPECT_EQ(scene.account.calls, row.accountCalls);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "DomainKit/Config/SyncConfigUseCase.h"
 #include "DomainKit/DomainError.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace qiv {
 namespace {
@@ -77,6 +79,64 @@ TEST(SyncConfigUseCase, FallsBackToTheHeldConfigurationAsEachOperationSays) {
         EXPECT_EQ(outcomeOf(useCase.refreshReportingErrors(source.token()), repository.held), c.reporting);
         EXPECT_EQ(runTask(useCase.current()), repository.held);
         EXPECT_EQ(repository.refreshes, 3) << "current() does not refresh";
+    }
+}
+
+// Its refresh waits on the manual clock, then fails as the test says; it
+// counts what is asked of it.
+struct SyncConfigGatedRepository final : ConfigRepository {
+    test::ManualClock& clock;
+    std::exception_ptr failure;
+    int reads = 0;
+
+    explicit SyncConfigGatedRepository(test::ManualClock& c) : clock(c) {}
+
+    QCoro::Task<AppConfig> current() override {
+        ++reads;
+        co_return AppConfig::defaults();
+    }
+    QCoro::Task<AppConfig> refresh(CancelToken) override {
+        co_await clock.sleep(std::chrono::seconds(1));
+        std::rethrow_exception(failure);
+    }
+};
+
+// The owner of a use case goes (here: the use case itself) while its refresh
+// waits; the refresh then fails. Reading the held configuration would go
+// through the dead use case: the call ends in a cancellation instead, and the
+// repository is asked nothing more.
+TEST(SyncConfigUseCase, AUseCaseGoneWhileItsRefreshWaitsAsksNothingMore) {
+    using Call = QCoro::Task<AppConfig> (*)(const SyncConfigUseCase&);
+    const struct {
+        const char* name;
+        Call call;
+        std::exception_ptr failure;
+    } rows[] = {
+        {"refresh, network", [](const SyncConfigUseCase& u) { return u(); }, std::make_exception_ptr(DomainError::network())},
+        {"refresh, cancelled", [](const SyncConfigUseCase& u) { return u(); }, std::make_exception_ptr(CancelledError())},
+        {"sync, network", [](const SyncConfigUseCase& u) { return u.sync(); }, std::make_exception_ptr(DomainError::network())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ManualClock clock;
+        SyncConfigGatedRepository repository(clock);
+        repository.failure = row.failure;
+        auto useCase = std::make_unique<SyncConfigUseCase>(repository);
+        auto done = std::make_shared<std::optional<Outcome>>();
+        (void)[](QCoro::Task<AppConfig> task, std::shared_ptr<std::optional<Outcome>> out) -> QCoro::Task<void> {
+            try {
+                (void)co_await std::move(task);
+                *out = Outcome::Held;
+            } catch (const CancelledError&) {
+                *out = Outcome::Cancelled;
+            }
+        }(row.call(*useCase), done);
+        ASSERT_EQ(clock.pendingSleepers(), 1u);
+        useCase.reset();
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(test::spinUntil([&] { return done->has_value(); }));
+        EXPECT_EQ(**done, Outcome::Cancelled);
+        EXPECT_EQ(repository.reads, 0);
     }
 }
 

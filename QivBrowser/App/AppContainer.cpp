@@ -15,6 +15,7 @@
 #include "BrowserFeature/System/BrowserExternalApp.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
@@ -26,6 +27,8 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNSystem/Store/SettingsVPNLocalStore.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QDesktopServices>
 
 #include <stdexcept>
@@ -85,9 +88,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     account_->wire(poster_);
     // The settings bridge and the search and translation makers come here with their features.
 
-    // The browser's start: its tabs come back once, at launch.
-    spawn([session = browserSession_.get()]() -> QCoro::Task<void> { co_await session->restore(); },
-          browserSession_.get());
+    startBrowser();
 
     menuBarStatus_ = vpn_->menuBarStatus();
     connect(vpn_, &VPNShellBridge::menuBarStatusChanged, this, [this](MenuBarStatus status) {
@@ -130,6 +131,20 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
     // The incognito window wears the application's frame, as the main window does.
     browserBridge_->incognito().setDressWindow(&WindowFrame::dress);
     shell_->setBrowser(browserBridge_);
+}
+
+void AppContainer::startBrowser() {
+    // Its tabs come back once, at launch.
+    spawn([session = browserSession_.get()]() -> QCoro::Task<void> { co_await session->restore(); },
+          browserSession_.get());
+    // Either level gives up every live page the session can spare.
+    memoryPressure_ =
+        options_.memoryPressure ? options_.memoryPressure() : std::make_unique<KernelMemoryPressureSource>();
+    QPointer<BrowserSession> session(browserSession_.get());
+    memoryPressure_->start([session](MemoryPressureSource::Level) {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+        if (session) session->reclaimMemory();
+    });
 }
 
 IncognitoSessionParts AppContainer::makeIncognitoSession() {

@@ -6,6 +6,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppServices.h"
@@ -57,13 +58,12 @@ class VPNShellBridge;
 // The browser's share comes first, after the shell: its files, library,
 // downloads, the engine-bound pieces (from Options::browserEngine, so that a
 // test can run without the engine) and the normal-scope session, whose tabs
-// are restored once at launch and written last at quit.
+// are restored once at launch and written last at quit, and whose live pages
+// are given up whenever the system reports memory pressure.
 //
-// Not composed yet, each with its feature: the memory-pressure trigger of the browser's
-// reclaim, the settings
-// bridge and its hotkeys (no show-window shortcut is published), the login
-// window and account centre, the update controller, usage tracking and the
-// promotions.
+// Not composed yet, each with its feature: the settings bridge and its
+// hotkeys (no show-window shortcut is published), the login window and
+// account centre, the update controller, usage tracking and the promotions.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -90,12 +90,15 @@ public:
     };
     // Makes them over the centre and the file system, which outlive them.
     using BrowserEngineMaker = std::function<BrowserEngine(BrowserDownloadCenter&, SystemDownloadFileSystem&)>;
+    using MemoryPressureMaker = std::function<std::unique_ptr<MemoryPressureSource>()>;
 
     struct Options {
         AppServicesFactory::Options services;
         UserNotificationPoster::Options notifications;
         // Required: the application passes the engine's, a test its stand-ins.
         BrowserEngineMaker browserEngine;
+        // Empty: the kernel's pressure-stall information.
+        MemoryPressureMaker memoryPressure;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -140,6 +143,7 @@ Q_SIGNALS:
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
+    void startBrowser();
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
 
@@ -159,6 +163,8 @@ private:
     BrowserEngine engine_;
     std::unique_ptr<KeyValueBrowserPreferencesStore> browserPreferences_;
     std::unique_ptr<BrowserSession> browserSession_;
+    // Started with the browser; never stopped while the container lives.
+    std::unique_ptr<MemoryPressureSource> memoryPressure_;
     BrowserShellBridge* browserBridge_ = nullptr;
     bool browserWritten_ = false;
     QString appVersion_;

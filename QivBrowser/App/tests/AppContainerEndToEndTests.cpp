@@ -58,6 +58,21 @@ struct ApprovedProgram final : SystemExtensionControlling {
     }
 };
 
+// A memory-pressure source the test fires by hand: what the container hands
+// it is kept where the test can reach it, also after the container is gone.
+struct AppContainerPressureHandle {
+    MemoryPressureSource::Handler handler;
+    int starts = 0;
+};
+
+struct AppContainerFakePressureSource final : MemoryPressureSource {
+    std::shared_ptr<AppContainerPressureHandle> handle;
+    void start(Handler handler) override {
+        ++handle->starts;
+        handle->handler = std::move(handler);
+    }
+};
+
 // The whole container in this process: the development backend on
 // 127.0.0.1, the session's keyring (scripts/with-test-keyring) under an
 // identifier of this test's own, a tunnel program that is not running, and
@@ -69,6 +84,8 @@ struct AppContainerEndToEnd : ::testing::Test {
     InMemoryKeyValueStore settings;
     ApprovedProgram extensions;
     std::unique_ptr<AppContainer> container;
+    std::shared_ptr<ScriptedBrowserPageLog> pages = std::make_shared<ScriptedBrowserPageLog>();
+    std::shared_ptr<AppContainerPressureHandle> pressure = std::make_shared<AppContainerPressureHandle>();
     QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
     AppContainerEndToEnd() {
@@ -106,8 +123,16 @@ struct AppContainerEndToEnd : ::testing::Test {
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
+        AppContainer::MemoryPressureMaker memoryPressure = [handle = pressure] {
+            auto source = std::make_unique<AppContainerFakePressureSource>();
+            source->handle = handle;
+            return source;
+        };
         container = std::make_unique<AppContainer>(settings, bundle(),
-                                                   AppContainer::Options{.services = services, .notifications = {}, .browserEngine = test::scriptedBrowserEngine()});
+                                                   AppContainer::Options{.services = services,
+                                                                         .notifications = {},
+                                                                         .browserEngine = test::scriptedBrowserEngine(pages),
+                                                                         .memoryPressure = std::move(memoryPressure)});
     }
 
     static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
@@ -546,6 +571,38 @@ TEST_F(AppContainerEndToEnd, CloseWindowClosesTheIncognitoWindowOnlyWhenItIsKey)
     EXPECT_EQ(incognito.window(), nullptr);
     EXPECT_EQ(incognito.session(), nullptr);
     EXPECT_EQ(container->browser().normalTabs().size(), mainTabs);
+}
+
+// Memory pressure of either level gives up every live page but the active
+// tab's; once the session is gone an event does nothing at all.
+TEST_F(AppContainerEndToEnd, MemoryPressureGivesUpEveryLivePageButTheActiveOne) {
+    build();
+    // Started with the browser, before the event loop ran.
+    EXPECT_EQ(pressure->starts, 1);
+    ASSERT_TRUE(static_cast<bool>(pressure->handler));
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    BrowserSession& browser = container->browser();
+    browser.setVisible(true);
+    for (const auto level : {MemoryPressureSource::Level::Warning, MemoryPressureSource::Level::Critical}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        browser.submit(QStringLiteral("https://one.example.test/"), BrowserOpenDisposition::NewTab);
+        browser.submit(QStringLiteral("https://two.example.test/"), BrowserOpenDisposition::NewTab);
+        const auto active = browser.activeTabID();
+        ASSERT_TRUE(active.has_value());
+        ASSERT_GE(pages->live.size(), 2u);
+        ASSERT_GE(browser.liveTabIDs().size(), 2u);
+
+        pressure->handler(level);
+        EXPECT_EQ(browser.liveTabIDs(), std::vector<std::string>{*active});
+        ASSERT_EQ(pages->live.size(), 1u);
+        EXPECT_EQ(pages->live.begin()->first, *active);
+    }
+
+    runTask(container->stopBackgroundWork());
+    container.reset();
+    const auto made = pages->made.size();
+    pressure->handler(MemoryPressureSource::Level::Critical);
+    EXPECT_EQ(pages->made.size(), made);
 }
 
 // A secret store that cannot be read ends the start in the failure the gate
