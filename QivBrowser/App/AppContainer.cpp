@@ -14,6 +14,7 @@
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/System/BrowserExternalApp.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
@@ -127,9 +128,19 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
                                             .releaseHelpers = engine_.releaseIncognitoHelpers};
     browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
                                             std::move(incognito), this);
-    // The incognito window wears the application's frame, as the main window does.
-    browserBridge_->incognito().setDressWindow(&WindowFrame::dress);
+    // The incognito window wears the application's frame and takes its keys, as the main window does.
+    browserBridge_->incognito().setDressWindow([this](QWidget& window) {
+        WindowFrame::dress(window);
+        if (incognitoCommands_) incognitoCommands_(window);
+    });
     shell_->setBrowser(browserBridge_);
+}
+
+void AppContainer::setIncognitoWindowCommands(std::function<void(QWidget& window)> addCommands) {
+    incognitoCommands_ = std::move(addCommands);
+    if (IncognitoWindow* window = browserBridge_->incognito().window(); window && incognitoCommands_) {
+        incognitoCommands_(*window);
+    }
 }
 
 IncognitoSessionParts AppContainer::makeIncognitoSession() {

@@ -26,6 +26,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
@@ -154,6 +155,11 @@ int main(int argc, char** argv) {
                                .showMainWindow = [&presenter] { presenter.show(); },
                                .keyWindow = [] { return QApplication::activeWindow(); },
                            });
+    // The incognito windows take the same keys; the bridge acts on them while one is key.
+    container->setIncognitoWindowCommands(
+        [commands = QPointer<ShellCommands>(&commands)](QWidget& incognito) {
+            if (commands) commands->addTo(incognito);
+        });
 
     // The tray item; without a tray, the title bar's menu button, and closing the window quits.
     MenuBarPanelActions actions{
