@@ -26,6 +26,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
@@ -96,6 +97,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The engine's graphics set-up reports a screenful at info level on every
+    // start; its warnings stay. QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine learns the browser's own schemes before it can start.
     registerWebEngineSchemes();
     QApplication app(argc, argv);
