@@ -563,10 +563,11 @@ TEST_F(AppContainerEndToEnd, KeysTypedIntoTheIncognitoWindowActOnItsSession) {
     // The main window and its commands, as the program builds them.
     MainShellView main(container->shell(), container->appVersion(), container->pageBuilder());
     main.resize(1280, 800);
+    int mainWindowShown = 0;
     ShellCommands commands(container->shell(), main,
                            ShellCommands::Application{.hide = [] {},
                                                       .quit = [] {},
-                                                      .showMainWindow = [] {},
+                                                      .showMainWindow = [&] { ++mainWindowShown; },
                                                       .keyWindow = [] { return QApplication::activeWindow(); }});
     container->setIncognitoWindowCommands([&commands](QWidget& window) { commands.addTo(window); });
     IncognitoWindowController& incognito = container->browserBridge().incognito();
@@ -616,8 +617,15 @@ TEST_F(AppContainerEndToEnd, KeysTypedIntoTheIncognitoWindowActOnItsSession) {
     EXPECT_EQ(secret.normalTabs().size(), secretTabs);
     EXPECT_EQ(incognito.window(), window);
 
-    // The incognito window's own close key ends its session and leaves the main browser.
+    // A command not for the incognito window goes to the shell, which brings the main window forward.
     ASSERT_TRUE(activate(*window));
+    mainWindowShown = 0;
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs);
+
+    // The incognito window's own close key ends its session and leaves the main browser.
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(incognito.window(), nullptr);
     EXPECT_EQ(incognito.session(), nullptr);
