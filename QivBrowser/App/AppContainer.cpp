@@ -14,6 +14,7 @@
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/System/BrowserExternalApp.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
@@ -128,8 +129,11 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
                                             .releaseHelpers = engine_.releaseIncognitoHelpers};
     browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
                                             std::move(incognito), this);
-    // The incognito window wears the application's frame, as the main window does.
-    browserBridge_->incognito().setDressWindow(&WindowFrame::dress);
+    // The incognito window wears the application's frame and takes its keys, as the main window does.
+    browserBridge_->incognito().setDressWindow([this](QWidget& window) {
+        WindowFrame::dress(window);
+        if (incognitoCommands_) incognitoCommands_(window);
+    });
     shell_->setBrowser(browserBridge_);
 }
 
@@ -145,6 +149,13 @@ void AppContainer::startBrowser() {
         Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         if (session) session->reclaimMemory();
     });
+}
+
+void AppContainer::setIncognitoWindowCommands(std::function<void(QWidget& window)> addCommands) {
+    incognitoCommands_ = std::move(addCommands);
+    if (IncognitoWindow* window = browserBridge_->incognito().window(); window && incognitoCommands_) {
+        incognitoCommands_(*window);
+    }
 }
 
 IncognitoSessionParts AppContainer::makeIncognitoSession() {

@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace qiv {
 
 class AccountSession;
@@ -123,6 +125,11 @@ public:
     BrowserShellBridge& browserBridge() const { return *browserBridge_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
 
+    // Gives every incognito window, the open one at once and each later one
+    // before it shows, the application's commands (their keyboard shortcuts),
+    // which the caller builds over the main window.
+    void setIncognitoWindowCommands(std::function<void(QWidget& window)> addCommands);
+
     // The account, the browser and then the VPN bridge's pages (the
     // settings' come with their feature); a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
@@ -167,6 +174,7 @@ private:
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
     BrowserShellBridge* browserBridge_ = nullptr;
     bool browserWritten_ = false;
+    std::function<void(QWidget&)> incognitoCommands_;
     QString appVersion_;
     NotificationOpenAction* openAction_ = nullptr;
     UserNotificationPoster* poster_ = nullptr;

@@ -26,6 +26,8 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
@@ -95,6 +97,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The engine's graphics set-up reports a screenful at info level on every
+    // start; its warnings stay. QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine learns the browser's own schemes before it can start.
     registerWebEngineSchemes();
     QApplication app(argc, argv);
@@ -154,6 +159,11 @@ int main(int argc, char** argv) {
                                .showMainWindow = [&presenter] { presenter.show(); },
                                .keyWindow = [] { return QApplication::activeWindow(); },
                            });
+    // The incognito windows take the same keys; the bridge acts on them while one is key.
+    container->setIncognitoWindowCommands(
+        [commands = QPointer<ShellCommands>(&commands)](QWidget& incognito) {
+            if (commands) commands->addTo(incognito);
+        });
 
     // The tray item; without a tray, the title bar's menu button, and closing the window quits.
     MenuBarPanelActions actions{

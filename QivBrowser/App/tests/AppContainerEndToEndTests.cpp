@@ -24,6 +24,9 @@
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/Menus/ShellCommands.h"
+#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
+#include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
@@ -33,7 +36,9 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -603,6 +608,85 @@ TEST_F(AppContainerEndToEnd, MemoryPressureGivesUpEveryLivePageButTheActiveOne) 
     const auto made = pages->made.size();
     pressure->handler(MemoryPressureSource::Level::Critical);
     EXPECT_EQ(pages->made.size(), made);
+}
+
+// The application's keys act on whichever browser window is active: typed
+// into the incognito window they change the incognito session only, typed
+// into the main window the main browser only.
+TEST_F(AppContainerEndToEnd, KeysTypedIntoTheIncognitoWindowActOnItsSession) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    // The main window and its commands, as the program builds them.
+    MainShellView main(container->shell(), container->appVersion(), container->pageBuilder());
+    main.resize(1280, 800);
+    int mainWindowShown = 0;
+    ShellCommands commands(container->shell(), main,
+                           ShellCommands::Application{.hide = [] {},
+                                                      .quit = [] {},
+                                                      .showMainWindow = [&] { ++mainWindowShown; },
+                                                      .keyWindow = [] { return QApplication::activeWindow(); }});
+    container->setIncognitoWindowCommands([&commands](QWidget& window) { commands.addTo(window); });
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    // A web page, so that a new tab is really one more.
+    incognito.open(QUrl(QStringLiteral("https://private.example.test/")));
+    IncognitoWindow* window = incognito.window();
+    ASSERT_NE(window, nullptr);
+    BrowserSession& normal = container->browser();
+    BrowserSession& secret = *incognito.session();
+    // The main browser shown on a web page too.
+    container->shell().select(SidebarDestination::Browser);
+    normal.submit(QStringLiteral("https://web.example.test/"), BrowserOpenDisposition::CurrentTab);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    auto activate = [](QWidget& target) {
+        target.activateWindow();
+        return QTest::qWaitForWindowActive(&target);
+    };
+    auto addressFocused = [](QWidget& target) {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->window() == &target && qobject_cast<QLineEdit*>(focused) != nullptr;
+    };
+
+    ASSERT_TRUE(activate(*window));
+    const auto mainTabs = normal.normalTabs().size();
+    const auto secretTabs = secret.normalTabs().size();
+    QTest::keyClick(window, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs + 1);
+    EXPECT_EQ(normal.normalTabs().size(), mainTabs);
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs);
+    EXPECT_EQ(incognito.window(), window);
+    EXPECT_EQ(normal.normalTabs().size(), mainTabs);
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(spinUntil([&] { return addressFocused(*window); }));
+    EXPECT_TRUE(window->pageView()->toolbar()->omnibox()->isAncestorOf(QApplication::focusWidget()));
+
+    ASSERT_TRUE(activate(main));
+    QTest::keyClick(&main, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(normal.normalTabs().size(), mainTabs + 1);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs);
+    QTest::keyClick(&main, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(spinUntil([&] { return addressFocused(main); }));
+    QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(normal.normalTabs().size(), mainTabs);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs);
+    EXPECT_EQ(incognito.window(), window);
+
+    // A command not for the incognito window goes to the shell, which brings the main window forward.
+    ASSERT_TRUE(activate(*window));
+    mainWindowShown = 0;
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::VPN);
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_EQ(secret.normalTabs().size(), secretTabs);
+
+    // The incognito window's own close key ends its session and leaves the main browser.
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(incognito.window(), nullptr);
+    EXPECT_EQ(incognito.session(), nullptr);
+    EXPECT_EQ(normal.normalTabs().size(), mainTabs);
 }
 
 // A secret store that cannot be read ends the start in the failure the gate

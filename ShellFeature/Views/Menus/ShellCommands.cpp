@@ -100,7 +100,7 @@ ShellCommands::ShellCommands(ShellState& state, QWidget& mainWindow, Application
 QAction* ShellCommands::makeAction(ShellCommand command) {
     auto* action = new QAction(title(command), this);
     if (auto keys = shortcut(command)) action->setShortcut(keys->keySequence());
-    // Only the main window's own shortcuts: another window's keys stay its own.
+    // Only the windows carrying the actions: a dialog's or another window's keys stay its own.
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, command] { run(command); });
     mainWindow_->addAction(action);
@@ -141,6 +141,10 @@ void ShellCommands::buildMenus() {
     }
 }
 
+void ShellCommands::addTo(QWidget& window) {
+    for (const auto& [command, action] : actions_) window.addAction(action);
+}
+
 QAction* ShellCommands::action(ShellCommand command) const {
     const auto found = actions_.find(command);
     return found == actions_.end() ? nullptr : found->second;
@@ -175,11 +179,14 @@ void ShellCommands::run(ShellCommand command) {
     case C::CloseWindow:
         if (keyWindow) keyWindow->close();
         return;
-    case C::EnterFullScreen:
-        if (QWidget* window = mainWindow_ ? mainWindow_->window() : nullptr) {
-            window->isFullScreen() ? window->showNormal() : window->showFullScreen();
-        }
+    case C::EnterFullScreen: {
+        // The key window when it carries our keys (an incognito window), else the main window.
+        QWidget* window = keyWindow && keyWindow->actions().contains(action(command))
+                              ? keyWindow
+                              : (mainWindow_ ? mainWindow_->window() : nullptr);
+        if (window) window->isFullScreen() ? window->showNormal() : window->showFullScreen();
         return;
+    }
     default:
         if (state_.perform(command)) application_.showMainWindow();
         return;

@@ -22,6 +22,9 @@ class ShellState;
 // The application's menus, built from the command table. Every command of our
 // own is one QAction carrying its shortcut, added to the main window as well,
 // so shortcuts work while no menu is shown (a desktop without a menu bar).
+// Another browser window (incognito) gets the same actions through addTo():
+// a window-scoped action fires in whichever of its windows is active, so one
+// table serves them all and the run below finds which window is key.
 // A chosen item goes first to the incognito window, then to the modal host,
 // which swallows it under a layer, then to the application, the key window or
 // the shell state. Connection and support items are disabled while their
@@ -54,6 +57,10 @@ public:
     QMenuBar* makeMenuBar(QWidget* parent) const;
     // One menu holding every menu as a submenu, for a menu button where no menu bar is shown.
     QMenu* compactMenu() const { return compactMenu_; }
+
+    // Adds every item to `window` too, so that its shortcuts act while that
+    // window is active; they go when the window or this object goes.
+    void addTo(QWidget& window);
 
     // What a chosen item or its shortcut does.
     void run(ShellCommand command);

@@ -163,6 +163,42 @@ TEST_F(ShellCommandsTest, AShortcutActsWithNoMenuShown) {
     EXPECT_EQ(log, QStringList{"showMainWindow"});
 }
 
+// Another window given the commands takes their keys while it is active and
+// the main window's stay unchanged; full screen goes to that window when key.
+TEST_F(ShellCommandsTest, AWindowGivenTheCommandsTakesTheirKeysAndItsOwnFullScreen) {
+    QWidget other;
+    other.resize(300, 200);
+    commands->addTo(other);
+    for (C command : allShellCommands) {
+        if (QAction* action = commands->action(command)) {
+            EXPECT_TRUE(other.actions().contains(action)) << toWire(command);
+            EXPECT_TRUE(window.actions().contains(action)) << toWire(command);
+        }
+    }
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(state.state().selection, SidebarDestination::VPN);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    keyWindow = &other;
+    commands->run(C::EnterFullScreen);
+    EXPECT_TRUE(other.isFullScreen());
+    EXPECT_FALSE(window.isFullScreen());
+    commands->run(C::EnterFullScreen);
+    EXPECT_FALSE(other.isFullScreen());
+
+    // A key window without the commands (a dialog): the main window's full screen.
+    QWidget dialog;
+    keyWindow = &dialog;
+    commands->run(C::EnterFullScreen);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_FALSE(dialog.isFullScreen());
+    commands->run(C::EnterFullScreen);
+}
+
 TEST_F(ShellCommandsTest, ATakenCommandBringsTheMainWindowForwardAndAnUntakenOneDoesNot) {
     commands->run(C::ShowMe);
     EXPECT_EQ(state.state().selection, SidebarDestination::Me);
