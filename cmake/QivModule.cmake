@@ -25,6 +25,10 @@ function(qiv_set_common target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  if(QIV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QIV_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # With Ninja, automoc runs again only when a file it saw before changes: a
