@@ -5,15 +5,15 @@
 namespace qiv::Hex {
 namespace {
 // Built at compile time, so concurrent first use needs no guard.
-constexpr char alphabet[] = "0123456789abcdef";
+constexpr char hexAlphabet[] = "0123456789abcdef";
 }  // namespace
 
 std::string lowercase(std::span<const std::uint8_t> bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const std::uint8_t byte : bytes) {
-        text.push_back(alphabet[byte >> 4]);
-        text.push_back(alphabet[byte & 0x0F]);
+        text.push_back(hexAlphabet[byte >> 4]);
+        text.push_back(hexAlphabet[byte & 0x0F]);
     }
     return text;
 }

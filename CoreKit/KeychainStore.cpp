@@ -71,14 +71,14 @@ std::unique_ptr<GHashTable, HashTableDeleter> attributes(const std::string& serv
     return table;
 }
 
-[[noreturn]] void fail(OwnedError error) {
+[[noreturn]] void keychainStoreFail(OwnedError error) {
     // The message of the error is not used: only the status leaves here, so no
     // text of the service can carry anything into a log.
     throw SecureStoreError::unexpectedStatus(KeychainStore::statusForError(error->domain, error->code));
 }
 
-[[noreturn]] void fail(GError* raw) {
-    fail(OwnedError(raw));
+[[noreturn]] void keychainStoreFail(GError* raw) {
+    keychainStoreFail(OwnedError(raw));
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ std::optional<Bytes> KeychainStore::get(const std::string& key) {
         // An item deleted under the lookup is an item not found, once a new
         // lookup agrees.
         if (error && itemVanished(error.get()) && attempt < attemptsAfterAVanishedItem) continue;
-        if (error) fail(std::move(error));
+        if (error) keychainStoreFail(std::move(error));
         if (!value) return std::nullopt;  // no such item
         gsize length = 0;
         const gchar* data = secret_value_get(value.get(), &length);
@@ -129,7 +129,7 @@ void KeychainStore::set(const Bytes& data, const std::string& key) {
         // The item found for the update was deleted meanwhile: store again,
         // which creates it.
         if (error && itemVanished(error.get()) && attempt < attemptsAfterAVanishedItem) continue;
-        if (error) fail(std::move(error));
+        if (error) keychainStoreFail(std::move(error));
         if (!stored) throw SecureStoreError::unexpectedStatus(statusForError(SECRET_ERROR, SECRET_ERROR_PROTOCOL));
         return;
     }
@@ -145,7 +145,7 @@ void KeychainStore::remove(const std::string& key) {
     // found is deleted by someone else before it deletes it.
     const std::unique_ptr<SecretService, ObjectDeleter> service(
         secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
-    if (raw) fail(raw);
+    if (raw) keychainStoreFail(raw);
     std::unique_ptr<GList, ItemListDeleter> items;
     for (int attempt = 1;; ++attempt) {
         items.reset(secret_service_search_sync(service.get(), schema(), query.get(), SECRET_SEARCH_ALL, nullptr, &raw));
@@ -153,7 +153,7 @@ void KeychainStore::remove(const std::string& key) {
         // The search loads each item it found, and fails when one was deleted
         // in between: search again.
         if (error && itemVanished(error.get()) && attempt < attemptsAfterAVanishedItem) continue;
-        if (error) fail(std::move(error));
+        if (error) keychainStoreFail(std::move(error));
         break;
     }
     for (GList* entry = items.get(); entry; entry = entry->next) {
@@ -161,7 +161,7 @@ void KeychainStore::remove(const std::string& key) {
         OwnedError error(std::exchange(raw, nullptr));
         // Deleted by someone else meanwhile: gone, as asked. An item stored
         // after the search is a set that came after this removal.
-        if (error && !itemVanished(error.get())) fail(std::move(error));
+        if (error && !itemVanished(error.get())) keychainStoreFail(std::move(error));
     }
 }
 

@@ -25,6 +25,74 @@ function(qiv_set_common target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
+  if(QIV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QIV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# Precompiled headers are built once and shared: every library reuses the one
+# of QivPrecompiledLibrary, every test program the one of QivPrecompiledTests.
+# Each costs about ten processor seconds to build, once per target before.
+# A header records the flags that shape the language (sanitizers, coverage,
+# -pthread), so a target built with other such flags keeps a header of its
+# own (qiv_own_precompiled_header).
+set(QIV_PRECOMPILED_HEADER "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h")
+set(QIV_PRECOMPILED_TESTS_HEADER "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
+
+function(qiv_add_precompiled_donors)
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/qiv_precompiled_donor.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only carries the shared precompiled header.\n")
+  add_library(QivPrecompiledLibrary STATIC "${source}")
+  target_link_libraries(QivPrecompiledLibrary PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  qiv_set_common(QivPrecompiledLibrary)
+  target_precompile_headers(QivPrecompiledLibrary PRIVATE "${QIV_PRECOMPILED_HEADER}")
+  add_library(QivPrecompiledTests STATIC "${source}")
+  target_link_libraries(QivPrecompiledTests PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json
+                        GTest::gtest GTest::gmock)
+  qiv_set_common(QivPrecompiledTests)
+  target_precompile_headers(QivPrecompiledTests PRIVATE "${QIV_PRECOMPILED_TESTS_HEADER}")
+endfunction()
+
+# Chooses a target's header, once every target is known
+# (qiv_assign_precompiled_headers): own builds one for the target alone,
+# another target's name reuses that one's (a target with the same flags).
+function(qiv_own_precompiled_header target)
+  cmake_parse_arguments(ARG "" "DONOR" "" ${ARGN})
+  if(NOT ARG_DONOR)
+    set(ARG_DONOR own)
+  endif()
+  set_property(TARGET ${target} PROPERTY QIV_PCH_DONOR ${ARG_DONOR})
+endfunction()
+
+function(qiv_assign_precompiled_headers)
+  get_property(targets GLOBAL PROPERTY QIV_PCH_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(kind ${target} QIV_PCH_KIND)
+    get_target_property(donor ${target} QIV_PCH_DONOR)
+    get_target_property(extra ${target} QIV_PCH_EXTRA)
+    if(kind STREQUAL "tests")
+      set(header "${QIV_PRECOMPILED_TESTS_HEADER}")
+      set(shared QivPrecompiledTests)
+    else()
+      set(header "${QIV_PRECOMPILED_HEADER}")
+      set(shared QivPrecompiledLibrary)
+    endif()
+    if(NOT donor)
+      set(donor ${shared})
+    endif()
+    if(extra OR donor STREQUAL "own" OR NOT TARGET ${donor})
+      if(NOT extra)
+        set(extra "")
+      endif()
+      target_precompile_headers(${target} PRIVATE "${header}" ${extra})
+    else()
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    endif()
+  endforeach()
 endfunction()
 
 # With Ninja, automoc runs again only when a file it saw before changes: a
@@ -74,7 +142,8 @@ function(qiv_add_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} Qt6::Core QCoro6::Core
                         nlohmann_json::nlohmann_json)
   qiv_set_common(${name})
-  target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiled.h" ${ARG_PRECOMPILE})
+  set_property(GLOBAL APPEND PROPERTY QIV_PCH_TARGETS ${name})
+  set_target_properties(${name} PROPERTIES QIV_PCH_KIND library QIV_PCH_EXTRA "${ARG_PRECOMPILE}")
 endfunction()
 
 # One test executable per module, from <module>/tests/*.cpp. CTest runs it one
@@ -109,7 +178,8 @@ function(qiv_add_module_tests module)
     set(launcher "")
   endif()
   qiv_set_common(${target})
-  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QivPrecompiledTests.h")
+  set_property(GLOBAL APPEND PROPERTY QIV_PCH_TARGETS ${target})
+  set_target_properties(${target} PROPERTIES QIV_PCH_KIND tests)
   # Labelled by module, so that ctest -L runs one module's suites.
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   string(CONCAT content

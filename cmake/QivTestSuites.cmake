@@ -33,14 +33,20 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
       # Suites named ...X11 use desktop-wide X resources (a tray, key grabs): one at a time.
-      set(lock "")
+      set(properties "")
       if(suite MATCHES "X11$")
-        set(lock " RESOURCE_LOCK x11-desktop")
+        set(properties " RESOURCE_LOCK x11-desktop")
+      endif()
+      # End-to-end suites take longest: started first, they do not leave
+      # the run waiting on one of them at its end. CTest orders by the
+      # times of an earlier run once it has them.
+      if(suite MATCHES "EndToEnd$")
+        string(APPEND properties " COST 100")
       endif()
       string(APPEND script
              "add_test([==[${suite}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
              "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
-             " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${lock})\n")
+             " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${properties})\n")
     endif()
   endforeach()
   file(WRITE "${QIV_TESTS_LIST}" "${script}")

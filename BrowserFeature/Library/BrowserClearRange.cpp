@@ -7,15 +7,15 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<BrowserClearRange, 4> words{{{
+constexpr WordTable<BrowserClearRange, 4> browserClearRangeWords{{{
     {BrowserClearRange::LastHour, "lastHour"},
     {BrowserClearRange::Last24Hours, "last24Hours"},
     {BrowserClearRange::Last7Days, "last7Days"},
     {BrowserClearRange::All, "all"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(browserClearRangeWords.isOneToOne());
 
-constexpr WordTable<BrowserClearRange, 4> titles{{{
+constexpr WordTable<BrowserClearRange, 4> browserClearRangeTitles{{{
     {BrowserClearRange::LastHour, "1 小时"},
     {BrowserClearRange::Last24Hours, "24 小时"},
     {BrowserClearRange::Last7Days, "7 天"},
@@ -25,16 +25,16 @@ constexpr WordTable<BrowserClearRange, 4> titles{{{
 }  // namespace
 
 std::string_view toWire(BrowserClearRange range) {
-    return words.word(range);
+    return browserClearRangeWords.word(range);
 }
 
 template <>
 std::optional<BrowserClearRange> fromWire<BrowserClearRange>(std::string_view word) {
-    return words.value(word);
+    return browserClearRangeWords.value(word);
 }
 
 std::string_view title(BrowserClearRange range) {
-    return titles.word(range);
+    return browserClearRangeTitles.word(range);
 }
 
 std::optional<Date> since(BrowserClearRange range, Date now) {

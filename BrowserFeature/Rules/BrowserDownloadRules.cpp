@@ -29,7 +29,7 @@ bool listed(const std::array<std::string_view, N>& list, const std::optional<std
     return extension && std::find(list.begin(), list.end(), *extension) != list.end();
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool browserDownloadRulesStartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
@@ -132,9 +132,12 @@ BrowserDownloadKind BrowserDownloadRules::kind(std::string_view name, const std:
     const auto extension = pathExtension(name);
     const std::string type = mimeType ? unicode::lowercased(*mimeType) : std::string();
     if (listed(packageExtensions, extension)) return BrowserDownloadKind::Package;
-    if (startsWith(type, "video/") || listed(videoExtensions, extension)) return BrowserDownloadKind::Video;
-    if (startsWith(type, "image/") || listed(imageExtensions, extension)) return BrowserDownloadKind::Image;
-    if (type == "application/pdf" || startsWith(type, "text/") || listed(documentExtensions, extension)) {
+    if (browserDownloadRulesStartsWith(type, "video/") || listed(videoExtensions, extension))
+        return BrowserDownloadKind::Video;
+    if (browserDownloadRulesStartsWith(type, "image/") || listed(imageExtensions, extension))
+        return BrowserDownloadKind::Image;
+    if (type == "application/pdf" || browserDownloadRulesStartsWith(type, "text/") ||
+        listed(documentExtensions, extension)) {
         return BrowserDownloadKind::Document;
     }
     if (type.find("zip") != std::string::npos || listed(archiveExtensions, extension)) {

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* profileName = "qiv-browser";
 
-double uptimeSeconds() {
+double webEnginePageFactoryUptimeSeconds() {
     static const SystemClock clock;
     return secondsFromDuration(clock.uptime());
 }
@@ -76,7 +76,7 @@ WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageF
                                            WebTabPage::SecondsClock clock, std::shared_ptr<Sleeper> sleeper)
     : scope_(scope),
       folders_(std::move(folders)),
-      clock_(clock ? std::move(clock) : WebTabPage::SecondsClock(uptimeSeconds)),
+      clock_(clock ? std::move(clock) : WebTabPage::SecondsClock(webEnginePageFactoryUptimeSeconds)),
       sleeper_(sleeper ? std::move(sleeper) : std::make_shared<TimerSleeper>()),
       current_(folders_),
       sweeper_(std::make_unique<QObject>()) {

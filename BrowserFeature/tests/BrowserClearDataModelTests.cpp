@@ -15,7 +15,7 @@ using test::runTask;
 using Phase = BrowserClearDataModel::Phase;
 using Category = BrowserClearCategory;
 
-QUrl url(const std::string& text) {
+QUrl browserClearDataModelUrl(const std::string& text) {
     return QUrl(QString::fromStdString(text));
 }
 
@@ -25,7 +25,7 @@ protected:
     BrowserClearDataModelTests() : library_(store_, clock_.now()) {
         for (int minutes : {59, 61}) {
             const Date at = clock_.now() - std::chrono::minutes(minutes);
-            library_.recordVisit(url("https://m" + std::to_string(minutes) + ".example/"), "", at);
+            library_.recordVisit(browserClearDataModelUrl("https://m" + std::to_string(minutes) + ".example/"), "", at);
             library_.recordSearch("q" + std::to_string(minutes), at);
         }
     }

@@ -16,7 +16,7 @@ Date at(const QTimeZone& zone, int year, int month, int day, int hour = 12, int 
     return dateFromUnixMilliseconds(QDateTime(QDate(year, month, day), QTime(hour, minute), zone).toMSecsSinceEpoch());
 }
 
-QUrl url(const char* text) {
+QUrl browserLibraryBrowsingUrl(const char* text) {
     return QUrl(QString::fromUtf8(text));
 }
 
@@ -96,20 +96,23 @@ TEST(BrowserLibraryBrowsing, MatchesTheTitleOrTheCompactAddressOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BrowserLibraryBrowsing::matches(c.title, url(c.address), QString::fromUtf8(c.query)), c.matches);
+        EXPECT_EQ(
+            BrowserLibraryBrowsing::matches(c.title, browserLibraryBrowsingUrl(c.address), QString::fromUtf8(c.query)),
+            c.matches);
     }
 }
 
 TEST(BrowserLibraryBrowsing, BookmarksKeepTheStateOrder) {
     const Date now = at(shanghai, 2025, 3, 9);
-    const auto state = stateWith({}, {{url("https://c.example/"), "Foo C", now},
-                                      {url("https://a.example/"), "Bar", now},
-                                      {url("https://foo.example/"), "Baz", now},
-                                      {url("https://b.example/"), "foo B", now}});
+    const auto state = stateWith({}, {{browserLibraryBrowsingUrl("https://c.example/"), "Foo C", now},
+                                      {browserLibraryBrowsingUrl("https://a.example/"), "Bar", now},
+                                      {browserLibraryBrowsingUrl("https://foo.example/"), "Baz", now},
+                                      {browserLibraryBrowsingUrl("https://b.example/"), "foo B", now}});
     std::vector<QUrl> found;
     for (const auto& bookmark : BrowserLibraryBrowsing::bookmarks(state, "FOO")) found.push_back(bookmark.url);
-    EXPECT_EQ(found,
-              (std::vector<QUrl>{url("https://c.example/"), url("https://foo.example/"), url("https://b.example/")}));
+    EXPECT_EQ(found, (std::vector<QUrl>{browserLibraryBrowsingUrl("https://c.example/"),
+                                        browserLibraryBrowsingUrl("https://foo.example/"),
+                                        browserLibraryBrowsingUrl("https://b.example/")}));
     EXPECT_EQ(BrowserLibraryBrowsing::bookmarks(state, " ").size(), 4u);
 }
 
@@ -118,12 +121,12 @@ TEST(BrowserLibraryBrowsing, HistoryGroupsByDayNewestFirst) {
     const Date sameTime = at(shanghai, 2025, 3, 7, 8, 0);
     // Equal visit times keep their stored order.
     const std::vector<BrowserHistoryEntry> history{
-        {url("https://old.example/"), "Old", at(shanghai, 2024, 3, 7, 8, 0)},
-        {url("https://first.example/"), "First", sameTime},
-        {url("https://today.example/"), "Today", at(shanghai, 2025, 3, 9, 9, 0)},
-        {url("https://second.example/"), "Second", sameTime},
-        {url("https://yesterday.example/"), "Yesterday foo", at(shanghai, 2025, 3, 8, 22, 0)},
-        {url("https://early.example/"), "Early", at(shanghai, 2025, 3, 9, 0, 0)},
+        {browserLibraryBrowsingUrl("https://old.example/"), "Old", at(shanghai, 2024, 3, 7, 8, 0)},
+        {browserLibraryBrowsingUrl("https://first.example/"), "First", sameTime},
+        {browserLibraryBrowsingUrl("https://today.example/"), "Today", at(shanghai, 2025, 3, 9, 9, 0)},
+        {browserLibraryBrowsingUrl("https://second.example/"), "Second", sameTime},
+        {browserLibraryBrowsingUrl("https://yesterday.example/"), "Yesterday foo", at(shanghai, 2025, 3, 8, 22, 0)},
+        {browserLibraryBrowsingUrl("https://early.example/"), "Early", at(shanghai, 2025, 3, 9, 0, 0)},
     };
     const auto state = stateWith(history);
     const auto titlesAndURLs = [](const std::vector<BrowserHistoryDayGroup>& groups) {
@@ -152,7 +155,8 @@ TEST(BrowserLibraryBrowsing, AddressLineIsCutInTheMiddleFrom82Characters) {
         // "a.example/" is 10 characters of the compact address.
         return QUrl(QStringLiteral("https://a.example/") + QString(static_cast<qsizetype>(length - 10), u'x'));
     };
-    EXPECT_EQ(BrowserLibraryBrowsing::detail(url("https://www.a.example/")).toStdString(), "a.example");
+    EXPECT_EQ(BrowserLibraryBrowsing::detail(browserLibraryBrowsingUrl("https://www.a.example/")).toStdString(),
+              "a.example");
     const QString whole = BrowserLibraryBrowsing::detail(address(81));
     EXPECT_EQ(whole.size(), 81);
     EXPECT_FALSE(whole.contains(u'…'));
@@ -170,7 +174,9 @@ TEST(BrowserLibraryBrowsing, TitleLineFallsBackToTheHost) {
         {" \u200F\u202E\t ", "a.example:8443"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BrowserLibraryBrowsing::title(c.title, url("https://www.A.example:8443/x")).toStdString(), c.line);
+        EXPECT_EQ(BrowserLibraryBrowsing::title(c.title, browserLibraryBrowsingUrl("https://www.A.example:8443/x"))
+                      .toStdString(),
+                  c.line);
     }
 }
 

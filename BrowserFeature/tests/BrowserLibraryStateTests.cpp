@@ -10,7 +10,7 @@ namespace {
 
 const Date kNow = dateFromUnixMilliseconds(1'740'816'930'000);
 
-QUrl url(const std::string& text) {
+QUrl browserLibraryStateUrl(const std::string& text) {
     return QUrl(QString::fromStdString(text));
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> historyURLs(const BrowserLibraryState& state) {
     return out;
 }
 
-std::vector<std::string> queries(const BrowserLibraryState& state) {
+std::vector<std::string> browserLibraryStateQueries(const BrowserLibraryState& state) {
     std::vector<std::string> out;
     for (const auto& e : state.recentSearches()) out.push_back(e.query);
     return out;
@@ -40,20 +40,20 @@ TEST(BrowserLibraryStateTests, VisitsAcceptOnlyWebAddresses) {
     for (const char* rejected : {"qiv://downloads", "file:///tmp/a.html", "https://user@a.example/", "ftp://a.example/",
                                  "https:///path"}) {
         BrowserLibraryState state;
-        state.recordVisit(url(rejected), "t", kNow);
+        state.recordVisit(browserLibraryStateUrl(rejected), "t", kNow);
         EXPECT_TRUE(state.history().empty()) << rejected;
     }
     BrowserLibraryState state;
-    state.recordVisit(url("https://a.example/"), "t", kNow);
+    state.recordVisit(browserLibraryStateUrl("https://a.example/"), "t", kNow);
     EXPECT_EQ(state.history().size(), 1u);
 }
 
 TEST(BrowserLibraryStateTests, RevisitMovesToFrontAndKeepsAKnownTitle) {
     BrowserLibraryState state;
-    state.recordVisit(url("https://a.example/"), "A", ago(std::chrono::seconds(20)));
-    state.recordVisit(url("https://b.example/"), "B", ago(std::chrono::seconds(10)));
+    state.recordVisit(browserLibraryStateUrl("https://a.example/"), "A", ago(std::chrono::seconds(20)));
+    state.recordVisit(browserLibraryStateUrl("https://b.example/"), "B", ago(std::chrono::seconds(10)));
     // Earlier than the front entry, and still put at the front.
-    state.recordVisit(url("https://a.example/"), " \u200F ", ago(std::chrono::seconds(30)));
+    state.recordVisit(browserLibraryStateUrl("https://a.example/"), " \u200F ", ago(std::chrono::seconds(30)));
     EXPECT_EQ(historyURLs(state), (std::vector<std::string>{"https://a.example/", "https://b.example/"}));
     EXPECT_EQ(state.history()[0].title, "A");
     EXPECT_EQ(state.history()[0].visitedAt, ago(std::chrono::seconds(30)));
@@ -71,38 +71,39 @@ TEST(BrowserLibraryStateTests, TitlesAreCleanedAndCut) {
     };
     for (const Case& c : cases) {
         BrowserLibraryState state;
-        state.recordVisit(url("https://a.example/"), c.in, kNow);
+        state.recordVisit(browserLibraryStateUrl("https://a.example/"), c.in, kNow);
         EXPECT_EQ(state.history()[0].title, c.out) << c.in;
     }
 }
 
 TEST(BrowserLibraryStateTests, VisitPrunesByAgeAndLimit) {
     std::vector<BrowserHistoryEntry> entries;
-    entries.push_back({url("https://cut.example/"), "", kNow - BrowserLibraryState::historyMaxAge});
-    entries.push_back({url("https://old.example/"), "",
+    entries.push_back({browserLibraryStateUrl("https://cut.example/"), "", kNow - BrowserLibraryState::historyMaxAge});
+    entries.push_back({browserLibraryStateUrl("https://old.example/"), "",
                        kNow - BrowserLibraryState::historyMaxAge - std::chrono::seconds(1)});
     BrowserLibraryState state(BrowserLibrarySnapshot(entries, {}, {}, {}, {}));
     EXPECT_EQ(state.history().size(), 2u);  // no time given: not pruned
-    state.recordVisit(url("https://new.example/"), "", kNow);
+    state.recordVisit(browserLibraryStateUrl("https://new.example/"), "", kNow);
     EXPECT_EQ(historyURLs(state), (std::vector<std::string>{"https://new.example/", "https://cut.example/"}));
 
     std::vector<BrowserHistoryEntry> many;
     for (int i = 0; i < 5001; ++i) {
-        many.push_back({url("https://e" + std::to_string(i) + ".example/"), "", kNow - std::chrono::seconds(i)});
+        many.push_back({browserLibraryStateUrl("https://e" + std::to_string(i) + ".example/"), "",
+                        kNow - std::chrono::seconds(i)});
     }
     BrowserLibraryState full(BrowserLibrarySnapshot(many, {}, {}, {}, {}), kNow);
     EXPECT_EQ(full.history().size(), 5000u);
-    EXPECT_EQ(full.history().back().url, url("https://e4999.example/"));
+    EXPECT_EQ(full.history().back().url, browserLibraryStateUrl("https://e4999.example/"));
 }
 
 TEST(BrowserLibraryStateTests, UpdateTitleOnlyWithAText) {
     BrowserLibraryState state;
-    state.recordVisit(url("https://a.example/"), "A", kNow);
+    state.recordVisit(browserLibraryStateUrl("https://a.example/"), "A", kNow);
     const BrowserLibraryState before = state;
-    state.updateTitle("  ", url("https://a.example/"));
-    state.updateTitle("X", url("https://other.example/"));
+    state.updateTitle("  ", browserLibraryStateUrl("https://a.example/"));
+    state.updateTitle("X", browserLibraryStateUrl("https://other.example/"));
     EXPECT_EQ(state, before);
-    state.updateTitle(" New ", url("https://a.example/"));
+    state.updateTitle(" New ", browserLibraryStateUrl("https://a.example/"));
     EXPECT_EQ(state.history()[0].title, "New");
 }
 
@@ -156,8 +157,8 @@ TEST(BrowserLibraryStateTests, SearchLimitAndDisplayLimit) {
 
 TEST(BrowserLibraryStateTests, ClearingAndCountingSinceADate) {
     BrowserLibraryState state;
-    state.recordVisit(url("https://old.example/"), "", ago(std::chrono::seconds(61 * 60)));
-    state.recordVisit(url("https://new.example/"), "", ago(std::chrono::seconds(59 * 60)));
+    state.recordVisit(browserLibraryStateUrl("https://old.example/"), "", ago(std::chrono::seconds(61 * 60)));
+    state.recordVisit(browserLibraryStateUrl("https://new.example/"), "", ago(std::chrono::seconds(59 * 60)));
     state.recordSearch("old", ago(std::chrono::seconds(7200)));
     state.recordSearch("new", ago(std::chrono::seconds(10)));
     const Date since = ago(std::chrono::seconds(3600));
@@ -167,7 +168,7 @@ TEST(BrowserLibraryStateTests, ClearingAndCountingSinceADate) {
     state.clearHistory(since);
     state.clearRecentSearches(since);
     EXPECT_EQ(historyURLs(state), std::vector<std::string>{"https://old.example/"});
-    EXPECT_EQ(queries(state), std::vector<std::string>{"old"});
+    EXPECT_EQ(browserLibraryStateQueries(state), std::vector<std::string>{"old"});
     state.clearHistory(std::nullopt);
     state.clearRecentSearches(std::nullopt);
     EXPECT_TRUE(state.history().empty());
@@ -176,58 +177,64 @@ TEST(BrowserLibraryStateTests, ClearingAndCountingSinceADate) {
 
 TEST(BrowserLibraryStateTests, BookmarkRules) {
     BrowserLibraryState state;
-    EXPECT_TRUE(state.toggleBookmark(url("https://a.example/"), "A", kNow));
-    EXPECT_FALSE(state.toggleBookmark(url("https://a.example/"), "A", kNow));
+    EXPECT_TRUE(state.toggleBookmark(browserLibraryStateUrl("https://a.example/"), "A", kNow));
+    EXPECT_FALSE(state.toggleBookmark(browserLibraryStateUrl("https://a.example/"), "A", kNow));
     EXPECT_TRUE(state.bookmarks().empty());
-    EXPECT_FALSE(state.toggleBookmark(url("ftp://a.example/"), "A", kNow));
-    EXPECT_THROW(state.addBookmark(url("ftp://a.example/"), "A", kNow), BrowserLibraryError);
+    EXPECT_FALSE(state.toggleBookmark(browserLibraryStateUrl("ftp://a.example/"), "A", kNow));
+    EXPECT_THROW(state.addBookmark(browserLibraryStateUrl("ftp://a.example/"), "A", kNow), BrowserLibraryError);
 
-    EXPECT_TRUE(state.addBookmark(url("https://a.example/"), "A", kNow));
-    EXPECT_TRUE(state.addBookmark(url("https://b.example/"), "B", kNow));
-    EXPECT_FALSE(state.addBookmark(url("https://a.example/"), " ", kNow));
+    EXPECT_TRUE(state.addBookmark(browserLibraryStateUrl("https://a.example/"), "A", kNow));
+    EXPECT_TRUE(state.addBookmark(browserLibraryStateUrl("https://b.example/"), "B", kNow));
+    EXPECT_FALSE(state.addBookmark(browserLibraryStateUrl("https://a.example/"), " ", kNow));
     EXPECT_EQ(state.bookmarks()[1].title, "A");
-    EXPECT_FALSE(state.addBookmark(url("https://a.example/"), "A2", kNow));
+    EXPECT_FALSE(state.addBookmark(browserLibraryStateUrl("https://a.example/"), "A2", kNow));
     EXPECT_EQ(state.bookmarks()[1].title, "A2");
 
     try {
-        state.updateBookmark(url("https://a.example/"), "x", url("https://b.example/"));
+        state.updateBookmark(browserLibraryStateUrl("https://a.example/"), "x",
+                             browserLibraryStateUrl("https://b.example/"));
         ADD_FAILURE();
     } catch (const BrowserLibraryError& error) {
         EXPECT_EQ(error, BrowserLibraryError::duplicateBookmark());
     }
-    state.updateBookmark(url("https://a.example/"), "", url("https://a.example/"));
+    state.updateBookmark(browserLibraryStateUrl("https://a.example/"), "",
+                         browserLibraryStateUrl("https://a.example/"));
     EXPECT_EQ(state.bookmarks()[1].title, "");
     EXPECT_EQ(state.bookmarks()[1].createdAt, kNow);
     // No bookmark has the current address: nothing, not even the invalid-URL error.
-    EXPECT_NO_THROW(state.updateBookmark(url("https://none.example/"), "x", url("ftp://x")));
-    EXPECT_THROW(state.updateBookmark(url("https://a.example/"), "x", url("ftp://x")), BrowserLibraryError);
+    EXPECT_NO_THROW(
+        state.updateBookmark(browserLibraryStateUrl("https://none.example/"), "x", browserLibraryStateUrl("ftp://x")));
+    EXPECT_THROW(
+        state.updateBookmark(browserLibraryStateUrl("https://a.example/"), "x", browserLibraryStateUrl("ftp://x")),
+        BrowserLibraryError);
 }
 
 TEST(BrowserLibraryStateTests, BookmarkLimit) {
     std::vector<BrowserBookmark> marks;
-    for (int i = 0; i < 2000; ++i) marks.push_back({url("https://b" + std::to_string(i) + ".example/"), "", kNow});
+    for (int i = 0; i < 2000; ++i)
+        marks.push_back({browserLibraryStateUrl("https://b" + std::to_string(i) + ".example/"), "", kNow});
     BrowserLibraryState state(BrowserLibrarySnapshot({}, marks, {}, {}, {}));
     EXPECT_EQ(state.bookmarks().size(), 2000u);
     for (int add = 0; add < 2; ++add) {
         try {
-            add ? state.addBookmark(url("https://new.example/"), "", kNow)
-                : state.toggleBookmark(url("https://new.example/"), "", kNow);
+            add ? state.addBookmark(browserLibraryStateUrl("https://new.example/"), "", kNow)
+                : state.toggleBookmark(browserLibraryStateUrl("https://new.example/"), "", kNow);
             ADD_FAILURE();
         } catch (const BrowserLibraryError& error) {
             EXPECT_EQ(error, BrowserLibraryError::bookmarkLimitReached(2000));
         }
     }
-    EXPECT_FALSE(state.addBookmark(url("https://b5.example/"), "T", kNow));
-    EXPECT_FALSE(state.toggleBookmark(url("https://b5.example/"), "", kNow));
+    EXPECT_FALSE(state.addBookmark(browserLibraryStateUrl("https://b5.example/"), "T", kNow));
+    EXPECT_FALSE(state.toggleBookmark(browserLibraryStateUrl("https://b5.example/"), "", kNow));
     EXPECT_EQ(state.bookmarks().size(), 1999u);
 }
 
 TEST(BrowserLibraryStateTests, IncognitoSourceKeepsOnlyBookmarksAndShortcuts) {
     BrowserLibraryState state;
-    state.recordVisit(url("https://a.example/"), "", kNow);
+    state.recordVisit(browserLibraryStateUrl("https://a.example/"), "", kNow);
     state.recordSearch("q", kNow);
-    state.toggleBookmark(url("https://a.example/"), "", kNow);
-    state.addShortcut("s", url("https://s.example/"), {});
+    state.toggleBookmark(browserLibraryStateUrl("https://a.example/"), "", kNow);
+    state.addShortcut("s", browserLibraryStateUrl("https://s.example/"), {});
     const auto source = state.incognitoSuggestionSource();
     EXPECT_TRUE(source.history().empty());
     EXPECT_TRUE(source.recentSearches().empty());
@@ -238,17 +245,20 @@ TEST(BrowserLibraryStateTests, IncognitoSourceKeepsOnlyBookmarksAndShortcuts) {
 // Shortcuts: each row runs steps on a fresh state over the same defaults and
 // checks the visible list, or the error of the last step.
 TEST(BrowserLibraryStateTests, ShortcutTable) {
-    const std::vector<BrowserShortcut> defaults = {{"Alpha", url("https://alpha.example/")},
-                                                   {"Beta", url("https://beta.example/")}};
+    const std::vector<BrowserShortcut> defaults = {{"Alpha", browserLibraryStateUrl("https://alpha.example/")},
+                                                   {"Beta", browserLibraryStateUrl("https://beta.example/")}};
     using Step = std::function<void(BrowserLibraryState&)>;
     const auto add = [&](std::string title, std::string u) {
-        return Step([=, &defaults](BrowserLibraryState& s) { s.addShortcut(title, url(u), defaults); });
+        return Step(
+            [=, &defaults](BrowserLibraryState& s) { s.addShortcut(title, browserLibraryStateUrl(u), defaults); });
     };
     const auto update = [&](std::string cur, std::string title, std::string u) {
-        return Step([=, &defaults](BrowserLibraryState& s) { s.updateShortcut(url(cur), title, url(u), defaults); });
+        return Step([=, &defaults](BrowserLibraryState& s) {
+            s.updateShortcut(browserLibraryStateUrl(cur), title, browserLibraryStateUrl(u), defaults);
+        });
     };
     const auto remove = [&](std::string u) {
-        return Step([=, &defaults](BrowserLibraryState& s) { s.removeShortcut(url(u), defaults); });
+        return Step([=, &defaults](BrowserLibraryState& s) { s.removeShortcut(browserLibraryStateUrl(u), defaults); });
     };
     std::vector<Step> tenUsers;
     for (int i = 0; i < 10; ++i) tenUsers.push_back(add("u", "https://u" + std::to_string(i) + ".example/"));
@@ -323,22 +333,24 @@ TEST(BrowserLibraryStateTests, SanitizingTable) {
     const auto at = [](int s) { return kNow + std::chrono::seconds(s); };
     BrowserLibrarySnapshot stored;
     stored.version = 7;
-    stored.history = {{url("https://a.example/"), "old", at(1)},
-                      {url("https://a.example/"), "new", at(3)},
-                      {url("https://a.example/"), "mid", at(2)},
-                      {url("https://tie.example/"), "first", at(0)},
-                      {url("https://tie.example/"), "second", at(0)},
-                      {url("ftp://f.example/"), "", at(5)},
-                      {url("https://u:p@c.example/"), "", at(5)},
-                      {url("https://b.example/"), "\ttwo\n words ", at(4)}};
-    stored.bookmarks = {{url("https://a.example/"), "", at(1)}, {url("https://b.example/"), "", at(2)}};
+    stored.history = {{browserLibraryStateUrl("https://a.example/"), "old", at(1)},
+                      {browserLibraryStateUrl("https://a.example/"), "new", at(3)},
+                      {browserLibraryStateUrl("https://a.example/"), "mid", at(2)},
+                      {browserLibraryStateUrl("https://tie.example/"), "first", at(0)},
+                      {browserLibraryStateUrl("https://tie.example/"), "second", at(0)},
+                      {browserLibraryStateUrl("ftp://f.example/"), "", at(5)},
+                      {browserLibraryStateUrl("https://u:p@c.example/"), "", at(5)},
+                      {browserLibraryStateUrl("https://b.example/"), "\ttwo\n words ", at(4)}};
+    stored.bookmarks = {{browserLibraryStateUrl("https://a.example/"), "", at(1)},
+                        {browserLibraryStateUrl("https://b.example/"), "", at(2)}};
     stored.recentSearches = {{"two  words", at(1), 5}, {" two words", at(2), 0}, {std::string(129, 'q'), at(3), 1}};
     for (int i = 0; i < 12; ++i) {
-        stored.userShortcuts.push_back({"s", url("https://s" + std::to_string(i) + ".example/")});
-        if (i == 1) stored.userShortcuts.push_back({"dup", url("https://s0.example/")});
+        stored.userShortcuts.push_back({"s", browserLibraryStateUrl("https://s" + std::to_string(i) + ".example/")});
+        if (i == 1) stored.userShortcuts.push_back({"dup", browserLibraryStateUrl("https://s0.example/")});
     }
-    stored.removedDefaultShortcuts = {url("https://z.example/"), url("https://a.example/"), url("https://z.example/"),
-                                      url("file:///x")};
+    stored.removedDefaultShortcuts = {
+        browserLibraryStateUrl("https://z.example/"), browserLibraryStateUrl("https://a.example/"),
+        browserLibraryStateUrl("https://z.example/"), browserLibraryStateUrl("file:///x")};
 
     const BrowserLibrarySnapshot clean = BrowserLibraryState::sanitized(stored);
     EXPECT_EQ(clean.version, 1);
@@ -346,20 +358,21 @@ TEST(BrowserLibraryStateTests, SanitizingTable) {
     EXPECT_EQ(clean.history[0].title, "two words");
     EXPECT_EQ(clean.history[1].title, "new");
     EXPECT_EQ(clean.history[2].title, "first");
-    EXPECT_EQ(clean.bookmarks[0].url, url("https://b.example/"));
+    EXPECT_EQ(clean.bookmarks[0].url, browserLibraryStateUrl("https://b.example/"));
     ASSERT_EQ(clean.recentSearches.size(), 1u);
     EXPECT_EQ(clean.recentSearches[0].query, "two words");
     EXPECT_EQ(clean.recentSearches[0].lastAt, at(2));
     EXPECT_EQ(clean.recentSearches[0].count, 1);
     ASSERT_EQ(clean.userShortcuts.size(), 10u);
-    EXPECT_EQ(clean.userShortcuts[9].url, url("https://s9.example/"));
-    EXPECT_EQ(clean.removedDefaultShortcuts, (std::vector<QUrl>{url("https://a.example/"), url("https://z.example/")}));
+    EXPECT_EQ(clean.userShortcuts[9].url, browserLibraryStateUrl("https://s9.example/"));
+    EXPECT_EQ(clean.removedDefaultShortcuts, (std::vector<QUrl>{browserLibraryStateUrl("https://a.example/"),
+                                                                browserLibraryStateUrl("https://z.example/")}));
 }
 
 TEST(BrowserLibraryStateTests, CanonicallyEquivalentTitlesAreEqual) {
-    const BrowserHistoryEntry composed{url("https://a.example/"), "caf\u00E9", kNow};
-    const BrowserHistoryEntry decomposed{url("https://a.example/"), "cafe\u0301", kNow};
-    const BrowserHistoryEntry upper{url("https://a.example/"), "CAF\u00C9", kNow};
+    const BrowserHistoryEntry composed{browserLibraryStateUrl("https://a.example/"), "caf\u00E9", kNow};
+    const BrowserHistoryEntry decomposed{browserLibraryStateUrl("https://a.example/"), "cafe\u0301", kNow};
+    const BrowserHistoryEntry upper{browserLibraryStateUrl("https://a.example/"), "CAF\u00C9", kNow};
     EXPECT_EQ(composed, decomposed);
     EXPECT_NE(composed, upper);
 }

@@ -15,17 +15,18 @@ namespace {
 
 using test::BrowserFileFixture;
 
-const Date kNow = dateFromUnixMilliseconds(1'740'816'930'000);
+const Date kBrowserLibraryStoreNow = dateFromUnixMilliseconds(1'740'816'930'000);
 
-QUrl url(const std::string& text) {
+QUrl browserLibraryStoreUrl(const std::string& text) {
     return QUrl(QString::fromStdString(text));
 }
 
 BrowserLibrarySnapshot sample() {
-    return BrowserLibrarySnapshot({{url("https://a.example/p?q=1"), "页面", kNow}},
-                                  {{url("https://b.example/"), "B", kNow - std::chrono::hours(1)}},
-                                  {{"two words", kNow, 3}}, {{"S", url("https://s.example/")}},
-                                  {url("https://d.example/")});
+    return BrowserLibrarySnapshot(
+        {{browserLibraryStoreUrl("https://a.example/p?q=1"), "页面", kBrowserLibraryStoreNow}},
+        {{browserLibraryStoreUrl("https://b.example/"), "B", kBrowserLibraryStoreNow - std::chrono::hours(1)}},
+        {{"two words", kBrowserLibraryStoreNow, 3}}, {{"S", browserLibraryStoreUrl("https://s.example/")}},
+        {browserLibraryStoreUrl("https://d.example/")});
 }
 
 const std::string kGoodEntry = R"({"url":"https://a.example/","title":"A","visitedAt":"2025-03-01T08:15:30Z"})";
@@ -100,7 +101,7 @@ TEST_F(FileBrowserLibraryStoreTests, TenSavesWhileTheWriterIsHeldGiveAtMostTwoWr
     });
     for (int i = 1; i <= 10; ++i) {
         BrowserLibrarySnapshot snapshot;
-        snapshot.recentSearches = {{"q" + std::to_string(i), kNow, 1}};
+        snapshot.recentSearches = {{"q" + std::to_string(i), kBrowserLibraryStoreNow, 1}};
         store.saveLibrary(snapshot);
     }
     {
@@ -116,19 +117,19 @@ TEST_F(FileBrowserLibraryStoreTests, TenSavesWhileTheWriterIsHeldGiveAtMostTwoWr
 
 TEST_F(FileBrowserLibraryStoreTests, FailedWriteKeepsTheOldFileAndTheNextSaveWritesAgain) {
     FileBrowserLibraryStore store(dir());
-    BrowserLibrary library(store, kNow);
-    library.recordVisit(url("https://a.example/"), "A", kNow);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
+    library.recordVisit(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow);
     store.drain();
     const std::string before = contents("library.json");
     // The rename onto a non-empty folder of the file's name fails.
     std::filesystem::rename(file("library.json"), file("kept.json"));
     makeUnreadable("library.json");
-    library.recordVisit(url("https://b.example/"), "B", kNow);
+    library.recordVisit(browserLibraryStoreUrl("https://b.example/"), "B", kBrowserLibraryStoreNow);
     store.drain();
     EXPECT_TRUE(std::filesystem::is_directory(file("library.json")));
     EXPECT_EQ(library.state().history().size(), 2u);
     std::filesystem::remove_all(file("library.json"));
-    library.recordVisit(url("https://c.example/"), "C", kNow);
+    library.recordVisit(browserLibraryStoreUrl("https://c.example/"), "C", kBrowserLibraryStoreNow);
     store.drain();
     EXPECT_EQ(BrowserLibraryFileFormat::decode(contents("library.json")).history.size(), 3u);
     EXPECT_EQ(contents("kept.json"), before);
@@ -137,9 +138,9 @@ TEST_F(FileBrowserLibraryStoreTests, FailedWriteKeepsTheOldFileAndTheNextSaveWri
 TEST_F(FileBrowserLibraryStoreTests, UnreadableFileIsNeverWrittenInThatRun) {
     makeUnreadable("library.json");
     FileBrowserLibraryStore store(dir());
-    BrowserLibrary library(store, kNow);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
     EXPECT_FALSE(library.canPersist());
-    library.recordVisit(url("https://a.example/"), "A", kNow);
+    library.recordVisit(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow);
     store.saveLibrary(library.state().snapshot());  // even asked directly
     store.drain();
     EXPECT_EQ(library.state().history().size(), 1u);
@@ -149,65 +150,71 @@ TEST_F(FileBrowserLibraryStoreTests, UnreadableFileIsNeverWrittenInThatRun) {
 
 TEST(BrowserLibraryModelTests, WithoutAStoredLibraryItWorksInMemoryOnly) {
     InMemoryBrowserLibraryStore store;
-    BrowserLibrary library(store, kNow);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
     int changed = 0;
     QObject::connect(&library, &BrowserLibrary::changed, [&] { ++changed; });
     EXPECT_FALSE(library.canPersist());
-    library.recordVisit(url("https://a.example/"), "A", kNow);
+    library.recordVisit(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(store.saveCount(), 0);
 }
 
 TEST(BrowserLibraryModelTests, SavesOnlyRealChanges) {
     InMemoryBrowserLibraryStore store(BrowserLibrarySnapshot{});
-    BrowserLibrary library(store, kNow);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
     int changed = 0;
     QObject::connect(&library, &BrowserLibrary::changed, [&] { ++changed; });
     EXPECT_TRUE(library.canPersist());
-    library.recordVisit(url("https://a.example/"), "A", kNow);
-    library.recordVisit(url("ftp://a.example/"), "A", kNow);
-    library.recordVisit(url("https://a.example/"), "A", kNow);  // the same front visit again
-    library.removeHistory(url("https://none.example/"));
-    library.updateTitle(" ", url("https://a.example/"));
+    library.recordVisit(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow);
+    library.recordVisit(browserLibraryStoreUrl("ftp://a.example/"), "A", kBrowserLibraryStoreNow);
+    library.recordVisit(browserLibraryStoreUrl("https://a.example/"), "A",
+                        kBrowserLibraryStoreNow);  // the same front visit again
+    library.removeHistory(browserLibraryStoreUrl("https://none.example/"));
+    library.updateTitle(" ", browserLibraryStoreUrl("https://a.example/"));
     EXPECT_EQ(store.saveCount(), 1);
     EXPECT_EQ(changed, 1);
     ASSERT_TRUE(store.saved());
     EXPECT_EQ(store.saved()->history.size(), 1u);
 
-    EXPECT_TRUE(library.toggleBookmark(url("https://a.example/"), "A", kNow));
-    EXPECT_FALSE(library.toggleBookmark(url("https://a.example/"), "A", kNow));
+    EXPECT_TRUE(library.toggleBookmark(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow));
+    EXPECT_FALSE(library.toggleBookmark(browserLibraryStoreUrl("https://a.example/"), "A", kBrowserLibraryStoreNow));
     EXPECT_EQ(store.saveCount(), 3);
     EXPECT_TRUE(library.state().bookmarks().empty());
 }
 
 TEST(BrowserLibraryModelTests, LoadPrunesWithoutSavingAndAFailedRuleChangesNothing) {
     std::vector<BrowserBookmark> marks;
-    for (int i = 0; i < 2000; ++i) marks.push_back({url("https://b" + std::to_string(i) + ".example/"), "", kNow});
-    BrowserLibrarySnapshot initial({{url("https://old.example/"), "", kNow - std::chrono::days(91)}}, marks, {}, {}, {});
+    for (int i = 0; i < 2000; ++i)
+        marks.push_back(
+            {browserLibraryStoreUrl("https://b" + std::to_string(i) + ".example/"), "", kBrowserLibraryStoreNow});
+    BrowserLibrarySnapshot initial(
+        {{browserLibraryStoreUrl("https://old.example/"), "", kBrowserLibraryStoreNow - std::chrono::days(91)}}, marks,
+        {}, {}, {});
     InMemoryBrowserLibraryStore store(initial);
-    BrowserLibrary library(store, kNow);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
     int changed = 0;
     QObject::connect(&library, &BrowserLibrary::changed, [&] { ++changed; });
     EXPECT_TRUE(library.state().history().empty());
     EXPECT_EQ(store.saveCount(), 0);
     const auto before = library.state();
-    EXPECT_THROW(library.addBookmark(url("https://new.example/"), "", kNow), BrowserLibraryError);
+    EXPECT_THROW(library.addBookmark(browserLibraryStoreUrl("https://new.example/"), "", kBrowserLibraryStoreNow),
+                 BrowserLibraryError);
     EXPECT_EQ(library.state(), before);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(store.saveCount(), 0);
-    library.recordVisit(url("https://n.example/"), "", kNow);
+    library.recordVisit(browserLibraryStoreUrl("https://n.example/"), "", kBrowserLibraryStoreNow);
     EXPECT_EQ(store.saved()->history.size(), 1u);
 }
 
 TEST(BrowserLibraryModelTests, RestoreShortcutsKeepsLaterHistory) {
-    const std::vector<BrowserShortcut> defaults = {{"D", url("https://d.example/")}};
+    const std::vector<BrowserShortcut> defaults = {{"D", browserLibraryStoreUrl("https://d.example/")}};
     InMemoryBrowserLibraryStore store(BrowserLibrarySnapshot{});
-    BrowserLibrary library(store, kNow);
-    library.addShortcut("S", url("https://s.example/"), defaults);
+    BrowserLibrary library(store, kBrowserLibraryStoreNow);
+    library.addShortcut("S", browserLibraryStoreUrl("https://s.example/"), defaults);
     const BrowserLibrary::State kept = library.state();
-    library.removeShortcut(url("https://s.example/"), defaults);
-    library.removeShortcut(url("https://d.example/"), defaults);
-    library.recordVisit(url("https://v.example/"), "", kNow);
+    library.removeShortcut(browserLibraryStoreUrl("https://s.example/"), defaults);
+    library.removeShortcut(browserLibraryStoreUrl("https://d.example/"), defaults);
+    library.recordVisit(browserLibraryStoreUrl("https://v.example/"), "", kBrowserLibraryStoreNow);
     library.restoreShortcuts(kept);
     EXPECT_EQ(library.state().shortcuts(defaults).size(), 2u);
     EXPECT_EQ(library.state().history().size(), 1u);

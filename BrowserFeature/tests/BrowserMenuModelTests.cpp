@@ -8,9 +8,9 @@ namespace qiv {
 namespace {
 
 using I = BrowserMenuItem;
-using Kind = BrowserMenuSubitem::Action::Kind;
+using BrowserMenuModelKind = BrowserMenuSubitem::Action::Kind;
 
-QUrl url(const QString& text) {
+QUrl browserMenuModelUrl(const QString& text) {
     return QUrl(text);
 }
 
@@ -194,13 +194,13 @@ BrowserLibraryState libraryWith(int historyCount, int bookmarkCount) {
     const Date start = dateFromUnixMilliseconds(1'700'000'000'000);
     std::vector<BrowserHistoryEntry> history;
     for (int i = 0; i < historyCount; ++i) {
-        history.push_back({url(QStringLiteral("https://h%1.example/page").arg(i)), "Page " + std::to_string(i),
-                           start - std::chrono::minutes(i)});
+        history.push_back({browserMenuModelUrl(QStringLiteral("https://h%1.example/page").arg(i)),
+                           "Page " + std::to_string(i), start - std::chrono::minutes(i)});
     }
     std::vector<BrowserBookmark> bookmarks;
     for (int i = 0; i < bookmarkCount; ++i) {
-        bookmarks.push_back({url(QStringLiteral("https://b%1.example/").arg(i)), "Mark " + std::to_string(i),
-                             start - std::chrono::minutes(i)});
+        bookmarks.push_back({browserMenuModelUrl(QStringLiteral("https://b%1.example/").arg(i)),
+                             "Mark " + std::to_string(i), start - std::chrono::minutes(i)});
     }
     return BrowserLibraryState(BrowserLibrarySnapshot(history, bookmarks, {}, {}, {}));
 }
@@ -210,13 +210,13 @@ const BrowserMenuSubitem allHistoryRow{QStringLiteral("history:all"),
                                        std::nullopt,
                                        QStringLiteral("Ctrl+Y"),
                                        true,
-                                       BrowserMenuSubitem::Action::of(Kind::ShowAllHistory)};
+                                       BrowserMenuSubitem::Action::of(BrowserMenuModelKind::ShowAllHistory)};
 const BrowserMenuSubitem allBookmarksRow{QStringLiteral("bookmark:all"),
                                          QStringLiteral("显示全部书签"),
                                          std::nullopt,
                                          QStringLiteral("Ctrl+Alt+B"),
                                          true,
-                                         BrowserMenuSubitem::Action::of(Kind::ShowAllBookmarks)};
+                                         BrowserMenuSubitem::Action::of(BrowserMenuModelKind::ShowAllBookmarks)};
 
 BrowserMenuSubitem addBookmarkRow(bool enabled) {
     return {QStringLiteral("bookmark:add"),
@@ -224,16 +224,17 @@ BrowserMenuSubitem addBookmarkRow(bool enabled) {
             std::nullopt,
             QStringLiteral("Ctrl+D"),
             enabled,
-            BrowserMenuSubitem::Action::of(Kind::AddBookmark)};
+            BrowserMenuSubitem::Action::of(BrowserMenuModelKind::AddBookmark)};
 }
 
 TEST(BrowserMenuModel, HistoryRowsShowTheTenNewestInTheNormalScopeOnly) {
     const auto state = libraryWith(12, 0);
     const auto rows = BrowserMenuModel::historySubitems(state, full());
     ASSERT_EQ(rows.size(), 11u);
-    EXPECT_EQ(rows[0], (BrowserMenuSubitem{QStringLiteral("h:https://h0.example/page"), QStringLiteral("Page 0"),
-                                           QStringLiteral("h0.example"), std::nullopt, true,
-                                           BrowserMenuSubitem::Action::open(url("https://h0.example/page"))}));
+    EXPECT_EQ(rows[0],
+              (BrowserMenuSubitem{QStringLiteral("h:https://h0.example/page"), QStringLiteral("Page 0"),
+                                  QStringLiteral("h0.example"), std::nullopt, true,
+                                  BrowserMenuSubitem::Action::open(browserMenuModelUrl("https://h0.example/page"))}));
     EXPECT_EQ(rows[9].id, QStringLiteral("h:https://h9.example/page"));
     EXPECT_EQ(rows[10], allHistoryRow);
 
@@ -251,9 +252,10 @@ TEST(BrowserMenuModel, BookmarkRowsShowFifteenInBothScopes) {
         const auto rows = BrowserMenuModel::bookmarkSubitems(state, context);
         ASSERT_EQ(rows.size(), 17u);
         EXPECT_EQ(rows.front(), addBookmarkRow(true));
-        EXPECT_EQ(rows[1], (BrowserMenuSubitem{QStringLiteral("b:https://b0.example/"), QStringLiteral("Mark 0"),
-                                               QStringLiteral("b0.example"), std::nullopt, true,
-                                               BrowserMenuSubitem::Action::open(url("https://b0.example/"))}));
+        EXPECT_EQ(rows[1],
+                  (BrowserMenuSubitem{QStringLiteral("b:https://b0.example/"), QStringLiteral("Mark 0"),
+                                      QStringLiteral("b0.example"), std::nullopt, true,
+                                      BrowserMenuSubitem::Action::open(browserMenuModelUrl("https://b0.example/"))}));
         EXPECT_EQ(rows[15].id, QStringLiteral("b:https://b14.example/"));
         EXPECT_EQ(rows.back(), allBookmarksRow);
     }
@@ -266,9 +268,9 @@ TEST(BrowserMenuModel, BookmarkRowsShowFifteenInBothScopes) {
 TEST(BrowserMenuModel, PageRowsWithoutATitleShowTheHost) {
     const Date now = dateFromUnixMilliseconds(1'700'000'000'000);
     for (const std::string title : {"", " \t\u200F\u202E\n "}) {
-        const BrowserLibraryState state(BrowserLibrarySnapshot({{url("https://www.Host.example:8443/a"), title, now}},
-                                                               {{url("https://www.Host.example:8443/a"), title, now}},
-                                                               {}, {}, {}));
+        const BrowserLibraryState state(
+            BrowserLibrarySnapshot({{browserMenuModelUrl("https://www.Host.example:8443/a"), title, now}},
+                                   {{browserMenuModelUrl("https://www.Host.example:8443/a"), title, now}}, {}, {}, {}));
         const auto history = BrowserMenuModel::historySubitems(state, full());
         ASSERT_EQ(history.size(), 2u);
         EXPECT_EQ(history[0].title, QStringLiteral("host.example:8443"));
@@ -304,13 +306,13 @@ TEST(BrowserMenuModel, PrintShareRowsOverContexts) {
         context.canBookmark = c.canBookmark;
         const std::vector<BrowserMenuSubitem> expected{
             {QStringLiteral("print"), QStringLiteral("打印…"), std::nullopt, QStringLiteral("Ctrl+P"), c.enabled[0],
-             BrowserMenuSubitem::Action::of(Kind::Print)},
+             BrowserMenuSubitem::Action::of(BrowserMenuModelKind::Print)},
             {QStringLiteral("pdf"), QStringLiteral("存储为 PDF…"), std::nullopt, QStringLiteral("Ctrl+Shift+S"),
-             c.enabled[1], BrowserMenuSubitem::Action::of(Kind::SavePDF)},
+             c.enabled[1], BrowserMenuSubitem::Action::of(BrowserMenuModelKind::SavePDF)},
             {QStringLiteral("share"), QStringLiteral("共享…"), std::nullopt, std::nullopt, c.enabled[2],
-             BrowserMenuSubitem::Action::of(Kind::Share)},
+             BrowserMenuSubitem::Action::of(BrowserMenuModelKind::Share)},
             {QStringLiteral("copy"), QStringLiteral("拷贝链接"), std::nullopt, std::nullopt, c.enabled[3],
-             BrowserMenuSubitem::Action::of(Kind::CopyLink)},
+             BrowserMenuSubitem::Action::of(BrowserMenuModelKind::CopyLink)},
         };
         EXPECT_EQ(BrowserMenuModel::printShareSubitems(context), expected);
     }

@@ -8,7 +8,7 @@
 namespace qiv {
 namespace {
 
-std::optional<QUrl> url(const char* text) {
+std::optional<QUrl> browserSearchTemplateUrl(const char* text) {
     return QUrl(QString::fromUtf8(text));
 }
 
@@ -70,12 +70,13 @@ TEST(BrowserSearchTemplate, QueryInAddresses) {
         {"https://www.example.com/search?Q=tea", std::nullopt},
         {"https://www.example.com/search", std::nullopt},
     };
-    for (const auto& row : rows) EXPECT_EQ(searchPage.query(url(row.address)), row.query) << row.address;
+    for (const auto& row : rows)
+        EXPECT_EQ(searchPage.query(browserSearchTemplateUrl(row.address)), row.query) << row.address;
     EXPECT_EQ(searchPage.query(std::nullopt), std::nullopt);
 
     // An empty path is "/" on both sides.
     const BrowserSearchTemplate root("https://duck.example/?q={query}");
-    EXPECT_EQ(root.query(url("https://duck.example?q=x")), "x");
+    EXPECT_EQ(root.query(browserSearchTemplateUrl("https://duck.example?q=x")), "x");
 }
 
 TEST(BrowserSearchTemplate, QueryItemName) {
@@ -121,7 +122,7 @@ TEST(BrowserSearchTemplate, TheBuiltInEngineIsGoogle) {
 
 TEST(BrowserAddressFieldText, DisplayAndEditing) {
     const auto search = searchPage.url("红茶");
-    const auto page = url("https://www.news.example/a/b?c=1");
+    const auto page = browserSearchTemplateUrl("https://www.news.example/a/b?c=1");
     EXPECT_EQ(BrowserAddressFieldText::displayText(search, searchPage, true), "红茶");
     EXPECT_EQ(BrowserAddressFieldText::editingText(search, searchPage, true), "红茶");
     EXPECT_EQ(BrowserAddressFieldText::displayText(search, searchPage, false), "example.com");
@@ -135,8 +136,8 @@ TEST(BrowserAddressFieldText, DisplayAndEditing) {
 
 TEST(BrowserSecurityState, Verdicts) {
     using S = BrowserSecurityState;
-    const auto https = url("https://bank.example/");
-    const auto http = url("http://bank.example/");
+    const auto https = browserSearchTemplateUrl("https://bank.example/");
+    const auto http = browserSearchTemplateUrl("http://bank.example/");
     const struct {
         const char* name;
         std::optional<QUrl> displayed;
@@ -151,12 +152,15 @@ TEST(BrowserSecurityState, Verdicts) {
         {"failed https page", https, https, false, true, S::NotSecure},
         {"failed before commit", https, std::nullopt, false, true, S::NotSecure},
         {"nothing committed", https, std::nullopt, false, false, S::None},
-        {"another address shown", url("https://other.example/"), https, false, false, S::None},
+        {"another address shown", browserSearchTemplateUrl("https://other.example/"), https, false, false, S::None},
         {"https", https, https, false, false, S::Secure},
-        {"capital scheme", url("HTTPS://bank.example/"), url("HTTPS://bank.example/"), false, false, S::Secure},
+        {"capital scheme", browserSearchTemplateUrl("HTTPS://bank.example/"),
+         browserSearchTemplateUrl("HTTPS://bank.example/"), false, false, S::Secure},
         {"http", http, http, false, false, S::NotSecure},
-        {"internal page", url("qiv://newtab"), url("qiv://newtab"), false, false, S::None},
-        {"blank", url("about:blank"), url("about:blank"), false, false, S::None},
+        {"internal page", browserSearchTemplateUrl("qiv://newtab"), browserSearchTemplateUrl("qiv://newtab"), false,
+         false, S::None},
+        {"blank", browserSearchTemplateUrl("about:blank"), browserSearchTemplateUrl("about:blank"), false, false,
+         S::None},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(evaluateSecurityState(row.displayed, row.committed, row.pending, row.failed), row.state) << row.name;

@@ -8,7 +8,7 @@ using Target = BrowserFocusRequest::Target;
 
 constexpr const char* reopen = "performFormAction 0";
 constexpr const char* confirmPending = "performFormAction 1";
-constexpr const char* cancelPending = "performFormAction 2";
+constexpr const char* browserSessionPromptCancelPending = "performFormAction 2";
 constexpr const char* resubmitCurrent = "performFormAction 3";
 
 class BrowserSessionPromptTests : public Fixture {
@@ -93,7 +93,7 @@ TEST_F(BrowserSessionPromptTests, FormPromptAnswers) {
         bool errorCleared;
     };
     for (const auto& c : {Case{"confirmed", false, true, confirmPending, false},
-                          Case{"cancelled", false, false, cancelPending, false},
+                          Case{"cancelled", false, false, browserSessionPromptCancelPending, false},
                           Case{"confirmed after a restore", true, true, resubmitCurrent, true},
                           Case{"cancelled after a restore", true, false, std::nullopt, false}}) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ public:
     }
 };
 
-class NoConsents final : public DataSharingConsentStore {
+class BrowserSessionTranslationNoConsents final : public DataSharingConsentStore {
 public:
     QCoro::Task<std::set<DataSharingConsent>> read() override { co_return std::set<DataSharingConsent>{}; }
     QCoro::Task<void> write(std::set<DataSharingConsent>) override { co_return; }
@@ -41,7 +41,7 @@ public:
     std::vector<OneShot<QString>>& texts() { return factory.page("A")->heldTexts; }
 
     UnusedAssist assist;
-    NoConsents consents;
+    BrowserSessionTranslationNoConsents consents;
     BrowserTranslationModel translation{
         assist, consents, [] { return AppConfig::defaults(); }, [] { return std::optional<QString>(); },
         [](DataSharingConsent, bool, QString) -> QCoro::Task<void> { co_return; }};

@@ -8,33 +8,33 @@
 namespace qiv {
 namespace {
 
-using Kind = BrowserSuggestionKind;
+using BrowserSuggestionRankerKind = BrowserSuggestionKind;
 
-const Date kNow = dateFromUnixMilliseconds(1'740'816'930'000);
+const Date kBrowserSuggestionRankerNow = dateFromUnixMilliseconds(1'740'816'930'000);
 
-QUrl url(const std::string& text) {
+QUrl browserSuggestionRankerUrl(const std::string& text) {
     return QUrl(QString::fromStdString(text));
 }
 
 Date hoursAgo(int hours) {
-    return kNow - std::chrono::hours(hours);
+    return kBrowserSuggestionRankerNow - std::chrono::hours(hours);
 }
 
 // Newest first in every list, as the library keeps them.
 BrowserLibraryState fixtureLibrary() {
     BrowserLibrarySnapshot snapshot;
     snapshot.history = {
-        {url("https://www.example.com/docs"), "Example Docs", hoursAgo(1)},
-        {url("https://news.site.org/world"), "World news", hoursAgo(2)},
-        {url("http://localhost:8080/admin"), "", hoursAgo(3)},
-        {url("https://example.com/blog"), "Blog of example", hoursAgo(4)},
-        {url("https://shop.test/rust-mugs"), "Mugs", hoursAgo(5)},
+        {browserSuggestionRankerUrl("https://www.example.com/docs"), "Example Docs", hoursAgo(1)},
+        {browserSuggestionRankerUrl("https://news.site.org/world"), "World news", hoursAgo(2)},
+        {browserSuggestionRankerUrl("http://localhost:8080/admin"), "", hoursAgo(3)},
+        {browserSuggestionRankerUrl("https://example.com/blog"), "Blog of example", hoursAgo(4)},
+        {browserSuggestionRankerUrl("https://shop.test/rust-mugs"), "Mugs", hoursAgo(5)},
     };
     snapshot.bookmarks = {
-        {url("https://rust.dev/"), "Rust book", hoursAgo(10)},
-        {url("https://news.site.org/world"), "World news saved", hoursAgo(11)},
-        {url("https://docs.example.com/api"), "API reference", hoursAgo(12)},
-        {url("http://localhost:8080/admin"), "Admin panel", hoursAgo(13)},
+        {browserSuggestionRankerUrl("https://rust.dev/"), "Rust book", hoursAgo(10)},
+        {browserSuggestionRankerUrl("https://news.site.org/world"), "World news saved", hoursAgo(11)},
+        {browserSuggestionRankerUrl("https://docs.example.com/api"), "API reference", hoursAgo(12)},
+        {browserSuggestionRankerUrl("http://localhost:8080/admin"), "Admin panel", hoursAgo(13)},
     };
     // "trust fund" holds "rust" but does not start with it.
     const std::vector<std::string> queries = {
@@ -50,7 +50,7 @@ BrowserLibraryState fixtureLibrary() {
     return state;
 }
 
-std::vector<std::string> ids(const std::vector<BrowserSuggestion>& rows) {
+std::vector<std::string> browserSuggestionRankerIds(const std::vector<BrowserSuggestion>& rows) {
     std::vector<std::string> out;
     for (const auto& row : rows) out.push_back(row.id());
     return out;
@@ -114,7 +114,7 @@ TEST(BrowserSuggestionRankerTests, RowsTable) {
         {"no match lists only the search", "zzz", {"search:zzz:"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ids(rank(c.text, library)), c.expected) << c.name;
+        EXPECT_EQ(browserSuggestionRankerIds(rank(c.text, library)), c.expected) << c.name;
     }
 }
 
@@ -122,20 +122,24 @@ TEST(BrowserSuggestionRankerTests, RowsCarryTheirActionsAndDates) {
     const auto library = fixtureLibrary();
     const auto rows = rank("rust", library);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], (BrowserSuggestion{Kind::Address, "rust.dev", "Rust book",
-                                          BrowserSuggestionAction::open(url("https://rust.dev/")), std::nullopt}));
-    EXPECT_EQ(rows[1], (BrowserSuggestion{Kind::Search, "rust", std::nullopt, BrowserSuggestionAction::search("rust"),
-                                          std::nullopt}));
-    EXPECT_EQ(rows[3], (BrowserSuggestion{Kind::RecentSearch, "Rust async", std::nullopt,
+    EXPECT_EQ(rows[0],
+              (BrowserSuggestion{BrowserSuggestionRankerKind::Address, "rust.dev", "Rust book",
+                                 BrowserSuggestionAction::open(browserSuggestionRankerUrl("https://rust.dev/")),
+                                 std::nullopt}));
+    EXPECT_EQ(rows[1], (BrowserSuggestion{BrowserSuggestionRankerKind::Search, "rust", std::nullopt,
+                                          BrowserSuggestionAction::search("rust"), std::nullopt}));
+    EXPECT_EQ(rows[3], (BrowserSuggestion{BrowserSuggestionRankerKind::RecentSearch, "Rust async", std::nullopt,
                                           BrowserSuggestionAction::search("Rust async"), hoursAgo(2)}));
-    EXPECT_EQ(rows[5],
-              (BrowserSuggestion{Kind::History, "Mugs", "shop.test/rust-mugs",
-                                 BrowserSuggestionAction::open(url("https://shop.test/rust-mugs")), hoursAgo(5)}));
+    EXPECT_EQ(rows[5], (BrowserSuggestion{
+                           BrowserSuggestionRankerKind::History, "Mugs", "shop.test/rust-mugs",
+                           BrowserSuggestionAction::open(browserSuggestionRankerUrl("https://shop.test/rust-mugs")),
+                           hoursAgo(5)}));
     const auto bookmarkRows = rank("RUST BOOK", library);
     ASSERT_EQ(bookmarkRows.size(), 2u);
     EXPECT_EQ(bookmarkRows[1],
-              (BrowserSuggestion{Kind::Bookmark, "Rust book", "rust.dev",
-                                 BrowserSuggestionAction::open(url("https://rust.dev/")), std::nullopt}));
+              (BrowserSuggestion{BrowserSuggestionRankerKind::Bookmark, "Rust book", "rust.dev",
+                                 BrowserSuggestionAction::open(browserSuggestionRankerUrl("https://rust.dev/")),
+                                 std::nullopt}));
 }
 
 // Text the library will not normalize is searched for as typed, trimmed.
@@ -156,13 +160,15 @@ TEST(BrowserSuggestionRankerTests, NeverMoreThanEachGroupAllows) {
     BrowserLibrarySnapshot snapshot;
     for (int i = 0; i < 30; ++i) {
         const std::string n = std::to_string(i);
-        snapshot.history.push_back({url("https://rust" + n + ".example/"), "rust " + n, hoursAgo(i + 1)});
-        snapshot.bookmarks.push_back({url("https://b" + n + ".example/"), "rust mark " + n, hoursAgo(i + 1)});
+        snapshot.history.push_back(
+            {browserSuggestionRankerUrl("https://rust" + n + ".example/"), "rust " + n, hoursAgo(i + 1)});
+        snapshot.bookmarks.push_back(
+            {browserSuggestionRankerUrl("https://b" + n + ".example/"), "rust mark " + n, hoursAgo(i + 1)});
         snapshot.recentSearches.push_back({"rust q" + n, hoursAgo(i + 1), 1});
     }
     const BrowserLibraryState library(snapshot);
     const auto rows = rank("rust", library);
-    EXPECT_EQ(ids(rows),
+    EXPECT_EQ(browserSuggestionRankerIds(rows),
               (std::vector<std::string>{
                   "address:rust0.example:rust 0", "search:rust:", "recentSearch:rust q0:", "recentSearch:rust q1:",
                   "recentSearch:rust q2:", "history:rust 1:rust1.example", "history:rust 2:rust2.example"}));
@@ -172,9 +178,12 @@ TEST(BrowserSuggestionRankerTests, NeverMoreThanEachGroupAllows) {
         EXPECT_LE(list.size(), BrowserSuggestionRanker::maxTotal) << text;
         std::size_t searches = 0, visited = 0, addresses = 0;
         for (const auto& row : list) {
-            if (row.kind == Kind::Address) ++addresses;
-            if (row.kind == Kind::History || row.kind == Kind::Bookmark) ++visited;
-            if (row.kind == Kind::Search || row.kind == Kind::RecentSearch) ++searches;
+            if (row.kind == BrowserSuggestionRankerKind::Address) ++addresses;
+            if (row.kind == BrowserSuggestionRankerKind::History || row.kind == BrowserSuggestionRankerKind::Bookmark)
+                ++visited;
+            if (row.kind == BrowserSuggestionRankerKind::Search ||
+                row.kind == BrowserSuggestionRankerKind::RecentSearch)
+                ++searches;
         }
         EXPECT_LE(addresses, BrowserSuggestionRanker::maxAddress) << text;
         EXPECT_LE(visited, BrowserSuggestionRanker::maxVisited) << text;
@@ -199,8 +208,8 @@ TEST(BrowserSuggestionRankerTests, HostPrefixMatchTable) {
     }
     // A default port is no part of the host.
     BrowserLibrarySnapshot ports;
-    ports.history = {{url("https://a.example:443/x"), "", hoursAgo(1)},
-                     {url("http://b.example:8443/"), "", hoursAgo(2)}};
+    ports.history = {{browserSuggestionRankerUrl("https://a.example:443/x"), "", hoursAgo(1)},
+                     {browserSuggestionRankerUrl("http://b.example:8443/"), "", hoursAgo(2)}};
     const BrowserLibraryState portLibrary(ports);
     EXPECT_EQ(BrowserSuggestionRanker::hostPrefixMatch("a.example:", portLibrary), std::nullopt);
     ASSERT_TRUE(BrowserSuggestionRanker::hostPrefixMatch("b.example:8", portLibrary));
@@ -214,25 +223,27 @@ TEST(BrowserSuggestionRankerTests, SuggestionValues) {
         std::string completion;
         bool removable;
     };
-    const auto open = BrowserSuggestionAction::open(url("https://a.example/p?q=1"));
+    const auto open = BrowserSuggestionAction::open(browserSuggestionRankerUrl("https://a.example/p?q=1"));
     const std::vector<Case> cases = {
-        {{Kind::Address, "a.example/p?q=1", std::nullopt, open, std::nullopt},
+        {{BrowserSuggestionRankerKind::Address, "a.example/p?q=1", std::nullopt, open, std::nullopt},
          "address:a.example/p?q=1:",
          "https://a.example/p?q=1",
          false},
-        {{Kind::Search, "x y", std::nullopt, BrowserSuggestionAction::search("x y"), std::nullopt},
+        {{BrowserSuggestionRankerKind::Search, "x y", std::nullopt, BrowserSuggestionAction::search("x y"),
+          std::nullopt},
          "search:x y:",
          "x y",
          false},
-        {{Kind::RecentSearch, "x", std::nullopt, BrowserSuggestionAction::search("x"), kNow},
+        {{BrowserSuggestionRankerKind::RecentSearch, "x", std::nullopt, BrowserSuggestionAction::search("x"),
+          kBrowserSuggestionRankerNow},
          "recentSearch:x:",
          "x",
          true},
-        {{Kind::History, "T", "a.example/p?q=1", open, kNow},
+        {{BrowserSuggestionRankerKind::History, "T", "a.example/p?q=1", open, kBrowserSuggestionRankerNow},
          "history:T:a.example/p?q=1",
          "https://a.example/p?q=1",
          true},
-        {{Kind::Bookmark, "T", "a.example/p?q=1", open, std::nullopt},
+        {{BrowserSuggestionRankerKind::Bookmark, "T", "a.example/p?q=1", open, std::nullopt},
          "bookmark:T:a.example/p?q=1",
          "https://a.example/p?q=1",
          false},

@@ -17,11 +17,11 @@ namespace {
 using test::BrowserFileFixture;
 using test::runTask;
 
-const Date kAt = dateFromUnixMilliseconds(1'740'816'930'000);
+const Date kBrowserTabStoreAt = dateFromUnixMilliseconds(1'740'816'930'000);
 
 BrowserTab webTab(const std::string& id, const std::string& url, std::string title = "T") {
     return BrowserTab(id, BrowserScope::Normal, BrowserTabKind::Web, QUrl(QString::fromStdString(url)),
-                      std::move(title), false, 0, kAt);
+                      std::move(title), false, 0, kBrowserTabStoreAt);
 }
 
 BrowserTabGroup group(std::vector<BrowserTab> tabs, std::optional<std::string> active) {
@@ -36,7 +36,8 @@ std::string tabJSON(const std::string& id, const std::string& kind, const std::s
     return text + "}";
 }
 
-std::string fileJSON(const std::vector<std::string>& tabs, const std::string& active = "", int version = 1) {
+std::string browserTabStoreFileJSON(const std::vector<std::string>& tabs, const std::string& active = "",
+                                    int version = 1) {
     std::string text = "{";
     if (!active.empty()) text += R"("activeTabID":")" + active + "\",";
     text += R"("tabs":[)";
@@ -44,7 +45,7 @@ std::string fileJSON(const std::vector<std::string>& tabs, const std::string& ac
     return text + R"(],"version":)" + std::to_string(version) + "}";
 }
 
-std::vector<std::string> ids(const std::optional<BrowserTabGroup>& g) {
+std::vector<std::string> browserTabStoreIds(const std::optional<BrowserTabGroup>& g) {
     std::vector<std::string> out;
     if (g) {
         for (const auto& tab : g->tabs()) out.push_back(tab.id());
@@ -71,7 +72,7 @@ TEST(BrowserSessionCodecTests, RoundTripKeepsOrderAndActiveAndDropsDisplayState)
     const auto decoded =
         BrowserSessionCodec::decode(BrowserSessionCodec::encode(group({a, webTab("b", "http://b.example/")}, "a")), 30);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(ids(decoded), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(browserTabStoreIds(decoded), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(decoded->activeTabID(), "a");
     EXPECT_EQ(decoded->tabs()[0].title, std::string(200, 'x'));
     EXPECT_FALSE(decoded->tabs()[0].desktopMode);
@@ -80,7 +81,8 @@ TEST(BrowserSessionCodecTests, RoundTripKeepsOrderAndActiveAndDropsDisplayState)
 }
 
 TEST(BrowserSessionCodecTests, IncognitoIsNotPersistable) {
-    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0,
+                   kBrowserTabStoreAt);
     EXPECT_THROW(BrowserSessionCodec::encode(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i")),
                  BrowserSessionCodec::CodecError);
 }
@@ -98,28 +100,45 @@ TEST(BrowserSessionCodecTests, DecodingTable) {
     for (int i = 0; i < 40; ++i) forty.push_back(tabJSON("t" + std::to_string(i), "web", "https://e.example/"));
     const std::vector<Case> cases = {
         {"not JSON", "nope", 30, {}, ""},
-        {"version 2", fileJSON({good}, "", 2), 30, {}, ""},
-        {"fractional date", fileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.5Z")}), 30, {},
+        {"version 2", browserTabStoreFileJSON({good}, "", 2), 30, {}, ""},
+        {"fractional date",
+         browserTabStoreFileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.5Z")}),
+         30,
+         {},
          ""},
-        {"missing title", R"({"tabs":[{"id":"a","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z"}],"version":1})",
-         30, {}, ""},
-        {"cap", fileJSON(forty), 30, {}, "t29"},
-        {"cap of zero is one", fileJSON(forty), 0, {"t0"}, "t0"},
-        {"negative cap is one", fileJSON(forty), -3, {"t0"}, "t0"},
-        {"duplicate id keeps first", fileJSON({good, tabJSON("a", "newTab", "")}), 30, {"a"}, "a"},
+        {"missing title",
+         R"({"tabs":[{"id":"a","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z"}],"version":1})",
+         30,
+         {},
+         ""},
+        {"cap", browserTabStoreFileJSON(forty), 30, {}, "t29"},
+        {"cap of zero is one", browserTabStoreFileJSON(forty), 0, {"t0"}, "t0"},
+        {"negative cap is one", browserTabStoreFileJSON(forty), -3, {"t0"}, "t0"},
+        {"duplicate id keeps first", browserTabStoreFileJSON({good, tabJSON("a", "newTab", "")}), 30, {"a"}, "a"},
         {"duplicate after unknown kind keeps neither",
-         fileJSON({tabJSON("a", "video", "https://a.example/"), tabJSON("a", "web", "https://a.example/")}), 30, {},
+         browserTabStoreFileJSON(
+             {tabJSON("a", "video", "https://a.example/"), tabJSON("a", "web", "https://a.example/")}),
+         30,
+         {},
          ""},
         {"ftp web tab and hostless new tab dropped",
-         fileJSON({tabJSON("f", "web", "ftp://f.example/"), tabJSON("n", "newTab", "https://"), good}), 30, {"a"},
+         browserTabStoreFileJSON({tabJSON("f", "web", "ftp://f.example/"), tabJSON("n", "newTab", "https://"), good}),
+         30,
+         {"a"},
          "a"},
-        {"new tab with valid url restored", fileJSON({tabJSON("n", "newTab", "https://n.example/"), good}, "n"), 30,
-         {"n", "a"}, "n"},
-        {"web without url dropped", fileJSON({tabJSON("w", "web", ""), good}), 30, {"a"}, "a"},
-        {"empty id dropped", fileJSON({tabJSON("", "web", "https://x.example/"), good}), 30, {"a"}, "a"},
-        {"unknown active falls to last", fileJSON({good, tabJSON("b", "searchResults", "https://s.example/?q=1")}, "zz"),
-         30, {"a", "b"}, "b"},
-        {"no usable tab", fileJSON({tabJSON("w", "web", "")}), 30, {}, ""},
+        {"new tab with valid url restored",
+         browserTabStoreFileJSON({tabJSON("n", "newTab", "https://n.example/"), good}, "n"),
+         30,
+         {"n", "a"},
+         "n"},
+        {"web without url dropped", browserTabStoreFileJSON({tabJSON("w", "web", ""), good}), 30, {"a"}, "a"},
+        {"empty id dropped", browserTabStoreFileJSON({tabJSON("", "web", "https://x.example/"), good}), 30, {"a"}, "a"},
+        {"unknown active falls to last",
+         browserTabStoreFileJSON({good, tabJSON("b", "searchResults", "https://s.example/?q=1")}, "zz"),
+         30,
+         {"a", "b"},
+         "b"},
+        {"no usable tab", browserTabStoreFileJSON({tabJSON("w", "web", "")}), 30, {}, ""},
     };
     for (const Case& c : cases) {
         const auto decoded = BrowserSessionCodec::decode(c.bytes, c.maxTabs);
@@ -129,7 +148,7 @@ TEST(BrowserSessionCodecTests, DecodingTable) {
             EXPECT_EQ(decoded->activeTabID(), c.active);
             continue;
         }
-        EXPECT_EQ(ids(decoded), c.ids) << c.name;
+        EXPECT_EQ(browserTabStoreIds(decoded), c.ids) << c.name;
         if (decoded) EXPECT_EQ(decoded->activeTabID(), c.active) << c.name;
     }
 }
@@ -148,10 +167,10 @@ TEST_F(FileBrowserTabRepositoryTests, ReadOutcomes) {
         {"missing", std::nullopt, false, false, false},
         {"unreadable", std::nullopt, true, false, false},
         {"not JSON", std::string("{"), true, false, true},
-        {"version 2", fileJSON({tabJSON("a", "web", "https://a.example/")}, "", 2), true, false, true},
-        {"fraction", fileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.1Z")}), true, false,
-         true},
-        {"good", fileJSON({tabJSON("a", "web", "https://a.example/")}), true, true, false},
+        {"version 2", browserTabStoreFileJSON({tabJSON("a", "web", "https://a.example/")}, "", 2), true, false, true},
+        {"fraction", browserTabStoreFileJSON({tabJSON("a", "web", "https://a.example/", "2025-03-01T08:15:30.1Z")}),
+         true, false, true},
+        {"good", browserTabStoreFileJSON({tabJSON("a", "web", "https://a.example/")}), true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +191,7 @@ TEST_F(FileBrowserTabRepositoryTests, WriteCreatesFolderOwnerOnlyAndReadsBack) {
     const auto perms = std::filesystem::status(file("tabs.json")).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+    EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
 }
 
 TEST_F(FileBrowserTabRepositoryTests, UnreadableFileIsKeptAsideBeforeTheFirstWrite) {
@@ -183,7 +202,7 @@ TEST_F(FileBrowserTabRepositoryTests, UnreadableFileIsKeptAsideBeforeTheFirstWri
     const auto kept = keptAside("tabs");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir() / kept[0] / "inside"));
-    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+    EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
 }
 
 TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNeverWritten) {
@@ -211,7 +230,8 @@ TEST_F(FileBrowserTabRepositoryTests, FailedWriteKeepsTheOldFile) {
     FileBrowserTabRepository repository(dir(), 30);
     repository.writeSynchronously(group({webTab("a", "https://a.example/")}, "a"));
     const std::string before = contents("tabs.json");
-    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0,
+                   kBrowserTabStoreAt);
     EXPECT_THROW(runTask(repository.writeNormalTabs(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i"))),
                  BrowserSessionCodec::CodecError);
     EXPECT_EQ(contents("tabs.json"), before);
@@ -236,18 +256,20 @@ TEST_F(FileBrowserTabRepositoryTests, TerminationWriteWinsOverAHeldDebouncedWrit
     wake.notify_all();
     runTask(std::move(debounced));
     repository.drain();
-    EXPECT_EQ(ids(BrowserSessionCodec::decode(contents("tabs.json"), 30)), std::vector<std::string>{"final"});
+    EXPECT_EQ(browserTabStoreIds(BrowserSessionCodec::decode(contents("tabs.json"), 30)),
+              std::vector<std::string>{"final"});
 }
 
 TEST(InMemoryBrowserTabRepositoryTests, CountsWritesAndRefusesIncognito) {
     InMemoryBrowserTabRepository repository;
     EXPECT_FALSE(runTask(repository.readNormalTabs()));
     runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a")));
-    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0, kAt);
+    BrowserTab tab("i", BrowserScope::Incognito, BrowserTabKind::NewTab, std::nullopt, "", false, 0,
+                   kBrowserTabStoreAt);
     EXPECT_THROW(runTask(repository.writeNormalTabs(BrowserTabGroup(BrowserScope::Incognito, {tab}, "i"))),
                  BrowserSessionCodec::CodecError);
     EXPECT_EQ(repository.writeCount(), 1);
-    EXPECT_EQ(ids(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+    EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace qiv {
 namespace {
 
 using test::runTask;
-using Model = BrowserTranslationModel;
+using BrowserTranslationModelModel = BrowserTranslationModel;
 using Consent = DataSharingConsent;
 
 constexpr const char* invalidText = "无法翻译这段内容：可能过长或原文语言暂不支持，请修改后重试";
@@ -85,7 +85,7 @@ public:
     std::optional<QString> account = QStringLiteral("u1");
     int accountAsked = 0;
     std::vector<std::tuple<Consent, bool, QString>> reports;
-    Model model{assist, consents, [this] { return config; },
+    BrowserTranslationModelModel model{assist, consents, [this] { return config; },
                 [this] {
                     ++accountAsked;
                     return account;
@@ -177,7 +177,7 @@ TEST_F(BrowserTranslationModelTests, FailureTexts) {
 TEST_F(BrowserTranslationModelTests, SignedOutReadsNoConsent) {
     account.reset();
     runTask(model.translate(true));
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::signInText));
+    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::signInText));
     EXPECT_TRUE(consents.reads.empty());
     EXPECT_TRUE(assist.calls.empty());
     EXPECT_FALSE(model.state().sending);
@@ -231,7 +231,7 @@ TEST_F(BrowserTranslationModelTests, ConsentWithdrawnWhileTheRequestRuns) {
     model.clear();
     EXPECT_FALSE(model.state().sending);
     runTask(std::move(second));
-    EXPECT_EQ(model.state(), (Model::State{}));
+    EXPECT_EQ(model.state(), (BrowserTranslationModelModel::State{}));
 }
 
 TEST_F(BrowserTranslationModelTests, LateAnswersAreDropped) {
@@ -273,7 +273,7 @@ TEST_F(BrowserTranslationModelTests, SwitchedOffRemotely) {
     EXPECT_FALSE(model.state().available);
     EXPECT_EQ(model.state().input, "");
     EXPECT_EQ(model.state().result, "");
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::unavailableText));
+    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::unavailableText));
 
     // Unavailable while the switch is back on: ends after the account check, silently.
     config = AppConfig::defaults();
@@ -284,7 +284,7 @@ TEST_F(BrowserTranslationModelTests, SwitchedOffRemotely) {
     model.updateAvailability(true);
     model.setTarget(BrowserAssistTarget::Km);
     model.updateAvailability(false);
-    EXPECT_EQ(model.state().error, QString::fromUtf8(Model::unavailableText));
+    EXPECT_EQ(model.state().error, QString::fromUtf8(BrowserTranslationModelModel::unavailableText));
     EXPECT_EQ(model.state().target, BrowserAssistTarget::Km) << "the choice survives";
 }
 

@@ -6,7 +6,7 @@
 namespace qiv {
 namespace {
 
-using Phase = BrowserVPNStatus::Phase;
+using BrowserVPNStatusPhase = BrowserVPNStatus::Phase;
 using Tone = IncognitoVPNCard::Tone;
 
 TEST(BrowserVPNScope, WordsAndTexts) {
@@ -45,32 +45,32 @@ TEST(BrowserVPNStatus, ChipAndIncognitoCardByPhaseRegionAndSwitch) {
          std::nullopt,
          {Tone::Warning, "VPN 未开启", "开启 VPN 后，" + rule, false}},
         {"off, may connect",
-         {Phase::Disconnected, std::nullopt, BrowserVPNScope::Global, true},
+         {BrowserVPNStatusPhase::Disconnected, std::nullopt, BrowserVPNScope::Global, true},
          std::nullopt,
          {Tone::Warning, "VPN 未开启", "开启 VPN 后，" + global, true}},
         {"connecting never offers connect",
-         {Phase::Connecting, "日本", BrowserVPNScope::Rule, true},
+         {BrowserVPNStatusPhase::Connecting, "日本", BrowserVPNScope::Rule, true},
          std::nullopt,
          {Tone::Protected, "VPN 连接中…", "开启 VPN 后，" + rule, false}},
         {"connected, no region",
-         {Phase::Connected, std::nullopt, BrowserVPNScope::Rule, true},
+         {BrowserVPNStatusPhase::Connected, std::nullopt, BrowserVPNScope::Rule, true},
          "VPN 加速中",
          {Tone::Protected, "VPN 已开启", rule, false}},
         {"connected, region",
-         {Phase::Connected, "日本", BrowserVPNScope::Global, false},
+         {BrowserVPNStatusPhase::Connected, "日本", BrowserVPNScope::Global, false},
          "VPN 加速中 · 日本",
          {Tone::Protected, "VPN 已开启", "出口 IP 为日本节点 · " + global, false}},
         {"connected, padded region",
-         {Phase::Connected, "\n 日本 \t", BrowserVPNScope::Rule, false},
+         {BrowserVPNStatusPhase::Connected, "\n 日本 \t", BrowserVPNScope::Rule, false},
          "VPN 加速中 · 日本",
          {Tone::Protected, "VPN 已开启", "出口 IP 为\n 日本 \t节点 · " + rule, false}},
         // The chip trims; the card only asks whether the name is empty.
         {"connected, spaces only",
-         {Phase::Connected, "   ", BrowserVPNScope::Rule, false},
+         {BrowserVPNStatusPhase::Connected, "   ", BrowserVPNScope::Rule, false},
          "VPN 加速中",
          {Tone::Protected, "VPN 已开启", "出口 IP 为   节点 · " + rule, false}},
         {"connected, empty region",
-         {Phase::Connected, "", BrowserVPNScope::InboundCN, false},
+         {BrowserVPNStatusPhase::Connected, "", BrowserVPNScope::InboundCN, false},
          "VPN 加速中",
          {Tone::Protected, "VPN 已开启", "访问国内服务经回国专线加密", false}},
     };
@@ -81,14 +81,14 @@ TEST(BrowserVPNStatus, ChipAndIncognitoCardByPhaseRegionAndSwitch) {
 }
 
 TEST(BrowserVPNStatus, EqualityComparesEveryField) {
-    const BrowserVPNStatus base{Phase::Connected, "日本", BrowserVPNScope::Rule, true};
+    const BrowserVPNStatus base{BrowserVPNStatusPhase::Connected, "日本", BrowserVPNScope::Rule, true};
     auto changed = [&](auto change) {
         BrowserVPNStatus other = base;
         change(other);
         return other;
     };
     EXPECT_EQ(base, changed([](auto&) {}));
-    EXPECT_NE(base, changed([](auto& s) { s.phase = Phase::Connecting; }));
+    EXPECT_NE(base, changed([](auto& s) { s.phase = BrowserVPNStatusPhase::Connecting; }));
     EXPECT_NE(base, changed([](auto& s) { s.regionName = std::nullopt; }));
     EXPECT_NE(base, changed([](auto& s) { s.scope = BrowserVPNScope::Global; }));
     EXPECT_NE(base, changed([](auto& s) { s.canConnect = false; }));

@@ -7,7 +7,7 @@
 namespace qiv {
 namespace {
 
-Date at(const char* iso, const QTimeZone& zone) {
+Date suggestionDateFormatterAt(const char* iso, const QTimeZone& zone) {
     QDateTime time = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
     time.setTimeZone(zone);
     return dateFromUnixMilliseconds(time.toMSecsSinceEpoch());
@@ -16,7 +16,7 @@ Date at(const char* iso, const QTimeZone& zone) {
 TEST(SuggestionDateFormatter, TodayYesterdayAndOlderInTheGivenZone) {
     const QTimeZone shanghai("Asia/Shanghai");
     ASSERT_TRUE(shanghai.isValid());
-    const Date now = at("2026-03-08T00:30:00", shanghai);
+    const Date now = suggestionDateFormatterAt("2026-03-08T00:30:00", shanghai);
     const struct {
         const char* date;
         const char* text;
@@ -26,12 +26,17 @@ TEST(SuggestionDateFormatter, TodayYesterdayAndOlderInTheGivenZone) {
         {"2025-12-31T21:00:00", "12-31"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(SuggestionDateFormatter::text(at(row.date, shanghai), now, shanghai), row.text) << row.date;
+        EXPECT_EQ(SuggestionDateFormatter::text(suggestionDateFormatterAt(row.date, shanghai), now, shanghai), row.text)
+            << row.date;
     }
     // Five past nine this morning, on a 24-hour clock.
-    const Date evening = at("2026-03-08T21:00:00", shanghai);
-    EXPECT_EQ(SuggestionDateFormatter::text(at("2026-03-08T09:05:00", shanghai), evening, shanghai), "09:05");
-    EXPECT_EQ(SuggestionDateFormatter::text(at("2026-03-08T13:05:00", shanghai), evening, shanghai), "13:05");
+    const Date evening = suggestionDateFormatterAt("2026-03-08T21:00:00", shanghai);
+    EXPECT_EQ(
+        SuggestionDateFormatter::text(suggestionDateFormatterAt("2026-03-08T09:05:00", shanghai), evening, shanghai),
+        "09:05");
+    EXPECT_EQ(
+        SuggestionDateFormatter::text(suggestionDateFormatterAt("2026-03-08T13:05:00", shanghai), evening, shanghai),
+        "13:05");
 }
 
 TEST(SuggestionDateFormatter, TheDayIsTheZonesDayNotUTCs) {

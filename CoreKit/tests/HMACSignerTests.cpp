@@ -9,7 +9,7 @@ Bytes repeated(std::uint8_t byte, std::size_t count) {
     return Bytes(count, byte);
 }
 
-Bytes bytesOf(std::string_view text) {
+Bytes hmacSignerBytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
@@ -24,18 +24,19 @@ TEST(HMACSigner, Rfc4231Vectors) {
         std::string mac;
     };
     const Case cases[] = {
-        {"1", repeated(0x0b, 20), bytesOf("Hi There"),
+        {"1", repeated(0x0b, 20), hmacSignerBytesOf("Hi There"),
          "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {"2", bytesOf("Jefe"), bytesOf("what do ya want for nothing?"),
+        {"2", hmacSignerBytesOf("Jefe"), hmacSignerBytesOf("what do ya want for nothing?"),
          "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {"3", repeated(0xaa, 20), repeated(0xdd, 50),
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         {"4", key4, repeated(0xcd, 50), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
-        {"6", repeated(0xaa, 131), bytesOf("Test Using Larger Than Block-Size Key - Hash Key First"),
+        {"6", repeated(0xaa, 131), hmacSignerBytesOf("Test Using Larger Than Block-Size Key - Hash Key First"),
          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
         {"7", repeated(0xaa, 131),
-         bytesOf("This is a test using a larger than block-size key and a larger than block-size data. The key "
-                 "needs to be hashed before being used by the HMAC algorithm."),
+         hmacSignerBytesOf(
+             "This is a test using a larger than block-size key and a larger than block-size data. The key "
+             "needs to be hashed before being used by the HMAC algorithm."),
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
     };
     for (const auto& c : cases) {
@@ -53,7 +54,7 @@ TEST(HMACSigner, TextAndItsUtf8BytesSignAlike) {
     const std::string text = "POST\n/api/v1/设备\n1704067200000";
     const std::string signature = signer.signatureHex(text);
     EXPECT_EQ(signature.size(), 64u);
-    EXPECT_EQ(signature, signer.signatureHex(bytesOf(text)));
+    EXPECT_EQ(signature, signer.signatureHex(hmacSignerBytesOf(text)));
     EXPECT_NE(signature, HMACSigner(repeated(0x43, 32)).signatureHex(text));
     EXPECT_NE(signature, signer.signatureHex(text + " "));
 }

@@ -6,7 +6,7 @@
 namespace qiv {
 namespace {
 
-std::vector<ConsentRecord> toDomain(const ConsentStateDTO& state) {
+std::vector<ConsentRecord> consentRepositoryImplToDomain(const ConsentStateDTO& state) {
     std::vector<ConsentRecord> records;
     records.reserve(state.items.size());
     for (const auto& item : state.items) records.push_back(qiv::toDomain(item));
@@ -25,13 +25,13 @@ QCoro::Task<std::vector<ConsentRecord>> ConsentRepositoryImpl::record(std::vecto
     for (const auto& consent : records) body.items.push_back(fromDomain(consent));
     const ConsentStateDTO state =
         co_await client_.send(APIEndpoints::recordConsents(std::move(body), std::move(accountId)), token);
-    co_return toDomain(state);
+    co_return consentRepositoryImplToDomain(state);
 }
 
 QCoro::Task<std::vector<ConsentRecord>> ConsentRepositoryImpl::current(std::optional<std::string> accountId,
                                                                        CancelToken token) {
     const ConsentStateDTO state = co_await client_.send(APIEndpoints::getConsents(std::move(accountId)), token);
-    co_return toDomain(state);
+    co_return consentRepositoryImplToDomain(state);
 }
 
 }  // namespace qiv

@@ -16,7 +16,7 @@ KeychainStore storeFor(const KeychainQuery& query) {
 }
 
 // The status a failed call of the service reports.
-std::int32_t statusOf(const SecureStoreError& error) {
+std::int32_t secretServiceKeychainBackendStatusOf(const SecureStoreError& error) {
     // KeychainStore only throws unexpectedStatus; any other kind is still a failure.
     return error.status().value_or(KeychainStore::statusForError(0, 999));
 }
@@ -30,7 +30,7 @@ std::pair<std::int32_t, std::optional<Bytes>> SecretServiceKeychainBackend::copy
         if (!query.returnData) return {KeychainStatus::success, std::nullopt};
         return {KeychainStatus::success, std::move(data)};
     } catch (const SecureStoreError& error) {
-        return {statusOf(error), std::nullopt};
+        return {secretServiceKeychainBackendStatusOf(error), std::nullopt};
     }
 }
 
@@ -41,7 +41,7 @@ std::int32_t SecretServiceKeychainBackend::update(const KeychainQuery& query, co
         store.set(attributes.valueData, query.account);
         return KeychainStatus::success;
     } catch (const SecureStoreError& error) {
-        return statusOf(error);
+        return secretServiceKeychainBackendStatusOf(error);
     }
 }
 
@@ -50,7 +50,7 @@ std::int32_t SecretServiceKeychainBackend::add(const KeychainQuery& query, const
         storeFor(query).set(attributes.valueData, query.account);
         return KeychainStatus::success;
     } catch (const SecureStoreError& error) {
-        return statusOf(error);
+        return secretServiceKeychainBackendStatusOf(error);
     }
 }
 
@@ -59,7 +59,7 @@ std::int32_t SecretServiceKeychainBackend::remove(const KeychainQuery& query) {
         storeFor(query).remove(query.account);
         return KeychainStatus::success;
     } catch (const SecureStoreError& error) {
-        return statusOf(error);
+        return secretServiceKeychainBackendStatusOf(error);
     }
 }
 

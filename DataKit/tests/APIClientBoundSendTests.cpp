@@ -10,7 +10,7 @@ using test::APIClientFixture;
 using test::APIClientHarness;
 using test::errorKindOf;
 using test::runTask;
-using Kind = DomainError::Kind;
+using APIClientBoundSendKind = DomainError::Kind;
 using Bound = APIClient::BoundResult<EmptyData>;
 
 Endpoint<EmptyData> logoutEndpoint() {
@@ -26,7 +26,7 @@ TEST(APIClientBoundSend, OutcomesByReply) {
         const char* name;
         std::vector<std::function<void(test::ScriptedHTTPTransport&)>> script;
         Bound::Kind kind;
-        std::optional<Kind> error;
+        std::optional<APIClientBoundSendKind> error;
         std::int64_t code;
         std::size_t requests;
     };
@@ -35,44 +35,59 @@ TEST(APIClientBoundSend, OutcomesByReply) {
     const auto error = [](TransportError::Kind k) { return [k](T& t) { t.enqueueError(TransportError(k, "x")); }; };
     const Case cases[] = {
         {"code 0 without data", {reply(APIClientHarness::envelope(0))}, Bound::Kind::Value, std::nullopt, 0, 1},
-        {"timeout after writing", {error(TransportError::Kind::Timeout)}, Bound::Kind::Unknown, Kind::Network, 0, 1},
+        {"timeout after writing",
+         {error(TransportError::Kind::Timeout)},
+         Bound::Kind::Unknown,
+         APIClientBoundSendKind::Network,
+         0,
+         1},
         {"request never formed",
          {error(TransportError::Kind::InvalidRequest)},
          Bound::Kind::NotSent,
-         Kind::Network,
+         APIClientBoundSendKind::Network,
          0,
          1},
-        {"502 HTML", {reply(HTTPReply{502, {}, "<html/>"})}, Bound::Kind::Unknown, Kind::Server, 0, 1},
+        {"502 HTML",
+         {reply(HTTPReply{502, {}, "<html/>"})},
+         Bound::Kind::Unknown,
+         APIClientBoundSendKind::Server,
+         0,
+         1},
         {"429 without envelope",
          {reply(HTTPReply{429, {{"Retry-After", "9"}}, ""})},
          Bound::Kind::Unknown,
-         Kind::RateLimited,
+         APIClientBoundSendKind::RateLimited,
          0,
          1},
-        {"304 is not an envelope here", {reply(HTTPReply{304, {}, ""})}, Bound::Kind::Unknown, Kind::Decoding, 0, 1},
+        {"304 is not an envelope here",
+         {reply(HTTPReply{304, {}, ""})},
+         Bound::Kind::Unknown,
+         APIClientBoundSendKind::Decoding,
+         0,
+         1},
         {"2001 is a plain server error",
          {reply(APIClientHarness::failure(2001, "why"))},
          Bound::Kind::ServerError,
-         Kind::SessionExpired,
+         APIClientBoundSendKind::SessionExpired,
          2001,
          1},
         {"2006 twice",
          {reply(APIClientHarness::failure(2006)), reply(APIClientHarness::failure(2006))},
          Bound::Kind::ServerError,
-         Kind::Server,
+         APIClientBoundSendKind::Server,
          2006,
          2},
         {"2006, 2007, 2007",
          {reply(APIClientHarness::failure(2006)), reply(APIClientHarness::failure(2007)),
           reply(APIClientHarness::failure(2007))},
          Bound::Kind::ServerError,
-         Kind::Server,
+         APIClientBoundSendKind::Server,
          2007,
          3},
         {"code outside the table",
          {reply(APIClientHarness::envelope(3999))},
          Bound::Kind::ServerError,
-         Kind::Business,
+         APIClientBoundSendKind::Business,
          3999,
          1},
     };
@@ -98,14 +113,14 @@ TEST_F(APIClientFixture, BoundSendRefusesAnotherSessionAndCarriesTheReason) {
     signIn("B1", "u2");
     const Bound refused = runTask(client.sendBound(logoutEndpoint(), mine));
     EXPECT_EQ(refused.kind, Bound::Kind::NotSent);
-    EXPECT_EQ(refused.error->kind(), Kind::SessionChanged);
+    EXPECT_EQ(refused.error->kind(), APIClientBoundSendKind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 0u);
 
     transport.enqueue(failure(1002, "email_invalid"));
     const Bound rejected = runTask(client.sendBound(logoutEndpoint(), *store.current()));
     EXPECT_EQ(rejected.kind, Bound::Kind::ServerError);
     EXPECT_EQ(rejected.code, 1002);
-    EXPECT_EQ(rejected.error->kind(), Kind::Validation);
+    EXPECT_EQ(rejected.error->kind(), APIClientBoundSendKind::Validation);
     EXPECT_EQ(rejected.error->reason(), "email_invalid");
     EXPECT_EQ(rejected.reason, "email_invalid");
     EXPECT_EQ(transport.requests().back().header("Authorization"), "Bearer B1");
@@ -127,13 +142,13 @@ TEST_F(APIClientFixture, AnOversizedReplyIsADecodingFailureThatChangesNothing) {
     signIn("A1");
     const auto tooLarge = [] { return TransportError(TransportError::Kind::ReplyTooLarge, "响应过大"); };
     transport.enqueueError(tooLarge());
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(logoutEndpoint())); }), Kind::Decoding);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(logoutEndpoint())); }), APIClientBoundSendKind::Decoding);
     EXPECT_EQ(storedToken(), "A1");
 
     transport.enqueueError(tooLarge());
     const Bound bound = runTask(client.sendBound(logoutEndpoint(), *store.current()));
     EXPECT_EQ(bound.kind, Bound::Kind::Unknown);
-    EXPECT_EQ(bound.error->kind(), Kind::Decoding);
+    EXPECT_EQ(bound.error->kind(), APIClientBoundSendKind::Decoding);
 
     transport.enqueueError(TransportError(TransportError::Kind::InvalidRequest, "bad header"));
     EXPECT_EQ(runTask(client.sendBound(logoutEndpoint(), *store.current())).kind, Bound::Kind::NotSent);
@@ -157,7 +172,7 @@ TEST(APIClientLifetime, ABoundReplyAfterTheClientWentIsUnknown) {
     held->release();
     ASSERT_TRUE(test::spinUntil([&] { return outcome->has_value(); }));
     EXPECT_EQ((*outcome)->kind, Bound::Kind::Unknown);
-    EXPECT_EQ((*outcome)->error->kind(), Kind::Network);
+    EXPECT_EQ((*outcome)->error->kind(), APIClientBoundSendKind::Network);
     EXPECT_EQ(h.storedToken(), "A1");
 }
 

@@ -11,7 +11,7 @@ namespace {
 using test::APIClientFixture;
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using APIClientPreparationKind = DomainError::Kind;
 
 // What a request is built from, seen in the requests the transport receives.
 
@@ -62,7 +62,7 @@ TEST_F(APIClientFixture, HostOverrideMustBeAValidHostName) {
             runTask(client.send(profile(endpoint)));
             ADD_FAILURE() << "sent to " << bad;
         } catch (const DomainError& error) {
-            EXPECT_EQ(error.kind(), Kind::Unknown);
+            EXPECT_EQ(error.kind(), APIClientPreparationKind::Unknown);
             EXPECT_EQ(error.detail(), "无效的请求地址：/app/v1/tunnel/exit-ip");
         }
     }
@@ -121,7 +121,8 @@ TEST_F(APIClientFixture, OptionalHeadersAndSigningModes) {
 
     // The request belongs to the session of the token it carries: its refusal clears that session.
     transport.enqueue(failure(2003));
-    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(keyed))); }), Kind::SessionExpired);
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(keyed))); }),
+              APIClientPreparationKind::SessionExpired);
     EXPECT_FALSE(store.current());
 }
 
@@ -133,13 +134,15 @@ TEST_F(APIClientFixture, OptionalEndpointNotPermittedGoesWithoutTokenOrFingerpri
     APIClientHarness::TestEndpoint endpoint = testEndpoint(EndpointAuth::Optional);
     endpoint.call.binding.accountId = "u1";
     transport.enqueue(failure(2003));
-    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }),
+              APIClientPreparationKind::SessionExpired);
     EXPECT_FALSE(transport.requests().back().header("Authorization"));
     EXPECT_EQ(storedToken(), "B1") << "a request of no session clears none";
 
     endpoint.call.binding.sessionFingerprint = SessionStore::fingerprint("B1");
     transport.enqueue(failure(2003));
-    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }), Kind::SessionExpired);
+    EXPECT_EQ(test::errorKindOf([&] { runTask(client.send(profile(endpoint))); }),
+              APIClientPreparationKind::SessionExpired);
     EXPECT_FALSE(transport.requests().back().header("Authorization"));
     EXPECT_FALSE(store.current()) << "the session the call named is the request's";
 }
@@ -150,7 +153,8 @@ TEST(APIClientDeviceIdentity, RequestCredentialsMapsAnUnreadableIdentity) {
     failing.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
                    std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
     DeviceIdentity unreadable{failing};
-    EXPECT_EQ(test::errorKindOf([&] { (void)requestCredentials(unreadable); }), Kind::DeviceIdentityUnavailable);
+    EXPECT_EQ(test::errorKindOf([&] { (void)requestCredentials(unreadable); }),
+              APIClientPreparationKind::DeviceIdentityUnavailable);
     InMemorySecureStore secure;
     DeviceIdentity readable{secure};
     EXPECT_EQ(requestCredentials(readable).deviceId, readable.credentials().deviceId);
@@ -172,7 +176,7 @@ TEST(APIClientDeviceIdentity, UnreadableIdentitySendsNothing) {
         runTask(client.send(test::APIClientHarness::profile(test::APIClientHarness::testEndpoint(EndpointAuth::None))));
         ADD_FAILURE() << "expected a failure";
     } catch (const DomainError& error) {
-        EXPECT_EQ(error.kind(), Kind::DeviceIdentityUnavailable);
+        EXPECT_EQ(error.kind(), APIClientPreparationKind::DeviceIdentityUnavailable);
     }
     EXPECT_EQ(transport.requestCount(), 0u);
 }
@@ -201,7 +205,7 @@ TEST_F(APIClientFixture, AtMostFiveRequestsPerCall) {
         runTask(client.send(profile()));
         ADD_FAILURE() << "expected a failure";
     } catch (const DomainError& error) {
-        EXPECT_EQ(error.kind(), Kind::Server);
+        EXPECT_EQ(error.kind(), APIClientPreparationKind::Server);
     }
     EXPECT_EQ(served, 5);
     EXPECT_EQ(transport.requestCount(), 6u);

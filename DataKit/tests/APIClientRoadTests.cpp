@@ -12,7 +12,7 @@ using test::APIClientFixture;
 using test::APIClientHarness;
 using test::errorKindOf;
 using test::runTask;
-using Kind = DomainError::Kind;
+using APIClientRoadKind = DomainError::Kind;
 
 // --- The base address is checked when the client is made ---------------------------------
 
@@ -49,7 +49,7 @@ TEST_F(APIClientPathValues, ArriveExactlyAsEncodedOrAreRefused) {
             runTask(client.send(APIEndpoints::readOperationsNotice(vanishing, "k1")));
             ADD_FAILURE() << "sent " << vanishing;
         } catch (const DomainError& error) {
-            EXPECT_EQ(error.kind(), Kind::Unknown) << vanishing;
+            EXPECT_EQ(error.kind(), APIClientRoadKind::Unknown) << vanishing;
             EXPECT_EQ(error.detail(), std::string("无效的请求地址：/app/v1/operations/notices/") + encoded + "/read");
         }
     }
@@ -90,12 +90,13 @@ TEST_F(APIClientForeignHost, NeverSetsTheClock) {
 TEST_F(APIClientForeignHost, NeverRefreshesClearsOrReportsTheSession) {
     struct Case {
         std::int64_t code;
-        Kind error;
+        APIClientRoadKind error;
     };
     const Case cases[] = {
-        {2001, Kind::SessionExpired},  {2000, Kind::Unauthenticated}, {2003, Kind::SessionExpired},
-        {2008, Kind::DeviceRevoked},   {2009, Kind::AccountBanned},   {2006, Kind::Server},
-        {2012, Kind::UpgradeRequired},
+        {2001, APIClientRoadKind::SessionExpired},  {2000, APIClientRoadKind::Unauthenticated},
+        {2003, APIClientRoadKind::SessionExpired},  {2008, APIClientRoadKind::DeviceRevoked},
+        {2009, APIClientRoadKind::AccountBanned},   {2006, APIClientRoadKind::Server},
+        {2012, APIClientRoadKind::UpgradeRequired},
     };
     for (const auto& c : cases) {
         signIn("A1");
@@ -120,7 +121,7 @@ TEST_F(APIClientForeignHost, NeverConcludesAPendingDeletion) {
     runTask(client.send(profile(exitIP())));
     EXPECT_TRUE(store.pendingDeletion()) << "a signed success from another host is no evidence";
     transport.enqueue(failure(2003));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(exitIP()))); }), Kind::SessionExpired);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(exitIP()))); }), APIClientRoadKind::SessionExpired);
     EXPECT_TRUE(store.pendingDeletion());
     EXPECT_EQ(storedToken(), "A1");
 }

@@ -15,7 +15,7 @@ using test::APIClientFixture;
 using test::APIClientHarness;
 using test::ProfileRecord;
 using test::runTask;
-using Kind = DomainError::Kind;
+using APIClientSendKind = DomainError::Kind;
 
 using test::errorKindOf;
 
@@ -24,7 +24,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
     struct Case {
         const char* name;
         std::function<std::vector<HTTPReply>(APIClientHarness&)> replies;
-        std::optional<Kind> error;  // none: the record
+        std::optional<APIClientSendKind> error;  // none: the record
         std::size_t requests;
         std::vector<SessionInvalidationReason> events;
         bool sessionKept;
@@ -44,7 +44,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H& h) {
              return std::vector{H::failure(2001), h.tokenPair("A2"), H::failure(2001)};
          },
-         Kind::SessionExpired,
+         APIClientSendKind::SessionExpired,
          3,
          {SessionInvalidationReason::SessionExpired},
          false},
@@ -52,7 +52,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{H::failure(2006), H::failure(2006)};
          },
-         Kind::Server,
+         APIClientSendKind::Server,
          2,
          {},
          true},
@@ -60,7 +60,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{H::failure(2006), H::failure(2007), H::failure(2006)};
          },
-         Kind::Server,
+         APIClientSendKind::Server,
          3,
          {},
          true},
@@ -68,7 +68,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{H::failure(2007), H::failure(2007)};
          },
-         Kind::Server,
+         APIClientSendKind::Server,
          2,
          {},
          true},
@@ -76,7 +76,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{HTTPReply{304, {}, ""}};
          },
-         Kind::Decoding,
+         APIClientSendKind::Decoding,
          1,
          {},
          true},
@@ -84,7 +84,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{HTTPReply{502, {}, "<html>bad gateway</html>"}};
          },
-         Kind::Server,
+         APIClientSendKind::Server,
          1,
          {},
          true},
@@ -92,7 +92,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{HTTPReply{200, {}, "hello"}};
          },
-         Kind::Decoding,
+         APIClientSendKind::Decoding,
          1,
          {},
          true},
@@ -100,7 +100,7 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{HTTPReply{429, {{"Retry-After", " 7 "}}, ""}};
          },
-         Kind::RateLimited,
+         APIClientSendKind::RateLimited,
          1,
          {},
          true},
@@ -112,16 +112,21 @@ TEST(APIClientConditionalSend, ReplySequences) {
          1,
          {},
          true},
-        {"code outside the table", [](H&) { return std::vector{H::envelope(3999)}; }, Kind::Business, 1, {}, true},
+        {"code outside the table",
+         [](H&) { return std::vector{H::envelope(3999)}; },
+         APIClientSendKind::Business,
+         1,
+         {},
+         true},
         {"2009 bans",
          [](H&) { return std::vector{H::failure(2009)}; },
-         Kind::AccountBanned,
+         APIClientSendKind::AccountBanned,
          1,
          {SessionInvalidationReason::AccountBanned},
          false},
         {"2008 revokes",
          [](H&) { return std::vector{H::failure(2008, "kicked")}; },
-         Kind::DeviceRevoked,
+         APIClientSendKind::DeviceRevoked,
          1,
          {SessionInvalidationReason::DeviceRevoked},
          false},
@@ -129,11 +134,16 @@ TEST(APIClientConditionalSend, ReplySequences) {
          [](H&) {
              return std::vector{H::envelope(0, {{"name", "x"}})};
          },
-         Kind::Decoding,
+         APIClientSendKind::Decoding,
          1,
          {},
          true},
-        {"0 without data for a record", [](H&) { return std::vector{H::envelope(0)}; }, Kind::Decoding, 1, {}, true},
+        {"0 without data for a record",
+         [](H&) { return std::vector{H::envelope(0)}; },
+         APIClientSendKind::Decoding,
+         1,
+         {},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +264,7 @@ TEST_F(APIClientFixture, ProactiveRefreshRespectsTheLeewayAndAnExpiredRefreshTok
 TEST_F(APIClientFixture, RefreshAnswered2003ClearsTheSessionAndEmitsOnce) {
     signIn("A1", "u1", 10s);
     transport.enqueue(failure(2003));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::SessionExpired);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::SessionExpired);
     EXPECT_EQ(emitted, (std::vector{SessionInvalidationReason::SessionExpired}));
     EXPECT_FALSE(store.current());
     EXPECT_EQ(transport.requestCount(), 1u);
@@ -267,7 +277,7 @@ TEST_F(APIClientFixture, NewTokensAreDroppedWhenTheSessionChangedDuringTheRefres
     auto call = client.send(profile());
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));  // a logout completes
     held->release();
-    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), APIClientSendKind::SessionChanged);
     EXPECT_TRUE(logs.contains(QStringLiteral("刷新期间会话已变化，丢弃旧会话的新令牌")));
     EXPECT_FALSE(store.current());
 }
@@ -297,7 +307,7 @@ TEST_F(APIClientFixture, ReplyAfterASwitchToAnotherAccountGivesUp) {
     auto call = client.send(profile(noRefresh));
     signIn("B1", "u2");
     held->release();
-    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), APIClientSendKind::SessionChanged);
     EXPECT_TRUE(logs.contains(QStringLiteral("请求发出后会话已换成其他账号或已结束，放弃：code=2001")));
     EXPECT_EQ(storedToken(), "B1");
 }
@@ -311,14 +321,14 @@ TEST_F(APIClientFixture, GenerationBoundRequestDiscardsEvenASuccessAfterSignOutA
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
     signIn("A1-again", "u1");
     held->release();
-    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), APIClientSendKind::SessionChanged);
 }
 
 TEST_F(APIClientFixture, ExplicitBindingToAnotherAccount) {
     signIn("B1", "u2");
     APIClientHarness::TestEndpoint required = testEndpoint();
     required.call.binding.accountId = "u1";
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(required))); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(required))); }), APIClientSendKind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 0u) << "refused before anything is sent";
 
     APIClientHarness::TestEndpoint optional = testEndpoint(EndpointAuth::Optional);
@@ -340,7 +350,7 @@ TEST_F(APIClientFixture, BindingWithoutSessionPermitsOneThatAppearsMeanwhile) {
 }
 
 TEST_F(APIClientFixture, RequiredWithoutSessionIsUnauthenticated) {
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::Unauthenticated);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::Unauthenticated);
     EXPECT_EQ(transport.requestCount(), 0u);
 }
 
@@ -353,14 +363,14 @@ TEST_F(APIClientFixture, NotModifiedOnlyWhereExpected) {
     EXPECT_TRUE(runTask(client.sendConditional(profile(conditional))).isNotModified());
     EXPECT_EQ(transport.requests().at(0).header("If-None-Match"), "\"abc\"");
     transport.enqueueReply(304);
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(conditional))); }), Kind::Decoding)
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(conditional))); }), APIClientSendKind::Decoding)
         << "send() treats not modified as a decoding failure";
 }
 
 TEST_F(APIClientFixture, TransportFailureIsNetworkAndCancellationRecordsNoServerTime) {
     signIn("A1");
     transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::Network);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::Network);
 
     CancelSource source;
     auto held = transport.enqueueHeld(ok("u1", {{"X-Server-Time", "1704067299000"}}));
@@ -380,7 +390,7 @@ TEST_F(APIClientFixture, RevokedDeviceRecordsTheRecoveryReason) {
     for (const auto& [reason, recovery] : cases) {
         signIn("A1");
         transport.enqueue(failure(2008, reason));
-        EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::DeviceRevoked);
+        EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::DeviceRevoked);
         EXPECT_EQ(store.pendingRecovery(), recovery) << reason.value_or("(none)");
     }
 }
@@ -389,7 +399,7 @@ TEST_F(APIClientFixture, UnboundRequestClearsNothing) {
     signIn("A1");
     transport.enqueue(failure(2000));
     EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile(testEndpoint(EndpointAuth::None)))); }),
-              Kind::Unauthenticated);
+              APIClientSendKind::Unauthenticated);
     EXPECT_EQ(storedToken(), "A1");
     EXPECT_TRUE(emitted.empty());
 }
@@ -400,7 +410,7 @@ TEST_F(APIClientFixture, InvalidationDuringALogoutIsLeftToIt) {
     ASSERT_TRUE(termination);
     store.markTerminationRequestInFlight(termination->id);
     transport.enqueue(failure(2009));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::SessionChanged);
     EXPECT_EQ(storedToken(), "A1");
     EXPECT_EQ(store.termination()->observed, SessionTerminationObservation::accountBanned());
 }
@@ -414,20 +424,20 @@ TEST_F(APIClientFixture, PendingDeletionIsConcludedOrKeptByLaterReplies) {
 
     // Inside the window a rejected token is not yet proof.
     transport.enqueue(failure(2003));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::AccountDeletionPending);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::AccountDeletionPending);
     EXPECT_TRUE(store.pendingDeletion());
 
     // Nor after it: a refused token (a bad signature among the causes) does
     // not show that the account is gone.
     clock.advance(31s);
     transport.enqueue(failure(2005));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::AccountDeletionPending);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::AccountDeletionPending);
     EXPECT_TRUE(store.pendingDeletion());
     EXPECT_EQ(store.takeDeletionResolution(), std::nullopt);
 
     // A revocation for the deletion is: concluded and reported once.
     transport.enqueue(failure(2008, "deleted"));
-    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), Kind::DeviceRevoked);
+    EXPECT_EQ(errorKindOf([&] { runTask(client.send(profile())); }), APIClientSendKind::DeviceRevoked);
     EXPECT_FALSE(store.pendingDeletion());
     EXPECT_EQ(store.takeDeletionResolution(), AccountDeletionResolution::Deleted);
     EXPECT_EQ(emitted, (std::vector{SessionInvalidationReason::AccountDeleted}));

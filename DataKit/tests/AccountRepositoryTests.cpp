@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using AccountRepositoryKind = DomainError::Kind;
 
 const Date created = dateFromUnixMilliseconds(1700000000123);
 const Date lastActive = dateFromUnixMilliseconds(1704067200000);
@@ -256,7 +256,7 @@ TEST(AccountRepository, NothingIsSentWithoutASessionOrForAnIdThatCannotBeAPathSe
     for (const std::string& id : std::vector<std::string>{".", "..", "\xff\xfe"}) {
         const auto error = errorOf([&] { runTask(h.repository.kickDevice(id)); });
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), Kind::Unknown);
+        EXPECT_EQ(error->kind(), AccountRepositoryKind::Unknown);
         EXPECT_EQ(error->detail(), "无效的请求地址：/app/v1/devices/");
     }
     EXPECT_EQ(h.transport.requestCount(), 0u);

@@ -10,7 +10,7 @@
 namespace qiv {
 namespace {
 
-const Date kCreated = dateFromUnixMilliseconds(1'709'210'096'789);  // 2024-02-29T12:34:56.789Z
+const Date kAccountServiceMappingsCreated = dateFromUnixMilliseconds(1'709'210'096'789);  // 2024-02-29T12:34:56.789Z
 const Date kActive = dateFromUnixMilliseconds(1'717'171'717'171);
 const Date kServerTime = dateFromUnixMilliseconds(1'720'000'000'000);
 
@@ -23,7 +23,7 @@ UserProfileDTO profileRecord(std::string status) {
     record.email = "a@b.c";
     record.emailBound = true;
     record.status = std::move(status);
-    record.createdAt = kCreated;
+    record.createdAt = kAccountServiceMappingsCreated;
     return record;
 }
 
@@ -43,7 +43,8 @@ TEST(AccountServiceMappings, ProfileCopiesItsFieldsAndDropsThePin) {
     UserProfileDTO record = profileRecord("active");
     record.pinned = PinnedScopeDTO{"node", "n-1", "SG", std::nullopt};
     const UserProfile profile = toDomain(record);
-    EXPECT_EQ(profile, (UserProfile{"u-1", "D-1", "a@b.c", true, UserProfile::Status::Active, kCreated}));
+    EXPECT_EQ(profile,
+              (UserProfile{"u-1", "D-1", "a@b.c", true, UserProfile::Status::Active, kAccountServiceMappingsCreated}));
 
     const UserProfileDTO back = fromDomain(profile);
     EXPECT_EQ(back.pinned, std::nullopt);
@@ -57,7 +58,7 @@ TEST(AccountServiceMappings, ProfileWritesItsStatusWordAndKeepsAbsentFieldsAbsen
         {UserProfile::Status::Banned, "banned"},
     };
     for (const auto& [status, word] : table) {
-        const UserProfile profile{"u-2", std::nullopt, std::nullopt, false, status, kCreated};
+        const UserProfile profile{"u-2", std::nullopt, std::nullopt, false, status, kAccountServiceMappingsCreated};
         const UserProfileDTO record = fromDomain(profile);
         EXPECT_EQ(record.status, word);
         EXPECT_EQ(record.displayId, std::nullopt);
@@ -74,7 +75,7 @@ DeviceDTO deviceRecord(std::string id, bool current) {
     record.osVersion = "14.4";
     record.appVersion = "2.3.0";
     record.lastActiveAt = kActive;
-    record.createdAt = kCreated;
+    record.createdAt = kAccountServiceMappingsCreated;
     record.isCurrent = current;
     return record;
 }
@@ -85,7 +86,8 @@ TEST(AccountServiceMappings, DevicesKeepEveryFieldAndTheServerOrder) {
     record.deviceLimit = 3;
     const DeviceList list = toDomain(record);
     ASSERT_EQ(list.devices.size(), 2u);
-    EXPECT_EQ(list.devices[0], (Device{"d-2", "macos", " MacBookPro18,1 ", "14.4", "2.3.0", kActive, kCreated, false}));
+    EXPECT_EQ(list.devices[0], (Device{"d-2", "macos", " MacBookPro18,1 ", "14.4", "2.3.0", kActive,
+                                       kAccountServiceMappingsCreated, false}));
     EXPECT_EQ(list.devices[1].deviceId, "d-1");
     EXPECT_TRUE(list.devices[1].isCurrent);
     EXPECT_EQ(list.deviceLimit, 3);
@@ -100,12 +102,12 @@ TEST(AccountServiceMappings, DevicesKeepEveryFieldAndTheServerOrder) {
 TEST(AccountServiceMappings, ConsentsCrossBothWaysWhateverTheDocument) {
     for (const std::string doc : {"terms", "privacy", "vision_processing", "Privacy", "some_future_doc", ""}) {
         for (const bool granted : {true, false}) {
-            const ConsentRecord consent{doc, "2024-06", granted, kCreated};
+            const ConsentRecord consent{doc, "2024-06", granted, kAccountServiceMappingsCreated};
             const ConsentItemDTO record = fromDomain(consent);
             EXPECT_EQ(record.doc, doc);
             EXPECT_EQ(record.version, "2024-06");
             EXPECT_EQ(record.granted, granted);
-            EXPECT_EQ(record.at, kCreated);
+            EXPECT_EQ(record.at, kAccountServiceMappingsCreated);
             EXPECT_EQ(toDomain(record), consent);
         }
     }
@@ -155,8 +157,8 @@ TEST(AccountServiceMappings, EmptyConfigSnapshotGivesTheDefaultsWithItsTagAndInt
 // --- Telemetry ---------------------------------------------------------------
 
 TelemetryEvent event(std::optional<std::string> sessionId) {
-    return TelemetryEvent("0f8fad5b-d9cb-469f-a165-70867728950e", TelemetryEvent::EventType::VpnConnectFail, kCreated,
-                          std::move(sessionId), {});
+    return TelemetryEvent("0f8fad5b-d9cb-469f-a165-70867728950e", TelemetryEvent::EventType::VpnConnectFail,
+                          kAccountServiceMappingsCreated, std::move(sessionId), {});
 }
 
 TEST(AccountServiceMappings, EventSessionIdIsItsOwnElseTheFallback) {
@@ -183,7 +185,7 @@ TEST(AccountServiceMappings, EventCopiesIdTypeWordAndTime) {
     const ClientEventDTO record = fromDomain(event(std::nullopt), std::nullopt);
     EXPECT_EQ(record.eventId, "0f8fad5b-d9cb-469f-a165-70867728950e");
     EXPECT_EQ(record.type, "vpn_connect_fail");
-    EXPECT_EQ(record.ts, kCreated);
+    EXPECT_EQ(record.ts, kAccountServiceMappingsCreated);
     EXPECT_TRUE(record.props.empty());
 
     for (const auto type : TelemetryEvent::allEventTypes()) {

@@ -16,25 +16,25 @@ using namespace std::chrono_literals;
 using test::APIClientHarness;
 using test::runTask;
 using test::spinUntil;
-using Kind = DomainError::Kind;
+using AuthRepositoryKind = DomainError::Kind;
 
-const Date created = dateFromUnixMilliseconds(1700000000123);
+const Date authRepositoryCreated = dateFromUnixMilliseconds(1700000000123);
 const DeviceMetaDTO thisComputer{"ThinkPad X1", "Debian 12"};
 
-nlohmann::json profileJSON(const std::string& uid, std::optional<std::string> email) {
+nlohmann::json authRepositoryProfileJSON(const std::string& uid, std::optional<std::string> email) {
     nlohmann::json profile = {{"uid", uid},
                               {"email_bound", email.has_value()},
                               {"status", "active"},
-                              {"created_at", JSONCoding::formatDate(created)}};
+                              {"created_at", JSONCoding::formatDate(authRepositoryCreated)}};
     if (email) profile["email"] = *email;
     return profile;
 }
 
-UserProfile profileOf(const std::string& uid, std::optional<std::string> email) {
-    return UserProfile{uid, std::nullopt, email, email.has_value(), UserProfile::Status::Active, created};
+UserProfile authRepositoryProfileOf(const std::string& uid, std::optional<std::string> email) {
+    return UserProfile{uid, std::nullopt, email, email.has_value(), UserProfile::Status::Active, authRepositoryCreated};
 }
 
-std::optional<DomainError> errorOf(const std::function<void()>& run) {
+std::optional<DomainError> authRepositoryErrorOf(const std::function<void()>& run) {
     try {
         run();
     } catch (const DomainError& error) {
@@ -60,7 +60,7 @@ private:
     std::map<std::string, Bytes> contents_;
 };
 
-struct Harness : APIClientHarness {
+struct AuthRepositoryHarness : APIClientHarness {
     AuthRepositoryImpl repository{client, store, identity, thisComputer};
 
     // A session whose refresh token expires now: the launch check must ask the server.
@@ -76,7 +76,7 @@ struct Harness : APIClientHarness {
                             {"access_expires_at", JSONCoding::formatDate(clock.now() + 1h)},
                             {"refresh_token", "Refresh-New-7"},
                             {"refresh_expires_at", JSONCoding::formatDate(clock.now() + 720h)},
-                            {"user", profileJSON("u7", std::move(email))},
+                            {"user", authRepositoryProfileJSON("u7", std::move(email))},
                             {"is_new_account", isNew}});
     }
     std::string deviceKey() { return identity.credentials().deviceKeyBase64(); }
@@ -85,36 +85,36 @@ struct Harness : APIClientHarness {
     }
 };
 
-using Result = std::variant<std::monostate, UserProfile, AuthOutcome, LocalSessionCheck>;
+using AuthRepositoryResult = std::variant<std::monostate, UserProfile, AuthOutcome, LocalSessionCheck>;
 // Starts one call of the port (calls run eagerly up to their first wait).
-using Call = std::function<QCoro::Task<Result>(AuthRepository&)>;
+using AuthRepositoryCall = std::function<QCoro::Task<AuthRepositoryResult>(AuthRepository&)>;
 
-QCoro::Task<Result> loginTask(AuthRepository& r, std::string email) {
+QCoro::Task<AuthRepositoryResult> loginTask(AuthRepository& r, std::string email) {
     co_return co_await r.loginWithEmail(email, "s3cret-Passw0rd");
 }
-QCoro::Task<Result> confirmResetTask(AuthRepository& r) {
+QCoro::Task<AuthRepositoryResult> confirmResetTask(AuthRepository& r) {
     co_return co_await r.confirmPasswordReset("alice@example.com", "654321", "n3w-Passw0rd");
 }
-QCoro::Task<Result> requestResetTask(AuthRepository& r) {
+QCoro::Task<AuthRepositoryResult> requestResetTask(AuthRepository& r) {
     co_await r.requestPasswordReset("alice@example.com");
-    co_return Result{std::monostate{}};  // a bare monostate would pick the task's own empty state
+    co_return AuthRepositoryResult{std::monostate{}};  // a bare monostate would pick the task's own empty state
 }
-QCoro::Task<Result> deviceSignInTask(AuthRepository& r) {
+QCoro::Task<AuthRepositoryResult> deviceSignInTask(AuthRepository& r) {
     co_return co_await r.signInWithDevice();
 }
-QCoro::Task<Result> confirmLocalSessionTask(AuthRepository& r) {
+QCoro::Task<AuthRepositoryResult> confirmLocalSessionTask(AuthRepository& r) {
     co_return co_await r.confirmLocalSession();
 }
 
-Call login(std::string email = "alice@example.com") {
+AuthRepositoryCall login(std::string email = "alice@example.com") {
     return [email](AuthRepository& r) { return loginTask(r, email); };
 }
-const Call confirmReset = confirmResetTask;
-const Call requestReset = requestResetTask;
-const Call deviceSignIn = deviceSignInTask;
-const Call confirmLocalSession = confirmLocalSessionTask;
+const AuthRepositoryCall confirmReset = confirmResetTask;
+const AuthRepositoryCall requestReset = requestResetTask;
+const AuthRepositoryCall deviceSignIn = deviceSignInTask;
+const AuthRepositoryCall confirmLocalSession = confirmLocalSessionTask;
 
-Result run(const Call& call, AuthRepository& repository) {
+AuthRepositoryResult run(const AuthRepositoryCall& call, AuthRepository& repository) {
     return runTask(call(repository));
 }
 
@@ -123,40 +123,41 @@ Result run(const Call& call, AuthRepository& repository) {
 TEST(AuthRepository, EachCallSendsItsEndpointAndMapsTheReply) {
     struct Case {
         const char* name;
-        Call call;
-        std::function<HTTPReply(Harness&)> reply;
+        AuthRepositoryCall call;
+        std::function<HTTPReply(AuthRepositoryHarness&)> reply;
         const char* path;
-        std::function<std::string(Harness&)> body;
+        std::function<std::string(AuthRepositoryHarness&)> body;
         bool signedRequest;
-        Result expected;
+        AuthRepositoryResult expected;
         const char* storedToken;
     };
     const Case cases[] = {
-        {"e-mail login", login(), [](Harness& h) { return h.authResult(); }, "/app/v1/auth/login",
-         [](Harness& h) {
+        {"e-mail login", login(), [](AuthRepositoryHarness& h) { return h.authResult(); }, "/app/v1/auth/login",
+         [](AuthRepositoryHarness& h) {
              return "{" + h.deviceJSON() + R"(,"email":"alice@example.com","password":"s3cret-Passw0rd"})";
          },
-         true, profileOf("u7", "bob@example.org"), "Access-New-7"},
-        {"reset confirmation", confirmReset, [](Harness& h) { return h.authResult(); },
+         true, authRepositoryProfileOf("u7", "bob@example.org"), "Access-New-7"},
+        {"reset confirmation", confirmReset, [](AuthRepositoryHarness& h) { return h.authResult(); },
          "/app/v1/auth/password-reset/confirm",
-         [](Harness& h) {
+         [](AuthRepositoryHarness& h) {
              return R"({"code":"654321",)" + h.deviceJSON() +
                     R"(,"email":"alice@example.com","new_password":"n3w-Passw0rd"})";
          },
-         true, profileOf("u7", "bob@example.org"), "Access-New-7"},
-        {"device sign-in", deviceSignIn, [](Harness& h) { return h.authResult(std::nullopt, true); },
-         "/app/v1/auth/device", [](Harness& h) { return "{" + h.deviceJSON() + "}"; }, true,
-         AuthOutcome{profileOf("u7", std::nullopt), true}, "Access-New-7"},
-        {"reset request", requestReset, [](Harness&) { return APIClientHarness::envelope(0); },
+         true, authRepositoryProfileOf("u7", "bob@example.org"), "Access-New-7"},
+        {"device sign-in", deviceSignIn, [](AuthRepositoryHarness& h) { return h.authResult(std::nullopt, true); },
+         "/app/v1/auth/device", [](AuthRepositoryHarness& h) { return "{" + h.deviceJSON() + "}"; }, true,
+         AuthOutcome{authRepositoryProfileOf("u7", std::nullopt), true}, "Access-New-7"},
+        {"reset request", requestReset, [](AuthRepositoryHarness&) { return APIClientHarness::envelope(0); },
          "/app/v1/auth/password-reset/request",
-         [](Harness&) { return std::string(R"({"email":"alice@example.com"})"); }, false, std::monostate{}, "Old-1"},
-        {"local session check", confirmLocalSession, [](Harness& h) { return h.tokenPair("Renewed-2"); },
-         "/app/v1/auth/refresh", [](Harness&) { return std::string(R"({"refresh_token":"R-u1"})"); }, true,
-         LocalSessionCheck::Usable, "Renewed-2"},
+         [](AuthRepositoryHarness&) { return std::string(R"({"email":"alice@example.com"})"); }, false,
+         std::monostate{}, "Old-1"},
+        {"local session check", confirmLocalSession, [](AuthRepositoryHarness& h) { return h.tokenPair("Renewed-2"); },
+         "/app/v1/auth/refresh", [](AuthRepositoryHarness&) { return std::string(R"({"refresh_token":"R-u1"})"); },
+         true, LocalSessionCheck::Usable, "Renewed-2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        AuthRepositoryHarness h;
         if (std::string_view(c.name) == "local session check") {
             h.signInToRenew("Old-1", "u1");
         } else {
@@ -180,9 +181,10 @@ TEST(AuthRepository, EachCallSendsItsEndpointAndMapsTheReply) {
 }
 
 TEST(AuthRepository, ASignInStoresItsSessionWithItsProfile) {
-    Harness h;
+    AuthRepositoryHarness h;
     h.transport.enqueue(h.authResult("bob@example.org", false));
-    EXPECT_EQ(runTask(h.repository.signInWithDevice()), (AuthOutcome{profileOf("u7", "bob@example.org"), false}));
+    EXPECT_EQ(runTask(h.repository.signInWithDevice()),
+              (AuthOutcome{authRepositoryProfileOf("u7", "bob@example.org"), false}));
     const auto session = h.store.current();
     ASSERT_TRUE(session);
     EXPECT_EQ(session->refreshToken, "Refresh-New-7");
@@ -193,13 +195,13 @@ TEST(AuthRepository, ASignInStoresItsSessionWithItsProfile) {
 
 // A reply that arrives after another session was stored is dropped; the other session stays.
 TEST(AuthRepository, ASignInWhoseReplyComesAfterAnotherSignInKeepsTheOtherSession) {
-    const std::pair<const char*, Call> calls[] = {
+    const std::pair<const char*, AuthRepositoryCall> calls[] = {
         {"login", login()}, {"reset confirmation", confirmReset}, {"device sign-in", deviceSignIn}};
     for (const bool signedInBefore : {true, false}) {
         for (const auto& [name, operation] : calls) {
-            const Call& call = operation;  // lambdas cannot capture a structured binding
+            const AuthRepositoryCall& call = operation;  // lambdas cannot capture a structured binding
             SCOPED_TRACE(std::string(name) + (signedInBefore ? " over a session" : " without a session"));
-            Harness h;
+            AuthRepositoryHarness h;
             if (signedInBefore) h.signIn("Old-1", "u1");
             test::LogCapture logs;
             auto held = h.transport.enqueueHeld(h.authResult());
@@ -207,7 +209,7 @@ TEST(AuthRepository, ASignInWhoseReplyComesAfterAnotherSignInKeepsTheOtherSessio
             ASSERT_TRUE(spinUntil([&] { return held->isWaiting(); }));
             h.signIn("Other-9", "u9");
             held->release();
-            const auto error = errorOf([&] { runTask(std::move(task)); });
+            const auto error = authRepositoryErrorOf([&] { runTask(std::move(task)); });
             EXPECT_EQ(error, DomainError::sessionChanged());
             EXPECT_EQ(h.storedToken(), "Other-9");
             EXPECT_FALSE(logs.contains(QStringLiteral("登录成功")));
@@ -218,7 +220,7 @@ TEST(AuthRepository, ASignInWhoseReplyComesAfterAnotherSignInKeepsTheOtherSessio
 }
 
 TEST(AuthRepository, ACancelledSignInStoresNothing) {
-    Harness h;
+    AuthRepositoryHarness h;
     h.signIn("Old-1", "u1");
     CancelSource source;
     auto held = h.transport.enqueueHeld(h.authResult());
@@ -230,13 +232,13 @@ TEST(AuthRepository, ACancelledSignInStoresNothing) {
 }
 
 TEST(AuthRepository, TheDeviceSignInChecksTheGenerationAgainBeforeSending) {
-    Harness h;
+    AuthRepositoryHarness h;
     HookedSecureStore keychain;
     DeviceIdentity identity{keychain};
     AuthRepositoryImpl repository{h.client, h.store, identity, thisComputer};
     // Another sign-in completes while the device key is being read.
     keychain.onGet = [&] { h.signIn("Other-9", "u9"); };
-    EXPECT_EQ(errorOf([&] { runTask(repository.signInWithDevice()); }), DomainError::sessionChanged());
+    EXPECT_EQ(authRepositoryErrorOf([&] { runTask(repository.signInWithDevice()); }), DomainError::sessionChanged());
     EXPECT_EQ(h.transport.requestCount(), 0u);
     EXPECT_EQ(h.storedToken(), "Other-9");
 
@@ -245,26 +247,26 @@ TEST(AuthRepository, TheDeviceSignInChecksTheGenerationAgainBeforeSending) {
     AuthRepositoryImpl loginRepository{h.client, h.store, unread, thisComputer};
     keychain.onGet = [&] { h.signIn("Other-10", "u9"); };
     h.transport.enqueue(h.authResult());
-    EXPECT_EQ(errorOf([&] { runTask(loginRepository.loginWithEmail("alice@example.com", "pw")); }),
+    EXPECT_EQ(authRepositoryErrorOf([&] { runTask(loginRepository.loginWithEmail("alice@example.com", "pw")); }),
               DomainError::sessionChanged());
     EXPECT_EQ(h.transport.requestCount(), 1u);
     EXPECT_EQ(h.storedToken(), "Other-10");
 }
 
 TEST(AuthRepository, AnUnreadableDeviceKeySendsNothing) {
-    const std::pair<const char*, Call> calls[] = {
+    const std::pair<const char*, AuthRepositoryCall> calls[] = {
         {"login", login()}, {"reset confirmation", confirmReset}, {"device sign-in", deviceSignIn}};
     for (const auto& [name, operation] : calls) {
-        const Call& call = operation;  // lambdas cannot capture a structured binding
+        const AuthRepositoryCall& call = operation;  // lambdas cannot capture a structured binding
         SCOPED_TRACE(name);
-        Harness h;
+        AuthRepositoryHarness h;
         h.signIn("Old-1", "u1");
         test::ScriptedSecureStore keychain;
         keychain.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
                         std::make_exception_ptr(SecureStoreError::unexpectedStatus(-25308)));
         DeviceIdentity identity{keychain};
         AuthRepositoryImpl repository{h.client, h.store, identity, thisComputer};
-        EXPECT_EQ(errorOf([&] { run(call, repository); }), DomainError::deviceIdentityUnavailable());
+        EXPECT_EQ(authRepositoryErrorOf([&] { run(call, repository); }), DomainError::deviceIdentityUnavailable());
         EXPECT_EQ(h.transport.requestCount(), 0u);
         EXPECT_EQ(h.storedToken(), "Old-1");
     }
@@ -282,7 +284,7 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
         const DomainError& refusal = entry.second;
         for (const Before before : {Before::SameSession, Before::NoSession, Before::ReplacedInFlight}) {
             SCOPED_TRACE("code " + std::to_string(code) + " case " + std::to_string(static_cast<int>(before)));
-            Harness h;
+            AuthRepositoryHarness h;
             if (before != Before::NoSession) h.signIn("Old-1", "u1");
             test::LogCapture logs;
             auto held = h.transport.enqueueHeld(APIClientHarness::failure(code));
@@ -290,7 +292,7 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
             ASSERT_TRUE(spinUntil([&] { return held->isWaiting(); }));
             if (before == Before::ReplacedInFlight) h.signIn("Other-9", "u9");
             held->release();
-            const auto error = errorOf([&] { runTask(std::move(task)); });
+            const auto error = authRepositoryErrorOf([&] { runTask(std::move(task)); });
             EXPECT_EQ(error, DomainError::deviceAlreadyRegistered()) << "both refusals read the same";
 
             const QString line =
@@ -309,17 +311,17 @@ TEST(AuthRepository, TheDeviceSignInsRefusalsEnterRecovery) {
     }
 
     // Any other failure leaves the store alone.
-    Harness h;
+    AuthRepositoryHarness h;
     h.signIn("Old-1", "u1");
     h.transport.enqueue(APIClientHarness::envelope(3004));
-    EXPECT_EQ(errorOf([&] { runTask(h.repository.signInWithDevice()); }),
+    EXPECT_EQ(authRepositoryErrorOf([&] { runTask(h.repository.signInWithDevice()); }),
               DomainError::business(3004, "登录设备数已达上限"));
     EXPECT_EQ(h.storedToken(), "Old-1");
     EXPECT_EQ(h.store.pendingRecovery(), std::nullopt);
 }
 
 TEST(AuthRepository, FailuresOfLoginAndResetArePassedOnUnchanged) {
-    const std::pair<const char*, Call> calls[] = {
+    const std::pair<const char*, AuthRepositoryCall> calls[] = {
         {"login", login()}, {"reset confirmation", confirmReset}, {"reset request", requestReset}};
     struct Failure {
         const char* name;
@@ -338,13 +340,13 @@ TEST(AuthRepository, FailuresOfLoginAndResetArePassedOnUnchanged) {
          DomainError::network()},
     };
     for (const auto& [name, operation] : calls) {
-        const Call& call = operation;  // lambdas cannot capture a structured binding
+        const AuthRepositoryCall& call = operation;  // lambdas cannot capture a structured binding
         for (const auto& f : failures) {
             SCOPED_TRACE(std::string(name) + ": " + f.name);
-            Harness h;
+            AuthRepositoryHarness h;
             h.signIn("Old-1", "u1");
             f.script(h.transport);
-            EXPECT_EQ(errorOf([&] { run(call, h.repository); }), f.expected);
+            EXPECT_EQ(authRepositoryErrorOf([&] { run(call, h.repository); }), f.expected);
             EXPECT_EQ(h.transport.requestCount(), 1u);
             EXPECT_EQ(h.storedToken(), "Old-1") << "nothing stored, nothing cleared";
             EXPECT_EQ(h.store.pendingRecovery(), std::nullopt);
@@ -354,7 +356,7 @@ TEST(AuthRepository, FailuresOfLoginAndResetArePassedOnUnchanged) {
 
 TEST(AuthRepository, TheResetRequestNeedsNoSessionAndTakesAnyEmptyReply) {
     for (const nlohmann::json& data : {nlohmann::json(nullptr), nlohmann::json::object(), nlohmann::json("ok")}) {
-        Harness h;
+        AuthRepositoryHarness h;
         h.transport.enqueue(APIClientHarness::envelope(0, data));
         runTask(h.repository.requestPasswordReset("alice@example.com"));
         EXPECT_EQ(h.transport.requestCount(), 1u);
@@ -367,7 +369,7 @@ TEST(AuthRepository, TheResetRequestNeedsNoSessionAndTakesAnyEmptyReply) {
 TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
     struct Case {
         const char* name;
-        std::function<HTTPReply(Harness&)> reply;  // none: a transport failure
+        std::function<HTTPReply(AuthRepositoryHarness&)> reply;  // none: a transport failure
         std::variant<LocalSessionCheck, DomainError> expected;
         bool sessionKept;
         std::optional<SessionRecoveryReason> recovery;
@@ -375,39 +377,43 @@ TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
     };
     using H = APIClientHarness;
     const Case cases[] = {
-        {"renewed", [](Harness& h) { return h.tokenPair("Renewed-2"); }, LocalSessionCheck::Usable, true, std::nullopt,
-         "冷启动确认会话：刷新令牌仍有效，已续期"},
-        {"validation", [](Harness&) { return H::envelope(1002); }, LocalSessionCheck::ExpiredDeviceValid, false,
-         std::nullopt, nullptr},
-        {"validation outside the table", [](Harness&) { return H::envelope(1999, nullptr, " 刷新令牌无效 "); },
+        {"renewed", [](AuthRepositoryHarness& h) { return h.tokenPair("Renewed-2"); }, LocalSessionCheck::Usable, true,
+         std::nullopt, "冷启动确认会话：刷新令牌仍有效，已续期"},
+        {"validation", [](AuthRepositoryHarness&) { return H::envelope(1002); }, LocalSessionCheck::ExpiredDeviceValid,
+         false, std::nullopt, nullptr},
+        {"validation outside the table",
+         [](AuthRepositoryHarness&) { return H::envelope(1999, nullptr, " 刷新令牌无效 "); },
          LocalSessionCheck::ExpiredDeviceValid, false, std::nullopt, nullptr},
-        {"business", [](Harness&) { return H::envelope(3002); }, LocalSessionCheck::ExpiredDeviceValid, false,
-         std::nullopt, nullptr},
-        {"refresh token refused", [](Harness&) { return H::failure(2003); }, LocalSessionCheck::ExpiredDeviceValid,
-         false, std::nullopt, "冷启动确认会话：令牌已失效，设备有效（session_expired）"},
-        {"unauthenticated", [](Harness&) { return H::failure(2000); }, LocalSessionCheck::ExpiredDeviceValid, false,
-         std::nullopt, "冷启动确认会话：令牌已失效，设备有效（unauthenticated）"},
-        {"device revoked", [](Harness&) { return H::failure(2008, "kicked"); }, DomainError::deviceRevoked(), false,
-         SessionRecoveryReason::RemovedFromAccount, "冷启动确认会话：设备已下线或封禁（device_revoked）"},
-        {"account banned", [](Harness&) { return H::failure(2009); }, DomainError::accountBanned(), false, std::nullopt,
-         "冷启动确认会话：设备已下线或封禁（account_banned）"},
+        {"business", [](AuthRepositoryHarness&) { return H::envelope(3002); }, LocalSessionCheck::ExpiredDeviceValid,
+         false, std::nullopt, nullptr},
+        {"refresh token refused", [](AuthRepositoryHarness&) { return H::failure(2003); },
+         LocalSessionCheck::ExpiredDeviceValid, false, std::nullopt,
+         "冷启动确认会话：令牌已失效，设备有效（session_expired）"},
+        {"unauthenticated", [](AuthRepositoryHarness&) { return H::failure(2000); },
+         LocalSessionCheck::ExpiredDeviceValid, false, std::nullopt,
+         "冷启动确认会话：令牌已失效，设备有效（unauthenticated）"},
+        {"device revoked", [](AuthRepositoryHarness&) { return H::failure(2008, "kicked"); },
+         DomainError::deviceRevoked(), false, SessionRecoveryReason::RemovedFromAccount,
+         "冷启动确认会话：设备已下线或封禁（device_revoked）"},
+        {"account banned", [](AuthRepositoryHarness&) { return H::failure(2009); }, DomainError::accountBanned(), false,
+         std::nullopt, "冷启动确认会话：设备已下线或封禁（account_banned）"},
         {"not modified",
-         [](Harness&) {
+         [](AuthRepositoryHarness&) {
              return HTTPReply{304, {}, ""};
          },
          DomainError::decoding(), true, std::nullopt, nullptr},
         {"bad gateway",
-         [](Harness&) {
+         [](AuthRepositoryHarness&) {
              return HTTPReply{502, {}, "<html/>"};
          },
          DomainError::server(502, "服务暂时不可用，请稍后再试"), true, std::nullopt, nullptr},
-        {"rate limited", [](Harness&) { return H::envelope(2011); }, DomainError::rateLimited(), true, std::nullopt,
-         nullptr},
+        {"rate limited", [](AuthRepositoryHarness&) { return H::envelope(2011); }, DomainError::rateLimited(), true,
+         std::nullopt, nullptr},
         {"network", nullptr, DomainError::network(), true, std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        AuthRepositoryHarness h;
         h.signInToRenew("Old-1", "u1");
         test::LogCapture logs;
         if (c.reply) {
@@ -416,7 +422,7 @@ TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
             h.transport.enqueueError(TransportError(TransportError::Kind::CannotConnect, "refused"));
         }
         std::optional<LocalSessionCheck> check;
-        const auto error = errorOf([&] { check = runTask(h.repository.confirmLocalSession()); });
+        const auto error = authRepositoryErrorOf([&] { check = runTask(h.repository.confirmLocalSession()); });
         if (const auto* expected = std::get_if<LocalSessionCheck>(&c.expected)) {
             EXPECT_EQ(error, std::nullopt);
             EXPECT_EQ(check, *expected);
@@ -436,7 +442,7 @@ TEST(AuthRepository, TheLocalSessionCheckSortsTheRefreshsAnswer) {
 }
 
 TEST(AuthRepository, TheLocalSessionCheckTouchesOnlyTheSessionItStartedFrom) {
-    Harness h;
+    AuthRepositoryHarness h;
     EXPECT_EQ(runTask(h.repository.confirmLocalSession()), LocalSessionCheck::None);
     EXPECT_EQ(h.transport.requestCount(), 0u);
 
@@ -463,18 +469,19 @@ TEST(AuthRepository, TheLocalSessionCheckTouchesOnlyTheSessionItStartedFrom) {
 }
 
 TEST(AuthRepository, TheLocalSessionCheckOfAnUnreadableStoreSendsNothing) {
-    Harness h;
+    AuthRepositoryHarness h;
     test::ScriptedSecureStore keychain;
     keychain.failOn(test::ScriptedSecureStore::Op::Get, std::nullopt,
                     std::make_exception_ptr(SecureStoreError::unexpectedStatus(-25308)));
     SessionStore unreadable{keychain};
     AuthRepositoryImpl repository{h.client, unreadable, h.identity, thisComputer};
-    EXPECT_EQ(errorOf([&] { runTask(repository.confirmLocalSession()); }), DomainError::deviceIdentityUnavailable());
+    EXPECT_EQ(authRepositoryErrorOf([&] { runTask(repository.confirmLocalSession()); }),
+              DomainError::deviceIdentityUnavailable());
     EXPECT_EQ(h.transport.requestCount(), 0u);
 }
 
 TEST(AuthRepository, SuccessLinesMaskTheAddressAndSecretsNeverReachTheLog) {
-    Harness h;
+    AuthRepositoryHarness h;
     test::LogCapture logs;
     h.transport.enqueue(h.authResult("bob@example.org"));
     runTask(h.repository.loginWithEmail("alice@example.com", "s3cret-Passw0rd"));
@@ -493,10 +500,11 @@ TEST(AuthRepository, SuccessLinesMaskTheAddressAndSecretsNeverReachTheLog) {
     h.transport.enqueue(APIClientHarness::envelope(0, {{"access_token", "Access-New-7"}, {"user", "Refresh-New-7"}}));
     h.transport.enqueue(APIClientHarness::envelope(3012, nullptr, "654321 n3w-Passw0rd"));
     h.transport.enqueue(APIClientHarness::envelope(3009));
-    EXPECT_TRUE(errorOf([&] { runTask(h.repository.loginWithEmail("alice@example.com", "s3cret-Passw0rd")); }));
     EXPECT_TRUE(
-        errorOf([&] { runTask(h.repository.confirmPasswordReset("alice@example.com", "654321", "n3w-Passw0rd")); }));
-    EXPECT_TRUE(errorOf([&] { runTask(h.repository.signInWithDevice()); }));
+        authRepositoryErrorOf([&] { runTask(h.repository.loginWithEmail("alice@example.com", "s3cret-Passw0rd")); }));
+    EXPECT_TRUE(authRepositoryErrorOf(
+        [&] { runTask(h.repository.confirmPasswordReset("alice@example.com", "654321", "n3w-Passw0rd")); }));
+    EXPECT_TRUE(authRepositoryErrorOf([&] { runTask(h.repository.signInWithDevice()); }));
     h.transport.enqueue(h.authResult());
     runTask(h.repository.signInWithDevice());
     h.clock.advance(721h);  // past the refresh token's expiry: the launch check asks the server
@@ -522,7 +530,7 @@ namespace {
 TEST(AuthRepository, TheLaunchCheckRenewsOnlyAnExpiredRefreshToken) {
     for (const auto& [left, requests] : {std::pair{1ms, 0u}, std::pair{0ms, 1u}}) {
         SCOPED_TRACE(left.count());
-        Harness h;
+        AuthRepositoryHarness h;
         StoredSession s = h.session("Old-1", "u1", 1s);  // an access token that is already nearly gone
         s.refreshExpiresAt = h.clock.now() + left;
         h.store.save(s);
@@ -536,21 +544,22 @@ TEST(AuthRepository, TheLaunchCheckRenewsOnlyAnExpiredRefreshToken) {
 TEST(AuthRepository, TheLaunchCheckSettlesAPendingDeletionFirst) {
     struct Case {
         const char* name;
-        std::function<void(Harness&)> before;
+        std::function<void(AuthRepositoryHarness&)> before;
         std::variant<LocalSessionCheck, DomainError> expected;
         std::size_t requests;
         std::string log;
     };
     const Case cases[] = {
-        {"still inside the window: no request, the session goes on", [](Harness&) {}, LocalSessionCheck::Usable, 0,
-         "冷启动确认：删除结果仍无法确认，保持待确认"},
+        {"still inside the window: no request, the session goes on", [](AuthRepositoryHarness&) {},
+         LocalSessionCheck::Usable, 0, "冷启动确认：删除结果仍无法确认，保持待确认"},
         {"another request concluded it",
-         [](Harness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Deleted); },
+         [](AuthRepositoryHarness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Deleted); },
          LocalSessionCheck::None, 0, "冷启动确认：上次删除的账号已删除"},
-        {"found banned", [](Harness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Banned); },
+        {"found banned",
+         [](AuthRepositoryHarness& h) { h.store.recordDeletionResolution(AccountDeletionResolution::Banned); },
          DomainError::accountBanned(), 0, ""},
         {"probed after the window: still there",
-         [](Harness& h) {
+         [](AuthRepositoryHarness& h) {
              h.clock.advance(31s);
              h.transport.enqueue(h.tokenPair("Renewed-2"));
          },
@@ -559,7 +568,7 @@ TEST(AuthRepository, TheLaunchCheckSettlesAPendingDeletionFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        AuthRepositoryHarness h;
         h.offset.update(unixMilliseconds(h.clock.now()));
         h.signIn("Old-1", "u1");
         const auto termination = h.store.beginTermination(SessionTerminationOperation::DeleteAccount);
@@ -568,7 +577,7 @@ TEST(AuthRepository, TheLaunchCheckSettlesAPendingDeletionFirst) {
         c.before(h);
         test::LogCapture logs;
         std::optional<LocalSessionCheck> check;
-        const auto error = errorOf([&] { check = runTask(h.repository.confirmLocalSession()); });
+        const auto error = authRepositoryErrorOf([&] { check = runTask(h.repository.confirmLocalSession()); });
         if (const auto* expected = std::get_if<LocalSessionCheck>(&c.expected)) {
             EXPECT_EQ(error, std::nullopt);
             EXPECT_EQ(check, *expected);
@@ -581,7 +590,7 @@ TEST(AuthRepository, TheLaunchCheckSettlesAPendingDeletionFirst) {
 }
 
 TEST(AuthRepository, RotationDropsOnlyASessionBoundToTheOldIdentity) {
-    Harness h;
+    AuthRepositoryHarness h;
     const std::string before = h.identity.credentials().deviceKeyBase64();
     test::LogCapture logs;
     runTask(h.repository.rotateDeviceIdentity());
@@ -598,7 +607,7 @@ TEST(AuthRepository, RotationDropsOnlyASessionBoundToTheOldIdentity) {
 }
 
 TEST(AuthRepository, StoredStateReads) {
-    Harness h;
+    AuthRepositoryHarness h;
     EXPECT_FALSE(runTask(h.repository.hasSession()));
     EXPECT_EQ(runTask(h.repository.currentUserCached()), std::nullopt);
     StoredSession s = h.session("Old-1", "u1");
@@ -623,10 +632,10 @@ TEST(AuthRepository, StoredStateReads) {
 }
 
 TEST(AuthRepository, LogoutRunsTheRunnerAndPassesItsFailureOn) {
-    Harness h;
+    AuthRepositoryHarness h;
     h.signIn("Old-1", "u1");
     h.transport.enqueue(APIClientHarness::failure(3010));
-    EXPECT_EQ(errorOf([&] { runTask(h.repository.logout()); }), DomainError::emailRequiredForLogout());
+    EXPECT_EQ(authRepositoryErrorOf([&] { runTask(h.repository.logout()); }), DomainError::emailRequiredForLogout());
     EXPECT_EQ(h.storedToken(), "Old-1");
     h.transport.enqueue(APIClientHarness::envelope(0));
     runTask(h.repository.logout());

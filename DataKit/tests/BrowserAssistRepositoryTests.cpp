@@ -8,7 +8,7 @@ namespace {
 
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using BrowserAssistRepositoryKind = DomainError::Kind;
 
 using test::errorKindOf;
 
@@ -85,14 +85,14 @@ TEST_F(BrowserAssistRepositoryTest, AccountBinding) {
     transport.enqueue(assistReply());
     EXPECT_EQ(runTask(repository.assist(request(BrowserAssistKind::Support))), "Hello");
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support), "u1")); }),
-              Kind::SessionChanged);
+              BrowserAssistRepositoryKind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 1u) << "the request for another account is not sent";
 
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt));
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }),
-              Kind::Unauthenticated);
+              BrowserAssistRepositoryKind::Unauthenticated);
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support), "u2")); }),
-              Kind::SessionChanged);
+              BrowserAssistRepositoryKind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 1u);
 }
 
@@ -107,19 +107,21 @@ TEST_F(BrowserAssistRepositoryTest, ReplyAfterANewSignInIsDropped) {
                                : repository.assist(request(BrowserAssistKind::Support));
         signIn("A1-again", "u1");
         held->release();
-        EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), Kind::SessionChanged);
+        EXPECT_EQ(errorKindOf([&] { runTask(std::move(call)); }), BrowserAssistRepositoryKind::SessionChanged);
     }
 }
 
 TEST_F(BrowserAssistRepositoryTest, NotModifiedIsADecodingFailureAndErrorsPassUnchanged) {
     signIn("A1", "u1");
     transport.enqueueReply(304);
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }), Kind::Decoding);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }),
+              BrowserAssistRepositoryKind::Decoding);
     transport.enqueueReply(304);
     EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support), "u1")); }),
-              Kind::Decoding);
+              BrowserAssistRepositoryKind::Decoding);
     transport.enqueue(envelope(0, {{"text", "no model"}}));
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }), Kind::Decoding);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.assist(request(BrowserAssistKind::Support))); }),
+              BrowserAssistRepositoryKind::Decoding);
     transport.enqueue(envelope(2011, nullptr, "稍后再试", {{"Retry-After", "30"}}));
     try {
         runTask(repository.assist(request(BrowserAssistKind::Support), "u1"));

@@ -12,15 +12,16 @@ namespace {
 
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using BrowserSearchRepositoryKind = DomainError::Kind;
 using Json = nlohmann::json;
 
 // What a call ended with: a DomainError kind, "refused" (BrowserSearchFailure),
 // "cancelled", or nothing when it returned.
-using Ending = std::variant<std::monostate, Kind, BrowserSearchFailure::Kind, CancelledError>;
+using Ending = std::variant<std::monostate, BrowserSearchRepositoryKind, BrowserSearchFailure::Kind, CancelledError>;
 
-std::string describe(const Ending& ending) {
-    if (std::holds_alternative<Kind>(ending)) return "DomainError " + std::to_string(int(std::get<Kind>(ending)));
+std::string browserSearchRepositoryDescribe(const Ending& ending) {
+    if (std::holds_alternative<BrowserSearchRepositoryKind>(ending))
+        return "DomainError " + std::to_string(int(std::get<BrowserSearchRepositoryKind>(ending)));
     if (std::holds_alternative<BrowserSearchFailure::Kind>(ending)) return "BrowserSearchFailure";
     if (std::holds_alternative<CancelledError>(ending)) return "cancelled";
     return "returned";
@@ -44,8 +45,9 @@ Ending endingOf(QCoro::Task<T> task, std::optional<T>* result = nullptr) {
 bool isCancelled(const Ending& ending) {
     return std::holds_alternative<CancelledError>(ending);
 }
-bool isKind(const Ending& ending, Kind kind) {
-    return std::holds_alternative<Kind>(ending) && std::get<Kind>(ending) == kind;
+bool isKind(const Ending& ending, BrowserSearchRepositoryKind kind) {
+    return std::holds_alternative<BrowserSearchRepositoryKind>(ending) &&
+           std::get<BrowserSearchRepositoryKind>(ending) == kind;
 }
 
 Json searchReply() {
@@ -118,7 +120,7 @@ TEST(BrowserSearchRepository, RequestsAndReplies) {
         h.signIn("A1", "u1");
         h.transport.enqueue(APIClientHarness::envelope(0, c.reply, "", {{"ETag", "\"ignored\""}}));
         const Ending ending = c.call(h);
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(ending)) << describe(ending);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(ending)) << browserSearchRepositoryDescribe(ending);
 
         ASSERT_EQ(h.transport.requestCount(), 1u);
         const HTTPRequest request = h.transport.requests().at(0);
@@ -142,12 +144,12 @@ TEST(BrowserSearchRepository, RequestsAndReplies) {
 // caller's account and to the generation it read.
 TEST_F(BrowserSearchRepositoryTest, BindsToTheAccountGiven) {
     signIn("B1", "u2");
-    EXPECT_TRUE(isKind(endingOf(search("天气", "u1")), Kind::SessionChanged));
-    EXPECT_TRUE(isKind(endingOf(suggest("天", "u1")), Kind::SessionChanged));
+    EXPECT_TRUE(isKind(endingOf(search("天气", "u1")), BrowserSearchRepositoryKind::SessionChanged));
+    EXPECT_TRUE(isKind(endingOf(suggest("天", "u1")), BrowserSearchRepositoryKind::SessionChanged));
     EXPECT_EQ(transport.requestCount(), 0u) << "refused before anything is sent";
 
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B1"), std::nullopt, std::nullopt));
-    EXPECT_TRUE(isKind(endingOf(search("天气", "u2")), Kind::SessionChanged))
+    EXPECT_TRUE(isKind(endingOf(search("天气", "u2")), BrowserSearchRepositoryKind::SessionChanged))
         << "an account named but signed out is a change of session";
 }
 
@@ -160,10 +162,12 @@ TEST(BrowserSearchRepository, FailuresPassAndFreeTheGate) {
         std::function<void(SearchHarness&)> script;
         std::function<bool(const Ending&)> expected;
     };
-    const auto kind = [](Kind k) { return [k](const Ending& e) { return isKind(e, k); }; };
+    const auto kind = [](BrowserSearchRepositoryKind k) { return [k](const Ending& e) { return isKind(e, k); }; };
     const Case cases[] = {
-        {"search answered 304", true, [](SearchHarness& h) { h.transport.enqueueReply(304); }, kind(Kind::Decoding)},
-        {"suggest answered 304", false, [](SearchHarness& h) { h.transport.enqueueReply(304); }, kind(Kind::Decoding)},
+        {"search answered 304", true, [](SearchHarness& h) { h.transport.enqueueReply(304); },
+         kind(BrowserSearchRepositoryKind::Decoding)},
+        {"suggest answered 304", false, [](SearchHarness& h) { h.transport.enqueueReply(304); },
+         kind(BrowserSearchRepositoryKind::Decoding)},
         {"search reply that cannot be trusted", true,
          [](SearchHarness& h) {
              Json reply = searchReply();
@@ -175,15 +179,16 @@ TEST(BrowserSearchRepository, FailuresPassAndFreeTheGate) {
          [](SearchHarness& h) {
              h.transport.enqueue(APIClientHarness::envelope(0, {{"items", "none"}}));
          },
-         kind(Kind::Decoding)},
+         kind(BrowserSearchRepositoryKind::Decoding)},
         {"server refusal", false,
          [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::envelope(2011, nullptr, "慢一点")); },
-         kind(Kind::RateLimited)},
+         kind(BrowserSearchRepositoryKind::RateLimited)},
         {"transport failure", true,
          [](SearchHarness& h) { h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out")); },
-         kind(Kind::Network)},
+         kind(BrowserSearchRepositoryKind::Network)},
         {"session ended by the server", true,
-         [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::failure(2003)); }, kind(Kind::SessionExpired)},
+         [](SearchHarness& h) { h.transport.enqueue(APIClientHarness::failure(2003)); },
+         kind(BrowserSearchRepositoryKind::SessionExpired)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +196,7 @@ TEST(BrowserSearchRepository, FailuresPassAndFreeTheGate) {
         h.signIn("A1", "u1");
         c.script(h);
         const Ending ending = c.search ? endingOf(h.search()) : endingOf(h.suggest());
-        EXPECT_TRUE(c.expected(ending)) << describe(ending);
+        EXPECT_TRUE(c.expected(ending)) << browserSearchRepositoryDescribe(ending);
 
         h.signIn("A2", "u1");
         h.transport.enqueue(APIClientHarness::envelope(0, {{"suggestions", {"x"}}}));
@@ -277,8 +282,10 @@ TEST_F(BrowserSearchRepositoryTest, ChangeOfSessionWhileWaitingOrInFlight) {
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("A1"), std::nullopt, std::nullopt));
     signIn("A1-again", "u1");
     first->release();
-    EXPECT_TRUE(isKind(endingOf(std::move(one)), Kind::SessionChanged)) << "a successful reply is dropped";
-    EXPECT_TRUE(isKind(endingOf(std::move(two)), Kind::SessionChanged)) << "the waiter is refused";
+    EXPECT_TRUE(isKind(endingOf(std::move(one)), BrowserSearchRepositoryKind::SessionChanged))
+        << "a successful reply is dropped";
+    EXPECT_TRUE(isKind(endingOf(std::move(two)), BrowserSearchRepositoryKind::SessionChanged))
+        << "the waiter is refused";
     EXPECT_EQ(transport.requestCount(), 1u) << "the waiter sent nothing";
 
     transport.enqueue(envelope(0, {{"suggestions", {"新"}}}));

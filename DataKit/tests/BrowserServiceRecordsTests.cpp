@@ -10,7 +10,7 @@ namespace qiv {
 namespace {
 
 using Kind = JSONDecodingError::Kind;
-using Result = BrowserSearchResultDTO;
+using BrowserServiceRecordsResult = BrowserSearchResultDTO;
 
 // "字" is one scalar of three bytes: lengths are counted in scalars, not bytes.
 std::string scalars(std::size_t n) {
@@ -19,13 +19,14 @@ std::string scalars(std::size_t n) {
     return text;
 }
 
-Result::Item item(std::size_t n) {
+BrowserServiceRecordsResult::Item item(std::size_t n) {
     return {"结果 " + std::to_string(n), "https://r" + std::to_string(n) + ".example.com/page", "摘要"};
 }
 
-Result reply(std::size_t itemCount, std::optional<Result::Answer> answer = std::nullopt,
-             std::string aiStatus = "generated") {
-    Result result;
+BrowserServiceRecordsResult reply(std::size_t itemCount,
+                                  std::optional<BrowserServiceRecordsResult::Answer> answer = std::nullopt,
+                                  std::string aiStatus = "generated") {
+    BrowserServiceRecordsResult result;
     for (std::size_t i = 1; i <= itemCount; ++i) result.items.push_back(item(i));
     result.suggestions = {"天气", "新闻"};
     result.hasMore = true;
@@ -34,7 +35,7 @@ Result reply(std::size_t itemCount, std::optional<Result::Answer> answer = std::
     return result;
 }
 
-void expectRefused(const Result& result, const std::string& label) {
+void expectRefused(const BrowserServiceRecordsResult& result, const std::string& label) {
     try {
         (void)result.domain();
         ADD_FAILURE() << label << " accepted";
@@ -63,13 +64,13 @@ TEST(BrowserServiceRecords, RequestBodies) {
 }
 
 TEST(BrowserServiceRecords, RepliesAreReadAllOrNothing) {
-    const auto search = JSONCoding::decode<Result>(
+    const auto search = JSONCoding::decode<BrowserServiceRecordsResult>(
         R"({"items":[{"title":"T","url":"https://a.example/","snippet":"","rank":1}],"suggestions":["s"],)"
         R"("has_more":false,"ai_status":"generated","answer":{"text":"A","source_indexes":[1]},"took_ms":12})",
         true);
-    EXPECT_EQ(search.items, (std::vector<Result::Item>{{"T", "https://a.example/", ""}}));
-    EXPECT_EQ(search.answer, (Result::Answer{"A", {1}}));
-    EXPECT_EQ(JSONCoding::decode<Result>(
+    EXPECT_EQ(search.items, (std::vector<BrowserServiceRecordsResult::Item>{{"T", "https://a.example/", ""}}));
+    EXPECT_EQ(search.answer, (BrowserServiceRecordsResult::Answer{"A", {1}}));
+    EXPECT_EQ(JSONCoding::decode<BrowserServiceRecordsResult>(
                   R"({"items":[],"suggestions":[],"has_more":true,"ai_status":"disabled","answer":null})", true)
                   .answer,
               std::nullopt);
@@ -80,16 +81,23 @@ TEST(BrowserServiceRecords, RepliesAreReadAllOrNothing) {
 
     const std::string rest = R"("suggestions":[],"has_more":false,"ai_status":"generated")";
     const std::pair<std::function<void()>, Kind> failures[] = {
-        {[&] { JSONCoding::decode<Result>(R"({"items":[],)" + rest + R"(,"answer":{"text":"A"}})", true); },
-         Kind::keyNotFound},
-        {[&] { JSONCoding::decode<Result>(R"({"items":[{"title":"T","url":"u"}],)" + rest + "}", true); },
+        {[&] {
+             JSONCoding::decode<BrowserServiceRecordsResult>(R"({"items":[],)" + rest + R"(,"answer":{"text":"A"}})",
+                                                             true);
+         },
          Kind::keyNotFound},
         {[&] {
-             JSONCoding::decode<Result>(R"({"items":[],)" + rest + R"(,"answer":{"text":"A","source_indexes":[1.5]}})",
-                                        true);
+             JSONCoding::decode<BrowserServiceRecordsResult>(R"({"items":[{"title":"T","url":"u"}],)" + rest + "}",
+                                                             true);
+         },
+         Kind::keyNotFound},
+        {[&] {
+             JSONCoding::decode<BrowserServiceRecordsResult>(
+                 R"({"items":[],)" + rest + R"(,"answer":{"text":"A","source_indexes":[1.5]}})", true);
          },
          Kind::typeMismatch},
-        {[&] { JSONCoding::decode<Result>(R"({"items":null,)" + rest + "}", true); }, Kind::valueNotFound},
+        {[&] { JSONCoding::decode<BrowserServiceRecordsResult>(R"({"items":null,)" + rest + "}", true); },
+         Kind::valueNotFound},
         {[] { JSONCoding::decode<BrowserSuggestResultDTO>(R"({"suggestions":["a",null]})", true); },
          Kind::valueNotFound},
         {[] { JSONCoding::decode<BrowserAssistResultDTO>(R"({"text":"Hello"})", true); }, Kind::keyNotFound},
@@ -105,19 +113,19 @@ TEST(BrowserServiceRecords, RepliesAreReadAllOrNothing) {
 }
 
 TEST(BrowserServiceRecords, TenItemsAndTenSuggestionsAreTheLimit) {
-    Result result = reply(10);
+    BrowserServiceRecordsResult result = reply(10);
     result.suggestions.assign(10, "s");
     EXPECT_EQ(result.domain().items.size(), 10u);
     EXPECT_EQ(result.domain().suggestions.size(), 10u);
 
     expectRefused(reply(11), "11 items");
-    Result manySuggestions = reply(1);
+    BrowserServiceRecordsResult manySuggestions = reply(1);
     manySuggestions.suggestions.assign(11, "");  // refused even though all would be dropped
     expectRefused(manySuggestions, "11 suggestions");
 }
 
 TEST(BrowserServiceRecords, ItemsAreCheckedOneByOne) {
-    const std::pair<Result::Item, bool> cases[] = {
+    const std::pair<BrowserServiceRecordsResult::Item, bool> cases[] = {
         {{"T", " \n https://a.example/x \t", ""}, true},
         {{"T", "ftp://a.example/x", "s"}, false},
         {{"T", "https:///x", "s"}, false},
@@ -132,7 +140,7 @@ TEST(BrowserServiceRecords, ItemsAreCheckedOneByOne) {
         {{"T", "https://a.example/", scalars(2001)}, false},
     };
     for (const auto& [candidate, accepted] : cases) {
-        Result result = reply(2);
+        BrowserServiceRecordsResult result = reply(2);
         result.items.insert(result.items.begin() + 1, candidate);
         const std::string label = candidate.url + " / " + std::to_string(candidate.title.size());
         if (!accepted) {
@@ -144,21 +152,21 @@ TEST(BrowserServiceRecords, ItemsAreCheckedOneByOne) {
         EXPECT_EQ(checked.items[1].title, candidate.title) << "titles are not trimmed";
         EXPECT_EQ(checked.items[1].snippet, candidate.snippet);
     }
-    Result padded = reply(1);
+    BrowserServiceRecordsResult padded = reply(1);
     padded.items[0].url = " \n https://a.example/x \t";
     EXPECT_EQ(padded.domain().items[0].url, QUrl("https://a.example/x")) << "the trimmed address";
 }
 
 TEST(BrowserServiceRecords, UntrustworthyAnswersAreDroppedAndMarkedUnavailable) {
     const auto answer = [](std::vector<std::int64_t> indexes, std::string text = "总结") {
-        return Result::Answer{std::move(text), std::move(indexes)};
+        return BrowserServiceRecordsResult::Answer{std::move(text), std::move(indexes)};
     };
-    const Result::Answer kept = answer({1, 3});
+    const BrowserServiceRecordsResult::Answer kept = answer({1, 3});
     const auto good = reply(3, kept).domain();
     EXPECT_EQ(good.answer, (BrowserSearchAnswer{"总结", {1, 3}}));
     EXPECT_EQ(good.aiStatus, "generated");
 
-    const std::pair<Result, std::string> dropped[] = {
+    const std::pair<BrowserServiceRecordsResult, std::string> dropped[] = {
         {reply(3, kept, "Generated"), "status in another case"},
         {reply(3, answer({0})), "index 0"},
         {reply(3, answer({4})), "index beyond the items"},
@@ -181,7 +189,7 @@ TEST(BrowserServiceRecords, UntrustworthyAnswersAreDroppedAndMarkedUnavailable) 
 }
 
 TEST(BrowserServiceRecords, BadSuggestionsAreDroppedInOrder) {
-    Result result = reply(1);
+    BrowserServiceRecordsResult result = reply(1);
     result.suggestions = {"一", "", scalars(512), scalars(513), " ", "二"};
     EXPECT_EQ(result.domain().suggestions, (std::vector<std::string>{"一", scalars(512), " ", "二"}));
     EXPECT_TRUE(result.domain().hasMore);

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using ConfigRepositoryKind = DomainError::Kind;
 using Json = nlohmann::json;
 using Snapshot = ConfigRepositoryImpl::CachedSnapshot;
 using Items = std::map<std::string, ConfigValue>;
@@ -200,29 +200,30 @@ TEST_F(ConfigRepositoryTest, FailedRefreshChangesNothing) {
     struct Case {
         const char* name;
         std::function<void()> script;
-        Kind kind;
+        ConfigRepositoryKind kind;
     };
     const Case cases[] = {
         {"network", [&] { transport.enqueueError(TransportError(TransportError::Kind::CannotConnect, "refused")); },
-         Kind::Network},
+         ConfigRepositoryKind::Network},
         {"server down",
          [&] {
              transport.enqueue(HTTPReply{503, {}, "<html></html>"});
          },
-         Kind::Server},
+         ConfigRepositoryKind::Server},
         {"items missing",
          [&] {
              transport.enqueue(envelope(0, {{"etag", "v9"}, {"refresh_interval_sec", 1}}));
          },
-         Kind::Decoding},
+         ConfigRepositoryKind::Decoding},
         {"etag missing",
          [&] {
              transport.enqueue(envelope(
                  0, {{"items", wireItems}, {"refresh_interval_sec", 1}, {"server_time", "2024-01-01T00:00:00.000Z"}}));
          },
-         Kind::Decoding},
-        {"items null", [&] { transport.enqueue(configReply("v9", {}, nullptr)); }, Kind::Decoding},
-        {"server refusal", [&] { transport.enqueue(envelope(2011, nullptr, "慢一点")); }, Kind::RateLimited},
+         ConfigRepositoryKind::Decoding},
+        {"items null", [&] { transport.enqueue(configReply("v9", {}, nullptr)); }, ConfigRepositoryKind::Decoding},
+        {"server refusal", [&] { transport.enqueue(envelope(2011, nullptr, "慢一点")); },
+         ConfigRepositoryKind::RateLimited},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

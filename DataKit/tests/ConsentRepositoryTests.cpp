@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::APIClientHarness;
 using test::runTask;
-using Kind = DomainError::Kind;
+using ConsentRepositoryKind = DomainError::Kind;
 using Json = nlohmann::json;
 
 using test::errorKindOf;
@@ -22,7 +22,7 @@ const std::vector<ConsentRecord> decisions{
     {"terms", "2", true, decidedAt - 24h},  // order kept, nothing merged
 };
 
-Json wireItems(const std::vector<ConsentRecord>& records) {
+Json consentRepositoryWireItems(const std::vector<ConsentRecord>& records) {
     Json items = Json::array();
     for (const auto& r : records) {
         items.push_back(
@@ -32,7 +32,7 @@ Json wireItems(const std::vector<ConsentRecord>& records) {
 }
 
 HTTPReply stateReply(const std::vector<ConsentRecord>& records) {
-    return APIClientHarness::envelope(0, {{"items", wireItems(records)}}, "", {{"ETag", "\"c1\""}});
+    return APIClientHarness::envelope(0, {{"items", consentRepositoryWireItems(records)}}, "", {{"ETag", "\"c1\""}});
 }
 
 struct ConsentHarness : APIClientHarness {
@@ -51,7 +51,7 @@ TEST(ConsentRepository, RequestsAndReplies) {
         std::string method;
         std::optional<std::string> body;
     };
-    const std::string recordBody = Json{{"items", wireItems(decisions)}}.dump();
+    const std::string recordBody = Json{{"items", consentRepositoryWireItems(decisions)}}.dump();
     const Case cases[] = {
         {"record for the account", [](ConsentRepositoryImpl& r) { return r.record(decisions, std::string("u1")); },
          "POST", recordBody},
@@ -93,8 +93,10 @@ TEST_F(ConsentRepositoryTest, EmptyStateAndEmptyUpload) {
 // session generation: a new session of the same account still gets the reply.
 TEST_F(ConsentRepositoryTest, AccountBinding) {
     signIn("B1", "u2");
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.record(decisions, std::string("u1"))); }), Kind::SessionChanged);
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.current(std::string("u1"))); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.record(decisions, std::string("u1"))); }),
+              ConsentRepositoryKind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.current(std::string("u1"))); }),
+              ConsentRepositoryKind::SessionChanged);
     EXPECT_EQ(transport.requestCount(), 0u);
 
     transport.enqueue(stateReply(decisions));
@@ -107,8 +109,9 @@ TEST_F(ConsentRepositoryTest, AccountBinding) {
     EXPECT_EQ(runTask(std::move(call)), decisions);
 
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("B2"), std::nullopt, std::nullopt));
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.current()); }), Kind::Unauthenticated);
-    EXPECT_EQ(errorKindOf([&] { runTask(repository.current(std::string("u2"))); }), Kind::SessionChanged);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.current()); }), ConsentRepositoryKind::Unauthenticated);
+    EXPECT_EQ(errorKindOf([&] { runTask(repository.current(std::string("u2"))); }),
+              ConsentRepositoryKind::SessionChanged);
 }
 
 TEST_F(ConsentRepositoryTest, FailuresPassUnchanged) {
@@ -116,15 +119,15 @@ TEST_F(ConsentRepositoryTest, FailuresPassUnchanged) {
     struct Case {
         const char* name;
         HTTPReply reply;
-        Kind kind;
+        ConsentRepositoryKind kind;
     };
-    Json badItem = wireItems(decisions);
+    Json badItem = consentRepositoryWireItems(decisions);
     badItem[1].erase("granted");
     const Case cases[] = {
-        {"not modified", HTTPReply{304, {}, ""}, Kind::Decoding},
-        {"one bad item fails the reply", envelope(0, {{"items", badItem}}), Kind::Decoding},
-        {"rate limited", envelope(2011, nullptr, "慢一点"), Kind::RateLimited},
-        {"server unavailable", HTTPReply{503, {}, "<html></html>"}, Kind::Server},
+        {"not modified", HTTPReply{304, {}, ""}, ConsentRepositoryKind::Decoding},
+        {"one bad item fails the reply", envelope(0, {{"items", badItem}}), ConsentRepositoryKind::Decoding},
+        {"rate limited", envelope(2011, nullptr, "慢一点"), ConsentRepositoryKind::RateLimited},
+        {"server unavailable", HTTPReply{503, {}, "<html></html>"}, ConsentRepositoryKind::Server},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,10 +20,10 @@ using test::LogCapture;
 using test::runTask;
 using test::ScriptedSecureStore;
 
-Bytes bytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
+Bytes bytes(std::string_view consentStoresText) {
+    return Bytes(consentStoresText.begin(), consentStoresText.end());
 }
-std::string text(const std::optional<Bytes>& data) {
+std::string consentStoresText(const std::optional<Bytes>& data) {
     return data ? std::string(data->begin(), data->end()) : "<none>";
 }
 std::exception_ptr refused() {
@@ -37,7 +37,7 @@ struct ConsentStoreHarness {
     AccountDataSharingConsentStore store{secure, [this]() -> QCoro::Task<std::optional<std::string>> {
                                              co_return std::optional<std::string>(signedIn);
                                          }};
-    std::string stored() { return text(secure.get(AccountDataSharingConsentStore::storageKey)); }
+    std::string stored() { return consentStoresText(secure.get(AccountDataSharingConsentStore::storageKey)); }
     Set read() { return runTask(store.read()); }
 };
 
@@ -156,7 +156,7 @@ TEST(KeychainDataSharingConsentStore, UnscopedRecord) {
     KeychainDataSharingConsentStore store(secure);
     EXPECT_EQ(runTask(store.read()), Set{});
     runTask(store.write(Set{Choice::Voice, Choice::AI}));
-    EXPECT_EQ(text(secure.get(KeychainDataSharingConsentStore::storageKey)), "ai@2,voice@2");
+    EXPECT_EQ(consentStoresText(secure.get(KeychainDataSharingConsentStore::storageKey)), "ai@2,voice@2");
     EXPECT_EQ(runTask(store.read()), (Set{Choice::AI, Choice::Voice}));
 
     EXPECT_EQ(runTask(store.read(std::string("u1"))), Set{}) << "no per-account data";
@@ -203,7 +203,8 @@ TEST(AccountDataSharingConsentStore, OvertakenWriteReportsFalse) {
     gates[0].resolve(true);
     EXPECT_TRUE(runTask(std::move(second)));
     EXPECT_FALSE(runTask(std::move(first)));
-    EXPECT_EQ(text(secure.get(AccountDataSharingConsentStore::storageKey)), R"({"account":"u1","granted":"voice@2"})");
+    EXPECT_EQ(consentStoresText(secure.get(AccountDataSharingConsentStore::storageKey)),
+              R"({"account":"u1","granted":"voice@2"})");
 }
 
 TEST(KeychainConsentUploadStore, RoundTripAndFileForm) {
@@ -214,12 +215,13 @@ TEST(KeychainConsentUploadStore, RoundTripAndFileForm) {
     EXPECT_TRUE(log.lines().empty());
 
     runTask(store.write(ConsentUploadState::empty()));
-    EXPECT_EQ(text(secure.get(KeychainConsentUploadStore::storageKey)), R"({"backfilled":[],"pending":[],"v":1})");
+    EXPECT_EQ(consentStoresText(secure.get(KeychainConsentUploadStore::storageKey)),
+              R"({"backfilled":[],"pending":[],"v":1})");
 
     const ConsentUploadState state{
         {PendingConsent{"p1", "u1", ConsentRecord{"ai_processing", "2", false, Date(1'700'000'000'123ms)}}}, {"u1"}};
     runTask(store.write(state));
-    EXPECT_EQ(text(secure.get(KeychainConsentUploadStore::storageKey)),
+    EXPECT_EQ(consentStoresText(secure.get(KeychainConsentUploadStore::storageKey)),
               R"({"backfilled":["u1"],"pending":[{"account":"u1","at":"2023-11-14T22:13:20.123Z",)"
               R"("doc":"ai_processing","granted":false,"id":"p1","version":"2"}],"v":1})");
     EXPECT_EQ(runTask(store.read()), state);

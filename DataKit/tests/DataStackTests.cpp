@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 using test::runTask;
 using test::spinUntil;
 
-struct NoProber final : LatencyProbing {
+struct DataStackNoProber final : LatencyProbing {
     QCoro::Task<std::vector<LatencyHint>> probeLatency(std::vector<ProbeTarget>) override { co_return {}; }
 };
 
@@ -42,7 +42,7 @@ struct DataStackTest : ::testing::Test {
     test::ScriptedHTTPTransport transport;
     InMemorySecureStore secure;
     test::TemporaryFolder folder;
-    NoProber prober;
+    DataStackNoProber prober;
     TaskRetryScheduler retries{clock};
     std::unique_ptr<DataStack> stack = make(secure);
 

@@ -80,7 +80,7 @@ private:
     }
 };
 
-using Op = ScriptedKeychain::Op;
+using KeychainSecureStoreOp = ScriptedKeychain::Op;
 
 struct KeychainSecureStoreTest : ::testing::Test {
     std::shared_ptr<ScriptedKeychain> keychain = std::make_shared<ScriptedKeychain>();
@@ -107,7 +107,9 @@ TEST_F(KeychainSecureStoreTest, ItemShapeOfEveryOperation) {
     EXPECT_EQ(store.get("session.v2"), value);
     store.remove("session.v2");
 
-    ASSERT_EQ(keychain->ops(), (std::vector<Op>{Op::Update, Op::Add, Op::Copy, Op::Remove}));
+    ASSERT_EQ(keychain->ops(),
+              (std::vector<KeychainSecureStoreOp>{KeychainSecureStoreOp::Update, KeychainSecureStoreOp::Add,
+                                                  KeychainSecureStoreOp::Copy, KeychainSecureStoreOp::Remove}));
     const KeychainQuery base{"com.example.app", "session.v2", true, false, false};
     EXPECT_EQ(keychain->calls[0].query, base);
     EXPECT_EQ(keychain->calls[1].query, base);
@@ -125,7 +127,7 @@ TEST_F(KeychainSecureStoreTest, MissingItemsAreNoFailure) {
     keychain->items[{true, "k"}] = Bytes{'o'};
     keychain->calls.clear();
     store.set(value, "k");
-    EXPECT_EQ(keychain->ops(), std::vector<Op>{Op::Update});
+    EXPECT_EQ(keychain->ops(), std::vector<KeychainSecureStoreOp>{KeychainSecureStoreOp::Update});
     EXPECT_EQ(keychain->items[(std::pair<bool, std::string>{true, "k"})], value);
 }
 
@@ -140,18 +142,19 @@ TEST_F(KeychainSecureStoreTest, SuccessWithoutDataReadsAsNothing) {
 TEST_F(KeychainSecureStoreTest, FailuresCarryTheirStatus) {
     struct Case {
         const char* name;
-        Op scriptedOp;
+        KeychainSecureStoreOp scriptedOp;
         std::int32_t status;
         std::function<void(KeychainSecureStore&)> run;
     };
     const std::vector<Case> cases = {
-        {"get refused", Op::Copy, -25308, [](KeychainSecureStore& s) { s.get("k"); }},
-        {"get entitlement", Op::Copy, KeychainStatus::missingEntitlement, [](KeychainSecureStore& s) { s.get("k"); }},
-        {"update refused", Op::Update, -25293, [](KeychainSecureStore& s) { s.set(value, "k"); }},
-        {"add refused", Op::Add, -30002, [](KeychainSecureStore& s) { s.set(value, "k"); }},
-        {"add entitlement", Op::Add, KeychainStatus::missingEntitlement,
+        {"get refused", KeychainSecureStoreOp::Copy, -25308, [](KeychainSecureStore& s) { s.get("k"); }},
+        {"get entitlement", KeychainSecureStoreOp::Copy, KeychainStatus::missingEntitlement,
+         [](KeychainSecureStore& s) { s.get("k"); }},
+        {"update refused", KeychainSecureStoreOp::Update, -25293, [](KeychainSecureStore& s) { s.set(value, "k"); }},
+        {"add refused", KeychainSecureStoreOp::Add, -30002, [](KeychainSecureStore& s) { s.set(value, "k"); }},
+        {"add entitlement", KeychainSecureStoreOp::Add, KeychainStatus::missingEntitlement,
          [](KeychainSecureStore& s) { s.set(value, "k"); }},
-        {"remove refused", Op::Remove, -31002, [](KeychainSecureStore& s) { s.remove("k"); }},
+        {"remove refused", KeychainSecureStoreOp::Remove, -31002, [](KeychainSecureStore& s) { s.remove("k"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +170,7 @@ TEST_F(KeychainSecureStoreTest, FailuresCarryTheirStatus) {
 
 TEST_F(KeychainSecureStoreTest, FallbackSwitchesOnceAndRetriesInTheLoginKeychain) {
     keychain->items[{false, "k"}] = value;
-    keychain->scripted[Op::Copy].push_back(KeychainStatus::missingEntitlement);
+    keychain->scripted[KeychainSecureStoreOp::Copy].push_back(KeychainStatus::missingEntitlement);
     KeychainSecureStore store = make(true);
     EXPECT_EQ(store.get("k"), value);
     EXPECT_EQ(store.mode(), Mode::LegacyLoginKeychain);
@@ -190,17 +193,20 @@ TEST(KeychainSecureStoreText, FallbackLogLineNamesTheUnsignedDevelopmentBuild) {
 }
 
 TEST_F(KeychainSecureStoreTest, FallbackFromTheAddRetriesTheUpdate) {
-    keychain->scripted[Op::Add].push_back(KeychainStatus::missingEntitlement);
+    keychain->scripted[KeychainSecureStoreOp::Add].push_back(KeychainStatus::missingEntitlement);
     KeychainSecureStore store = make(true);
     store.set(value, "k");
-    EXPECT_EQ(keychain->ops(), (std::vector<Op>{Op::Update, Op::Add, Op::Update, Op::Add}));
+    EXPECT_EQ(keychain->ops(),
+              (std::vector<KeychainSecureStoreOp>{KeychainSecureStoreOp::Update, KeychainSecureStoreOp::Add,
+                                                  KeychainSecureStoreOp::Update, KeychainSecureStoreOp::Add}));
     EXPECT_FALSE(keychain->calls[2].query.dataProtectionKeychain);
     EXPECT_EQ(keychain->items[(std::pair<bool, std::string>{false, "k"})], value);
     EXPECT_EQ(fallbacks, 1);
 }
 
 TEST_F(KeychainSecureStoreTest, ASecondRefusalAfterTheSwitchIsThrown) {
-    keychain->scripted[Op::Remove] = {KeychainStatus::missingEntitlement, KeychainStatus::missingEntitlement};
+    keychain->scripted[KeychainSecureStoreOp::Remove] = {KeychainStatus::missingEntitlement,
+                                                         KeychainStatus::missingEntitlement};
     KeychainSecureStore store = make(true);
     EXPECT_EQ(statusThrown([&] { store.remove("k"); }), KeychainStatus::missingEntitlement);
     EXPECT_EQ(store.mode(), Mode::LegacyLoginKeychain);

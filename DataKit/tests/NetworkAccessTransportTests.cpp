@@ -33,7 +33,7 @@ using test::ReplyGate;
 using test::runTask;
 using test::ServerReply;
 using test::spinUntil;
-using Kind = TransportError::Kind;
+using NetworkAccessTransportKind = TransportError::Kind;
 
 // Counts the waits the transport starts on the manual clock: the idle wait
 // starts over whenever data moves, so a new wait tells the test that the
@@ -72,7 +72,7 @@ public:
             return error;
         } catch (...) {}
         ADD_FAILURE() << "the send did not end with a TransportError";
-        return TransportError(Kind::Other, "");
+        return TransportError(NetworkAccessTransportKind::Other, "");
     }
 
 private:
@@ -97,7 +97,7 @@ TransportError transportErrorOf(const std::function<void()>& run) {
         return error;
     }
     ADD_FAILURE() << "no TransportError was thrown";
-    return TransportError(Kind::Other, "");
+    return TransportError(NetworkAccessTransportKind::Other, "");
 }
 
 std::uint16_t unusedPort() {
@@ -261,7 +261,7 @@ TEST_F(TransportTest, RefusedConnectionFailsAtOnceWithoutSecretsInTheDescription
                   {{"Authorization", "Bearer secret-token-value"}}, std::string("{\"password\":\"hunter2\"}"));
     // No clock is advanced: nothing waits for connectivity or a time-out.
     const TransportError error = transportErrorOf([&] { runTask(transport.send(request)); });
-    EXPECT_EQ(error.kind(), Kind::CannotConnect);
+    EXPECT_EQ(error.kind(), NetworkAccessTransportKind::CannotConnect);
     const std::string description = error.what();
     EXPECT_FALSE(description.empty());
     EXPECT_EQ(description.find("secret-token-value"), std::string::npos);
@@ -281,7 +281,7 @@ TEST_F(TransportTest, RequestsThatCannotBeSentSafelyFailBeforeAnythingGoesOut) {
     };
     for (const auto& request : cases) {
         const TransportError error = transportErrorOf([&] { sendNow(request); });
-        EXPECT_EQ(error.kind(), Kind::InvalidRequest) << "nothing left the device";
+        EXPECT_EQ(error.kind(), NetworkAccessTransportKind::InvalidRequest) << "nothing left the device";
         EXPECT_EQ(std::string(error.what()).find("Injected"), std::string::npos);
     }
     settle();
@@ -295,7 +295,7 @@ TEST_F(TransportTest, ReplyCutShortIsAFailedExchangeNotAReply) {
         return reply;
     });
     const TransportError error = transportErrorOf([&] { sendNow(requestTo(server.url("/cut"))); });
-    EXPECT_EQ(error.kind(), Kind::Other) << error.what();
+    EXPECT_EQ(error.kind(), NetworkAccessTransportKind::Other) << error.what();
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
@@ -315,7 +315,7 @@ TEST_F(TransportTest, IdleLimitEndsARequestWithoutData) {
     clock.advance(1ms);
     ASSERT_TRUE(send.done());
     const TransportError error = send.transportError();
-    EXPECT_EQ(error.kind(), Kind::Timeout);
+    EXPECT_EQ(error.kind(), NetworkAccessTransportKind::Timeout);
     EXPECT_NE(std::string(error.what()).find("12.5"), std::string::npos) << error.what();
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the request is aborted";
 }
@@ -331,7 +331,7 @@ TEST_F(TransportTest, NonPositiveIdleLimitMeansTheDefaultTwentySeconds) {
         EXPECT_FALSE(send.done()) << seconds;
         clock.advance(1ms);
         ASSERT_TRUE(send.done()) << seconds;
-        EXPECT_EQ(send.transportError().kind(), Kind::Timeout);
+        EXPECT_EQ(send.transportError().kind(), NetworkAccessTransportKind::Timeout);
     }
     gate->open();
 }
@@ -393,7 +393,7 @@ TEST_F(TrickleTest, WholeTransferLimitEndsATransferThatKeepsTrickling) {
     clock.advance(1ms);
     ASSERT_TRUE(send.done());
     const TransportError error = send.transportError();
-    EXPECT_EQ(error.kind(), Kind::Timeout);
+    EXPECT_EQ(error.kind(), NetworkAccessTransportKind::Timeout);
     EXPECT_NE(std::string(error.what()).find("60"), std::string::npos) << error.what();
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }));
 }
@@ -440,7 +440,7 @@ TEST_F(TransportTest, ReplyBodyIsCappedHoweverItIsFramed) {
             EXPECT_TRUE(reply.body == *body) << label;
         } else {
             const TransportError error = transportErrorOf([&] { sendNow(requestTo(server.url(path))); });
-            EXPECT_EQ(error.kind(), Kind::ReplyTooLarge) << label << ": " << error.what();
+            EXPECT_EQ(error.kind(), NetworkAccessTransportKind::ReplyTooLarge) << label << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find("响应过大"), std::string::npos) << error.what();
         }
     }
@@ -456,7 +456,7 @@ TEST_F(TransportTest, AnnouncedOversizeBodyIsRefusedBeforeItArrives) {
     });
     PendingSend send(transport.send(requestTo(server.url("/announced"))));
     ASSERT_TRUE(spinUntil([&] { return send.done(); })) << "refused on the announced length alone";
-    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    EXPECT_EQ(send.transportError().kind(), NetworkAccessTransportKind::ReplyTooLarge);
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the request is aborted";
 }
 
@@ -473,7 +473,7 @@ TEST_F(TransportTest, StreamedBodyIsRefusedOnceItPassesTheCap) {
     EXPECT_FALSE(send.done()) << "half the cap is no reason to stop";
     pace->step();  // a second piece: past the cap, with a third still to come
     ASSERT_TRUE(spinUntil([&] { return send.done(); }));
-    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    EXPECT_EQ(send.transportError().kind(), NetworkAccessTransportKind::ReplyTooLarge);
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; })) << "the third piece is never read";
 }
 
@@ -570,7 +570,7 @@ TEST_F(TransportTest, AFastChunkedReplyOverTheCapIsRefusedBeforeItIsAllRead) {
     FloodingServer flood(offered);
     PendingSend send(transport.send(requestTo(flood.url())));
     ASSERT_TRUE(spinUntil([&] { return send.done(); }, 30s));
-    EXPECT_EQ(send.transportError().kind(), Kind::ReplyTooLarge);
+    EXPECT_EQ(send.transportError().kind(), NetworkAccessTransportKind::ReplyTooLarge);
     ASSERT_TRUE(spinUntil([&] { return flood.finished(); }, 30s));
     EXPECT_GT(flood.written(), cap);
     EXPECT_LT(flood.written(), cap + cap / 2) << "bytes the server got rid of before the refusal";
@@ -644,7 +644,7 @@ TEST_F(TransportTest, DestroyingTheTransportEndsRequestsInFlight) {
     ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
     doomed.reset();
     ASSERT_TRUE(spinUntil([&] { return send.done(); }));
-    EXPECT_EQ(send.transportError().kind(), Kind::Other);
+    EXPECT_EQ(send.transportError().kind(), NetworkAccessTransportKind::Other);
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }));
 }
 

@@ -9,17 +9,17 @@ namespace {
 
 using Role = OperationsTicketMessage::Role;
 
-const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
+const Date kOperationsMappingsUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
 const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
-const Date kEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
+const Date kOperationsMappingsEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
 
 template <class Record>
-Record decode(std::string_view text) {
+Record operationsMappingsDecode(std::string_view text) {
     return JSONCoding::decode<Record>(text, /*snakeCaseKeys=*/true);
 }
 
-OperationsContentItemDTO item(std::string id, OperationsContentDataDTO data) {
-    return OperationsContentItemDTO{std::move(id), 1, kUpdated, std::move(data)};
+OperationsContentItemDTO operationsMappingsItem(std::string id, OperationsContentDataDTO data) {
+    return OperationsContentItemDTO{std::move(id), 1, kOperationsMappingsUpdated, std::move(data)};
 }
 
 OperationsContentDataDTO data(std::optional<std::string> category, std::optional<bool> read = std::nullopt) {
@@ -28,14 +28,15 @@ OperationsContentDataDTO data(std::optional<std::string> category, std::optional
 }
 
 TEST(OperationsMappings, ContentItemIsFlattenedWithEveryFieldCopiedAndStatusDropped) {
-    const auto record = decode<OperationsContentPageDTO>(R"({"items":[
+    const auto record = operationsMappingsDecode<OperationsContentPageDTO>(R"({"items":[
         {"id":"notice-7","version":9007199254740993,"updated_at":"2024-03-01T08:00:00.250Z",
          "data":{"title":" 节点维护 ","body":"东京节点\n今晚维护","status":"archived","starts_at":"2024-03-01T00:00:00Z",
                  "ends_at":"2024-04-01T00:00:00Z","sort":-1,"link":"qiv://vpn/nodes","read":false,"reward_days":0,
                  "category":"security"}}],"next_cursor":"c:1"})");
     const OperationsContentPage expected{
-        {OperationsContent{"notice-7", 9007199254740993, kUpdated, " 节点维护 ", "东京节点\n今晚维护", kStarts, kEnds,
-                           -1, "qiv://vpn/nodes", false, 0, OperationsNoticeCategory::Security}},
+        {OperationsContent{"notice-7", 9007199254740993, kOperationsMappingsUpdated, " 节点维护 ", "东京节点\n今晚维护",
+                           kStarts, kOperationsMappingsEnds, -1, "qiv://vpn/nodes", false, 0,
+                           OperationsNoticeCategory::Security}},
         "c:1",
     };
     EXPECT_EQ(toDomain(record), expected);
@@ -59,7 +60,8 @@ TEST(OperationsMappings, NoticeCategoryWordsAndTheirFallBack) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(operationsNoticeCategory(c.word), c.category) << c.word.value_or("<missing>");
-        EXPECT_EQ(toDomain(item("n", data(c.word))).category, c.category) << c.word.value_or("<missing>");
+        EXPECT_EQ(toDomain(operationsMappingsItem("n", data(c.word))).category, c.category)
+            << c.word.value_or("<missing>");
     }
     // The words the domain knows are the words the mapping reads.
     for (const auto category :
@@ -70,9 +72,9 @@ TEST(OperationsMappings, NoticeCategoryWordsAndTheirFallBack) {
 }
 
 TEST(OperationsMappings, ReadFlagStaysAbsentUnlessTheServerSentOne) {
-    EXPECT_EQ(toDomain(item("n", data("node"))).read, std::nullopt);
-    EXPECT_EQ(toDomain(item("n", data("node", false))).read, false);
-    EXPECT_EQ(toDomain(item("n", data("node", true))).read, true);
+    EXPECT_EQ(toDomain(operationsMappingsItem("n", data("node"))).read, std::nullopt);
+    EXPECT_EQ(toDomain(operationsMappingsItem("n", data("node", false))).read, false);
+    EXPECT_EQ(toDomain(operationsMappingsItem("n", data("node", true))).read, true);
 }
 
 TEST(OperationsMappings, TicketRoleWordsAndTheOtherRoleCarryingItsWord) {
@@ -102,7 +104,7 @@ TEST(OperationsMappings, TicketRoleWordsAndTheOtherRoleCarryingItsWord) {
 }
 
 TEST(OperationsMappings, TicketPageCarriesEveryTicketAndMessageInOrder) {
-    const auto record = decode<OperationsTicketPageDTO>(R"({"items":[
+    const auto record = operationsMappingsDecode<OperationsTicketPageDTO>(R"({"items":[
         {"id":"42","version":3,"updated_at":"2024-03-01T08:00:00.250Z",
          "data":{"title":"无法连接","status":"awaiting_reply","messages":[
              {"role":"user","text":"连不上","at":"2024-03-01T00:00:00Z"},
@@ -114,12 +116,12 @@ TEST(OperationsMappings, TicketPageCarriesEveryTicketAndMessageInOrder) {
         {
             OperationsTicket{"42",
                              3,
-                             kUpdated,
+                             kOperationsMappingsUpdated,
                              "无法连接",
                              "awaiting_reply",
                              {{Role::user(), "连不上", kStarts},
-                              {Role::support(), "请重试", kUpdated},
-                              {Role::other("User"), "", kEnds}}},
+                              {Role::support(), "请重试", kOperationsMappingsUpdated},
+                              {Role::other("User"), "", kOperationsMappingsEnds}}},
             OperationsTicket{"41", 1, kStarts, "", "resolved", {}},
         },
         "t:41",
@@ -142,7 +144,9 @@ TEST(OperationsMappings, EmptyPagesKeepTheirCursor) {
 
 TEST(OperationsMappings, ContentPageKeepsServerOrder) {
     const auto page = toDomain(OperationsContentPageDTO{
-        {item("b", data("update")), item("a", data(std::nullopt)), item("c", data("activity"))}, "n"});
+        {operationsMappingsItem("b", data("update")), operationsMappingsItem("a", data(std::nullopt)),
+         operationsMappingsItem("c", data("activity"))},
+        "n"});
     ASSERT_EQ(page.items.size(), 3u);
     EXPECT_EQ(page.items[0].id, "b");
     EXPECT_EQ(page.items[1].id, "a");
@@ -152,7 +156,8 @@ TEST(OperationsMappings, ContentPageKeepsServerOrder) {
 }
 
 TEST(OperationsMappings, InvitationCopiesItsCountsAndMapsCampaignsAsContent) {
-    const auto record = decode<OperationsInviteDTO>(R"({"code":"QIV8K2","invited_count":100,"count_capped":true,
+    const auto record =
+        operationsMappingsDecode<OperationsInviteDTO>(R"({"code":"QIV8K2","invited_count":100,"count_capped":true,
         "campaigns":[{"id":"camp-1","version":4,"updated_at":"2024-03-01T08:00:00.250Z",
                       "data":{"title":"邀请好友","body":"每位 3 天","status":"active","ends_at":"2024-04-01T00:00:00Z",
                               "reward_days":3,"category":"activity"}},
@@ -162,10 +167,11 @@ TEST(OperationsMappings, InvitationCopiesItsCountsAndMapsCampaignsAsContent) {
         "QIV8K2",
         100,
         true,
-        {OperationsContent{"camp-1", 4, kUpdated, "邀请好友", "每位 3 天", std::nullopt, kEnds, std::nullopt,
-                           std::nullopt, std::nullopt, 3, OperationsNoticeCategory::Activity},
-         OperationsContent{"camp-2", 1, kUpdated, "x", "y", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                           std::nullopt, std::nullopt, OperationsNoticeCategory::System}},
+        {OperationsContent{"camp-1", 4, kOperationsMappingsUpdated, "邀请好友", "每位 3 天", std::nullopt,
+                           kOperationsMappingsEnds, std::nullopt, std::nullopt, std::nullopt, 3,
+                           OperationsNoticeCategory::Activity},
+         OperationsContent{"camp-2", 1, kOperationsMappingsUpdated, "x", "y", std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, OperationsNoticeCategory::System}},
     };
     EXPECT_EQ(toDomain(record), expected);
     EXPECT_EQ(toDomain(OperationsInviteDTO{"A", 0, false, {}}), (OperationsInvite{"A", 0, false, {}}));

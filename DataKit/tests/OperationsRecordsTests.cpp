@@ -11,9 +11,9 @@ namespace {
 
 using Kind = JSONDecodingError::Kind;
 
-const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
-const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
-const Date kEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
+const Date kOperationsRecordsUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
+const Date kOperationsRecordsStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
+const Date kOperationsRecordsEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
 
 OperationsContentPageDTO decodePage(std::string_view text) {
     return JSONCoding::decode<OperationsContentPageDTO>(text, /*snakeCaseKeys=*/true);
@@ -45,14 +45,14 @@ TEST(OperationsRecords, PageDecodesEveryFieldInServerOrderAndIgnoresUnknownKeys)
     })");
 
     OperationsContentPageDTO expected;
-    expected.items.push_back(
-        {"notice-7",
-         9007199254740993,
-         kUpdated,
-         {"节点维护", "东京节点今晚维护", "published", kStarts, kEnds, -1, "qiv://vpn/nodes", true, 3, "node"}});
+    expected.items.push_back({"notice-7",
+                              9007199254740993,
+                              kOperationsRecordsUpdated,
+                              {"节点维护", "东京节点今晚维护", "published", kOperationsRecordsStarts,
+                               kOperationsRecordsEnds, -1, "qiv://vpn/nodes", true, 3, "node"}});
     expected.items.push_back({"faq-1",
                               2,
-                              kUpdated,
+                              kOperationsRecordsUpdated,
                               {"如何连接", "点击连接", "", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, std::nullopt}});
     expected.nextCursor = "c:2";

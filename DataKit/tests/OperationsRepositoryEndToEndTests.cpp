@@ -26,7 +26,7 @@ struct Backend : test::LocalBackend {
     }
 };
 
-json item(const std::string& id) {
+json operationsRepositoryItem(const std::string& id) {
     return {{"id", id},
             {"version", 1},
             {"updated_at", "2024-03-01T08:00:00.000Z"},
@@ -38,8 +38,9 @@ json item(const std::string& id) {
 TEST(OperationsRepositoryEndToEnd, PagesFollowTheServersCursor) {
     Backend b;
     b.server.on("GET", "/app/v1/operations/content/faqs", [](const ReceivedRequest& request) {
-        if (request.query.empty()) return Backend::data({{"items", {item("faq-1")}}, {"next_cursor", "p2/+ ="}});
-        return Backend::data({{"items", {item("faq-2")}}, {"next_cursor", ""}});
+        if (request.query.empty())
+            return Backend::data({{"items", {operationsRepositoryItem("faq-1")}}, {"next_cursor", "p2/+ ="}});
+        return Backend::data({{"items", {operationsRepositoryItem("faq-2")}}, {"next_cursor", ""}});
     });
     b.server.on("GET", "/app/v1/operations/tickets", [](const ReceivedRequest&) {
         return Backend::data({{"items", json::array()}, {"next_cursor", ""}});

@@ -16,19 +16,19 @@ using H = APIClientHarness;
 using json = nlohmann::json;
 using Role = OperationsTicketMessage::Role;
 
-const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);   // 2024-03-01T08:00:00.250Z
-const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);    // 2024-03-01T00:00:00Z
+const Date kOperationsRepositoryUpdated = dateFromUnixMilliseconds(1'709'280'000'250);   // 2024-03-01T08:00:00.250Z
+const Date kOperationsRepositoryStarts = dateFromUnixMilliseconds(1'709'251'200'000);    // 2024-03-01T00:00:00Z
 const Date kAsked = dateFromUnixMilliseconds(1'709'283'600'000);     // 2024-03-01T09:00:00Z
 const Date kAnswered = dateFromUnixMilliseconds(1'709'287'200'000);  // 2024-03-01T10:00:00Z
 
 constexpr const char* kKey = "0123456789abcdef01234567";
 
 // The client under test with a signed-in session, and the repository over it.
-struct Harness : APIClientHarness {
+struct OperationsRepositoryHarness : APIClientHarness {
     OperationsRepositoryImpl impl{client};
     OperationsRepository& repository = impl;  // every call goes through the port
 
-    explicit Harness(bool signedIn = true) {
+    explicit OperationsRepositoryHarness(bool signedIn = true) {
         if (signedIn) signIn("A1");
     }
 
@@ -56,10 +56,10 @@ json noticeItem() {
 OperationsContent notice() {
     return OperationsContent{"notice-7",
                              3,
-                             kUpdated,
+                             kOperationsRepositoryUpdated,
                              "节点维护",
                              "东京节点今晚维护",
-                             kStarts,
+                             kOperationsRepositoryStarts,
                              std::nullopt,
                              std::nullopt,
                              std::nullopt,
@@ -84,7 +84,7 @@ OperationsTicketPage tickets() {
     return OperationsTicketPage{
         {OperationsTicket{"t-1",
                           2,
-                          kUpdated,
+                          kOperationsRepositoryUpdated,
                           "无法连接",
                           "pending",
                           {{Role::user(), "连不上", kAsked}, {Role::other("bot"), "请重试", kAnswered}}}},
@@ -123,7 +123,7 @@ std::vector<AnyCall> everyCall() {
     };
 }
 
-std::optional<DomainError> errorOf(const std::function<void()>& run) {
+std::optional<DomainError> operationsRepositoryErrorOf(const std::function<void()>& run) {
     try {
         run();
     } catch (const DomainError& error) {
@@ -263,7 +263,7 @@ TEST(OperationsRepository, EachCallSendsItsEndpointAndReturnsTheMappedRecord) {
     for (const auto& c : cases) {
         for (const bool withETag : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (withETag ? " (with ETag)" : ""));
-            Harness h;
+            OperationsRepositoryHarness h;
             const HTTPHeaders headers = withETag ? HTTPHeaders{{"ETag", "W/\"v1\""}} : HTTPHeaders{};
             h.transport.enqueue(H::envelope(0, c.data, "", headers));
             h.transport.enqueue(H::envelope(0, c.data));
@@ -305,7 +305,7 @@ TEST(OperationsRepository, TicketWriteBody) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueue(H::envelope(0, {{"id", c.ticketId.value_or("t-new")}, {"status", "pending"}}));
         const auto result = runTask(h.repository.writeTicket(c.ticketId, c.title, c.text, kKey));
         EXPECT_EQ(result, (OperationsTicketWriteResult{c.ticketId.value_or("t-new"), "pending"}));
@@ -342,7 +342,7 @@ TEST(OperationsRepository, CursorsTravelUnchanged) {
     const std::string cursor = " c:1/+ &=中 ";
     for (const auto& p : pagers) {
         SCOPED_TRACE(p.name);
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueue(H::envelope(0, {{"items", json::array()}, {"next_cursor", cursor}}));
         h.transport.enqueue(H::envelope(0, p.lastData));
 
@@ -368,15 +368,15 @@ TEST(OperationsRepository, NoticeIdIsOneEncodedSegment) {
     };
     for (const auto& [id, segment] : encoded) {
         SCOPED_TRACE(id);
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueue(H::envelope(0, {{"read", true}}));
         runTask(h.repository.readNotice(id, kKey));
         EXPECT_EQ(pathOf(h.onlyRequest()), "/base/app/v1/operations/notices/" + segment + "/read");
     }
     for (const std::string id : {".", ".."}) {
         SCOPED_TRACE(id);
-        Harness h;
-        const auto error = errorOf([&] { runTask(h.repository.readNotice(id, kKey)); });
+        OperationsRepositoryHarness h;
+        const auto error = operationsRepositoryErrorOf([&] { runTask(h.repository.readNotice(id, kKey)); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), DomainError::Kind::Unknown);
         EXPECT_EQ(h.transport.requestCount(), 0u);
@@ -430,7 +430,7 @@ TEST(OperationsRepository, WritesResendWithTheCallersKey) {
     for (std::size_t i = 0; i < std::size(writes); ++i) {
         for (const auto& s : scripts) {
             SCOPED_TRACE(std::string(writes[i].name) + ", " + s.name);
-            Harness h;
+            OperationsRepositoryHarness h;
             for (auto& reply : s.before(h)) h.transport.enqueue(std::move(reply));
             h.transport.enqueue(H::envelope(0, success[i]));
             runTask(writes[i].start(h.repository, "fedcba9876543210fedcba98"));
@@ -454,9 +454,9 @@ TEST(OperationsRepository, WritesResendWithTheCallersKey) {
 TEST(OperationsRepository, NotModifiedIsDecodingAndNothingIsResent) {
     for (const auto& call : everyCall()) {
         SCOPED_TRACE(call.name);
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueueReply(304, "", {{"ETag", "\"v1\""}});
-        EXPECT_EQ(errorOf([&] { runTask(call.start(h.repository, {})); }), DomainError::decoding());
+        EXPECT_EQ(operationsRepositoryErrorOf([&] { runTask(call.start(h.repository, {})); }), DomainError::decoding());
         EXPECT_EQ(h.transport.requestCount(), 1u);
     }
 }
@@ -495,15 +495,16 @@ TEST(OperationsRepository, FailuresPassUnchanged) {
     for (const auto& call : everyCall()) {
         for (const auto& f : failures) {
             SCOPED_TRACE(std::string(call.name) + ": " + f.name);
-            Harness h;
+            OperationsRepositoryHarness h;
             f.script(h.transport);
-            EXPECT_EQ(errorOf([&] { runTask(call.start(h.repository, {})); }), f.error);
+            EXPECT_EQ(operationsRepositoryErrorOf([&] { runTask(call.start(h.repository, {})); }), f.error);
             EXPECT_EQ(h.transport.requestCount(), 1u);
             EXPECT_EQ(h.transport.pendingOutcomes(), 0u);
         }
         SCOPED_TRACE(std::string(call.name) + ": no session");
-        Harness h(/*signedIn=*/false);
-        EXPECT_EQ(errorOf([&] { runTask(call.start(h.repository, {})); }), DomainError::unauthenticated());
+        OperationsRepositoryHarness h(/*signedIn=*/false);
+        EXPECT_EQ(operationsRepositoryErrorOf([&] { runTask(call.start(h.repository, {})); }),
+                  DomainError::unauthenticated());
         EXPECT_EQ(h.transport.requestCount(), 0u);
     }
 }
@@ -515,15 +516,15 @@ TEST(OperationsRepository, OneBadItemLosesThePage) {
     json badTickets = ticketPage();
     badTickets["items"][0]["data"]["messages"][1].erase("at");
     {
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueue(H::envelope(0, {{"items", {noticeItem(), badNotice}}, {"next_cursor", "c"}}));
-        EXPECT_EQ(errorOf([&] { runTask(h.repository.content(OperationsContentKind::Faqs, "")); }),
+        EXPECT_EQ(operationsRepositoryErrorOf([&] { runTask(h.repository.content(OperationsContentKind::Faqs, "")); }),
                   DomainError::decoding());
     }
     {
-        Harness h;
+        OperationsRepositoryHarness h;
         h.transport.enqueue(H::envelope(0, badTickets));
-        EXPECT_EQ(errorOf([&] { runTask(h.repository.tickets("")); }), DomainError::decoding());
+        EXPECT_EQ(operationsRepositoryErrorOf([&] { runTask(h.repository.tickets("")); }), DomainError::decoding());
     }
 }
 
@@ -532,7 +533,7 @@ TEST(OperationsRepository, OneBadItemLosesThePage) {
 TEST(OperationsRepository, CancellationEndsTheCall) {
     for (const auto& call : everyCall()) {
         SCOPED_TRACE(call.name);
-        Harness h;
+        OperationsRepositoryHarness h;
         auto held = h.transport.enqueueHeld(H::envelope(0, {{"read", true}}));
         CancelSource source;
         auto task = call.start(h.repository, source.token());

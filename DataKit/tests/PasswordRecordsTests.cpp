@@ -5,14 +5,15 @@
 namespace qiv {
 namespace {
 
-const DeviceMetaDTO kMeta{"x86_64", "6.1"};
+const DeviceMetaDTO kPasswordRecordsMeta{"x86_64", "6.1"};
 
 TEST(PasswordRecords, EveryBodyWritesEveryKeyAlsoWhenEmpty) {
     const std::pair<std::string, std::string> cases[] = {
         {JSONCoding::encode(ChangePasswordRequestDTO{"", ""}, true), R"({"new_password":"","old_password":""})"},
         {JSONCoding::encode(EmailBindCodeRequestDTO{"a@b.c"}, true), R"({"email":"a@b.c"})"},
         {JSONCoding::encode(PasswordResetRequestDTO{""}, true), R"({"email":""})"},
-        {JSONCoding::encode(PasswordResetConfirmRequestDTO{"a@b.c", "123456", "n3w", kMeta, "a2V5"}, true),
+        {JSONCoding::encode(PasswordResetConfirmRequestDTO{"a@b.c", "123456", "n3w", kPasswordRecordsMeta, "a2V5"},
+                            true),
          R"({"code":"123456","device":{"model":"x86_64","os_version":"6.1"},"device_key":"a2V5",)"
          R"("email":"a@b.c","new_password":"n3w"})"},
     };
@@ -29,8 +30,8 @@ TEST(PasswordRecords, TextsAreWrittenUnchangedAndEscapedByJSONRulesOnly) {
 TEST(PasswordRecords, DescriptionsHidePasswordsCodesAndTheKey) {
     const std::string texts[] = {
         testing::PrintToString(ChangePasswordRequestDTO{"OLD-SECRET", "NEW-SECRET"}),
-        testing::PrintToString(
-            PasswordResetConfirmRequestDTO{"carol@example.net", "CODE-SECRET", "NEW-SECRET", kMeta, "KEY-SECRET"}),
+        testing::PrintToString(PasswordResetConfirmRequestDTO{"carol@example.net", "CODE-SECRET", "NEW-SECRET",
+                                                              kPasswordRecordsMeta, "KEY-SECRET"}),
         testing::PrintToString(PasswordResetRequestDTO{"carol@example.net"}),
         testing::PrintToString(EmailBindCodeRequestDTO{"carol@example.net"}),
     };

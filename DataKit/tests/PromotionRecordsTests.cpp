@@ -12,13 +12,14 @@ namespace {
 
 using Kind = JSONDecodingError::Kind;
 
-const Date kStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
-const Date kEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
-const Date kUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
+const Date kPromotionRecordsStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
+const Date kPromotionRecordsEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
+const Date kPromotionRecordsUpdated = dateFromUnixMilliseconds(1'709'280'000'250);  // 2024-03-01T08:00:00.250Z
 const std::string kAsset = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
 template <class Record>
-void expectFailures(const std::pair<std::string, Kind>* begin, const std::pair<std::string, Kind>* end) {
+void promotionRecordsExpectFailures(const std::pair<std::string, Kind>* begin,
+                                    const std::pair<std::string, Kind>* end) {
     for (auto it = begin; it != end; ++it) {
         try {
             JSONCoding::decode<Record>(it->first, /*snakeCaseKeys=*/true);
@@ -67,12 +68,12 @@ PromotionAdDTO fullAd() {
                           PromotionImageDTO{kAsset, 640, 480},
                           8,
                           PromotionLinkDTO{"route", std::nullopt, "invite"},
-                          kStarts,
-                          kEnds,
+                          kPromotionRecordsStarts,
+                          kPromotionRecordsEnds,
                           PromotionFrequencyDTO{3, 120},
                           "foreground",
                           -5,
-                          kUpdated};
+                          kPromotionRecordsUpdated};
 }
 
 TEST(PromotionRecords, ListDecodesShortcutsAndAdsInServerOrder) {
@@ -108,9 +109,10 @@ TEST(PromotionRecords, EmptyListDecodes) {
 
 TEST(PromotionRecords, AdWithoutOptionalMembersDecodesWithThemAbsent) {
     const auto ad = decodeList(listWithAd(adMembers())).ads.at(0);
-    EXPECT_EQ(ad, (PromotionAdDTO{"ad-1", "splash", std::nullopt, PromotionImageDTO{kAsset, 1200, 800}, std::nullopt,
-                                  PromotionLinkDTO{"url", "https://example.com/x", std::nullopt}, std::nullopt,
-                                  std::nullopt, PromotionFrequencyDTO{2, 60}, std::nullopt, 1, kUpdated}));
+    EXPECT_EQ(
+        ad, (PromotionAdDTO{"ad-1", "splash", std::nullopt, PromotionImageDTO{kAsset, 1200, 800}, std::nullopt,
+                            PromotionLinkDTO{"url", "https://example.com/x", std::nullopt}, std::nullopt, std::nullopt,
+                            PromotionFrequencyDTO{2, 60}, std::nullopt, 1, kPromotionRecordsUpdated}));
     const auto nulls = decodeList(listWithAd(
         adMembers() + R"(,"title":null,"duration_sec":null,"starts_at":null,"ends_at":null,"trigger":null)"));
     EXPECT_EQ(nulls.ads.at(0), ad);
@@ -165,7 +167,7 @@ TEST(PromotionRecords, AnyFaultFailsTheWholeListShortcutsIncluded) {
         // A cached promotion is not a network one: its dates are numbers.
         {listWithAd(without(adMembers(), "updated_at") + R"(,"updated_at":730972800.25)"), Kind::typeMismatch},
     };
-    expectFailures<PromotionsDTO>(std::begin(cases), std::end(cases));
+    promotionRecordsExpectFailures<PromotionsDTO>(std::begin(cases), std::end(cases));
 }
 
 TEST(PromotionRecords, AssetDecodesAnyMediaTypeAndFailsOnAMistypedNumber) {
@@ -183,7 +185,7 @@ TEST(PromotionRecords, AssetDecodesAnyMediaTypeAndFailsOnAMistypedNumber) {
         {R"({"id":"a","content_type":"image/png","size":4,"width":1,"height":1})", Kind::keyNotFound},
         {R"({"id":"a","content_type":"image/png","size":4,"width":1,"height":1,"data":null})", Kind::valueNotFound},
     };
-    expectFailures<PromotionAssetDTO>(std::begin(cases), std::end(cases));
+    promotionRecordsExpectFailures<PromotionAssetDTO>(std::begin(cases), std::end(cases));
 }
 
 TEST(PromotionRecords, CacheFormUsesFieldNamesAndNumericDatesAndReadsBackEqual) {
@@ -255,9 +257,9 @@ TEST(PromotionRecords, CacheFormReadsOnlyItsOwnForm) {
 TEST(PromotionRecords, SecondsSince2001AreExactToTheMillisecond) {
     EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(978'307'200'000)), 0.0);
     EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(0)), -978'307'200.0);
-    EXPECT_EQ(secondsSince2001(kUpdated), 730'972'800.25);
+    EXPECT_EQ(secondsSince2001(kPromotionRecordsUpdated), 730'972'800.25);
     EXPECT_EQ(dateFromSecondsSince2001(0.0), dateFromUnixMilliseconds(978'307'200'000));
-    EXPECT_EQ(dateFromSecondsSince2001(730'972'800.2504), kUpdated) << "rounded to the millisecond";
+    EXPECT_EQ(dateFromSecondsSince2001(730'972'800.2504), kPromotionRecordsUpdated) << "rounded to the millisecond";
     for (const std::int64_t ms : {1'709'280'000'001LL, 4'102'444'799'999LL, -1LL, -2'208'988'800'123LL}) {
         EXPECT_EQ(dateFromSecondsSince2001(secondsSince2001(dateFromUnixMilliseconds(ms))),
                   dateFromUnixMilliseconds(ms))

@@ -13,9 +13,10 @@ using test::HeldReply;
 using test::runTask;
 using test::ScriptedHTTPTransport;
 using test::UnscriptedRequest;
-using Kind = TransportError::Kind;
+using ScriptedHTTPTransportKind = TransportError::Kind;
 
-HTTPRequest requestTo(const char* path, std::string method = "GET", std::optional<std::string> body = std::nullopt) {
+HTTPRequest scriptedHTTPTransportRequestTo(const char* path, std::string method = "GET",
+                                           std::optional<std::string> body = std::nullopt) {
     HTTPRequest request;
     request.method = std::move(method);
     request.url = QUrl(QStringLiteral("https://api.example.test") + QString::fromUtf8(path));
@@ -27,27 +28,27 @@ HTTPRequest requestTo(const char* path, std::string method = "GET", std::optiona
 TEST(ScriptedHTTPTransport, UsesOutcomesInOrderThenTheHandlerAndRecordsEveryRequest) {
     ScriptedHTTPTransport transport;
     transport.enqueueReply(200, "first", {{"ETag", "\"a\""}});
-    transport.enqueueError(TransportError(Kind::Timeout, "timed out"));
+    transport.enqueueError(TransportError(ScriptedHTTPTransportKind::Timeout, "timed out"));
     transport.enqueue(HTTPReply{304, {}, ""});
     transport.setHandler([](const HTTPRequest& request) {
-        if (request.method == "DELETE") throw TransportError(Kind::CannotConnect, "refused");
+        if (request.method == "DELETE") throw TransportError(ScriptedHTTPTransportKind::CannotConnect, "refused");
         return HTTPReply{200, {}, "handled " + request.url.path().toStdString()};
     });
 
-    const HTTPReply first = runTask(transport.send(requestTo("/1", "POST", "{\"n\":1}")));
+    const HTTPReply first = runTask(transport.send(scriptedHTTPTransportRequestTo("/1", "POST", "{\"n\":1}")));
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.body, "first");
     EXPECT_EQ(first.header("etag"), "\"a\"");
     try {
-        runTask(transport.send(requestTo("/2")));
+        runTask(transport.send(scriptedHTTPTransportRequestTo("/2")));
         ADD_FAILURE() << "the scripted error was not thrown";
     } catch (const TransportError& error) {
-        EXPECT_EQ(error.kind(), Kind::Timeout);
+        EXPECT_EQ(error.kind(), ScriptedHTTPTransportKind::Timeout);
     }
-    EXPECT_EQ(runTask(transport.send(requestTo("/3"))).status, 304);
+    EXPECT_EQ(runTask(transport.send(scriptedHTTPTransportRequestTo("/3"))).status, 304);
     EXPECT_EQ(transport.pendingOutcomes(), 0u);
-    EXPECT_EQ(runTask(transport.send(requestTo("/4"))).body, "handled /4");
-    EXPECT_THROW(runTask(transport.send(requestTo("/5", "DELETE"))), TransportError);
+    EXPECT_EQ(runTask(transport.send(scriptedHTTPTransportRequestTo("/4"))).body, "handled /4");
+    EXPECT_THROW(runTask(transport.send(scriptedHTTPTransportRequestTo("/5", "DELETE"))), TransportError);
 
     const auto requests = transport.requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -64,12 +65,14 @@ TEST(ScriptedHTTPTransport, HeldReplyWaitsForTheTest) {
     auto held = transport.enqueueHeld(HTTPReply{200, {}, "held"});
     transport.enqueueReply(201, "next");
     std::optional<HTTPReply> got;
-    auto waitingBody = [&]() -> QCoro::Task<void> { got = co_await transport.send(requestTo("/held")); };
+    auto waitingBody = [&]() -> QCoro::Task<void> {
+        got = co_await transport.send(scriptedHTTPTransportRequestTo("/held"));
+    };
     auto waiting = waitingBody();
     EXPECT_TRUE(held->isWaiting());
     EXPECT_FALSE(got.has_value());
     // Another request goes on meanwhile with the next outcome.
-    EXPECT_EQ(runTask(transport.send(requestTo("/other"))).status, 201);
+    EXPECT_EQ(runTask(transport.send(scriptedHTTPTransportRequestTo("/other"))).status, 201);
     held->release();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->body, "held");
@@ -82,13 +85,13 @@ TEST(ScriptedHTTPTransport, HeldReplyReleasedEarlyOrFailedAppliesWhenReached) {
     auto early = transport.enqueueHeld(HTTPReply{200, {}, "early"});
     auto failing = transport.enqueueHeld(HTTPReply{200, {}, "unused"});
     early->release();
-    failing->fail(TransportError(Kind::HostNotFound, "no host"));
-    EXPECT_EQ(runTask(transport.send(requestTo("/a"))).body, "early");
+    failing->fail(TransportError(ScriptedHTTPTransportKind::HostNotFound, "no host"));
+    EXPECT_EQ(runTask(transport.send(scriptedHTTPTransportRequestTo("/a"))).body, "early");
     try {
-        runTask(transport.send(requestTo("/b")));
+        runTask(transport.send(scriptedHTTPTransportRequestTo("/b")));
         ADD_FAILURE() << "the failure was not thrown";
     } catch (const TransportError& error) {
-        EXPECT_EQ(error.kind(), Kind::HostNotFound);
+        EXPECT_EQ(error.kind(), ScriptedHTTPTransportKind::HostNotFound);
     }
 }
 
@@ -99,7 +102,7 @@ TEST(ScriptedHTTPTransport, CancellingAHeldReplyThrowsCancelled) {
     bool cancelled = false;
     auto waitingBody = [&]() -> QCoro::Task<void> {
         try {
-            co_await transport.send(requestTo("/held"), source.token());
+            co_await transport.send(scriptedHTTPTransportRequestTo("/held"), source.token());
         } catch (const CancelledError&) {
             cancelled = true;
         }
@@ -119,7 +122,7 @@ TEST(ScriptedHTTPTransport, AlreadyCancelledRequestIsNeitherRecordedNorAnswered)
     transport.enqueueReply(200);
     CancelSource source;
     source.cancel();
-    EXPECT_THROW(runTask(transport.send(requestTo("/x"), source.token())), CancelledError);
+    EXPECT_THROW(runTask(transport.send(scriptedHTTPTransportRequestTo("/x"), source.token())), CancelledError);
     EXPECT_EQ(transport.requestCount(), 0u);
     EXPECT_EQ(transport.pendingOutcomes(), 1u);
 }
@@ -130,7 +133,7 @@ TEST(ScriptedHTTPTransport, RequestWithNothingScriptedFailsTheTestClearly) {
     EXPECT_NONFATAL_FAILURE(
         {
             try {
-                runTask(transport.send(requestTo("/unscripted", "POST")));
+                runTask(transport.send(scriptedHTTPTransportRequestTo("/unscripted", "POST")));
             } catch (const UnscriptedRequest& error) {
                 threw = std::string(error.what()).find("nothing scripted") != std::string::npos;
             }

@@ -8,12 +8,12 @@ namespace {
 
 using test::runTask;
 
-struct Harness : test::APIClientHarness {
+struct SessionPinnedScopeCacheHarness : test::APIClientHarness {
     SessionPinnedScopeCache cache{store};
 };
 
 TEST(SessionPinnedScopeCache, KeepsThePinOfTheStoredSessionsAccountOnly) {
-    Harness h;
+    SessionPinnedScopeCacheHarness h;
     const PinnedScope country{PinScope::Country, std::nullopt, std::string("JP"), std::nullopt};
     runTask(h.cache.save("u1", country));
     EXPECT_EQ(runTask(h.cache.read("u1")), std::nullopt) << "no session: nothing stored";
@@ -42,7 +42,7 @@ TEST(SessionPinnedScopeCache, StoredWordsMatchExactly) {
     };
     for (const auto& [word, scope] : rows) {
         SCOPED_TRACE(word);
-        Harness h;
+        SessionPinnedScopeCacheHarness h;
         h.signIn("A1", "u1");
         PinnedScopeDTO record;
         record.scope = word;

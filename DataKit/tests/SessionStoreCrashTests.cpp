@@ -57,7 +57,7 @@ struct RestartView {
 };
 
 // Tokens are not printed: the session shows as the start of its fingerprint.
-std::string describe(const RestartView& view) {
+std::string sessionStoreCrashDescribe(const RestartView& view) {
     std::ostringstream text;
     const auto word = [](const auto& value) { return value ? std::string(toWire(*value)) : std::string("none"); };
     const auto notice = [](const std::optional<Notice>& value) {
@@ -255,7 +255,7 @@ TEST(SessionStoreCrash, EveryWritePointReadsAsBeforeOrAfter) {
         ASSERT_GT(writes, 0u) << "the operation writes nothing";
         const RestartView beforeView = restart(before);
         const RestartView afterView = restart(after);
-        ASSERT_NE(beforeView, afterView) << describe(afterView);
+        ASSERT_NE(beforeView, afterView) << sessionStoreCrashDescribe(afterView);
 
         bool committed = false;
         for (std::size_t crashAfter = 0; crashAfter <= writes; ++crashAfter) {
@@ -263,8 +263,10 @@ TEST(SessionStoreCrash, EveryWritePointReadsAsBeforeOrAfter) {
             std::size_t done = 0;
             const RestartView view = restart(run(crashAfter, unused, done));
             EXPECT_TRUE(view == beforeView || view == afterView)
-                << "crash after " << crashAfter << " of " << writes << " writes reads: " << describe(view)
-                << "\n before: " << describe(beforeView) << "\n after:  " << describe(afterView);
+                << "crash after " << crashAfter << " of " << writes
+                << " writes reads: " << sessionStoreCrashDescribe(view)
+                << "\n before: " << sessionStoreCrashDescribe(beforeView)
+                << "\n after:  " << sessionStoreCrashDescribe(afterView);
             // One commit point: once a crash reads as after, later ones do too.
             if (committed) EXPECT_EQ(view, afterView) << "crash after " << crashAfter << " of " << writes;
             committed = committed || view == afterView;

@@ -25,14 +25,17 @@ using Op = ScriptedSecureStore::Op;
 using Reason = SessionRecoveryReason;
 using Notice = AccountDeletionNotice;
 
-Date at(std::int64_t seconds) {
+Date sessionStoreRecoveryAt(std::int64_t seconds) {
     return dateFromUnixMilliseconds(seconds * 1000);
 }
 
-StoredSession session(const std::string& token, const std::optional<std::string>& uid = "A") {
+StoredSession sessionStoreRecoverySession(const std::string& token, const std::optional<std::string>& uid = "A") {
     std::optional<UserProfileDTO> user;
-    if (uid) user = UserProfileDTO{*uid, std::nullopt, std::nullopt, false, "active", at(1'600'000'000), std::nullopt};
-    return StoredSession(token, at(1'700'000'000), "refresh-" + token, at(1'800'000'000), user);
+    if (uid)
+        user = UserProfileDTO{
+            *uid, std::nullopt, std::nullopt, false, "active", sessionStoreRecoveryAt(1'600'000'000), std::nullopt};
+    return StoredSession(token, sessionStoreRecoveryAt(1'700'000'000), "refresh-" + token,
+                         sessionStoreRecoveryAt(1'800'000'000), user);
 }
 
 std::optional<std::string> stored(const ScriptedSecureStore& store, const std::string& key) {
@@ -49,7 +52,7 @@ std::string noticeRecord(const std::string& word, const std::optional<std::strin
 
 // A store whose last signed-in account in this process was `account`, now without a session.
 void signOut(SessionStore& store, const std::string& account) {
-    store.save(session("t-" + account, account));
+    store.save(sessionStoreRecoverySession("t-" + account, account));
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("t-" + account), std::nullopt, std::nullopt));
 }
 
@@ -74,7 +77,7 @@ TEST(SessionStoreRecovery, RecordingWithASessionStoresNothing) {
         std::map<std::string, Bytes> records;
         Reason expected;
     };
-    const std::string sessionText = JSONCoding::encode(session("t1"), true);
+    const std::string sessionText = JSONCoding::encode(sessionStoreRecoverySession("t1"), true);
     const Case cases[] = {
         {"no stored reason", {{"session.v2", bytesOf(sessionText)}}, Reason::TokenReused},
         // A reason beside a stored session is left over from before the
@@ -185,7 +188,7 @@ TEST(SessionStoreRecovery, SavingANewSessionClearsTheReasonAndBothKeys) {
     ASSERT_TRUE(store.markPendingRecovery(Reason::RemovedFromAccount, Notice::NotCompleted));
     EXPECT_EQ(stored(secure, "session.recovery-notice.v1"),
               R"({"notice":"not_completed","reason":"removed_from_account"})");
-    store.save(session("t1"));
+    store.save(sessionStoreRecoverySession("t1"));
     EXPECT_EQ(store.pendingRecovery(), std::nullopt);
     EXPECT_EQ(store.pendingRecoveryNotice(), std::nullopt);
     EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt);
@@ -198,9 +201,9 @@ TEST(SessionStoreRecovery, AbandoningDropsTheSessionItsTerminationAndRecordsTheR
     SessionStore store(secure);
     // An older reason and notice are replaced by the abandoned session's.
     ASSERT_TRUE(store.clearTokens(std::nullopt, Reason::SignedOut, Notice::Unconfirmed));
-    store.save(session("t1", "A"));
+    store.save(sessionStoreRecoverySession("t1", "A"));
     const auto id = store.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
-    store.markTerminationAwaitingConfirmation(id, at(10));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreRecoveryAt(10));
     store.recordDeletionResolution(AccountDeletionResolution::Unconfirmed);
     ASSERT_TRUE(stored(secure, "session.pending-deletion.v1"));
     const auto generation = store.sessionGeneration();
@@ -240,8 +243,9 @@ TEST(SessionStoreRecovery, DeletionNoticeGoesOnlyToItsOwnSignedInAccountOnce) {
         {"unknown word", "A", noticeRecord("postponed", "A"), std::nullopt},
     };
     for (const auto& c : cases) {
-        ScriptedSecureStore secure({{"session.deletion-notice.v1", bytesOf(c.record)},
-                                    {"session.v2", bytesOf(JSONCoding::encode(session("t", c.sessionAccount), true))}});
+        ScriptedSecureStore secure(
+            {{"session.deletion-notice.v1", bytesOf(c.record)},
+             {"session.v2", bytesOf(JSONCoding::encode(sessionStoreRecoverySession("t", c.sessionAccount), true))}});
         SessionStore store(secure);
         EXPECT_EQ(store.takeDeletionNotice(), c.expected) << c.label;
         EXPECT_EQ(stored(secure, "session.deletion-notice.v1"), std::nullopt) << c.label << ": discarded";
@@ -293,7 +297,7 @@ TEST(SessionStoreRecovery, NewerDeletionNoticeReplacesTheOlderOne) {
     store.recordDeletionNotice(Notice::Unconfirmed, "A");
     store.recordDeletionNotice(Notice::NotCompleted, std::nullopt);
     EXPECT_EQ(stored(secure, "session.deletion-notice.v1"), noticeRecord("not_completed", std::nullopt));
-    store.save(session("t", std::nullopt));
+    store.save(sessionStoreRecoverySession("t", std::nullopt));
     EXPECT_EQ(store.takeDeletionNotice(), Notice::NotCompleted);
 }
 
@@ -319,7 +323,7 @@ TEST(SessionStoreRecovery, FailedWritesAreLoggedAndMemoryKeepsTheNewValues) {
 
     secure.clearFailures();
     secure.failOn(Op::Remove, std::nullopt, keychainStatus(-1));
-    store.save(session("t1", "B"));
+    store.save(sessionStoreRecoverySession("t1", "B"));
     EXPECT_EQ(store.pendingRecovery(), std::nullopt) << "cleared in memory although the removal failed";
     EXPECT_EQ(store.takeDeletionNotice(), std::nullopt);
     EXPECT_EQ(store.takeDeletionNotice(), std::nullopt) << "discarded in memory";

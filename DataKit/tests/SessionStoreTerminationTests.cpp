@@ -25,24 +25,27 @@ using Op = ScriptedSecureStore::Op;
 using Stage = SessionTermination::Stage;
 using namespace std::chrono_literals;
 
-Date at(std::int64_t seconds) {
+Date sessionStoreTerminationAt(std::int64_t seconds) {
     return dateFromUnixMilliseconds(seconds * 1000);
 }
 
-StoredSession session(const std::string& token, const std::string& uid = "A") {
-    const UserProfileDTO user{uid, std::nullopt, std::nullopt, false, "active", at(1'600'000'000), std::nullopt};
-    return StoredSession(token, at(1'700'000'000), "refresh-" + token, at(1'800'000'000), user);
+StoredSession sessionStoreTerminationSession(const std::string& token, const std::string& uid = "A") {
+    const UserProfileDTO user{
+        uid, std::nullopt, std::nullopt, false, "active", sessionStoreTerminationAt(1'600'000'000), std::nullopt};
+    return StoredSession(token, sessionStoreTerminationAt(1'700'000'000), "refresh-" + token,
+                         sessionStoreTerminationAt(1'800'000'000), user);
 }
 
 TokenPairDTO tokens(const std::string& token) {
-    return TokenPairDTO{token, at(1'700'001'000), "refresh-" + token, at(1'800'001'000)};
+    return TokenPairDTO{token, sessionStoreTerminationAt(1'700'001'000), "refresh-" + token,
+                        sessionStoreTerminationAt(1'800'001'000)};
 }
 
 std::string fp(const std::string& token) {
     return SessionStore::fingerprint(token);
 }
 
-std::optional<std::string> stored(const ScriptedSecureStore& store, const std::string& key) {
+std::optional<std::string> sessionStoreTerminationStored(const ScriptedSecureStore& store, const std::string& key) {
     const auto contents = store.contents();
     const auto it = contents.find(key);
     if (it == contents.end()) return std::nullopt;
@@ -50,7 +53,7 @@ std::optional<std::string> stored(const ScriptedSecureStore& store, const std::s
 }
 
 std::string sessionRecord(const std::string& token, const std::string& uid) {
-    return JSONCoding::encode(session(token, uid), /*snakeCaseKeys=*/true);
+    return JSONCoding::encode(sessionStoreTerminationSession(token, uid), /*snakeCaseKeys=*/true);
 }
 
 const auto kRevokedKicked = SessionTerminationObservation::deviceRevoked(DeviceRevocationReason::Kicked);
@@ -64,7 +67,7 @@ TEST(SessionStoreTermination, BeginsOnlyWithASessionAndNumbersFromOne) {
     EXPECT_EQ(store.beginTermination(SessionTerminationOperation::Logout), std::nullopt);
     EXPECT_EQ(store.termination(), std::nullopt);
 
-    store.save(session("t1", "A"));
+    store.save(sessionStoreTerminationSession("t1", "A"));
     const auto first = store.beginTermination(SessionTerminationOperation::Logout);
     EXPECT_EQ(first, (SessionTermination{1, SessionTerminationOperation::Logout, fp("t1"), "A", Stage::Preparing,
                                          std::nullopt, std::nullopt}));
@@ -78,7 +81,7 @@ TEST(SessionStoreTermination, BeginsOnlyWithASessionAndNumbersFromOne) {
 TEST(SessionStoreTermination, StageChangesActOnlyOnTheActiveId) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreTerminationSession("t1"));
     const auto id = store.beginTermination(SessionTerminationOperation::Logout)->id;
 
     store.markTerminationRequestInFlight(id + 1);
@@ -89,7 +92,7 @@ TEST(SessionStoreTermination, StageChangesActOnlyOnTheActiveId) {
     EXPECT_EQ(store.termination()->stage, Stage::RequestInFlight);
     store.markTerminationPreparing(id);
     EXPECT_EQ(store.termination()->stage, Stage::Preparing);
-    store.markTerminationAwaitingConfirmation(id + 1, at(5));
+    store.markTerminationAwaitingConfirmation(id + 1, sessionStoreTerminationAt(5));
     EXPECT_EQ(store.termination()->unknownAt, std::nullopt);
 
     store.endTermination(id + 1);
@@ -106,7 +109,7 @@ TEST(SessionStoreTermination, StageChangesActOnlyOnTheActiveId) {
 TEST(SessionStoreTermination, ObservationsAreKeptOnlyWhileTheRequestIsOutAndABanStays) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreTerminationSession("t1"));
     const auto id = store.beginTermination(SessionTerminationOperation::Logout)->id;
 
     store.recordTerminationObservation(kRevokedKicked, fp("t1"));
@@ -125,7 +128,7 @@ TEST(SessionStoreTermination, ObservationsAreKeptOnlyWhileTheRequestIsOutAndABan
     store.markTerminationRequestInFlight(id);
     EXPECT_EQ(store.termination()->observed, std::nullopt) << "a new request starts without observation";
 
-    store.markTerminationAwaitingConfirmation(id, at(10));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(10));
     store.recordTerminationObservation(kBanned, fp("t1"));
     EXPECT_EQ(store.termination()->observed, std::nullopt) << "ignored while awaiting confirmation";
 }
@@ -133,74 +136,75 @@ TEST(SessionStoreTermination, ObservationsAreKeptOnlyWhileTheRequestIsOutAndABan
 TEST(SessionStoreTermination, FirstUnknownDateStays) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreTerminationSession("t1"));
     const auto id = store.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
-    store.markTerminationAwaitingConfirmation(id, at(100));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(100));
     store.markTerminationPreparing(id);
-    store.markTerminationAwaitingConfirmation(id, at(200));
-    EXPECT_EQ(store.termination()->unknownAt, at(100));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(200));
+    EXPECT_EQ(store.termination()->unknownAt, sessionStoreTerminationAt(100));
 }
 
 TEST(SessionStoreTermination, PendingDeletionRecordFollowsTheDeletionAwaitingConfirmation) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1", "A"));
+    store.save(sessionStoreTerminationSession("t1", "A"));
 
     const auto logout = store.beginTermination(SessionTerminationOperation::Logout)->id;
-    store.markTerminationAwaitingConfirmation(logout, at(50));
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), std::nullopt) << "only a deletion is kept";
+    store.markTerminationAwaitingConfirmation(logout, sessionStoreTerminationAt(50));
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"), std::nullopt)
+        << "only a deletion is kept";
     EXPECT_FALSE(store.hasPendingDeletion());
 
     const auto id = store.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
     store.markTerminationRequestInFlight(id);
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"), std::nullopt);
     store.markTerminationAwaitingConfirmation(id, dateFromUnixMilliseconds(1'709'210'096'789));
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"),
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"),
               R"({"account_id":"A","fingerprint":")" + fp("t1") + R"(","unknown_at":"2024-02-29T12:34:56.789Z"})");
     EXPECT_TRUE(store.hasPendingDeletion());
     EXPECT_EQ(store.pendingDeletion(), store.termination());
 
     const auto writes = secure.count(Op::Set);
-    store.markTerminationAwaitingConfirmation(id, at(999));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(999));
     EXPECT_EQ(secure.count(Op::Set), writes) << "an unchanged record is not written again";
 
     ASSERT_TRUE(store.updateTokens(tokens("t2"), fp("t1")));
     EXPECT_EQ(store.termination()->fingerprint, fp("t2"));
     EXPECT_EQ(store.termination(fp("t1")), std::nullopt);
-    EXPECT_NE(stored(secure, "session.pending-deletion.v1")->find(fp("t2")), std::string::npos);
+    EXPECT_NE(sessionStoreTerminationStored(secure, "session.pending-deletion.v1")->find(fp("t2")), std::string::npos);
     EXPECT_TRUE(store.hasPendingDeletion());
 
     store.endTermination(std::nullopt);
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"), std::nullopt);
     EXPECT_FALSE(store.hasPendingDeletion());
 }
 
 TEST(SessionStoreTermination, ClearingTheSessionLeavesTheTerminationToItsRunner) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreTerminationSession("t1"));
     const auto id = store.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
-    store.markTerminationAwaitingConfirmation(id, at(10));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(10));
     ASSERT_TRUE(store.clearTokens(fp("t1"), std::nullopt, std::nullopt));
     EXPECT_TRUE(store.termination());
-    EXPECT_TRUE(stored(secure, "session.pending-deletion.v1"));
+    EXPECT_TRUE(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"));
     EXPECT_EQ(store.pendingDeletion(), std::nullopt) << "no session, so nothing awaits for it";
 }
 
 TEST(SessionStoreTermination, FailedPendingWriteIsLoggedAndRetriedAtTheNextSynchronisation) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreTerminationSession("t1"));
     const auto id = store.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
     secure.failOn(Op::Set, "session.pending-deletion.v1", keychainStatus(-25299));
     LogCapture logs;
-    store.markTerminationAwaitingConfirmation(id, at(10));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(10));
     EXPECT_TRUE(logs.contains(QStringLiteral("保存删号待确认记录失败：安全存储返回意外状态 -25299")));
     EXPECT_TRUE(store.hasPendingDeletion()) << "memory keeps the termination";
 
     secure.clearFailures();
-    store.markTerminationAwaitingConfirmation(id, at(20));
-    EXPECT_TRUE(stored(secure, "session.pending-deletion.v1"));
+    store.markTerminationAwaitingConfirmation(id, sessionStoreTerminationAt(20));
+    EXPECT_TRUE(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"));
 }
 
 TEST(SessionStoreTermination, MatchingPendingDeletionIsRestoredAtLoad) {
@@ -215,7 +219,7 @@ TEST(SessionStoreTermination, MatchingPendingDeletionIsRestoredAtLoad) {
     EXPECT_EQ(store.pendingDeletion(), (SessionTermination{1, SessionTerminationOperation::DeleteAccount, fp("t1"), "A",
                                                            Stage::AwaitingConfirmation, std::nullopt,
                                                            dateFromUnixMilliseconds(1'709'210'096'789)}));
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), record);
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"), record);
     EXPECT_EQ(secure.count(Op::Set), 0u) << "nothing to rewrite";
     EXPECT_TRUE(logs.contains(QStringLiteral("已恢复删号结果待确认的记录")));
     EXPECT_EQ(store.beginTermination(SessionTerminationOperation::Logout)->id, 2u);
@@ -232,7 +236,7 @@ TEST(SessionStoreTermination, PendingDeletionWithoutADateIsRestoredWithTheLoadTi
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->unknownAt, loadTime);
     EXPECT_EQ(pending->accountId, std::nullopt);
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"),
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"),
               R"({"fingerprint":")" + fp("t1") + R"(","unknown_at":"2024-02-29T12:33:20.000Z"})");
 }
 
@@ -251,7 +255,7 @@ TEST(SessionStoreTermination, PendingDeletionThatDoesNotMatchIsRemovedAtLoad) {
         SessionStore store(secure);
         EXPECT_FALSE(store.hasPendingDeletion()) << label;
         EXPECT_EQ(store.termination(), std::nullopt) << label;
-        EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), std::nullopt) << label;
+        EXPECT_EQ(sessionStoreTerminationStored(secure, "session.pending-deletion.v1"), std::nullopt) << label;
     }
 
     ScriptedSecureStore failing(
@@ -309,7 +313,7 @@ TEST(PendingDeletionTimeline, ClassifiesTheProbeAgainstTheUnknownDate) {
                                    std::nullopt,
                                    Stage::AwaitingConfirmation,
                                    std::nullopt,
-                                   at(1'000'000)};
+                                   sessionStoreTerminationAt(1'000'000)};
     const Date unknown = *termination.unknownAt;
     struct Case {
         const char* label;
@@ -377,19 +381,19 @@ TEST_F(SessionTerminationEffectsTest, RevocationTableMapsEveryServerReason) {
 }
 
 TEST_F(SessionTerminationEffectsTest, KeepOnlyEndsTheTermination) {
-    store_.save(session("t1"));
+    store_.save(sessionStoreTerminationSession("t1"));
     effects().fail(SessionDisposition::keep(), fp("t1"), std::nullopt, AccountDeletionNotice::Unconfirmed);
     const auto id = store_.beginTermination(SessionTerminationOperation::Logout)->id;
     EXPECT_TRUE(store_.termination());
     effects().fail(SessionDisposition::keep(), fp("t1"), id, std::nullopt);
     EXPECT_EQ(store_.termination(), std::nullopt);
-    EXPECT_EQ(store_.current(), session("t1"));
+    EXPECT_EQ(store_.current(), sessionStoreTerminationSession("t1"));
     EXPECT_EQ(store_.pendingRecovery(), std::nullopt);
     EXPECT_TRUE(emitted_.empty());
 }
 
 TEST_F(SessionTerminationEffectsTest, RevocationClearsTheSessionOfThatFingerprintWithItsReason) {
-    store_.save(session("t1"));
+    store_.save(sessionStoreTerminationSession("t1"));
     const auto id = store_.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
     effects().fail(SessionDisposition::deviceRevoked(DeviceRevocationReason::OverLimit), fp("t1"), id,
                    AccountDeletionNotice::NotCompleted);
@@ -404,10 +408,10 @@ TEST_F(SessionTerminationEffectsTest, RevocationClearsTheSessionOfThatFingerprin
 }
 
 TEST_F(SessionTerminationEffectsTest, RevocationLeavesANewerSessionAlone) {
-    store_.save(session("t2", "B"));
+    store_.save(sessionStoreTerminationSession("t2", "B"));
     effects().fail(SessionDisposition::deviceRevoked(DeviceRevocationReason::Kicked), fp("t1"), std::nullopt,
                    std::nullopt);
-    EXPECT_EQ(store_.current(), session("t2", "B"));
+    EXPECT_EQ(store_.current(), sessionStoreTerminationSession("t2", "B"));
     EXPECT_EQ(store_.pendingRecovery(), std::nullopt);
     EXPECT_EQ(emitted_, std::vector{SessionInvalidationReason::DeviceRevoked});
 }
@@ -437,7 +441,7 @@ TEST_F(SessionTerminationEffectsTest, BanAndInvalidTokensClearWithoutReasonAndEm
     };
     for (const auto& c : cases) {
         emitted_.clear();
-        store_.save(session("t1"));
+        store_.save(sessionStoreTerminationSession("t1"));
         const auto id = store_.beginTermination(SessionTerminationOperation::Logout)->id;
         effects().fail(c.disposition, fp("t1"), id, AccountDeletionNotice::Unconfirmed);
         EXPECT_EQ(store_.current(), std::nullopt);
@@ -446,9 +450,9 @@ TEST_F(SessionTerminationEffectsTest, BanAndInvalidTokensClearWithoutReasonAndEm
         EXPECT_EQ(emitted_, std::vector{c.event});
 
         // Without a fingerprint nothing is cleared, but the event still goes out.
-        store_.save(session("t2"));
+        store_.save(sessionStoreTerminationSession("t2"));
         effects().fail(c.disposition, std::nullopt, std::nullopt, std::nullopt);
-        EXPECT_EQ(store_.current(), session("t2"));
+        EXPECT_EQ(store_.current(), sessionStoreTerminationSession("t2"));
         EXPECT_EQ(emitted_, (std::vector{c.event, c.event}));
     }
 }
@@ -458,22 +462,22 @@ TEST_F(SessionTerminationEffectsTest, CompletionRecordsItsReasonOverAnEarlierOne
     SessionStore store(secure);
     SessionTerminationEffects{store, events_}.complete(SessionRecoveryReason::SignedOut, std::nullopt, std::nullopt);
     EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::SignedOut);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), "signed_out");
+    EXPECT_EQ(sessionStoreTerminationStored(secure, "session.recovery.v1"), "signed_out");
     EXPECT_TRUE(emitted_.empty()) << "completion announces nothing itself";
 }
 
 TEST_F(SessionTerminationEffectsTest, CompletionClearsOnlyItsOwnSession) {
-    store_.save(session("t1"));
+    store_.save(sessionStoreTerminationSession("t1"));
     const auto id = store_.beginTermination(SessionTerminationOperation::DeleteAccount)->id;
     effects().complete(SessionRecoveryReason::AccountDeleted, fp("t1"), id);
     EXPECT_EQ(store_.current(), std::nullopt);
     EXPECT_EQ(store_.pendingRecovery(), SessionRecoveryReason::AccountDeleted);
     EXPECT_EQ(store_.termination(), std::nullopt);
 
-    store_.save(session("t2", "B"));
+    store_.save(sessionStoreTerminationSession("t2", "B"));
     const auto next = store_.beginTermination(SessionTerminationOperation::Logout)->id;
     effects().complete(SessionRecoveryReason::SignedOut, fp("t1"), id);
-    EXPECT_EQ(store_.current(), session("t2", "B")) << "a newer session survives";
+    EXPECT_EQ(store_.current(), sessionStoreTerminationSession("t2", "B")) << "a newer session survives";
     EXPECT_EQ(store_.pendingRecovery(), std::nullopt);
     EXPECT_EQ(store_.termination()->id, next) << "the stale id ends nothing";
     EXPECT_TRUE(emitted_.empty());

@@ -22,25 +22,26 @@ using test::LogCapture;
 using test::ScriptedSecureStore;
 using Op = ScriptedSecureStore::Op;
 
-Date at(std::int64_t seconds) {
+Date sessionStoreAt(std::int64_t seconds) {
     return dateFromUnixMilliseconds(seconds * 1000);
 }
 
 UserProfileDTO profile(const std::string& uid) {
-    return UserProfileDTO{uid, std::nullopt, std::nullopt, false, "active", at(1'600'000'000), std::nullopt};
+    return UserProfileDTO{uid,         std::nullopt, std::nullopt, false, "active", sessionStoreAt(1'600'000'000),
+                          std::nullopt};
 }
 
 // A session of account `uid` (through its profile) with access token `token`.
-StoredSession session(const std::string& token, const std::optional<std::string>& uid = "A") {
-    return StoredSession(token, at(1'700'000'000), "refresh-" + token, at(1'800'000'000),
+StoredSession sessionStoreSession(const std::string& token, const std::optional<std::string>& uid = "A") {
+    return StoredSession(token, sessionStoreAt(1'700'000'000), "refresh-" + token, sessionStoreAt(1'800'000'000),
                          uid ? std::optional(profile(*uid)) : std::nullopt);
 }
 
-TokenPairDTO tokens(const std::string& token) {
-    return TokenPairDTO{token, at(1'700'001'000), "refresh-" + token, at(1'800'001'000)};
+TokenPairDTO sessionStoreTokens(const std::string& token) {
+    return TokenPairDTO{token, sessionStoreAt(1'700'001'000), "refresh-" + token, sessionStoreAt(1'800'001'000)};
 }
 
-std::optional<std::string> stored(const ScriptedSecureStore& store, const std::string& key) {
+std::optional<std::string> sessionStoreStored(const ScriptedSecureStore& store, const std::string& key) {
     const auto contents = store.contents();
     const auto it = contents.find(key);
     if (it == contents.end()) return std::nullopt;
@@ -94,7 +95,8 @@ TEST(SessionStoreLoading, AnyFailedReadLeavesTheStoreUnloadedUntilReadsSucceed) 
     EXPECT_THROW(store.lastKnownAccountIdChecked(), SessionStoreError);
     EXPECT_THROW(store.recordPendingRecovery(SessionRecoveryReason::SignedOut), SessionStoreError);
     EXPECT_THROW(store.abandonSession(SessionRecoveryReason::SignedOut), SessionStoreError);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt) << "a failed checked call writes nothing";
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), std::nullopt)
+        << "a failed checked call writes nothing";
 
     secure.clearFailures();
     ASSERT_TRUE(store.current());
@@ -111,7 +113,7 @@ TEST(SessionStoreLoading, SessionWithoutProfileOrAccountLoadsWithoutAnAccount) {
     const auto current = store.current();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->accessToken, "secret-token");
-    EXPECT_EQ(current->refreshExpiresAt, at(1'800'000'000));
+    EXPECT_EQ(current->refreshExpiresAt, sessionStoreAt(1'800'000'000));
     EXPECT_EQ(current->user, std::nullopt);
     EXPECT_EQ(current->accountId(), std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), std::nullopt);
@@ -135,7 +137,7 @@ TEST(SessionStoreLoading, UndecodableSessionIsDroppedWholeAndItsKeyRemoved) {
         LogCapture logs;
         SessionStore store(secure);
         EXPECT_EQ(store.current(), std::nullopt) << label;
-        EXPECT_EQ(stored(secure, "session.v2"), std::nullopt) << label;
+        EXPECT_EQ(sessionStoreStored(secure, "session.v2"), std::nullopt) << label;
         EXPECT_TRUE(logs.contains(QStringLiteral("会话数据损坏，已丢弃"))) << label;
         EXPECT_FALSE(logs.joined().contains(QStringLiteral("secret"))) << label;
         EXPECT_FALSE(store.hasEverSignedIn()) << label;
@@ -173,7 +175,7 @@ TEST(SessionStoreLoading, RecoveryWordsLoadLenientlyAndNoticeWordsStrictly) {
         SessionStore store(secure);
         EXPECT_EQ(store.pendingRecovery(), c.reason) << c.recovery;
         EXPECT_EQ(store.pendingRecoveryNotice(), c.expectedNotice) << c.recovery << " / " << c.notice;
-        EXPECT_EQ(stored(secure, "session.recovery.v1"), c.recovery) << "an unreadable word stays stored";
+        EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), c.recovery) << "an unreadable word stays stored";
     }
 }
 
@@ -196,7 +198,7 @@ TEST(SessionStoreLoading, ComputerThatHeldAnAccountGetsTheMarkerAtFirstLoad) {
         SessionStore store(secure);
         EXPECT_EQ(store.hasEverSignedIn(), c.everSignedIn) << c.label;
         EXPECT_EQ(secure.count(Op::Set), c.writes) << c.label;
-        if (c.writes > 0) EXPECT_EQ(stored(secure, "session.ever-signed-in.v1"), "1") << c.label;
+        if (c.writes > 0) EXPECT_EQ(sessionStoreStored(secure, "session.ever-signed-in.v1"), "1") << c.label;
     }
 }
 
@@ -209,10 +211,10 @@ TEST(SessionStoreLoading, FailedMarkerWriteIsLoggedAndRetriedAtTheNextMark) {
     EXPECT_TRUE(logs.contains(QStringLiteral("保存「本机有过账号」标记失败：安全存储返回意外状态 -61")));
 
     secure.clearFailures();
-    store.save(session("t2"));
-    EXPECT_EQ(stored(secure, "session.ever-signed-in.v1"), "1");
+    store.save(sessionStoreSession("t2"));
+    EXPECT_EQ(sessionStoreStored(secure, "session.ever-signed-in.v1"), "1");
     secure.clearCalls();
-    store.save(session("t3"));
+    store.save(sessionStoreSession("t3"));
     const auto calls = secure.calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), ScriptedSecureStore::Call{Op::Set, "session.ever-signed-in.v1"}),
               0)
@@ -224,15 +226,15 @@ TEST(SessionStoreLoading, FailedMarkerWriteIsLoggedAndRetriedAtTheNextMark) {
 TEST(SessionStoreSave, WritesTheSessionAsSnakeCaseJSON) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    StoredSession value = session("tok", "A");
+    StoredSession value = sessionStoreSession("tok", "A");
     value.pinnedScope = CachedPinnedScopeRecord(PinnedScopeDTO{"node", "n1", std::nullopt, std::nullopt});
     store.save(value);
-    EXPECT_EQ(stored(secure, "session.v2"),
+    EXPECT_EQ(sessionStoreStored(secure, "session.v2"),
               R"({"access_expires_at":"2023-11-14T22:13:20.000Z","access_token":"tok","account_id":"A",)"
               R"("pinned_scope":{"scope":{"node_id":"n1","scope":"node"}},)"
               R"("refresh_expires_at":"2027-01-15T08:00:00.000Z","refresh_token":"refresh-tok",)"
               R"("user":{"created_at":"2020-09-13T12:26:40.000Z","email_bound":false,"status":"active","uid":"A"}})");
-    EXPECT_EQ(stored(secure, "session.ever-signed-in.v1"), "1");
+    EXPECT_EQ(sessionStoreStored(secure, "session.ever-signed-in.v1"), "1");
     EXPECT_TRUE(store.hasEverSignedIn());
 
     SessionStore reopened(secure);
@@ -246,18 +248,18 @@ TEST(SessionStoreSave, ANewSessionOfTheSameAccountKeepsTheCachedPin) {
         StoredSession next;
         std::optional<CachedPinnedScopeRecord> expected;
     };
-    StoredSession withOwnPin = session("t2", "A");
+    StoredSession withOwnPin = sessionStoreSession("t2", "A");
     withOwnPin.pinnedScope = CachedPinnedScopeRecord();
     const Case cases[] = {
-        {"same account, no pin", session("t2", "A"), pin},
+        {"same account, no pin", sessionStoreSession("t2", "A"), pin},
         {"same account, own record", withOwnPin, CachedPinnedScopeRecord()},
-        {"another account", session("t2", "B"), std::nullopt},
-        {"no account", session("t2", std::nullopt), std::nullopt},
+        {"another account", sessionStoreSession("t2", "B"), std::nullopt},
+        {"no account", sessionStoreSession("t2", std::nullopt), std::nullopt},
     };
     for (const auto& c : cases) {
         ScriptedSecureStore secure;
         SessionStore store(secure);
-        StoredSession first = session("t1", "A");
+        StoredSession first = sessionStoreSession("t1", "A");
         first.pinnedScope = pin;
         store.save(first);
         store.save(c.next);
@@ -270,18 +272,18 @@ TEST(SessionStoreSave, GenerationRisesByOneForEachWholeSessionOnly) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(0));
-    store.save(session("t1"));
+    store.save(sessionStoreSession("t1"));
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(1));
-    AuthResultDTO auth{"t2", at(1), "r2", at(2), profile("A"), false};
+    AuthResultDTO auth{"t2", sessionStoreAt(1), "r2", sessionStoreAt(2), profile("A"), false};
     EXPECT_TRUE(store.save(auth, std::nullopt));
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
 
-    EXPECT_TRUE(store.updateTokens(tokens("t3"), SessionStore::fingerprint("t2")));
+    EXPECT_TRUE(store.updateTokens(sessionStoreTokens("t3"), SessionStore::fingerprint("t2")));
     EXPECT_TRUE(store.updateUser(profile("A")));
     EXPECT_TRUE(store.updatePinnedScope("A", std::nullopt));
     EXPECT_TRUE(store.clearTokens(SessionStore::fingerprint("t3"), std::nullopt, std::nullopt));
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
-    store.save(session("t4"));
+    store.save(sessionStoreSession("t4"));
     store.abandonSession(SessionRecoveryReason::SignedOut);
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(3));
 }
@@ -289,17 +291,17 @@ TEST(SessionStoreSave, GenerationRisesByOneForEachWholeSessionOnly) {
 TEST(SessionStoreSave, SignInReplyIsStoredOnlyForTheGenerationReadBeforeSending) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1", "A"));
-    const std::string before = *stored(secure, "session.v2");
-    const AuthResultDTO reply{"t2", at(10), "r2", at(20), profile("B"), true};
+    store.save(sessionStoreSession("t1", "A"));
+    const std::string before = *sessionStoreStored(secure, "session.v2");
+    const AuthResultDTO reply{"t2", sessionStoreAt(10), "r2", sessionStoreAt(20), profile("B"), true};
 
     EXPECT_FALSE(store.save(reply, SessionGeneration(0))) << "another session was saved after generation 0 was read";
-    EXPECT_EQ(store.current(), session("t1", "A"));
-    EXPECT_EQ(stored(secure, "session.v2"), before);
+    EXPECT_EQ(store.current(), sessionStoreSession("t1", "A"));
+    EXPECT_EQ(sessionStoreStored(secure, "session.v2"), before);
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(1));
 
     EXPECT_TRUE(store.save(reply, SessionGeneration(1)));
-    const StoredSession expected("t2", at(10), "r2", at(20), profile("B"), "B", std::nullopt);
+    const StoredSession expected("t2", sessionStoreAt(10), "r2", sessionStoreAt(20), profile("B"), "B", std::nullopt);
     EXPECT_EQ(store.current(), expected);
     EXPECT_EQ(store.current()->storedAccountId, "B");
     EXPECT_EQ(store.sessionGeneration(), SessionGeneration(2));
@@ -309,20 +311,20 @@ TEST(SessionStoreSave, ClearsRecoveryTerminationResolutionAndPendingDeletion) {
     ScriptedSecureStore secure(
         {{"session.recovery.v1", bytesOf("signed_out")}, {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreSession("t1"));
     EXPECT_EQ(store.pendingRecovery(), std::nullopt);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt);
-    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery-notice.v1"), std::nullopt);
 
     const auto deletion = store.beginTermination(SessionTerminationOperation::DeleteAccount);
-    store.markTerminationAwaitingConfirmation(deletion->id, at(100));
+    store.markTerminationAwaitingConfirmation(deletion->id, sessionStoreAt(100));
     store.recordDeletionResolution(AccountDeletionResolution::Deleted);
-    ASSERT_TRUE(stored(secure, "session.pending-deletion.v1"));
+    ASSERT_TRUE(sessionStoreStored(secure, "session.pending-deletion.v1"));
 
-    store.save(session("t2"));
+    store.save(sessionStoreSession("t2"));
     EXPECT_EQ(store.termination(), std::nullopt);
     EXPECT_EQ(store.takeDeletionResolution(), std::nullopt);
-    EXPECT_EQ(stored(secure, "session.pending-deletion.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreStored(secure, "session.pending-deletion.v1"), std::nullopt);
 }
 
 TEST(SessionStoreSave, FailedWriteIsLoggedWithoutTheTokenAndMemoryKeepsTheSession) {
@@ -330,8 +332,8 @@ TEST(SessionStoreSave, FailedWriteIsLoggedWithoutTheTokenAndMemoryKeepsTheSessio
     secure.failOn(Op::Set, "session.v2", keychainStatus(-34018));
     LogCapture logs;
     SessionStore store(secure);
-    store.save(session("secret-access"));
-    EXPECT_EQ(store.current(), session("secret-access"));
+    store.save(sessionStoreSession("secret-access"));
+    EXPECT_EQ(store.current(), sessionStoreSession("secret-access"));
     EXPECT_TRUE(logs.contains(QStringLiteral("保存会话失败：安全存储返回意外状态 -34018")));
     EXPECT_FALSE(logs.joined().contains(QStringLiteral("secret")));
     EXPECT_EQ(logs.lines().front().level, QtCriticalMsg);
@@ -343,14 +345,14 @@ TEST(SessionStoreSave, SaveAfterAnUnreadableLoadRemovesTheStaleRecoveryReason) {
         {{"session.recovery.v1", bytesOf("signed_out")}, {"session.recovery-notice.v1", bytesOf("unconfirmed")}});
     secure.failOn(Op::Get, std::nullopt, keychainStatus(-25308));
     SessionStore store(secure);
-    store.save(session("t1"));
-    EXPECT_EQ(store.current(), session("t1"));
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt);
-    EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), std::nullopt);
+    store.save(sessionStoreSession("t1"));
+    EXPECT_EQ(store.current(), sessionStoreSession("t1"));
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery-notice.v1"), std::nullopt);
 
     secure.clearFailures();
     SessionStore relaunched(secure);
-    EXPECT_EQ(relaunched.current(), session("t1"));
+    EXPECT_EQ(relaunched.current(), sessionStoreSession("t1"));
     EXPECT_EQ(relaunched.pendingRecovery(), std::nullopt) << "no old reason beside the new session";
 }
 
@@ -362,7 +364,7 @@ TEST(SessionStoreBinding, FingerprintIsTheLowercaseHexSHA256OfTheToken) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
     EXPECT_EQ(store.currentFingerprint(), std::nullopt);
-    store.save(session("abc"));
+    store.save(sessionStoreSession("abc"));
     EXPECT_EQ(store.currentFingerprint(), SessionStore::fingerprint("abc"));
     EXPECT_EQ(store.current()->fingerprint(), SessionStore::fingerprint("abc"));
 }
@@ -382,33 +384,33 @@ TEST(SessionStoreBinding, SnapshotLoadsAndReadsSessionAndGenerationTogether) {
     EXPECT_EQ(first.session->accessToken, "secret-token");
     EXPECT_EQ(first.generation, SessionGeneration(0));
     EXPECT_EQ(first.fingerprint, SessionStore::fingerprint("secret-token"));
-    store.save(session("t2"));
-    EXPECT_EQ(store.snapshot(),
-              (SessionStore::Snapshot{session("t2"), SessionGeneration(1), SessionStore::fingerprint("t2")}));
+    store.save(sessionStoreSession("t2"));
+    EXPECT_EQ(store.snapshot(), (SessionStore::Snapshot{sessionStoreSession("t2"), SessionGeneration(1),
+                                                        SessionStore::fingerprint("t2")}));
 }
 
 TEST(SessionStoreBinding, UpdateTokensReplacesOnlyTheTokensOfTheSessionItWasGiven) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    StoredSession original = session("t1", "A");
+    StoredSession original = sessionStoreSession("t1", "A");
     original.pinnedScope = CachedPinnedScopeRecord();
     store.save(original);
 
-    EXPECT_TRUE(store.updateTokens(tokens("t2"), SessionStore::fingerprint("t1")));
-    EXPECT_FALSE(store.updateTokens(tokens("t3"), SessionStore::fingerprint("t1")))
+    EXPECT_TRUE(store.updateTokens(sessionStoreTokens("t2"), SessionStore::fingerprint("t1")));
+    EXPECT_FALSE(store.updateTokens(sessionStoreTokens("t3"), SessionStore::fingerprint("t1")))
         << "a refresh of a token that was already replaced";
 
     StoredSession expected = original;
     expected.accessToken = "t2";
-    expected.accessExpiresAt = at(1'700'001'000);
+    expected.accessExpiresAt = sessionStoreAt(1'700'001'000);
     expected.refreshToken = "refresh-t2";
-    expected.refreshExpiresAt = at(1'800'001'000);
+    expected.refreshExpiresAt = sessionStoreAt(1'800'001'000);
     EXPECT_EQ(store.current(), expected);
     EXPECT_EQ(store.currentFingerprint(), SessionStore::fingerprint("t2"));
     EXPECT_EQ(SessionStore(secure).current(), expected) << "persisted";
 
     ScriptedSecureStore empty;
-    EXPECT_FALSE(SessionStore(empty).updateTokens(tokens("t2"), SessionStore::fingerprint("t1")));
+    EXPECT_FALSE(SessionStore(empty).updateTokens(sessionStoreTokens("t2"), SessionStore::fingerprint("t1")));
 }
 
 TEST(SessionStoreBinding, ClearTokensActsOnTheMatchingSessionOrOnNoneWithoutAFingerprint) {
@@ -428,24 +430,24 @@ TEST(SessionStoreBinding, ClearTokensActsOnTheMatchingSessionOrOnNoneWithoutAFin
     for (const auto& c : cases) {
         ScriptedSecureStore secure;
         SessionStore store(secure);
-        if (c.withSession) store.save(session("t1"));
+        if (c.withSession) store.save(sessionStoreSession("t1"));
         EXPECT_EQ(store.clearTokens(c.fingerprint, SessionRecoveryReason::SignedInElsewhere,
                                     AccountDeletionNotice::NotCompleted),
                   c.acts)
             << c.label;
         if (c.acts) {
             EXPECT_EQ(store.current(), std::nullopt) << c.label;
-            EXPECT_EQ(stored(secure, "session.v2"), std::nullopt) << c.label;
+            EXPECT_EQ(sessionStoreStored(secure, "session.v2"), std::nullopt) << c.label;
             EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::SignedInElsewhere) << c.label;
             EXPECT_EQ(store.pendingRecoveryNotice(), AccountDeletionNotice::NotCompleted) << c.label;
-            EXPECT_EQ(stored(secure, "session.recovery.v1"), "signed_in_elsewhere") << c.label;
-            EXPECT_EQ(stored(secure, "session.recovery-notice.v1"),
+            EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), "signed_in_elsewhere") << c.label;
+            EXPECT_EQ(sessionStoreStored(secure, "session.recovery-notice.v1"),
                       R"({"notice":"not_completed","reason":"signed_in_elsewhere"})")
                 << c.label;
         } else {
             EXPECT_EQ(store.current().has_value(), c.withSession) << c.label;
             EXPECT_EQ(store.pendingRecovery(), std::nullopt) << c.label;
-            EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt) << c.label;
+            EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), std::nullopt) << c.label;
         }
     }
 }
@@ -455,7 +457,7 @@ TEST(SessionStoreBinding, ClearingWithoutAReasonKeepsTheStoredReasonAndTheLastAc
     SessionStore store(secure);
     EXPECT_TRUE(store.clearTokens(std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(store.pendingRecovery(), SessionRecoveryReason::TokenReused);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), "token_reused");
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), "token_reused");
 }
 
 TEST(SessionStoreBinding, ClearingASessionWithoutAReasonLeavesNoReasonAndKeepsTheLastAccount) {
@@ -468,7 +470,7 @@ TEST(SessionStoreBinding, ClearingASessionWithoutAReasonLeavesNoReasonAndKeepsTh
     EXPECT_TRUE(store.clearTokens(SessionStore::fingerprint("secret-token"), std::nullopt, std::nullopt));
     EXPECT_EQ(store.current(), std::nullopt);
     EXPECT_EQ(store.pendingRecovery(), std::nullopt);
-    EXPECT_EQ(stored(secure, "session.recovery.v1"), std::nullopt);
+    EXPECT_EQ(sessionStoreStored(secure, "session.recovery.v1"), std::nullopt);
     EXPECT_EQ(SessionStore(secure).pendingRecovery(), std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), "A");
     EXPECT_EQ(store.lastKnownAccountIdChecked(), "A");
@@ -479,7 +481,7 @@ TEST(SessionStoreBinding, ClearingASessionWithoutAReasonLeavesNoReasonAndKeepsTh
 TEST(SessionStoreBinding, FailedRemovalOfTheClearedSessionIsLoggedAndMemoryIsCleared) {
     ScriptedSecureStore secure;
     SessionStore store(secure);
-    store.save(session("t1"));
+    store.save(sessionStoreSession("t1"));
     secure.failOn(Op::Remove, "session.v2", keychainStatus(-25244));
     LogCapture logs;
     EXPECT_TRUE(store.clearTokens(SessionStore::fingerprint("t1"), std::nullopt, std::nullopt));
@@ -494,10 +496,11 @@ TEST(SessionStoreBinding, UpdateUserOnlyForTheSessionsOwnAccountOrOneWithout) {
         bool stores;
     };
     const Case cases[] = {
-        {"stored account A, profile of B", StoredSession("t", at(1), "r", at(2), std::nullopt, "A"), false},
-        {"profile of A, profile of B", session("t", "A"), false},
-        {"no account, profile of B", session("t", std::nullopt), true},
-        {"account B, profile of B", session("t", "B"), true},
+        {"stored account A, profile of B",
+         StoredSession("t", sessionStoreAt(1), "r", sessionStoreAt(2), std::nullopt, "A"), false},
+        {"profile of A, profile of B", sessionStoreSession("t", "A"), false},
+        {"no account, profile of B", sessionStoreSession("t", std::nullopt), true},
+        {"account B, profile of B", sessionStoreSession("t", "B"), true},
         {"no session", std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -525,10 +528,10 @@ TEST(SessionStoreBinding, ModifyCachedUserChangesOnlyTheProfileOfTheGivenAccount
         bool changes;
     };
     const Case cases[] = {
-        {"no account given", session("t", "A"), std::nullopt, false},
-        {"another account", session("t", "A"), "B", false},
-        {"no profile", StoredSession("t", at(1), "r", at(2), std::nullopt, "A"), "A", false},
-        {"its account", session("t", "A"), "A", true},
+        {"no account given", sessionStoreSession("t", "A"), std::nullopt, false},
+        {"another account", sessionStoreSession("t", "A"), "B", false},
+        {"no profile", StoredSession("t", sessionStoreAt(1), "r", sessionStoreAt(2), std::nullopt, "A"), "A", false},
+        {"its account", sessionStoreSession("t", "A"), "A", true},
     };
     for (const auto& c : cases) {
         ScriptedSecureStore secure;
@@ -553,12 +556,12 @@ TEST(SessionStoreBinding, CachedPinHasThreeStatesAndBelongsToTheSessionsAccount)
     ScriptedSecureStore secure;
     SessionStore store(secure);
     EXPECT_FALSE(store.updatePinnedScope("A", std::nullopt)) << "no session";
-    store.save(session("t", "A"));
+    store.save(sessionStoreSession("t", "A"));
     EXPECT_EQ(store.cachedPinnedScope("A"), std::nullopt) << "nothing cached";
 
     EXPECT_TRUE(store.updatePinnedScope("A", std::nullopt));
     EXPECT_EQ(store.cachedPinnedScope("A"), CachedPinnedScopeRecord()) << "known to have no pin";
-    EXPECT_NE(stored(secure, "session.v2")->find(R"("pinned_scope":{})"), std::string::npos);
+    EXPECT_NE(sessionStoreStored(secure, "session.v2")->find(R"("pinned_scope":{})"), std::string::npos);
 
     const PinnedScopeDTO pin{"province", std::nullopt, "CN", "GD"};
     EXPECT_TRUE(store.updatePinnedScope("A", pin));
@@ -586,9 +589,9 @@ TEST(SessionStoreBinding, LastKnownAccountIdPrefersTheStoredIdThenTheProfile) {
     EXPECT_EQ(store.current()->storedAccountId, std::nullopt);
     EXPECT_EQ(store.lastKnownAccountId(), "P");
 
-    store.save(StoredSession("t", at(1), "r", at(2), profile("P"), "S"));
+    store.save(StoredSession("t", sessionStoreAt(1), "r", sessionStoreAt(2), profile("P"), "S"));
     EXPECT_EQ(store.lastKnownAccountId(), "S");
-    store.save(session("t2", std::nullopt));
+    store.save(sessionStoreSession("t2", std::nullopt));
     EXPECT_EQ(store.lastKnownAccountId(), "S") << "a session without an account keeps the last one";
 }
 

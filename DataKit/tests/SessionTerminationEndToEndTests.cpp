@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
-const DeviceMetaDTO thisComputer{"ThinkPad X1", "Debian 12"};
+const DeviceMetaDTO sessionTerminationThisComputer{"ThinkPad X1", "Debian 12"};
 
 // The data layer of one launch over the real transport against the
 // development backend; time is the manual clock's, for both. The keychain
@@ -27,8 +27,8 @@ struct Launch {
           offset(clock),
           transport(timer),
           client(configuration(baseURL), transport, store, identity, offset, events),
-          auth(client, store, identity, thisComputer),
-          account(client, store, thisComputer, clock) {}
+          auth(client, store, identity, sessionTerminationThisComputer),
+          account(client, store, sessionTerminationThisComputer, clock) {}
 
     static APIClientConfiguration configuration(const std::string& baseURL) {
         APIClientConfiguration c = test::APIClientHarness::configuration();

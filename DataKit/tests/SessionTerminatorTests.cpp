@@ -13,17 +13,17 @@ using test::APIClientHarness;
 using test::errorKindOf;
 using test::runTask;
 using test::spinUntil;
-using Kind = DomainError::Kind;
-using Op = SessionTerminationOperation;
-using Result = SessionTerminator::RunResult;
+using SessionTerminatorKind = DomainError::Kind;
+using SessionTerminatorOp = SessionTerminationOperation;
+using SessionTerminatorResult = SessionTerminator::RunResult;
 
-const DeviceMetaDTO thisComputer{"ThinkPad X1", "Debian 12"};
+const DeviceMetaDTO sessionTerminatorThisComputer{"ThinkPad X1", "Debian 12"};
 
-struct Harness : APIClientHarness {
+struct SessionTerminatorHarness : APIClientHarness {
     SessionTerminator terminator{client, store, events,
-                                 offset, clock, DeviceSignIn(client, store, identity, thisComputer)};
+                                 offset, clock, DeviceSignIn(client, store, identity, sessionTerminatorThisComputer)};
 
-    Harness() { offset.update(unixMilliseconds(clock.now())); }
+    SessionTerminatorHarness() { offset.update(unixMilliseconds(clock.now())); }
 
     // The reply of a device sign-in for `uid`.
     HTTPReply deviceReply(std::string uid, std::string access, bool isNew = false) {
@@ -43,8 +43,8 @@ struct Harness : APIClientHarness {
         for (const auto& request : transport.requests()) out.push_back(request.url.path().toStdString());
         return out;
     }
-    std::optional<Result> run(Op op, std::optional<Kind>* error) {
-        std::optional<Result> result;
+    std::optional<SessionTerminatorResult> run(SessionTerminatorOp op, std::optional<SessionTerminatorKind>* error) {
+        std::optional<SessionTerminatorResult> result;
         *error = errorKindOf([&] { result = runTask(terminator.run(op)); });
         return result;
     }
@@ -59,72 +59,79 @@ const std::string devicePath = "/base/app/v1/auth/device";
 TEST(SessionTerminator, TheAnswerToTheRequestDecidesTheEnd) {
     struct Case {
         std::string name;
-        Op op;
-        std::function<void(Harness&)> answer;
-        std::optional<Result> result;
-        std::optional<Kind> error;
+        SessionTerminatorOp op;
+        std::function<void(SessionTerminatorHarness&)> answer;
+        std::optional<SessionTerminatorResult> result;
+        std::optional<SessionTerminatorKind> error;
         bool sessionKept;
         std::optional<SessionRecoveryReason> recovery;
         std::vector<SessionInvalidationReason> emitted;
     };
-    const auto reply = [](HTTPReply r) { return [r](Harness& h) { h.transport.enqueue(r); }; };
-    const auto lost = [](Harness& h) {
+    const auto reply = [](HTTPReply r) { return [r](SessionTerminatorHarness& h) { h.transport.enqueue(r); }; };
+    const auto lost = [](SessionTerminatorHarness& h) {
         h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
     };
     const Case cases[] = {
         {"logout done",
-         Op::Logout,
+         SessionTerminatorOp::Logout,
          reply(APIClientHarness::envelope(0)),
-         Result::Completed,
+         SessionTerminatorResult::Completed,
          std::nullopt,
          false,
          SessionRecoveryReason::SignedOut,
          {}},
         {"deletion done",
-         Op::DeleteAccount,
+         SessionTerminatorOp::DeleteAccount,
          reply(APIClientHarness::envelope(0)),
-         Result::Completed,
+         SessionTerminatorResult::Completed,
          std::nullopt,
          false,
          SessionRecoveryReason::AccountDeleted,
          {}},
         {"logout needs an e-mail",
-         Op::Logout,
+         SessionTerminatorOp::Logout,
          reply(APIClientHarness::failure(3010)),
          std::nullopt,
-         Kind::EmailRequiredForLogout,
+         SessionTerminatorKind::EmailRequiredForLogout,
          true,
          std::nullopt,
          {}},
         {"deletion of a revoked device",
-         Op::DeleteAccount,
+         SessionTerminatorOp::DeleteAccount,
          reply(APIClientHarness::failure(2008, "over_limit")),
          std::nullopt,
-         Kind::AccountDeletionDeviceRevoked,
+         SessionTerminatorKind::AccountDeletionDeviceRevoked,
          false,
          SessionRecoveryReason::SignedInElsewhere,
          {SessionInvalidationReason::DeviceRevoked}},
         {"logout of a device revoked for the logout",
-         Op::Logout,
+         SessionTerminatorOp::Logout,
          reply(APIClientHarness::failure(2008, "logout")),
-         Result::Completed,
+         SessionTerminatorResult::Completed,
          std::nullopt,
          false,
          SessionRecoveryReason::SignedOut,
          {}},
         {"banned",
-         Op::DeleteAccount,
+         SessionTerminatorOp::DeleteAccount,
          reply(APIClientHarness::failure(2009)),
          std::nullopt,
-         Kind::AccountBanned,
+         SessionTerminatorKind::AccountBanned,
          false,
          std::nullopt,
          {SessionInvalidationReason::AccountBanned}},
-        {"logout lost: tried again later", Op::Logout, lost, std::nullopt, Kind::Network, true, std::nullopt, {}},
-        {"deletion lost: pending",
-         Op::DeleteAccount,
+        {"logout lost: tried again later",
+         SessionTerminatorOp::Logout,
          lost,
-         Result::AwaitingConfirmation,
+         std::nullopt,
+         SessionTerminatorKind::Network,
+         true,
+         std::nullopt,
+         {}},
+        {"deletion lost: pending",
+         SessionTerminatorOp::DeleteAccount,
+         lost,
+         SessionTerminatorResult::AwaitingConfirmation,
          std::nullopt,
          true,
          std::nullopt,
@@ -132,17 +139,17 @@ TEST(SessionTerminator, TheAnswerToTheRequestDecidesTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1");
         c.answer(h);
-        std::optional<Kind> error;
+        std::optional<SessionTerminatorKind> error;
         EXPECT_EQ(h.run(c.op, &error), c.result);
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(h.paths(), (std::vector{c.op == Op::Logout ? logoutPath : deletePath}));
+        EXPECT_EQ(h.paths(), (std::vector{c.op == SessionTerminatorOp::Logout ? logoutPath : deletePath}));
         EXPECT_EQ(h.storedToken(), c.sessionKept ? std::optional<std::string>("A1") : std::nullopt);
         EXPECT_EQ(h.store.pendingRecovery(), c.recovery);
         EXPECT_EQ(h.emitted, c.emitted);
-        if (c.result == Result::AwaitingConfirmation) {
+        if (c.result == SessionTerminatorResult::AwaitingConfirmation) {
             const auto pending = h.store.pendingDeletion();
             ASSERT_TRUE(pending);
             EXPECT_EQ(pending->unknownAt, h.offset.correctedNow());
@@ -155,15 +162,15 @@ TEST(SessionTerminator, TheAnswerToTheRequestDecidesTheEnd) {
 // A rejected access token is refreshed once and the request sent again with
 // the new one; a second rejection signs the device in once and starts afresh.
 TEST(SessionTerminator, RejectionRefreshThenOneResendAfterADeviceSignIn) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.signIn("A1");
     h.transport.enqueue(APIClientHarness::failure(2001));
     h.transport.enqueue(h.tokenPair("A2"));
     h.transport.enqueue(APIClientHarness::failure(2001));
     h.transport.enqueue(h.deviceReply("u1", "A3"));
     h.transport.enqueue(APIClientHarness::envelope(0));
-    std::optional<Kind> error;
-    EXPECT_EQ(h.run(Op::Logout, &error), Result::Completed);
+    std::optional<SessionTerminatorKind> error;
+    EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), SessionTerminatorResult::Completed);
     EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(h.paths(), (std::vector{logoutPath, refreshPath, logoutPath, devicePath, logoutPath}));
     const auto requests = h.transport.requests();
@@ -175,13 +182,13 @@ TEST(SessionTerminator, RejectionRefreshThenOneResendAfterADeviceSignIn) {
 
 // A device sign-in that lands in another account never has that account deleted.
 TEST(SessionTerminator, ADeletionIsNeverSentForAnotherAccount) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.signIn("A1", "u1");
     h.transport.enqueue(APIClientHarness::failure(2003));
     h.transport.enqueue(h.deviceReply("u9", "B1"));
-    std::optional<Kind> error;
-    EXPECT_EQ(h.run(Op::DeleteAccount, &error), std::nullopt);
-    EXPECT_EQ(error, Kind::AccountDeletionNotCompleted);
+    std::optional<SessionTerminatorKind> error;
+    EXPECT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), std::nullopt);
+    EXPECT_EQ(error, SessionTerminatorKind::AccountDeletionNotCompleted);
     EXPECT_EQ(h.paths(), (std::vector{deletePath, devicePath}));
     EXPECT_EQ(h.storedToken(), "B1");
 }
@@ -194,29 +201,47 @@ TEST(SessionTerminator, AResendIntoAnotherAccount) {
     using Reason = SessionInvalidationReason;
     const struct {
         const char* name;
-        Op op;
+        SessionTerminatorOp op;
         std::optional<HTTPReply> secondReply;  // to the request sent for u9
-        std::optional<Result> result;
-        std::optional<Kind> error;
+        std::optional<SessionTerminatorResult> result;
+        std::optional<SessionTerminatorKind> error;
         std::vector<std::string> paths;
         std::optional<std::string> stored;
         std::vector<Reason> emitted;
     } rows[] = {
-        {"a logout ends the other account's session", Op::Logout, APIClientHarness::envelope(0), Result::Completed,
-         std::nullopt, {logoutPath, devicePath, logoutPath}, std::nullopt, {}},
-        {"a logout the other account refuses", Op::Logout, APIClientHarness::failure(3010), std::nullopt,
-         Kind::EmailRequiredForLogout, {logoutPath, devicePath, logoutPath}, "B1", {Reason::SessionExpired}},
-        {"a deletion", Op::DeleteAccount, std::nullopt, std::nullopt, Kind::AccountDeletionNotCompleted,
-         {deletePath, devicePath}, "B1", {Reason::SessionExpired}},
+        {"a logout ends the other account's session",
+         SessionTerminatorOp::Logout,
+         APIClientHarness::envelope(0),
+         SessionTerminatorResult::Completed,
+         std::nullopt,
+         {logoutPath, devicePath, logoutPath},
+         std::nullopt,
+         {}},
+        {"a logout the other account refuses",
+         SessionTerminatorOp::Logout,
+         APIClientHarness::failure(3010),
+         std::nullopt,
+         SessionTerminatorKind::EmailRequiredForLogout,
+         {logoutPath, devicePath, logoutPath},
+         "B1",
+         {Reason::SessionExpired}},
+        {"a deletion",
+         SessionTerminatorOp::DeleteAccount,
+         std::nullopt,
+         std::nullopt,
+         SessionTerminatorKind::AccountDeletionNotCompleted,
+         {deletePath, devicePath},
+         "B1",
+         {Reason::SessionExpired}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1", "u1");
         h.transport.enqueue(APIClientHarness::failure(2003));
         h.transport.enqueue(h.deviceReply("u9", "B1"));
         if (row.secondReply) h.transport.enqueue(*row.secondReply);
-        std::optional<Kind> error;
+        std::optional<SessionTerminatorKind> error;
         EXPECT_EQ(h.run(row.op, &error), row.result);
         EXPECT_EQ(error, row.error);
         EXPECT_EQ(h.paths(), row.paths);
@@ -230,12 +255,12 @@ TEST(SessionTerminator, AResendIntoAnotherAccount) {
 TEST(SessionTerminator, AnExpiringTokenIsRefreshedBeforeTheFirstSend) {
     for (const auto& [life, refreshes] : {std::pair{30s, true}, std::pair{31s, false}}) {
         SCOPED_TRACE(life.count());
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1", "u1", life);
         if (refreshes) h.transport.enqueue(h.tokenPair("A2"));
         h.transport.enqueue(APIClientHarness::envelope(0));
-        std::optional<Kind> error;
-        EXPECT_EQ(h.run(Op::Logout, &error), Result::Completed);
+        std::optional<SessionTerminatorKind> error;
+        EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), SessionTerminatorResult::Completed);
         EXPECT_EQ(h.paths(), (refreshes ? std::vector{refreshPath, logoutPath} : std::vector{logoutPath}));
         EXPECT_EQ(APIClientHarness::bearer(h.transport.requests().back()), refreshes ? "Bearer A2" : "Bearer A1");
     }
@@ -245,22 +270,22 @@ TEST(SessionTerminator, AnExpiringTokenIsRefreshedBeforeTheFirstSend) {
 // that session out; with a recorded reason the session already ended.
 TEST(SessionTerminator, LogoutWithoutASession) {
     {
-        Harness h;
+        SessionTerminatorHarness h;
         h.transport.enqueue(h.deviceReply("u1", "A5"));
         h.transport.enqueue(APIClientHarness::envelope(0));
-        std::optional<Kind> error;
-        EXPECT_EQ(h.run(Op::Logout, &error), Result::Completed);
+        std::optional<SessionTerminatorKind> error;
+        EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), SessionTerminatorResult::Completed);
         EXPECT_EQ(h.paths(), (std::vector{devicePath, logoutPath}));
         EXPECT_EQ(APIClientHarness::bearer(h.transport.requests().back()), "Bearer A5");
         EXPECT_EQ(h.storedToken(), std::nullopt);
     }
     {
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1");
         ASSERT_TRUE(h.store.clearTokens(SessionStore::fingerprint("A1"), SessionRecoveryReason::RemovedFromAccount,
                                         std::nullopt));
-        std::optional<Kind> error;
-        EXPECT_EQ(h.run(Op::Logout, &error), Result::Completed);
+        std::optional<SessionTerminatorKind> error;
+        EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), SessionTerminatorResult::Completed);
         EXPECT_EQ(h.transport.requestCount(), 0u);
         EXPECT_EQ(h.store.pendingRecovery(), SessionRecoveryReason::RemovedFromAccount);
     }
@@ -269,27 +294,27 @@ TEST(SessionTerminator, LogoutWithoutASession) {
 // A deletion whose result was lost is confirmed only after its window, on the
 // manual clock; an unconfirmed one never asks before then.
 TEST(SessionTerminator, ALostDeletionIsConfirmedAfterTheWindow) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.signIn("A1");
     h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-    std::optional<Kind> error;
-    ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+    std::optional<SessionTerminatorKind> error;
+    ASSERT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), SessionTerminatorResult::AwaitingConfirmation);
 
     h.clock.advance(10s);
-    EXPECT_EQ(runTask(h.terminator.confirmPendingDeletion(false)), Result::AwaitingConfirmation);
+    EXPECT_EQ(runTask(h.terminator.confirmPendingDeletion(false)), SessionTerminatorResult::AwaitingConfirmation);
     EXPECT_EQ(h.transport.requestCount(), 1u) << "no probe inside the window";
 
     h.transport.enqueue(APIClientHarness::failure(2008, "deleted"));
     auto task = h.terminator.confirmPendingDeletion(true);
-    std::optional<Result> result;
-    auto driver = [&](QCoro::Task<Result> t) -> QCoro::Task<void> { result = co_await std::move(t); };
+    std::optional<SessionTerminatorResult> result;
+    auto driver = [&](QCoro::Task<SessionTerminatorResult> t) -> QCoro::Task<void> { result = co_await std::move(t); };
     auto running = driver(std::move(task));
     ASSERT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() == 1; }));
     h.clock.advance(20s);
     EXPECT_EQ(h.transport.requestCount(), 1u) << "20 s is not yet past the window";
     h.clock.advance(50ms);
     runTask(std::move(running));
-    EXPECT_EQ(result, Result::Completed);
+    EXPECT_EQ(result, SessionTerminatorResult::Completed);
     EXPECT_EQ(h.paths(), (std::vector{deletePath, refreshPath}));
     EXPECT_EQ(h.storedToken(), std::nullopt);
     EXPECT_FALSE(h.store.pendingDeletion());
@@ -298,19 +323,19 @@ TEST(SessionTerminator, ALostDeletionIsConfirmedAfterTheWindow) {
 }
 
 TEST(SessionTerminator, ACancelledWaitChangesNothing) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.signIn("A1");
     h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-    std::optional<Kind> error;
-    ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+    std::optional<SessionTerminatorKind> error;
+    ASSERT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), SessionTerminatorResult::AwaitingConfirmation);
     CancelSource cancel;
-    std::optional<Result> result;
-    auto driver = [&](QCoro::Task<Result> t) -> QCoro::Task<void> { result = co_await std::move(t); };
+    std::optional<SessionTerminatorResult> result;
+    auto driver = [&](QCoro::Task<SessionTerminatorResult> t) -> QCoro::Task<void> { result = co_await std::move(t); };
     auto running = driver(h.terminator.confirmPendingDeletion(true, cancel.token()));
     ASSERT_TRUE(spinUntil([&] { return h.clock.pendingSleepers() == 1; }));
     cancel.cancel();
     runTask(std::move(running));
-    EXPECT_EQ(result, Result::AwaitingConfirmation);
+    EXPECT_EQ(result, SessionTerminatorResult::AwaitingConfirmation);
     EXPECT_EQ(h.transport.requestCount(), 1u);
     EXPECT_TRUE(h.store.pendingDeletion());
 }
@@ -320,8 +345,8 @@ TEST(SessionTerminator, ConfirmationConclusions) {
     struct Case {
         std::string name;
         HTTPReply probe;
-        std::optional<Result> result;
-        std::optional<Kind> error;
+        std::optional<SessionTerminatorResult> result;
+        std::optional<SessionTerminatorKind> error;
         bool sessionKept;
         std::optional<AccountDeletionNotice> notice;
     };
@@ -329,45 +354,47 @@ TEST(SessionTerminator, ConfirmationConclusions) {
         {"the account still answers",
          {},
          std::nullopt,
-         Kind::AccountDeletionNotCompleted,
+         SessionTerminatorKind::AccountDeletionNotCompleted,
          true,
          AccountDeletionNotice::NotCompleted},
-        {"a bad signature says nothing", APIClientHarness::failure(2005), Result::AwaitingConfirmation, std::nullopt,
-         true, std::nullopt},
-        {"banned", APIClientHarness::failure(2009), std::nullopt, Kind::AccountBanned, false, std::nullopt},
+        {"a bad signature says nothing", APIClientHarness::failure(2005), SessionTerminatorResult::AwaitingConfirmation,
+         std::nullopt, true, std::nullopt},
+        {"banned", APIClientHarness::failure(2009), std::nullopt, SessionTerminatorKind::AccountBanned, false,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1");
         h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-        std::optional<Kind> runError;
-        ASSERT_EQ(h.run(Op::DeleteAccount, &runError), Result::AwaitingConfirmation);
+        std::optional<SessionTerminatorKind> runError;
+        ASSERT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &runError), SessionTerminatorResult::AwaitingConfirmation);
         h.clock.advance(31s);
         h.transport.enqueue(c.probe.status == 0 ? h.tokenPair("A2") : c.probe);
-        std::optional<Result> result;
+        std::optional<SessionTerminatorResult> result;
         const auto error = errorKindOf([&] { result = runTask(h.terminator.confirmPendingDeletion(false)); });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(h.store.current().has_value(), c.sessionKept);
         EXPECT_EQ(h.store.takeDeletionNotice(), c.notice);
-        EXPECT_EQ(h.store.pendingDeletion().has_value(), c.result == Result::AwaitingConfirmation);
+        EXPECT_EQ(h.store.pendingDeletion().has_value(), c.result == SessionTerminatorResult::AwaitingConfirmation);
     }
 }
 
 // A conclusion another request recorded is reported once; with nothing to
 // confirm, a recorded deletion still reads as done.
 TEST(SessionTerminator, RecordedResolutionsAndNothingToConfirm) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.store.recordDeletionResolution(AccountDeletionResolution::Banned);
-    EXPECT_EQ(errorKindOf([&] { runTask(h.terminator.confirmPendingDeletion(false)); }), Kind::AccountBanned);
     EXPECT_EQ(errorKindOf([&] { runTask(h.terminator.confirmPendingDeletion(false)); }),
-              Kind::AccountDeletionNotCompleted);
+              SessionTerminatorKind::AccountBanned);
+    EXPECT_EQ(errorKindOf([&] { runTask(h.terminator.confirmPendingDeletion(false)); }),
+              SessionTerminatorKind::AccountDeletionNotCompleted);
     (void)h.store.markPendingRecovery(SessionRecoveryReason::AccountDeleted, std::nullopt);
-    EXPECT_EQ(runTask(h.terminator.confirmPendingDeletion(false)), Result::Completed);
+    EXPECT_EQ(runTask(h.terminator.confirmPendingDeletion(false)), SessionTerminatorResult::Completed);
     h.signIn("A1");
     EXPECT_EQ(errorKindOf([&] { runTask(h.terminator.confirmPendingDeletion(false)); }),
-              Kind::AccountDeletionNotCompleted);
+              SessionTerminatorKind::AccountDeletionNotCompleted);
     EXPECT_EQ(h.transport.requestCount(), 0u);
 }
 
@@ -380,17 +407,17 @@ namespace {
 // Another request concludes the deletion while the probe is out: its
 // conclusion is reported once and the probe's answer is not applied over it.
 TEST(SessionTerminator, AnOvertakenConfirmationReportsTheNewerConclusion) {
-    Harness h;
+    SessionTerminatorHarness h;
     h.signIn("A1");
     h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-    std::optional<Kind> error;
-    ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+    std::optional<SessionTerminatorKind> error;
+    ASSERT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), SessionTerminatorResult::AwaitingConfirmation);
     h.clock.advance(31s);
 
     auto held = h.transport.enqueueHeld(h.tokenPair("A2"));  // alone, it would mean "not deleted"
-    std::optional<Result> result;
-    std::optional<Kind> confirmError;
-    auto driver = [&](QCoro::Task<Result> t) -> QCoro::Task<void> {
+    std::optional<SessionTerminatorResult> result;
+    std::optional<SessionTerminatorKind> confirmError;
+    auto driver = [&](QCoro::Task<SessionTerminatorResult> t) -> QCoro::Task<void> {
         try {
             result = co_await std::move(t);
         } catch (const DomainError& e) {
@@ -409,7 +436,7 @@ TEST(SessionTerminator, AnOvertakenConfirmationReportsTheNewerConclusion) {
     runTask(std::move(running));
 
     EXPECT_EQ(confirmError, std::nullopt);
-    EXPECT_EQ(result, Result::Completed);
+    EXPECT_EQ(result, SessionTerminatorResult::Completed);
     EXPECT_EQ(h.store.takeDeletionResolution(), std::nullopt) << "reported once";
     EXPECT_EQ(h.store.takeDeletionNotice(), std::nullopt) << "no 'not completed' notice over the conclusion";
     EXPECT_EQ(h.storedToken(), std::nullopt);
@@ -426,27 +453,27 @@ namespace {
 // termination alone and sends nothing.
 TEST(SessionTerminator, ASecondCallLeavesTheActiveTerminationAlone) {
     {
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1");
-        const auto first = h.store.beginTermination(Op::Logout);
+        const auto first = h.store.beginTermination(SessionTerminatorOp::Logout);
         ASSERT_TRUE(first);
-        std::optional<Kind> error;
-        EXPECT_EQ(h.run(Op::Logout, &error), std::nullopt);
-        EXPECT_EQ(error, Kind::SessionChanged);
+        std::optional<SessionTerminatorKind> error;
+        EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), std::nullopt);
+        EXPECT_EQ(error, SessionTerminatorKind::SessionChanged);
         EXPECT_EQ(h.store.termination(), first);
         EXPECT_EQ(h.storedToken(), "A1");
         EXPECT_EQ(h.transport.requestCount(), 0u);
     }
     {
-        Harness h;
+        SessionTerminatorHarness h;
         h.signIn("A1");
         h.transport.enqueueError(TransportError(TransportError::Kind::Timeout, "timed out"));
-        std::optional<Kind> error;
-        ASSERT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
+        std::optional<SessionTerminatorKind> error;
+        ASSERT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), SessionTerminatorResult::AwaitingConfirmation);
         const auto pending = h.store.pendingDeletion();
-        EXPECT_EQ(h.run(Op::DeleteAccount, &error), Result::AwaitingConfirmation);
-        EXPECT_EQ(h.run(Op::Logout, &error), std::nullopt);
-        EXPECT_EQ(error, Kind::AccountDeletionPending);
+        EXPECT_EQ(h.run(SessionTerminatorOp::DeleteAccount, &error), SessionTerminatorResult::AwaitingConfirmation);
+        EXPECT_EQ(h.run(SessionTerminatorOp::Logout, &error), std::nullopt);
+        EXPECT_EQ(error, SessionTerminatorKind::AccountDeletionPending);
         EXPECT_EQ(h.store.pendingDeletion(), pending);
         EXPECT_EQ(h.transport.requestCount(), 1u);
     }

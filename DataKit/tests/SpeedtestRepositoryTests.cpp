@@ -10,7 +10,7 @@ using test::APIClientFixture;
 using test::errorKindOf;
 using test::runTask;
 
-nlohmann::json server(std::string id, std::string base) {
+nlohmann::json speedtestRepositoryServer(std::string id, std::string base) {
     return {{"id", id},
             {"name", "东京"},
             {"region", "apac"},
@@ -23,7 +23,7 @@ nlohmann::json server(std::string id, std::string base) {
             {"udp_key", "key-" + id}};
 }
 
-HTTPReply plan(std::vector<nlohmann::json> servers) {
+HTTPReply speedtestRepositoryPlan(std::vector<nlohmann::json> servers) {
     return APIClientFixture::envelope(0, {{"download_sec", 10},
                                           {"upload_sec", 8},
                                           {"max_bytes", 5000000000LL},
@@ -38,7 +38,8 @@ struct SpeedtestRepositoryTest : APIClientFixture {
 
 TEST_F(SpeedtestRepositoryTest, PlanComesBackWholeAndInOrder) {
     signIn("A1");
-    transport.enqueue(plan({server("s2", "https://b.example.com"), server("s1", "https://a.example.com")}));
+    transport.enqueue(speedtestRepositoryPlan({speedtestRepositoryServer("s2", "https://b.example.com"),
+                                               speedtestRepositoryServer("s1", "https://a.example.com")}));
     const SpeedtestServerList list = runTask(repository.fetchServers("n1", "global"));
     EXPECT_EQ(list.downloadSec, 10);
     EXPECT_EQ(list.uploadSec, 8);
@@ -67,7 +68,7 @@ TEST_F(SpeedtestRepositoryTest, QueryItemsOnlyWhenGiven) {
         {std::nullopt, "rule", QStringLiteral("routing_mode=rule")},
     };
     for (const auto& [node, mode, query] : cases) {
-        transport.enqueue(plan({}));
+        transport.enqueue(speedtestRepositoryPlan({}));
         EXPECT_TRUE(runTask(repository.fetchServers(node, mode)).servers.empty());
         EXPECT_EQ(transport.requests().back().url.query(), query);
     }
@@ -77,12 +78,15 @@ TEST_F(SpeedtestRepositoryTest, QueryItemsOnlyWhenGiven) {
 // its token, or do not parse, refuses the plan.
 TEST_F(SpeedtestRepositoryTest, UnusablePlansAreRefusedWhole) {
     signIn("A1");
-    auto unparsable = server("bad", "https://a.example.com");
+    auto unparsable = speedtestRepositoryServer("bad", "https://a.example.com");
     unparsable["upload_url"] = "https://exa mple.com/up";
     const std::vector<std::pair<const char*, HTTPReply>> cases = {
-        {"clear-text address", plan({server("ok", "https://a.example.com"), server("bad", "http://b.example.com")})},
-        {"address with credentials", plan({server("bad", "https://user:pw@b.example.com")})},
-        {"unparsable address", plan({server("ok", "https://a.example.com"), unparsable})},
+        {"clear-text address", speedtestRepositoryPlan({speedtestRepositoryServer("ok", "https://a.example.com"),
+                                                        speedtestRepositoryServer("bad", "http://b.example.com")})},
+        {"address with credentials",
+         speedtestRepositoryPlan({speedtestRepositoryServer("bad", "https://user:pw@b.example.com")})},
+        {"unparsable address",
+         speedtestRepositoryPlan({speedtestRepositoryServer("ok", "https://a.example.com"), unparsable})},
         {"not modified", HTTPReply{304, {}, ""}},
     };
     for (const auto& [name, reply] : cases) {

@@ -11,20 +11,20 @@ namespace {
 using Kind = JSONDecodingError::Kind;
 
 const Date kOpened = dateFromUnixMilliseconds(1'709'280'000'000);    // 2024-03-01T08:00:00Z
-const Date kAnswered = dateFromUnixMilliseconds(1'709'283'600'500);  // 2024-03-01T09:00:00.500Z
+const Date kTicketRecordsAnswered = dateFromUnixMilliseconds(1'709'283'600'500);  // 2024-03-01T09:00:00.500Z
 
-OperationsTicketPageDTO decodePage(std::string_view text) {
+OperationsTicketPageDTO ticketRecordsDecodePage(std::string_view text) {
     return JSONCoding::decode<OperationsTicketPageDTO>(text, /*snakeCaseKeys=*/true);
 }
 
 // A page with one ticket whose "data" is `data`.
-std::string pageWith(const std::string& data) {
+std::string ticketRecordsPageWith(const std::string& data) {
     return R"({"items":[{"id":"t","version":1,"updated_at":"2024-03-01T08:00:00Z","data":)" + data +
            R"(}],"next_cursor":""})";
 }
 
 template <class Record>
-void expectFailures(const std::pair<std::string, Kind>* begin, const std::pair<std::string, Kind>* end) {
+void ticketRecordsExpectFailures(const std::pair<std::string, Kind>* begin, const std::pair<std::string, Kind>* end) {
     for (auto it = begin; it != end; ++it) {
         try {
             JSONCoding::decode<Record>(it->first, true);
@@ -36,7 +36,7 @@ void expectFailures(const std::pair<std::string, Kind>* begin, const std::pair<s
 }
 
 TEST(TicketRecords, PageDecodesTicketsAndMessagesInServerOrder) {
-    const auto page = decodePage(R"({
+    const auto page = ticketRecordsDecodePage(R"({
         "items": [
             {"id": "42", "version": 3, "updated_at": "2024-03-01T09:00:00.500Z", "channel": "app",
              "data": {"title": "无法连接", "status": "pending", "priority": "high",
@@ -52,26 +52,27 @@ TEST(TicketRecords, PageDecodesTicketsAndMessagesInServerOrder) {
     })");
 
     OperationsTicketPageDTO expected;
-    expected.items.push_back(
-        {"42",
-         3,
-         kAnswered,
-         {"无法连接",
-          "pending",
-          {{"user", "连不上", kOpened}, {"support", "请重试", kAnswered}, {"bot", "", kAnswered}}}});
+    expected.items.push_back({"42",
+                              3,
+                              kTicketRecordsAnswered,
+                              {"无法连接",
+                               "pending",
+                               {{"user", "连不上", kOpened},
+                                {"support", "请重试", kTicketRecordsAnswered},
+                                {"bot", "", kTicketRecordsAnswered}}}});
     expected.items.push_back({"41", 1, kOpened, {"", "resolved", {}}});
     expected.nextCursor = "t:41";
     EXPECT_EQ(page, expected);
 }
 
 TEST(TicketRecords, EmptyPageIsTheLastPage) {
-    EXPECT_EQ(decodePage(R"({"items":[],"next_cursor":""})"), (OperationsTicketPageDTO{{}, ""}));
+    EXPECT_EQ(ticketRecordsDecodePage(R"({"items":[],"next_cursor":""})"), (OperationsTicketPageDTO{{}, ""}));
 }
 
 TEST(TicketRecords, RoleWordsAreKeptExactlyAsSent) {
     const auto role = [](const std::string& word) {
-        return decodePage(pageWith(R"({"title":"T","status":"s","messages":[{"role":")" + word +
-                                   R"(","text":"x","at":"2024-03-01T08:00:00Z"}]})"))
+        return ticketRecordsDecodePage(ticketRecordsPageWith(R"({"title":"T","status":"s","messages":[{"role":")" +
+                                                             word + R"(","text":"x","at":"2024-03-01T08:00:00Z"}]})"))
             .items.at(0)
             .data.messages.at(0)
             .role;
@@ -86,21 +87,24 @@ TEST(TicketRecords, AnyFaultFailsTheWholePage) {
         {R"({"items":[]})", Kind::keyNotFound},
         {R"({"items":[],"next_cursor":null})", Kind::valueNotFound},
         {R"({"items":null,"next_cursor":""})", Kind::valueNotFound},
-        {pageWith(R"({"title":"T","status":"s"})"), Kind::keyNotFound},  // no messages
-        {pageWith(R"({"title":"T","status":"s","messages":null})"), Kind::valueNotFound},
-        {pageWith(R"({"title":"T","messages":[]})"), Kind::keyNotFound},   // no status
-        {pageWith(R"({"status":"s","messages":[]})"), Kind::keyNotFound},  // no title
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x"}]})"), Kind::keyNotFound},
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"昨天"}]})"),
+        {ticketRecordsPageWith(R"({"title":"T","status":"s"})"), Kind::keyNotFound},  // no messages
+        {ticketRecordsPageWith(R"({"title":"T","status":"s","messages":null})"), Kind::valueNotFound},
+        {ticketRecordsPageWith(R"({"title":"T","messages":[]})"), Kind::keyNotFound},   // no status
+        {ticketRecordsPageWith(R"({"status":"s","messages":[]})"), Kind::keyNotFound},  // no title
+        {ticketRecordsPageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x"}]})"),
+         Kind::keyNotFound},
+        {ticketRecordsPageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"昨天"}]})"),
          Kind::dataCorrupted},
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":1709280000}]})"),
+        {ticketRecordsPageWith(R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":1709280000}]})"),
          Kind::typeMismatch},
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":null,"text":"x","at":"2024-03-01T08:00:00Z"}]})"),
+        {ticketRecordsPageWith(
+             R"({"title":"T","status":"s","messages":[{"role":null,"text":"x","at":"2024-03-01T08:00:00Z"}]})"),
          Kind::valueNotFound},
-        {pageWith(R"({"title":"T","status":"s","messages":[{"role":"user","at":"2024-03-01T08:00:00Z"}]})"),
+        {ticketRecordsPageWith(
+             R"({"title":"T","status":"s","messages":[{"role":"user","at":"2024-03-01T08:00:00Z"}]})"),
          Kind::keyNotFound},
         // A good message before a bad one does not save the page.
-        {pageWith(
+        {ticketRecordsPageWith(
              R"({"title":"T","status":"s","messages":[{"role":"user","text":"x","at":"2024-03-01T08:00:00Z"},7]})"),
          Kind::typeMismatch},
         {R"({"items":[{"id":"t","version":1.5,"updated_at":"2024-03-01T08:00:00Z","data":{"title":"T","status":"s","messages":[]}}],"next_cursor":""})",
@@ -108,7 +112,7 @@ TEST(TicketRecords, AnyFaultFailsTheWholePage) {
         {R"({"items":[{"id":"t","version":1,"data":{"title":"T","status":"s","messages":[]}}],"next_cursor":""})",
          Kind::keyNotFound},
     };
-    expectFailures<OperationsTicketPageDTO>(std::begin(cases), std::end(cases));
+    ticketRecordsExpectFailures<OperationsTicketPageDTO>(std::begin(cases), std::end(cases));
 }
 
 TEST(TicketRecords, WriteBodyOpensATicketOrAddsAMessage) {
@@ -153,7 +157,7 @@ TEST(TicketRecords, WriteResultNeedsIdAndStatus) {
         {R"({"id":42,"status":"pending"})", Kind::typeMismatch},
         {R"({"id":"42","status":null})", Kind::valueNotFound},
     };
-    expectFailures<OperationsTicketWriteResultDTO>(std::begin(cases), std::end(cases));
+    ticketRecordsExpectFailures<OperationsTicketWriteResultDTO>(std::begin(cases), std::end(cases));
 }
 
 }  // namespace

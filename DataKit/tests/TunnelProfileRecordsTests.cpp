@@ -19,12 +19,12 @@ using test::kTunnelProfileJSON;
 using test::patched;
 using Kind = JSONDecodingError::Kind;
 
-TunnelProfileDTO decodeProfile(std::string_view text) {
+TunnelProfileDTO tunnelProfileRecordsDecodeProfile(std::string_view text) {
     return decodeData<TunnelProfileDTO>(text);
 }
 
 const TunnelProfileDTO& fixtureProfile() {
-    static const TunnelProfileDTO profile = decodeProfile(kTunnelProfileJSON);
+    static const TunnelProfileDTO profile = tunnelProfileRecordsDecodeProfile(kTunnelProfileJSON);
     return profile;
 }
 
@@ -70,14 +70,14 @@ TEST(TunnelProfileRecords, FullReplyDecodesEveryPart) {
 }
 
 // Replies that decode, with what the change must have made of the record.
-struct Accepted {
+struct TunnelProfileRecordsAccepted {
     const char* name;
     const char* patch;
     std::function<void(const TunnelProfileDTO&)> check;
 };
 
 TEST(TunnelProfileRecords, LenientButTypedPartsDecode) {
-    const Accepted cases[] = {
+    const TunnelProfileRecordsAccepted cases[] = {
         {"routing without proxy_ips and route_type",
          R"([{"op":"remove","path":"/routing/proxy_ips"},{"op":"remove","path":"/routing/route_type"}])",
          [](const TunnelProfileDTO& p) {
@@ -131,7 +131,7 @@ TEST(TunnelProfileRecords, LenientButTypedPartsDecode) {
         SCOPED_TRACE(entry.name);
         const std::string text = patched(kTunnelProfileJSON, entry.patch);
         try {
-            entry.check(decodeProfile(text));
+            entry.check(tunnelProfileRecordsDecodeProfile(text));
         } catch (const JSONDecodingError& error) {
             ADD_FAILURE() << "failed: " << error.what();
         }
@@ -210,7 +210,7 @@ TEST(TunnelProfileRecords, DataThatIsNotAnObjectFails) {
 
 TEST(TunnelProfileRecords, EqualityCoversEveryPart) {
     const auto& profile = fixtureProfile();
-    EXPECT_EQ(decodeProfile(kTunnelProfileJSON), profile);
+    EXPECT_EQ(tunnelProfileRecordsDecodeProfile(kTunnelProfileJSON), profile);
     const std::function<void(TunnelProfileDTO&)> changes[] = {
         [](TunnelProfileDTO& p) { p.limits.trafficUsedBytes += 1; },
         [](TunnelProfileDTO& p) { p.outbound.reality.fingerprint = "other"; },
@@ -241,7 +241,7 @@ TEST(TunnelProfileTolerantParts, UnusableProbeOrHealthCheckIsDroppedAlone) {
             SCOPED_TRACE(std::string(key) + " " + shape);
             std::string patch = op;
             patch.replace(patch.find("/X"), 2, std::string("/") + key);
-            const auto profile = decodeProfile(patched(kTunnelProfileJSON, "[" + patch + "]"));
+            const auto profile = tunnelProfileRecordsDecodeProfile(patched(kTunnelProfileJSON, "[" + patch + "]"));
 
             TunnelProfileDTO expected = fixtureProfile();
             if (std::string_view(key) == "probe") {
@@ -280,7 +280,7 @@ TEST(TunnelProfileTolerantParts, EachSettingIsReadOnItsOwn) {
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.member);
         const std::string text = "{" + std::string(entry.member) + "," + base.substr(1);
-        const auto profile = decodeProfile(text);
+        const auto profile = tunnelProfileRecordsDecodeProfile(text);
         EXPECT_EQ(profile.probe, entry.probe);
         EXPECT_EQ(profile.healthCheck, entry.healthCheck);
     }
@@ -307,7 +307,7 @@ TEST(TunnelProfileTolerantParts, RejectedFailoverPlanIsDroppedSilently) {
         SCOPED_TRACE(patch);
         TunnelProfileDTO expected = fixtureProfile();
         expected.failover.reset();
-        EXPECT_EQ(decodeProfile(patched(kTunnelProfileJSON, patch)), expected);
+        EXPECT_EQ(tunnelProfileRecordsDecodeProfile(patched(kTunnelProfileJSON, patch)), expected);
     }
     EXPECT_TRUE(log.lines().empty()) << log.joined().toStdString();
 }

@@ -17,7 +17,7 @@ using RoutingMode = TunnelProfile::RoutingMode;
 using MatchReason = TunnelProfile::MatchReason;
 using Words = std::vector<std::string>;
 
-Date at(std::string_view rfc3339) {
+Date vpnMappingsAt(std::string_view rfc3339) {
     const std::optional<Date> date = JSONCoding::parseDate(rfc3339);
     EXPECT_TRUE(date.has_value()) << rfc3339;
     return date.value_or(Date{});
@@ -33,7 +33,7 @@ std::string word(const std::optional<std::string>& text) {
 }
 
 // A node record as the catalogue sends it.
-constexpr std::string_view kNodeJSON = R"({
+constexpr std::string_view kVPNMappingsNodeJSON = R"({
   "node_id": "cn-gd-sz-03", "name": "深圳 03", "country_code": "cn", "city": "shenzhen", "city_name": "深圳",
   "region": "apac", "route_type": "inbound_cn", "area_code": "south", "province_code": "gd",
   "province_name": "广东", "available": false, "load_pct": 91, "latency_ms": 23, "load_level": "busy",
@@ -251,7 +251,7 @@ TEST(VPNMappingWords, MatchReasonIsBestScoreForAnUnlistedWord) {
 // ----- Nodes, countries, catalogue -----
 
 TEST(VPNMappings, NodeCopiesEveryFieldAndCapitalisesOnlyTheCountryCode) {
-    EXPECT_EQ(toDomain(decoded<NodeDTO>(kNodeJSON)), kExpectedNode);
+    EXPECT_EQ(toDomain(decoded<NodeDTO>(kVPNMappingsNodeJSON)), kExpectedNode);
 
     // Absent optionals stay absent; nothing gets a default but the route type.
     const Node bare = toDomain(decoded<NodeDTO>(R"({"node_id": "n", "name": "", "country_code": "jp", "city": "",
@@ -331,7 +331,7 @@ TEST(VPNMappings, CatalogueConvertsItsListsInOrderAndDropsTheStats) {
     EXPECT_EQ(catalog.nodes[0].nodeId, "jp-tyo-01");
     EXPECT_EQ(catalog.nodes[1], toDomain(record.nodes[1]));
     EXPECT_EQ(catalog.nodes[1].region, std::nullopt);
-    EXPECT_EQ(catalog.updatedAt, at("2024-05-01T08:00:00.250Z"));
+    EXPECT_EQ(catalog.updatedAt, vpnMappingsAt("2024-05-01T08:00:00.250Z"));
     EXPECT_EQ(catalog.pinned, (PinnedScope{.scope = PinScope::Country, .countryCode = "jp"}))
         << "a pinned scope keeps its country code as sent";
 }
@@ -339,7 +339,8 @@ TEST(VPNMappings, CatalogueConvertsItsListsInOrderAndDropsTheStats) {
 TEST(VPNMappings, CatalogueWithoutPinIsEmptyAndUnpinned) {
     const NodeCatalog catalog = toDomain(decoded<NodeCatalogDTO>(
         R"({"pinned_node_id": null, "countries": [], "nodes": [], "updated_at": "2024-05-01T08:00:00Z"})"));
-    EXPECT_EQ(catalog, (NodeCatalog{.selectionMode = NodeSelection::Auto, .updatedAt = at("2024-05-01T08:00:00Z")}));
+    EXPECT_EQ(catalog,
+              (NodeCatalog{.selectionMode = NodeSelection::Auto, .updatedAt = vpnMappingsAt("2024-05-01T08:00:00Z")}));
 }
 
 // ----- Pins -----
@@ -408,13 +409,13 @@ TEST(VPNMappings, PinResultConvertsItsNodeAndOptionalScope) {
     const PinNodeResult result = toDomain(decoded<PinNodeResultDTO>(
         std::string(R"({"pinned_node_id": "cn-gd-sz-03", "pinned": {"scope": "node", "node_id": "cn-gd-sz-03"},
                        "node": )") +
-        std::string(kNodeJSON) + "}"));
+        std::string(kVPNMappingsNodeJSON) + "}"));
     EXPECT_EQ(result, (PinNodeResult{.pinnedNodeId = "cn-gd-sz-03",
                                      .node = kExpectedNode,
                                      .pinned = PinnedScope{.scope = PinScope::Node, .nodeId = "cn-gd-sz-03"}}));
 
     const PinNodeResult bare =
-        toDomain(decoded<PinNodeResultDTO>(std::string(R"({"pinned": null, "node": )") + std::string(kNodeJSON) + "}"));
+        toDomain(decoded<PinNodeResultDTO>(std::string(R"({"pinned": null, "node": )") + std::string(kVPNMappingsNodeJSON) + "}"));
     EXPECT_EQ(bare, (PinNodeResult{.node = kExpectedNode}));
 }
 
@@ -444,7 +445,7 @@ TEST(VPNMappings, AreasKeepTheirOrderAndGiveEveryAreaAndProvinceAValue) {
                                           {.areaCode = AreaCode::East,
                                            .name = "华东",
                                            .provinces = {{"SH", "上海", 6, std::nullopt, LoadLevel::Unknown}}}},
-                                .updatedAt = at("2024-05-01T08:00:00Z")}));
+                                .updatedAt = vpnMappingsAt("2024-05-01T08:00:00Z")}));
 
     EXPECT_TRUE(toDomain(NodeAreasDTO{.countryCode = "jp"}).areas.empty());
 }
@@ -452,7 +453,7 @@ TEST(VPNMappings, AreasKeepTheirOrderAndGiveEveryAreaAndProvinceAValue) {
 TEST(VPNMappings, ExitIPCopiesTheMaskedAddressAndTime) {
     EXPECT_EQ(toDomain(decoded<ExitIPDTO>(
                   R"({"ip_masked": "2001:db8:****::*", "family": "ipv6", "observed_at": "2024-05-01T08:00:00.123Z"})")),
-              (ExitIP{"2001:db8:****::*", ExitIPFamily::IPv6, at("2024-05-01T08:00:00.123Z")}));
+              (ExitIP{"2001:db8:****::*", ExitIPFamily::IPv6, vpnMappingsAt("2024-05-01T08:00:00.123Z")}));
 }
 
 TEST(VPNMappings, ProbeTargetsAreCopiedInOrderWithoutChecks) {
@@ -466,9 +467,9 @@ TEST(VPNMappings, ProbeTargetsAreCopiedInOrderWithoutChecks) {
                   "expires_at": "2024-05-01T08:05:00Z"})")),
         (ProbeTargets{
             {{"jp-tyo-01", "203.0.113.10", 443}, {"us-lax-01", "Probe.Example.COM", 70000}, {"jp-tyo-01", "", -1}},
-            at("2024-05-01T08:05:00Z")}));
-    EXPECT_EQ(toDomain(ProbeTargetsDTO{.expiresAt = at("2024-05-01T08:05:00Z")}),
-              (ProbeTargets{{}, at("2024-05-01T08:05:00Z")}));
+            vpnMappingsAt("2024-05-01T08:05:00Z")}));
+    EXPECT_EQ(toDomain(ProbeTargetsDTO{.expiresAt = vpnMappingsAt("2024-05-01T08:05:00Z")}),
+              (ProbeTargets{{}, vpnMappingsAt("2024-05-01T08:05:00Z")}));
 }
 
 // ----- Tunnel profile -----
@@ -548,8 +549,8 @@ TEST(VPNMappings, TunnelProfileCopiesEveryPartUnclamped) {
                                                   .timeoutMs = -5,
                                                   .rejectedThreshold = 2,
                                                   .unreachableThreshold = 3},
-        .issuedAt = at("2024-05-01T08:00:00Z"),
-        .expiresAt = at("2024-05-01T20:00:00Z"),
+        .issuedAt = vpnMappingsAt("2024-05-01T08:00:00Z"),
+        .expiresAt = vpnMappingsAt("2024-05-01T20:00:00Z"),
         .expiryReason = TunnelExpiryReason::ProfileExpired,
         .accountId = std::nullopt,
     };

@@ -18,7 +18,7 @@
 namespace qiv {
 namespace {
 
-QImage transparentImage(QSize size) {
+QImage qivPaintingTransparentImage(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
@@ -33,7 +33,7 @@ struct PixelCase {
 TEST(QivBrandLogoTest, A64PointTileHasRadius11Point25AndOpenCounters) {
     EXPECT_EQ(QivBrandLogo::cornerRadius(64), 11.25);
     EXPECT_EQ(QivBrandLogo::cornerRadius(512), QivBrandMark::cornerRadius);
-    QImage image = transparentImage({64, 64});
+    QImage image = qivPaintingTransparentImage({64, 64});
     {
         QPainter painter(&image);
         QivBrandLogo::paint(painter, {0, 0}, 64);
@@ -105,7 +105,7 @@ std::vector<int> inkTops(const QImage& image) {
 
 int renderedLinePitch(const QivTextStyle& style) {
     const QivTextLayout layout(QStringLiteral("国\n国"), style, 200);
-    QImage image = transparentImage({200, 200});
+    QImage image = qivPaintingTransparentImage({200, 200});
     {
         QPainter painter(&image);
         painter.setPen(Qt::black);

@@ -5,7 +5,7 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<SessionRecoveryReason, 8> words{{{
+constexpr WordTable<SessionRecoveryReason, 8> sessionRecoveryReasonWords{{{
     {SessionRecoveryReason::DeviceRevoked, "device_revoked"},
     {SessionRecoveryReason::SignedInElsewhere, "signed_in_elsewhere"},
     {SessionRecoveryReason::RemovedFromAccount, "removed_from_account"},
@@ -15,12 +15,12 @@ constexpr WordTable<SessionRecoveryReason, 8> words{{{
     {SessionRecoveryReason::AccountDeleted, "account_deleted"},
     {SessionRecoveryReason::DeviceAlreadyRegistered, "device_already_registered"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(sessionRecoveryReasonWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(SessionRecoveryReason reason) {
-    return words.word(reason);
+    return sessionRecoveryReasonWords.word(reason);
 }
 
 const char* revocationMessage(SessionRecoveryReason reason) {
@@ -39,7 +39,7 @@ const char* revocationMessage(SessionRecoveryReason reason) {
 
 template <>
 std::optional<SessionRecoveryReason> fromWire<SessionRecoveryReason>(std::string_view word) {
-    return words.value(word);
+    return sessionRecoveryReasonWords.value(word);
 }
 
 }  // namespace qiv

@@ -22,46 +22,49 @@ SessionRecoveryReason recoveryReasonForRevocation(DeviceRevocationReason reason)
 namespace {
 
 using Kind = SessionTerminationResponse::Kind;
-using Outcome = SessionTerminationOutcome;
+using SessionTerminationDecisionOutcome = SessionTerminationOutcome;
 
-Outcome keepWith(DomainError error) {
-    return Outcome::failed(std::move(error), SessionDisposition::keep());
+SessionTerminationDecisionOutcome keepWith(DomainError error) {
+    return SessionTerminationDecisionOutcome::failed(std::move(error), SessionDisposition::keep());
 }
 
 // The stored session is no longer the one being ended: a newer sign-in is
 // never logged out or deleted in its place, and the caller is told quietly.
-Outcome replaced() {
+SessionTerminationDecisionOutcome replaced() {
     return keepWith(DomainError::sessionChanged());
 }
 
-Outcome banned() {
-    return Outcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
+SessionTerminationDecisionOutcome banned() {
+    return SessionTerminationDecisionOutcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
 }
 
 // The server revoked this device. For a logout that is the end it asked
 // for, with the server's reason recorded; a deletion is done only when the
 // revocation says the account was deleted.
-Outcome revoked(SessionTerminationOperation operation, DeviceRevocationReason reason) {
+SessionTerminationDecisionOutcome revoked(SessionTerminationOperation operation, DeviceRevocationReason reason) {
     const SessionRecoveryReason recovery = recoveryReasonForRevocation(reason);
-    if (operation == SessionTerminationOperation::Logout) return Outcome::completed(recovery);
-    if (reason == DeviceRevocationReason::Deleted) return Outcome::completed(SessionRecoveryReason::AccountDeleted);
-    return Outcome::failed(DomainError::accountDeletionDeviceRevoked(recovery),
+    if (operation == SessionTerminationOperation::Logout) return SessionTerminationDecisionOutcome::completed(recovery);
+    if (reason == DeviceRevocationReason::Deleted)
+        return SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::AccountDeleted);
+    return SessionTerminationDecisionOutcome::failed(DomainError::accountDeletionDeviceRevoked(recovery),
                            SessionDisposition::deviceRevoked(reason));
 }
 
-Outcome done(SessionTerminationOperation operation) {
-    return Outcome::completed(operation == SessionTerminationOperation::Logout ? SessionRecoveryReason::SignedOut
-                                                                               : SessionRecoveryReason::AccountDeleted);
+SessionTerminationDecisionOutcome done(SessionTerminationOperation operation) {
+    return SessionTerminationDecisionOutcome::completed(operation == SessionTerminationOperation::Logout
+                                                            ? SessionRecoveryReason::SignedOut
+                                                            : SessionRecoveryReason::AccountDeleted);
 }
 
 // Tokens the server refused: one fresh device sign-in may give the request
 // tokens it accepts; after that the session is treated as expired.
-Outcome tokensRefused(bool hasResent) {
-    if (!hasResent) return Outcome::retryAfterDeviceSignIn();
-    return Outcome::failed(DomainError::sessionExpired(), SessionDisposition::tokensInvalid());
+SessionTerminationDecisionOutcome tokensRefused(bool hasResent) {
+    if (!hasResent) return SessionTerminationDecisionOutcome::retryAfterDeviceSignIn();
+    return SessionTerminationDecisionOutcome::failed(DomainError::sessionExpired(),
+                                                     SessionDisposition::tokensInvalid());
 }
 
-Outcome unexpected(const SessionTerminationResponse& response) {
+SessionTerminationDecisionOutcome unexpected(const SessionTerminationResponse& response) {
     return keepWith(
         DomainError::unknown("终止流程收到非预期应答：" + std::to_string(static_cast<int>(response.kind()))));
 }
@@ -69,26 +72,29 @@ Outcome unexpected(const SessionTerminationResponse& response) {
 // No session is stored. A recorded recovery reason says the session already
 // ended; without one the device may still be bound on the server, so it
 // signs in once to reach it.
-Outcome noLocalSession(SessionTerminationOperation operation, const SessionTerminationResponse& response,
-                       bool hasResent) {
+SessionTerminationDecisionOutcome noLocalSession(SessionTerminationOperation operation,
+                                                 const SessionTerminationResponse& response, bool hasResent) {
     const std::optional<SessionRecoveryReason> recorded = response.pendingRecovery();
     if (operation == SessionTerminationOperation::Logout) {
-        if (recorded) return Outcome::completed(*recorded);
-        if (!hasResent) return Outcome::retryAfterDeviceSignIn();
-        return Outcome::completed(SessionRecoveryReason::SignedOut);
+        if (recorded) return SessionTerminationDecisionOutcome::completed(*recorded);
+        if (!hasResent) return SessionTerminationDecisionOutcome::retryAfterDeviceSignIn();
+        return SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::SignedOut);
     }
-    if (recorded == SessionRecoveryReason::AccountDeleted) return Outcome::completed(*recorded);
+    if (recorded == SessionRecoveryReason::AccountDeleted)
+        return SessionTerminationDecisionOutcome::completed(*recorded);
     if (recorded) return keepWith(DomainError::accountDeletionDeviceRevoked(*recorded));
-    if (!hasResent) return Outcome::retryAfterDeviceSignIn();
+    if (!hasResent) return SessionTerminationDecisionOutcome::retryAfterDeviceSignIn();
     return keepWith(DomainError::accountDeletionNotCompleted());
 }
 
-Outcome decideStart(SessionTerminationOperation operation, const SessionTerminationResponse& response, bool hasResent) {
+SessionTerminationDecisionOutcome decideStart(SessionTerminationOperation operation,
+                                              const SessionTerminationResponse& response, bool hasResent) {
     switch (response.kind()) {
         case Kind::NoLocalSession: return noLocalSession(operation, response, hasResent);
         case Kind::DeletionPending:
             // The deletion already went out; it only waits for its confirmation.
-            if (operation == SessionTerminationOperation::DeleteAccount) return Outcome::awaitingConfirmation();
+            if (operation == SessionTerminationOperation::DeleteAccount)
+                return SessionTerminationDecisionOutcome::awaitingConfirmation();
             return keepWith(DomainError::accountDeletionPending());
         // The first call for this session goes on and answers; this one leaves it alone.
         case Kind::TerminationInProgress:
@@ -98,10 +104,10 @@ Outcome decideStart(SessionTerminationOperation operation, const SessionTerminat
 }
 
 // The answer of a token refresh made before or after the request.
-Outcome decideRefresh(SessionTerminationOperation operation, const SessionTerminationResponse& response,
-                      bool hasResent) {
+SessionTerminationDecisionOutcome decideRefresh(SessionTerminationOperation operation,
+                                                const SessionTerminationResponse& response, bool hasResent) {
     switch (response.kind()) {
-        case Kind::Success: return Outcome::proceed();
+        case Kind::Success: return SessionTerminationDecisionOutcome::proceed();
         case Kind::DeviceRevoked: return revoked(operation, *response.revocationReason());
         case Kind::AccountBanned: return banned();
         case Kind::TokenRejected: return tokensRefused(hasResent);
@@ -118,8 +124,10 @@ Outcome decideRefresh(SessionTerminationOperation operation, const SessionTermin
 
 // The answer to the logout or deletion request itself. What another request
 // saw while it was out stands in for an answer that does not settle it.
-Outcome decideRequest(SessionTerminationOperation operation, const SessionTerminationResponse& response,
-                      const std::optional<SessionTerminationObservation>& observed, bool hasResent) {
+SessionTerminationDecisionOutcome decideRequest(SessionTerminationOperation operation,
+                                                const SessionTerminationResponse& response,
+                                                const std::optional<SessionTerminationObservation>& observed,
+                                                bool hasResent) {
     if (response.kind() != Kind::Success && response.kind() != Kind::SessionReplaced &&
         response.kind() != Kind::AccountChanged && observed) {
         if (observed->kind() == SessionTerminationObservation::Kind::AccountBanned) return banned();
@@ -137,7 +145,8 @@ Outcome decideRequest(SessionTerminationOperation operation, const SessionTermin
             // A deletion may have happened: it waits for confirmation. A logout
             // can simply be tried again; a repeat of a done logout is answered
             // with the device revoked for "logout".
-            if (operation == SessionTerminationOperation::DeleteAccount) return Outcome::awaitingConfirmation();
+            if (operation == SessionTerminationOperation::DeleteAccount)
+                return SessionTerminationDecisionOutcome::awaitingConfirmation();
             return keepWith(DomainError::network());
         case Kind::SessionReplaced:
         case Kind::AccountChanged: return replaced();
@@ -147,13 +156,14 @@ Outcome decideRequest(SessionTerminationOperation operation, const SessionTermin
 }
 
 // The answer of the device sign-in made before a resend.
-Outcome decideDeviceSignIn(SessionTerminationOperation operation, const SessionTerminationResponse& response) {
+SessionTerminationDecisionOutcome decideDeviceSignIn(SessionTerminationOperation operation,
+                                                     const SessionTerminationResponse& response) {
     switch (response.kind()) {
-        case Kind::Success: return Outcome::proceed();
+        case Kind::Success: return SessionTerminationDecisionOutcome::proceed();
         case Kind::AccountChanged:
             // A deletion is never sent for an account other than the one asked
             // for; a logout signs this device out whichever account it is now in.
-            if (operation == SessionTerminationOperation::Logout) return Outcome::proceed();
+            if (operation == SessionTerminationOperation::Logout) return SessionTerminationDecisionOutcome::proceed();
             return keepWith(DomainError::accountDeletionNotCompleted());
         case Kind::DeviceRevoked: return revoked(operation, *response.revocationReason());
         case Kind::AccountBanned: return banned();
@@ -169,7 +179,8 @@ Outcome decideDeviceSignIn(SessionTerminationOperation operation, const SessionT
 // unknown. Inside the window an answer may still predate the deletion taking
 // effect, so only a definite one concludes; after the maximum age nothing is
 // waited for any longer. Never answers proceed or a retry.
-Outcome decideConfirmation(const SessionTerminationResponse& response, ConfirmationTiming timing) {
+SessionTerminationDecisionOutcome decideConfirmation(const SessionTerminationResponse& response,
+                                                     ConfirmationTiming timing) {
     const auto unconfirmed = [] { return keepWith(DomainError::accountDeletionUnconfirmed()); };
     switch (response.kind()) {
         case Kind::DeviceRevoked:
@@ -177,11 +188,12 @@ Outcome decideConfirmation(const SessionTerminationResponse& response, Confirmat
         case Kind::AccountBanned: return banned();
         case Kind::Success:
             // The account still answers for this session.
-            if (timing == ConfirmationTiming::WithinWindow) return Outcome::awaitingConfirmation();
+            if (timing == ConfirmationTiming::WithinWindow)
+                return SessionTerminationDecisionOutcome::awaitingConfirmation();
             return keepWith(DomainError::accountDeletionNotCompleted());
         case Kind::NoLocalSession:
             if (response.pendingRecovery() == SessionRecoveryReason::AccountDeleted) {
-                return Outcome::completed(SessionRecoveryReason::AccountDeleted);
+                return SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::AccountDeleted);
             }
             return unconfirmed();
         case Kind::SessionReplaced:
@@ -197,9 +209,9 @@ Outcome decideConfirmation(const SessionTerminationResponse& response, Confirmat
         case Kind::DeletionPending:
         case Kind::TerminationInProgress:
             if (timing == ConfirmationTiming::Expired) return unconfirmed();
-            return Outcome::awaitingConfirmation();
+            return SessionTerminationDecisionOutcome::awaitingConfirmation();
     }
-    return Outcome::awaitingConfirmation();
+    return SessionTerminationDecisionOutcome::awaitingConfirmation();
 }
 
 }  // namespace

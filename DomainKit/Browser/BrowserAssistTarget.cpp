@@ -5,7 +5,7 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<BrowserAssistTarget, 11> words{{{
+constexpr WordTable<BrowserAssistTarget, 11> browserAssistTargetWords{{{
     {BrowserAssistTarget::Zh, "zh"},
     {BrowserAssistTarget::En, "en"},
     {BrowserAssistTarget::Ja, "ja"},
@@ -18,17 +18,17 @@ constexpr WordTable<BrowserAssistTarget, 11> words{{{
     {BrowserAssistTarget::Th, "th"},
     {BrowserAssistTarget::Km, "km"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(browserAssistTargetWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(BrowserAssistTarget target) {
-    return words.word(target);
+    return browserAssistTargetWords.word(target);
 }
 
 template <>
 std::optional<BrowserAssistTarget> fromWire<BrowserAssistTarget>(std::string_view word) {
-    return words.value(word);
+    return browserAssistTargetWords.value(word);
 }
 
 }  // namespace qiv

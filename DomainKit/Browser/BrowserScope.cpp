@@ -5,21 +5,21 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<BrowserScope, 2> words{{{
+constexpr WordTable<BrowserScope, 2> browserScopeWords{{{
     {BrowserScope::Normal, "normal"},
     {BrowserScope::Incognito, "incognito"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(browserScopeWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(BrowserScope scope) {
-    return words.word(scope);
+    return browserScopeWords.word(scope);
 }
 
 template <>
 std::optional<BrowserScope> fromWire<BrowserScope>(std::string_view word) {
-    return words.value(word);
+    return browserScopeWords.value(word);
 }
 
 }  // namespace qiv

@@ -5,22 +5,22 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<BrowserTabKind, 3> words{{{
+constexpr WordTable<BrowserTabKind, 3> browserTabKindWords{{{
     {BrowserTabKind::NewTab, "newTab"},
     {BrowserTabKind::SearchResults, "searchResults"},
     {BrowserTabKind::Web, "web"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(browserTabKindWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(BrowserTabKind kind) {
-    return words.word(kind);
+    return browserTabKindWords.word(kind);
 }
 
 template <>
 std::optional<BrowserTabKind> fromWire<BrowserTabKind>(std::string_view word) {
-    return words.value(word);
+    return browserTabKindWords.value(word);
 }
 
 }  // namespace qiv

@@ -18,7 +18,7 @@ bool holdsForbiddenCharacter(std::string_view text, bool forHostEntry) {
     return false;
 }
 
-char lowerASCII(char c) {
+char validateRemoteURLUseCaseLowerASCII(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -69,7 +69,7 @@ RemoteURLValidation ValidateRemoteURLUseCase::operator()(
     if (!url.isValid() || url.scheme().isEmpty()) return RemoteURLValidation::rejected(RemoteURLRejection::Malformed);
 
     std::string scheme = url.scheme().toStdString();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), lowerASCII);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), validateRemoteURLUseCaseLowerASCII);
     if (std::find(allowedSchemes.begin(), allowedSchemes.end(), scheme) == allowedSchemes.end()) {
         return RemoteURLValidation::rejected(RemoteURLRejection::SchemeNotAllowed);
     }

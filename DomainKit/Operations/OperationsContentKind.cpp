@@ -5,17 +5,17 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<OperationsContentKind, 3> words{{{
+constexpr WordTable<OperationsContentKind, 3> operationsContentKindWords{{{
     {OperationsContentKind::Notices, "notices"},
     {OperationsContentKind::Faqs, "faqs"},
     {OperationsContentKind::Campaigns, "campaigns"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(operationsContentKindWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(OperationsContentKind kind) {
-    return words.word(kind);
+    return operationsContentKindWords.word(kind);
 }
 
 }  // namespace qiv

@@ -5,24 +5,24 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<OperationsNoticeCategory, 5> words{{{
+constexpr WordTable<OperationsNoticeCategory, 5> operationsNoticeCategoryWords{{{
     {OperationsNoticeCategory::Activity, "activity"},
     {OperationsNoticeCategory::Node, "node"},
     {OperationsNoticeCategory::Security, "security"},
     {OperationsNoticeCategory::Update, "update"},
     {OperationsNoticeCategory::System, "system"},
 }}};
-static_assert(words.isOneToOne());
+static_assert(operationsNoticeCategoryWords.isOneToOne());
 
 }  // namespace
 
 std::string_view toWire(OperationsNoticeCategory category) {
-    return words.word(category);
+    return operationsNoticeCategoryWords.word(category);
 }
 
 template <>
 std::optional<OperationsNoticeCategory> fromWire<OperationsNoticeCategory>(std::string_view word) {
-    return words.value(word);
+    return operationsNoticeCategoryWords.value(word);
 }
 
 }  // namespace qiv

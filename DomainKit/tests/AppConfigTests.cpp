@@ -12,10 +12,10 @@ namespace {
 
 using Key = AppConfig::Key;
 
-ConfigValue text(const char* value) {
+ConfigValue appConfigText(const char* value) {
     return ConfigValue::fromString(std::string(value));
 }
-ConfigValue integer(std::int64_t value) {
+ConfigValue appConfigInteger(std::int64_t value) {
     return ConfigValue::fromInt(value);
 }
 
@@ -24,37 +24,37 @@ TEST(AppConfig, BuiltInDefaultsHoldOneItemPerKeyInTableOrder) {
     // search template are checked for their form below.
     const std::vector<std::pair<std::string, std::optional<ConfigValue>>> table = {
         {"switch.register.open", ConfigValue::fromBool(true)},
-        {"app.min_supported_build", integer(0)},
-        {"app.latest_build", integer(0)},
-        {"app.update_url", text("")},
-        {"app.update_feed_url", text("")},
+        {"app.min_supported_build", appConfigInteger(0)},
+        {"app.latest_build", appConfigInteger(0)},
+        {"app.update_url", appConfigText("")},
+        {"app.update_feed_url", appConfigText("")},
         {"announcement.banner", ConfigValue::fromObject(ConfigValue::Object{{"enabled", ConfigValue::fromBool(false)},
-                                                                            {"level", text("info")},
-                                                                            {"text", text("")},
-                                                                            {"link", text("")}})},
+                                                                            {"level", appConfigText("info")},
+                                                                            {"text", appConfigText("")},
+                                                                            {"link", appConfigText("")}})},
         {"browser.home_url", std::nullopt},
         {"browser.search_url_template", std::nullopt},
-        {"support.url", text("")},
+        {"support.url", appConfigText("")},
         {"telemetry.enabled", ConfigValue::fromBool(true)},
-        {"telemetry.flush_interval_sec", integer(30)},
-        {"config.refresh_interval_sec", integer(300)},
+        {"telemetry.flush_interval_sec", appConfigInteger(30)},
+        {"config.refresh_interval_sec", appConfigInteger(300)},
         {"feature.inbound_cn.enabled", ConfigValue::fromBool(true)},
-        {"app.latest_version_name", text("")},
-        {"app.release_notes", text("")},
-        {"support.email", text("")},
-        {"link.domain", text("")},
-        {"link.download_page_url", text("")},
-        {"legal.privacy_policy_url", text("")},
-        {"legal.terms_url", text("")},
-        {"legal.auto_renew_rules_url", text("")},
-        {"legal.privacy_policy_version", text("1")},
-        {"legal.terms_version", text("1")},
-        {"legal.auto_renew_rules_version", text("1")},
+        {"app.latest_version_name", appConfigText("")},
+        {"app.release_notes", appConfigText("")},
+        {"support.email", appConfigText("")},
+        {"link.domain", appConfigText("")},
+        {"link.download_page_url", appConfigText("")},
+        {"legal.privacy_policy_url", appConfigText("")},
+        {"legal.terms_url", appConfigText("")},
+        {"legal.auto_renew_rules_url", appConfigText("")},
+        {"legal.privacy_policy_version", appConfigText("1")},
+        {"legal.terms_version", appConfigText("1")},
+        {"legal.auto_renew_rules_version", appConfigText("1")},
         {"feature.search_ai.enabled", ConfigValue::fromBool(true)},
         {"feature.translate.enabled", ConfigValue::fromBool(true)},
         {"feature.support_chat.enabled", ConfigValue::fromBool(true)},
         {"auth.email_bind.code_required", ConfigValue::fromBool(false)},
-        {"auth.verification_code.resend_interval_sec", integer(60)},
+        {"auth.verification_code.resend_interval_sec", appConfigInteger(60)},
         {"browser.download.apk_open_enabled", ConfigValue::fromBool(true)},
     };
     const AppConfig& defaults = AppConfig::defaults();
@@ -136,10 +136,11 @@ TEST(AppConfig, BuiltInHomePageAndSearchTemplateKeepTheirForm) {
 
 TEST(AppConfig, ResolvedLaysTheGivenItemsOverTheDefaults) {
     const std::map<std::string, ConfigValue> server = {
-        {Key::telemetryFlushIntervalSec, integer(12)},
-        {Key::registerOpen, text("yes")},    // wrong kind, replaces all the same
-        {Key::banner, ConfigValue::null()},  // so does null
-        {"feature.brand_new", ConfigValue::fromArray(ConfigValue::Array{integer(1)})},  // unknown keys are kept
+        {Key::telemetryFlushIntervalSec, appConfigInteger(12)},
+        {Key::registerOpen, appConfigText("yes")},  // wrong kind, replaces all the same
+        {Key::banner, ConfigValue::null()},         // so does null
+        {"feature.brand_new",
+         ConfigValue::fromArray(ConfigValue::Array{appConfigInteger(1)})},  // unknown keys are kept
     };
     const AppConfig config = AppConfig::resolved(server, "W-7", 120);
     EXPECT_EQ(config.etag, std::optional<std::string>("W-7"));

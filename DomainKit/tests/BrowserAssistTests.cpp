@@ -72,7 +72,7 @@ TEST(BrowserAssistRequest, ImageAndAudioLimits) {
 }
 
 template <class E>
-std::string text(E error, K kind) {
+std::string browserAssistText(E error, K kind) {
     return BrowserAssistFailure::message(std::make_exception_ptr(std::move(error)), kind);
 }
 
@@ -100,7 +100,8 @@ TEST(BrowserAssistFailure, Table) {
         {DomainError::network(), "网络连接失败，请检查网络后重试"},
     };
     for (const auto& row : shared) {
-        for (K kind : all) EXPECT_EQ(text(row.error, kind), row.text) << row.error.code() << " " << int(kind);
+        for (K kind : all)
+            EXPECT_EQ(browserAssistText(row.error, kind), row.text) << row.error.code() << " " << int(kind);
     }
 
     // Rows that depend on the kind: translate, vision, support, transcribe.
@@ -113,12 +114,12 @@ TEST(BrowserAssistFailure, Table) {
     for (std::size_t i = 0; i < 4; ++i) {
         const K kind = all[i];
         // The message is never shown; "Text" is not "text".
-        EXPECT_EQ(text(DomainError::validation("请输入内容后再提交", "Text"), kind), validation[i]);
-        EXPECT_EQ(text(DomainError::validation("shown nowhere"), kind), validation[i]);
-        EXPECT_EQ(text(DomainError::server(5001, "x"), kind), unavailable[i]);
-        EXPECT_EQ(text(DomainError::sessionChanged(), kind), unavailable[i]);
-        EXPECT_EQ(text(std::runtime_error("boom"), kind), unavailable[i]);
-        EXPECT_EQ(text(CancelledError(), kind), unavailable[i]);
+        EXPECT_EQ(browserAssistText(DomainError::validation("请输入内容后再提交", "Text"), kind), validation[i]);
+        EXPECT_EQ(browserAssistText(DomainError::validation("shown nowhere"), kind), validation[i]);
+        EXPECT_EQ(browserAssistText(DomainError::server(5001, "x"), kind), unavailable[i]);
+        EXPECT_EQ(browserAssistText(DomainError::sessionChanged(), kind), unavailable[i]);
+        EXPECT_EQ(browserAssistText(std::runtime_error("boom"), kind), unavailable[i]);
+        EXPECT_EQ(browserAssistText(CancelledError(), kind), unavailable[i]);
         EXPECT_EQ(BrowserAssistFailure::message(nullptr, kind), unavailable[i]);
     }
 }

@@ -36,7 +36,7 @@ struct ConnectFixture : ::testing::Test {
     void pinCountry() { nodes.pinAnswer = PinnedScope{PinScope::Country, {}, "JP", {}}; }
 };
 
-using Kind = ConnectStage::Kind;
+using ConnectVPNUseCaseKind = ConnectStage::Kind;
 
 TEST_F(ConnectFixture, AutomaticConnectSendsHintsAndReportsTheNode) {
     nodes.profiles = {profileFor("n2")};
@@ -47,7 +47,8 @@ TEST_F(ConnectFixture, AutomaticConnectSendsHintsAndReportsTheNode) {
     ASSERT_EQ(nodes.profileRequests.size(), 1u);
     EXPECT_EQ(nodes.profileRequests[0].first, TunnelRequest::automatic({}, prober.hints));
     EXPECT_EQ(nodes.profileRequests[0].second, "u1");
-    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::NodeAssigned}));
+    EXPECT_EQ(stageKinds(), (std::vector<ConnectVPNUseCaseKind>{ConnectVPNUseCaseKind::Preparing,
+                                                                ConnectVPNUseCaseKind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[0].t0(), clock.now());
     EXPECT_EQ(interaction.stages[1].node()->nodeId, "n2");
     ASSERT_EQ(telemetry.events.size(), 2u);
@@ -108,15 +109,16 @@ TEST_F(ConnectFixture, FailoverExcludesEachFailedNodeAtMostTwice) {
                     << "hint for an excluded node";
             }
         }
-        std::vector<Kind> expectedStages{Kind::Preparing, Kind::NodeAssigned};
+        std::vector<ConnectVPNUseCaseKind> expectedStages{ConnectVPNUseCaseKind::Preparing,
+                                                          ConnectVPNUseCaseKind::NodeAssigned};
         int retry = 0;
         for (std::size_t i = 1; i < requests; ++i) {
-            expectedStages.push_back(Kind::Retrying);
-            expectedStages.push_back(Kind::NodeAssigned);
+            expectedStages.push_back(ConnectVPNUseCaseKind::Retrying);
+            expectedStages.push_back(ConnectVPNUseCaseKind::NodeAssigned);
         }
         EXPECT_EQ(stageKinds(), expectedStages);
         for (const ConnectStage& stage : interaction.stages) {
-            if (stage.kind() != Kind::Retrying) continue;
+            if (stage.kind() != ConnectVPNUseCaseKind::Retrying) continue;
             ++retry;
             EXPECT_EQ(stage.attempt(), retry);
             EXPECT_EQ(stage.maxAttempts(), 2);
@@ -147,7 +149,8 @@ TEST_F(ConnectFixture, PinnedStartFailureIsUnreachableWithoutFailover) {
     ASSERT_EQ(nodes.profileRequests.size(), 1u);
     EXPECT_EQ(nodes.profileRequests[0].first, TunnelRequest::pinned());
     EXPECT_EQ(prober.probes, 0);
-    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::NodeAssigned}));
+    EXPECT_EQ(stageKinds(), (std::vector<ConnectVPNUseCaseKind>{ConnectVPNUseCaseKind::Preparing,
+                                                                ConnectVPNUseCaseKind::NodeAssigned}));
 }
 
 TEST_F(ConnectFixture, PinnedRequestErrorsOtherThanNoPinnedNodeEndTheConnectUnchanged) {
@@ -210,8 +213,10 @@ TEST_F(ConnectFixture, BudgetPausesWhileTheUserAnswers) {
     auto started = run();
     // 120 s passed, but only the 40 s of the tunnel start count.
     ASSERT_TRUE(started->value) << (domainErrorOf(*started) ? domainErrorOf(*started)->code() : "");
-    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
-                                               Kind::Preparing, Kind::NodeAssigned}));
+    EXPECT_EQ(stageKinds(),
+              (std::vector<ConnectVPNUseCaseKind>{ConnectVPNUseCaseKind::Preparing, ConnectVPNUseCaseKind::AwaitingUser,
+                                                  ConnectVPNUseCaseKind::AwaitingUser, ConnectVPNUseCaseKind::Preparing,
+                                                  ConnectVPNUseCaseKind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[1].userStep(), ConnectUserStep::PermissionPrompt);
     EXPECT_EQ(interaction.stages[2].userStep(), ConnectUserStep::SystemPermission);
     // Preparing again once the system's step has ended, from when the budget runs again.
@@ -258,7 +263,9 @@ TEST_F(ConnectFixture, PermissionDeniedIsADomainError) {
     auto started = run();
     EXPECT_EQ(domainErrorOf(*started), DomainError::vpnPermissionDenied());
     // The step did not end in a grant: no preparing after it.
-    EXPECT_EQ(stageKinds(), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser}));
+    EXPECT_EQ(stageKinds(),
+              (std::vector<ConnectVPNUseCaseKind>{ConnectVPNUseCaseKind::Preparing, ConnectVPNUseCaseKind::AwaitingUser,
+                                                  ConnectVPNUseCaseKind::AwaitingUser}));
 }
 
 // Cancelled while each await is pending: always CancelledError, never a DomainError.

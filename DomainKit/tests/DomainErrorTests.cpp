@@ -9,11 +9,11 @@
 namespace qiv {
 namespace {
 
-using Kind = DomainError::Kind;
+using DomainErrorKind = DomainError::Kind;
 
 struct CaseRow {
     DomainError error;
-    Kind kind;
+    DomainErrorKind kind;
     std::string message;
     std::string code;
     bool silent = false;
@@ -24,47 +24,47 @@ struct CaseRow {
 // One representative value of every case, in declaration order.
 std::vector<CaseRow> allCases() {
     return {
-        {DomainError::rateLimited(30), Kind::RateLimited, "操作过于频繁，请 30 秒后再试", "rate_limited"},
-        {DomainError::validation("密码至少 8 位"), Kind::Validation, "密码至少 8 位", "validation"},
+        {DomainError::rateLimited(30), DomainErrorKind::RateLimited, "操作过于频繁，请 30 秒后再试", "rate_limited"},
+        {DomainError::validation("密码至少 8 位"), DomainErrorKind::Validation, "密码至少 8 位", "validation"},
         {DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::SignedOut),
-         Kind::AccountDeletionDeviceRevoked, "本机已退出登录，账号未删除", "deletion_device_revoked"},
-        {DomainError::business(3999, "邀请码已失效"), Kind::Business, "邀请码已失效", "3999"},
-        {DomainError::server(5003, "维护中"), Kind::Server, "维护中", "5003"},
-        {DomainError::vpnConfigurationFailed("无法写入配置"), Kind::VpnConfigurationFailed,
+         DomainErrorKind::AccountDeletionDeviceRevoked, "本机已退出登录，账号未删除", "deletion_device_revoked"},
+        {DomainError::business(3999, "邀请码已失效"), DomainErrorKind::Business, "邀请码已失效", "3999"},
+        {DomainError::server(5003, "维护中"), DomainErrorKind::Server, "维护中", "5003"},
+        {DomainError::vpnConfigurationFailed("无法写入配置"), DomainErrorKind::VpnConfigurationFailed,
          "VPN 启动失败：无法写入配置", "vpn_configuration_failed"},
-        {DomainError::tunnelConnectFailed("握手失败"), Kind::TunnelConnectFailed, "节点暂时连不上：握手失败",
+        {DomainError::tunnelConnectFailed("握手失败"), DomainErrorKind::TunnelConnectFailed, "节点暂时连不上：握手失败",
          "tunnel_connect_failed", false, false, true},
-        {DomainError::unknown("boom"), Kind::Unknown, "发生未知错误，请稍后重试", "unknown"},
-        {DomainError::network(), Kind::Network, "网络连接失败，请检查网络后重试", "network"},
-        {DomainError::unauthenticated(), Kind::Unauthenticated, "请先登录", "unauthenticated", false, true},
-        {DomainError::sessionExpired(), Kind::SessionExpired, "登录已失效，请重新登录", "session_expired", false, true},
-        {DomainError::deviceRevoked(), Kind::DeviceRevoked, "本机已下线（账号可能已在其他设备登录），请重新登录",
+        {DomainError::unknown("boom"), DomainErrorKind::Unknown, "发生未知错误，请稍后重试", "unknown"},
+        {DomainError::network(), DomainErrorKind::Network, "网络连接失败，请检查网络后重试", "network"},
+        {DomainError::unauthenticated(), DomainErrorKind::Unauthenticated, "请先登录", "unauthenticated", false, true},
+        {DomainError::sessionExpired(), DomainErrorKind::SessionExpired, "登录已失效，请重新登录", "session_expired", false, true},
+        {DomainError::deviceRevoked(), DomainErrorKind::DeviceRevoked, "本机已下线（账号可能已在其他设备登录），请重新登录",
          "device_revoked", false, true},
-        {DomainError::accountBanned(), Kind::AccountBanned, "账号已被封禁，如有疑问请联系客服", "account_banned", false,
+        {DomainError::accountBanned(), DomainErrorKind::AccountBanned, "账号已被封禁，如有疑问请联系客服", "account_banned", false,
          true},
-        {DomainError::upgradeRequired(), Kind::UpgradeRequired, "当前版本过低，请升级到最新版本", "upgrade_required"},
-        {DomainError::deviceIdentityUnavailable(), Kind::DeviceIdentityUnavailable,
+        {DomainError::upgradeRequired(), DomainErrorKind::UpgradeRequired, "当前版本过低，请升级到最新版本", "upgrade_required"},
+        {DomainError::deviceIdentityUnavailable(), DomainErrorKind::DeviceIdentityUnavailable,
          "暂时无法读取本机设备身份，请解锁系统密钥环后重试", "device_identity_unavailable"},
-        {DomainError::sessionChanged(), Kind::SessionChanged, "账号状态已变化，本次操作未完成，请重试",
+        {DomainError::sessionChanged(), DomainErrorKind::SessionChanged, "账号状态已变化，本次操作未完成，请重试",
          "session_changed", true},
-        {DomainError::emailAlreadyBound(), Kind::EmailAlreadyBound, "该账号已绑定邮箱", "3008"},
-        {DomainError::deviceAlreadyRegistered(), Kind::DeviceAlreadyRegistered, "该设备已有账号，请使用邮箱登录",
+        {DomainError::emailAlreadyBound(), DomainErrorKind::EmailAlreadyBound, "该账号已绑定邮箱", "3008"},
+        {DomainError::deviceAlreadyRegistered(), DomainErrorKind::DeviceAlreadyRegistered, "该设备已有账号，请使用邮箱登录",
          "3009"},
-        {DomainError::emailRequiredForLogout(), Kind::EmailRequiredForLogout,
+        {DomainError::emailRequiredForLogout(), DomainErrorKind::EmailRequiredForLogout,
          "请先绑定邮箱再退出登录，以免无法找回账号", "3010"},
-        {DomainError::accountDeletionNotCompleted(), Kind::AccountDeletionNotCompleted, "账号删除未生效，请重试",
+        {DomainError::accountDeletionNotCompleted(), DomainErrorKind::AccountDeletionNotCompleted, "账号删除未生效，请重试",
          "deletion_not_completed"},
-        {DomainError::accountDeletionUnconfirmed(), Kind::AccountDeletionUnconfirmed, "删除结果无法确认，请重试",
+        {DomainError::accountDeletionUnconfirmed(), DomainErrorKind::AccountDeletionUnconfirmed, "删除结果无法确认，请重试",
          "deletion_unconfirmed"},
-        {DomainError::accountDeletionPending(), Kind::AccountDeletionPending, "账号删除结果待确认，请稍后重试",
+        {DomainError::accountDeletionPending(), DomainErrorKind::AccountDeletionPending, "账号删除结果待确认，请稍后重试",
          "deletion_pending"},
-        {DomainError::pinnedNodeUnavailable(), Kind::PinnedNodeUnavailable, "固定的服务器暂不可用，请改选或自动连接",
+        {DomainError::pinnedNodeUnavailable(), DomainErrorKind::PinnedNodeUnavailable, "固定的服务器暂不可用，请改选或自动连接",
          "3307"},
-        {DomainError::noPinnedNode(), Kind::NoPinnedNode, "尚未固定服务器", "3308"},
-        {DomainError::pinnedNodeUnreachable(), Kind::PinnedNodeUnreachable,
+        {DomainError::noPinnedNode(), DomainErrorKind::NoPinnedNode, "尚未固定服务器", "3308"},
+        {DomainError::pinnedNodeUnreachable(), DomainErrorKind::PinnedNodeUnreachable,
          "固定的服务器暂时连不上，请改选其他服务器或本次自动连接", "pinned_node_unreachable"},
-        {DomainError::decoding(), Kind::Decoding, "数据解析失败，请稍后重试", "decoding"},
-        {DomainError::vpnPermissionDenied(), Kind::VpnPermissionDenied, "需要允许添加 VPN 配置才能连接",
+        {DomainError::decoding(), DomainErrorKind::Decoding, "数据解析失败，请稍后重试", "decoding"},
+        {DomainError::vpnPermissionDenied(), DomainErrorKind::VpnPermissionDenied, "需要允许添加 VPN 配置才能连接",
          "vpn_permission_denied"},
     };
 }
@@ -247,11 +247,11 @@ TEST(DomainError, WrapKeepsDomainErrorsAndTurnsTheRestIntoUnknown) {
     EXPECT_EQ(fromStd.code(), "unknown");
 
     const auto fromOther = wrapped([] { throw 42; });
-    EXPECT_EQ(fromOther.kind(), Kind::Unknown);
+    EXPECT_EQ(fromOther.kind(), DomainErrorKind::Unknown);
     EXPECT_FALSE(fromOther.detail().empty());
 
     EXPECT_EQ(DomainError::wrap(std::make_exception_ptr(DomainError::sessionChanged())), DomainError::sessionChanged());
-    EXPECT_EQ(DomainError::wrap(nullptr).kind(), Kind::Unknown);
+    EXPECT_EQ(DomainError::wrap(nullptr).kind(), DomainErrorKind::Unknown);
 }
 
 TEST(DomainError, CaughtAsStdException) {

@@ -12,7 +12,7 @@ namespace qiv {
 namespace {
 
 using namespace test;
-using Kind = SessionResolution::Kind;
+using EnsureSessionUseCaseKind = SessionResolution::Kind;
 
 struct Scene {
     ManualClock clock;

@@ -8,7 +8,7 @@ namespace qiv {
 namespace {
 
 using namespace test;
-using Outcome = RenewTunnelProfileUseCase::Outcome;
+using RenewTunnelProfileUseCaseOutcome = RenewTunnelProfileUseCase::Outcome;
 
 struct RenewFixture : ::testing::Test {
     ManualClock clock;
@@ -33,21 +33,25 @@ TEST_F(RenewFixture, RenewsOnlyForTheSameAccountNodeAndGeneration) {
         std::optional<ActiveTunnelSummary> summary;
         std::string issuedNode;
         std::int64_t runningGeneration;
-        Outcome expected;
+        RenewTunnelProfileUseCaseOutcome expected;
         bool asked;   // a profile was requested
         bool handed;  // the tunnel was given it
     };
     const Case cases[] = {
-        {"renewed", VPNStatus::connected(Date{}), running("u1", 4), "n1", 4, Outcome::Renewed, true, true},
-        {"generation moved on", VPNStatus::connected(Date{}), running("u1", 4), "n1", 5, Outcome::NotApplied, true,
-         true},
-        {"another account", VPNStatus::connected(Date{}), running("u2", 4), "n1", 4, Outcome::OtherAccount, false,
-         false},
-        {"no account", VPNStatus::connected(Date{}), running(std::nullopt, 4), "n1", 4, Outcome::OtherAccount, false,
-         false},
-        {"another node", VPNStatus::connected(Date{}), running("u1", 4), "n2", 4, Outcome::NodeChanged, true, false},
-        {"no tunnel", VPNStatus::connected(Date{}), std::nullopt, "n1", 4, Outcome::NotConnected, false, false},
-        {"reasserting", VPNStatus::reasserting(), running("u1", 4), "n1", 4, Outcome::NotConnected, false, false},
+        {"renewed", VPNStatus::connected(Date{}), running("u1", 4), "n1", 4, RenewTunnelProfileUseCaseOutcome::Renewed,
+         true, true},
+        {"generation moved on", VPNStatus::connected(Date{}), running("u1", 4), "n1", 5,
+         RenewTunnelProfileUseCaseOutcome::NotApplied, true, true},
+        {"another account", VPNStatus::connected(Date{}), running("u2", 4), "n1", 4,
+         RenewTunnelProfileUseCaseOutcome::OtherAccount, false, false},
+        {"no account", VPNStatus::connected(Date{}), running(std::nullopt, 4), "n1", 4,
+         RenewTunnelProfileUseCaseOutcome::OtherAccount, false, false},
+        {"another node", VPNStatus::connected(Date{}), running("u1", 4), "n2", 4,
+         RenewTunnelProfileUseCaseOutcome::NodeChanged, true, false},
+        {"no tunnel", VPNStatus::connected(Date{}), std::nullopt, "n1", 4,
+         RenewTunnelProfileUseCaseOutcome::NotConnected, false, false},
+        {"reasserting", VPNStatus::reasserting(), running("u1", 4), "n1", 4,
+         RenewTunnelProfileUseCaseOutcome::NotConnected, false, false},
     };
     for (const Case& c : cases) {
         nodes.profileRequests.clear();
@@ -71,7 +75,7 @@ TEST_F(RenewFixture, TheRenewedProfileCarriesTheAccountItWasAskedFor) {
     controller.summary = running("u1", 2);
     controller.runningGeneration = 2;
     nodes.profiles = {profileFor("n1")};
-    EXPECT_EQ(runTask(renew()), Outcome::Renewed);
+    EXPECT_EQ(runTask(renew()), RenewTunnelProfileUseCaseOutcome::Renewed);
     EXPECT_EQ(controller.updatedAccounts, (std::vector<std::optional<std::string>>{"u1"}));
 }
 
@@ -88,7 +92,7 @@ TEST_F(RenewFixture, AsksTheWayTheRunningProfileWasChosen) {
         controller.summary->matchMode = mode;
         controller.runningGeneration = 2;
         nodes.profiles = {profileFor("n1", mode)};
-        EXPECT_EQ(runTask(renew()), Outcome::Renewed);
+        EXPECT_EQ(runTask(renew()), RenewTunnelProfileUseCaseOutcome::Renewed);
         ASSERT_EQ(nodes.profileRequests.size(), 1u);
         EXPECT_EQ(nodes.profileRequests[0].first, expected) << toWire(mode);
     }

@@ -10,7 +10,7 @@
 namespace qiv {
 namespace {
 
-using K = BrowserInputResolution::Kind;
+using ResolveBrowserInputUseCaseK = BrowserInputResolution::Kind;
 
 // "" for the URL means a search of the trimmed input; "-" means empty.
 struct Row {
@@ -21,12 +21,12 @@ struct Row {
 void expectResolution(const Row& row) {
     const BrowserInputResolution resolution = ResolveBrowserInputUseCase().resolveInput(row.input);
     if (row.expected == "-") {
-        EXPECT_EQ(resolution.kind(), K::Empty) << row.input;
+        EXPECT_EQ(resolution.kind(), ResolveBrowserInputUseCaseK::Empty) << row.input;
     } else if (row.expected.empty()) {
-        ASSERT_EQ(resolution.kind(), K::Search) << row.input;
+        ASSERT_EQ(resolution.kind(), ResolveBrowserInputUseCaseK::Search) << row.input;
         EXPECT_EQ(resolution.text(), unicode::trimWhitespace(row.input));
     } else {
-        ASSERT_EQ(resolution.kind(), K::OpenURL) << row.input;
+        ASSERT_EQ(resolution.kind(), ResolveBrowserInputUseCaseK::OpenURL) << row.input;
         EXPECT_EQ(resolution.url().toString(QUrl::FullyEncoded).toStdString(), row.expected) << row.input;
     }
 }

@@ -11,46 +11,49 @@ namespace {
 using Op = SessionTerminationOperation;
 using Phase = SessionTerminationPhase;
 using Response = SessionTerminationResponse;
-using Outcome = SessionTerminationOutcome;
+using SessionTerminationDecisionOutcome = SessionTerminationOutcome;
 using Timing = ConfirmationTiming;
 
 const Op kLogout = Op::Logout;
 const Op kDelete = Op::DeleteAccount;
 
-Outcome keep(DomainError error) {
-    return Outcome::failed(std::move(error), SessionDisposition::keep());
+SessionTerminationDecisionOutcome keep(DomainError error) {
+    return SessionTerminationDecisionOutcome::failed(std::move(error), SessionDisposition::keep());
 }
-Outcome signedOut() {
-    return Outcome::completed(SessionRecoveryReason::SignedOut);
+SessionTerminationDecisionOutcome signedOut() {
+    return SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::SignedOut);
 }
-Outcome deleted() {
-    return Outcome::completed(SessionRecoveryReason::AccountDeleted);
+SessionTerminationDecisionOutcome deleted() {
+    return SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::AccountDeleted);
 }
-Outcome banned() {
-    return Outcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
+SessionTerminationDecisionOutcome banned() {
+    return SessionTerminationDecisionOutcome::failed(DomainError::accountBanned(), SessionDisposition::accountBanned());
 }
-Outcome expiredTokens() {
-    return Outcome::failed(DomainError::sessionExpired(), SessionDisposition::tokensInvalid());
+SessionTerminationDecisionOutcome expiredTokens() {
+    return SessionTerminationDecisionOutcome::failed(DomainError::sessionExpired(),
+                                                     SessionDisposition::tokensInvalid());
 }
 
-struct Row {
+struct SessionTerminationDecisionRow {
     std::string name;
     Op operation;
     Phase phase;
     Response response;
     bool hasResent;
-    Outcome expected;
+    SessionTerminationDecisionOutcome expected;
     std::optional<SessionTerminationObservation> observed = std::nullopt;
     Timing timing = Timing::WithinWindow;
 };
 
-void check(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void check(const std::vector<SessionTerminationDecisionRow>& rows) {
+    for (const SessionTerminationDecisionRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Outcome::decide(row.operation, row.phase, row.response, row.observed, row.hasResent, row.timing)
+        EXPECT_EQ(SessionTerminationDecisionOutcome::decide(row.operation, row.phase, row.response, row.observed,
+                                                            row.hasResent, row.timing)
                       .description(),
                   row.expected.description());
-        EXPECT_EQ(Outcome::decide(row.operation, row.phase, row.response, row.observed, row.hasResent, row.timing),
+        EXPECT_EQ(SessionTerminationDecisionOutcome::decide(row.operation, row.phase, row.response, row.observed,
+                                                            row.hasResent, row.timing),
                   row.expected);
     }
 }
@@ -59,21 +62,22 @@ TEST(SessionTerminationDecision, Start) {
     const Response none = Response::noLocalSession(std::nullopt);
     check({
         {"logout, no session, nothing recorded: sign in to reach the server", kLogout, Phase::Start, none, false,
-         Outcome::retryAfterDeviceSignIn()},
+         SessionTerminationDecisionOutcome::retryAfterDeviceSignIn()},
         {"logout, no session after a resend: done locally", kLogout, Phase::Start, none, true, signedOut()},
         {"logout, no session, revoked earlier: that reason stands", kLogout, Phase::Start,
          Response::noLocalSession(SessionRecoveryReason::SignedInElsewhere), false,
-         Outcome::completed(SessionRecoveryReason::SignedInElsewhere)},
+         SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::SignedInElsewhere)},
         {"delete, no session, account deleted earlier", kDelete, Phase::Start,
          Response::noLocalSession(SessionRecoveryReason::AccountDeleted), false, deleted()},
         {"delete, no session, device revoked earlier", kDelete, Phase::Start,
          Response::noLocalSession(SessionRecoveryReason::RemovedFromAccount), false,
          keep(DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::RemovedFromAccount))},
-        {"delete, no session, nothing recorded", kDelete, Phase::Start, none, false, Outcome::retryAfterDeviceSignIn()},
+        {"delete, no session, nothing recorded", kDelete, Phase::Start, none, false,
+         SessionTerminationDecisionOutcome::retryAfterDeviceSignIn()},
         {"delete, no session after a resend", kDelete, Phase::Start, none, true,
          keep(DomainError::accountDeletionNotCompleted())},
         {"delete while its deletion waits for confirmation", kDelete, Phase::Start, Response::deletionPending(), false,
-         Outcome::awaitingConfirmation()},
+         SessionTerminationDecisionOutcome::awaitingConfirmation()},
         {"logout while a deletion waits for confirmation", kLogout, Phase::Start, Response::deletionPending(), false,
          keep(DomainError::accountDeletionPending())},
         {"logout while another runs", kLogout, Phase::Start, Response::terminationInProgress(), false,
@@ -89,10 +93,12 @@ TEST(SessionTerminationDecision, Start) {
 
 TEST(SessionTerminationDecision, Refresh) {
     check({
-        {"logout, refreshed", kLogout, Phase::Refresh, Response::success(), false, Outcome::proceed()},
-        {"delete, refreshed after a resend", kDelete, Phase::Refresh, Response::success(), true, Outcome::proceed()},
+        {"logout, refreshed", kLogout, Phase::Refresh, Response::success(), false,
+         SessionTerminationDecisionOutcome::proceed()},
+        {"delete, refreshed after a resend", kDelete, Phase::Refresh, Response::success(), true,
+         SessionTerminationDecisionOutcome::proceed()},
         {"logout, refresh refused", kLogout, Phase::Refresh, Response::tokenRejected(), false,
-         Outcome::retryAfterDeviceSignIn()},
+         SessionTerminationDecisionOutcome::retryAfterDeviceSignIn()},
         {"delete, refresh refused after a resend", kDelete, Phase::Refresh, Response::tokenRejected(), true,
          expiredTokens()},
         {"logout, refresh not sent", kLogout, Phase::Refresh, Response::notSent(DomainError::network()), false,
@@ -103,13 +109,14 @@ TEST(SessionTerminationDecision, Refresh) {
          keep(DomainError::network())},
         {"logout, revoked during refresh", kLogout, Phase::Refresh,
          Response::deviceRevoked(DeviceRevocationReason::Kicked), false,
-         Outcome::completed(SessionRecoveryReason::RemovedFromAccount)},
+         SessionTerminationDecisionOutcome::completed(SessionRecoveryReason::RemovedFromAccount)},
         {"delete, revoked for deletion during refresh", kDelete, Phase::Refresh,
          Response::deviceRevoked(DeviceRevocationReason::Deleted), false, deleted()},
         {"delete, revoked otherwise during refresh", kDelete, Phase::Refresh,
          Response::deviceRevoked(DeviceRevocationReason::OverLimit), false,
-         Outcome::failed(DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::SignedInElsewhere),
-                         SessionDisposition::deviceRevoked(DeviceRevocationReason::OverLimit))},
+         SessionTerminationDecisionOutcome::failed(
+             DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::SignedInElsewhere),
+             SessionDisposition::deviceRevoked(DeviceRevocationReason::OverLimit))},
         {"logout, banned", kLogout, Phase::Refresh, Response::accountBanned(), false, banned()},
         {"delete, session replaced", kDelete, Phase::Refresh, Response::sessionReplaced(), false,
          keep(DomainError::sessionChanged())},
@@ -126,7 +133,7 @@ TEST(SessionTerminationDecision, Request) {
         {"logout, result lost: try again later", kLogout, Phase::Request, Response::outcomeUnknown(), false,
          keep(DomainError::network())},
         {"delete, result lost: pending", kDelete, Phase::Request, Response::outcomeUnknown(), false,
-         Outcome::awaitingConfirmation()},
+         SessionTerminationDecisionOutcome::awaitingConfirmation()},
         {"delete, result lost but another request saw the deletion", kDelete, Phase::Request,
          Response::outcomeUnknown(), false, deleted(), revokedFor(DeviceRevocationReason::Deleted)},
         {"delete, result lost but another request saw a ban", kDelete, Phase::Request, Response::outcomeUnknown(),
@@ -136,11 +143,11 @@ TEST(SessionTerminationDecision, Request) {
         {"delete done despite an observation", kDelete, Phase::Request, Response::success(), false, deleted(),
          revokedFor(DeviceRevocationReason::Kicked)},
         {"logout, tokens refused: one device sign-in", kLogout, Phase::Request, Response::tokenRejected(), false,
-         Outcome::retryAfterDeviceSignIn()},
+         SessionTerminationDecisionOutcome::retryAfterDeviceSignIn()},
         {"logout, tokens refused after the resend", kLogout, Phase::Request, Response::tokenRejected(), true,
          expiredTokens()},
         {"delete, tokens refused", kDelete, Phase::Request, Response::tokenRejected(), false,
-         Outcome::retryAfterDeviceSignIn()},
+         SessionTerminationDecisionOutcome::retryAfterDeviceSignIn()},
         {"logout, e-mail required", kLogout, Phase::Request, Response::emailRequired(), false,
          keep(DomainError::emailRequiredForLogout())},
         {"logout, revoked for the logout", kLogout, Phase::Request,
@@ -149,8 +156,9 @@ TEST(SessionTerminationDecision, Request) {
          Response::deviceRevoked(DeviceRevocationReason::Deleted), false, deleted()},
         {"delete, revoked for rebinding", kDelete, Phase::Request,
          Response::deviceRevoked(DeviceRevocationReason::Rebind), false,
-         Outcome::failed(DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::ReboundToOtherAccount),
-                         SessionDisposition::deviceRevoked(DeviceRevocationReason::Rebind))},
+         SessionTerminationDecisionOutcome::failed(
+             DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason::ReboundToOtherAccount),
+             SessionDisposition::deviceRevoked(DeviceRevocationReason::Rebind))},
         {"delete, banned", kDelete, Phase::Request, Response::accountBanned(), false, banned()},
         {"delete, rejected", kDelete, Phase::Request, Response::rejected(DomainError::rateLimited(3)), false,
          keep(DomainError::rateLimited(3))},
@@ -163,10 +171,12 @@ TEST(SessionTerminationDecision, Request) {
 
 TEST(SessionTerminationDecision, DeviceSignInBeforeAResend) {
     check({
-        {"logout, signed in", kLogout, Phase::DeviceSignIn, Response::success(), true, Outcome::proceed()},
-        {"delete, signed in", kDelete, Phase::DeviceSignIn, Response::success(), true, Outcome::proceed()},
+        {"logout, signed in", kLogout, Phase::DeviceSignIn, Response::success(), true,
+         SessionTerminationDecisionOutcome::proceed()},
+        {"delete, signed in", kDelete, Phase::DeviceSignIn, Response::success(), true,
+         SessionTerminationDecisionOutcome::proceed()},
         {"logout, another account: this device is signed out all the same", kLogout, Phase::DeviceSignIn,
-         Response::accountChanged(), true, Outcome::proceed()},
+         Response::accountChanged(), true, SessionTerminationDecisionOutcome::proceed()},
         {"delete, another account: never deleted in its place", kDelete, Phase::DeviceSignIn,
          Response::accountChanged(), true, keep(DomainError::accountDeletionNotCompleted())},
         {"sign-in lost", kLogout, Phase::DeviceSignIn, Response::outcomeUnknown(), true, keep(DomainError::network())},
@@ -179,10 +189,10 @@ TEST(SessionTerminationDecision, DeviceSignInBeforeAResend) {
 
 TEST(SessionTerminationDecision, Confirmation) {
     const Timing within = Timing::WithinWindow, after = Timing::AfterWindow, expired = Timing::Expired;
-    const Outcome awaiting = Outcome::awaitingConfirmation();
-    const Outcome unconfirmed = keep(DomainError::accountDeletionUnconfirmed());
-    const Outcome notCompleted = keep(DomainError::accountDeletionNotCompleted());
-    std::vector<Row> rows = {
+    const SessionTerminationDecisionOutcome awaiting = SessionTerminationDecisionOutcome::awaitingConfirmation();
+    const SessionTerminationDecisionOutcome unconfirmed = keep(DomainError::accountDeletionUnconfirmed());
+    const SessionTerminationDecisionOutcome notCompleted = keep(DomainError::accountDeletionNotCompleted());
+    std::vector<SessionTerminationDecisionRow> rows = {
         {"still answers within the window",
          kDelete,
          Phase::Confirmation,
@@ -283,16 +293,18 @@ TEST(SessionTerminationDecision, NoPhaseThrowsAndConfirmationNeverGoesOn) {
                         SCOPED_TRACE(std::to_string(static_cast<int>(op)) + "/" +
                                      std::to_string(static_cast<int>(phase)) + "/" +
                                      std::to_string(static_cast<int>(response.kind())));
-                        Outcome outcome = Outcome::proceed();
-                        EXPECT_NO_THROW(outcome = Outcome::decide(op, phase, response, std::nullopt, resent, timing));
+                        SessionTerminationDecisionOutcome outcome = SessionTerminationDecisionOutcome::proceed();
+                        EXPECT_NO_THROW(outcome = SessionTerminationDecisionOutcome::decide(
+                                            op, phase, response, std::nullopt, resent, timing));
                         if (response.kind() == Response::Kind::TokenRejected) {
                             EXPECT_NE(outcome, deleted());
                         }
                         if (phase == Phase::Confirmation) {
-                            EXPECT_NE(outcome.kind(), Outcome::Kind::Proceed);
-                            EXPECT_NE(outcome.kind(), Outcome::Kind::RetryAfterDeviceSignIn);
+                            EXPECT_NE(outcome.kind(), SessionTerminationDecisionOutcome::Kind::Proceed);
+                            EXPECT_NE(outcome.kind(), SessionTerminationDecisionOutcome::Kind::RetryAfterDeviceSignIn);
                         }
-                        if (resent) EXPECT_NE(outcome.kind(), Outcome::Kind::RetryAfterDeviceSignIn);
+                        if (resent)
+                            EXPECT_NE(outcome.kind(), SessionTerminationDecisionOutcome::Kind::RetryAfterDeviceSignIn);
                     }
                 }
             }

@@ -30,19 +30,19 @@ struct ScriptedConfigRepository final : ConfigRepository {
 
 const AppConfig fresh = AppConfig::resolved({{"k", ConfigValue::fromInt(2)}}, "fresh", 600);
 
-enum class Outcome { Fresh, Held, Network, Cancelled };
+enum class SyncConfigUseCaseOutcome { Fresh, Held, Network, Cancelled };
 
-Outcome outcomeOf(QCoro::Task<AppConfig> task, const AppConfig& held) {
+SyncConfigUseCaseOutcome outcomeOf(QCoro::Task<AppConfig> task, const AppConfig& held) {
     try {
         const AppConfig config = runTask(std::move(task));
-        if (config == fresh) return Outcome::Fresh;
+        if (config == fresh) return SyncConfigUseCaseOutcome::Fresh;
         EXPECT_EQ(config, held);
-        return Outcome::Held;
+        return SyncConfigUseCaseOutcome::Held;
     } catch (const CancelledError&) {
-        return Outcome::Cancelled;
+        return SyncConfigUseCaseOutcome::Cancelled;
     } catch (const DomainError& error) {
         EXPECT_EQ(error.kind(), DomainError::Kind::Network);
-        return Outcome::Network;
+        return SyncConfigUseCaseOutcome::Network;
     }
 }
 
@@ -53,13 +53,17 @@ TEST(SyncConfigUseCase, FallsBackToTheHeldConfigurationAsEachOperationSays) {
     struct Case {
         const char* name;
         Refresh refresh;
-        Outcome call, sync, reporting;
+        SyncConfigUseCaseOutcome call, sync, reporting;
     };
     const Case cases[] = {
-        {"success", Refresh::Succeeds, Outcome::Fresh, Outcome::Fresh, Outcome::Fresh},
-        {"network", Refresh::Network, Outcome::Held, Outcome::Held, Outcome::Network},
-        {"cancelled refresh", Refresh::Cancelled, Outcome::Held, Outcome::Cancelled, Outcome::Cancelled},
-        {"cancelled token", Refresh::CancelledToken, Outcome::Held, Outcome::Cancelled, Outcome::Network},
+        {"success", Refresh::Succeeds, SyncConfigUseCaseOutcome::Fresh, SyncConfigUseCaseOutcome::Fresh,
+         SyncConfigUseCaseOutcome::Fresh},
+        {"network", Refresh::Network, SyncConfigUseCaseOutcome::Held, SyncConfigUseCaseOutcome::Held,
+         SyncConfigUseCaseOutcome::Network},
+        {"cancelled refresh", Refresh::Cancelled, SyncConfigUseCaseOutcome::Held, SyncConfigUseCaseOutcome::Cancelled,
+         SyncConfigUseCaseOutcome::Cancelled},
+        {"cancelled token", Refresh::CancelledToken, SyncConfigUseCaseOutcome::Held,
+         SyncConfigUseCaseOutcome::Cancelled, SyncConfigUseCaseOutcome::Network},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 namespace qiv {
 namespace {
 
-std::vector<std::string> ids(int count, const std::string& prefix = "n") {
+std::vector<std::string> tunnelRequestIds(int count, const std::string& prefix = "n") {
     std::vector<std::string> result;
     for (int i = 0; i < count; ++i) result.push_back(prefix + std::to_string(i));
     return result;
@@ -34,9 +34,9 @@ TEST(TunnelRequest, ExclusionsAreDistinctNonEmptyAndAtMostTenInTheGivenOrder) {
     EXPECT_EQ(TunnelRequest::automatic({"b", "", "a", "b", "c", "a"}).excludeNodeIds,
               (std::vector<std::string>{"b", "a", "c"}));
 
-    std::vector<std::string> many = ids(12);
+    std::vector<std::string> many = tunnelRequestIds(12);
     many.insert(many.begin() + 3, "n0");  // a repeat does not use up a place
-    EXPECT_EQ(TunnelRequest::automatic(many).excludeNodeIds, ids(10));
+    EXPECT_EQ(TunnelRequest::automatic(many).excludeNodeIds, tunnelRequestIds(10));
 }
 
 TEST(TunnelRequest, HintsAreSortedByRoundTripTimeStablyAndCutToTwenty) {
@@ -54,12 +54,12 @@ TEST(TunnelRequest, HintsAreSortedByRoundTripTimeStablyAndCutToTwenty) {
 }
 
 TEST(TunnelRequest, NoHintForAnExcludedNodeEvenOneBeyondTheLimit) {
-    std::vector<std::string> excluded = ids(11, "x");  // x10 is past the limit
+    std::vector<std::string> excluded = tunnelRequestIds(11, "x");  // x10 is past the limit
     std::vector<LatencyHint> hints{{"x0", 5}, {"ok", 40}, {"x10", 1}, {"fine", 20}};
     for (int i = 0; i < 19; ++i) hints.push_back({"o" + std::to_string(i), 100 + i});
 
     const TunnelRequest request = TunnelRequest::automatic(excluded, hints);
-    EXPECT_EQ(request.excludeNodeIds, ids(10, "x"));
+    EXPECT_EQ(request.excludeNodeIds, tunnelRequestIds(10, "x"));
     ASSERT_EQ(request.latencyHints.size(), 20u) << "excluded nodes do not take places among the twenty";
     EXPECT_EQ(request.latencyHints[0], (LatencyHint{"fine", 20}));
     EXPECT_EQ(request.latencyHints[1], (LatencyHint{"ok", 40}));

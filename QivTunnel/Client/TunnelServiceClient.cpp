@@ -7,7 +7,7 @@
 namespace qiv {
 namespace {
 
-using Request = TunnelManagementRequest;
+using TunnelServiceClientRequest = TunnelManagementRequest;
 
 TunnelClientError badReply(const std::exception& error) {
     return TunnelClientError(TunnelClientError::Kind::Unavailable, "",
@@ -56,7 +56,8 @@ QCoro::Task<TunnelClientConnection*> TunnelServiceClient::connection() {
 template <class Kind>
 QCoro::Task<typename Kind::Reply> TunnelServiceClient::call(Kind request, std::optional<Nanoseconds> timeout) {
     TunnelClientConnection* open = co_await connection();
-    const QCborMap result = co_await open->call(Request{std::move(request)}, timeout.value_or(settings_.callTimeout));
+    const QCborMap result =
+        co_await open->call(TunnelServiceClientRequest{std::move(request)}, timeout.value_or(settings_.callTimeout));
     try {
         co_return Kind::decodeReply(result);
     } catch (const TunnelWireError& error) {
@@ -65,35 +66,36 @@ QCoro::Task<typename Kind::Reply> TunnelServiceClient::call(Kind request, std::o
 }
 
 QCoro::Task<std::vector<TunnelVPNConfiguration>> TunnelServiceClient::loadAll() {
-    co_return co_await call(Request::LoadAll{});
+    co_return co_await call(TunnelServiceClientRequest::LoadAll{});
 }
 
 QCoro::Task<TunnelVPNConfiguration> TunnelServiceClient::save(TunnelVPNConfiguration configuration) {
-    co_return co_await call(Request::Save{std::move(configuration)});
+    co_return co_await call(TunnelServiceClientRequest::Save{std::move(configuration)});
 }
 
 QCoro::Task<bool> TunnelServiceClient::remove(std::string identifier) {
-    co_return co_await call(Request::Remove{std::move(identifier)});
+    co_return co_await call(TunnelServiceClientRequest::Remove{std::move(identifier)});
 }
 
 QCoro::Task<std::uint64_t> TunnelServiceClient::start(std::string identifier,
                                                       std::optional<TunnelStartOptions> options) {
-    co_return co_await call(Request::Start{std::move(identifier), std::move(options)});
+    co_return co_await call(TunnelServiceClientRequest::Start{std::move(identifier), std::move(options)});
 }
 
 QCoro::Task<bool> TunnelServiceClient::stop(std::optional<std::string> identifier,
                                             std::optional<std::uint64_t> startSequence) {
-    co_return co_await call(Request::Stop{std::move(identifier), startSequence});
+    co_return co_await call(TunnelServiceClientRequest::Stop{std::move(identifier), startSequence});
 }
 
 QCoro::Task<TunnelStatus> TunnelServiceClient::status(std::string identifier) {
-    co_return co_await call(Request::Status{std::move(identifier)});
+    co_return co_await call(TunnelServiceClientRequest::Status{std::move(identifier)});
 }
 
 QCoro::Task<std::optional<Bytes>> TunnelServiceClient::sendMessage(std::string identifier, Bytes message,
                                                                    Nanoseconds timeout) {
     try {
-        co_return co_await call(Request::Message{std::move(identifier), std::move(message)}, timeout);
+        co_return co_await call(TunnelServiceClientRequest::Message{std::move(identifier), std::move(message)},
+                                timeout);
     } catch (const std::exception& error) {
         qCDebug(Log::vpn()).noquote() << QStringLiteral("隧道消息没有回答：%1").arg(QString::fromUtf8(error.what()));
     }
@@ -102,7 +104,7 @@ QCoro::Task<std::optional<Bytes>> TunnelServiceClient::sendMessage(std::string i
 
 QCoro::Task<std::optional<TunnelSystemError>> TunnelServiceClient::lastDisconnectError(std::string identifier) {
     try {
-        co_return co_await call(Request::LastDisconnectError{std::move(identifier)});
+        co_return co_await call(TunnelServiceClientRequest::LastDisconnectError{std::move(identifier)});
     } catch (const std::exception& error) {
         qCWarning(Log::vpn()).noquote() << QStringLiteral("读取断开原因失败：%1").arg(QString::fromUtf8(error.what()));
     }
@@ -111,7 +113,7 @@ QCoro::Task<std::optional<TunnelSystemError>> TunnelServiceClient::lastDisconnec
 
 QCoro::Task<void> TunnelServiceClient::subscribe() {
     subscribed_ = true;
-    co_await call(Request::Subscribe{});
+    co_await call(TunnelServiceClientRequest::Subscribe{});
 }
 
 void TunnelServiceClient::unsubscribe() {
@@ -138,7 +140,7 @@ QCoro::Task<void> TunnelServiceClient::keepSubscribed() {
         co_await sleeper_.sleepQuietly(settings_.resubscribeDelay, ending);
         if (!alive || !subscribed_) co_return;
         try {
-            co_await call(Request::Subscribe{});
+            co_await call(TunnelServiceClientRequest::Subscribe{});
             if (!alive) co_return;
             resubscribing_ = false;
             Q_EMIT statusStreamRestored();

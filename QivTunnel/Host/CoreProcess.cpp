@@ -22,7 +22,7 @@
 namespace qiv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using CoreProcessClock = std::chrono::steady_clock;
 
 struct Pipe {
     int read = -1;
@@ -89,7 +89,7 @@ int pidfdOpen(pid_t pid) {
 }
 
 // Writes everything before the deadline; false when it could not.
-bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline) {
+bool writeAll(int fd, const std::string& bytes, CoreProcessClock::time_point deadline) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -99,7 +99,8 @@ bool writeAll(int fd, const std::string& bytes, Clock::time_point deadline) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CoreProcessClock::now()).count();
         if (left <= 0) return false;
         pollfd p{fd, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(left));
@@ -202,10 +203,11 @@ std::optional<std::string> CoreProcess::version(const std::string& program, Iden
     Spawned child = spawn(program, {"version"}, true, -1, identity);
     if (child.pid < 0) return std::nullopt;
     ::close(child.stdinWrite);
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = CoreProcessClock::now() + limit;
     std::string output;
     while (output.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CoreProcessClock::now()).count();
         pollfd p{child.stdoutRead, POLLIN, 0};
         if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
         char buffer[512];
@@ -243,7 +245,7 @@ bool CoreProcess::start(int tunFd, const std::string& configuration, std::string
     }
     pid_ = child.pid;
     pidFd_ = pidfdOpen(pid_);
-    const bool written = writeAll(child.stdinWrite, configuration, Clock::now() + std::chrono::seconds(5));
+    const bool written = writeAll(child.stdinWrite, configuration, CoreProcessClock::now() + std::chrono::seconds(5));
     ::shutdown(child.stdinWrite, SHUT_WR);  // the end of its configuration
     ::close(child.stdinWrite);
     if (!written) {
@@ -271,11 +273,12 @@ bool CoreProcess::start(int tunFd, const std::string& configuration, std::string
 }
 
 bool CoreProcess::reap(std::chrono::milliseconds limit, int* status) {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = CoreProcessClock::now() + limit;
     while (true) {
         const pid_t done = ::waitpid(pid_, status, WNOHANG);
         if (done == pid_ || (done < 0 && errno == ECHILD)) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - CoreProcessClock::now()).count();
         if (left <= 0) return false;
         if (pidFd_ >= 0) {
             pollfd p{pidFd_, POLLIN, 0};

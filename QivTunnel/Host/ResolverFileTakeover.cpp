@@ -14,7 +14,7 @@
 namespace qiv {
 namespace {
 
-void writeAll(int fd, const std::string& bytes, const std::string& what) {
+void resolverFileTakeoverWriteAll(int fd, const std::string& bytes, const std::string& what) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -56,7 +56,7 @@ void ResolverFileTakeover::replace(const std::filesystem::path& file, const std:
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd >= 0) {
         try {
-            writeAll(fd, bytes, "write " + temporary);
+            resolverFileTakeoverWriteAll(fd, bytes, "write " + temporary);
             if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
                 throw std::system_error(errno, std::generic_category(), "flush " + temporary);
             }
@@ -78,7 +78,7 @@ void ResolverFileTakeover::replace(const std::filesystem::path& file, const std:
     const int in = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0) throw std::system_error(errno, std::generic_category(), "open " + file.string());
     try {
-        writeAll(in, bytes, "write " + file.string());
+        resolverFileTakeoverWriteAll(in, bytes, "write " + file.string());
         ::fsync(in);
     } catch (...) {
         ::close(in);

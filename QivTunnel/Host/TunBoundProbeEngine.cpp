@@ -19,7 +19,7 @@
 namespace qiv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TunBoundProbeEngineClock = std::chrono::steady_clock;
 
 struct Failure {
     TunnelProbeOutcome outcome;
@@ -38,8 +38,8 @@ TunnelProbeOutcome fromErrno(int error) {
 }
 
 // The end of one request: its time limit, or the engine's abandonment.
-struct Deadline {
-    Clock::time_point at;
+struct TunBoundProbeEngineDeadline {
+    TunBoundProbeEngineClock::time_point at;
     const std::atomic<bool>& abandoned;
 };
 
@@ -47,10 +47,12 @@ struct Deadline {
 constexpr std::chrono::milliseconds abandonCheck{100};
 
 // 0 when ready; the errno otherwise (ECANCELED once abandoned).
-int waitFor(int fd, short events, const Deadline& deadline) {
+int waitFor(int fd, short events, const TunBoundProbeEngineDeadline& deadline) {
     while (true) {
         if (deadline.abandoned.load()) return ECANCELED;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.at - TunBoundProbeEngineClock::now())
+                .count();
         if (left <= 0) return ETIMEDOUT;
         pollfd p{fd, events, 0};
         const int n = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, abandonCheck.count())));
@@ -75,7 +77,7 @@ struct CTXFree {
 
 // Runs one TLS step until it completes; throws Failure.
 template <class Step>
-int tlsStep(SSL* ssl, int fd, const Deadline& deadline, Step step, bool handshake) {
+int tlsStep(SSL* ssl, int fd, const TunBoundProbeEngineDeadline& deadline, Step step, bool handshake) {
     while (true) {
         const int result = step();
         if (result > 0) return result;
@@ -94,8 +96,8 @@ int tlsStep(SSL* ssl, int fd, const Deadline& deadline, Step step, bool handshak
 
 TunnelProbeOutcome probe(const std::string& interfaceName, const std::string& text, std::int64_t timeoutMs,
                          const std::atomic<bool>& abandoned) {
-    const auto started = Clock::now();
-    const Deadline deadline{started + std::chrono::milliseconds(timeoutMs), abandoned};
+    const auto started = TunBoundProbeEngineClock::now();
+    const TunBoundProbeEngineDeadline deadline{started + std::chrono::milliseconds(timeoutMs), abandoned};
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     const bool secure = url.scheme() == QLatin1String("https");
     if (!url.isValid() || (!secure && url.scheme() != QLatin1String("http")) || url.host().isEmpty()) {
@@ -176,7 +178,8 @@ TunnelProbeOutcome probe(const std::string& interfaceName, const std::string& te
             throw Failure{TunnelProbeOutcome::failed()};
         }
         const std::int64_t status = std::atoi(answer.substr(space + 1, 3).c_str());
-        const auto rtt = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        const auto rtt =
+            std::chrono::duration_cast<std::chrono::milliseconds>(TunBoundProbeEngineClock::now() - started).count();
         return TunnelProbeOutcome::passed(rtt, status);
     } catch (const Failure& failure) {
         return failure.outcome;

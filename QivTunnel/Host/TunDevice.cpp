@@ -22,7 +22,7 @@
 namespace qiv {
 namespace {
 
-struct AddrFree {
+struct TunDeviceAddrFree {
     void operator()(nl_addr* a) const { nl_addr_put(a); }
 };
 struct RtnlAddrFree {
@@ -37,7 +37,7 @@ void addAddress(nl_sock* socket, int index, int family, const std::string& text,
     if (const int error = nl_addr_parse(text.c_str(), family, &parsed); error < 0) {
         throw HostNetworkError("address " + text, error);
     }
-    std::unique_ptr<nl_addr, AddrFree> local(parsed);
+    std::unique_ptr<nl_addr, TunDeviceAddrFree> local(parsed);
     std::unique_ptr<rtnl_addr, RtnlAddrFree> address(rtnl_addr_alloc());
     rtnl_addr_set_ifindex(address.get(), index);
     rtnl_addr_set_family(address.get(), family);

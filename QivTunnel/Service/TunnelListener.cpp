@@ -18,7 +18,7 @@
 namespace qiv {
 namespace {
 
-const QLoggingCategory& category() {
+const QLoggingCategory& tunnelListenerCategory() {
     return Log::logger("tunnel-service");
 }
 
@@ -100,7 +100,7 @@ void TunnelListener::acceptPending() {
             continue;
         }
         if (error == ENOBUFS || error == ENOMEM) {
-            qCWarning(category()).noquote() << QStringLiteral("暂时无法接受连接：%1").arg(describe(error));
+            qCWarning(tunnelListenerCategory()).noquote() << QStringLiteral("暂时无法接受连接：%1").arg(describe(error));
             pauseThenResume();
             return;
         }
@@ -116,7 +116,7 @@ bool TunnelListener::hungUp() const {
 
 bool TunnelListener::refuseOneForWantOfDescriptors() {
     if (reserve_ < 0) {
-        qCWarning(category()).noquote() << QStringLiteral("文件描述符已用尽，暂停接受连接");
+        qCWarning(tunnelListenerCategory()).noquote() << QStringLiteral("文件描述符已用尽，暂停接受连接");
         pauseThenResume();
         return false;
     }
@@ -128,7 +128,7 @@ bool TunnelListener::refuseOneForWantOfDescriptors() {
         (void)::send(peer, busyReply_.constData(), static_cast<std::size_t>(busyReply_.size()),
                      MSG_DONTWAIT | MSG_NOSIGNAL);
         ::close(peer);
-        qCWarning(category()).noquote() << QStringLiteral("文件描述符已用尽，已拒绝一个连接");
+        qCWarning(tunnelListenerCategory()).noquote() << QStringLiteral("文件描述符已用尽，已拒绝一个连接");
     }
     reserve_ = openReserve();
     if (reserve_ < 0 || (peer < 0 && error != EAGAIN)) {
@@ -162,7 +162,7 @@ void TunnelListener::pauseThenResume() {
 
 void TunnelListener::relisten(int error) {
     if (error != 0) {
-        qCCritical(category()).noquote()
+        qCCritical(tunnelListenerCategory()).noquote()
             << QStringLiteral("监听套接字出错（%1），重新监听：%2").arg(describe(error), QString::fromStdString(path_));
     }
     stopNotifier(true);
@@ -172,9 +172,9 @@ void TunnelListener::relisten(int error) {
     }
     try {
         listen();
-        qCInfo(category()).noquote() << QStringLiteral("已重新监听：%1").arg(QString::fromStdString(path_));
+        qCInfo(tunnelListenerCategory()).noquote() << QStringLiteral("已重新监听：%1").arg(QString::fromStdString(path_));
     } catch (const std::exception& failure) {
-        qCCritical(category()).noquote()
+        qCCritical(tunnelListenerCategory()).noquote()
             << QStringLiteral("无法重新监听，稍后再试：%1").arg(QString::fromUtf8(failure.what()));
         pauseThenResume();
     }

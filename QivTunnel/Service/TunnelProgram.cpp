@@ -25,7 +25,7 @@ void onSignal(int) {
     errno = saved;
 }
 
-const QLoggingCategory& category() {
+const QLoggingCategory& tunnelProgramCategory() {
     return Log::logger("tunnel-service");
 }
 
@@ -58,7 +58,8 @@ int runTunnelProgram(const TunnelProgramOptions& options,
     try {
         service.start();
     } catch (const std::exception& error) {
-        qCCritical(category()).noquote() << QStringLiteral("隧道服务无法启动：%1").arg(QString::fromUtf8(error.what()));
+        qCCritical(tunnelProgramCategory()).noquote()
+            << QStringLiteral("隧道服务无法启动：%1").arg(QString::fromUtf8(error.what()));
         return 1;
     }
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
@@ -68,7 +69,7 @@ int runTunnelProgram(const TunnelProgramOptions& options,
         while (::read(signalPipe[0], buffer, sizeof(buffer)) > 0) {}
         if (stopping) return;
         stopping = true;
-        qCInfo(category()).noquote() << "收到退出信号，正在停止隧道";
+        qCInfo(tunnelProgramCategory()).noquote() << "收到退出信号，正在停止隧道";
         runner->shutdown();
         (void)stopAndQuit(&service);
     });

@@ -29,7 +29,7 @@ using Status = TunnelConnectionStatus;
 namespace Code = TunnelProtocol::ErrorCode;
 namespace Text = TunnelProtocol::Text;
 
-const QLoggingCategory& category() {
+const QLoggingCategory& tunnelServiceCategory() {
     return Log::logger("tunnel-service");
 }
 
@@ -64,10 +64,10 @@ void sendReply(TunnelFrameChannel& channel, TunnelReply reply) {
     if (channel.send(encoded({std::move(reply)}))) return;
     if (channel.isOpen() &&
         channel.send(encoded({TunnelReply{id, TunnelReply::Failure{Code::internal, Text::replyTooLarge}}}))) {
-        qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复过大，已改为回复错误").arg(id);
+        qCWarning(tunnelServiceCategory()).noquote() << QStringLiteral("请求 %1 的回复过大，已改为回复错误").arg(id);
         return;
     }
-    qCWarning(category()).noquote() << QStringLiteral("请求 %1 的回复无法送达：连接已结束").arg(id);
+    qCWarning(tunnelServiceCategory()).noquote() << QStringLiteral("请求 %1 的回复无法送达：连接已结束").arg(id);
 }
 
 QByteArray refusalFrame(TunnelPeerGate::Refusal::Code code, const std::string& text) {
@@ -241,7 +241,7 @@ void TunnelService::start() {
     };
     management_ = open(managementSocket(), true);
     configuration_ = open(configurationSocket(), false);
-    qCInfo(category()).noquote() << QStringLiteral("隧道服务已启动：%1").arg(text(settings_.runFolder.string()));
+    qCInfo(tunnelServiceCategory()).noquote() << QStringLiteral("隧道服务已启动：%1").arg(text(settings_.runFolder.string()));
 }
 
 void TunnelService::accept(int descriptor, bool management) {
@@ -262,13 +262,13 @@ void TunnelService::accept(int descriptor, bool management) {
         }
     }
     if (refusal) {
-        qCWarning(category()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
+        qCWarning(tunnelServiceCategory()).noquote() << QStringLiteral("拒绝连接：%1").arg(text(refusal->text));
         refused_->refuse(descriptor, refusalFrame(refusal->code, refusal->text));
         return;
     }
     auto* socket = new QLocalSocket();
     if (!socket->setSocketDescriptor(descriptor, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        qCWarning(category()).noquote() << QStringLiteral("无法接管连接：%1").arg(socket->errorString());
+        qCWarning(tunnelServiceCategory()).noquote() << QStringLiteral("无法接管连接：%1").arg(socket->errorString());
         delete socket;
         ::close(descriptor);
         return;
@@ -279,7 +279,7 @@ void TunnelService::accept(int descriptor, bool management) {
     connect(channel, &TunnelFrameChannel::received, connection,
             [this, connection](const QCborMap& message) { onMessage(connection, message); });
     connect(channel, &TunnelFrameChannel::closed, connection, [this, connection](const QString& reason) {
-        qCDebug(category()).noquote() << QStringLiteral("连接已结束：%1").arg(reason);
+        qCDebug(tunnelServiceCategory()).noquote() << QStringLiteral("连接已结束：%1").arg(reason);
         connections_.erase(connection);
         connection->deleteLater();
     });
@@ -312,7 +312,7 @@ QCoro::Task<void> TunnelService::handle(QPointer<Connection> connection, std::in
     } catch (const TunnelRequestError& error) {
         reply.outcome = TunnelReply::Failure{error.code(), error.message()};
     } catch (const std::exception& error) {
-        qCCritical(category()).noquote()
+        qCCritical(tunnelServiceCategory()).noquote()
             << QStringLiteral("请求 %1 失败：%2")
                    .arg(text(op.substr(0, TunnelProtocol::shownOperationBytes)), QString::fromUtf8(error.what()));
         reply.outcome = TunnelReply::Failure{Code::internal, Text::internalError};
@@ -440,7 +440,7 @@ TunnelConfigRequest::Clear::Reply TunnelService::answer(Connection&, uid_t owner
 
 TunnelConfigService* TunnelService::configService(uid_t owner) {
     if (auto problem = layout_.prepareUserFolder(owner)) {
-        qCCritical(category()).noquote() << text("状态目录不可用：" + *problem);
+        qCCritical(tunnelServiceCategory()).noquote() << text("状态目录不可用：" + *problem);
         return nullptr;
     }
     return &storesOf(owner).service;
@@ -459,7 +459,7 @@ std::uint64_t TunnelService::startTunnel(uid_t owner, const Request::Start& requ
     if (!configuration->enabled) throw TunnelRequestError(Code::disabled, Text::configurationDisabled);
     if (shuttingDown_) throw TunnelRequestError(Code::busy, Text::shuttingDown);
     if (current_ && current_->owner != owner && hostBusy()) {
-        qCWarning(category()).noquote()
+        qCWarning(tunnelServiceCategory()).noquote()
             << QStringLiteral("用户 %1 的启动被拒绝：用户 %2 的隧道正在使用").arg(owner).arg(current_->owner);
         throw TunnelRequestError(Code::busy, Text::hostTaken);
     }
@@ -473,7 +473,7 @@ std::uint64_t TunnelService::startTunnel(uid_t owner, const Request::Start& requ
                              .startSequence = sequence};
     ++runnerOperations_;
     runnerGate_.enqueue([this, start] { return runStart(start); });
-    qCInfo(category()).noquote()
+    qCInfo(tunnelServiceCategory()).noquote()
         << QStringLiteral("用户 %1 启动隧道：配置 %2，序号 %3").arg(owner).arg(text(identifier)).arg(sequence);
     publish(owner, identifier);
     return sequence;
@@ -485,12 +485,12 @@ bool TunnelService::stopTunnel(uid_t owner, const std::optional<std::string>& id
     // older start (superseded) or another configuration leaves the tunnel alone.
     if (!current_ || current_->owner != owner) return false;
     if (sequence && *sequence != current_->sequence) {
-        qCInfo(category()).noquote()
+        qCInfo(tunnelServiceCategory()).noquote()
             << QStringLiteral("忽略过时的停止请求：序号 %1，当前 %2").arg(*sequence).arg(current_->sequence);
         return false;
     }
     if (identifier && *identifier != current_->configurationId) return false;
-    qCInfo(category()).noquote() << QStringLiteral("用户 %1 停止隧道：序号 %2").arg(owner).arg(current_->sequence);
+    qCInfo(tunnelServiceCategory()).noquote() << QStringLiteral("用户 %1 停止隧道：序号 %2").arg(owner).arg(current_->sequence);
     current_.reset();
     cutShortStartInProgress();
     ++runnerOperations_;
@@ -513,7 +513,8 @@ QCoro::Task<void> TunnelService::runStart(TunnelStartRequest request) {
             if (current_ && current_->sequence == request.startSequence) co_await runner_.start(request);
         }
     } catch (const std::exception& error) {
-        qCCritical(category()).noquote() << QStringLiteral("隧道启动失败：%1").arg(QString::fromUtf8(error.what()));
+        qCCritical(tunnelServiceCategory()).noquote()
+            << QStringLiteral("隧道启动失败：%1").arg(QString::fromUtf8(error.what()));
     }
     --runnerOperations_;
     publish(request.owner, request.configurationId);
@@ -523,7 +524,8 @@ QCoro::Task<void> TunnelService::runStop() {
     try {
         co_await runner_.stop();
     } catch (const std::exception& error) {
-        qCCritical(category()).noquote() << QStringLiteral("隧道停止失败：%1").arg(QString::fromUtf8(error.what()));
+        qCCritical(tunnelServiceCategory()).noquote()
+            << QStringLiteral("隧道停止失败：%1").arg(QString::fromUtf8(error.what()));
     }
     --runnerOperations_;
     if (auto start = runner_.currentStart()) publish(start->owner, start->configurationId);
@@ -618,7 +620,7 @@ QCoro::Task<void> TunnelService::shutdown() {
     for (const auto& connection : open) {
         if (connection) connection->channel->close(QString::fromUtf8(Text::shuttingDown), true);
     }
-    qCInfo(category()).noquote() << "隧道服务已停止";
+    qCInfo(tunnelServiceCategory()).noquote() << "隧道服务已停止";
 }
 
 }  // namespace qiv

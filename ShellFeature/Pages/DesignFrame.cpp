@@ -57,13 +57,13 @@ constexpr std::array<Page, 29> pages{{
     {D::M35, "M35", "主页 已连接 · 侧栏收起", "主页", W::Main, {}, S::VPN, "D2.3", "18:6272"},
 }};
 
-constexpr bool rowsInCaseOrder() {
+constexpr bool designFrameRowsInCaseOrder() {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].frame != allDesignFrames[i]) return false;
     }
     return true;
 }
-static_assert(rowsInCaseOrder());
+static_assert(designFrameRowsInCaseOrder());
 
 const Page& page(DesignFrame frame) {
     return pages[static_cast<std::size_t>(frame)];

@@ -8,7 +8,7 @@ namespace qiv {
 namespace {
 
 using C = ShellCommand;
-using D = SidebarDestination;
+using ShellStateD = SidebarDestination;
 
 // Pages that live in other windows than the main one.
 bool livesOutsideMainWindow(DesignFrame frame) {
@@ -71,7 +71,7 @@ bool ShellState::stacksTwoColumnPages() const {
 }
 
 bool ShellState::showsGlobalSearch() const {
-    return state_.selection != D::Browser;
+    return state_.selection != ShellStateD::Browser;
 }
 
 bool ShellState::perform(ShellCommand command) {
@@ -91,7 +91,7 @@ bool ShellState::perform(ShellCommand command) {
         case C::ShowMe: select(*sidebarDestination(command)); return true;
         case C::ShowAllHistory:
         case C::ShowBookmarks:
-            select(D::Collections);
+            select(ShellStateD::Collections);
             // The library page follows the browser; the collections page shows either way.
             if (browser_) browser_->perform(command);
             return true;
@@ -112,16 +112,16 @@ bool ShellState::performBrowserCommand(ShellCommand command) {
             return true;
         }
         if (switchesToBrowser(command)) {
-            select(D::Browser);
+            select(ShellStateD::Browser);
             return true;
         }
         return false;
     }
     if (switchesToBrowser(command)) {
-        if (state_.selection != D::Browser) {
+        if (state_.selection != ShellStateD::Browser) {
             mutate([](State& s) {
-                s.routes.erase(D::Browser);
-                s.selection = D::Browser;
+                s.routes.erase(ShellStateD::Browser);
+                s.selection = ShellStateD::Browser;
             });
         }
         if (command == C::OpenLocation) {
@@ -133,7 +133,7 @@ bool ShellState::performBrowserCommand(ShellCommand command) {
     if (command == C::NewIncognitoWindow) return browser_->perform(command);
     // Acts only on a browser the user can see; a refused close tab lets the
     // menu close the key window instead.
-    if (state_.selection != D::Browser) return false;
+    if (state_.selection != ShellStateD::Browser) return false;
     return browser_->perform(command);
 }
 
@@ -175,7 +175,7 @@ void ShellState::toggleSidebar() {
 
 void ShellState::focusSearch() {
     if (modalHost_.isPresenting()) return;
-    if (state_.selection == D::Browser && browser_) {
+    if (state_.selection == ShellStateD::Browser && browser_) {
         browser_->focusLocation();
         return;
     }
@@ -188,8 +188,8 @@ std::optional<QString> ShellState::submitSearch() {
     mutate([&](State& s) {
         s.lastSubmittedQuery = text;
         s.searchText.clear();
-        s.routes.erase(D::Browser);
-        s.selection = D::Browser;
+        s.routes.erase(ShellStateD::Browser);
+        s.selection = ShellStateD::Browser;
     });
     if (browser_) browser_->openInput(text);
     return text;
@@ -200,10 +200,10 @@ ShellNotificationDestination ShellState::openNotification(const QString& identif
     switch (destination) {
         case ShellNotificationDestination::Downloads: performBrowserCommand(C::Downloads); break;
         case ShellNotificationDestination::VPN:
-            if (state_.selection != D::VPN) select(D::VPN);
+            if (state_.selection != ShellStateD::VPN) select(ShellStateD::VPN);
             break;
         case ShellNotificationDestination::Account:
-            if (state_.selection != D::Me) select(D::Me);
+            if (state_.selection != ShellStateD::Me) select(ShellStateD::Me);
             break;
         case ShellNotificationDestination::Stay: break;
     }

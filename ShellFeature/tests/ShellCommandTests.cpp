@@ -12,7 +12,7 @@ namespace {
 using C = ShellCommand;
 using Mod = ShellModifier;
 
-std::string text(const QString& value) {
+std::string shellCommandText(const QString& value) {
     return value.toStdString();
 }
 
@@ -66,8 +66,8 @@ TEST(ShellCommandShortcut, Texts) {
     for (const auto& c : cases) {
         const std::optional<ShellShortcut> key = shortcut(c.command);
         ASSERT_TRUE(key) << toWire(c.command);
-        EXPECT_EQ(text(key->display()), c.display) << toWire(c.command);
-        EXPECT_EQ(text(key->label()), c.label) << toWire(c.command);
+        EXPECT_EQ(shellCommandText(key->display()), c.display) << toWire(c.command);
+        EXPECT_EQ(shellCommandText(key->label()), c.label) << toWire(c.command);
         // The key sequence reads back as the same combination.
         EXPECT_EQ(QKeySequence::fromString(key->label(), QKeySequence::PortableText), key->keySequence());
     }
@@ -78,11 +78,12 @@ TEST(ShellCommandShortcut, DisplayIgnoresTheOrderModifiersWereGivenIn) {
     const ShellShortcut b(QStringLiteral("b"), {Mod::Option, Mod::Command});
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<ShellShortcut>{}(a), std::hash<ShellShortcut>{}(b));
-    EXPECT_EQ(text(ShellShortcut(QStringLiteral("s"), {Mod::Command, Mod::Control}).display()), "⌃⌘S");
-    EXPECT_EQ(text(ShellShortcut(QStringLiteral("x"), {Mod::Command, Mod::Shift, Mod::Option, Mod::Control}).display()),
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("s"), {Mod::Command, Mod::Control}).display()), "⌃⌘S");
+    EXPECT_EQ(shellCommandText(
+                  ShellShortcut(QStringLiteral("x"), {Mod::Command, Mod::Shift, Mod::Option, Mod::Control}).display()),
               "⌃⌥⇧⌘X");
-    EXPECT_EQ(text(ShellShortcut(QStringLiteral("delete"), {}).display()), "⌫");
-    EXPECT_EQ(text(ShellShortcut(QStringLiteral("t"), {}).label()), "T");
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("delete"), {}).display()), "⌫");
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("t"), {}).label()), "T");
     EXPECT_NE(ShellShortcut(QStringLiteral("t"), {Mod::Command}), ShellShortcut(QStringLiteral("t"), {Mod::Control}));
 }
 
@@ -90,7 +91,7 @@ TEST(ShellCommandShortcut, AKeyIsOneCharacterOrDelete) {
     EXPECT_NO_THROW(ShellShortcut(QStringLiteral("é"), {Mod::Command}));
     EXPECT_NO_THROW(ShellShortcut(QStringLiteral("😀"), {}));
     for (const QString& key : {QString(), QStringLiteral("tt"), QStringLiteral("Delete"), QStringLiteral("⌘T")}) {
-        EXPECT_THROW(ShellShortcut(key, {Mod::Command}), InvalidShellShortcutError) << text(key);
+        EXPECT_THROW(ShellShortcut(key, {Mod::Command}), InvalidShellShortcutError) << shellCommandText(key);
     }
 }
 
@@ -113,11 +114,11 @@ TEST(ShellCommandTable, WordsTitlesAndMenus) {
     EXPECT_EQ(fromWire<C>("new_tab"), std::nullopt);
     EXPECT_EQ(toWire(C::SaveAsPDF), "saveAsPDF");
     EXPECT_EQ(toWire(C::Faq), "faq");
-    EXPECT_EQ(text(title(C::About)), "关于 Qiv浏览器");
-    EXPECT_EQ(text(title(C::FocusSearch)), "Qiv 搜索");
-    EXPECT_EQ(text(title(C::StandardEditing)), "撤销 / 重做 / 剪切 / 拷贝 / 粘贴 / 全选");
-    EXPECT_EQ(text(title(C::ToggleConnection)), "连接");
-    EXPECT_EQ(text(title(ShellMenu::View)), "显示");
+    EXPECT_EQ(shellCommandText(title(C::About)), "关于 Qiv浏览器");
+    EXPECT_EQ(shellCommandText(title(C::FocusSearch)), "Qiv 搜索");
+    EXPECT_EQ(shellCommandText(title(C::StandardEditing)), "撤销 / 重做 / 剪切 / 拷贝 / 粘贴 / 全选");
+    EXPECT_EQ(shellCommandText(title(C::ToggleConnection)), "连接");
+    EXPECT_EQ(shellCommandText(title(ShellMenu::View)), "显示");
     EXPECT_EQ(menu(C::Downloads), ShellMenu::Window);
 }
 
@@ -141,7 +142,7 @@ TEST(ShellCommandTable, AppDefinedCommandsByMenu) {
         {ShellMenu::Window, {C::Downloads}},
         {ShellMenu::Help, {C::Faq, C::ContactSupport, C::UploadDiagnostics, C::TermsOfService, C::PrivacyPolicy}},
     };
-    for (const auto& c : cases) EXPECT_EQ(appDefinedCommands(c.menu), c.commands) << text(title(c.menu));
+    for (const auto& c : cases) EXPECT_EQ(appDefinedCommands(c.menu), c.commands) << shellCommandText(title(c.menu));
 }
 
 TEST(ShellCommandTable, RoutingProperties) {
@@ -187,11 +188,11 @@ TEST(GlobalHotkeyActions, OrderWordsAndDefaults) {
     EXPECT_EQ(fromWire<GlobalHotkeyAction>("ToggleConnection"), std::nullopt);
     EXPECT_EQ(fromWire<GlobalHotkeyAction>("toggle_connection"), std::nullopt);
     EXPECT_EQ(fromWire<GlobalHotkeyAction>("speedTest"), GlobalHotkeyAction::SpeedTest);
-    EXPECT_EQ(text(title(GlobalHotkeyAction::ToggleMainWindow)), "显示 / 隐藏主窗口");
+    EXPECT_EQ(shellCommandText(title(GlobalHotkeyAction::ToggleMainWindow)), "显示 / 隐藏主窗口");
 
-    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->display()), "⌃⌥⌘V");
-    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->label()), "Meta+Ctrl+Alt+V");
-    EXPECT_EQ(text(defaultShortcut(GlobalHotkeyAction::ToggleMainWindow)->display()), "⌃⌥⌘B");
+    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->display()), "⌃⌥⌘V");
+    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->label()), "Meta+Ctrl+Alt+V");
+    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleMainWindow)->display()), "⌃⌥⌘B");
     for (const auto action : {GlobalHotkeyAction::SwitchToAutoFastest, GlobalHotkeyAction::OpenSearch,
                               GlobalHotkeyAction::NewIncognitoWindow, GlobalHotkeyAction::SpeedTest}) {
         EXPECT_EQ(defaultShortcut(action), std::nullopt) << toWire(action);

@@ -15,7 +15,7 @@ using namespace test;
 using C = ShellCommand;
 using D = SidebarDestination;
 using F = DesignFrame;
-using N = ShellNotificationDestination;
+using ShellStateN = ShellNotificationDestination;
 
 class ShellStateTest : public ::testing::Test {
 protected:
@@ -102,23 +102,23 @@ TEST_F(ShellStateTest, TitleSegmentsFollowTheCurrentPage) {
 TEST_F(ShellStateTest, NotificationsLeadByIdentifier) {
     const struct {
         const char* identifier;
-        N destination;
+        ShellStateN destination;
         D selection;
         std::optional<F> frame;
     } cases[] = {
-        {"browser.download.finished", N::Downloads, D::Browser, F::M18},
-        {"browser.download.", N::Downloads, D::Browser, F::M18},
-        {"browser.download", N::Stay, D::VPN, F::M03},
-        {"Browser.download.finished", N::Stay, D::VPN, F::M03},
+        {"browser.download.finished", ShellStateN::Downloads, D::Browser, F::M18},
+        {"browser.download.", ShellStateN::Downloads, D::Browser, F::M18},
+        {"browser.download", ShellStateN::Stay, D::VPN, F::M03},
+        {"Browser.download.finished", ShellStateN::Stay, D::VPN, F::M03},
         // The VPN keeps the page it shows.
-        {"vpn.connected", N::VPN, D::VPN, F::M03},
-        {"vpn.", N::VPN, D::VPN, F::M03},
-        {"vpn", N::Stay, D::VPN, F::M03},
-        {"account.revoked", N::Account, D::Me, F::M22},
-        {"account.revoked.", N::Stay, D::VPN, F::M03},
-        {"account.revokedx", N::Stay, D::VPN, F::M03},
-        {"xaccount.revoked", N::Stay, D::VPN, F::M03},
-        {"", N::Stay, D::VPN, F::M03},
+        {"vpn.connected", ShellStateN::VPN, D::VPN, F::M03},
+        {"vpn.", ShellStateN::VPN, D::VPN, F::M03},
+        {"vpn", ShellStateN::Stay, D::VPN, F::M03},
+        {"account.revoked", ShellStateN::Account, D::Me, F::M22},
+        {"account.revoked.", ShellStateN::Stay, D::VPN, F::M03},
+        {"account.revokedx", ShellStateN::Stay, D::VPN, F::M03},
+        {"xaccount.revoked", ShellStateN::Stay, D::VPN, F::M03},
+        {"", ShellStateN::Stay, D::VPN, F::M03},
     };
     for (const auto& c : cases) {
         InMemorySidebarPreferenceStore local;
@@ -135,7 +135,7 @@ TEST_F(ShellStateTest, NotificationsLeadByIdentifier) {
 
 TEST_F(ShellStateTest, AccountNoticeKeepsThePageOfTheSelectedMeDestination) {
     state.open(F::M29);
-    EXPECT_EQ(state.openNotification(QStringLiteral("account.revoked")), N::Account);
+    EXPECT_EQ(state.openNotification(QStringLiteral("account.revoked")), ShellStateN::Account);
     EXPECT_EQ(state.currentFrame(), F::M29);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ShellStateTest, DownloadNotificationUsesTheBrowserRouter) {
     FakeBrowserRouter browser(log);
     state.setBrowser(&browser);
     state.open(F::M03);
-    EXPECT_EQ(state.openNotification(QStringLiteral("browser.download.finished")), N::Downloads);
+    EXPECT_EQ(state.openNotification(QStringLiteral("browser.download.finished")), ShellStateN::Downloads);
     EXPECT_EQ(state.state().selection, D::Browser);
     EXPECT_EQ(log, QStringList{QStringLiteral("browser:downloads")});
 }

@@ -11,7 +11,7 @@ std::string_view toWire(TunnelConfigSource source) {
 namespace TunnelConfigTransport {
 namespace {
 
-std::string describe(ResolveError::Kind kind) {
+std::string tunnelConfigTransportDescribe(ResolveError::Kind kind) {
     switch (kind) {
         case ResolveError::Kind::Missing: return "没有连接配置：请回到 App 重新连接";
         case ResolveError::Kind::Stale: return "连接配置已更新：请回到 App 重新连接";
@@ -31,7 +31,7 @@ TunnelConfigPayload decodeFrom(TunnelConfigSource source, const Bytes& data) {
 
 }  // namespace
 
-ResolveError::ResolveError(Kind kind) : kind_(kind), description_(describe(kind)) {}
+ResolveError::ResolveError(Kind kind) : kind_(kind), description_(tunnelConfigTransportDescribe(kind)) {}
 
 ResolveError ResolveError::rejected(TunnelConfigSource source, TunnelConfigPayloadError error) {
     ResolveError result(Kind::Rejected);

@@ -10,7 +10,6 @@
 namespace qiv {
 namespace {
 
-using Error = TunnelConfigPayloadError;
 using json = nlohmann::json;
 using samples::at;
 
@@ -23,23 +22,25 @@ Bytes encode(const SharedTunnelConfig& config) {
 }
 
 // Runs `action` and returns the description of the payload error it throws.
-std::string refusal(const std::function<void()>& action) {
+std::string tunnelConfigPayloadRefusal(const std::function<void()>& action) {
     try {
         action();
-    } catch (const Error& error) {
+    } catch (const TunnelConfigPayloadError& error) {
         return error.description();
     }
     return "(accepted)";
 }
 
 TEST(TunnelConfigPayload, ErrorTexts) {
-    EXPECT_EQ(Error::payloadTooLarge(1048577, 1048576).description(), "连接配置过大（1048577 字节，上限 1048576）");
-    EXPECT_EQ(Error::kernelConfigTooLarge(524289, 524288).description(), "内核配置过大（524289 字节，上限 524288）");
-    EXPECT_EQ(Error::unsupportedVersion(3, 2).description(),
+    EXPECT_EQ(TunnelConfigPayloadError::payloadTooLarge(1048577, 1048576).description(),
+              "连接配置过大（1048577 字节，上限 1048576）");
+    EXPECT_EQ(TunnelConfigPayloadError::kernelConfigTooLarge(524289, 524288).description(),
+              "内核配置过大（524289 字节，上限 524288）");
+    EXPECT_EQ(TunnelConfigPayloadError::unsupportedVersion(3, 2).description(),
               "连接配置格式版本 3 不受支持（扩展支持 2），请更新 App 与系统扩展到同一版本");
-    EXPECT_EQ(Error::malformed("x").description(), "连接配置无法解析：x");
-    EXPECT_EQ(Error::invalidConfig("y").description(), "连接配置不合法：y");
-    EXPECT_EQ(Error::invalidValueType().description(), "连接配置的值类型不对（应为二进制数据）");
+    EXPECT_EQ(TunnelConfigPayloadError::malformed("x").description(), "连接配置无法解析：x");
+    EXPECT_EQ(TunnelConfigPayloadError::invalidConfig("y").description(), "连接配置不合法：y");
+    EXPECT_EQ(TunnelConfigPayloadError::invalidValueType().description(), "连接配置的值类型不对（应为二进制数据）");
 }
 
 TEST(TunnelConfigPayload, ValidationTableOnBothSides) {
@@ -96,14 +97,15 @@ TEST(TunnelConfigPayload, ValidationTableOnBothSides) {
         SharedTunnelConfig config = samples::validConfig();
         c.change(config);
         const std::string expected = c.refusal ? c.refusal : "(accepted)";
-        EXPECT_EQ(refusal([&] { encode(config); }), expected) << "encoding: " << c.name;
+        EXPECT_EQ(tunnelConfigPayloadRefusal([&] { encode(config); }), expected) << "encoding: " << c.name;
 
         // The reader refuses the same: write the document past the writer's checks.
         json wire{
             {"version", 2}, {"generatedAt", "2024-05-01T10:00:12.000Z"}, {"config", JSONCoding::toJSON(config, false)}};
         // An empty id is the one exception: the reader gives such a document its legacy id.
         const std::string readerExpects = config.configId.empty() ? "(accepted)" : expected;
-        EXPECT_EQ(refusal([&] { TunnelConfigPayload::decode(wire.dump()); }), readerExpects) << "decoding: " << c.name;
+        EXPECT_EQ(tunnelConfigPayloadRefusal([&] { TunnelConfigPayload::decode(wire.dump()); }), readerExpects)
+            << "decoding: " << c.name;
     }
 }
 
@@ -124,8 +126,9 @@ TEST(TunnelConfigPayload, DecodingRefusesMalformedInputWithItsText) {
         {"version as a fraction", R"({"version":2.5})", noVersion},
         {"truncated", R"({"version":2,"config":{)", noVersion},
         {"deeply nested", std::string(100000, '['), noVersion},
-        {"version 3", R"({"version":3,"config":"anything"})", Error::unsupportedVersion(3, 2).description()},
-        {"version 1", R"({"version":1})", Error::unsupportedVersion(1, 2).description()},
+        {"version 3", R"({"version":3,"config":"anything"})",
+         TunnelConfigPayloadError::unsupportedVersion(3, 2).description()},
+        {"version 1", R"({"version":1})", TunnelConfigPayloadError::unsupportedVersion(1, 2).description()},
         {"no generatedAt", json{{"version", 2}, {"config", config}}.dump(), fields},
         {"generatedAt not a date", json{{"version", 2}, {"generatedAt", "noon"}, {"config", config}}.dump(), fields},
         {"no config", json{{"version", 2}, {"generatedAt", "2024-05-01T10:00:00Z"}}.dump(), fields},
@@ -133,7 +136,7 @@ TEST(TunnelConfigPayload, DecodingRefusesMalformedInputWithItsText) {
          json{{"version", 2}, {"generatedAt", "2024-05-01T10:00:00Z"}, {"config", {{"nodeId", 1}}}}.dump(), fields},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(refusal([&] { TunnelConfigPayload::decode(c.input); }), c.refusal) << c.name;
+        EXPECT_EQ(tunnelConfigPayloadRefusal([&] { TunnelConfigPayload::decode(c.input); }), c.refusal) << c.name;
     }
 }
 
@@ -146,7 +149,7 @@ TEST(TunnelConfigPayload, SizeLimitOfTheEncodedPayload) {
     EXPECT_NO_THROW(TunnelConfigPayload::decode(exact)) << "exactly the limit is parsed";
 
     const std::string over = std::string(1048577, '!');
-    EXPECT_EQ(refusal([&] { TunnelConfigPayload::decode(over); }), "连接配置过大（1048577 字节，上限 1048576）")
+    EXPECT_EQ(tunnelConfigPayloadRefusal([&] { TunnelConfigPayload::decode(over); }), "连接配置过大（1048577 字节，上限 1048576）")
         << "refused whatever it holds";
 
     // A configuration whose core text fits but whose escaping does not.
@@ -155,8 +158,8 @@ TEST(TunnelConfigPayload, SizeLimitOfTheEncodedPayload) {
     try {
         encode(config);
         ADD_FAILURE() << "encoded";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.kind(), Error::Kind::PayloadTooLarge);
+    } catch (const TunnelConfigPayloadError& error) {
+        EXPECT_EQ(error.kind(), TunnelConfigPayloadError::Kind::PayloadTooLarge);
         EXPECT_GT(error.first(), 1048576);
         EXPECT_EQ(error.second(), 1048576);
     }

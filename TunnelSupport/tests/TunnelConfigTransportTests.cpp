@@ -18,7 +18,7 @@ namespace Transport = TunnelConfigTransport;
 const std::string idA = "7d4f2c1e-0a9b-4c3d-8e7f-112233445566";
 const std::string idB = "0b6a5e4d-3c2b-4a19-8f7e-665544332211";
 
-Bytes payloadBytes(const std::string& configId) {
+Bytes tunnelConfigTransportPayloadBytes(const std::string& configId) {
     return TunnelConfigPayload::make(samples::validConfig(configId), samples::at("2024-05-01T10:00:00Z")).encoded();
 }
 
@@ -92,10 +92,10 @@ TEST(TunnelConfigTransport, StartOptionsCarryOneEntry) {
 }
 
 TEST(TunnelConfigTransport, ResolutionTable) {
-    const Bytes a = payloadBytes(idA);
-    const Bytes b = payloadBytes(idB);
+    const Bytes a = tunnelConfigTransportPayloadBytes(idA);
+    const Bytes b = tunnelConfigTransportPayloadBytes(idB);
     const Bytes version1 = [] {
-        const Bytes original = payloadBytes(idA);
+        const Bytes original = tunnelConfigTransportPayloadBytes(idA);
         json wire = json::parse(std::string(original.begin(), original.end()));
         wire["version"] = 1;
         const std::string text = wire.dump();

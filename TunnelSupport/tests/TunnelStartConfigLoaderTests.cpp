@@ -21,12 +21,13 @@ using json = nlohmann::json;
 using TunnelConfigTransport::ResolveError;
 namespace Transport = TunnelConfigTransport;
 
-const std::string idA = "7d4f2c1e-0a9b-4c3d-8e7f-112233445566";
-const std::string idB = "0b6a5e4d-3c2b-4a19-8f7e-665544332211";
-constexpr const char* runnable =
+const std::string tunnelStartConfigLoaderIdA = "7d4f2c1e-0a9b-4c3d-8e7f-112233445566";
+const std::string tunnelStartConfigLoaderIdB = "0b6a5e4d-3c2b-4a19-8f7e-665544332211";
+constexpr const char* tunnelStartConfigLoaderRunnable =
     R"({"inbounds":[{"port":0,"protocol":"tun","tag":"tun-in"}],"outbounds":[{"protocol":"freedom","tag":"direct"}]})";
 
-Bytes payloadBytes(const std::string& configId, const char* kernelConfig = runnable) {
+Bytes tunnelStartConfigLoaderPayloadBytes(const std::string& configId,
+                                          const char* kernelConfig = tunnelStartConfigLoaderRunnable) {
     SharedTunnelConfig config = samples::validConfig(configId);
     config.xrayConfigJSON = kernelConfig;
     return TunnelConfigPayload::make(config, samples::at("2024-05-01T10:00:00Z")).encoded();
@@ -41,7 +42,8 @@ class TunnelStartConfigLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp.valid());
-        markers.save(TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Invalid, samples::validConfig(idA),
+        markers.save(TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Invalid,
+                                                  samples::validConfig(tunnelStartConfigLoaderIdA),
                                                   samples::at("2024-05-01T10:00:00Z")));
     }
     std::optional<ResolveError> failure(const std::optional<TunnelStartOptions>& options,
@@ -73,11 +75,15 @@ TEST_F(TunnelStartConfigLoaderTest, NoVouchedSessionEmptiesTheStore) {
         {TunnelProviderMeta::providerConfiguration({}, {}), "meta 没有 configId（会话已结束）"},
     };
     for (const Case& c : cases) {
-        store.save(payloadBytes(idA));
-        markers.save(TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Invalid, samples::validConfig(idA),
+        store.save(tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdA));
+        markers.save(TunnelDisconnectMarker::make(TunnelDisconnectMarker::Kind::Invalid,
+                                                  samples::validConfig(tunnelStartConfigLoaderIdA),
                                                   samples::at("2024-05-01T10:00:00Z")));
         reports.clear();
-        EXPECT_EQ(failure(Transport::startOptionsCarrying(payloadBytes(idA)), c.provider), ResolveError::missing());
+        EXPECT_EQ(
+            failure(Transport::startOptionsCarrying(tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdA)),
+                    c.provider),
+            ResolveError::missing());
         EXPECT_EQ(store.load(), std::nullopt) << c.reason;
         EXPECT_FALSE(markerPresent()) << c.reason;
         EXPECT_EQ(reports, std::vector<std::string>{c.reason + "：已删除 root 存储中的连接配置"});
@@ -95,9 +101,10 @@ TEST_F(TunnelStartConfigLoaderTest, AStoreThatCannotBeEmptiedKeepsTheMarker) {
 }
 
 TEST_F(TunnelStartConfigLoaderTest, ChoiceTable) {
-    const Bytes a = payloadBytes(idA);
-    const Bytes b = payloadBytes(idB);
-    const Bytes refused = payloadBytes(idA, R"({"outbounds":[{"protocol":"freedom"}]})");
+    const Bytes a = tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdA);
+    const Bytes b = tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdB);
+    const Bytes refused =
+        tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdA, R"({"outbounds":[{"protocol":"freedom"}]})");
     const std::string written = "options 带来的连接配置（摘要与 meta 一致）已写入 root 存储（配置服务不可用时的退路）";
     struct Case {
         const char* name;
@@ -113,7 +120,7 @@ TEST_F(TunnelStartConfigLoaderTest, ChoiceTable) {
         {"payload in the options is kept",
          std::nullopt,
          Transport::startOptionsCarrying(a),
-         vouchFor(idA, a),
+         vouchFor(tunnelStartConfigLoaderIdA, a),
          TunnelConfigSource::StartOptions,
          {},
          a,
@@ -121,15 +128,15 @@ TEST_F(TunnelStartConfigLoaderTest, ChoiceTable) {
         {"options replace an older stored payload",
          b,
          Transport::startOptionsCarrying(a),
-         vouchFor(idA, a),
+         vouchFor(tunnelStartConfigLoaderIdA, a),
          TunnelConfigSource::StartOptions,
          {},
          a,
          {written}},
         {"id only, matching the store",
          a,
-         Transport::startOptions(idA),
-         vouchFor(idA, std::nullopt),
+         Transport::startOptions(tunnelStartConfigLoaderIdA),
+         vouchFor(tunnelStartConfigLoaderIdA, std::nullopt),
          TunnelConfigSource::RootStore,
          {},
          a,
@@ -137,16 +144,23 @@ TEST_F(TunnelStartConfigLoaderTest, ChoiceTable) {
         {"no options, store vouched for",
          a,
          std::nullopt,
-         vouchFor(idA, std::nullopt),
+         vouchFor(tunnelStartConfigLoaderIdA, std::nullopt),
          TunnelConfigSource::RootStore,
          {},
          a,
          {}},
-        {"store holds another id", b, std::nullopt, vouchFor(idA, std::nullopt), {}, "error", b, {}},
+        {"store holds another id",
+         b,
+         std::nullopt,
+         vouchFor(tunnelStartConfigLoaderIdA, std::nullopt),
+         {},
+         "error",
+         b,
+         {}},
         {"options payload breaks the kernel policy",
          b,
          Transport::startOptionsCarrying(refused),
-         vouchFor(idA, refused),
+         vouchFor(tunnelStartConfigLoaderIdA, refused),
          {},
          "内核配置没有 tun 入站",
          b,
@@ -183,12 +197,12 @@ TEST_F(TunnelStartConfigLoaderTest, ChoiceTable) {
 }
 
 TEST_F(TunnelStartConfigLoaderTest, StoreFailuresDoNotStopAVouchedStart) {
-    const Bytes a = payloadBytes(idA);
+    const Bytes a = tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdA);
     // An unreadable store (open to others) is reported; the options still run
     // and their payload replaces it.
-    store.save(payloadBytes(idB));
+    store.save(tunnelStartConfigLoaderPayloadBytes(tunnelStartConfigLoaderIdB));
     fs::permissions(store.fileURL(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const auto resolved = loader.load(Transport::startOptionsCarrying(a), vouchFor(idA, a));
+    const auto resolved = loader.load(Transport::startOptionsCarrying(a), vouchFor(tunnelStartConfigLoaderIdA, a));
     EXPECT_EQ(resolved.source, TunnelConfigSource::StartOptions);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0], "读取 root 存储失败：连接配置文件不安全：组或其他用户有权限");
@@ -198,7 +212,7 @@ TEST_F(TunnelStartConfigLoaderTest, StoreFailuresDoNotStopAVouchedStart) {
     reports.clear();
     store.clear();
     fs::create_directories(store.fileURL() / "in-the-way");
-    const auto again = loader.load(Transport::startOptionsCarrying(a), vouchFor(idA, a));
+    const auto again = loader.load(Transport::startOptionsCarrying(a), vouchFor(tunnelStartConfigLoaderIdA, a));
     EXPECT_EQ(again.source, TunnelConfigSource::StartOptions);
     ASSERT_EQ(reports.size(), 2u) << "the read report, then the write report";
     EXPECT_EQ(reports[1].rfind("options 带来的连接配置写入 root 存储失败（本次仍可连接，系统发起的重连会失败）：", 0),

@@ -13,7 +13,7 @@ namespace {
 
 using Kind = VPNHomeModel::Phase::Kind;
 
-QString qs(std::string_view text) {
+QString vpnHomeModelPresentationQs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -38,7 +38,7 @@ double secondsBetween(Date from, Date to) {
 QString VPNHomeModel::pillText() const {
     switch (state_.phase.kind()) {
         case Kind::Idle: return QStringLiteral("未连接 · 真实 IP 已暴露");
-        case Kind::Connected: return qs(textsOf(state_.scope).connectedPill);
+        case Kind::Connected: return vpnHomeModelPresentationQs(textsOf(state_.scope).connectedPill);
         case Kind::Reasserting: return QStringLiteral("网络切换，正在重新连接…");
         case Kind::Disconnecting: return QStringLiteral("正在断开连接…");
         default: return QStringLiteral("正在建立加密通道…");
@@ -80,7 +80,8 @@ bool VPNHomeModel::canPressButton() const {
 QString VPNHomeModel::detailText() const {
     const auto& texts = textsOf(state_.scope);
     switch (state_.phase.kind()) {
-        case Kind::Idle: return state_.errorMessage ? *state_.errorMessage : qs(texts.idleDetail);
+        case Kind::Idle:
+            return state_.errorMessage ? *state_.errorMessage : vpnHomeModelPresentationQs(texts.idleDetail);
         case Kind::Preparing: return QStringLiteral("正在匹配最佳节点，请稍候");
         case Kind::Connecting:
             if (state_.activeNode)
@@ -89,8 +90,8 @@ QString VPNHomeModel::detailText() const {
         case Kind::Connected:
             if (state_.exitIP)
                 return QStringLiteral("出口 IP ") + QString::fromStdString(state_.exitIP->ipMasked) + separator +
-                       qs(texts.connectedSuffix);
-            return qs(texts.connectedSuffix);
+                       vpnHomeModelPresentationQs(texts.connectedSuffix);
+            return vpnHomeModelPresentationQs(texts.connectedSuffix);
         case Kind::Reasserting: return QStringLiteral("网络发生变化，正在恢复连接");
         case Kind::Disconnecting: return QStringLiteral("正在安全关闭隧道，稍后恢复本地网络");
         case Kind::AwaitingUser: return QStringLiteral("请按提示完成系统授权");
@@ -176,7 +177,8 @@ std::vector<NetworkRow> VPNHomeModel::networkRows() const {
                 rows.push_back({exitIPKey, fetching, NetworkRow::Tone::Muted});
             if (state_.activeNode)
                 rows.push_back({QStringLiteral("当前位置"), placeLabel(*state_.activeNode), NetworkRow::Tone::Normal});
-            rows.push_back({dnsKey, qs(textsOf(state_.scope).dnsConnected), NetworkRow::Tone::Success});
+            rows.push_back(
+                {dnsKey, vpnHomeModelPresentationQs(textsOf(state_.scope).dnsConnected), NetworkRow::Tone::Success});
             return rows;
         }
         default:
@@ -246,7 +248,7 @@ QString VPNHomeModel::authorizationGuideMessage() const {
 
 QString VPNHomeModel::authorizationGuideHint() const {
     const AuthorizationGuidePage page = authorizationGuidePage();
-    const QString path = qs(SystemExtensionSettingsGuide::current());
+    const QString path = vpnHomeModelPresentationQs(SystemExtensionSettingsGuide::current());
     switch (page.kind()) {
         case AuthorizationGuidePage::Kind::MoveToApplications: return QStringLiteral("安装后需要重新打开「Qiv 浏览器」");
         case AuthorizationGuidePage::Kind::VpnConfiguration:

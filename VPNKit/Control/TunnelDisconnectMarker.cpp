@@ -7,31 +7,32 @@
 namespace qiv {
 namespace {
 
-using Kind = TunnelDisconnectMarker::Kind;
+using TunnelDisconnectMarkerKind = TunnelDisconnectMarker::Kind;
 
-constexpr WordTable<Kind, 3> kindWords{{{
-    {Kind::Invalid, "invalid"},
-    {Kind::Retired, "retired"},
-    {Kind::Unreachable, "unreachable"},
+constexpr WordTable<TunnelDisconnectMarkerKind, 3> kindWords{{{
+    {TunnelDisconnectMarkerKind::Invalid, "invalid"},
+    {TunnelDisconnectMarkerKind::Retired, "retired"},
+    {TunnelDisconnectMarkerKind::Unreachable, "unreachable"},
 }}};
 static_assert(kindWords.isOneToOne());
 
 }  // namespace
 
-std::string_view toWire(Kind kind) {
+std::string_view toWire(TunnelDisconnectMarkerKind kind) {
     return kindWords.word(kind);
 }
 
-Kind markerKind(TunnelHealthVerdict verdict) {
+TunnelDisconnectMarkerKind markerKind(TunnelHealthVerdict verdict) {
     switch (verdict) {
-        case TunnelHealthVerdict::Invalid: return Kind::Invalid;
-        case TunnelHealthVerdict::Retired: return Kind::Retired;
-        case TunnelHealthVerdict::Unreachable: return Kind::Unreachable;
+        case TunnelHealthVerdict::Invalid: return TunnelDisconnectMarkerKind::Invalid;
+        case TunnelHealthVerdict::Retired: return TunnelDisconnectMarkerKind::Retired;
+        case TunnelHealthVerdict::Unreachable: return TunnelDisconnectMarkerKind::Unreachable;
     }
-    return Kind::Invalid;
+    return TunnelDisconnectMarkerKind::Invalid;
 }
 
-TunnelDisconnectMarker TunnelDisconnectMarker::make(Kind kind, const SharedTunnelConfig& config, Date writtenAt) {
+TunnelDisconnectMarker TunnelDisconnectMarker::make(TunnelDisconnectMarkerKind kind, const SharedTunnelConfig& config,
+                                                    Date writtenAt) {
     return {kind, config.configId, config.credentialFingerprint, writtenAt};
 }
 
@@ -41,9 +42,9 @@ std::optional<TunnelHealthVerdict> TunnelDisconnectMarker::startRejection(const 
     const auto age = now - writtenAt;
     if (age < -futureTolerance) return std::nullopt;
     switch (kind) {
-        case Kind::Invalid: return TunnelHealthVerdict::Invalid;
-        case Kind::Retired: return TunnelHealthVerdict::Retired;
-        case Kind::Unreachable:
+        case TunnelDisconnectMarkerKind::Invalid: return TunnelHealthVerdict::Invalid;
+        case TunnelDisconnectMarkerKind::Retired: return TunnelHealthVerdict::Retired;
+        case TunnelDisconnectMarkerKind::Unreachable:
             if (age < unreachableLifetime) return TunnelHealthVerdict::Unreachable;
             return std::nullopt;
     }

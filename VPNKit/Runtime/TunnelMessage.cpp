@@ -9,13 +9,13 @@
 namespace qiv {
 namespace {
 
-using Kind = TunnelMessage::Kind;
+using TunnelMessageKind = TunnelMessage::Kind;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 4> caseNames{{
-    {Kind::Status, "status"},
-    {Kind::EngineVersion, "engineVersion"},
-    {Kind::Probe, "probe"},
-    {Kind::ReloadConfiguration, "reloadConfiguration"},
+constexpr std::array<std::pair<TunnelMessageKind, std::string_view>, 4> caseNames{{
+    {TunnelMessageKind::Status, "status"},
+    {TunnelMessageKind::EngineVersion, "engineVersion"},
+    {TunnelMessageKind::Probe, "probe"},
+    {TunnelMessageKind::ReloadConfiguration, "reloadConfiguration"},
 }};
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using Kind = TunnelProbeOutcome::Kind;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 7> caseNames{{
+constexpr std::array<std::pair<Kind, std::string_view>, 7> tunnelProbeOutcomeCaseNames{{
     {Kind::Passed, "passed"},
     {Kind::Rejected, "rejected"},
     {Kind::HandshakeFailed, "handshakeFailed"},
@@ -25,7 +25,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 7> caseNames{{
 }};
 
 std::string_view caseName(Kind kind) {
-    for (const auto& [candidate, name] : caseNames) {
+    for (const auto& [candidate, name] : tunnelProbeOutcomeCaseNames) {
         if (candidate == kind) return name;
     }
     return "failed";
@@ -113,7 +113,7 @@ nlohmann::json TunnelProbeOutcome::toJSON(bool) const {
 TunnelProbeOutcome TunnelProbeOutcome::fromJSON(const JSONValueReader& reader) {
     const auto found = TunnelCaseCoding::decode(reader.json(), {"passed", "rejected", "handshakeFailed", "unreachable",
                                                                 "failed", "unsupported", "interrupted"});
-    for (const auto& [kind, name] : caseNames) {
+    for (const auto& [kind, name] : tunnelProbeOutcomeCaseNames) {
         if (name != found.name) continue;
         if (kind != Kind::Passed) return TunnelProbeOutcome(kind);
         JSONObjectReader values(*found.value, reader.snakeCaseKeys());

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using Flow = TunnelConnectFlow;
 using S = Flow::Status;
 using Step = Flow::Step;
-using Outcome = TunnelProbeOutcome;
+using TunnelConnectFlowOutcome = TunnelProbeOutcome;
 
 // A flow brought to Probing by one connected observation.
 Flow probingFlow(std::optional<Nanoseconds> budget = {}, std::optional<Nanoseconds> grace = {},
@@ -77,24 +77,25 @@ TEST(TunnelConnectFlow, WaitingForConnection) {
 
 TEST(TunnelConnectFlow, ProbeOutcomes) {
     struct Case {
-        Outcome outcome;
+        TunnelConnectFlowOutcome outcome;
         S status;
         Step step;
         Flow::Phase phase;
     };
     const Step node = Step::stopAndThrow(Flow::nodeFailure());
     const Case cases[] = {
-        {Outcome::passed(10), S::Connected, Step::succeed(), Flow::Finished{}},
-        {Outcome::passed(10, 204, "retired"), S::Connected, Step::succeed(), Flow::Finished{}},
-        {Outcome::unsupported(), S::Reasserting, Step::succeed(), Flow::Finished{}},
-        {Outcome::handshakeFailed(), S::Connected, node, Flow::Finished{}},
-        {Outcome::unreachable(), S::Connected, node, Flow::Finished{}},
-        {Outcome::failed(), S::Reasserting, node, Flow::Finished{}},
-        {Outcome::interrupted(), S::Connected, Step::wait(), Flow::AwaitingStop{}},
-        {Outcome::rejected(), S::Connected, node, Flow::Finished{}},  // no grace
-        {Outcome::passed(10), S::Disconnected, Step::readFailureReason(), Flow::ReadingFailureReason{}},
-        {Outcome::passed(10), S::Connecting, Step::wait(), Flow::AwaitingStop{}},
-        {Outcome::failed(), S::Disconnecting, Step::wait(), Flow::AwaitingStop{}},
+        {TunnelConnectFlowOutcome::passed(10), S::Connected, Step::succeed(), Flow::Finished{}},
+        {TunnelConnectFlowOutcome::passed(10, 204, "retired"), S::Connected, Step::succeed(), Flow::Finished{}},
+        {TunnelConnectFlowOutcome::unsupported(), S::Reasserting, Step::succeed(), Flow::Finished{}},
+        {TunnelConnectFlowOutcome::handshakeFailed(), S::Connected, node, Flow::Finished{}},
+        {TunnelConnectFlowOutcome::unreachable(), S::Connected, node, Flow::Finished{}},
+        {TunnelConnectFlowOutcome::failed(), S::Reasserting, node, Flow::Finished{}},
+        {TunnelConnectFlowOutcome::interrupted(), S::Connected, Step::wait(), Flow::AwaitingStop{}},
+        {TunnelConnectFlowOutcome::rejected(), S::Connected, node, Flow::Finished{}},  // no grace
+        {TunnelConnectFlowOutcome::passed(10), S::Disconnected, Step::readFailureReason(),
+         Flow::ReadingFailureReason{}},
+        {TunnelConnectFlowOutcome::passed(10), S::Connecting, Step::wait(), Flow::AwaitingStop{}},
+        {TunnelConnectFlowOutcome::failed(), S::Disconnecting, Step::wait(), Flow::AwaitingStop{}},
     };
     for (const Case& c : cases) {
         Flow flow = probingFlow();
@@ -114,7 +115,7 @@ TEST(TunnelConnectFlow, RejectedProbeWithinCredentialGrace) {
     const Case cases[] = {{10s, 20s, Step::wait()}, {10s, 18s, Step::wait()}, {10s, 17s, node}, {12500ms, 20s, node}};
     for (const Case& c : cases) {
         Flow flow = probingFlow(c.budget, 12s, 6s);
-        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, c.elapsed), c.step)
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::rejected(), S::Connected, c.elapsed), c.step)
             << c.elapsed.count() << " / " << c.budget.count();
         if (c.step == Step::wait()) EXPECT_EQ(flow.phase(), Flow::Phase(Flow::WaitingToRetryProbe{c.elapsed + 2s}));
     }
@@ -123,7 +124,7 @@ TEST(TunnelConnectFlow, RejectedProbeWithinCredentialGrace) {
 TEST(TunnelConnectFlow, WaitingToRetryProbe) {
     const auto retrying = [](std::optional<Nanoseconds> budget) {
         Flow flow = probingFlow(budget, 12s, 0s);
-        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 10s), Step::wait());
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::rejected(), S::Connected, 10s), Step::wait());
         return flow;
     };
     Flow flow = retrying({});
@@ -168,7 +169,7 @@ TEST(TunnelConnectFlow, UnansweredProbe) {
 TEST(TunnelConnectFlow, AwaitingStop) {
     const auto stopping = [] {
         Flow flow = probingFlow();
-        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1s), Step::wait());
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::interrupted(), S::Connected, 1s), Step::wait());
         return flow;
     };
     Flow flow = stopping();
@@ -189,13 +190,13 @@ TEST(TunnelConnectFlow, ReportsOutOfTurnChangeNothing) {
     EXPECT_EQ(flow.observe(S::Connected, 3s), Step::wait()) << "probing waits for the probe's result";
 
     Flow waiting;
-    EXPECT_EQ(waiting.probeFinished(Outcome::passed(1), S::Connected, 1s), Step::wait());
+    EXPECT_EQ(waiting.probeFinished(TunnelConnectFlowOutcome::passed(1), S::Connected, 1s), Step::wait());
     EXPECT_EQ(waiting.probeUnanswered(S::Connected, 1s), Step::wait());
     EXPECT_EQ(waiting.phase(), Flow::Phase(Flow::WaitingForConnection{false}));
 
-    ASSERT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 4s), Step::succeed());
+    ASSERT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::passed(1), S::Connected, 4s), Step::succeed());
     EXPECT_EQ(flow.observe(S::Disconnected, 5s), Step::wait()) << "finished answers wait";
-    EXPECT_EQ(flow.probeFinished(Outcome::failed(), S::Connected, 5s), Step::wait());
+    EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::failed(), S::Connected, 5s), Step::wait());
 }
 
 // The program's word that this start is over needs no start grace, from
@@ -210,12 +211,12 @@ TEST(TunnelConnectFlow, AStartTheProgramEndedIsReadAtOnce) {
     };
     const auto retrying = [] {
         Flow flow = probingFlow(std::nullopt, 12s);
-        EXPECT_EQ(flow.probeFinished(Outcome::rejected(), S::Connected, 1s), Step::wait());
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::rejected(), S::Connected, 1s), Step::wait());
         return flow;
     };
     const auto awaitingStop = [] {
         Flow flow = probingFlow();
-        EXPECT_EQ(flow.probeFinished(Outcome::interrupted(), S::Connected, 1s), Step::wait());
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::interrupted(), S::Connected, 1s), Step::wait());
         return flow;
     };
     const auto reading = [] {
@@ -225,7 +226,7 @@ TEST(TunnelConnectFlow, AStartTheProgramEndedIsReadAtOnce) {
     };
     const auto finished = [] {
         Flow flow = probingFlow();
-        EXPECT_EQ(flow.probeFinished(Outcome::passed(1), S::Connected, 1s), Step::succeed());
+        EXPECT_EQ(flow.probeFinished(TunnelConnectFlowOutcome::passed(1), S::Connected, 1s), Step::succeed());
         return flow;
     };
     struct Case {
@@ -253,7 +254,7 @@ TEST(TunnelConnectFlow, CancellationWins) {
     Flow flow = probingFlow();
     EXPECT_EQ(flow.resolve(Step::wait(), false), Step::wait());
     EXPECT_EQ(flow.phase(), Flow::Phase(Flow::Probing{}));
-    const Step decided = flow.probeFinished(Outcome::passed(1), S::Connected, 1s);
+    const Step decided = flow.probeFinished(TunnelConnectFlowOutcome::passed(1), S::Connected, 1s);
     EXPECT_EQ(flow.resolve(decided, true), Step::stopAndCancel());
     EXPECT_EQ(flow.resolve(Step::fail(DomainError::network()), true), Step::stopAndCancel());
 

@@ -17,19 +17,20 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 constexpr auto expired = TunnelExpiryReason::ProfileExpired;
 
-Date at(const char* text) {
+Date tunnelExpiryAt(const char* text) {
     return *JSONCoding::parseDate(text);
 }
 
 TEST(TunnelExpiryPolicy, LocalExpiryCarriesTheRemainingTimeOver) {
     // The server's clock is 30 s ahead of ours: its expiry is 30 s earlier here.
-    EXPECT_EQ(Policy::localExpiry(at("2026-01-01T12:00:00.000Z"), at("2026-01-01T11:00:30.000Z"),
-                                  at("2026-01-01T11:00:00.000Z")),
-              at("2026-01-01T11:59:30.000Z"));
+    EXPECT_EQ(
+        Policy::localExpiry(tunnelExpiryAt("2026-01-01T12:00:00.000Z"), tunnelExpiryAt("2026-01-01T11:00:30.000Z"),
+                            tunnelExpiryAt("2026-01-01T11:00:00.000Z")),
+        tunnelExpiryAt("2026-01-01T11:59:30.000Z"));
 }
 
 TEST(TunnelExpiryPolicy, RemainingAndImmediate) {
-    const Date expiry = at("2026-01-01T12:00:00.000Z");
+    const Date expiry = tunnelExpiryAt("2026-01-01T12:00:00.000Z");
     struct Case {
         milliseconds before;
         milliseconds remaining;
@@ -47,7 +48,7 @@ TEST(TunnelExpiryPolicy, RemainingAndImmediate) {
 }
 
 TEST(TunnelExpiryPolicy, AProfileExpiryNeverCutsOrRefuses) {
-    const Date expiry = at("2026-01-01T12:00:00.000Z");
+    const Date expiry = tunnelExpiryAt("2026-01-01T12:00:00.000Z");
     EXPECT_FALSE(Policy::isDisconnectDue(expired, expiry + std::chrono::hours(24 * 30), expiry));
     for (const milliseconds remaining : {seconds(-10), seconds(0), seconds(3600)}) {
         EXPECT_EQ(Policy::decision(expired, remaining), Policy::Decision::None);

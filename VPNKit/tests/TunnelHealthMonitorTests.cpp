@@ -11,7 +11,7 @@
 namespace qiv {
 namespace {
 
-using Outcome = TunnelProbeOutcome;
+using TunnelHealthMonitorOutcome = TunnelProbeOutcome;
 using State = TunnelHealthMonitor::State;
 using Verdict = TunnelHealthVerdict;
 
@@ -79,7 +79,7 @@ protected:
             [this] { return skip; }, [this] { return expiryDue; },
             [this](Verdict verdict) { verdicts.push_back(verdict); });
     }
-    void answer(const Outcome& outcome) {
+    void answer(const TunnelHealthMonitorOutcome& outcome) {
         ASSERT_FALSE(pending.empty());
         auto completion = std::move(pending.front());
         pending.erase(pending.begin());
@@ -89,7 +89,7 @@ protected:
     ManualScheduler scheduler;
     std::vector<double> probeTimes;
     std::vector<TunnelHealthMonitor::Completion> pending;
-    std::optional<Outcome> autoAnswer;
+    std::optional<TunnelHealthMonitorOutcome> autoAnswer;
     bool skip = false;
     bool expiryDue = false;
     std::vector<Verdict> verdicts;
@@ -124,18 +124,18 @@ TEST_F(TunnelHealthMonitorTest, TicksKeepTheirPeriodAndNeverOverlap) {
     EXPECT_EQ(probeTimes, std::vector<double>{30});
     scheduler.advance(60);
     EXPECT_EQ(probeTimes, std::vector<double>{30}) << "a probe still running is not joined";
-    answer(Outcome::passed(10));
+    answer(TunnelHealthMonitorOutcome::passed(10));
     scheduler.advance(30);
     EXPECT_EQ(probeTimes, (std::vector<double>{30, 120})) << "ticks kept their period";
 
     skip = true;
-    answer(Outcome::passed(10));
+    answer(TunnelHealthMonitorOutcome::passed(10));
     scheduler.advance(30);
     EXPECT_EQ(probeTimes.size(), 2u) << "a skipped tick starts no probe";
 }
 
 TEST_F(TunnelHealthMonitorTest, VerdictEndsTheMonitorOnce) {
-    autoAnswer = Outcome::rejected();
+    autoAnswer = TunnelHealthMonitorOutcome::rejected();
     auto monitor = makeMonitor(every(30));
     monitor->start();
     scheduler.advance(30);
@@ -150,14 +150,14 @@ TEST_F(TunnelHealthMonitorTest, VerdictEndsTheMonitorOnce) {
 }
 
 TEST_F(TunnelHealthMonitorTest, AVerdictWhileExpiryIsDueIsDropped) {
-    autoAnswer = Outcome::rejected();
+    autoAnswer = TunnelHealthMonitorOutcome::rejected();
     auto monitor = makeMonitor(every(30));
     monitor->start();
     scheduler.advance(30);
     autoAnswer.reset();
     scheduler.advance(30);
     expiryDue = true;  // became due while the second probe ran
-    answer(Outcome::rejected());
+    answer(TunnelHealthMonitorOutcome::rejected());
     EXPECT_EQ(monitor->counts().first, 2) << "the outcome still counts";
     EXPECT_TRUE(verdicts.empty());
     EXPECT_EQ(monitor->state(), State::Waiting) << "the monitor keeps running";
@@ -186,7 +186,7 @@ TEST_F(TunnelHealthMonitorTest, StaleResultsAreIgnoredButFreeTheSlot) {
         EXPECT_EQ(monitor->state(), State::Paused) << c.name;
         scheduler.advance(30);
         EXPECT_EQ(probeTimes.size(), 1u) << c.name << ": paused, no new probe";
-        answer(Outcome::rejected());
+        answer(TunnelHealthMonitorOutcome::rejected());
         EXPECT_EQ(monitor->counts().first, 0) << c.name;
         EXPECT_TRUE(verdicts.empty()) << c.name;
         monitor->stop();
@@ -194,7 +194,7 @@ TEST_F(TunnelHealthMonitorTest, StaleResultsAreIgnoredButFreeTheSlot) {
 }
 
 TEST_F(TunnelHealthMonitorTest, PathChangesPauseThenStartCountingAfresh) {
-    autoAnswer = Outcome::unreachable();
+    autoAnswer = TunnelHealthMonitorOutcome::unreachable();
     auto monitor = makeMonitor(every(30));
     monitor->pathDidChange(both);
     EXPECT_EQ(monitor->state(), State::Idle);
@@ -220,7 +220,7 @@ TEST_F(TunnelHealthMonitorTest, PathChangesPauseThenStartCountingAfresh) {
 }
 
 TEST_F(TunnelHealthMonitorTest, OfflineAndBack) {
-    autoAnswer = Outcome::unreachable();
+    autoAnswer = TunnelHealthMonitorOutcome::unreachable();
     auto monitor = makeMonitor(every(30));
     monitor->pathDidChange(wifi);
     monitor->start();
@@ -240,7 +240,7 @@ TEST_F(TunnelHealthMonitorTest, OfflineAndBack) {
 }
 
 TEST_F(TunnelHealthMonitorTest, SleepAndWake) {
-    autoAnswer = Outcome::unreachable();
+    autoAnswer = TunnelHealthMonitorOutcome::unreachable();
     auto monitor = makeMonitor(every(30));
     monitor->start();
     scheduler.advance(30);
@@ -257,7 +257,7 @@ TEST_F(TunnelHealthMonitorTest, SleepAndWake) {
 }
 
 TEST_F(TunnelHealthMonitorTest, UpdateResetsOnlyOnADifference) {
-    autoAnswer = Outcome::rejected();
+    autoAnswer = TunnelHealthMonitorOutcome::rejected();
     TunnelHealthCheckParameters parameters = every(30);
     parameters.rejectedThreshold = 5;
     auto monitor = makeMonitor(parameters);
@@ -271,7 +271,7 @@ TEST_F(TunnelHealthMonitorTest, UpdateResetsOnlyOnADifference) {
 }
 
 TEST_F(TunnelHealthMonitorTest, AnEngineWithoutProbesNeverReachesAVerdict) {
-    autoAnswer = Outcome::unsupported();
+    autoAnswer = TunnelHealthMonitorOutcome::unsupported();
     auto monitor = makeMonitor(every(15));
     monitor->start();
     scheduler.advance(15 * 100);
@@ -294,7 +294,7 @@ public:
     TunnelProbeOutcome probeHTTPDetailed(const std::string& url, std::int64_t timeoutMs) override {
         calls.push_back(url + " " + std::to_string(timeoutMs));
         if (onProbe) onProbe();
-        return Outcome::rejected();
+        return TunnelHealthMonitorOutcome::rejected();
     }
     std::vector<std::string> calls;
     std::function<void()> onProbe;
@@ -312,31 +312,31 @@ TEST(TunnelHealthMonitorEngineProbe, AnswersInterruptedWhileStopping) {
     std::vector<std::function<void()>> jobs;
     const auto probe = TunnelHealthMonitor::engineProbe(
         engine, [&] { return stopping; }, [&](std::function<void()> job) { jobs.push_back(std::move(job)); });
-    std::vector<Outcome> results;
-    const auto record = [&](const Outcome& outcome) { results.push_back(outcome); };
+    std::vector<TunnelHealthMonitorOutcome> results;
+    const auto record = [&](const TunnelHealthMonitorOutcome& outcome) { results.push_back(outcome); };
 
     probe("https://h.example/", 3000, record);
     EXPECT_TRUE(results.empty()) << "the engine runs only as a job";
     jobs.back()();
-    EXPECT_EQ(results.back(), Outcome::rejected());
+    EXPECT_EQ(results.back(), TunnelHealthMonitorOutcome::rejected());
     EXPECT_EQ(engine->calls, std::vector<std::string>{"https://h.example/ 3000"});
 
     stopping = true;
     probe("https://h.example/", 3000, record);
     jobs.back()();
-    EXPECT_EQ(results.back(), Outcome::interrupted());
+    EXPECT_EQ(results.back(), TunnelHealthMonitorOutcome::interrupted());
     EXPECT_EQ(engine->calls.size(), 1u) << "the engine is not touched while stopping";
 
     stopping = false;
     engine->onProbe = [&] { stopping = true; };
     probe("https://h.example/", 3000, record);
     jobs.back()();
-    EXPECT_EQ(results.back(), Outcome::interrupted()) << "stopping began during the probe";
+    EXPECT_EQ(results.back(), TunnelHealthMonitorOutcome::interrupted()) << "stopping began during the probe";
 
     const auto plain = TunnelHealthMonitor::engineProbe(
         std::make_shared<PlainEngine>(), [] { return false; }, [](std::function<void()> job) { job(); });
     plain("https://h.example/", 3000, record);
-    EXPECT_EQ(results.back(), Outcome::unsupported());
+    EXPECT_EQ(results.back(), TunnelHealthMonitorOutcome::unsupported());
 }
 
 }  // namespace

@@ -18,17 +18,22 @@
 namespace qiv {
 namespace {
 
-using Outcome = TunnelProbeOutcome;
+using TunnelHealthVerdictOutcome = TunnelProbeOutcome;
 using Verdict = TunnelHealthVerdict;
 
 TEST(TunnelHealthCounter, CountsConsecutiveFailures) {
-    const Outcome R = Outcome::rejected(), U = Outcome::unreachable(), H = Outcome::handshakeFailed(),
-                  P = Outcome::passed(20), F = Outcome::failed(), N = Outcome::unsupported(),
-                  I = Outcome::interrupted(), Retired = Outcome::passed(20, 204, "retired"),
-                  Other = Outcome::passed(20, 204, "retiring");
+    const TunnelHealthVerdictOutcome R = TunnelHealthVerdictOutcome::rejected(),
+                                     U = TunnelHealthVerdictOutcome::unreachable(),
+                                     H = TunnelHealthVerdictOutcome::handshakeFailed(),
+                                     P = TunnelHealthVerdictOutcome::passed(20),
+                                     F = TunnelHealthVerdictOutcome::failed(),
+                                     N = TunnelHealthVerdictOutcome::unsupported(),
+                                     I = TunnelHealthVerdictOutcome::interrupted(),
+                                     Retired = TunnelHealthVerdictOutcome::passed(20, 204, "retired"),
+                                     Other = TunnelHealthVerdictOutcome::passed(20, 204, "retiring");
     struct Case {
         const char* name;
-        std::vector<Outcome> outcomes;
+        std::vector<TunnelHealthVerdictOutcome> outcomes;
         std::optional<Verdict> last;
     };
     const Case cases[] = {
@@ -55,11 +60,12 @@ TEST(TunnelHealthCounter, CountsConsecutiveFailures) {
     }
 
     TunnelHealthCounter counter(TunnelHealthCheckParameters{});
-    EXPECT_EQ(counter.record(Outcome::rejected()), std::nullopt);
+    EXPECT_EQ(counter.record(TunnelHealthVerdictOutcome::rejected()), std::nullopt);
     counter.reset();
     EXPECT_EQ(counter.rejected(), 0);
-    EXPECT_EQ(counter.record(Outcome::rejected()), std::nullopt) << "reset starts the count again";
-    EXPECT_EQ(counter.record(Outcome::rejected()), Verdict::Invalid) << "default rejected threshold is 2";
+    EXPECT_EQ(counter.record(TunnelHealthVerdictOutcome::rejected()), std::nullopt) << "reset starts the count again";
+    EXPECT_EQ(counter.record(TunnelHealthVerdictOutcome::rejected()), Verdict::Invalid)
+        << "default rejected threshold is 2";
 }
 
 TEST(TunnelHealthVerdict, TextsAndErrors) {

@@ -15,7 +15,7 @@ namespace {
 namespace Factory = TunnelNetworkSettingsFactory;
 using Settings = TunnelNetworkSettings;
 
-SharedTunnelConfig config(bool ipv6, std::vector<std::string> dns) {
+SharedTunnelConfig tunnelNetworkSettingsConfig(bool ipv6, std::vector<std::string> dns) {
     SharedTunnelConfig result;
     result.serverAddress = " 203.0.113.10\n";
     result.network = {.mtu = 1400,
@@ -47,7 +47,7 @@ TEST(TunnelNetworkSettings, RemoteAddress) {
 }
 
 TEST(TunnelNetworkSettings, AllTrafficGoesIntoTheTunnel) {
-    const Settings v4only = Factory::makeSettings(config(false, {}));
+    const Settings v4only = Factory::makeSettings(tunnelNetworkSettingsConfig(false, {}));
     EXPECT_EQ(v4only.remoteAddress, "203.0.113.10");
     EXPECT_EQ(v4only.ipv4Address, "198.18.0.1");
     EXPECT_EQ(v4only.ipv4SubnetMask, "255.255.0.0");
@@ -58,7 +58,7 @@ TEST(TunnelNetworkSettings, AllTrafficGoesIntoTheTunnel) {
     EXPECT_EQ(v4only.dns, std::nullopt);
     EXPECT_EQ(v4only.mtu, 1400);
 
-    const Settings dual = Factory::makeSettings(config(true, {"1.1.1.1", "2606:4700:4700::1111"}));
+    const Settings dual = Factory::makeSettings(tunnelNetworkSettingsConfig(true, {"1.1.1.1", "2606:4700:4700::1111"}));
     EXPECT_EQ(dual.ipv6, (Settings::IPv6{"fd66:7665:7475::1", 64}));
     EXPECT_EQ(dual.ipv6Routes, (std::vector<Settings::Route>{{"::/0", false}}));
     ASSERT_TRUE(dual.dns.has_value());

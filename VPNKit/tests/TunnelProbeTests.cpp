@@ -12,7 +12,6 @@
 namespace qiv {
 namespace {
 
-using Outcome = TunnelProbeOutcome;
 
 TunnelProbeParameters parameters(std::int64_t timeoutMs, std::size_t urlCount) {
     TunnelProbeParameters result;
@@ -47,17 +46,17 @@ TEST(TunnelProbe, PlainRun) {
     };
     const std::vector<std::string> three{"a", "b", "c"};
 
-    EXPECT_EQ(TunnelProbe::runPlain(three, 0, {}, probeGiving({-1, 0, 5})), Outcome::passed(0));
+    EXPECT_EQ(TunnelProbe::runPlain(three, 0, {}, probeGiving({-1, 0, 5})), TunnelProbeOutcome::passed(0));
     EXPECT_EQ(tried, (std::vector<std::string>{"a", "b"})) << "the rest are not tried";
     EXPECT_EQ(limits.front(), 1) << "a limit of 0 is 1 ms";
 
     tried.clear();
     limits.clear();
-    EXPECT_EQ(TunnelProbe::runPlain(three, 45000, {}, probeGiving({-1, -1, -1})), Outcome::failed());
+    EXPECT_EQ(TunnelProbe::runPlain(three, 45000, {}, probeGiving({-1, -1, -1})), TunnelProbeOutcome::failed());
     EXPECT_EQ(limits, (std::vector<std::int64_t>{30000, 30000, 30000}));
 
     tried.clear();
-    EXPECT_EQ(TunnelProbe::runPlain({}, 3000, {}, probeGiving({})), Outcome::failed());
+    EXPECT_EQ(TunnelProbe::runPlain({}, 3000, {}, probeGiving({})), TunnelProbeOutcome::failed());
     EXPECT_TRUE(tried.empty());
 
     tried.clear();
@@ -69,29 +68,47 @@ TEST(TunnelProbe, PlainRun) {
     };
     EXPECT_EQ(TunnelProbe::runPlain(
                   three, 3000, [&] { return stopping; }, stopDuringProbe),
-              Outcome::interrupted())
+              TunnelProbeOutcome::interrupted())
         << "a stop during the probe drops even a pass";
     tried.clear();
     EXPECT_EQ(TunnelProbe::runPlain(
                   three, 3000, [] { return true; }, stopDuringProbe),
-              Outcome::interrupted());
+              TunnelProbeOutcome::interrupted());
     EXPECT_TRUE(tried.empty());
 }
 
 TEST(TunnelProbe, DetailedRun) {
     struct Case {
         const char* name;
-        std::vector<Outcome> perURL;
-        Outcome expected;
+        std::vector<TunnelProbeOutcome> perURL;
+        TunnelProbeOutcome expected;
         std::size_t tried;
     };
     const Case cases[] = {
-        {"rejected then unreachable", {Outcome::rejected(), Outcome::unreachable()}, Outcome::unreachable(), 2},
-        {"rejected twice", {Outcome::rejected(), Outcome::rejected()}, Outcome::rejected(), 2},
-        {"handshake then passed", {Outcome::handshakeFailed(), Outcome::passed(9, 204)}, Outcome::passed(9, 204), 2},
-        {"unsupported first", {Outcome::unsupported(), Outcome::passed(1)}, Outcome::unsupported(), 1},
-        {"interrupted first", {Outcome::interrupted(), Outcome::passed(1)}, Outcome::interrupted(), 1},
-        {"handshake and failed", {Outcome::handshakeFailed(), Outcome::failed()}, Outcome::failed(), 2},
+        {"rejected then unreachable",
+         {TunnelProbeOutcome::rejected(), TunnelProbeOutcome::unreachable()},
+         TunnelProbeOutcome::unreachable(),
+         2},
+        {"rejected twice",
+         {TunnelProbeOutcome::rejected(), TunnelProbeOutcome::rejected()},
+         TunnelProbeOutcome::rejected(),
+         2},
+        {"handshake then passed",
+         {TunnelProbeOutcome::handshakeFailed(), TunnelProbeOutcome::passed(9, 204)},
+         TunnelProbeOutcome::passed(9, 204),
+         2},
+        {"unsupported first",
+         {TunnelProbeOutcome::unsupported(), TunnelProbeOutcome::passed(1)},
+         TunnelProbeOutcome::unsupported(),
+         1},
+        {"interrupted first",
+         {TunnelProbeOutcome::interrupted(), TunnelProbeOutcome::passed(1)},
+         TunnelProbeOutcome::interrupted(),
+         1},
+        {"handshake and failed",
+         {TunnelProbeOutcome::handshakeFailed(), TunnelProbeOutcome::failed()},
+         TunnelProbeOutcome::failed(),
+         2},
     };
     for (const Case& c : cases) {
         std::vector<std::string> urls;
@@ -106,21 +123,23 @@ TEST(TunnelProbe, DetailedRun) {
 
 TEST(TunnelProbe, Merge) {
     struct Case {
-        std::vector<Outcome> attempts;
-        Outcome expected;
+        std::vector<TunnelProbeOutcome> attempts;
+        TunnelProbeOutcome expected;
     };
     const Case cases[] = {
-        {{}, Outcome::failed()},
-        {{Outcome::rejected()}, Outcome::rejected()},
-        {{Outcome::rejected(), Outcome::unreachable()}, Outcome::unreachable()},
-        {{Outcome::handshakeFailed(), Outcome::failed(), Outcome::handshakeFailed()}, Outcome::failed()},
-        {{Outcome::handshakeFailed(), Outcome::rejected()}, Outcome::handshakeFailed()},
-        {{Outcome::unreachable()}, Outcome::unreachable()},
+        {{}, TunnelProbeOutcome::failed()},
+        {{TunnelProbeOutcome::rejected()}, TunnelProbeOutcome::rejected()},
+        {{TunnelProbeOutcome::rejected(), TunnelProbeOutcome::unreachable()}, TunnelProbeOutcome::unreachable()},
+        {{TunnelProbeOutcome::handshakeFailed(), TunnelProbeOutcome::failed(), TunnelProbeOutcome::handshakeFailed()},
+         TunnelProbeOutcome::failed()},
+        {{TunnelProbeOutcome::handshakeFailed(), TunnelProbeOutcome::rejected()},
+         TunnelProbeOutcome::handshakeFailed()},
+        {{TunnelProbeOutcome::unreachable()}, TunnelProbeOutcome::unreachable()},
     };
     for (const Case& c : cases) EXPECT_EQ(TunnelProbe::merge(c.attempts), c.expected);
 }
 
-class ScriptedEngine : public TunnelEngine {
+class TunnelProbeScriptedEngine : public TunnelEngine {
 public:
     bool plain = false;
     bool detailed = false;
@@ -133,21 +152,21 @@ public:
         ++plainCalls;
         return 15;
     }
-    Outcome probeHTTPDetailed(const std::string&, std::int64_t) override {
+    TunnelProbeOutcome probeHTTPDetailed(const std::string&, std::int64_t) override {
         ++detailedCalls;
-        return Outcome::passed(20, 204);
+        return TunnelProbeOutcome::passed(20, 204);
     }
 };
 
 TEST(TunnelProbe, EngineRunChoosesByAbility) {
-    ScriptedEngine engine;
+    TunnelProbeScriptedEngine engine;
     const auto params = parameters(3000, 2);
-    EXPECT_EQ(TunnelProbe::run(engine, params, {}), Outcome::unsupported());
+    EXPECT_EQ(TunnelProbe::run(engine, params, {}), TunnelProbeOutcome::unsupported());
     EXPECT_EQ(engine.plainCalls + engine.detailedCalls, 0);
     engine.plain = true;
-    EXPECT_EQ(TunnelProbe::run(engine, params, {}), Outcome::passed(15));
+    EXPECT_EQ(TunnelProbe::run(engine, params, {}), TunnelProbeOutcome::passed(15));
     engine.detailed = true;
-    EXPECT_EQ(TunnelProbe::run(engine, params, {}), Outcome::passed(20, 204));
+    EXPECT_EQ(TunnelProbe::run(engine, params, {}), TunnelProbeOutcome::passed(20, 204));
     EXPECT_EQ(engine.plainCalls, 1);
     EXPECT_EQ(engine.detailedCalls, 1);
 }
@@ -155,28 +174,29 @@ TEST(TunnelProbe, EngineRunChoosesByAbility) {
 TEST(TunnelProbeOutcome, EngineResults) {
     struct Case {
         const char* json;
-        Outcome expected;
+        TunnelProbeOutcome expected;
     };
     const Case cases[] = {
-        {R"({"class":"success","rtt_ms":-3})", Outcome::passed(0)},
-        {R"({"class":"success","rtt_ms":12.9,"status_code":204})", Outcome::passed(12, 204)},
-        {R"({"class":"success","rtt_ms":"12","status_code":0})", Outcome::passed(0)},
-        {R"({"class":"success","rtt_ms":1e300})", Outcome::passed(INT64_MAX)},
-        {R"({"class":"success","node_state":"  Retired  "})", Outcome::passed(0, std::nullopt, "retired")},
-        {R"({"class":"success","node_state":" \t "})", Outcome::passed(0)},
-        {R"({"class":"Success"})", Outcome::failed()},
-        {R"({"class":"rejected"})", Outcome::rejected()},
-        {R"({"class":"handshake_failed"})", Outcome::handshakeFailed()},
-        {R"({"class":"unreachable"})", Outcome::unreachable()},
-        {R"({"class":"timeout"})", Outcome::failed()},
-        {R"({"class":5})", Outcome::failed()},
-        {R"([{"class":"success"}])", Outcome::failed()},
-        {R"(not json)", Outcome::failed()},
+        {R"({"class":"success","rtt_ms":-3})", TunnelProbeOutcome::passed(0)},
+        {R"({"class":"success","rtt_ms":12.9,"status_code":204})", TunnelProbeOutcome::passed(12, 204)},
+        {R"({"class":"success","rtt_ms":"12","status_code":0})", TunnelProbeOutcome::passed(0)},
+        {R"({"class":"success","rtt_ms":1e300})", TunnelProbeOutcome::passed(INT64_MAX)},
+        {R"({"class":"success","node_state":"  Retired  "})", TunnelProbeOutcome::passed(0, std::nullopt, "retired")},
+        {R"({"class":"success","node_state":" \t "})", TunnelProbeOutcome::passed(0)},
+        {R"({"class":"Success"})", TunnelProbeOutcome::failed()},
+        {R"({"class":"rejected"})", TunnelProbeOutcome::rejected()},
+        {R"({"class":"handshake_failed"})", TunnelProbeOutcome::handshakeFailed()},
+        {R"({"class":"unreachable"})", TunnelProbeOutcome::unreachable()},
+        {R"({"class":"timeout"})", TunnelProbeOutcome::failed()},
+        {R"({"class":5})", TunnelProbeOutcome::failed()},
+        {R"([{"class":"success"}])", TunnelProbeOutcome::failed()},
+        {R"(not json)", TunnelProbeOutcome::failed()},
     };
-    for (const Case& c : cases) EXPECT_EQ(Outcome::fromKernel(c.json), c.expected) << c.json;
-    EXPECT_TRUE(Outcome::fromKernel(R"({"class":"success","node_state":"  Retired  "})").reportsRetiredNode());
-    EXPECT_FALSE(Outcome::passed(1, std::nullopt, "active").reportsRetiredNode());
-    EXPECT_FALSE(Outcome::rejected().isPassed());
+    for (const Case& c : cases) EXPECT_EQ(TunnelProbeOutcome::fromKernel(c.json), c.expected) << c.json;
+    EXPECT_TRUE(
+        TunnelProbeOutcome::fromKernel(R"({"class":"success","node_state":"  Retired  "})").reportsRetiredNode());
+    EXPECT_FALSE(TunnelProbeOutcome::passed(1, std::nullopt, "active").reportsRetiredNode());
+    EXPECT_FALSE(TunnelProbeOutcome::rejected().isPassed());
 }
 
 TEST(TunnelProbeActivity, BusyWhileRunningAndDuringTheHold) {

@@ -145,7 +145,7 @@ bool isReply(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-std::string describe(const QDBusMessage& reply) {
+std::string userNotificationPosterDescribe(const QDBusMessage& reply) {
     return (reply.errorName() + QStringLiteral("：") + reply.errorMessage()).toStdString();
 }
 
@@ -180,7 +180,7 @@ QCoro::Task<void> notify(std::shared_ptr<State> state, VPNNotificationContent co
                     QString::fromStdString(content.title), QString::fromStdString(content.body),
                     QStringList{QString::fromLatin1(UserNotificationPoster::defaultAction), QStringLiteral("打开")},
                     hints, QVariant::fromValue<qint32>(serverDefaultTimeout)}));
-    if (!isReply(reply)) throw NotificationError("通知服务未接受通知：" + describe(reply));
+    if (!isReply(reply)) throw NotificationError("通知服务未接受通知：" + userNotificationPosterDescribe(reply));
     const QVariantList arguments = reply.arguments();
     if (arguments.size() != 1 || arguments.front().metaType() != QMetaType::fromType<quint32>()) {
         throw NotificationError("通知服务的回复无法识别");

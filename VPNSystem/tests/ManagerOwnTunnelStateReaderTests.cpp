@@ -17,7 +17,7 @@ using test::runTask;
 using test::ServiceHarness;
 using test::spinUntil;
 
-const std::string bundle = "com.veltrasso.qiv.tunnel";
+const std::string managerOwnTunnelStateReaderBundle = "com.veltrasso.qiv.tunnel";
 const nlohmann::json naming = {{"com.veltrasso.tunnel-meta", {{"formatVersion", 2}, {"configId", "c-1"}}}};
 const nlohmann::json withdrawn = {{"com.veltrasso.tunnel-meta", {{"formatVersion", 2}}}};
 
@@ -58,7 +58,7 @@ protected:
     ServiceHarness h;
     TunnelServiceClient client{{.runFolder = h.temp.path() / "run", .serverUid = ::geteuid()}, h.clock};
     TunnelProgramManagementPort port{client, h.clock};
-    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器"};
+    TunnelProgramManagerStore store{port, h.clock, managerOwnTunnelStateReaderBundle, "Qiv 浏览器"};
     ManagerOwnTunnelStateReader reader{store};
 };
 

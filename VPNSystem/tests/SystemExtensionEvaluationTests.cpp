@@ -185,10 +185,10 @@ TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
     }
 }
 
-const std::string identifier = "com.veltrasso.client.tunnel";
+const std::string systemExtensionEvaluationIdentifier = "com.veltrasso.client.tunnel";
 
-json manifest(json overrides = json::object()) {
-    json m = {{"identifier", identifier},
+json systemExtensionEvaluationManifest(json overrides = json::object()) {
+    json m = {{"identifier", systemExtensionEvaluationIdentifier},
               {"build", "112"},
               {"version", "1.4.0"},
               {"configurationService", "config.sock"}};
@@ -202,27 +202,29 @@ json manifest(json overrides = json::object()) {
 }
 
 TEST(EmbeddedSystemExtension, ParsesOnlyAManifestOfTheExpectedProgramWithBothVersions) {
-    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest(), identifier),
-              (EmbeddedSystemExtension{identifier, embedded, "config.sock"}));
-    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{"configurationService", nullptr}}), identifier),
-              (EmbeddedSystemExtension{identifier, embedded, std::nullopt}))
+    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest(), systemExtensionEvaluationIdentifier),
+              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, "config.sock"}));
+    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest({{"configurationService", nullptr}}),
+                                             systemExtensionEvaluationIdentifier),
+              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, std::nullopt}))
         << "a program without a configuration socket still counts";
-    EXPECT_EQ(
-        EmbeddedSystemExtension::parse(manifest({{"configurationService", "../x"}}), identifier)
-            ->machServiceName,
-        std::nullopt)
+    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest({{"configurationService", "../x"}}),
+                                             systemExtensionEvaluationIdentifier)
+                  ->machServiceName,
+              std::nullopt)
         << "an unusable socket name is none";
     const json refused[] = {
-        manifest({{"identifier", "com.other.tunnel"}}),
-        manifest({{"identifier", identifier + " "}}),
-        manifest({{"identifier", nullptr}}),
-        manifest({{"build", nullptr}}),
-        manifest({{"build", 112}}),
-        manifest({{"version", nullptr}}),
-        json::array({manifest()}),
+        systemExtensionEvaluationManifest({{"identifier", "com.other.tunnel"}}),
+        systemExtensionEvaluationManifest({{"identifier", systemExtensionEvaluationIdentifier + " "}}),
+        systemExtensionEvaluationManifest({{"identifier", nullptr}}),
+        systemExtensionEvaluationManifest({{"build", nullptr}}),
+        systemExtensionEvaluationManifest({{"build", 112}}),
+        systemExtensionEvaluationManifest({{"version", nullptr}}),
+        json::array({systemExtensionEvaluationManifest()}),
     };
-    for (const auto& m : refused) EXPECT_EQ(EmbeddedSystemExtension::parse(m, identifier), std::nullopt) << m.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::parse(std::nullopt, identifier), std::nullopt);
+    for (const auto& m : refused)
+        EXPECT_EQ(EmbeddedSystemExtension::parse(m, systemExtensionEvaluationIdentifier), std::nullopt) << m.dump();
+    EXPECT_EQ(EmbeddedSystemExtension::parse(std::nullopt, systemExtensionEvaluationIdentifier), std::nullopt);
 }
 
 TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
@@ -230,26 +232,29 @@ TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
     ASSERT_TRUE(folder.valid());
     const auto path = EmbeddedSystemExtension::embeddedManifest(folder.path());
     EXPECT_EQ(path, folder.path() / "share/qiv-browser/tunnel/manifest.json");
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, identifier), std::nullopt) << "no file";
+    EXPECT_EQ(EmbeddedSystemExtension::load(path, systemExtensionEvaluationIdentifier), std::nullopt) << "no file";
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << manifest().dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, identifier),
-              (EmbeddedSystemExtension{identifier, embedded, "config.sock"}));
+    std::ofstream(path) << systemExtensionEvaluationManifest().dump();
+    EXPECT_EQ(EmbeddedSystemExtension::load(path, systemExtensionEvaluationIdentifier),
+              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, "config.sock"}));
 
     const auto link = folder.path() / "link.json";
     std::filesystem::create_symlink(path, link);
-    EXPECT_EQ(EmbeddedSystemExtension::load(link, identifier), std::nullopt) << "a symbolic link is not followed";
+    EXPECT_EQ(EmbeddedSystemExtension::load(link, systemExtensionEvaluationIdentifier), std::nullopt)
+        << "a symbolic link is not followed";
 
     const auto large = folder.path() / "large.json";
-    auto big = manifest();
+    auto big = systemExtensionEvaluationManifest();
     big["padding"] = std::string(EmbeddedSystemExtension::maxManifestBytes, 'x');
     std::ofstream(large) << big.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(large, identifier), std::nullopt) << "an oversized file is not read";
+    EXPECT_EQ(EmbeddedSystemExtension::load(large, systemExtensionEvaluationIdentifier), std::nullopt)
+        << "an oversized file is not read";
 
     const auto broken = folder.path() / "broken.json";
-    std::ofstream(broken) << manifest().dump().substr(0, 20);
-    EXPECT_EQ(EmbeddedSystemExtension::load(broken, identifier), std::nullopt);
-    EXPECT_EQ(EmbeddedSystemExtension::load(folder.path(), identifier), std::nullopt) << "a folder is no manifest";
+    std::ofstream(broken) << systemExtensionEvaluationManifest().dump().substr(0, 20);
+    EXPECT_EQ(EmbeddedSystemExtension::load(broken, systemExtensionEvaluationIdentifier), std::nullopt);
+    EXPECT_EQ(EmbeddedSystemExtension::load(folder.path(), systemExtensionEvaluationIdentifier), std::nullopt)
+        << "a folder is no manifest";
     EXPECT_EQ(EmbeddedSystemExtension::installedManifest("/usr/local"),
               std::filesystem::path("/usr/local/share/qiv-tunnel/manifest.json"));
 }

@@ -8,7 +8,7 @@ namespace qiv {
 namespace {
 
 using namespace test;
-using Kind = TunnelProbeOutcome::Kind;
+using SystemTunnelConnectKind = TunnelProbeOutcome::Kind;
 
 // Runs a connect to its end; the error it failed with, if any.
 struct ConnectResult {

@@ -25,7 +25,7 @@ nlohmann::json metaConfig(nlohmann::json meta) {
     return nlohmann::json{{"com.veltrasso.tunnel-meta", std::move(meta)}};
 }
 
-const nlohmann::json withdrawn = metaConfig({{"formatVersion", 2}});
+const nlohmann::json tunnelAuthenticationGuardWithdrawn = metaConfig({{"formatVersion", 2}});
 const nlohmann::json handedOver =
     metaConfig({{"formatVersion", 2},
                 {"configId", "cfg-42"},
@@ -94,12 +94,12 @@ TEST(TunnelAuthenticationGuard, CountsOnlyADisconnectedTunnelWithItsConfiguratio
         bool down;
     };
     const std::vector<Case> cases{
-        {"disconnected, withdrawn", stateOf(Kind::Disconnected, withdrawn), true},
-        {"invalid, withdrawn", stateOf(Kind::Invalid, withdrawn), true},
-        {"connected", stateOf(Kind::Connected, withdrawn), false},
-        {"connecting", stateOf(Kind::Connecting, withdrawn), false},
-        {"reasserting", stateOf(Kind::Reasserting, withdrawn), false},
-        {"disconnecting", stateOf(Kind::Disconnecting, withdrawn), false},
+        {"disconnected, withdrawn", stateOf(Kind::Disconnected, tunnelAuthenticationGuardWithdrawn), true},
+        {"invalid, withdrawn", stateOf(Kind::Invalid, tunnelAuthenticationGuardWithdrawn), true},
+        {"connected", stateOf(Kind::Connected, tunnelAuthenticationGuardWithdrawn), false},
+        {"connecting", stateOf(Kind::Connecting, tunnelAuthenticationGuardWithdrawn), false},
+        {"reasserting", stateOf(Kind::Reasserting, tunnelAuthenticationGuardWithdrawn), false},
+        {"disconnecting", stateOf(Kind::Disconnecting, tunnelAuthenticationGuardWithdrawn), false},
         {"still names a configuration", stateOf(Kind::Disconnected, handedOver), false},
         {"names an id only", stateOf(Kind::Disconnected, metaConfig({{"formatVersion", 2}, {"configId", "cfg-42"}})),
          false},
@@ -122,7 +122,7 @@ TEST(TunnelAuthenticationGuard, ReadsUntilDownPausingBetweenReadsOnly) {
     };
     const auto up = stateOf(Kind::Connected, handedOver);
     const auto stopping = stateOf(Kind::Disconnected, handedOver);
-    const auto down = stateOf(Kind::Disconnected, withdrawn);
+    const auto down = stateOf(Kind::Disconnected, tunnelAuthenticationGuardWithdrawn);
     const std::vector<Case> cases{
         {"no saved configuration", {std::nullopt}, 60, std::nullopt, 1, 0},
         {"down at once", {down}, 60, std::nullopt, 1, 0},

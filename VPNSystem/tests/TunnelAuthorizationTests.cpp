@@ -16,8 +16,8 @@ using test::runTask;
 using test::spinUntil;
 using Approval = SystemExtensionApproval;
 
-const SystemExtensionVersion embedded{"112", "1.4.0"};
-const SystemExtensionRecord enabledCurrent{embedded, true, false, false};
+const SystemExtensionVersion tunnelAuthorizationEmbedded{"112", "1.4.0"};
+const SystemExtensionRecord enabledCurrent{tunnelAuthorizationEmbedded, true, false, false};
 const SystemExtensionRecord enabledOld{{"100", "1.3.0"}, true, false, false};
 
 // The system's side of the tunnel program: queries answer from a script; an
@@ -105,8 +105,8 @@ struct Fixture {
     std::unique_ptr<TunnelAuthorization> authorization = make(delivery);
 
     std::unique_ptr<TunnelAuthorization> make(std::shared_ptr<TunnelConfigDelivering> route) {
-        return std::make_unique<TunnelAuthorization>(
-            TunnelAuthorization::Collaborators{extensions, managers, std::move(route), pendingClear, embedded, gate});
+        return std::make_unique<TunnelAuthorization>(TunnelAuthorization::Collaborators{
+            extensions, managers, std::move(route), pendingClear, tunnelAuthorizationEmbedded, gate});
     }
 };
 
@@ -208,7 +208,7 @@ TEST(TunnelAuthorization, ARebootStaysUntilAQueryReportsTheProgramApproved) {
         Approval expected;
     } steps[] = {
         {{}, Approval::requiresReboot()},
-        {{{embedded, false, true, false}}, Approval::requiresReboot()},
+        {{{tunnelAuthorizationEmbedded, false, true, false}}, Approval::requiresReboot()},
         {{enabledCurrent}, Approval::approved()},
         {{}, Approval::notInstalled()},
     };

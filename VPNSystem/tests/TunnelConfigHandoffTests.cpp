@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Scope = TunnelConfigConnectionScope;
-using Step = test::ConnectionScript::Step;
+using TunnelConfigHandoffStep = test::ConnectionScript::Step;
 using Script = test::ConnectionScript;
 using test::ManualClock;
 using test::runTask;
@@ -92,7 +92,7 @@ TEST(TunnelConfigServiceClient, AFailedPrivilegedConnectionFallsBackToThePlainOn
 
 TEST(TunnelConfigServiceClient, APrivilegedConnectionThatTimesOutIsFollowedByThePlainOne) {
     ClientFixture f;
-    f.connector.scripts[Scope::Privileged].handshake = Step::Hold;
+    f.connector.scripts[Scope::Privileged].handshake = TunnelConfigHandoffStep::Hold;
     std::optional<TunnelConfigDeliveryResult> result;
     auto storing = [&]() -> QCoro::Task<void> { result = co_await f.client.store(bytes); };
     auto task = storing();
@@ -108,8 +108,8 @@ TEST(TunnelConfigServiceClient, APrivilegedConnectionThatTimesOutIsFollowedByThe
 
 TEST(TunnelConfigServiceClient, OneTimeLimitCoversHandshakeAndCallAndALateReplyIsIgnored) {
     ClientFixture f;
-    f.connector.scripts[Scope::Privileged].call = Step::Hold;
-    f.connector.scripts[Scope::Plain].call = Step::Hold;
+    f.connector.scripts[Scope::Privileged].call = TunnelConfigHandoffStep::Hold;
+    f.connector.scripts[Scope::Plain].call = TunnelConfigHandoffStep::Hold;
     std::optional<TunnelConfigDeliveryResult> result;
     auto storing = [&]() -> QCoro::Task<void> { result = co_await f.client.store(bytes); };
     auto task = storing();
@@ -162,9 +162,9 @@ TEST(TunnelConfigServiceClient, ClearIsTrueOnlyWhenTheTunnelProgramConfirms) {
 }
 
 // A delivery that answers as told and keeps what it was given.
-class ScriptedDelivery final : public TunnelConfigDelivering {
+class TunnelConfigHandoffScriptedDelivery final : public TunnelConfigDelivering {
 public:
-    explicit ScriptedDelivery(TunnelConfigDeliveryResult result) : result_(std::move(result)) {}
+    explicit TunnelConfigHandoffScriptedDelivery(TunnelConfigDeliveryResult result) : result_(std::move(result)) {}
     QCoro::Task<TunnelConfigDeliveryResult> store(Bytes payload) override {
         stored.push_back(std::move(payload));
         auto answer = result_;  // a copy: QCoro's co_return moves from a named member
@@ -200,8 +200,8 @@ TEST(TunnelConfigHandoff, TheRouteFollowsTheDeliveryAndTheDigestIsOfTheBytesHand
          TunnelConfigTransport::startOptionsCarrying(encoded), Route::startOptions("套接字不存在")},
     };
     for (const auto& c : cases) {
-        std::shared_ptr<ScriptedDelivery> delivery;
-        if (c.delivery) delivery = std::make_shared<ScriptedDelivery>(*c.delivery);
+        std::shared_ptr<TunnelConfigHandoffScriptedDelivery> delivery;
+        if (c.delivery) delivery = std::make_shared<TunnelConfigHandoffScriptedDelivery>(*c.delivery);
         TunnelConfigHandoff handoff(delivery);
         const auto prepared = runTask(handoff.prepare(payload));
         EXPECT_EQ(prepared.options, c.options) << c.name;
@@ -212,7 +212,7 @@ TEST(TunnelConfigHandoff, TheRouteFollowsTheDeliveryAndTheDigestIsOfTheBytesHand
 }
 
 TEST(TunnelConfigHandoff, ARefusalFailsThePrepareInsteadOfFallingBackToTheStartOptions) {
-    auto delivery = std::make_shared<ScriptedDelivery>(TunnelConfigDeliveryResult::refused("旧版本"));
+    auto delivery = std::make_shared<TunnelConfigHandoffScriptedDelivery>(TunnelConfigDeliveryResult::refused("旧版本"));
     TunnelConfigHandoff handoff(delivery);
     try {
         runTask(handoff.prepare(samplePayload()));
@@ -238,7 +238,7 @@ TEST(TunnelConfigHandoff, ADevelopmentBuildWithAServiceNameCarriesThePayloadInTh
 TEST(TunnelConfigHandoff, APayloadThatCannotBeEncodedFailsWithItsDescription) {
     auto payload = samplePayload();
     payload.config.xrayConfigJSON = std::string(TunnelConfigPayload::maxKernelConfigBytes + 1, ' ');
-    auto delivery = std::make_shared<ScriptedDelivery>(TunnelConfigDeliveryResult::stored());
+    auto delivery = std::make_shared<TunnelConfigHandoffScriptedDelivery>(TunnelConfigDeliveryResult::stored());
     TunnelConfigHandoff handoff(delivery);
     try {
         runTask(handoff.prepare(payload));

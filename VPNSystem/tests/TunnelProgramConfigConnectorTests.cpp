@@ -33,7 +33,7 @@ TunnelConfigPayload payload(std::string configId = "c-1") {
     return TunnelConfigPayload::make(config, samples::at("2024-05-01T10:00:00Z"));
 }
 
-std::optional<Bytes> fileBytes(const fs::path& path) {
+std::optional<Bytes> tunnelProgramConfigConnectorFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -68,17 +68,17 @@ TEST_F(TunnelProgramConnectorTest, TheHandOffStoresAndClearsThroughTheConfigurat
     const auto prepared = runTask(handoff.prepare(payload("c-42")));
     EXPECT_EQ(prepared.route, TunnelConfigHandoff::Route::service());
     EXPECT_EQ(prepared.options, TunnelConfigTransport::startOptions(std::string("c-42")));
-    const auto stored = fileBytes(storedFile());
+    const auto stored = tunnelProgramConfigConnectorFileBytes(storedFile());
     ASSERT_TRUE(stored) << "the program's root store holds the payload";
     EXPECT_EQ(Digest::sha256Hex(*stored), prepared.payloadSHA256) << "exactly the bytes handed over";
 
     EXPECT_TRUE(runTask(delivery->clear()));
-    EXPECT_FALSE(fileBytes(storedFile()));
+    EXPECT_FALSE(tunnelProgramConfigConnectorFileBytes(storedFile()));
 
     // A payload the program refuses is final: nothing is stored, the connect fails.
     const auto refused = runTask(delivery->store(Bytes{'{', '}'}));
     EXPECT_EQ(refused.kind(), TunnelConfigDeliveryResult::Kind::Refused);
-    EXPECT_FALSE(fileBytes(storedFile()));
+    EXPECT_FALSE(tunnelProgramConfigConnectorFileBytes(storedFile()));
 }
 
 TEST_F(TunnelProgramConnectorTest, WithoutADevelopmentProgramThePlainScopeIsUnavailable) {
@@ -101,7 +101,7 @@ TEST_F(TunnelProgramConnectorTest, WithoutADevelopmentProgramThePlainScopeIsUnav
                                          h.clock),
         requirement, h.clock);
     EXPECT_EQ(runTask(delivery.store(payload().encoded())), TunnelConfigDeliveryResult::stored());
-    EXPECT_TRUE(fileBytes(storedFile()));
+    EXPECT_TRUE(tunnelProgramConfigConnectorFileBytes(storedFile()));
 }
 
 TEST_F(TunnelProgramConnectorTest, AnUntrustedServerIsSentNothing) {
@@ -137,7 +137,7 @@ TEST_F(TunnelProgramConnectorTest, AnUntrustedServerIsSentNothing) {
         EXPECT_EQ(result.kind(), TunnelConfigDeliveryResult::Kind::Unavailable);
         spinUntil([] { return false; }, 20ms);
         EXPECT_EQ(h.service->connectionCount(), 0u);
-        EXPECT_FALSE(fileBytes(storedFile())) << "nothing reached the store";
+        EXPECT_FALSE(tunnelProgramConfigConnectorFileBytes(storedFile())) << "nothing reached the store";
         c.repair();
     }
     // The privileged attempt's text: the plain scope had nothing to offer.

@@ -18,7 +18,7 @@ using test::runTask;
 using test::ServiceHarness;
 using test::spinUntil;
 
-const std::string bundle = "com.veltrasso.qiv.tunnel";
+const std::string tunnelProgramManagementPortBundle = "com.veltrasso.qiv.tunnel";
 const nlohmann::json meta = {{"com.veltrasso.tunnel-meta", {{"formatVersion", 2}, {"configId", "c-1"}}}};
 
 template <class T>
@@ -53,7 +53,7 @@ protected:
     ServiceHarness h;
     TunnelServiceClient client{{.runFolder = h.temp.path() / "run", .serverUid = ::geteuid()}, h.clock};
     TunnelProgramManagementPort port{client, h.clock};
-    TunnelProgramManagerStore store{port, h.clock, bundle, "Qiv 浏览器"};
+    TunnelProgramManagerStore store{port, h.clock, tunnelProgramManagementPortBundle, "Qiv 浏览器"};
 };
 
 TEST_F(TunnelProgramPortTest, LoadSaveAndRemoveTheOwnConfigurationThroughTheStore) {
@@ -71,7 +71,7 @@ TEST_F(TunnelProgramPortTest, LoadSaveAndRemoveTheOwnConfigurationThroughTheStor
     const TunnelVPNConfiguration& record = loaded[0].configuration;
     EXPECT_TRUE(record.enabled);
     EXPECT_EQ(record.localizedDescription, "Qiv 浏览器");
-    EXPECT_EQ(record.protocolConfiguration.providerBundleIdentifier, bundle);
+    EXPECT_EQ(record.protocolConfiguration.providerBundleIdentifier, tunnelProgramManagementPortBundle);
     EXPECT_EQ(record.protocolConfiguration.serverAddress, "Qiv 浏览器");
     EXPECT_FALSE(record.protocolConfiguration.disconnectOnSleep);
 
@@ -142,7 +142,8 @@ TEST_F(TunnelProgramPortTest, TheProgramsRefusalsBecomeManagementErrors) {
     EXPECT_TRUE(h.runner.starts.empty());
 
     TunnelVPNConfiguration invalid;
-    invalid.protocolConfiguration = {bundle, std::nullopt, nlohmann::json::array({1}), false};
+    invalid.protocolConfiguration = {tunnelProgramManagementPortBundle, std::nullopt, nlohmann::json::array({1}),
+                                     false};
     EXPECT_EQ(failureOf(port.save(invalid)).code(), TunnelManagerError::ConfigurationInvalid);
 
     // No program at all: the user is told that the service does not run.
@@ -340,15 +341,17 @@ TEST(TunnelProgramAdapters, OneSetOfAdaptersReachesTheProgramOverBothSockets) {
     ServiceHarness h;
     ASSERT_TRUE(h.temp.valid());
     h.start();
-    TunnelProgramAdapters adapters(
-        {.runFolder = h.temp.path() / "run", .serverUid = ::geteuid(), .providerBundleIdentifier = bundle}, h.clock);
+    TunnelProgramAdapters adapters({.runFolder = h.temp.path() / "run",
+                                    .serverUid = ::geteuid(),
+                                    .providerBundleIdentifier = tunnelProgramManagementPortBundle},
+                                   h.clock);
     EXPECT_EQ(runTask(adapters.ownState().readOwn({})), std::nullopt);
     runTask(adapters.managers().save(std::nullopt, meta));
     const auto state = runTask(adapters.ownState().readOwn({}));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->providerConfiguration, meta);
     EXPECT_EQ(runTask(adapters.port().loadAll()).at(0).configuration.protocolConfiguration.providerBundleIdentifier,
-              bundle);
+              tunnelProgramManagementPortBundle);
 
     auto connection = adapters.configConnector()(TunnelConfigConnectionScope::Privileged,
                                                  TunnelPeerRequirement{::geteuid(), "/usr/sbin/qiv-tunnel"});

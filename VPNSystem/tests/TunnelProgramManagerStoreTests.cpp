@@ -117,7 +117,7 @@ LoadedTunnelConfiguration saved(std::string id, std::optional<std::string> bundl
     return record;
 }
 
-struct Fixture {
+struct TunnelProgramManagerStoreFixture {
     ManualClock clock;
     ScriptedManagementPort port;
     TunnelProgramManagerStore store{port, clock, ours, description};
@@ -138,7 +138,7 @@ TEST(TunnelProgramManagerStore, TheFirstConfigurationNamingOurProgramIsOursAndNo
         {"first of two of ours", {saved("x", "com.other.tunnel"), saved("a", ours), saved("b", ours)}, "a"},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        TunnelProgramManagerStoreFixture f;
         f.port.records = c.records;
         const auto handle = runTask(f.store.loadOwn());
         ASSERT_EQ(handle != nullptr, c.expected.has_value()) << c.name;
@@ -151,7 +151,7 @@ TEST(TunnelProgramManagerStore, TheFirstConfigurationNamingOurProgramIsOursAndNo
 }
 
 TEST(TunnelProgramManagerStore, SavingKeepsTheConfigurationEnabledAndReplacesItsProviderConfigurationWhole) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.records = {saved("x", "com.other.tunnel"), saved("a", ours, json{{"old", 1}, {"keep", 2}}, "vpn.example"),
                       saved("b", ours)};
     const auto handle = runTask(f.store.save(std::nullopt, json{{"new", 3}}));
@@ -173,7 +173,7 @@ TEST(TunnelProgramManagerStore, SavingKeepsTheConfigurationEnabledAndReplacesIts
 }
 
 TEST(TunnelProgramManagerStore, ANewConfigurationIsNamedByItsDescription) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.records = {saved("x", "com.other.tunnel")};
     const auto handle = runTask(f.store.save(std::nullopt, json::object()));
     ASSERT_EQ(f.port.saved.size(), 1u);
@@ -184,7 +184,7 @@ TEST(TunnelProgramManagerStore, ANewConfigurationIsNamedByItsDescription) {
 }
 
 TEST(TunnelProgramManagerStore, FailuresOfTheManagementReachTheCallerUnchanged) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.failLoad = true;
     EXPECT_THROW(runTask(f.store.loadOwn()), TunnelManagerError);
     EXPECT_THROW(runTask(f.store.save(std::nullopt, json::object())), TunnelManagerError);
@@ -192,7 +192,7 @@ TEST(TunnelProgramManagerStore, FailuresOfTheManagementReachTheCallerUnchanged) 
 }
 
 TEST(TunnelProgramSession, StartGivesTheProgramsSequenceAndStopCarriesTheOneItIsGiven) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.records = {saved("a", ours)};
     const auto handle = runTask(f.store.loadOwn());
     const auto session = handle->session();
@@ -212,7 +212,7 @@ TEST(TunnelProgramSession, StartGivesTheProgramsSequenceAndStopCarriesTheOneItIs
 }
 
 TEST(TunnelProgramSession, StatusFollowsTheStatusStreamAndUpdatesComeInOrder) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     auto record = saved("a", ours);
     record.status = {Status::Disconnected, std::nullopt};
     f.port.records = {record};
@@ -235,7 +235,7 @@ TEST(TunnelProgramSession, StatusFollowsTheStatusStreamAndUpdatesComeInOrder) {
 }
 
 TEST(TunnelProgramSession, AMessageGetsTheFirstOfReplyFailureAndTimeLimit) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.records = {saved("a", ours)};
     const auto session = runTask(f.store.loadOwn())->session();
 
@@ -264,7 +264,7 @@ TEST(TunnelProgramSession, AMessageGetsTheFirstOfReplyFailureAndTimeLimit) {
 }
 
 TEST(TunnelProgramSession, TheLastDisconnectErrorNeverFails) {
-    Fixture f;
+    TunnelProgramManagerStoreFixture f;
     f.port.records = {saved("a", ours)};
     const auto session = runTask(f.store.loadOwn())->session();
     EXPECT_EQ(runTask(session->lastDisconnectError()), std::nullopt);

@@ -18,13 +18,13 @@ namespace {
 using Kind = BrowserMenuSubitem::Action::Kind;
 namespace P = BrowserMenuPainting;
 
-constexpr double rowPadding = 10;
+constexpr double submenuPanelRowPadding = 10;
 constexpr double spacing = 8;
 constexpr double minimumSpacer = 4;
 constexpr double detailMaxWidth = 90;
 constexpr double rowRadius = 8;
 constexpr double dividerSpace = 4;
-constexpr double disabledOpacity = 0.4;
+constexpr double submenuPanelDisabledOpacity = 0.4;
 
 bool setApart(const std::vector<BrowserMenuSubitem>& rows, std::size_t index) {
     if (index == 0) return false;
@@ -75,7 +75,7 @@ protected:
         const QRectF frame(rect());
         const bool lit = panel_.isLit(entry.id);
         if (lit) P::fillRounded(painter, frame, rowRadius, palette.hoverBackground);
-        const QRectF inner = frame.adjusted(rowPadding, 0, -rowPadding, 0);
+        const QRectF inner = frame.adjusted(submenuPanelRowPadding, 0, -submenuPanelRowPadding, 0);
         double right = inner.right();
         if (entry.shortcut) {
             const double width = std::ceil(P::textWidth(QivTypography::micro, *entry.shortcut));
@@ -91,7 +91,7 @@ protected:
         }
         if (entry.shortcut || entry.detail) right -= minimumSpacer + spacing;
         const QivColorToken titleColour = lit && !palette.isDark ? QivColors::Text::brand : palette.textPrimary;
-        painter.setOpacity(entry.isEnabled ? 1.0 : disabledOpacity);
+        painter.setOpacity(entry.isEnabled ? 1.0 : submenuPanelDisabledOpacity);
         P::drawText(painter, QRectF(inner.left(), inner.top(), right - inner.left(), inner.height()), entry.title,
                     QivTypography::caption, titleColour);
     }

@@ -17,7 +17,7 @@ namespace qiv {
 
 namespace {
 
-using Kind = BrowserPageError::Kind;
+using BrowserErrorPageKind = BrowserPageError::Kind;
 
 // A capsule: filled brand blue, or the brand tint with brand text. No hover look.
 class ErrorPageButton : public QAbstractButton {
@@ -55,10 +55,10 @@ private:
 // The bundled icon nearest to each symbol the page names.
 QString drawnSymbol(const BrowserPageError& error) {
     switch (error.kind()) {
-        case Kind::LoadFailed: return QStringLiteral("exclamationmark.circle.fill");
-        case Kind::Certificate: return QStringLiteral("exclamationmark.shield");
-        case Kind::Crashed: return QStringLiteral("exclamationmark.triangle.fill");
-        case Kind::FormNotResubmitted: return QStringLiteral("doc.on.doc");
+        case BrowserErrorPageKind::LoadFailed: return QStringLiteral("exclamationmark.circle.fill");
+        case BrowserErrorPageKind::Certificate: return QStringLiteral("exclamationmark.shield");
+        case BrowserErrorPageKind::Crashed: return QStringLiteral("exclamationmark.triangle.fill");
+        case BrowserErrorPageKind::FormNotResubmitted: return QStringLiteral("doc.on.doc");
     }
     return {};
 }
@@ -77,30 +77,30 @@ BrowserErrorPage::Commands BrowserErrorPage::Commands::of(BrowserSession& sessio
 
 QString BrowserErrorPage::symbol(const BrowserPageError& error) {
     switch (error.kind()) {
-        case Kind::LoadFailed: return QStringLiteral("wifi.exclamationmark");
-        case Kind::Certificate: return QStringLiteral("lock.trianglebadge.exclamationmark");
-        case Kind::Crashed: return QStringLiteral("exclamationmark.triangle");
-        case Kind::FormNotResubmitted: return QStringLiteral("doc.text");
+        case BrowserErrorPageKind::LoadFailed: return QStringLiteral("wifi.exclamationmark");
+        case BrowserErrorPageKind::Certificate: return QStringLiteral("lock.trianglebadge.exclamationmark");
+        case BrowserErrorPageKind::Crashed: return QStringLiteral("exclamationmark.triangle");
+        case BrowserErrorPageKind::FormNotResubmitted: return QStringLiteral("doc.text");
     }
     return {};
 }
 
 QString BrowserErrorPage::title(const BrowserPageError& error) {
     switch (error.kind()) {
-        case Kind::LoadFailed: return QStringLiteral("无法打开此网页");
-        case Kind::Certificate: return QStringLiteral("此连接不是私密连接");
-        case Kind::Crashed: return QStringLiteral("此网页无响应");
-        case Kind::FormNotResubmitted: return QStringLiteral("此网页是表单提交后的结果");
+        case BrowserErrorPageKind::LoadFailed: return QStringLiteral("无法打开此网页");
+        case BrowserErrorPageKind::Certificate: return QStringLiteral("此连接不是私密连接");
+        case BrowserErrorPageKind::Crashed: return QStringLiteral("此网页无响应");
+        case BrowserErrorPageKind::FormNotResubmitted: return QStringLiteral("此网页是表单提交后的结果");
     }
     return {};
 }
 
 QString BrowserErrorPage::message(const BrowserPageError& error) {
     switch (error.kind()) {
-        case Kind::LoadFailed: return QString::fromStdString(error.reason());
-        case Kind::Certificate: return QStringLiteral("攻击者可能会试图窃取你的信息。");
-        case Kind::Crashed: return QStringLiteral("网页连续两次意外退出，已停止自动重新载入。");
-        case Kind::FormNotResubmitted:
+        case BrowserErrorPageKind::LoadFailed: return QString::fromStdString(error.reason());
+        case BrowserErrorPageKind::Certificate: return QStringLiteral("攻击者可能会试图窃取你的信息。");
+        case BrowserErrorPageKind::Crashed: return QStringLiteral("网页连续两次意外退出，已停止自动重新载入。");
+        case BrowserErrorPageKind::FormNotResubmitted:
             return QStringLiteral("为避免重复提交（例如重复下单或付款），没有自动再次发送你之前填写的信息。");
     }
     return {};
@@ -108,10 +108,10 @@ QString BrowserErrorPage::message(const BrowserPageError& error) {
 
 std::vector<BrowserErrorPage::Button> BrowserErrorPage::buttons(const BrowserPageError& error) {
     switch (error.kind()) {
-        case Kind::LoadFailed: return {{QStringLiteral("重试"), true}};
-        case Kind::Certificate: return {{QStringLiteral("返回"), true}};
-        case Kind::Crashed: return {{QStringLiteral("重新载入"), true}};
-        case Kind::FormNotResubmitted:
+        case BrowserErrorPageKind::LoadFailed: return {{QStringLiteral("重试"), true}};
+        case BrowserErrorPageKind::Certificate: return {{QStringLiteral("返回"), true}};
+        case BrowserErrorPageKind::Crashed: return {{QStringLiteral("重新载入"), true}};
+        case BrowserErrorPageKind::FormNotResubmitted:
             return {{QStringLiteral("按网址重新打开"), false}, {QStringLiteral("重新提交表单…"), true}};
     }
     return {};
@@ -165,10 +165,10 @@ BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, co
         });
     };
     switch (error_.kind()) {
-        case Kind::LoadFailed:
-        case Kind::Crashed: bind(0, commands_.reload); break;
-        case Kind::Certificate: bind(0, commands_.goBack); break;
-        case Kind::FormNotResubmitted:
+        case BrowserErrorPageKind::LoadFailed:
+        case BrowserErrorPageKind::Crashed: bind(0, commands_.reload); break;
+        case BrowserErrorPageKind::Certificate: bind(0, commands_.goBack); break;
+        case BrowserErrorPageKind::FormNotResubmitted:
             bind(0, commands_.reopenWithoutResubmitting);
             bind(1, commands_.requestResubmitAfterRestore);
             break;
@@ -179,7 +179,7 @@ BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, co
 std::vector<QAbstractButton*> BrowserErrorPage::buttonWidgets() const { return buttons_; }
 
 void BrowserErrorPage::refresh() {
-    if (error_.kind() != Kind::Certificate) return;
+    if (error_.kind() != BrowserErrorPageKind::Certificate) return;
     // Disabled, not hidden, without history to go back to.
     buttons_[0]->setEnabled(commands_.canGoBack && commands_.canGoBack());
 }

@@ -15,7 +15,8 @@ namespace qiv {
 
 namespace {
 
-QLabel* text(const QString& content, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+QLabel* incognitoNewTabContentText(const QString& content, const QivTextStyle& style, QivColorToken colour,
+                                   QWidget* parent) {
     auto* label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
     // Wraps rather than widen the column past a narrow window.
@@ -61,13 +62,14 @@ QWidget* infoCard(const QString& icon, QivColorToken iconColour, const QString& 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(symbol(icon, iconColour, 13, card));
-    header->addWidget(text(title, QivTypography::bodyMedium, palette.textPrimary, card));
+    header->addWidget(incognitoNewTabContentText(title, QivTypography::bodyMedium, palette.textPrimary, card));
     header->addStretch();
     column->addLayout(header);
     auto* list = new QVBoxLayout;
     list->setSpacing(2);
     for (const auto& line : lines)
-        list->addWidget(text(QStringLiteral("· ") + line, QivTypography::caption, palette.textTertiary, card));
+        list->addWidget(incognitoNewTabContentText(QStringLiteral("· ") + line, QivTypography::caption,
+                                                   palette.textTertiary, card));
     column->addLayout(list);
     column->addStretch();
     return card;
@@ -125,11 +127,12 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
 
     column->addWidget(new HeroIcon(palette, columnHost), 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    auto* title = text(QStringLiteral("你已进入无痕模式"), QivTypography::headline, palette.textPrimary, columnHost);
+    auto* title = incognitoNewTabContentText(QStringLiteral("你已进入无痕模式"), QivTypography::headline,
+                                             palette.textPrimary, columnHost);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(18);
-    auto* explanation = text(QStringLiteral("在此窗口浏览时，Qiv 浏览器不会保存你的浏览记录。关闭所有无痕标签页后，"
+    auto* explanation = incognitoNewTabContentText(QStringLiteral("在此窗口浏览时，Qiv 浏览器不会保存你的浏览记录。关闭所有无痕标签页后，"
                                             "下载的文件和添加的书签仍会保留。"),
                              QivTypography::body, palette.textSecondary, columnHost);
     explanation->setWordWrap(true);
@@ -165,11 +168,12 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     cookieRow->setContentsMargins(0, 0, 0, 0);
     cookieRow->setSpacing(10);
     cookieRow->addWidget(symbol(QStringLiteral("hand.raised"), palette.iconTertiary, 13, cookies));
-    cookieRow->addWidget(text(QStringLiteral("无痕窗口默认阻止第三方 Cookie"), QivTypography::body, palette.icon, cookies),
+    cookieRow->addWidget(incognitoNewTabContentText(QStringLiteral("无痕窗口默认阻止第三方 Cookie"),
+                                                    QivTypography::body, palette.icon, cookies),
                          1);
     column->addWidget(cookies);
     column->addSpacing(8);
-    auto* footnote = text(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"), QivTypography::caption,
+    auto* footnote = incognitoNewTabContentText(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"), QivTypography::caption,
                           palette.textTertiary, columnHost);
     footnote->setWordWrap(true);
     column->addWidget(footnote);

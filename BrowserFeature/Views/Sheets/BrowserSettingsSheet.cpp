@@ -21,7 +21,7 @@ namespace {
 constexpr int contentWidth = 460 - 2 * 24;
 
 // A row: the title over its optional detail, a space of at least 12, the control.
-QLabel* row(QVBoxLayout& rows, const QString& title, const QString& detail, QWidget* control,
+QLabel* browserSettingsSheetRow(QVBoxLayout& rows, const QString& title, const QString& detail, QWidget* control,
             const BrowserPalette& palette, QWidget* parent) {
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 10);
@@ -73,7 +73,7 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
         preferences.engine = BrowserSearchEngineChoice(engine_->itemData(index).toInt());
         session_.setPreferences(preferences);
     });
-    engineDetail_ = row(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
+    engineDetail_ = browserSettingsSheetRow(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
     suggestions_ = toggle(QStringLiteral("显示搜索建议"), this);
@@ -82,7 +82,8 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
         preferences.showsSuggestions = on;
         session_.setPreferences(preferences);
     });
-    row(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"), suggestions_, palette, this);
+    browserSettingsSheetRow(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"),
+                            suggestions_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
     newTab_ = toggle(QStringLiteral("在新标签页打开搜索结果"), this);
@@ -91,7 +92,7 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
         preferences.searchInNewTab = on;
         session_.setPreferences(preferences);
     });
-    row(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
+    browserSettingsSheetRow(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
 
     if (auto* downloads = session_.downloads(); downloads && session_.scope() == BrowserScope::Normal) {
         rows->addWidget(sheetDivider(palette.divider, this));
@@ -99,7 +100,7 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
         connect(openFolder_, &QPushButton::clicked, this, [this] {
             if (auto* centre = session_.downloads()) centre->openDirectory();
         });
-        folder_ = row(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
+        folder_ = browserSettingsSheetRow(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
         folder_->setObjectName(QStringLiteral("downloadFolder"));
     }
     root->addLayout(rows);

@@ -23,7 +23,7 @@ namespace qiv {
 namespace {
 
 constexpr double iconFrame = 18;
-constexpr double symbolSize = 14;
+constexpr double suggestionPanelSymbolSize = 14;
 constexpr double tileRadius = 5;
 constexpr double gap = 12;
 constexpr double footerPadding = 12;
@@ -40,7 +40,7 @@ double textWidth(const QivTextStyle& style, const QString& text) {
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
-QPainterPath rounded(const QRectF& rect, double radius) {
+QPainterPath suggestionPanelRounded(const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
@@ -178,12 +178,12 @@ void SuggestionPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel(panelRect());
-    const QPainterPath shape = rounded(panel, BrowserMetrics::suggestRadius);
+    const QPainterPath shape = suggestionPanelRounded(panel, BrowserMetrics::suggestRadius);
     QivShadowPainter::paint(painter, shape, QivShadows::float_());
     painter.fillPath(shape, palette_.panelBackground.color());
     painter.setPen(QPen(palette_.divider.color(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded(panel.adjusted(0.5, 0.5, -0.5, -0.5), BrowserMetrics::suggestRadius));
+    painter.drawPath(suggestionPanelRounded(panel.adjusted(0.5, 0.5, -0.5, -0.5), BrowserMetrics::suggestRadius));
 
     painter.translate(panel.topLeft());
     const auto& state = model_.state();
@@ -204,19 +204,20 @@ void SuggestionPanel::paintEvent(QPaintEvent*) {
                 const BrowserSuggestion& s = state.suggestions[index];
                 const RowTexts texts = rowTexts(index);
                 if (state.selectedIndex == index) {
-                    painter.fillPath(rounded(frame, BrowserMetrics::suggestRowRadius),
+                    painter.fillPath(suggestionPanelRounded(frame, BrowserMetrics::suggestRowRadius),
                                      palette_.hoverBackground.color());
                 }
                 const QRectF icon(frame.left() + BrowserMetrics::suggestIconLeading, frame.center().y() - iconFrame / 2,
                                   iconFrame, iconFrame);
                 if (texts.letterTile) {
-                    painter.fillPath(rounded(icon, tileRadius), palette_.faviconTileBackground.color());
+                    painter.fillPath(suggestionPanelRounded(icon, tileRadius), palette_.faviconTileBackground.color());
                     drawText(painter, icon, texts.icon, {10, QivFontWeight::Semibold, 14, 0}, palette_.accent,
                              Qt::AlignHCenter);
                 } else if (!texts.icon.isEmpty()) {
-                    const QPixmap symbol = QivSymbol::pixmap(texts.icon, palette_.iconTertiary,
-                                                             QSize(symbolSize, symbolSize), devicePixelRatioF());
-                    const double offset = (iconFrame - symbolSize) / 2;
+                    const QPixmap symbol = QivSymbol::pixmap(
+                        texts.icon, palette_.iconTertiary, QSize(suggestionPanelSymbolSize, suggestionPanelSymbolSize),
+                        devicePixelRatioF());
+                    const double offset = (iconFrame - suggestionPanelSymbolSize) / 2;
                     painter.drawPixmap(icon.topLeft() + QPointF(offset, offset), symbol);
                 }
                 const bool quiet = quietRow(s.kind);

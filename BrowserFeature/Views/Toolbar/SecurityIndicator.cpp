@@ -17,16 +17,16 @@ namespace qiv {
 
 namespace {
 
-constexpr int symbolSize = 12;
+constexpr int securityIndicatorSymbolSize = 12;
 constexpr int badgeSpacing = 4;
 constexpr int detailPadding = 14;
 constexpr int detailSpacing = 6;
 
-QString text(std::string_view value) {
+QString securityIndicatorText(std::string_view value) {
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
 }
 
-QLabel* label(const QString& content, const QivTextStyle& style, QivColorToken colour) {
+QLabel* securityIndicatorLabel(const QString& content, const QivTextStyle& style, QivColorToken colour) {
     auto* line = new QLabel(content);
     qivTextStyle(*line, style);
     qivForeground(*line, colour);
@@ -52,13 +52,13 @@ void SecurityIndicator::setState(BrowserSecurityState state) {
             unsetCursor();
             break;
         case BrowserSecurityState::Secure:
-            setToolTip(text(BrowserSecurityTexts::secureLabel));
-            setAccessibleName(text(BrowserSecurityTexts::secureLabel));
+            setToolTip(securityIndicatorText(BrowserSecurityTexts::secureLabel));
+            setAccessibleName(securityIndicatorText(BrowserSecurityTexts::secureLabel));
             unsetCursor();
             break;
         case BrowserSecurityState::NotSecure:
             setToolTip({});
-            setAccessibleName(text(BrowserSecurityTexts::notSecureLabel));
+            setAccessibleName(securityIndicatorText(BrowserSecurityTexts::notSecureLabel));
             setCursor(Qt::PointingHandCursor);
             break;
     }
@@ -69,11 +69,12 @@ void SecurityIndicator::setState(BrowserSecurityState state) {
 QSize SecurityIndicator::sizeHint() const {
     switch (state_) {
         case BrowserSecurityState::None: return {0, 0};
-        case BrowserSecurityState::Secure: return {symbolSize, symbolSize};
+        case BrowserSecurityState::Secure: return {securityIndicatorSymbolSize, securityIndicatorSymbolSize};
         case BrowserSecurityState::NotSecure: {
             const double word = QFontMetricsF(QivTypography::microMedium.font())
-                                    .horizontalAdvance(text(BrowserSecurityTexts::notSecureButton));
-            return {symbolSize + badgeSpacing + int(std::ceil(word)), int(QivTypography::microMedium.lineHeight)};
+                                    .horizontalAdvance(securityIndicatorText(BrowserSecurityTexts::notSecureButton));
+            return {securityIndicatorSymbolSize + badgeSpacing + int(std::ceil(word)),
+                    int(QivTypography::microMedium.lineHeight)};
         }
     }
     return {};
@@ -83,19 +84,24 @@ void SecurityIndicator::paintEvent(QPaintEvent*) {
     if (state_ == BrowserSecurityState::None) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double top = (height() - symbolSize) / 2.0;
+    const double top = (height() - securityIndicatorSymbolSize) / 2.0;
     if (state_ == BrowserSecurityState::Secure) {
-        painter.drawPixmap(QPointF(0, top), QivSymbol::pixmap(QStringLiteral("lock.fill"), palette_.iconTertiary,
-                                                              QSize(symbolSize, symbolSize), devicePixelRatioF()));
+        painter.drawPixmap(
+            QPointF(0, top),
+            QivSymbol::pixmap(QStringLiteral("lock.fill"), palette_.iconTertiary,
+                              QSize(securityIndicatorSymbolSize, securityIndicatorSymbolSize), devicePixelRatioF()));
         return;
     }
-    painter.drawPixmap(QPointF(0, top),
-                       QivSymbol::pixmap(QStringLiteral("exclamationmark.triangle.fill"), QivColors::Icon::warning,
-                                         QSize(symbolSize, symbolSize), devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(0, top),
+        QivSymbol::pixmap(QStringLiteral("exclamationmark.triangle.fill"), QivColors::Icon::warning,
+                          QSize(securityIndicatorSymbolSize, securityIndicatorSymbolSize), devicePixelRatioF()));
     qivTextStyle(painter, QivTypography::microMedium);
     qivForeground(painter, QivColors::Icon::warning);
-    painter.drawText(QRectF(symbolSize + badgeSpacing, 0, width() - symbolSize - badgeSpacing, height()),
-                     int(Qt::AlignLeft | Qt::AlignVCenter), text(BrowserSecurityTexts::notSecureButton));
+    painter.drawText(QRectF(securityIndicatorSymbolSize + badgeSpacing, 0,
+                            width() - securityIndicatorSymbolSize - badgeSpacing, height()),
+                     int(Qt::AlignLeft | Qt::AlignVCenter),
+                     securityIndicatorText(BrowserSecurityTexts::notSecureButton));
 }
 
 void SecurityIndicator::mousePressEvent(QMouseEvent* event) {
@@ -134,10 +140,10 @@ void SecurityIndicator::toggleDetail() {
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
     column->setSpacing(detailSpacing);
-    column->addWidget(
-        label(text(BrowserSecurityTexts::notSecureTitle), QivTypography::labelMedium, QivColors::Text::primary));
-    column->addWidget(
-        label(text(BrowserSecurityTexts::notSecureText), QivTypography::caption, QivColors::Text::secondary));
+    column->addWidget(securityIndicatorLabel(securityIndicatorText(BrowserSecurityTexts::notSecureTitle),
+                                             QivTypography::labelMedium, QivColors::Text::primary));
+    column->addWidget(securityIndicatorLabel(securityIndicatorText(BrowserSecurityTexts::notSecureText),
+                                             QivTypography::caption, QivColors::Text::secondary));
     popup->setFixedWidth(detailWidth);
     popup->adjustSize();
     const QPoint below = mapToGlobal(QPoint(width() / 2, height()));

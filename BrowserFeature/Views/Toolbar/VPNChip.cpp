@@ -16,7 +16,7 @@ namespace qiv {
 
 namespace {
 
-constexpr double dotSize = 7;
+constexpr double vpnChipDotSize = 7;
 constexpr double shieldSize = 12;
 
 }  // namespace
@@ -59,7 +59,7 @@ void VPNChip::paintEvent(QPaintEvent*) {
     const double markerLeft = padding();
     if (dark_) {
         painter.setBrush(QivColors::Status::success.color());
-        painter.drawEllipse(QRectF(markerLeft, middle - dotSize / 2, dotSize, dotSize));
+        painter.drawEllipse(QRectF(markerLeft, middle - vpnChipDotSize / 2, vpnChipDotSize, vpnChipDotSize));
     } else {
         const QPixmap shield = QivSymbol::pixmap(QStringLiteral("checkmark.shield.fill"), QivColors::Status::success,
                                                  QSize(shieldSize, shieldSize), devicePixelRatioF());

@@ -19,7 +19,7 @@ namespace qiv {
 namespace {
 
 constexpr int sidePadding = 14;
-constexpr int spacing = 10;
+constexpr int browserFindBarSpacing = 10;
 constexpr int magnifierSize = 12;
 constexpr int fieldWidth = 240;
 constexpr int fieldPadding = 10;
@@ -116,7 +116,7 @@ BrowserFindBar::BrowserFindBar(BrowserSession& session, const BrowserPalette& pa
     setFixedHeight(int(BrowserMetrics::findBarHeight));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(sidePadding, 0, sidePadding, 0);
-    row->setSpacing(spacing);
+    row->setSpacing(browserFindBarSpacing);
 
     auto* magnifier = new QLabel(this);
     magnifier->setPixmap(QivSymbol::pixmap(QStringLiteral("magnifyingglass"), palette_.iconTertiary,

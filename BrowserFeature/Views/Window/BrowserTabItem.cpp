@@ -23,7 +23,7 @@ namespace {
 constexpr double closeGlyph = 9;
 constexpr double incognitoGlyph = 11;
 constexpr double letterSize = 9;
-constexpr double tileRadius = 4;
+constexpr double browserTabItemTileRadius = 4;
 constexpr double minimumTitleGap = 6;
 constexpr std::size_t tooltipHead = 40;
 constexpr std::size_t tooltipTail = 20;
@@ -152,7 +152,7 @@ void BrowserTabItem::paintIcon(QPainter& painter, const QRectF& box) const {
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette_.faviconTileBackground.color());
-    painter.drawRoundedRect(box, tileRadius, tileRadius);
+    painter.drawRoundedRect(box, browserTabItemTileRadius, browserTabItemTileRadius);
     QFont font = QivTypography::caption.font();
     font.setPixelSize(int(letterSize));
     font.setWeight(toQFontWeight(QivFontWeight::Semibold));

@@ -27,7 +27,7 @@ constexpr double plusGlyph = 13;
 constexpr QSizeF badgeSize{80, 26};
 constexpr double badgeTrailing = 12;
 constexpr double badgeTop = 8;
-constexpr double badgeSpacing = 6;
+constexpr double browserTabStripBadgeSpacing = 6;
 constexpr double badgeGlyph = 10;
 
 // The plain "plus" button after the tabs; the whole square takes clicks.
@@ -73,11 +73,11 @@ protected:
         const QString text = accessibleName();
         const QFont font = QivTypography::microMedium.font();
         const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        double x = (bounds.width() - badgeGlyph - badgeSpacing - textWidth) / 2;
+        double x = (bounds.width() - badgeGlyph - browserTabStripBadgeSpacing - textWidth) / 2;
         painter.drawPixmap(QPointF(x, (bounds.height() - badgeGlyph) / 2),
                            QivSymbol::pixmap(QStringLiteral("eyeglasses"), palette_.textPrimary,
                                              QSize(int(badgeGlyph), int(badgeGlyph)), devicePixelRatioF()));
-        x += badgeGlyph + badgeSpacing;
+        x += badgeGlyph + browserTabStripBadgeSpacing;
         qivTextStyle(painter, QivTypography::microMedium);
         qivForeground(painter, palette_.textPrimary);
         painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), int(Qt::AlignLeft | Qt::AlignVCenter), text);

@@ -15,8 +15,8 @@
 namespace qiv {
 namespace {
 
-constexpr double sidePadding = 16;
-constexpr double spacing = 14;
+constexpr double noticeToastSidePadding = 16;
+constexpr double noticeToastSpacing = 14;
 
 // The action's title in the brand colour, without chrome.
 class ToastActionButton : public QAbstractButton {
@@ -49,7 +49,7 @@ QCoro::Task<void> expire(BrowserSession* session, Sleeper* sleeper, int noticeID
     session->dismissNotice(noticeID);
 }
 
-double textWidth(const QString& text) {
+double noticeToastTextWidth(const QString& text) {
     return QFontMetricsF(QivTypography::caption.font()).horizontalAdvance(text);
 }
 
@@ -112,21 +112,22 @@ void NoticeToast::refresh() {
 void NoticeToast::place() {
     const auto& notice = session_.state().notice;
     if (!notice || !parentWidget()) return;
-    const double buttonWidth = action_ ? action_->sizeHint().width() + spacing : 0;
-    const double wanted = sidePadding + textWidth(notice->text) + buttonWidth + sidePadding;
+    const double buttonWidth = action_ ? action_->sizeHint().width() + noticeToastSpacing : 0;
+    const double wanted =
+        noticeToastSidePadding + noticeToastTextWidth(notice->text) + buttonWidth + noticeToastSidePadding;
     const double width = std::ceil(std::min(wanted, capsuleMaximumWidth));
     const QSize outer = parentWidget()->size();
     setGeometry(int((outer.width() - width) / 2), int(outer.height() - bottomGap - capsuleHeight), int(width), int(capsuleHeight));
     if (action_)
-        action_->setGeometry(int(width - sidePadding - action_->sizeHint().width()), 0, action_->sizeHint().width(),
-                             int(capsuleHeight));
+        action_->setGeometry(int(width - noticeToastSidePadding - action_->sizeHint().width()), 0,
+                             action_->sizeHint().width(), int(capsuleHeight));
 }
 
 QString NoticeToast::shownText() const {
     const auto& notice = session_.state().notice;
     if (!notice) return {};
-    const double buttonWidth = action_ ? action_->sizeHint().width() + spacing : 0;
-    const double room = width() - 2 * sidePadding - buttonWidth;
+    const double buttonWidth = action_ ? action_->sizeHint().width() + noticeToastSpacing : 0;
+    const double room = width() - 2 * noticeToastSidePadding - buttonWidth;
     return QFontMetricsF(QivTypography::caption.font()).elidedText(notice->text, Qt::ElideMiddle, room);
 }
 
@@ -139,9 +140,10 @@ void NoticeToast::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     qivTextStyle(painter, QivTypography::caption);
     qivForeground(painter, QivColors::Text::onPrimary);
-    const double buttonWidth = action_ ? action_->sizeHint().width() + spacing : 0;
-    painter.drawText(QRectF(sidePadding, 0, bounds.width() - 2 * sidePadding - buttonWidth, bounds.height()),
-                     int(Qt::AlignLeft | Qt::AlignVCenter), shownText());
+    const double buttonWidth = action_ ? action_->sizeHint().width() + noticeToastSpacing : 0;
+    painter.drawText(
+        QRectF(noticeToastSidePadding, 0, bounds.width() - 2 * noticeToastSidePadding - buttonWidth, bounds.height()),
+        int(Qt::AlignLeft | Qt::AlignVCenter), shownText());
 }
 
 }  // namespace qiv

@@ -11,7 +11,7 @@ namespace qiv::test {
 namespace {
 
 using I = BrowserMenuItem;
-using Kind = BrowserMenuSubitem::Action::Kind;
+using BrowserMenuSubmenuKind = BrowserMenuSubitem::Action::Kind;
 
 BrowserMenuContext context(BrowserScope scope, bool account, bool incognito) {
     BrowserMenuContext c;
@@ -125,7 +125,7 @@ TEST_F(SubmenuPanelTest, HistoryShowsTheTenNewestThenShowAll) {
     click(panel->rowButton("history:all"));
     ASSERT_EQ(performed.size(), 2U);
     EXPECT_EQ(performed[0], BrowserMenuSubitem::Action::open(url("https://h23.example/")));
-    EXPECT_EQ(performed[1].kind, Kind::ShowAllHistory);
+    EXPECT_EQ(performed[1].kind, BrowserMenuSubmenuKind::ShowAllHistory);
     EXPECT_FALSE(showAndGrab(*panel, "browser-menu-submenu-history").isNull());
 }
 

@@ -36,7 +36,7 @@ public:
     }
 };
 
-void settle() {
+void browserTextFieldSettle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
@@ -173,7 +173,7 @@ TEST(BrowserTextFieldTest, WhileAnInputMethodComposesNoKeySubmitsOrMoves) {
     host.field->setFocus();
     host.take();
     compose(host.field, QStringLiteral("ni"));
-    settle();
+    browserTextFieldSettle();
     ASSERT_TRUE(host.field->isComposing());
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Delete}) {
         QTest::keyClick(host.field, key);
@@ -181,7 +181,7 @@ TEST(BrowserTextFieldTest, WhileAnInputMethodComposesNoKeySubmitsOrMoves) {
     EXPECT_EQ(host.take(), Calls{});
     EXPECT_TRUE(host.field->hasFocus());
     commit(host.field, QStringLiteral("你"));
-    settle();
+    browserTextFieldSettle();
     EXPECT_FALSE(host.field->isComposing());
     QTest::keyClick(host.field, Qt::Key_Return);
     EXPECT_EQ(host.take(), (Calls{"change 你", "submit"}));
@@ -191,7 +191,7 @@ TEST(BrowserTextFieldTest, AFocusRequestActsOncePerNewNonZeroSerial) {
     FieldHost host;
     host.show();
     host.next->setFocus();
-    settle();
+    browserTextFieldSettle();
     host.field->showText(QStringLiteral("example.com"));
     // Each step: the serial given, then whether the field took the focus.
     const struct {
@@ -200,9 +200,9 @@ TEST(BrowserTextFieldTest, AFocusRequestActsOncePerNewNonZeroSerial) {
     } steps[] = {{0, false}, {3, true}, {3, false}, {4, true}, {0, false}, {4, true}};
     for (const auto& step : steps) {
         host.next->setFocus();
-        settle();
+        browserTextFieldSettle();
         host.field->setFocusSerial(step.serial);
-        settle();
+        browserTextFieldSettle();
         EXPECT_EQ(host.field->hasFocus(), step.takes) << step.serial;
         if (step.takes) EXPECT_EQ(host.field->selectedText(), "example.com") << step.serial;
     }
@@ -214,13 +214,13 @@ TEST(BrowserTextFieldTest, ARequestForAFieldOffScreenIsUsedUp) {
     host.next->setFocus();
     host.field->hide();
     host.field->setFocusSerial(7);
-    settle();
+    browserTextFieldSettle();
     host.field->show();
     host.field->setFocusSerial(7);
-    settle();
+    browserTextFieldSettle();
     EXPECT_FALSE(host.field->hasFocus());
     host.field->setFocusSerial(8);
-    settle();
+    browserTextFieldSettle();
     EXPECT_TRUE(host.field->hasFocus());
 }
 
@@ -229,10 +229,10 @@ TEST(BrowserTextFieldTest, AFieldMadeWithASerialWaitsForANewOne) {
     host.show();
     host.next->setFocus();
     host.field->setFocusSerial(5);
-    settle();
+    browserTextFieldSettle();
     EXPECT_FALSE(host.field->hasFocus());
     host.field->setFocusSerial(6);
-    settle();
+    browserTextFieldSettle();
     EXPECT_TRUE(host.field->hasFocus());
 }
 

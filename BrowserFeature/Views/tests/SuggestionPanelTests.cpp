@@ -14,10 +14,10 @@ namespace qiv {
 namespace {
 
 using Line = SuggestionPanelLayout::Line;
-using Kind = BrowserSuggestionKind;
+using SuggestionPanelKind = BrowserSuggestionKind;
 using test::settle;
 
-BrowserSuggestion row(Kind kind, std::string text) {
+BrowserSuggestion row(SuggestionPanelKind kind, std::string text) {
     BrowserSuggestion s;
     s.kind = kind;
     s.text = std::move(text);
@@ -31,10 +31,11 @@ std::vector<Line> lines(const SuggestionPanelLayout& layout) {
 }
 
 TEST(SuggestionPanelLayoutTest, HeadersStandOnceWhereTheyBelong) {
-    const auto S = Kind::Search, R = Kind::RecentSearch, H = Kind::History, B = Kind::Bookmark, A = Kind::Address;
+    const auto S = SuggestionPanelKind::Search, R = SuggestionPanelKind::RecentSearch, H = SuggestionPanelKind::History,
+               B = SuggestionPanelKind::Bookmark, A = SuggestionPanelKind::Address;
     const struct {
         const char* name;
-        std::vector<Kind> kinds;
+        std::vector<SuggestionPanelKind> kinds;
         bool recent;
         std::vector<Line> expected;
     } rows[] = {
@@ -52,14 +53,15 @@ TEST(SuggestionPanelLayoutTest, HeadersStandOnceWhereTheyBelong) {
     };
     for (const auto& c : rows) {
         std::vector<BrowserSuggestion> suggestions;
-        for (Kind kind : c.kinds) suggestions.push_back(row(kind, "x"));
+        for (SuggestionPanelKind kind : c.kinds) suggestions.push_back(row(kind, "x"));
         EXPECT_EQ(lines(SuggestionPanelLayout::make(suggestions, c.recent, 500)), c.expected) << c.name;
     }
 }
 
 TEST(SuggestionPanelLayoutTest, HeightsInsetsAndTheFooter) {
-    const std::vector<BrowserSuggestion> suggestions{row(Kind::Address, "a"), row(Kind::Search, "b"),
-                                                     row(Kind::History, "c")};
+    const std::vector<BrowserSuggestion> suggestions{row(SuggestionPanelKind::Address, "a"),
+                                                     row(SuggestionPanelKind::Search, "b"),
+                                                     row(SuggestionPanelKind::History, "c")};
     const auto layout = SuggestionPanelLayout::make(suggestions, false, 500);
     ASSERT_EQ(layout.items.size(), 5u);
     EXPECT_EQ(layout.items[0].frame, QRectF(9, 9, 482, 44));

@@ -16,7 +16,7 @@
 namespace qiv {
 namespace {
 
-QColor pixel(QWidget& widget, QPointF at) {
+QColor vpnChipAndSecurityIndicatorPixel(QWidget& widget, QPointF at) {
     const QImage image = widget.grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
@@ -65,7 +65,8 @@ TEST(VPNChipTest, ToneMarkerAndPaddingByPalette) {
         QPainter blend(&expected);
         blend.fillRect(0, 0, 1, 1, row.fill.color());
         blend.end();
-        EXPECT_TRUE(colorsClose(pixel(*chip, QPointF(chip->width() - 14, 4)), expected.pixelColor(0, 0), 3))
+        EXPECT_TRUE(colorsClose(vpnChipAndSecurityIndicatorPixel(*chip, QPointF(chip->width() - 14, 4)),
+                                expected.pixelColor(0, 0), 3))
             << row.name;
         QTest::mouseClick(chip, Qt::LeftButton);
         EXPECT_EQ(clicks, 1) << row.name;

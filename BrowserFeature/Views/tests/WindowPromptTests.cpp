@@ -13,7 +13,7 @@
 namespace qiv::test {
 namespace {
 
-using Kind = BrowserFormPromptKind;
+using WindowPromptKind = BrowserFormPromptKind;
 
 std::string formAction(BrowserFormAction::Kind kind) {
     return "performFormAction " + std::to_string(static_cast<int>(kind));
@@ -21,14 +21,14 @@ std::string formAction(BrowserFormAction::Kind kind) {
 
 TEST(FormPromptTextsTest, InsecureTextsOnlyForAnInsecureSubmission) {
     const struct {
-        Kind kind;
+        WindowPromptKind kind;
         const char* title;
         const char* action;
         const char* message;
     } rows[] = {
-        {Kind::Resubmission, "要重新提交表单吗？", "重新提交",
+        {WindowPromptKind::Resubmission, "要重新提交表单吗？", "重新提交",
          "此网页需要再次发送你之前填写的信息。重复提交可能导致重复下单或重复付款。"},
-        {Kind::InsecureSubmission, "此表单会以不加密的方式发送", "仍然发送",
+        {WindowPromptKind::InsecureSubmission, "此表单会以不加密的方式发送", "仍然发送",
          "你正在安全连接的网页上提交表单，但它会通过不加密的连接发送，其他人可能看到你填写的信息。"},
     };
     for (const auto& row : rows) {
@@ -92,7 +92,7 @@ TEST_F(BrowserPromptTest, ConfirmingAResubmissionTellsThePageOnce) {
     build();
     showActive(*window);
     EXPECT_FALSE(form->isVisible());
-    session->pageRequestsFormConfirmation("T1", Kind::Resubmission);
+    session->pageRequestsFormConfirmation("T1", WindowPromptKind::Resubmission);
     settle();
     ASSERT_NE(form->alert(), nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -112,11 +112,12 @@ TEST_F(BrowserPromptTest, InsecureSubmissionCancelledByEscapeTheButtonOrTheScrim
     for (const char* way : {"escape", "button", "scrim"}) {
         build();
         showActive(*window);
-        session->pageRequestsFormConfirmation("T1", Kind::InsecureSubmission);
+        session->pageRequestsFormConfirmation("T1", WindowPromptKind::InsecureSubmission);
         settle();
         ASSERT_NE(form->alert(), nullptr) << way;
         EXPECT_EQ(form->alert()->actionButton()->text(), "仍然发送") << way;
-        EXPECT_EQ(form->alert()->messageLabel()->text(), FormPromptHost::texts(Kind::InsecureSubmission).message);
+        EXPECT_EQ(form->alert()->messageLabel()->text(),
+                  FormPromptHost::texts(WindowPromptKind::InsecureSubmission).message);
         if (std::string(way) == "escape") {
             EXPECT_FALSE(showAndGrab(*window, QStringLiteral("browser-form-prompt-insecure")).isNull());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -134,7 +135,7 @@ TEST_F(BrowserPromptTest, InsecureSubmissionCancelledByEscapeTheButtonOrTheScrim
 TEST_F(BrowserPromptTest, ABackgroundTabsFormRaisesNoAlert) {
     build();
     showActive(*window);
-    session->pageRequestsFormConfirmation("T2", Kind::Resubmission);
+    session->pageRequestsFormConfirmation("T2", WindowPromptKind::Resubmission);
     settle();
     EXPECT_EQ(form->container(), nullptr);
     EXPECT_FALSE(form->isVisible());

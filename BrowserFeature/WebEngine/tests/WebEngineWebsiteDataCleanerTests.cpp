@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ServerReply html(const std::string& body) {
+ServerReply webEngineWebsiteDataCleanerHtml(const std::string& body) {
     ServerReply reply;
     reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     reply.body = body;
@@ -36,17 +36,20 @@ protected:
     void SetUp() override {
         server.on("GET", "/read", [this](const ReceivedRequest& request) {
             ++reads;
-            return html("<html><body><script>document.title = '" + request.header("Cookie").value_or("none") +
-                        "|' + (localStorage.getItem('kept') || 'empty');</script></body></html>");
+            return webEngineWebsiteDataCleanerHtml(
+                "<html><body><script>document.title = '" + request.header("Cookie").value_or("none") +
+                "|' + (localStorage.getItem('kept') || 'empty');</script></body></html>");
         });
         server.on("GET", "/set", [](const ReceivedRequest& request) {
-            auto reply = html("<html><body><script>document.title = 'set|';</script></body></html>");
+            auto reply =
+                webEngineWebsiteDataCleanerHtml("<html><body><script>document.title = 'set|';</script></body></html>");
             reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/; Max-Age=86400");
             return reply;
         });
         server.on("GET", "/store", [](const ReceivedRequest&) {
-            return html("<html><body><script>localStorage.setItem('kept', 'yes'); document.title = 'stored';"
-                        "</script></body></html>");
+            return webEngineWebsiteDataCleanerHtml(
+                "<html><body><script>localStorage.setItem('kept', 'yes'); document.title = 'stored';"
+                "</script></body></html>");
         });
         factory = std::make_unique<WebEnginePageFactory>(
             BrowserScope::Normal, folders, [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);

@@ -42,7 +42,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-ServerReply html(const std::string& body) {
+ServerReply webTabPageHtml(const std::string& body) {
     ServerReply reply;
     reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     reply.body = body;
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     server.on("GET", "/first", [](const ReceivedRequest&) {
-        return html("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
+        return webTabPageHtml("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
                     "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
     });
     page->load(server.url("/first"));
@@ -197,7 +197,7 @@ TEST_F(WebTabPageEndToEnd, AnUntrustedCertificateShowsTheCertificateErrorAndNoth
 
 TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
     server.on("GET", "/scripted", [](const ReceivedRequest&) {
-        return html("<html><body><script>"
+        return webTabPageHtml("<html><body><script>"
                     "location.href = 'mailto:someone@example.com';"
                     "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
                     "  setTimeout(() => { window.open('mailto:other@example.com');"
@@ -215,7 +215,7 @@ TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
 
 TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     server.on("GET", "/links", [](const ReceivedRequest&) {
-        return html("<html><body style='margin:0'>"
+        return webTabPageHtml("<html><body style='margin:0'>"
                     "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
                     "<a href='/second' style='display:block;height:150px'>下一页</a>"
                     "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
@@ -246,10 +246,10 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
 // unless Shift is held too; a plain click stays in the page.
 TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) {
     server.on("GET", "/link", [](const ReceivedRequest&) {
-        return html("<html><body style='margin:0'>"
+        return webTabPageHtml("<html><body style='margin:0'>"
                     "<a href='/next' style='display:block;height:300px'>下一页</a></body></html>");
     });
-    server.on("GET", "/next", [](const ReceivedRequest&) { return html("<html><body>二</body></html>"); });
+    server.on("GET", "/next", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
     ASSERT_TRUE(waitForLoaded(events));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
@@ -286,7 +286,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
 // page's clock, and loses it again at the next poll after it stops.
 TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     server.on("GET", "/video", [](const ReceivedRequest&) {
-        return html("<html><body><video muted playsinline width='64' height='64'></video><script>"
+        return webTabPageHtml("<html><body><video muted playsinline width='64' height='64'></video><script>"
                     "const c = document.createElement('canvas'); c.width = c.height = 64;"
                     "const g = c.getContext('2d');"
                     "setInterval(() => { g.fillStyle = '#' + Math.floor(Math.random() * 4095).toString(16);"
@@ -320,7 +320,7 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
     for (const char* path : {"/first", "/second"})
         server.on("GET", path, [path](const ReceivedRequest&) {
-            return html(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
+            return webTabPageHtml(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
         });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -345,7 +345,7 @@ TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
 }
 
 TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
-    server.on("GET", "/first", [](const ReceivedRequest&) { return html("<html><body>一</body></html>"); });
+    server.on("GET", "/first", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>一</body></html>"); });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
     const qint64 renderer = page->enginePage()->renderProcessPid();
@@ -360,16 +360,18 @@ TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
 // not see them, and a cookie from a third-party frame is refused.
 TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) {
     server.on("GET", "/set", [](const ReceivedRequest& request) {
-        auto reply = html("<html><body>set</body></html>");
+        auto reply = webTabPageHtml("<html><body>set</body></html>");
         reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/");
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+        return webTabPageHtml("<html><head><title>" + request.header("Cookie").value_or("none") +
+                              "</title></head></html>");
     });
     const QUrl other = QUrl(QStringLiteral("http://localhost:%1").arg(server.port()));
     server.on("GET", "/embed", [other](const ReceivedRequest&) {
-        return html("<html><body><iframe src='" + other.toString().toStdString() + "/set?third=1'></iframe></body></html>");
+        return webTabPageHtml("<html><body><iframe src='" + other.toString().toStdString() +
+                              "/set?third=1'></iframe></body></html>");
     });
     const auto titleOf = [&](WebTabPage& tab, RecordingPageEvents& receiver, const QUrl& address) {
         receiver.lines.clear();
@@ -402,12 +404,13 @@ TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) 
 
 TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAFreshOne) {
     server.on("GET", "/set", [](const ReceivedRequest&) {
-        auto reply = html("<html><body>set</body></html>");
+        auto reply = webTabPageHtml("<html><body>set</body></html>");
         reply.headers.emplace_back("Set-Cookie", "kept=1; Path=/");
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return html("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
+        return webTabPageHtml("<html><head><title>" + request.header("Cookie").value_or("none") +
+                              "</title></head></html>");
     });
     page->load(server.url("/set"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -432,7 +435,7 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
     // Plane, which counts as one; a form value that must not be read.
     const std::string text = "\xF0\x9F\x98\x80" + std::string(6999, 'a');
     server.on("GET", "/text", [text](const ReceivedRequest&) {
-        return html("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
+        return webTabPageHtml("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
     });
     page->load(server.url("/text"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -451,12 +454,12 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
 TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
     std::atomic<int> posts = 0;
     server.on("GET", "/form", [](const ReceivedRequest&) {
-        return html("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
+        return webTabPageHtml("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
                     "<script>document.forms[0].submit()</script></body></html>");
     });
     server.on("POST", "/result", [&posts](const ReceivedRequest&) {
         ++posts;
-        return html("<html><head><title>结果</title></head><body>已提交</body></html>");
+        return webTabPageHtml("<html><head><title>结果</title></head><body>已提交</body></html>");
     });
     page->load(server.url("/form"));
     ASSERT_TRUE(waitForLine(events, "commit " + url("/result")));

@@ -53,7 +53,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The system's approval of the tunnel program, as an installed program has it.
-struct ApprovedProgram final : SystemExtensionControlling {
+struct AppContainerApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
@@ -87,7 +87,7 @@ struct AppContainerEndToEnd : ::testing::Test {
     RunningDevBackend backend{clock};
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
-    ApprovedProgram extensions;
+    AppContainerApprovedProgram extensions;
     std::unique_ptr<AppContainer> container;
     std::shared_ptr<ScriptedBrowserPageLog> pages = std::make_shared<ScriptedBrowserPageLog>();
     std::shared_ptr<AppContainerPressureHandle> pressure = std::make_shared<AppContainerPressureHandle>();

@@ -165,9 +165,9 @@ std::vector<FarEvent> leaks() {
 // A bus of the test's own inside the namespace, where the login manager's
 // sleep signal can be sent from (the session bus may listen on an abstract
 // socket of another network namespace).
-class PrivateBus {
+class HostTunnelRunnerPrivateBus {
 public:
-    PrivateBus() {
+    HostTunnelRunnerPrivateBus() {
         const auto socket = NetnsTest::context().workDir / "bus";
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address",
                                       QString::fromStdString("--address=unix:path=" + socket.string())});
@@ -175,7 +175,7 @@ public:
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         }
     }
-    ~PrivateBus() {
+    ~HostTunnelRunnerPrivateBus() {
         QDBusConnection::disconnectFromBus(loginManager);
         daemon_.terminate();
         daemon_.waitForFinished(5000);
@@ -519,7 +519,7 @@ TEST(HostTunnelRunnerEndToEnd, TheProbeRightAfterTheStartIsAnsweredWithTheStarts
 // refusal before the sleep and one after it are not two in a row.
 TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
     QIV_RUN_IN_NETNS();
-    PrivateBus bus;
+    HostTunnelRunnerPrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "no private bus";
     Fixture f(toolPath("qiv-standin-core"), bus.address());
     auto config = f.config("forward");

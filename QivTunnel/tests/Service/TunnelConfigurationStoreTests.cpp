@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TunnelVPNConfiguration sample(std::string description = "Qiv 浏览器") {
+TunnelVPNConfiguration tunnelConfigurationStoreSample(std::string description = "Qiv 浏览器") {
     TunnelVPNConfiguration c;
     c.localizedDescription = std::move(description);
     c.enabled = true;
@@ -42,9 +42,9 @@ protected:
 };
 
 TEST_F(TunnelConfigurationStoreTest, SavesNewAndReplacesKnownConfigurationsWhole) {
-    const TunnelVPNConfiguration first = store.save(1000, sample());
+    const TunnelVPNConfiguration first = store.save(1000, tunnelConfigurationStoreSample());
     EXPECT_EQ(first.identifier, "id-1");
-    const TunnelVPNConfiguration second = store.save(1000, sample("第二个"));
+    const TunnelVPNConfiguration second = store.save(1000, tunnelConfigurationStoreSample("第二个"));
     EXPECT_EQ(second.identifier, "id-2");
 
     TunnelVPNConfiguration changed = first;
@@ -60,15 +60,15 @@ TEST_F(TunnelConfigurationStoreTest, SavesNewAndReplacesKnownConfigurationsWhole
     EXPECT_EQ(store.find(1000, "id-2"), second);
     EXPECT_FALSE(store.find(1000, "id-9"));
 
-    TunnelVPNConfiguration unknown = sample();
+    TunnelVPNConfiguration unknown = tunnelConfigurationStoreSample();
     unknown.identifier = "id-9";
     EXPECT_THROW(store.save(1000, unknown), TunnelConfigurationStoreError);
     EXPECT_EQ(store.load(1000).size(), 2u);
 }
 
 TEST_F(TunnelConfigurationStoreTest, EachUserSeesOnlyTheirOwn) {
-    const auto mine = store.save(1000, sample());
-    store.save(1001, sample("别人的"));
+    const auto mine = store.save(1000, tunnelConfigurationStoreSample());
+    store.save(1001, tunnelConfigurationStoreSample("别人的"));
     EXPECT_EQ(store.load(1000), std::vector<TunnelVPNConfiguration>{mine});
     EXPECT_FALSE(store.remove(1001, mine.identifier));
     EXPECT_FALSE(store.find(1001, mine.identifier));
@@ -79,7 +79,7 @@ TEST_F(TunnelConfigurationStoreTest, EachUserSeesOnlyTheirOwn) {
 }
 
 TEST_F(TunnelConfigurationStoreTest, FilesAndFoldersAreRootOnly) {
-    store.save(1000, sample());
+    store.save(1000, tunnelConfigurationStoreSample());
     struct stat info {};
     ASSERT_EQ(::stat(layout.configurationsFile(1000).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -97,26 +97,26 @@ TEST_F(TunnelConfigurationStoreTest, RefusesWhatItCannotKeep) {
     };
     std::vector<Case> cases;
     {
-        auto c = sample();
+        auto c = tunnelConfigurationStoreSample();
         c.protocolConfiguration.providerConfiguration = nlohmann::json::array({1, 2});
         cases.push_back({"provider configuration not an object", c});
     }
     {
-        auto c = sample();
+        auto c = tunnelConfigurationStoreSample();
         c.protocolConfiguration.providerConfiguration = nlohmann::json{{"big", std::string(20000, 'x')}};
         cases.push_back({"provider configuration too large", c});
     }
     {
-        auto c = sample();
+        auto c = tunnelConfigurationStoreSample();
         c.localizedDescription = std::string(300, 'x');
         cases.push_back({"description too long", c});
     }
     {
-        auto c = sample();
+        auto c = tunnelConfigurationStoreSample();
         c.identifier = "has space";
         cases.push_back({"bad identifier", c});
     }
-    const auto kept = store.save(1000, sample());
+    const auto kept = store.save(1000, tunnelConfigurationStoreSample());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(store.save(1000, c.configuration), TunnelConfigurationStoreError);
@@ -125,10 +125,11 @@ TEST_F(TunnelConfigurationStoreTest, RefusesWhatItCannotKeep) {
 }
 
 TEST_F(TunnelConfigurationStoreTest, KeepsAtMostThirtyTwoPerUser) {
-    for (std::size_t i = 0; i < TunnelConfigurationStore::maxConfigurations; ++i) store.save(1000, sample());
-    EXPECT_THROW(store.save(1000, sample()), TunnelConfigurationStoreError);
+    for (std::size_t i = 0; i < TunnelConfigurationStore::maxConfigurations; ++i)
+        store.save(1000, tunnelConfigurationStoreSample());
+    EXPECT_THROW(store.save(1000, tunnelConfigurationStoreSample()), TunnelConfigurationStoreError);
     EXPECT_EQ(store.load(1000).size(), TunnelConfigurationStore::maxConfigurations);
-    EXPECT_NO_THROW(store.save(1001, sample()));
+    EXPECT_NO_THROW(store.save(1001, tunnelConfigurationStoreSample()));
 }
 
 TEST_F(TunnelConfigurationStoreTest, UnusableFilesReadAsAbsentAndAreKeptAsideOnTheNextSave) {
@@ -165,13 +166,13 @@ TEST_F(TunnelConfigurationStoreTest, UnusableFilesReadAsAbsentAndAreKeptAsideOnT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(layout.userFolder(1000));
-        store.save(1000, sample());
+        store.save(1000, tunnelConfigurationStoreSample());
         const fs::path file = layout.configurationsFile(1000);
         c.spoil(file);
         test::LogCapture log;
         EXPECT_TRUE(store.load(1000).empty());
         EXPECT_TRUE(log.contains(QStringLiteral("按没有配置处理")));
-        const auto saved = store.save(1000, sample("新的"));
+        const auto saved = store.save(1000, tunnelConfigurationStoreSample("新的"));
         EXPECT_EQ(store.load(1000), std::vector<TunnelVPNConfiguration>{saved});
         EXPECT_TRUE(fs::exists(fs::symlink_status(file.string() + ".unreadable")));
     }

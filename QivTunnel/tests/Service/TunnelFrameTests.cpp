@@ -36,7 +36,7 @@ QByteArray frameOf(const QByteArray& body) {
     return header(static_cast<std::uint32_t>(body.size())) + body;
 }
 
-QCborMap sample() {
+QCborMap tunnelFrameSample() {
     QCborMap map;
     map.insert(QStringLiteral("text"), QStringLiteral("连接"));
     map.insert(QStringLiteral("bytes"), QByteArray("\x00\x01\xff", 3));
@@ -46,7 +46,7 @@ QCborMap sample() {
 
 TEST(TunnelFrameTest, TextAndBytesStayApartThroughTheCodec) {
     TunnelFrameReader reader;
-    reader.append(TunnelFrame::encode(sample()));
+    reader.append(TunnelFrame::encode(tunnelFrameSample()));
     const std::optional<QCborMap> message = reader.next();
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->value(QStringLiteral("text")).isString());
@@ -58,7 +58,7 @@ TEST(TunnelFrameTest, TextAndBytesStayApartThroughTheCodec) {
 }
 
 TEST(TunnelFrameTest, AMessageArrivesOnlyWithItsLastByte) {
-    const QByteArray frame = TunnelFrame::encode(sample()) + TunnelFrame::encode(QCborMap{{1, 2}});
+    const QByteArray frame = TunnelFrame::encode(tunnelFrameSample()) + TunnelFrame::encode(QCborMap{{1, 2}});
     TunnelFrameReader reader;
     std::vector<QCborMap> seen;
     for (qsizetype i = 0; i < frame.size(); ++i) {
@@ -67,7 +67,7 @@ TEST(TunnelFrameTest, AMessageArrivesOnlyWithItsLastByte) {
         if (seen.empty()) EXPECT_TRUE(reader.inFrame());
     }
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], sample());
+    EXPECT_EQ(seen[0], tunnelFrameSample());
     EXPECT_EQ(seen[1], (QCborMap{{1, 2}}));
     EXPECT_NO_THROW(reader.finish());
 }
@@ -101,8 +101,9 @@ TEST(TunnelFrameTest, BadFramesAreRefusedAndTheReaderStaysFailed) {
     const std::vector<Case> cases = {
         {"empty frame", header(0), TunnelFrameError::Kind::Malformed},
         {"not CBOR", frameOf(QByteArray("\xff\xff\xff", 3)), TunnelFrameError::Kind::Malformed},
-        {"cut CBOR", frameOf(sample().toCborValue().toCbor().chopped(2)), TunnelFrameError::Kind::Malformed},
-        {"bytes after the map", frameOf(sample().toCborValue().toCbor() + "\x01"), TunnelFrameError::Kind::Malformed},
+        {"cut CBOR", frameOf(tunnelFrameSample().toCborValue().toCbor().chopped(2)), TunnelFrameError::Kind::Malformed},
+        {"bytes after the map", frameOf(tunnelFrameSample().toCborValue().toCbor() + "\x01"),
+         TunnelFrameError::Kind::Malformed},
         {"an array", frameOf(QCborArray{1, 2}.toCborValue().toCbor()), TunnelFrameError::Kind::Malformed},
         {"a text", frameOf(QCborValue(QStringLiteral("hi")).toCbor()), TunnelFrameError::Kind::Malformed},
         {"duplicate keys", frameOf(duplicateKeys), TunnelFrameError::Kind::Malformed},
@@ -122,7 +123,7 @@ TEST(TunnelFrameTest, BadFramesAreRefusedAndTheReaderStaysFailed) {
             EXPECT_EQ(error.kind(), c.kind);
         }
         // A failed stream never yields a message again, even a good one.
-        reader.append(TunnelFrame::encode(sample()));
+        reader.append(TunnelFrame::encode(tunnelFrameSample()));
         EXPECT_THROW(reader.next(), TunnelFrameError);
     }
 }
@@ -135,7 +136,7 @@ TEST(TunnelFrameTest, NestingAtTheLimitIsAccepted) {
 
 TEST(TunnelFrameTest, AStreamEndingInsideAFrameIsTruncated) {
     TunnelFrameReader reader;
-    reader.append(TunnelFrame::encode(sample()).chopped(1));
+    reader.append(TunnelFrame::encode(tunnelFrameSample()).chopped(1));
     EXPECT_FALSE(reader.next());
     try {
         reader.finish();
@@ -189,9 +190,9 @@ protected:
 
 TEST_F(TunnelFrameChannelTest, MessagesArriveAndRepliesGoBack) {
     auto end = connectOne();
-    write(*end, TunnelFrame::encode(sample()));
+    write(*end, TunnelFrame::encode(tunnelFrameSample()));
     ASSERT_TRUE(test::spinUntil([&] { return !end->received.empty(); }));
-    EXPECT_EQ(end->received.front(), sample());
+    EXPECT_EQ(end->received.front(), tunnelFrameSample());
 
     ASSERT_TRUE(end->channel->send(QCborMap{{QStringLiteral("ok"), true}}));
     TunnelFrameReader reader;
@@ -206,7 +207,7 @@ TEST_F(TunnelFrameChannelTest, MessagesArriveAndRepliesGoBack) {
 
 TEST_F(TunnelFrameChannelTest, ASlowFrameClosesOnTheInjectedClock) {
     auto end = connectOne({.frameTime = 10s});
-    const QByteArray frame = TunnelFrame::encode(sample());
+    const QByteArray frame = TunnelFrame::encode(tunnelFrameSample());
     write(*end, frame.left(3));
     ASSERT_TRUE(test::spinUntil([&] { return clock.pendingSleepers() == 1; }));
     clock.advance(9s);
@@ -221,7 +222,7 @@ TEST_F(TunnelFrameChannelTest, ASlowFrameClosesOnTheInjectedClock) {
 
 TEST_F(TunnelFrameChannelTest, AnIdleConnectionBetweenFramesIsNotTimed) {
     auto end = connectOne({.frameTime = 10s});
-    write(*end, TunnelFrame::encode(sample()));
+    write(*end, TunnelFrame::encode(tunnelFrameSample()));
     ASSERT_TRUE(test::spinUntil([&] { return !end->received.empty(); }));
     EXPECT_EQ(clock.pendingSleepers(), 0u);
     clock.advance(1h);
@@ -231,7 +232,7 @@ TEST_F(TunnelFrameChannelTest, AnIdleConnectionBetweenFramesIsNotTimed) {
 
 TEST_F(TunnelFrameChannelTest, EachFrameGetsItsOwnTime) {
     auto end = connectOne({.frameTime = 10s});
-    const QByteArray frame = TunnelFrame::encode(sample());
+    const QByteArray frame = TunnelFrame::encode(tunnelFrameSample());
     write(*end, frame.left(2));
     ASSERT_TRUE(test::spinUntil([&] { return clock.pendingSleepers() == 1; }));
     clock.advance(8s);
@@ -253,7 +254,7 @@ TEST_F(TunnelFrameChannelTest, BadInputClosesOnlyItsOwnConnection) {
     const std::vector<Case> cases = {
         {"oversized", header(5000), false, QStringLiteral("帧过大")},
         {"malformed", frameOf("\xff\xff"), false, QStringLiteral("帧格式不对")},
-        {"truncated", TunnelFrame::encode(sample()).chopped(3), true, QStringLiteral("帧不完整")},
+        {"truncated", TunnelFrame::encode(tunnelFrameSample()).chopped(3), true, QStringLiteral("帧不完整")},
     };
     auto good = connectOne({.maxFrameBytes = 1000});
     for (const Case& c : cases) {
@@ -268,7 +269,7 @@ TEST_F(TunnelFrameChannelTest, BadInputClosesOnlyItsOwnConnection) {
         EXPECT_EQ(*bad->closed, c.reason);
         EXPECT_TRUE(bad->received.empty());
     }
-    write(*good, TunnelFrame::encode(sample()));
+    write(*good, TunnelFrame::encode(tunnelFrameSample()));
     ASSERT_TRUE(test::spinUntil([&] { return good->received.size() == 1; }));
     EXPECT_FALSE(good->closed);
 }

@@ -462,7 +462,7 @@ TEST_F(TunnelServiceTest, ProgramsOtherThanTheApplicationAreRefusedWithATextForT
     EXPECT_TRUE(replaced->refused->value(QStringLiteral("message")).toString().contains(QStringLiteral("重新打开")));
 }
 
-Bytes payload(const std::string& configId) {
+Bytes tunnelServicePayload(const std::string& configId) {
     SharedTunnelConfig config = samples::validConfig(configId);
     config.xrayConfigJSON =
         R"({"inbounds":[{"port":0,"protocol":"tun","tag":"tun-in"}],"outbounds":[{"protocol":"freedom","tag":"direct"}]})";
@@ -478,7 +478,7 @@ TEST_F(TunnelServiceTest, TheConfigurationSocketStoresIntoTheCallersOwnRootStore
 
     client = h.connect(false);
     EXPECT_EQ(client->result(Op::handshake).value(QStringLiteral("version")).toString(), QStringLiteral("1.2.3 (45)"));
-    const Bytes bytes = payload("c-1000");
+    const Bytes bytes = tunnelServicePayload("c-1000");
     const QCborMap stored =
         client->result(Op::store, QCborMap{{QStringLiteral("payload"), TunnelWire::fromBytes(bytes)}});
     EXPECT_FALSE(stored.contains(QStringLiteral("refusal")));

@@ -35,7 +35,7 @@ QColor withAlpha(QColor ink, double alpha) {
     return ink;
 }
 
-void fill(QPainter& painter, const QColor& ink, double alpha, std::optional<QRectF> clip = std::nullopt) {
+void menuBarIconFill(QPainter& painter, const QColor& ink, double alpha, std::optional<QRectF> clip = std::nullopt) {
     painter.save();
     if (clip) painter.setClipRect(*clip);
     painter.fillPath(glyph(), withAlpha(ink, alpha));
@@ -53,16 +53,16 @@ void draw(QPainter& painter, MenuBarIconStyle style, const QColor& ink) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = glyph().boundingRect();
     switch (style) {
-    case MenuBarIconStyle::Dimmed: fill(painter, ink, dimmedOpacity); break;
-    case MenuBarIconStyle::Filled: fill(painter, ink, 1); break;
+    case MenuBarIconStyle::Dimmed: menuBarIconFill(painter, ink, dimmedOpacity); break;
+    case MenuBarIconStyle::Filled: menuBarIconFill(painter, ink, 1); break;
     case MenuBarIconStyle::HalfFilled: {
         const double mid = box.center().x();
-        fill(painter, ink, 1, QRectF(0, 0, mid, size.height()));
-        fill(painter, ink, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
+        menuBarIconFill(painter, ink, 1, QRectF(0, 0, mid, size.height()));
+        menuBarIconFill(painter, ink, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
         break;
     }
     case MenuBarIconStyle::Slashed: {
-        fill(painter, ink, dimmedOpacity);
+        menuBarIconFill(painter, ink, dimmedOpacity);
         const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
         painter.save();
         // Cut a gap through the letter, then draw the slash inside it.

@@ -34,7 +34,7 @@ QLabel* label(QWidget* parent, const QivTextStyle& style, QivColorToken colour) 
     return text;
 }
 
-QWidget* line(QWidget* parent) {
+QWidget* menuBarPanelViewLine(QWidget* parent) {
     auto* divider = new QWidget(parent);
     divider->setFixedHeight(1);
     QPalette palette = divider->palette();
@@ -255,7 +255,7 @@ MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions,
     connect(change_, &QAbstractButton::clicked, this, [this] { actions_.open(DesignFrame::M03); });
     stack->addWidget(card_);
 
-    stack->addWidget(line(this));
+    stack->addWidget(menuBarPanelViewLine(this));
 
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
@@ -273,7 +273,7 @@ MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions,
     addRow(QStringLiteral("联系客服"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M16); });
     addRow(QStringLiteral("设置…"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M10); });
     list->addSpacing(4);
-    list->addWidget(line(this));
+    list->addWidget(menuBarPanelViewLine(this));
     list->addSpacing(4);
     // The quit row shows the quit command's own Linux shortcut.
     addRow(QStringLiteral("退出 Qiv浏览器"), shortcut(ShellCommand::Quit)->label(), Role::Destructive,

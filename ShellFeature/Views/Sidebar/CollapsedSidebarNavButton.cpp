@@ -10,7 +10,7 @@
 namespace qiv {
 
 namespace {
-constexpr int symbolPixels = 16;
+constexpr int collapsedSidebarNavButtonSymbolPixels = 16;
 }  // namespace
 
 CollapsedSidebarNavButton::CollapsedSidebarNavButton(SidebarDestination destination, bool isSelected, QWidget* parent)
@@ -43,8 +43,8 @@ void CollapsedSidebarNavButton::paintEvent(QPaintEvent*) {
     const QRectF icon(QPointF(rect().center()) - QPointF(ShellMetrics::navIconSize / 2, ShellMetrics::navIconSize / 2),
                       QSizeF(ShellMetrics::navIconSize, ShellMetrics::navIconSize));
     SidebarPainting::symbol(painter, systemImage(destination_),
-                            isChecked() ? QivColors::Text::brand : QivColors::Text::secondary, icon, symbolPixels,
-                            devicePixelRatioF());
+                            isChecked() ? QivColors::Text::brand : QivColors::Text::secondary, icon,
+                            collapsedSidebarNavButtonSymbolPixels, devicePixelRatioF());
 }
 
 void CollapsedSidebarNavButton::setHovering(bool hovering) {

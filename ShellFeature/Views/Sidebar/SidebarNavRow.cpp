@@ -11,7 +11,7 @@
 namespace qiv {
 
 namespace {
-constexpr int symbolPixels = 16;  // the 15-point symbol's box
+constexpr int sidebarNavRowSymbolPixels = 16;  // the 15-point symbol's box
 }  // namespace
 
 SidebarNavRow::SidebarNavRow(SidebarDestination destination, bool isSelected, QWidget* parent)
@@ -38,7 +38,8 @@ void SidebarNavRow::paintEvent(QPaintEvent*) {
     const QivColorToken colour = selected ? QivColors::Text::brand : QivColors::Text::secondary;
     const QRectF icon(ShellMetrics::navIconLeading, (height() - ShellMetrics::navIconSize) / 2, ShellMetrics::navIconSize,
                       ShellMetrics::navIconSize);
-    SidebarPainting::symbol(painter, systemImage(destination_), colour, icon, symbolPixels, devicePixelRatioF());
+    SidebarPainting::symbol(painter, systemImage(destination_), colour, icon, sidebarNavRowSymbolPixels,
+                            devicePixelRatioF());
     qivTextStyle(painter, selected ? QivTypography::bodyMedium : QivTypography::body);
     qivForeground(painter, colour);
     painter.drawText(QRectF(ShellMetrics::navLabelLeading, 0, width() - ShellMetrics::navLabelLeading, height()),

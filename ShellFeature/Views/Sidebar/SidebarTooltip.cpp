@@ -15,7 +15,7 @@ namespace qiv {
 
 namespace {
 
-constexpr int inset = 12;
+constexpr int sidebarTooltipInset = 12;
 constexpr int spacing = 8;
 constexpr qreal radius = 8;
 
@@ -36,7 +36,7 @@ SidebarTooltip::SidebarTooltip(QString title, QString hint, QWidget* parent)
 QSize SidebarTooltip::sizeHint() const {
     const qreal titleWidth = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(title_);
     const qreal hintWidth = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(hint_);
-    const QSize capsule(int(std::ceil(2 * inset + titleWidth + spacing + hintWidth)), capsuleHeight);
+    const QSize capsule(int(std::ceil(2 * sidebarTooltipInset + titleWidth + spacing + hintWidth)), capsuleHeight);
     return capsule.grownBy(shadowMargins());
 }
 
@@ -52,7 +52,7 @@ void SidebarTooltip::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(box, radius, radius);
     QivShadowPainter::paint(painter, shape, QivShadows::float_());
     painter.fillPath(shape, QivColors::Text::primary.color());
-    const QRectF text = box.adjusted(inset, 0, -inset, 0);
+    const QRectF text = box.adjusted(sidebarTooltipInset, 0, -sidebarTooltipInset, 0);
     qivTextStyle(painter, QivTypography::labelMedium);
     qivForeground(painter, QivColors::Text::onPrimary);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title_);

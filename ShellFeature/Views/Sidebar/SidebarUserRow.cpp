@@ -13,9 +13,9 @@ namespace qiv {
 
 namespace {
 constexpr qreal leading = 6;
-constexpr qreal spacing = 10;
-constexpr qreal lineSpacing = 1;
-constexpr int symbolPixels = 16;
+constexpr qreal sidebarUserRowSpacing = 10;
+constexpr qreal sidebarUserRowLineSpacing = 1;
+constexpr int sidebarUserRowSymbolPixels = 16;
 }  // namespace
 
 SidebarUserRow::SidebarUserRow(ShellAccountSummary account, QWidget* parent) : QAbstractButton(parent) {
@@ -45,21 +45,21 @@ void SidebarUserRow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(PendingDesignValues::defaultAvatarBackground().token.color());
     painter.drawEllipse(avatar);
-    SidebarPainting::symbol(painter, QStringLiteral("person.fill"), QivColors::Icon::brand, avatar, symbolPixels,
-                            devicePixelRatioF());
+    SidebarPainting::symbol(painter, QStringLiteral("person.fill"), QivColors::Icon::brand, avatar,
+                            sidebarUserRowSymbolPixels, devicePixelRatioF());
 
-    const qreal left = avatar.right() + spacing;
+    const qreal left = avatar.right() + sidebarUserRowSpacing;
     const qreal textWidth = width() - left;
     const QFontMetricsF name(QivTypography::labelMedium.font());
     const QFontMetricsF status(QivTypography::micro.font());
-    const qreal block = name.height() + (account_.statusLine ? lineSpacing + status.height() : 0);
+    const qreal block = name.height() + (account_.statusLine ? sidebarUserRowLineSpacing + status.height() : 0);
     qreal top = avatar.center().y() - block / 2;
     qivTextStyle(painter, QivTypography::labelMedium);
     qivForeground(painter, QivColors::Text::primary);
     painter.drawText(QRectF(left, top, textWidth, name.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      name.elidedText(account_.displayName, Qt::ElideRight, textWidth));
     if (account_.statusLine) {
-        top += name.height() + lineSpacing;
+        top += name.height() + sidebarUserRowLineSpacing;
         qivTextStyle(painter, QivTypography::micro);
         qivForeground(painter, QivColors::Text::tertiary);
         painter.drawText(QRectF(left, top, textWidth, status.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -21,7 +21,7 @@ namespace qiv {
 namespace {
 constexpr int iconBox = 16;
 constexpr int iconPixels = 13;
-constexpr int spacing = 8;
+constexpr int globalSearchFieldSpacing = 8;
 }  // namespace
 
 GlobalSearchField::GlobalSearchField(ShellState& state, QWidget* parent)
@@ -79,7 +79,7 @@ void GlobalSearchField::resizeEvent(QResizeEvent* event) {
     const int capLeft = width() - int(ShellMetrics::keyCapTrailing) - cap.width();
     keyCap_->setGeometry(capLeft, (height() - cap.height()) / 2, cap.width(), cap.height());
     const int textLeft = int(ShellMetrics::searchTextLeading);
-    const QRect text(textLeft, 0, capLeft - spacing - textLeft, height());
+    const QRect text(textLeft, 0, capLeft - globalSearchFieldSpacing - textLeft, height());
     field_->setGeometry(text);
     placeholder_->setGeometry(text.adjusted(field_->textMargins().left() + 2, 0, 0, 0));
 }

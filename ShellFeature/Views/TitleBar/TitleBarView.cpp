@@ -20,8 +20,8 @@ namespace qiv {
 
 namespace {
 
-constexpr int minimumGap = 16;
-constexpr int symbolPixels = 15;
+constexpr int titleBarViewMinimumGap = 16;
+constexpr int titleBarViewSymbolPixels = 15;
 
 // A 34-point square button with a symbol, on the card colour with a border.
 class SquareButton final : public QAbstractButton {
@@ -42,10 +42,14 @@ protected:
         painter.fillPath(square, QivColors::Background::card.color());
         painter.setPen(QPen(QivColors::Border::default_.color(), 1));
         painter.drawPath(square);
-        const QRectF icon(QPointF(width() - symbolPixels, height() - symbolPixels) / 2, QSizeF(symbolPixels, symbolPixels));
-        painter.drawPixmap(icon, QivSymbol::pixmap(symbol_, QivColors::Icon::secondary, QSize(symbolPixels, symbolPixels),
-                                                   devicePixelRatioF()),
-                           QRectF(0, 0, symbolPixels * devicePixelRatioF(), symbolPixels * devicePixelRatioF()));
+        const QRectF icon(QPointF(width() - titleBarViewSymbolPixels, height() - titleBarViewSymbolPixels) / 2,
+                          QSizeF(titleBarViewSymbolPixels, titleBarViewSymbolPixels));
+        painter.drawPixmap(
+            icon,
+            QivSymbol::pixmap(symbol_, QivColors::Icon::secondary,
+                              QSize(titleBarViewSymbolPixels, titleBarViewSymbolPixels), devicePixelRatioF()),
+            QRectF(0, 0, titleBarViewSymbolPixels * devicePixelRatioF(),
+                   titleBarViewSymbolPixels * devicePixelRatioF()));
     }
 
 private:
@@ -100,7 +104,7 @@ TitleBarView::TitleBarView(ShellState& state, QWidget* parent) : WindowDragArea(
     row->addWidget(separator_);
     row->addWidget(title_);
     row->addStretch(1);
-    row->addSpacing(minimumGap);
+    row->addSpacing(titleBarViewMinimumGap);
     follow();
     connect(&state_, &ShellState::changed, this, &TitleBarView::follow);
 }

@@ -33,7 +33,7 @@ using Metrics = AuthorizationGuideMetrics;
 
 constexpr int minimumGap = 12;
 
-QString text(const char* utf8) {
+QString authorizationGuideWindowViewText(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -136,9 +136,9 @@ public:
     explicit IllustrationCard(QWidget* parent) : QWidget(parent) {
         setFixedSize(Metrics::illustrationSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(text(Texts::illustrationTag));
-        auto* tag =
-            new TagView(text(Texts::illustrationTag), QivColors::Text::tertiary, QivColors::Background::muted, this);
+        setAccessibleName(authorizationGuideWindowViewText(Texts::illustrationTag));
+        auto* tag = new TagView(authorizationGuideWindowViewText(Texts::illustrationTag), QivColors::Text::tertiary,
+                                QivColors::Background::muted, this);
         tag->resize(tag->sizeHint());
         tag->move(width() - 8 - tag->width(), 8);
         content_ = new QVBoxLayout(this);
@@ -230,8 +230,8 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
             auto* folder = new QVBoxLayout;
             folder->setSpacing(6);
             folder->addWidget(symbol(u"folder.fill", QivColors::Icon::focusBlue, 40, card), 0, Qt::AlignHCenter);
-            folder->addWidget(label(text(Texts::installedApplications), QivTypography::labelMedium,
-                                    QivColors::Text::primary, card, Qt::AlignCenter));
+            folder->addWidget(label(authorizationGuideWindowViewText(Texts::installedApplications),
+                                    QivTypography::labelMedium, QivColors::Text::primary, card, Qt::AlignCenter));
             row->addLayout(folder);
             row->addStretch(1);
             content->addLayout(row);
@@ -249,25 +249,27 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
             row->setContentsMargins(12, 0, 12, 0);
             row->setSpacing(10);
             row->addWidget(new QivBrandLogo(22, field));
-            row->addWidget(label(text(Texts::passwordLabel), QivTypography::caption, QivColors::Text::tertiary, field));
+            row->addWidget(label(authorizationGuideWindowViewText(Texts::passwordLabel), QivTypography::caption,
+                                 QivColors::Text::tertiary, field));
             row->addSpacing(8);
             row->addStretch(1);
-            row->addWidget(label(text(Texts::passwordDots), QivTypography::caption, QivColors::Text::primary, field));
+            row->addWidget(label(authorizationGuideWindowViewText(Texts::passwordDots), QivTypography::caption,
+                                 QivColors::Text::primary, field));
             content->addWidget(field);
             break;
         }
         case AuthorizationGuidePage::Kind::VpnConfiguration: {
             content->setSpacing(8);
             content->addWidget(new QivBrandLogo(52, card), 0, Qt::AlignHCenter);
-            content->addWidget(label(text(Texts::configurationTitle), QivTypography::labelMedium,
-                                     QivColors::Text::primary, card, Qt::AlignCenter));
-            content->addWidget(label(text(Texts::configurationBody), QivTypography::micro, QivColors::Text::secondary,
-                                     card, Qt::AlignCenter, true));
+            content->addWidget(label(authorizationGuideWindowViewText(Texts::configurationTitle),
+                                     QivTypography::labelMedium, QivColors::Text::primary, card, Qt::AlignCenter));
+            content->addWidget(label(authorizationGuideWindowViewText(Texts::configurationBody), QivTypography::micro,
+                                     QivColors::Text::secondary, card, Qt::AlignCenter, true));
             auto* bar = new PictureBar(QivColors::Background::muted, 7, 30, card);
             auto* inside = new QHBoxLayout(bar);
             inside->setContentsMargins(0, 0, 0, 0);
-            inside->addWidget(label(text(Texts::configurationSaved), QivTypography::labelMedium,
-                                    QivColors::Text::primary, bar, Qt::AlignCenter));
+            inside->addWidget(label(authorizationGuideWindowViewText(Texts::configurationSaved),
+                                    QivTypography::labelMedium, QivColors::Text::primary, bar, Qt::AlignCenter));
             content->addWidget(bar);
             break;
         }
@@ -297,7 +299,8 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
     headerRow->setContentsMargins(2, 0, 0, 0);
     headerRow->setSpacing(10);
     headerRow->addWidget(new QivBrandLogo(36, header));
-    headerRow->addWidget(label(text(Texts::welcome), QivTypography::cardTitle, QivColors::Text::primary, header));
+    headerRow->addWidget(label(authorizationGuideWindowViewText(Texts::welcome), QivTypography::cardTitle,
+                               QivColors::Text::primary, header));
     headerRow->addStretch(1);
     stepsLayout_->addSpacing(52);
     stepsLayout_->addWidget(header);
@@ -330,7 +333,8 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
-    why_ = new VPNButton(text(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus}, content);
+    why_ = new VPNButton(authorizationGuideWindowViewText(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus},
+                         content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
     whyText_ = label(VPNHomeModel::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary, content,
@@ -435,15 +439,16 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         inside->setSpacing(8);
         inside->addStretch(1);
         inside->addWidget(new BusyIndicator(row));
-        inside->addWidget(label(
-            text(page.kind() == Kind::SystemExtension ? Texts::waitingForAdministrator : Texts::savingConfiguration),
-            QivTypography::caption, QivColors::Text::secondary, row));
+        inside->addWidget(
+            label(authorizationGuideWindowViewText(page.kind() == Kind::SystemExtension ? Texts::waitingForAdministrator
+                                                                                        : Texts::savingConfiguration),
+                  QivTypography::caption, QivColors::Text::secondary, row));
         inside->addStretch(1);
         layout->addWidget(row, 0, Qt::AlignHCenter);
         waitingRow_ = row;
     } else {
         const bool reveal = page.kind() == Kind::MoveToApplications;
-        auto* primary = new VPNButton(text(reveal ? Texts::reveal : Texts::authorize),
+        auto* primary = new VPNButton(authorizationGuideWindowViewText(reveal ? Texts::reveal : Texts::authorize),
                                       VPNPrimaryButtonStyle{double(Metrics::buttonSize.height())}, actions_);
         primary->setObjectName(reveal ? QStringLiteral("vpn.guide.reveal") : QStringLiteral("vpn.guide.authorize"));
         primary->setFixedWidth(Metrics::buttonSize.width());
@@ -456,7 +461,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         layout->addWidget(primary, 0, Qt::AlignHCenter);
         primary_ = primary;
     }
-    auto* secondary = new VPNButton(text(page.waiting() ? Texts::cancel : Texts::notNow),
+    auto* secondary = new VPNButton(authorizationGuideWindowViewText(page.waiting() ? Texts::cancel : Texts::notNow),
                                     VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
     secondary->setObjectName(QStringLiteral("vpn.guide.secondary"));
     if (page.waiting())

@@ -18,7 +18,7 @@ namespace qiv {
 
 namespace {
 
-constexpr int spacing = 6;
+constexpr int frequentNodesCardSpacing = 6;
 constexpr int extraGap = 4;
 
 QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
@@ -71,7 +71,7 @@ FrequentNodesCard::FrequentNodesCard(VPNHomeModel& model, QWidget* parent) : QWi
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setSpacing(frequentNodesCardSpacing);
     // The column may give less height than the rows want: they are cut.
     stack->setSizeConstraint(QLayout::SetNoConstraint);
     header_ = new CardHeader(QStringLiteral("常用节点"), QStringLiteral("全部节点"), true,
@@ -81,7 +81,7 @@ FrequentNodesCard::FrequentNodesCard(VPNHomeModel& model, QWidget* parent) : QWi
     auto* rows = new QWidget(this);
     rowsBox_ = new QVBoxLayout(rows);
     rowsBox_->setContentsMargins(0, 0, 0, 0);
-    rowsBox_->setSpacing(spacing);
+    rowsBox_->setSpacing(frequentNodesCardSpacing);
     stack->addWidget(rows);
     hintGap_ = new QWidget(this);
     hintGap_->setFixedHeight(extraGap);

@@ -27,7 +27,7 @@ namespace {
 
 using Kind = VPNHomeModel::Phase::Kind;
 
-constexpr int minimumGap = 16;
+constexpr int heroCardMinimumGap = 16;
 
 QString modeLabelOf(ProtectionScope scope) {
     const std::string_view label = textsOf(scope).modeLabel;
@@ -104,7 +104,7 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     header->addWidget(mode_, 0, Qt::AlignVCenter);
     stack->addWidget(headerRow);
 
-    stack->addSpacing(minimumGap);
+    stack->addSpacing(heroCardMinimumGap);
     stack->addStretch(1);
     ring_ = new PowerRing(model_, this);
     stack->addWidget(ring_, 0, Qt::AlignHCenter);
@@ -130,7 +130,7 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     nodePill_ = new NodePillView(model_, this);
     stack->addWidget(nodePill_, 0, Qt::AlignHCenter);
 
-    stack->addSpacing(minimumGap);
+    stack->addSpacing(heroCardMinimumGap);
     stack->addStretch(1);
     features_ = new FeatureRow(model_, this);
     stack->addWidget(features_);

@@ -17,10 +17,11 @@ namespace qiv {
 
 namespace {
 
-constexpr int spacing = 12;
-constexpr int minimumGap = 8;
+constexpr int networkCardViewSpacing = 12;
+constexpr int networkCardViewMinimumGap = 8;
 
-QLabel* makeText(const QString& value, const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+QLabel* networkCardViewMakeText(const QString& value, const QivTextStyle& style, QivColorToken colour,
+                                QWidget* parent) {
     auto* label = new ElidedLabel(value, parent);
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
@@ -34,14 +35,14 @@ NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setSpacing(networkCardViewSpacing);
     header_ = new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false,
                              [this] { model_.refreshExitIP(); }, this);
     stack->addWidget(header_);
     auto* rows = new QWidget(this);
     rowsBox_ = new QVBoxLayout(rows);
     rowsBox_->setContentsMargins(0, 0, 0, 0);
-    rowsBox_->setSpacing(spacing);
+    rowsBox_->setSpacing(networkCardViewSpacing);
     stack->addWidget(rows);
     hint_ = new QLabel(this);
     qivTextStyle(*hint_, QivTypography::micro);
@@ -84,13 +85,13 @@ void NetworkCardView::follow() {
         auto* parts = new QHBoxLayout(line);
         parts->setContentsMargins(0, 0, 0, 0);
         parts->setSpacing(0);
-        QLabel* key = makeText(row.key, QivTypography::caption, QivColors::Text::tertiary, line);
-        QLabel* value = makeText(row.value, QivTypography::caption, valueColour(row.tone), line);
+        QLabel* key = networkCardViewMakeText(row.key, QivTypography::caption, QivColors::Text::tertiary, line);
+        QLabel* value = networkCardViewMakeText(row.value, QivTypography::caption, valueColour(row.tone), line);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // One line: a long value ends in an ellipsis.
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         parts->addWidget(key);
-        parts->addSpacing(minimumGap);
+        parts->addSpacing(networkCardViewMinimumGap);
         parts->addWidget(value, 1);
         rowsBox_->addWidget(line);
     }

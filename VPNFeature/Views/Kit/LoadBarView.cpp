@@ -14,7 +14,7 @@ namespace qiv {
 
 namespace {
 
-QString spokenLabel(const std::optional<LoadBarView::LoadBar>& bar) {
+QString loadBarViewSpokenLabel(const std::optional<LoadBarView::LoadBar>& bar) {
     return QStringLiteral("繁忙程度 ") + (bar ? bar->text : QStringLiteral("未知"));
 }
 
@@ -29,13 +29,13 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour) {
 LoadBarView::LoadBarView(std::optional<LoadBar> bar, double width, QWidget* parent)
     : QWidget(parent), bar_(std::move(bar)), width_(width) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(spokenLabel(bar_));
+    setAccessibleName(loadBarViewSpokenLabel(bar_));
 }
 
 void LoadBarView::setBar(std::optional<LoadBar> bar) {
     if (bar == bar_) return;
     bar_ = std::move(bar);
-    setAccessibleName(spokenLabel(bar_));
+    setAccessibleName(loadBarViewSpokenLabel(bar_));
     update();
 }
 

@@ -20,16 +20,16 @@ namespace qiv {
 
 namespace {
 
-using Texts = VPNPromptTexts;
+using IPProtectionViewTexts = VPNPromptTexts;
 
 constexpr int padding = 28;
-constexpr int spacing = 14;
+constexpr int ipProtectionViewSpacing = 14;
 constexpr int boxPadding = 14;
 constexpr int boxSpacing = 10;
 constexpr int boxRadius = 14;
 constexpr double disabledOpacity = 0.55;
 
-QString text(const char* utf8) {
+QString ipProtectionViewText(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -58,8 +58,9 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("vpn.ipProtection"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
-    stack->addWidget(makeVPNLabel(text(Texts::ipTitle), QivTypography::pageTitle, QivColors::Text::primary, this));
+    stack->setSpacing(ipProtectionViewSpacing);
+    stack->addWidget(makeVPNLabel(ipProtectionViewText(IPProtectionViewTexts::ipTitle), QivTypography::pageTitle,
+                                  QivColors::Text::primary, this));
     pill_ = new StatusPillView({}, StatusTone::Danger, this);
     stack->addWidget(pill_, 0, Qt::AlignLeft);
 
@@ -69,18 +70,19 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
     rows->setSpacing(boxSpacing);
     const auto row = [&](const char* name) {
         auto* line = new QHBoxLayout;
-        line->addWidget(makeVPNLabel(text(name), QivTypography::caption, QivColors::Text::tertiary, box_));
+        line->addWidget(
+            makeVPNLabel(ipProtectionViewText(name), QivTypography::caption, QivColors::Text::tertiary, box_));
         line->addStretch(1);
         auto* value =
             makeVPNLabel({}, QivTypography::caption, QivColors::Text::primary, box_, Qt::AlignRight | Qt::AlignVCenter);
-        value->setObjectName(text(name));
+        value->setObjectName(ipProtectionViewText(name));
         line->addWidget(value);
         rows->addLayout(line);
         return value;
     };
-    exitIP_ = row(Texts::exitIP);
-    line_ = row(Texts::line);
-    range_ = row(Texts::range);
+    exitIP_ = row(IPProtectionViewTexts::exitIP);
+    line_ = row(IPProtectionViewTexts::line);
+    range_ = row(IPProtectionViewTexts::range);
     stack->addWidget(box_);
 
     note_ =
@@ -119,32 +121,33 @@ void IPProtectionView::follow() {
     const bool connected = isConnected(model_);
     QString pill;
     switch (state.scope) {
-        case ProtectionScope::Global: pill = text(Texts::hiddenGlobal); break;
-        case ProtectionScope::Rule: pill = text(Texts::hiddenRule); break;
-        case ProtectionScope::InboundCN: pill = text(Texts::hiddenInboundCN); break;
+        case ProtectionScope::Global: pill = ipProtectionViewText(IPProtectionViewTexts::hiddenGlobal); break;
+        case ProtectionScope::Rule: pill = ipProtectionViewText(IPProtectionViewTexts::hiddenRule); break;
+        case ProtectionScope::InboundCN: pill = ipProtectionViewText(IPProtectionViewTexts::hiddenInboundCN); break;
     }
-    if (!connected) pill = text(Texts::exposed);
+    if (!connected) pill = ipProtectionViewText(IPProtectionViewTexts::exposed);
     pill_->set(pill, connected ? StatusTone::Success : StatusTone::Danger);
 
-    exitIP_->setText(!connected     ? text(Texts::shownAfterConnecting)
+    exitIP_->setText(!connected     ? ipProtectionViewText(IPProtectionViewTexts::shownAfterConnecting)
                      : state.exitIP ? QString::fromStdString(state.exitIP->ipMasked)
-                                    : text(Texts::fetching));
-    line_->setText(connected && state.activeNode ? model_.placeLabel(*state.activeNode) : text(Texts::autoFastest));
+                                    : ipProtectionViewText(IPProtectionViewTexts::fetching));
+    line_->setText(connected && state.activeNode ? model_.placeLabel(*state.activeNode)
+                                                 : ipProtectionViewText(IPProtectionViewTexts::autoFastest));
     switch (state.scope) {
         case ProtectionScope::Global:
-            range_->setText(text(Texts::rangeGlobal));
-            note_->setText(text(Texts::noteGlobal));
+            range_->setText(ipProtectionViewText(IPProtectionViewTexts::rangeGlobal));
+            note_->setText(ipProtectionViewText(IPProtectionViewTexts::noteGlobal));
             break;
         case ProtectionScope::Rule:
-            range_->setText(text(Texts::rangeRule));
-            note_->setText(text(Texts::noteRule));
+            range_->setText(ipProtectionViewText(IPProtectionViewTexts::rangeRule));
+            note_->setText(ipProtectionViewText(IPProtectionViewTexts::noteRule));
             break;
         case ProtectionScope::InboundCN:
-            range_->setText(text(Texts::rangeInboundCN));
-            note_->setText(text(Texts::noteInboundCN));
+            range_->setText(ipProtectionViewText(IPProtectionViewTexts::rangeInboundCN));
+            note_->setText(ipProtectionViewText(IPProtectionViewTexts::noteInboundCN));
             break;
     }
-    button_->setText(text(connected ? Texts::ok : Texts::connectNow));
+    button_->setText(ipProtectionViewText(connected ? IPProtectionViewTexts::ok : IPProtectionViewTexts::connectNow));
     const bool enabled =
         connected || !(state.phase.is(VPNHomeModel::Phase::Kind::Disconnecting) || model_.isRateLimited());
     button_->setEnabled(enabled);

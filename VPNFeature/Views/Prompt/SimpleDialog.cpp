@@ -14,8 +14,8 @@ namespace qiv {
 
 namespace {
 
-constexpr int padding = 28;
-constexpr int spacing = 14;
+constexpr int simpleDialogPadding = 28;
+constexpr int simpleDialogSpacing = 14;
 constexpr int buttonHeight = 44;
 
 }  // namespace
@@ -25,8 +25,8 @@ SimpleDialog::SimpleDialog(const QString& title, const QString& message, Action 
     : QWidget(parent), title_(title), message_(message) {
     setObjectName(QStringLiteral("vpn.dialog"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
+    stack->setContentsMargins(simpleDialogPadding, simpleDialogPadding, simpleDialogPadding, simpleDialogPadding);
+    stack->setSpacing(simpleDialogSpacing);
     stack->addWidget(
         makeVPNLabel(title, QivTypography::pageTitle, QivColors::Text::primary, this, Qt::AlignCenter, true));
     stack->addWidget(

@@ -14,9 +14,9 @@ namespace qiv {
 
 namespace {
 
-using Texts = VPNPromptTexts;
+using VPNPromptOverlayTexts = VPNPromptTexts;
 
-QString text(const char* utf8) {
+QString vpnPromptOverlayText(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
@@ -24,26 +24,34 @@ QString text(const char* utf8) {
 QWidget* makeDialog(VPNHomeModel& model, const VPNPrompt& prompt) {
     using Kind = VPNPrompt::Kind;
     VPNHomeModel* m = &model;
-    const SimpleDialog::Action dismiss{text(Texts::cancel), [m] { m->dismissPromptByUser(); }};
+    const SimpleDialog::Action dismiss{vpnPromptOverlayText(VPNPromptOverlayTexts::cancel),
+                                       [m] { m->dismissPromptByUser(); }};
     switch (prompt.kind()) {
         case Kind::PinnedServerProblem:
-            return new SimpleDialog(
-                prompt.title(), text(Texts::pinnedMessage),
-                {text(Texts::connectAutomaticallyOnce), [m] { m->connectAutomaticallyOnce(); }},
-                SimpleDialog::Action{text(Texts::chooseOtherServer), [m] { m->chooseOtherServer(); }}, dismiss);
+            return new SimpleDialog(prompt.title(), vpnPromptOverlayText(VPNPromptOverlayTexts::pinnedMessage),
+                                    {vpnPromptOverlayText(VPNPromptOverlayTexts::connectAutomaticallyOnce),
+                                     [m] { m->connectAutomaticallyOnce(); }},
+                                    SimpleDialog::Action{vpnPromptOverlayText(VPNPromptOverlayTexts::chooseOtherServer),
+                                                         [m] { m->chooseOtherServer(); }},
+                                    dismiss);
         case Kind::Reconnect: {
             const QString place = prompt.pending() ? prompt.pending()->title : QString();
-            return new SimpleDialog(text(Texts::reconnectTitlePrefix) + place + text(Texts::reconnectTitleSuffix),
-                                    text(Texts::reconnectMessage),
-                                    {text(Texts::reconnect), [m] { m->confirmReconnect(); }}, std::nullopt, dismiss);
+            return new SimpleDialog(
+                vpnPromptOverlayText(VPNPromptOverlayTexts::reconnectTitlePrefix) + place +
+                    vpnPromptOverlayText(VPNPromptOverlayTexts::reconnectTitleSuffix),
+                vpnPromptOverlayText(VPNPromptOverlayTexts::reconnectMessage),
+                {vpnPromptOverlayText(VPNPromptOverlayTexts::reconnect), [m] { m->confirmReconnect(); }}, std::nullopt,
+                dismiss);
         }
         case Kind::ConnectionInvalid:
-            return new SimpleDialog(QString::fromUtf8(TunnelDisconnectReason::connectionInvalidTitle.data(),
-                                                      qsizetype(TunnelDisconnectReason::connectionInvalidTitle.size())),
-                                    QString::fromUtf8(TunnelDisconnectReason::connectionInvalidBody.data(),
-                                                      qsizetype(TunnelDisconnectReason::connectionInvalidBody.size())),
-                                    {text(Texts::reconnect), [m] { m->reconnectAfterInvalidConnection(); }},
-                                    std::nullopt, {text(Texts::understood), [m] { m->dismissPromptByUser(); }});
+            return new SimpleDialog(
+                QString::fromUtf8(TunnelDisconnectReason::connectionInvalidTitle.data(),
+                                  qsizetype(TunnelDisconnectReason::connectionInvalidTitle.size())),
+                QString::fromUtf8(TunnelDisconnectReason::connectionInvalidBody.data(),
+                                  qsizetype(TunnelDisconnectReason::connectionInvalidBody.size())),
+                {vpnPromptOverlayText(VPNPromptOverlayTexts::reconnect), [m] { m->reconnectAfterInvalidConnection(); }},
+                std::nullopt,
+                {vpnPromptOverlayText(VPNPromptOverlayTexts::understood), [m] { m->dismissPromptByUser(); }});
         case Kind::IPProtection: return new IPProtectionView(model);
         case Kind::AuthorizationGuide:
             if (model.presentsAuthorizationGuideInWindow) return nullptr;

@@ -23,7 +23,7 @@ namespace {
 
 using Tone = NodeListPresentation::LatencyTone;
 
-QColor pixel(QWidget& widget, QPointF at) {
+QColor vpnViewKitPixel(QWidget& widget, QPointF at) {
     const QImage image = widget.grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
@@ -78,7 +78,7 @@ TEST(LatencyLabelTest, TheBarsAreDrawnInTheirColours) {
     for (int i = 0; i < 3; ++i) {
         const QPointF middle(i * (LatencyLabel::barWidth + LatencyLabel::barSpacing) + 1.5, bottom - 2);
         const QivColorToken expected = i < 2 ? QivColors::Text::warning : QivColors::Border::default_;
-        EXPECT_EQ(pixel(label, middle), expected.color()) << "bar " << i;
+        EXPECT_EQ(vpnViewKitPixel(label, middle), expected.color()) << "bar " << i;
     }
 }
 
@@ -110,11 +110,11 @@ TEST(LoadBarViewTest, TrackFillCaptionAndSpokenLabel) {
 TEST(LoadBarViewTest, TheFilledPartTakesTheTonesColourAndTheRestStaysGrey) {
     LoadBarView view(NodeListPresentation::LoadBar{0.5, Tone::Good, QStringLiteral("空闲")}, 80);
     view.resize(view.sizeHint());
-    EXPECT_EQ(pixel(view, {20, 2}), QivColors::Text::success.color());
-    EXPECT_EQ(pixel(view, {60, 2}), QivColors::Border::default_.color());
+    EXPECT_EQ(vpnViewKitPixel(view, {20, 2}), QivColors::Text::success.color());
+    EXPECT_EQ(vpnViewKitPixel(view, {60, 2}), QivColors::Border::default_.color());
     LoadBarView none(std::nullopt, 80);
     none.resize(none.sizeHint());
-    EXPECT_EQ(pixel(none, {20, 2}), QivColors::Border::default_.color());
+    EXPECT_EQ(vpnViewKitPixel(none, {20, 2}), QivColors::Border::default_.color());
 }
 
 TEST(StatusPillViewTest, ToneColoursAndHeight) {
@@ -134,8 +134,8 @@ TEST(StatusPillViewTest, ToneColoursAndHeight) {
         EXPECT_EQ(StatusPillView::tint(c.tone), c.tint);
         pill.resize(pill.sizeHint());
         EXPECT_EQ(pill.height(), 29);
-        EXPECT_EQ(pixel(pill, {StatusPillView::horizontalPadding + 3.5, 14.5}), c.text.color());
-        EXPECT_EQ(pixel(pill, {pill.width() / 2.0, 2}), c.tint.color());
+        EXPECT_EQ(vpnViewKitPixel(pill, {StatusPillView::horizontalPadding + 3.5, 14.5}), c.text.color());
+        EXPECT_EQ(vpnViewKitPixel(pill, {pill.width() / 2.0, 2}), c.tint.color());
     }
 }
 
@@ -201,7 +201,7 @@ TEST(VPNButtonTest, PrimaryIsTheBrandGradientAndDangerTheDangerColour) {
     EXPECT_EQ(danger.fill, QivColors::Status::danger);
     VPNButton button(QStringLiteral("断开"), danger);
     button.resize(200, 44);
-    EXPECT_EQ(pixel(button, {20, 22}), QivColors::Status::danger.color());
+    EXPECT_EQ(vpnViewKitPixel(button, {20, 22}), QivColors::Status::danger.color());
 }
 
 TEST(ModalContainerTest, TheScrimDismissesOnceAndThePanelNot) {

@@ -30,7 +30,7 @@ namespace qiv::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = ConnectStage::Kind;
+using ConnectRoadKind = ConnectStage::Kind;
 
 constexpr const char* tunnelAddress = "172.19.0.1";
 constexpr const char* tunnelDNS = "1.1.1.1";  // the profile names no system resolver: the default one
@@ -78,8 +78,8 @@ bool tunnelDown(SystemTunnelRig& rig) {
            TunnelHost::ruleCount("-4") == 0;
 }
 
-std::vector<Kind> kindsOf(const std::vector<ConnectStage>& stages) {
-    std::vector<Kind> kinds;
+std::vector<ConnectRoadKind> kindsOf(const std::vector<ConnectStage>& stages) {
+    std::vector<ConnectRoadKind> kinds;
     for (const auto& stage : stages) kinds.push_back(stage.kind());
     return kinds;
 }
@@ -145,8 +145,10 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
 
     // Stages in order: the permission (nothing installed yet), preparing again once it is granted, then the node.
-    ASSERT_EQ(kindsOf(interaction.stages), (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser,
-                                                              Kind::Preparing, Kind::NodeAssigned}));
+    ASSERT_EQ(kindsOf(interaction.stages),
+              (std::vector<ConnectRoadKind>{ConnectRoadKind::Preparing, ConnectRoadKind::AwaitingUser,
+                                            ConnectRoadKind::AwaitingUser, ConnectRoadKind::Preparing,
+                                            ConnectRoadKind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[1].userStep(), ConnectUserStep::PermissionPrompt);
     EXPECT_EQ(interaction.stages[2].userStep(), ConnectUserStep::SystemPermission);
     EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
@@ -254,8 +256,10 @@ TEST(ConnectRoadEndToEnd, ANodeWhoseProbeFailsIsLeftOutOfTheRetry) {
     const TunnelProfile profile = runTask((*rig.connect)("user", false, &interaction), 60s);
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
     ASSERT_EQ(kindsOf(interaction.stages),
-              (std::vector<Kind>{Kind::Preparing, Kind::AwaitingUser, Kind::AwaitingUser, Kind::Preparing,
-                                 Kind::NodeAssigned, Kind::Retrying, Kind::NodeAssigned}));
+              (std::vector<ConnectRoadKind>{ConnectRoadKind::Preparing, ConnectRoadKind::AwaitingUser,
+                                            ConnectRoadKind::AwaitingUser, ConnectRoadKind::Preparing,
+                                            ConnectRoadKind::NodeAssigned, ConnectRoadKind::Retrying,
+                                            ConnectRoadKind::NodeAssigned}));
     EXPECT_EQ(interaction.stages[4].node()->nodeId, "jp-tyo-01");
     EXPECT_EQ(interaction.stages[5].attempt(), 1);
     EXPECT_EQ(interaction.stages[5].maxAttempts(), ConnectVPNUseCase::maxRetries);
@@ -290,10 +294,10 @@ TEST(ConnectRoadEndToEnd, ANodeTheProgramFailsAtOnceIsLeftWithoutWaitingOutTheSt
 
     EXPECT_EQ(profile.node.nodeId, "hk-hkg-01");
     const auto kinds = kindsOf(interaction.stages);
-    const auto assigned = std::find(kinds.begin(), kinds.end(), Kind::NodeAssigned);
-    const auto retrying = std::find(assigned, kinds.end(), Kind::Retrying);
+    const auto assigned = std::find(kinds.begin(), kinds.end(), ConnectRoadKind::NodeAssigned);
+    const auto retrying = std::find(assigned, kinds.end(), ConnectRoadKind::Retrying);
     ASSERT_NE(retrying, kinds.end());
-    EXPECT_EQ(kinds.back(), Kind::NodeAssigned);
+    EXPECT_EQ(kinds.back(), ConnectRoadKind::NodeAssigned);
     // From the first node's assignment to its failover: the refusal's time, far below the grace.
     const std::chrono::duration<double> failover = interaction.arrivals[retrying - kinds.begin()] -
                                                    interaction.arrivals[assigned - kinds.begin()];

@@ -38,14 +38,15 @@ using Status = TunnelConnectionStatus;
 
 const std::string bundle = "com.veltrasso.qiv.tunnel";
 // A resolver the tunnel hands out, unlike the one the namespace starts with.
-constexpr const char* tunnelDNS = "192.0.2.53";
+constexpr const char* managerStoreTunnelDNS = "192.0.2.53";
 // What the program's client says while nothing listens on its socket.
 constexpr const char* notRunningText = "VPN 服务未运行，请确认 qiv-tunnel 服务已启动";
 
 // A payload the program runs with the stand-in core in `mode`.
 TunnelConfigPayload payloadFor(const std::string& mode, const std::string& configId, int probeTimeoutMs) {
     const Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    SharedTunnelConfig config = standinTunnelConfig(standinConfiguration(mode), now, probeTimeoutMs, tunnelDNS);
+    SharedTunnelConfig config =
+        standinTunnelConfig(standinConfiguration(mode), now, probeTimeoutMs, managerStoreTunnelDNS);
     config.configId = configId;
     return TunnelConfigPayload::make(config, std::chrono::time_point_cast<std::chrono::seconds>(now));
 }
@@ -262,7 +263,7 @@ TEST(ManagerStoreEndToEnd, TheOwnConfigurationIsSavedLoadedAndRemovedInTheProgra
     restarted.stage(restarted.handoff, payloadFor("forward", "7c8d9e0f-5555-4666-8777-888899990000", 8000), &prepared);
     runTask(reloaded->session()->start(prepared.options), 30s);
     ASSERT_TRUE(following.log->waitFor(Status::Connected));
-    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
+    TunnelHost::expectTunnelled("172.19.0.1", managerStoreTunnelDNS);
     runTask(restarted.adapters.port().remove(id), 30s);
     ASSERT_TRUE(following.log->waitFor(Status::Invalid));
     EXPECT_EQ(following.log->seen, (std::vector<Status>{Status::Disconnected, Status::Connecting, Status::Connected,
@@ -322,7 +323,7 @@ TEST(ManagerStoreEndToEnd, AHandedOverConfigurationStartsStopsAndAnswersThroughT
     EXPECT_TRUE(spinUntil([&] { return session->status() == Status::Connected; }));
     EXPECT_TRUE(session->connectedDate());
     EXPECT_EQ(session->connectedDate(), log.connectedDate);
-    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
+    TunnelHost::expectTunnelled("172.19.0.1", managerStoreTunnelDNS);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/through-tunnel", 8s), 204);
 
     // The running tunnel answers the application's messages.
@@ -369,7 +370,7 @@ TEST(ManagerStoreEndToEnd, AHandedOverConfigurationStartsStopsAndAnswersThroughT
     const auto current = runTask(app.managers().loadOwn(), 30s);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->session()->status(), Status::Connected);
-    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
+    TunnelHost::expectTunnelled("172.19.0.1", managerStoreTunnelDNS);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/still-up", 8s), 204);
 
     session->stop(second);

@@ -23,9 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* ownBundle = "qiv.tunnel";
+constexpr const char* providerManagerOwnBundle = "qiv.tunnel";
 // A resolver the tunnel hands out, unlike the one the namespace starts with.
-constexpr const char* tunnelDNS = "192.0.2.53";
+constexpr const char* providerManagerTunnelDNS = "192.0.2.53";
 
 Date now() {
     return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
@@ -36,7 +36,7 @@ Date now() {
 TunnelProfile profile() {
     TunnelProfile p = samples::outboundProfile(TunnelProfile::RoutingMode::Global);
     p.tunnel = {.mtu = 1400, .ipv4Address = "172.19.0.1", .ipv4SubnetMask = "255.255.255.252", .ipv6Enabled = false};
-    p.dns.systemServers = {tunnelDNS};
+    p.dns.systemServers = {providerManagerTunnelDNS};
     // The default probe time gives a freshly started core room on a loaded
     // machine (a passing probe returns at once).
     p.probe = TunnelProfile::ProbeSettings{
@@ -61,7 +61,7 @@ QCoro::Task<void> collect(AsyncStream<T> stream, std::vector<T>* seen) {
 
 // The application's side: the provider-manager controller over the running
 // program's management socket, its shared folder in the test's work folder.
-struct Application {
+struct ProviderManagerApplication {
     SystemClock clock;
     TimerSleeper sleeper;
     TunnelServiceClient client{{.runFolder = TunnelProgramRun::runFolder()}, sleeper};
@@ -72,13 +72,13 @@ struct Application {
     std::vector<VPNStatus> statuses;
 
     // The shared folder does not exist yet: the controller's first write makes it.
-    Application() {
-        controller = ProviderManagerVPNController::make({port, clock, sleeper, [] { return now(); }}, ownBundle,
+    ProviderManagerApplication() {
+        controller = ProviderManagerVPNController::make({port, clock, sleeper, [] { return now(); }}, providerManagerOwnBundle,
                                                         directory, XrayConfigBuilder::LogLevel::Warning);
         stream = controller->statusStream();
         (void)collect(stream, &statuses);
     }
-    ~Application() {
+    ~ProviderManagerApplication() {
         stream.cancel();
         controller.reset();
     }
@@ -93,7 +93,7 @@ struct Application {
     std::vector<TunnelVPNConfiguration> own() {
         std::vector<TunnelVPNConfiguration> found;
         for (auto& loaded : runTask(port.loadAll(), 20s)) {
-            if (loaded.configuration.protocolConfiguration.providerBundleIdentifier == ownBundle) {
+            if (loaded.configuration.protocolConfiguration.providerBundleIdentifier == providerManagerOwnBundle) {
                 found.push_back(loaded.configuration);
             }
         }
@@ -133,7 +133,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     ::umask(0);
     const std::string resolverBefore = readText("/etc/resolv.conf");
     TunnelProgramRun program;
-    Application app;
+    ProviderManagerApplication app;
     const TunnelVPNConfiguration foreign = saveForeign(app.port);
 
     runTask(app.controller->connect(profile()), 90s);
@@ -148,7 +148,7 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
     EXPECT_EQ(modeOf(app.directory), 0700u) << "made closed to others, as the program demands";
     const SharedTunnelConfig written = app.store().load();
 
-    TunnelHost::expectTunnelled("172.19.0.1", tunnelDNS);
+    TunnelHost::expectTunnelled("172.19.0.1", providerManagerTunnelDNS);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/through-tunnel", 8s), 204);
     EXPECT_EQ(app.runtimeStatus(own[0].identifier).nodeName, written.nodeName);
 
@@ -209,7 +209,7 @@ TEST(ProviderManagerEndToEnd, RemovalTakesTheFileAndMarkerAndKeepsTheVPNConfigur
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
     TunnelProgramRun program;
-    Application app;
+    ProviderManagerApplication app;
     runTask(app.controller->connect(profile()), 90s);
     ASSERT_TRUE(runTask(app.controller->currentStatus(), 20s).isConnected());
     const SharedTunnelConfig written = app.store().load();

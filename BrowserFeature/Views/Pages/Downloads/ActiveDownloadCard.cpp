@@ -22,13 +22,13 @@
 
 namespace qiv {
 
-using Kind = BrowserDownloadItem::State::Kind;
+using ActiveDownloadCardKind = BrowserDownloadItem::State::Kind;
 
 ActiveDownloadCard::ActiveDownloadCard(BrowserDownloadCenter& center, BrowserDownloadItem item,
                                        const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent), item_(std::move(item)), palette_(palette) {
     setFixedHeight(int(BrowserMetrics::downloadsActiveCardHeight));
-    const bool paused = item_.state.kind() == Kind::Paused;
+    const bool paused = item_.state.kind() == ActiveDownloadCardKind::Paused;
     const QString name = QString::fromStdString(item_.fileName);
     const QString detail = QString::fromStdString(center.detail(item_));
     setAccessibleName(name + QStringLiteral("，") + detail);
@@ -99,7 +99,7 @@ bool ActiveDownloadCard::indeterminate(const BrowserDownloadItem& item) {
 }
 
 std::optional<QString> ActiveDownloadCard::statusMark(const BrowserDownloadItem& item) {
-    if (item.state.kind() == Kind::Paused) return QString::fromUtf8(BrowserDownloadsText::paused);
+    if (item.state.kind() == ActiveDownloadCardKind::Paused) return QString::fromUtf8(BrowserDownloadsText::paused);
     if (indeterminate(item)) return std::nullopt;
     // Rounded down in whole numbers, so a download one byte short never reads
     // 100 and 29 of 100 never reads 28 through a binary fraction.

@@ -34,7 +34,7 @@
 namespace qiv {
 namespace {
 
-using Kind = BrowserDownloadItem::State::Kind;
+using BrowserDownloadsPageKind = BrowserDownloadItem::State::Kind;
 namespace Text = BrowserDownloadsText;
 
 QString fromUtf8(std::string_view text) {
@@ -455,7 +455,7 @@ QMenu* BrowserDownloadsPage::makeContextMenu(const std::string& id, QWidget* par
     const BrowserDownloadItem* found = center_.item(id);
     if (!found) return nullptr;
     const BrowserDownloadItem record = *found;
-    const bool completed = record.state.kind() == Kind::Completed;
+    const bool completed = record.state.kind() == BrowserDownloadsPageKind::Completed;
     BrowserDownloadCenter& center = center_;
     auto* menu = new QMenu(parent);
     if (completed) {

@@ -20,7 +20,7 @@
 
 namespace qiv {
 
-using Kind = BrowserDownloadItem::State::Kind;
+using FinishedDownloadRowKind = BrowserDownloadItem::State::Kind;
 
 FinishedDownloadRow::FinishedDownloadRow(BrowserDownloadCenter& center, BrowserDownloadItem item, bool showsDivider,
                                          const BrowserPalette& palette, QWidget* parent)
@@ -59,7 +59,8 @@ FinishedDownloadRow::FinishedDownloadRow(BrowserDownloadCenter& center, BrowserD
     auto* line = new MiddleElidedLabel(detail, this);
     line->setObjectName(QStringLiteral("detail"));
     qivTextStyle(*line, QivTypography::micro);
-    qivForeground(*line, item_.state.kind() == Kind::Failed ? QivColors::Text::danger : palette.textTertiary);
+    qivForeground(
+        *line, item_.state.kind() == FinishedDownloadRowKind::Failed ? QivColors::Text::danger : palette.textTertiary);
     column->addWidget(line);
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -86,13 +87,13 @@ FinishedDownloadRow::FinishedDownloadRow(BrowserDownloadCenter& center, BrowserD
 
 FinishedDownloadRow::Action FinishedDownloadRow::action(const BrowserDownloadItem& item, bool missing) {
     switch (item.state.kind()) {
-        case Kind::Downloading:
-        case Kind::Paused: return Action::None;
-        case Kind::Completed:
+        case FinishedDownloadRowKind::Downloading:
+        case FinishedDownloadRowKind::Paused: return Action::None;
+        case FinishedDownloadRowKind::Completed:
             if (missing) return Action::MissingMark;
             return BrowserDownloadRules::isDangerous(item.fileName) ? Action::Reveal : Action::Open;
-        case Kind::Cancelled:
-        case Kind::Failed: return item.sourceURL || item.canResume ? Action::Retry : Action::None;
+        case FinishedDownloadRowKind::Cancelled:
+        case FinishedDownloadRowKind::Failed: return item.sourceURL || item.canResume ? Action::Retry : Action::None;
     }
     return Action::None;
 }
@@ -109,7 +110,8 @@ QString FinishedDownloadRow::actionTitle(Action action) {
 }
 
 std::optional<QUrl> FinishedDownloadRow::dragURL() const {
-    if (item_.state.kind() != Kind::Completed || missing_ || !item_.fileURL.isLocalFile()) return std::nullopt;
+    if (item_.state.kind() != FinishedDownloadRowKind::Completed || missing_ || !item_.fileURL.isLocalFile())
+        return std::nullopt;
     return item_.fileURL;
 }
 
@@ -147,7 +149,8 @@ void FinishedDownloadRow::mouseMoveEvent(QMouseEvent* event) {
 void FinishedDownloadRow::mouseDoubleClickEvent(QMouseEvent* event) {
     // Through the centre, which shows a dangerous file instead of starting it
     // and checks a missing one again.
-    if (event->button() == Qt::LeftButton && item_.state.kind() == Kind::Completed) center_.open(item_.id());
+    if (event->button() == Qt::LeftButton && item_.state.kind() == FinishedDownloadRowKind::Completed)
+        center_.open(item_.id());
     QWidget::mouseDoubleClickEvent(event);
 }
 

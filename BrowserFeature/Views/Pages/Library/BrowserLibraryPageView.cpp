@@ -33,7 +33,7 @@ namespace qiv {
 
 namespace {
 
-QPainterPath rounded(const QRectF& rect, double radius) {
+QPainterPath browserLibraryPageViewRounded(const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     return path;
@@ -114,12 +114,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(rounded(QRectF(rect()), radius), QivColors::Background::muted.color());
+        painter.fillPath(browserLibraryPageViewRounded(QRectF(rect()), radius), QivColors::Background::muted.color());
         // The selected button's raised card, drawn here so its shadow is not
         // cut off at the button's edges.
         for (auto* button : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
             if (!button->isChecked()) continue;
-            const QPainterPath shape = rounded(QRectF(button->geometry()), SectionButton::radius);
+            const QPainterPath shape = browserLibraryPageViewRounded(QRectF(button->geometry()), SectionButton::radius);
             QivShadowPainter::paint(painter, shape, QivShadows::card());
             painter.fillPath(shape, QivColors::Background::card.color());
         }
@@ -136,7 +136,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame(rect());
-        painter.fillPath(rounded(frame, frame.height() / 2), QivColors::Background::page.color());
+        painter.fillPath(browserLibraryPageViewRounded(frame, frame.height() / 2), QivColors::Background::page.color());
     }
 };
 
@@ -383,7 +383,8 @@ void BrowserLibraryPageView::refresh() {
 void BrowserLibraryPageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(rounded(QRectF(rect()), BrowserMetrics::libraryCardRadius), QivColors::Background::card.color());
+    painter.fillPath(browserLibraryPageViewRounded(QRectF(rect()), BrowserMetrics::libraryCardRadius),
+                     QivColors::Background::card.color());
 }
 
 bool BrowserLibraryPageView::eventFilter(QObject* watched, QEvent* event) {
@@ -398,7 +399,7 @@ void BrowserLibraryPageView::resizeEvent(QResizeEvent* event) {
 
 void BrowserLibraryPageView::clipList() {
     // Rows and the scroll bar under the card's lower corners are cut off with the card.
-    const QPainterPath card = rounded(QRectF(rect()), BrowserMetrics::libraryCardRadius);
+    const QPainterPath card = browserLibraryPageViewRounded(QRectF(rect()), BrowserMetrics::libraryCardRadius);
     const QPoint origin = scroll_->mapTo(this, QPoint(0, 0));
     scroll_->setMask(QRegion(card.translated(-origin).toFillPolygon().toPolygon()));
 }
