@@ -126,20 +126,22 @@ TEST(SyncConfigUseCase, AUseCaseGoneWhileItsRefreshWaitsAsksNothingMore) {
         SyncConfigGatedRepository repository(clock);
         repository.failure = row.failure;
         auto useCase = std::make_unique<SyncConfigUseCase>(repository);
-        auto done = std::make_shared<std::optional<Outcome>>();
-        (void)[](QCoro::Task<AppConfig> task, std::shared_ptr<std::optional<Outcome>> out) -> QCoro::Task<void> {
+        auto done = std::make_shared<std::optional<SyncConfigUseCaseOutcome>>();
+        using Recorded = std::shared_ptr<std::optional<SyncConfigUseCaseOutcome>>;
+        auto record = [](QCoro::Task<AppConfig> task, Recorded out) -> QCoro::Task<void> {
             try {
                 (void)co_await std::move(task);
-                *out = Outcome::Held;
+                *out = SyncConfigUseCaseOutcome::Held;
             } catch (const CancelledError&) {
-                *out = Outcome::Cancelled;
+                *out = SyncConfigUseCaseOutcome::Cancelled;
             }
-        }(row.call(*useCase), done);
+        };
+        (void)record(row.call(*useCase), done);
         ASSERT_EQ(clock.pendingSleepers(), 1u);
         useCase.reset();
         clock.advance(std::chrono::seconds(1));
         ASSERT_TRUE(test::spinUntil([&] { return done->has_value(); }));
-        EXPECT_EQ(**done, Outcome::Cancelled);
+        EXPECT_EQ(**done, SyncConfigUseCaseOutcome::Cancelled);
         EXPECT_EQ(repository.reads, 0);
     }
 }
