@@ -130,7 +130,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     };
     enginePage_->takeDownload = [this](const QUrl& url) { return takeDownload(url); };
     webView_->onFindCommand = [this](BrowserFindCommand command) {
-        if (auto* events = events_.get()) events->pageDidReceiveFindCommand(tabID_, command);
+        if (auto* events = events_.get()) events->pageDidReceiveFindCommand(reportedID(), command);
     };
     webView_->onUserInput = [this](QIVWebView::UserInput input) { userInput(input); };
 
@@ -149,7 +149,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
         enginePage_, &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus status) {
             if (status == QWebEnginePage::NormalTerminationStatus) return;
-            if (auto* events = events_.get()) events->pageContentProcessDidTerminate(tabID_);
+            if (auto* events = events_.get()) events->pageContentProcessDidTerminate(reportedID());
         },
         Qt::QueuedConnection);
     startMediaPoll();
@@ -378,7 +378,7 @@ void WebTabPage::reportUpdate() {
     update.isLoading = isLoading_;
     update.canGoBack = enginePage_->history()->canGoBack();
     update.canGoForward = enginePage_->history()->canGoForward();
-    events->pageDidUpdate(tabID_, update);
+    events->pageDidUpdate(reportedID(), update);
 }
 
 // A navigation of this page became a download. The engine gives no frame and
@@ -397,14 +397,14 @@ std::optional<WebTabEnginePage::DownloadOrigin> WebTabPage::takeDownload(const Q
     // engine's download handler.
     QTimer::singleShot(0, this, [this, ended, url] {
         if (ended) endUserNavigation(BrowserUserNavigationEnd::abandoned());
-        if (auto* events = events_.get()) events->pageDidTurnNavigationIntoDownload(tabID_, url);
+        if (auto* events = events_.get()) events->pageDidTurnNavigationIntoDownload(reportedID(), url);
     });
     return WebTabEnginePage::DownloadOrigin{tabID_, tracker_.committedURL()};
 }
 
 void WebTabPage::endUserNavigation(const BrowserUserNavigationEnd& end) {
     if (!userNavigation_.isPending()) userNavigationObjects_.clear();
-    if (auto* events = events_.get()) events->pageUserNavigationDidEnd(tabID_, end);
+    if (auto* events = events_.get()) events->pageUserNavigationDidEnd(reportedID(), end);
 }
 
 void WebTabPage::scheduleWatchdog() {
@@ -473,7 +473,7 @@ void WebTabPage::urlDidChange(const QUrl& url) {
     }
     const auto adopted = tracker_.urlDidChange(url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
     if (adopted)
-        if (auto* events = events_.get()) events->pageDidChangeSameDocumentURL(tabID_, *adopted);
+        if (auto* events = events_.get()) events->pageDidChangeSameDocumentURL(reportedID(), *adopted);
     reportUpdate();
 }
 
@@ -504,7 +504,7 @@ bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationTyp
     }
     if (decision.kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
         // Never left to the engine, which would hand it to the desktop.
-        if (auto* events = events_.get()) events->pageRequestsExternalOpen(tabID_, url);
+        if (auto* events = events_.get()) events->pageRequestsExternalOpen(reportedID(), url);
         return false;
     }
 
@@ -520,11 +520,11 @@ bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationTyp
                                 ? BrowserFormPromptKind::Resubmission
                                 : BrowserFormPromptKind::InsecureSubmission;
         pendingForm_ = PendingForm{prompt, url, kind};
-        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(tabID_, prompt);
+        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(reportedID(), prompt);
         return false;
     }
     case BrowserNavigationPolicy::FormDecision::BlockedDuringRestore:
-        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(tabID_);
+        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(reportedID());
         return false;
     case BrowserNavigationPolicy::FormDecision::Proceed:
         break;
@@ -566,10 +566,10 @@ bool WebTabPage::decideMainFrameRequest(QWebEngineUrlRequestInfo& info) {
                                                   isRestoring_, userConfirmedForm_)) {
     case BrowserNavigationPolicy::FormDecision::ConfirmResubmission:
         pendingForm_ = PendingForm{BrowserFormPromptKind::Resubmission, url, kind};
-        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(tabID_, BrowserFormPromptKind::Resubmission);
+        if (auto* events = events_.get()) events->pageRequestsFormConfirmation(reportedID(), BrowserFormPromptKind::Resubmission);
         return false;
     case BrowserNavigationPolicy::FormDecision::BlockedDuringRestore:
-        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(tabID_);
+        if (auto* events = events_.get()) events->pageBlockedResubmissionDuringRestore(reportedID());
         return false;
     case BrowserNavigationPolicy::FormDecision::ConfirmInsecureSubmission:
         // Asked already when the navigation was requested.
@@ -587,9 +587,9 @@ void WebTabPage::newWindowRequested(QWebEngineNewWindowRequest& request) {
     if (decision.kind() == BrowserNavigationDecision::Kind::Allow) {
         // Ctrl or middle click asks for a background tab; the engine reads the modifiers.
         const bool background = request.destination() == QWebEngineNewWindowRequest::InNewBackgroundTab;
-        if (events) events->pageRequestsNewTab(tabID_, url, background);
+        if (events) events->pageRequestsNewTab(reportedID(), url, background);
     } else if (decision.kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
-        if (events) events->pageRequestsExternalOpen(tabID_, url);
+        if (events) events->pageRequestsExternalOpen(reportedID(), url);
     } else if (BrowserNavigationPolicy::decide(url, true, true).kind() == BrowserNavigationDecision::Kind::ConfirmExternal) {
         logExternalWithoutGesture(url);
     }
@@ -632,7 +632,7 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
             // Failed after its commit: reported, the bookkeeping left alone.
             reportUpdate();
             if (error)
-                if (auto* events = events_.get()) events->pageDidFail(tabID_, *error);
+                if (auto* events = events_.get()) events->pageDidFail(reportedID(), *error);
         }
         return;
     }
@@ -662,7 +662,7 @@ void WebTabPage::commit() {
     userConfirmedForm_ = false;
     lastRestoredState_.reset();
     if (const auto committed = tracker_.didCommit(currentURL()))
-        if (auto* events = events_.get()) events->pageDidCommit(tabID_, *committed);
+        if (auto* events = events_.get()) events->pageDidCommit(reportedID(), *committed);
     reportUpdate();
 }
 
@@ -682,7 +682,7 @@ void WebTabPage::provisionalFailure(const std::optional<BrowserPageError>& error
     }
     reportUpdate();
     if (error)
-        if (auto* events = events_.get()) events->pageDidFail(tabID_, *error);
+        if (auto* events = events_.get()) events->pageDidFail(reportedID(), *error);
 }
 
 // Resource helper

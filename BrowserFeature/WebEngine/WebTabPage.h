@@ -128,6 +128,9 @@ private:
     void resourceRequested(const QString& text);
     std::optional<std::int64_t> userNavigationToken(const QUrl& url) const;
     std::optional<QUrl> currentURL() const;
+    // Each report carries a copy: the receiver may tear this page down while
+    // it handles the news.
+    std::string reportedID() const { return tabID_; }
 
     struct PendingForm {
         BrowserFormPromptKind kind;
