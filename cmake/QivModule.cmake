@@ -17,6 +17,11 @@ set(QIV_SANITIZER_COMPILE_OPTIONS -fsanitize=address,undefined -fno-sanitize-rec
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND QIV_SANITIZER_COMPILE_OPTIONS -fno-sanitize=function)
 endif()
+# The web engine's own objects (the items behind a web view among them) are
+# built without type information, so the object-type check takes every one of
+# them that reaches our code, through an application event filter say, for a
+# corrupt object. AddressSanitizer still catches objects used after they go.
+list(APPEND QIV_SANITIZER_COMPILE_OPTIONS -fno-sanitize=vptr)
 set(QIV_SANITIZER_LINK_OPTIONS -fsanitize=address,undefined)
 
 function(qiv_set_common target)

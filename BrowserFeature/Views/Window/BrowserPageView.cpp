@@ -60,13 +60,6 @@ int serialFor(const BrowserSession& session, BrowserFocusRequest::Target target)
     return request.target == target ? request.serial : 0;
 }
 
-// Every object of the application passes here, the web engine's own items
-// too, and some of those are built without type information: reading the
-// widget flag must not ask for it.
-__attribute__((no_sanitize("vptr"))) QWidget* pageViewWatchedWidget(QObject* watched) {
-    return watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
-}
-
 }  // namespace
 
 BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidget* parent)
@@ -295,8 +288,8 @@ void BrowserPageView::stopMonitoring() {
 }
 
 bool BrowserPageView::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = monitoring_ ? pageViewWatchedWidget(watched) : nullptr;
-    if (!widget) return QWidget::eventFilter(watched, event);
+    if (!monitoring_ || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
     // Only events of this view's own window; another window's pass untouched.
     if (widget->window() != window()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
