@@ -25,19 +25,19 @@ AccountSession::~AccountSession() {
 }
 
 std::optional<UserProfile> AccountSession::profile() const {
-    if (const auto* signedIn = std::get_if<SignedIn>(&state_.phase)) return signedIn->profile;
+    if (const auto* signedIn = std::get_if<SignedIn>(&state_->phase)) return signedIn->profile;
     return std::nullopt;
 }
 
 bool AccountSession::allowsConnectionCommands() const {
-    return isSignedIn() && !state_.upgradeRequired && !state_.isWorking && !state_.terminationPending;
+    return isSignedIn() && !state_->upgradeRequired && !state_->isWorking && !state_->terminationPending;
 }
 
 bool AccountSession::coversWholeContent() const {
-    if (state_.upgradeRequired) return true;
+    if (state_->upgradeRequired) return true;
     const bool blocking =
-        std::holds_alternative<Recovery>(state_.phase) || std::holds_alternative<Banned>(state_.phase);
-    return blocking && !state_.gateCollapsed;
+        std::holds_alternative<Recovery>(state_->phase) || std::holds_alternative<Banned>(state_->phase);
+    return blocking && !state_->gateCollapsed;
 }
 
 int AccountSession::importance(SessionInvalidationReason reason) {
@@ -54,13 +54,11 @@ int AccountSession::importance(SessionInvalidationReason reason) {
 
 template <class Change>
 void AccountSession::mutate(Change change) {
-    State next = state_;
-    change(next);
-    // A folded gate opens again with the next phase.
-    if (!(next.phase == state_.phase)) next.gateCollapsed = false;
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
+    state_.mutate([&](State& next) {
+        change(next);
+        // A folded gate opens again with the next phase.
+        if (!(next.phase == state_->phase)) next.gateCollapsed = false;
+    });
 }
 
 // ---- start-up
@@ -88,7 +86,7 @@ QCoro::Task<void> AccountSession::start() {
 }
 
 QCoro::Task<void> AccountSession::retry() {
-    if (!started_ || starting_ || state_.isWorking || !std::holds_alternative<Failed>(state_.phase)) co_return;
+    if (!started_ || starting_ || state_->isWorking || !std::holds_alternative<Failed>(state_->phase)) co_return;
     mutate([](State& s) { s.isWorking = true; });
     const auto alive = lifetime_.watch();
     co_await ensure();
@@ -99,7 +97,7 @@ QCoro::Task<void> AccountSession::retry() {
 
 QCoro::Task<void> AccountSession::ensure() {
     const auto alive = lifetime_.watch();
-    const std::int64_t asked = state_.authenticationGeneration;
+    const std::int64_t asked = state_->authenticationGeneration;
     SessionResolution resolution = co_await services_.ensureSession();
     if (!alive) co_return;
     // A sign-in taken meanwhile stored its own session: this answer is about
@@ -120,7 +118,7 @@ QCoro::Task<void> AccountSession::applyResolution(SessionResolution resolution) 
             const std::optional<UserProfile> shown = profile();
             if (resolution.signedInNow || (shown && shown->uid != resolution.profile->uid)) {
                 mutate([](State& s) { ++s.authenticationGeneration; });
-                adoptedGeneration_ = state_.authenticationGeneration;
+                adoptedGeneration_ = state_->authenticationGeneration;
             }
             adopt(std::move(*resolution.profile), resolution.isStale);
             break;
@@ -136,7 +134,7 @@ QCoro::Task<void> AccountSession::applyResolution(SessionResolution resolution) 
 void AccountSession::receive(SessionInvalidationReason reason) {
     // While starting or while a sign-in runs, only the most important reason
     // is kept and applied when that ends.
-    if (starting_ || state_.isWorking) {
+    if (starting_ || state_->isWorking) {
         keep(reason);
         return;
     }
@@ -161,7 +159,7 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
     const auto alive = lifetime_.watch();
     switch (reason) {
         case SessionInvalidationReason::AccountBanned:
-            if (std::holds_alternative<Banned>(state_.phase)) co_return;
+            if (std::holds_alternative<Banned>(state_->phase)) co_return;
             co_await enterBanned();
             if (alive)
                 co_await post(QStringLiteral("账号不可用"),
@@ -182,11 +180,11 @@ QCoro::Task<void> AccountSession::apply(SessionInvalidationReason reason) {
         case SessionInvalidationReason::AccountDeleted:
         case SessionInvalidationReason::DeviceRevoked: break;
     }
-    const std::int64_t generation = state_.authenticationGeneration;
+    const std::int64_t generation = state_->authenticationGeneration;
     const auto resolution = co_await services_.ensureSession.recoveryAfter(reason);
     // A sign-in that succeeded meanwhile replaced the session the event was about.
-    if (!alive || !resolution || state_.authenticationGeneration != generation) co_return;
-    const bool wasRecovery = std::holds_alternative<Recovery>(state_.phase);
+    if (!alive || !resolution || state_->authenticationGeneration != generation) co_return;
+    const bool wasRecovery = std::holds_alternative<Recovery>(state_->phase);
     enterRecovery(*resolution->recoveryReason, resolution->notice);
     if (reason == SessionInvalidationReason::DeviceRevoked && !wasRecovery) {
         co_await post(QStringLiteral("本机已下线"), accountDisplayText(revocationMessage(*resolution->recoveryReason)));
@@ -215,7 +213,7 @@ void AccountSession::adopt(UserProfile profile, bool isStale) {
 }
 
 void AccountSession::enterRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice) {
-    const Phase before = state_.phase;
+    const Phase before = state_->phase;
     mutate([&](State& s) { s.phase = Recovery{reason, notice}; });
     leaveSignedIn(before);
 }
@@ -227,13 +225,13 @@ QCoro::Task<void> AccountSession::enterBanned() {
     const auto disconnect = services_.disconnectVPN;
     co_await (*disconnect)("system", true);
     if (!alive) co_return;
-    const Phase before = state_.phase;
+    const Phase before = state_->phase;
     mutate([](State& s) { s.phase = Banned{}; });
     leaveSignedIn(before);
 }
 
 void AccountSession::leaveSignedIn(const Phase& before) {
-    if (before == state_.phase) return;
+    if (before == state_->phase) return;
     if (onSignedOut) onSignedOut();
     if (onAccountLocalStateReset) onAccountLocalStateReset();
 }
@@ -241,7 +239,7 @@ void AccountSession::leaveSignedIn(const Phase& before) {
 // ---- operations
 
 QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation, CancelToken token) {
-    if (state_.isWorking || state_.terminationPending || services_.terminations.isRunning()) {
+    if (state_->isWorking || state_->terminationPending || services_.terminations.isRunning()) {
         throw DomainError::sessionChanged();
     }
     mutate([](State& s) {
@@ -249,7 +247,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
         ++s.authenticationGeneration;
     });
     upgradeKept_ = false;
-    const std::int64_t generation = state_.authenticationGeneration;
+    const std::int64_t generation = state_->authenticationGeneration;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> profile;
     std::exception_ptr failure;
@@ -291,7 +289,7 @@ QCoro::Task<UserProfile> AccountSession::authenticate(ProfileOperation operation
 QCoro::Task<void> AccountSession::confirmKeptBan() {
     // The new account's profile tells whose ban it was: a ban of the new
     // account refuses it, or cleared the new session so that nothing is sent.
-    const std::int64_t generation = state_.authenticationGeneration;
+    const std::int64_t generation = state_->authenticationGeneration;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> fetched;
     std::optional<DomainError> failure;
@@ -300,7 +298,7 @@ QCoro::Task<void> AccountSession::confirmKeptBan() {
     } catch (const DomainError& error) {
         failure = error;
     }
-    if (!alive || state_.authenticationGeneration != generation || !isSignedIn()) co_return;
+    if (!alive || state_->authenticationGeneration != generation || !isSignedIn()) co_return;
     if (!failure) {
         if (fetched->status == UserProfile::Status::Banned) co_await enterBanned();
         co_return;
@@ -322,8 +320,8 @@ QCoro::Task<void> AccountSession::handleBlocking(DomainError error) {
 }
 
 QCoro::Task<bool> AccountSession::refreshProfile() {
-    if (!isSignedIn() || state_.isWorking) co_return false;
-    const std::int64_t generation = state_.authenticationGeneration;
+    if (!isSignedIn() || state_->isWorking) co_return false;
+    const std::int64_t generation = state_->authenticationGeneration;
     const std::string uid = profile()->uid;
     const auto alive = lifetime_.watch();
     std::optional<UserProfile> fetched;
@@ -339,7 +337,7 @@ QCoro::Task<bool> AccountSession::refreshProfile() {
         co_return false;
     }
     // Taken only for the account and sign-in it was asked for.
-    if (!isSignedIn() || state_.authenticationGeneration != generation || profile()->uid != uid) co_return false;
+    if (!isSignedIn() || state_->authenticationGeneration != generation || profile()->uid != uid) co_return false;
     if (fetched->status == UserProfile::Status::Banned) {
         co_await enterBanned();
         co_return false;
@@ -354,7 +352,7 @@ void AccountSession::updateProfile(UserProfile profile) {
 }
 
 QCoro::Task<std::optional<QString>> AccountSession::continueWithNewAccount() {
-    if (state_.isWorking) co_return std::nullopt;
+    if (state_->isWorking) co_return std::nullopt;
     const auto alive = lifetime_.watch();
     std::optional<DomainError> failure;
     try {
@@ -374,7 +372,7 @@ QCoro::Task<std::optional<QString>> AccountSession::continueWithNewAccount() {
 }
 
 QCoro::Task<void> AccountSession::prepareForTermination(CancelToken token) {
-    if (state_.terminationPending) throw DomainError::sessionChanged();
+    if (state_->terminationPending) throw DomainError::sessionChanged();
     mutate([](State& s) { s.terminationPending = true; });
     const auto alive = lifetime_.watch();
     try {
@@ -387,7 +385,7 @@ QCoro::Task<void> AccountSession::prepareForTermination(CancelToken token) {
 }
 
 QCoro::Task<void> AccountSession::performWhileDisconnected(Operation operation) {
-    if (state_.isWorking || state_.terminationPending) throw DomainError::sessionChanged();
+    if (state_->isWorking || state_->terminationPending) throw DomainError::sessionChanged();
     mutate([](State& s) { s.isWorking = true; });
     const auto alive = lifetime_.watch();
     std::exception_ptr failure;

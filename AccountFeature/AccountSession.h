@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Account/AccountDeletionNotice.h"
@@ -77,11 +78,11 @@ public:
     explicit AccountSession(AccountServices services, QObject* parent = nullptr);
     ~AccountSession() override;
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     const AccountServices& services() const { return services_; }
     // The profile of the signed-in phase (stale or not); none otherwise.
     std::optional<UserProfile> profile() const;
-    bool isSignedIn() const { return std::holds_alternative<SignedIn>(state_.phase); }
+    bool isSignedIn() const { return std::holds_alternative<SignedIn>(state_->phase); }
     // Signed in, and nothing stands in the way of a connect or disconnect.
     bool allowsConnectionCommands() const;
     bool coversWholeContent() const;
@@ -159,7 +160,7 @@ private:
 
     AccountServices services_;
     std::shared_ptr<Mailbox> mailbox_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     bool started_ = false;
     bool starting_ = false;
     // The most important event received while starting or while a sign-in ran.

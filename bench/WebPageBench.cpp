@@ -12,7 +12,7 @@
 
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
-#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"

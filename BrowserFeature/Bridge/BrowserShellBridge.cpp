@@ -4,7 +4,7 @@
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuAccount.h"
 #include "BrowserFeature/Session/BrowserSession.h"
-#include "BrowserFeature/System/BrowserDockProgress.h"
+#include "BrowserFeature/System/BrowserLauncherProgress.h"
 #include "BrowserFeature/System/BrowserPDFSaver.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
@@ -66,7 +66,7 @@ BrowserShellBridge::BrowserShellBridge(BrowserSession& session, BrowserDownloadC
         .sleeper = sleeper_,
     });
     incognito_->setOnSessionEnded([this] { incognitoSessionEnded(); });
-    dockProgress_ = std::make_unique<BrowserDockProgress>(downloads_);
+    launcherProgress_ = std::make_unique<BrowserLauncherProgress>(downloads_);
     downloads_.setAppActiveProbe([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
     session_.setActions(windowActions());
 }

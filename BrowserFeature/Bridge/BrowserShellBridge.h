@@ -18,7 +18,7 @@
 
 namespace qiv {
 
-class BrowserDockProgress;
+class BrowserLauncherProgress;
 class BrowserDownloadCenter;
 class BrowserLibraryPageModel;
 class BrowserSession;
@@ -59,7 +59,7 @@ public:
 
     BrowserSession& session() const { return session_; }
     BrowserLibraryPageModel& library() const { return *library_; }
-    BrowserDockProgress* dockProgress() const { return dockProgress_.get(); }
+    BrowserLauncherProgress* launcherProgress() const { return launcherProgress_.get(); }
     IncognitoWindowController& incognito() const { return *incognito_; }
 
     // At quit: the incognito window's downloads and helpers end.
@@ -104,7 +104,7 @@ private:
     Sleeper& sleeper_;
     std::unique_ptr<BrowserLibraryPageModel> library_;
     // Kept for the process: it follows the centre on its own.
-    std::unique_ptr<BrowserDockProgress> dockProgress_;
+    std::unique_ptr<BrowserLauncherProgress> launcherProgress_;
     QPointer<ShellState> shell_;
     QPointer<VPNHomeModel> vpn_;
     bool attached_ = false;

@@ -530,7 +530,7 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
     if (!index) {
         auto stopping = stoppingIncognito_.find(id);
         if (stopping != stoppingIncognito_.end()) {
-            fileSystem_.applyQuarantine(stopping->second.url, std::nullopt, std::nullopt);
+            fileSystem_.markOrigin(stopping->second.url, std::nullopt, std::nullopt);
             stoppingIncognito_.erase(stopping);
         }
         return;
@@ -562,7 +562,7 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
     record.receivedBytes = record.totalBytes;
     forgetProgress(id);
     state_.missingFileIDs.erase(id);
-    fileSystem_.applyQuarantine(record.fileURL, record.sourceURL, std::nullopt);
+    fileSystem_.markOrigin(record.fileURL, record.sourceURL, std::nullopt);
     persist();
     const std::string name = record.fileName;
     const BrowserScope scope = scopeOf(record);
@@ -709,19 +709,19 @@ void BrowserDownloadCenter::open(const std::string& id) {
     }
     // A file that runs code is never launched from here, whoever asks.
     if (BrowserDownloadRules::isDangerous(record.fileName)) {
-        fileSystem_.revealInFinder(record.fileURL);
+        fileSystem_.showInFileManager(record.fileURL);
         return;
     }
     if (!fileSystem_.open(record.fileURL)) post("没有可打开此文件的应用", scopeOf(record));
 }
 
-void BrowserDownloadCenter::revealInFinder(const std::string& id) {
+void BrowserDownloadCenter::showInFileManager(const std::string& id) {
     Change change(*this);
     auto index = indexOf(id);
     if (!index) return;
     const auto& record = state_.items[*index];
     if (fileSystem_.fileExists(record.fileURL)) {
-        fileSystem_.revealInFinder(record.fileURL);
+        fileSystem_.showInFileManager(record.fileURL);
         return;
     }
     if (record.state.kind() == Kind::Completed) state_.missingFileIDs.insert(id);

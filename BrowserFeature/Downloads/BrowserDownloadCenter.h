@@ -142,7 +142,7 @@ public:
     void retry(const std::string& id);
     // A dangerous file is shown in the file manager, never opened.
     void open(const std::string& id);
-    void revealInFinder(const std::string& id);
+    void showInFileManager(const std::string& id);
     void openDirectory();
     void removeRecord(const std::string& id);
     void deleteFile(const std::string& id);

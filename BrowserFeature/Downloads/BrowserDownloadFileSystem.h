@@ -36,12 +36,12 @@ public:
     // False when the item could not be moved to the trash.
     virtual bool moveToTrash(const QUrl& url) = 0;
     // Marks a finished download as coming from the web.
-    virtual void applyQuarantine(const QUrl& url, const std::optional<QUrl>& source,
+    virtual void markOrigin(const QUrl& url, const std::optional<QUrl>& source,
                                  const std::optional<QUrl>& referrer) = 0;
     // With the default application; false when none accepted it.
     virtual bool open(const QUrl& url) = 0;
     // Shows the item selected in the file manager.
-    virtual void revealInFinder(const QUrl& url) = 0;
+    virtual void showInFileManager(const QUrl& url) = 0;
     // Creates the folder when missing, then shows it.
     virtual void openDirectory(const QUrl& url) = 0;
 };

@@ -12,26 +12,24 @@ BrowserClearDataModel::BrowserClearDataModel(BrowserLibrary& library, BrowserWeb
       onHistoryCleared_(std::move(onHistoryCleared)) {}
 
 void BrowserClearDataModel::update(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
+    state_.set(std::move(next));
 }
 
 void BrowserClearDataModel::toggle(BrowserClearCategory category) {
-    State next = state_;
+    State next = state_.get();
     if (!next.selection.erase(category)) next.selection.insert(category);
     if (next.phase == Phase::Failed || next.phase == Phase::Done) next.phase = Phase::Idle;
     update(std::move(next));
 }
 
 void BrowserClearDataModel::setRange(BrowserClearRange range) {
-    State next = state_;
+    State next = state_.get();
     next.range = range;
     update(std::move(next));
 }
 
 std::string BrowserClearDataModel::detail(BrowserClearCategory category) const {
-    const auto cutOff = since(state_.range, clock_.now());
+    const auto cutOff = since(state_->range, clock_.now());
     switch (category) {
         case BrowserClearCategory::History:
             return std::to_string(library_.state().historyCount(cutOff)) + " 项记录";
@@ -47,11 +45,11 @@ std::string BrowserClearDataModel::detail(BrowserClearCategory category) const {
 
 QCoro::Task<bool> BrowserClearDataModel::clear() {
     if (!canClear()) co_return false;
-    State clearing = state_;
+    State clearing = state_.get();
     clearing.phase = Phase::Clearing;
     update(clearing);
     // One cut-off for every step.
-    const auto cutOff = since(state_.range, clock_.now());
+    const auto cutOff = since(state_->range, clock_.now());
     if (isSelected(BrowserClearCategory::History)) {
         library_.clearHistory(cutOff);
         if (onHistoryCleared_) onHistoryCleared_();
@@ -69,7 +67,7 @@ QCoro::Task<bool> BrowserClearDataModel::clear() {
             if (!alive) co_return cleared;
         }
     }
-    State finished = state_;
+    State finished = state_.get();
     finished.phase = cleared ? Phase::Done : Phase::Failed;
     update(std::move(finished));
     co_return cleared;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "BrowserFeature/Library/BrowserClearCategory.h"
 #include "BrowserFeature/Library/BrowserClearRange.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
@@ -42,16 +43,16 @@ public:
     BrowserClearDataModel(BrowserLibrary& library, BrowserWebsiteDataClearing* websiteData, const Clock& clock,
                           std::function<void()> onHistoryCleared, QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
 
-    bool isSelected(BrowserClearCategory category) const { return state_.selection.count(category) > 0; }
+    bool isSelected(BrowserClearCategory category) const { return state_->selection.count(category) > 0; }
     // A finished or failed run is forgotten as soon as the choice changes.
     void toggle(BrowserClearCategory category);
     // Does not touch the phase.
     void setRange(BrowserClearRange range);
     // "3 项记录", "0 条搜索词", or the category's fixed line; counts as of now.
     std::string detail(BrowserClearCategory category) const;
-    bool canClear() const { return !state_.selection.empty() && state_.phase != Phase::Clearing; }
+    bool canClear() const { return !state_->selection.empty() && state_->phase != Phase::Clearing; }
     bool needsCookieConfirmation() const { return isSelected(BrowserClearCategory::Cookies); }
 
     // Whether everything chosen was cleared; false at once when it cannot clear.
@@ -68,7 +69,7 @@ private:
     BrowserWebsiteDataClearing* websiteData_;
     const Clock& clock_;
     std::function<void()> onHistoryCleared_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     LifetimeGuard lifetime_;
 };
 

@@ -6,14 +6,14 @@ BrowserLibrary::BrowserLibrary(BrowserLibraryStoring& store, Date now, QObject* 
     : QObject(parent), store_(store) {
     // Never saved here: the cleaned library reaches the store with the next change.
     if (auto loaded = store_.loadLibrary()) {
-        state_ = State(*loaded, now);
+        state_.set(State(*loaded, now));
         canPersist_ = true;
     }
 }
 
 template <class Rule>
 auto BrowserLibrary::apply(Rule rule) {
-    State next = state_;
+    State next = state_.get();
     if constexpr (std::is_void_v<decltype(rule(next))>) {
         rule(next);
         commit(std::move(next));
@@ -25,10 +25,8 @@ auto BrowserLibrary::apply(Rule rule) {
 }
 
 void BrowserLibrary::commit(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
-    if (canPersist_) store_.saveLibrary(state_.snapshot());
+    if (!state_.set(std::move(next))) return;
+    if (canPersist_) store_.saveLibrary(state_->snapshot());
 }
 
 void BrowserLibrary::recordVisit(const QUrl& url, std::string_view title, Date at) {
@@ -93,7 +91,7 @@ void BrowserLibrary::removeShortcut(const QUrl& url, const std::vector<BrowserSh
 }
 
 void BrowserLibrary::restoreShortcuts(const State& earlier) {
-    const BrowserLibrarySnapshot& now = state_.snapshot();
+    const BrowserLibrarySnapshot& now = state_->snapshot();
     const BrowserLibrarySnapshot& then = earlier.snapshot();
     commit(State(BrowserLibrarySnapshot(now.history, now.bookmarks, now.recentSearches, then.userShortcuts,
                                         then.removedDefaultShortcuts)));

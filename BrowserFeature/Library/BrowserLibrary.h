@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "BrowserFeature/Library/BrowserLibraryState.h"
 #include "BrowserFeature/Library/BrowserLibraryStoring.h"
 
@@ -24,7 +25,7 @@ public:
     // `store` must outlive the library.
     BrowserLibrary(BrowserLibraryStoring& store, Date now, QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     bool canPersist() const { return canPersist_; }
 
     void recordVisit(const QUrl& url, std::string_view title, Date at);
@@ -56,7 +57,7 @@ private:
     void commit(State next);
 
     BrowserLibraryStoring& store_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     bool canPersist_ = false;
 };
 

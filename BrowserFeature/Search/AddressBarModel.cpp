@@ -20,12 +20,12 @@ AddressBarModel::AddressBarModel(BrowserLibrary& library, Nanoseconds debounce, 
     : QObject(parent), library_(library), debounce_(debounce), incognito_(incognito), sleeper_(sleeper) {}
 
 bool AddressBarModel::showsRecentSearches() const {
-    return isBlank(state_.text) && !state_.suggestions.empty();
+    return isBlank(state_->text) && !state_->suggestions.empty();
 }
 
 std::optional<BrowserSuggestion> AddressBarModel::selectedSuggestion() const {
-    if (!state_.selectedIndex || *state_.selectedIndex >= state_.suggestions.size()) return std::nullopt;
-    return state_.suggestions[*state_.selectedIndex];
+    if (!state_->selectedIndex || *state_->selectedIndex >= state_->suggestions.size()) return std::nullopt;
+    return state_->suggestions[*state_->selectedIndex];
 }
 
 std::optional<BrowserSuggestion> AddressBarModel::currentSelection() const {
@@ -34,9 +34,7 @@ std::optional<BrowserSuggestion> AddressBarModel::currentSelection() const {
 }
 
 void AddressBarModel::update(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
+    state_.set(std::move(next));
 }
 
 void AddressBarModel::cancelPending() {
@@ -73,7 +71,7 @@ void AddressBarModel::recompute(bool immediately) {
             spawn([this, generation](CancelToken token) { return debounced(generation, std::move(token)); }, this);
         return;
     }
-    update(recomputedNow(state_));
+    update(recomputedNow(state_.get()));
 }
 
 QCoro::Task<void> AddressBarModel::debounced(Generation::Value generation, CancelToken token) {
@@ -82,12 +80,12 @@ QCoro::Task<void> AddressBarModel::debounced(Generation::Value generation, Cance
     if (!alive || token.isCancelled() || !generation_.isCurrent(generation)) co_return;
     pending_ = {};
     // The text and the library as they are now, not as they were at the keystroke.
-    update(recomputedNow(state_));
+    update(recomputedNow(state_.get()));
 }
 
 void AddressBarModel::beginEditing(const QString& initialText) {
-    if (state_.isEditing) return;
-    State next = state_;
+    if (state_->isEditing) return;
+    State next = state_.get();
     next.isEditing = true;
     next.text = initialText;
     next.isSuggestionListOpen = isBlank(initialText);
@@ -95,7 +93,7 @@ void AddressBarModel::beginEditing(const QString& initialText) {
 }
 
 void AddressBarModel::textDidChange(const QString& text) {
-    State next = state_;
+    State next = state_.get();
     next.text = text;
     next.isSuggestionListOpen = true;
     // The list and its highlighted row are the old text's: a pasted address
@@ -108,7 +106,7 @@ void AddressBarModel::textDidChange(const QString& text) {
 void AddressBarModel::endEditing() {
     cancelPending();
     staleSelection_ = false;
-    State next = state_;
+    State next = state_.get();
     next.isEditing = false;
     next.isSuggestionListOpen = false;
     next.suggestions.clear();
@@ -118,17 +116,17 @@ void AddressBarModel::endEditing() {
 
 void AddressBarModel::clearRecentSearches() {
     library_.clearRecentSearches();
-    update(recomputedNow(state_));
+    update(recomputedNow(state_.get()));
 }
 
 bool AddressBarModel::moveSelection(int delta) {
-    if (!state_.isSuggestionListOpen || state_.suggestions.empty()) return false;
-    const auto count = static_cast<long long>(state_.suggestions.size());
+    if (!state_->isSuggestionListOpen || state_->suggestions.empty()) return false;
+    const auto count = static_cast<long long>(state_->suggestions.size());
     // From no selection, down starts at the first row and up at the last.
-    const long long start = state_.selectedIndex ? static_cast<long long>(*state_.selectedIndex)
+    const long long start = state_->selectedIndex ? static_cast<long long>(*state_->selectedIndex)
                             : delta < 1          ? count
                                                  : -1;
-    State next = state_;
+    State next = state_.get();
     next.selectedIndex = static_cast<std::size_t>(std::clamp(start + delta, 0LL, count - 1));
     // A row the user moved to counts, even in the old text's list.
     staleSelection_ = false;
@@ -137,17 +135,17 @@ bool AddressBarModel::moveSelection(int delta) {
 }
 
 bool AddressBarModel::completeSelection() {
-    if (!state_.isSuggestionListOpen) return false;
+    if (!state_->isSuggestionListOpen) return false;
     const auto selected = currentSelection();
     if (!selected) return false;
-    State next = state_;
+    State next = state_.get();
     next.text = QString::fromStdString(selected->completionText());
     update(recomputedNow(std::move(next)));
     return true;
 }
 
 bool AddressBarModel::deleteSelection() {
-    if (!state_.isSuggestionListOpen) return false;
+    if (!state_->isSuggestionListOpen) return false;
     const auto selected = currentSelection();
     if (!selected) return false;
     const auto& action = selected->action;
@@ -160,8 +158,8 @@ bool AddressBarModel::deleteSelection() {
     } else {
         return false;
     }
-    const std::size_t oldIndex = state_.selectedIndex.value_or(0);
-    State next = recomputedNow(state_);
+    const std::size_t oldIndex = state_->selectedIndex.value_or(0);
+    State next = recomputedNow(state_.get());
     // The row that took the deleted one's place stays highlighted.
     next.selectedIndex = next.suggestions.empty()
                              ? std::nullopt
@@ -171,19 +169,19 @@ bool AddressBarModel::deleteSelection() {
 }
 
 bool AddressBarModel::dismissSuggestions() {
-    if (!state_.isSuggestionListOpen || state_.suggestions.empty()) return false;
+    if (!state_->isSuggestionListOpen || state_->suggestions.empty()) return false;
     cancelPending();
-    State next = state_;
+    State next = state_.get();
     next.isSuggestionListOpen = false;
     update(std::move(next));
     return true;
 }
 
 std::optional<BrowserSubmission> AddressBarModel::submission() const {
-    if (state_.isSuggestionListOpen) {
+    if (state_->isSuggestionListOpen) {
         if (auto selected = currentSelection()) return BrowserSubmission::suggestion(selected->action);
     }
-    std::string trimmed = unicode::trimWhitespace(state_.text.toStdString());
+    std::string trimmed = unicode::trimWhitespace(state_->text.toStdString());
     if (trimmed.empty()) return std::nullopt;
     return BrowserSubmission::text(std::move(trimmed));
 }

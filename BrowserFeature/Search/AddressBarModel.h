@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Search/BrowserSubmission.h"
 #include "BrowserFeature/Search/BrowserSuggestion.h"
@@ -49,7 +50,7 @@ public:
     AddressBarModel(BrowserLibrary& library, Nanoseconds debounce, bool incognito, Sleeper& sleeper,
                     QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     bool isIncognito() const { return incognito_; }
 
     // The list stands for recent searches: an empty field with rows.
@@ -98,7 +99,7 @@ private:
     bool incognito_;
     Sleeper& sleeper_;
     bool showsLocalSuggestions_ = true;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     // Typed since the list was computed, and the selection not moved since.
     bool staleSelection_ = false;
     TaskHandle pending_;

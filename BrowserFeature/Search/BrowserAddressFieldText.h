@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Search/BrowserSearchTemplate.h"
+#include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
 
 #include <QtCore/QUrl>
 

@@ -29,54 +29,43 @@ BrowserSearchModel::~BrowserSearchModel() {
     suggestionTask_.cancel();
 }
 
-void BrowserSearchModel::publish(const State& before) {
-    if (state_ == before) return;
-    Q_EMIT changed();
-}
-
 void BrowserSearchModel::setInput(const QString& input) {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyInput(input);
-    publish(before);
 }
 
 void BrowserSearchModel::setSearchConsent(bool on) {
-    const State before = state_;
+    const auto edit = state_.edit();
     applySearchConsent(on);
-    publish(before);
 }
 
 void BrowserSearchModel::setNetworkSuggestions(bool on) {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyNetworkSuggestions(on);
-    publish(before);
 }
 
 void BrowserSearchModel::setAIConsent(bool on) {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyAIConsent(on);
-    publish(before);
 }
 
 void BrowserSearchModel::updateAI(bool enabled) {
-    const State before = state_;
-    state_.aiEnabled = enabled;
+    const auto edit = state_.edit();
+    edit->aiEnabled = enabled;
     if (!enabled) applyAIConsent(false);
-    publish(before);
 }
 
 void BrowserSearchModel::prepare(const QString& query) {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyClear();
     applyInput(query);
     owner_ = accountID_();
     scheduleSuggestions();
-    if (!owner_) state_.error = QString::fromUtf8(signInText);
-    publish(before);
+    if (!owner_) edit->error = QString::fromUtf8(signInText);
 }
 
 QCoro::Task<void> BrowserSearchModel::submit() {
-    return search(trimmed(state_.input), firstPage);
+    return search(trimmed(state_->input), firstPage);
 }
 
 QCoro::Task<void> BrowserSearchModel::showPage(int page) {
@@ -84,15 +73,13 @@ QCoro::Task<void> BrowserSearchModel::showPage(int page) {
 }
 
 void BrowserSearchModel::stop() {
-    const State before = state_;
+    const auto edit = state_.edit();
     cancelRequests();
-    publish(before);
 }
 
 void BrowserSearchModel::clear() {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyClear();
-    publish(before);
 }
 
 bool BrowserSearchModel::isCurrent(Generation::Value generation, const QString& owner) const {
@@ -102,10 +89,11 @@ bool BrowserSearchModel::isCurrent(Generation::Value generation, const QString& 
 }
 
 void BrowserSearchModel::cancelRequests() {
+    const auto edit = state_.edit();
     generation_.advance();
     suggestionGeneration_.advance();
-    state_.loading = false;
-    state_.suggestions.clear();
+    edit->loading = false;
+    edit->suggestions.clear();
     // Last: a cancelled task may resume at once, and must find the new generation.
     std::optional<CancelSource> request = std::exchange(request_, std::nullopt);
     TaskHandle suggestions = std::exchange(suggestionTask_, TaskHandle());
@@ -114,11 +102,12 @@ void BrowserSearchModel::cancelRequests() {
 }
 
 void BrowserSearchModel::scheduleSuggestions() {
+    const auto edit = state_.edit();
     suggestionTask_.cancel();
     const Generation::Value pass = suggestionGeneration_.advance();
-    state_.suggestions.clear();
-    const QString query = trimmed(state_.input);
-    if (!state_.networkSuggestions || state_.loading || !owner_ || !isSearchable(query)) return;
+    edit->suggestions.clear();
+    const QString query = trimmed(edit->input);
+    if (!edit->networkSuggestions || edit->loading || !owner_ || !isSearchable(query)) return;
     const Generation::Value generation = generation_.current();
     suggestionTask_ =
         spawn([this, query, generation, pass, owner = *owner_](
@@ -131,7 +120,7 @@ QCoro::Task<void> BrowserSearchModel::suggest(QString query, Generation::Value g
                                               CancelToken token) {
     const auto alive = lifetime_.watch();
     const auto stillWanted = [&] {
-        return isCurrent(generation, owner) && state_.networkSuggestions &&
+        return isCurrent(generation, owner) && state_->networkSuggestions &&
                suggestionGeneration_.isCurrent(suggestionGeneration);
     };
     // Every keystroke cancels this wait, so only a text at rest is sent.
@@ -144,52 +133,51 @@ QCoro::Task<void> BrowserSearchModel::suggest(QString query, Generation::Value g
         // Suggestions are a convenience: a failure shows nothing.
     }
     if (!alive || !texts || !stillWanted()) co_return;
-    if (trimmed(state_.input) != query) co_return;
-    const State before = state_;
-    state_.suggestions.clear();
+    if (trimmed(state_->input) != query) co_return;
+    auto edit = state_.edit();
+    edit->suggestions.clear();
     for (const std::string& text : *texts) {
-        if (state_.suggestions.size() == maxSuggestions) break;
-        state_.suggestions.push_back(QString::fromStdString(text));
+        if (edit->suggestions.size() == maxSuggestions) break;
+        edit->suggestions.push_back(QString::fromStdString(text));
     }
-    publish(before);
 }
 
 QCoro::Task<void> BrowserSearchModel::search(QString query, int page) {
-    if (state_.loading) co_return;
+    if (state_->loading) co_return;
     const auto alive = lifetime_.watch();
-    State before = state_;
-    if (!isSearchable(query) || page < firstPage || page > lastPage) {
-        state_.error = QString::fromUtf8(invalidQueryText);
-        publish(before);
-        co_return;
+    QString owner;
+    Generation::Value generation = 0;
+    bool ai = false;
+    {
+        auto edit = state_.edit();
+        if (!isSearchable(query) || page < firstPage || page > lastPage) {
+            edit->error = QString::fromUtf8(invalidQueryText);
+            co_return;
+        }
+        if (!edit->searchConsent) {
+            edit->error = QString::fromUtf8(consentText);
+            co_return;
+        }
+        if (!owner_) owner_ = accountID_();
+        if (!owner_) {
+            edit->error = QString::fromUtf8(signInText);
+            co_return;
+        }
+        owner = *owner_;
+        suggestionTask_.cancel();
+        edit->suggestions.clear();
+        suggestionGeneration_.advance();
+        generation = generation_.current();
+        edit->loading = true;
+        edit->error.reset();
+        ai = edit->aiEnabled && edit->aiConsent;
+        activeAI_ = ai;
+        // Another account signed in since the page was prepared: nothing is sent.
+        if (!isCurrent(generation, owner)) {
+            finish(generation);
+            co_return;
+        }
     }
-    if (!state_.searchConsent) {
-        state_.error = QString::fromUtf8(consentText);
-        publish(before);
-        co_return;
-    }
-    if (!owner_) owner_ = accountID_();
-    if (!owner_) {
-        state_.error = QString::fromUtf8(signInText);
-        publish(before);
-        co_return;
-    }
-    const QString owner = *owner_;
-    suggestionTask_.cancel();
-    state_.suggestions.clear();
-    suggestionGeneration_.advance();
-    const Generation::Value generation = generation_.current();
-    state_.loading = true;
-    state_.error.reset();
-    const bool ai = state_.aiEnabled && state_.aiConsent;
-    activeAI_ = ai;
-    // Another account signed in since the page was prepared: nothing is sent.
-    if (!isCurrent(generation, owner)) {
-        finish(generation);
-        publish(before);
-        co_return;
-    }
-    publish(before);
 
     CancelSource source;
     request_ = source;
@@ -202,67 +190,72 @@ QCoro::Task<void> BrowserSearchModel::search(QString query, int page) {
         failed = true;
     }
     if (!alive) co_return;
-    before = state_;
+    auto edit = state_.edit();
     const bool current = isCurrent(generation, owner);
     if (answer) {
-        if (current && state_.searchConsent && (!ai || state_.aiConsent)) {
-            state_.result = std::move(answer);
-            state_.page = page;
+        if (current && edit->searchConsent && (!ai || edit->aiConsent)) {
+            edit->result = std::move(answer);
+            edit->page = page;
             completedQuery_ = query;
         }
     } else if (failed && current) {
-        state_.error = QString::fromUtf8(failedText);
+        edit->error = QString::fromUtf8(failedText);
     }
     finish(generation);
-    publish(before);
 }
 
 void BrowserSearchModel::finish(Generation::Value generation) {
+    const auto edit = state_.edit();
     // A cancellation since has already reset these for the next search.
     if (!generation_.isCurrent(generation)) return;
-    state_.loading = false;
+    edit->loading = false;
     activeAI_ = false;
     request_.reset();
 }
 
 void BrowserSearchModel::applyInput(const QString& input) {
-    if (input == state_.input) return;
-    state_.input = input;
+    const auto edit = state_.edit();
+    if (input == edit->input) return;
+    edit->input = input;
     scheduleSuggestions();
 }
 
 void BrowserSearchModel::applySearchConsent(bool on) {
-    state_.searchConsent = on;
+    const auto edit = state_.edit();
+    edit->searchConsent = on;
     if (on) return;
     cancelRequests();
-    state_.result.reset();
+    edit->result.reset();
 }
 
 void BrowserSearchModel::applyNetworkSuggestions(bool on) {
-    state_.networkSuggestions = on;
+    const auto edit = state_.edit();
+    edit->networkSuggestions = on;
     if (on) {
         scheduleSuggestions();
         return;
     }
     suggestionTask_.cancel();
-    state_.suggestions.clear();
+    edit->suggestions.clear();
 }
 
 void BrowserSearchModel::applyAIConsent(bool on) {
-    state_.aiConsent = on;
+    const auto edit = state_.edit();
+    edit->aiConsent = on;
     if (on || !activeAI_) return;
     cancelRequests();
-    state_.result.reset();
+    edit->result.reset();
 }
 
 void BrowserSearchModel::applyClear() {
+    const auto edit = state_.edit();
     cancelRequests();
     owner_.reset();
     applyInput(QString());
     completedQuery_.clear();
-    state_.result.reset();
-    state_.error.reset();
-    state_.page = firstPage;
+    edit->result.reset();
+    edit->error.reset();
+    edit->page = firstPage;
     applySearchConsent(false);
     applyNetworkSuggestions(false);
     applyAIConsent(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/Generation.h"
@@ -79,7 +80,7 @@ public:
                        QObject* parent = nullptr);
     ~BrowserSearchModel() override;
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
 
     // A changed text drops the suggestions and asks again once it rests.
     void setInput(const QString& input);
@@ -117,12 +118,11 @@ private:
     void applyNetworkSuggestions(bool on);
     void applyAIConsent(bool on);
     void applyClear();
-    void publish(const State& before);
 
     BrowserSearchRepository& repository_;
     AccountID accountID_;
     Sleeper& sleeper_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     // The account the page was prepared for.
     std::optional<QString> owner_;
     Generation generation_;

@@ -24,46 +24,37 @@ BrowserTranslationModel::~BrowserTranslationModel() {
     if (attempt_) attempt_->cancel();
 }
 
-void BrowserTranslationModel::publish(const State& before) {
-    if (state_ == before) return;
-    Q_EMIT changed();
-}
-
 void BrowserTranslationModel::setInput(const QString& input) {
-    const State before = state_;
-    state_.input = input;
-    publish(before);
+    const auto edit = state_.edit();
+    edit->input = input;
 }
 
 void BrowserTranslationModel::setTarget(BrowserAssistTarget target) {
-    const State before = state_;
-    state_.target = target;
-    publish(before);
+    const auto edit = state_.edit();
+    edit->target = target;
 }
 
 void BrowserTranslationModel::clear() {
-    const State before = state_;
+    const auto edit = state_.edit();
     applyClear();
-    publish(before);
 }
 
 void BrowserTranslationModel::updateAvailability(bool available) {
-    const State before = state_;
-    state_.available = available;
+    const auto edit = state_.edit();
+    edit->available = available;
     if (!available) {
         applyClear();
-        state_.error = QString::fromUtf8(unavailableText);
+        edit->error = QString::fromUtf8(unavailableText);
     }
-    publish(before);
 }
 
 void BrowserTranslationModel::applyClear() {
     generation_.advance();
-    state_.input.clear();
-    state_.result.clear();
-    state_.error.reset();
-    state_.needsConsent = false;
-    state_.sending = false;
+    state_.edit()->input.clear();
+    state_.edit()->result.clear();
+    state_.edit()->error.reset();
+    state_.edit()->needsConsent = false;
+    state_.edit()->sending = false;
     // Last: the cancelled attempt may resume at once and must find the new generation.
     if (auto attempt = std::exchange(attempt_, std::nullopt)) attempt->cancel();
 }
@@ -73,54 +64,54 @@ bool BrowserTranslationModel::mayGoOn(Generation::Value generation, const QStrin
     const bool switchedOn = config_().featureTranslateEnabled();
     if (accountID_() != owner) return false;
     if (!switchedOn) {
-        state_.available = false;
+        state_.edit()->available = false;
         applyClear();
-        state_.error = QString::fromUtf8(unavailableText);
+        state_.edit()->error = QString::fromUtf8(unavailableText);
         return false;
     }
-    return state_.available;
+    return state_->available;
 }
 
 void BrowserTranslationModel::endAttempt(Generation::Value generation) {
     // After a clear() the state is already reset and may belong to a new attempt.
     if (!generation_.isCurrent(generation)) return;
-    state_.sending = false;
+    state_.edit()->sending = false;
     attempt_.reset();
 }
 
 QCoro::Task<void> BrowserTranslationModel::translate(bool acceptConsent) {
-    if (state_.sending) co_return;
+    if (state_->sending) co_return;
     const auto alive = lifetime_.watch();
     const Generation::Value generation = generation_.current();
-    State before = state_;
-    state_.sending = true;
-    state_.error.reset();
-    state_.result.clear();
+    std::optional<AnnouncedState<State>::Edit> edit(std::in_place, state_);
+    state_.edit()->sending = true;
+    state_.edit()->error.reset();
+    state_.edit()->result.clear();
 
     // Checked before anything else: a blank or too long text asks no account.
     std::optional<BrowserAssistRequest> request;
     try {
-        request = BrowserAssistRequest::translate(state_.input.toStdString(), state_.target);
+        request = BrowserAssistRequest::translate(state_->input.toStdString(), state_->target);
     } catch (...) {
-        state_.error = QString::fromStdString(
+        state_.edit()->error = QString::fromStdString(
             BrowserAssistFailure::message(std::current_exception(), BrowserAssistKind::Translate));
     }
     if (!request) {
         endAttempt(generation);
-        publish(before);
+        edit.reset();
         co_return;
     }
     const std::optional<QString> account = accountID_();
     if (!account) {
-        state_.error = QString::fromUtf8(signInText);
+        state_.edit()->error = QString::fromUtf8(signInText);
         endAttempt(generation);
-        publish(before);
+        edit.reset();
         co_return;
     }
     const QString owner = *account;
     const auto stop = [&] {
         endAttempt(generation);
-        publish(before);
+        edit.reset();
     };
     if (!mayGoOn(generation, owner)) {
         stop();
@@ -129,40 +120,42 @@ QCoro::Task<void> BrowserTranslationModel::translate(bool acceptConsent) {
     CancelSource source;
     attempt_ = source;
     const CancelToken token = source.token();
-    publish(before);
+    edit.reset();
 
     std::set<DataSharingConsent> granted = co_await consents_.read(owner.toStdString());
     if (!alive) co_return;
-    before = state_;
+    edit.emplace(state_);
     if (!mayGoOn(generation, owner)) {
         stop();
         co_return;
     }
     if (!granted.contains(DataSharingConsent::Translation)) {
         if (!acceptConsent) {
-            state_.needsConsent = true;
+            state_.edit()->needsConsent = true;
             stop();
             co_return;
         }
         granted.insert(DataSharingConsent::Translation);
+        edit.reset();
         const bool stored = co_await consents_.write(granted, owner.toStdString(), token);
         if (!alive) co_return;
-        before = state_;
+        edit.emplace(state_);
         // A refused write ends the attempt without a word and sends nothing.
         if (!stored || !mayGoOn(generation, owner)) {
             stop();
             co_return;
         }
+        edit.reset();
         if (reportConsent_) co_await reportConsent_(DataSharingConsent::Translation, true, owner);
         if (!alive) co_return;
-        before = state_;
+        edit.emplace(state_);
     }
     if (!mayGoOn(generation, owner)) {
         stop();
         co_return;
     }
-    state_.needsConsent = false;
-    publish(before);
+    state_.edit()->needsConsent = false;
+    edit.reset();
 
     std::optional<std::string> text;
     std::exception_ptr failure;
@@ -173,12 +166,12 @@ QCoro::Task<void> BrowserTranslationModel::translate(bool acceptConsent) {
         failure = std::current_exception();
     }
     if (!alive) co_return;
-    before = state_;
+    edit.emplace(state_);
     if (text) {
-        if (mayGoOn(generation, owner)) state_.result = QString::fromStdString(*text);
+        if (mayGoOn(generation, owner)) state_.edit()->result = QString::fromStdString(*text);
     } else if (failure && generation_.isCurrent(generation) && accountID_() == owner) {
         // A failure for an account no longer signed in is dropped like an answer.
-        state_.error = QString::fromStdString(BrowserAssistFailure::message(failure, BrowserAssistKind::Translate));
+        state_.edit()->error = QString::fromStdString(BrowserAssistFailure::message(failure, BrowserAssistKind::Translate));
     }
     stop();
 }

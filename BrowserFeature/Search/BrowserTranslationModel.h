@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
@@ -61,7 +62,7 @@ public:
                             AccountID accountID, ReportConsent reportConsent, QObject* parent = nullptr);
     ~BrowserTranslationModel() override;
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
 
     void setInput(const QString& input);
     void setTarget(BrowserAssistTarget target);
@@ -81,14 +82,13 @@ private:
     bool mayGoOn(Generation::Value generation, const QString& owner);
     void endAttempt(Generation::Value generation);
     void applyClear();
-    void publish(const State& before);
 
     BrowserAssistUseCase assist_;
     DataSharingConsentStore& consents_;
     Config config_;
     AccountID accountID_;
     ReportConsent reportConsent_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     Generation generation_;
     // Cancels the attempt's consent write and request.
     std::optional<CancelSource> attempt_;

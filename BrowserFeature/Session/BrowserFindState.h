@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserFindResult.h"
+#include "BrowserFeature/PagePort/BrowserFindResult.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserFormPromptKind.h"
+#include "BrowserFeature/PagePort/BrowserFormPromptKind.h"
 
 #include <string>
 

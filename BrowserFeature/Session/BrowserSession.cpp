@@ -2,7 +2,7 @@
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Search/BrowserAddressFieldText.h"
-#include "BrowserFeature/Search/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 
 #include <QtCore/QUuid>
 

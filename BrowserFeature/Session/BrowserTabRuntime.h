@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserPageError.h"
+#include "BrowserFeature/PagePort/BrowserPageError.h"
 #include "BrowserFeature/Session/BrowserPendingNavigation.h"
 
 #include <QtCore/QUrl>

@@ -167,7 +167,7 @@ bool SystemDownloadFileSystem::moveToTrash(const QUrl& url) {
     return QFile::moveToTrash(path);
 }
 
-void SystemDownloadFileSystem::applyQuarantine(const QUrl& url, const std::optional<QUrl>& source,
+void SystemDownloadFileSystem::markOrigin(const QUrl& url, const std::optional<QUrl>& source,
                                                const std::optional<QUrl>& referrer) {
     const std::string path = localPath(url);
     if (path.empty()) return;
@@ -190,7 +190,7 @@ bool SystemDownloadFileSystem::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void SystemDownloadFileSystem::revealInFinder(const QUrl& url) {
+void SystemDownloadFileSystem::showInFileManager(const QUrl& url) {
     const QUrl folder = folderOf(url);
     FileManagerReveal::showItemOr(url.toLocalFile(), [folder] { QDesktopServices::openUrl(folder); }, bus_);
 }

@@ -39,11 +39,11 @@ public:
     void removeItem(const QUrl& url) override;
     bool moveToTrash(const QUrl& url) override;
     // Also takes away every execute bit: nothing downloaded runs by a click.
-    void applyQuarantine(const QUrl& url, const std::optional<QUrl>& source,
+    void markOrigin(const QUrl& url, const std::optional<QUrl>& source,
                          const std::optional<QUrl>& referrer) override;
     bool open(const QUrl& url) override;
     // The file manager on the bus selects it; without one, its folder opens.
-    void revealInFinder(const QUrl& url) override;
+    void showInFileManager(const QUrl& url) override;
     void openDirectory(const QUrl& url) override;
 
     // While a download runs, its bytes are written elsewhere (the driver's

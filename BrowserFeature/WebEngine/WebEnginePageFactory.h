@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Browser/BrowserScope.h"

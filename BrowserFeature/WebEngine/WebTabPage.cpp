@@ -114,7 +114,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
       sleeper_(std::move(sleeper)),
       interceptor_(std::make_unique<WebTabRequestInterceptor>(
           [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
-      webView_(std::make_unique<QIVWebView>()),
+      webView_(std::make_unique<QivWebView>()),
       enginePage_(new WebTabEnginePage(profile)),
       resourceDownloads_(std::move(resourceDownloads)),
       resourceChannel_(new ResourceChannel([this](const QString& text) { resourceRequested(text); }, this)),
@@ -132,7 +132,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     webView_->onFindCommand = [this](BrowserFindCommand command) {
         if (auto* events = events_.get()) events->pageDidReceiveFindCommand(reportedID(), command);
     };
-    webView_->onUserInput = [this](QIVWebView::UserInput input) { userInput(input); };
+    webView_->onUserInput = [this](QivWebView::UserInput input) { userInput(input); };
 
     // The page observes its engine page; the connections end with this object.
     connect(enginePage_, &QWebEnginePage::urlChanged, this, &WebTabPage::urlDidChange);
@@ -447,17 +447,17 @@ std::optional<std::int64_t> WebTabPage::userNavigationToken(const QUrl& url) con
     return std::nullopt;
 }
 
-void WebTabPage::userInput(QIVWebView::UserInput input) {
+void WebTabPage::userInput(QivWebView::UserInput input) {
     const double now = clock_();
     switch (input) {
-    case QIVWebView::UserInput::Press:
+    case QivWebView::UserInput::Press:
         gesture_.recordPress(now);
         downloadGate_.recordActivation(now);
         break;
-    case QIVWebView::UserInput::Release:
+    case QivWebView::UserInput::Release:
         gesture_.recordRelease(now);
         break;
-    case QIVWebView::UserInput::Key:
+    case QivWebView::UserInput::Key:
         gesture_.recordInput(now);
         downloadGate_.recordActivation(now);
         break;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserWebPage.h"
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
 #include "BrowserFeature/Downloads/BrowserDownloadRequest.h"
-#include "BrowserFeature/Engine/BrowserWebPageEvents.h"
-#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
+#include "BrowserFeature/WebEngine/QivWebView.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "BrowserFeature/WebEngine/WebTabRequestInterceptor.h"
 #include "CoreKit/Async/Cancel.h"
@@ -36,7 +36,7 @@ namespace qiv {
 
 class ResourceChannel;
 
-// The page of one browser tab on the Qt web engine: one QIVWebView over one
+// The page of one browser tab on the Qt web engine: one QivWebView over one
 // engine page of its scope's profile. It decides every navigation (schemes,
 // forms, new windows), follows the navigations the session starts until they
 // commit or end, reports load progress, commits and page errors, and carries
@@ -92,7 +92,7 @@ public:
 
     void tearDown() override;
 
-    QIVWebView* webView() const { return webView_.get(); }
+    QivWebView* webView() const { return webView_.get(); }
     // None once the factory released the profile under it.
     QWebEnginePage* enginePage() const { return enginePage_; }
     // The nonce of the document the helper was last put into; none before,
@@ -115,7 +115,7 @@ private:
     void provisionalStart(const QUrl& url);
     void commit();
     void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
-    void userInput(QIVWebView::UserInput input);
+    void userInput(QivWebView::UserInput input);
     void urlDidChange(const QUrl& url);
     std::optional<WebTabEnginePage::DownloadOrigin> takeDownload(const QUrl& url);
     void titleDidChange(const QString& title);
@@ -145,7 +145,7 @@ private:
     std::shared_ptr<Sleeper> sleeper_;
     // Outlives the engine page, which uses it.
     std::unique_ptr<WebTabRequestInterceptor> interceptor_;
-    std::unique_ptr<QIVWebView> webView_;
+    std::unique_ptr<QivWebView> webView_;
     // Deleted by the factory first when it releases the profile.
     QPointer<WebTabEnginePage> enginePage_;
 

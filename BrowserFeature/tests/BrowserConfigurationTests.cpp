@@ -1,4 +1,4 @@
-#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Preferences/BrowserConfiguration.h"
 
 #include <gtest/gtest.h>
 

@@ -209,7 +209,7 @@ TEST_F(BrowserDownloadCenterActionTests, EndOfTheIncognitoSession) {
     const QUrl partial = running("i", "i.pdf", 400, BrowserScope::Incognito);
     finished("n", "n.pdf");
     driver->calls.clear();
-    files.quarantined.clear();
+    files.originMarked.clear();
 
     center->endIncognitoSession();
     EXPECT_EQ(runTask(std::move(waiting)), std::nullopt);
@@ -222,7 +222,7 @@ TEST_F(BrowserDownloadCenterActionTests, EndOfTheIncognitoSession) {
     // A finish that was already on its way leaves the file, marked as downloaded.
     files.write(pathOf(partial), "done");
     center->downloadDidFinish("i");
-    EXPECT_EQ(files.quarantined, std::vector<std::string>{pathOf(partial).string() + " -"});
+    EXPECT_EQ(files.originMarked, std::vector<std::string>{pathOf(partial).string() + " -"});
     EXPECT_TRUE(std::filesystem::exists(pathOf(partial)));
     // The incognito session is gone: its notices are dropped.
     const auto count = notices.size();

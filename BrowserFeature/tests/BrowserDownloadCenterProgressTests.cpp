@@ -72,7 +72,7 @@ TEST_F(BrowserDownloadCenterProgressTests, AWholeDownload) {
     EXPECT_EQ(done.finishedAt, clock.now());
     EXPECT_FALSE(done.partialFile);
     EXPECT_EQ(files.markOf(file), std::nullopt);
-    EXPECT_EQ(files.quarantined, std::vector<std::string>{pathOf(file).string() + " https://cdn.example/files/a.pdf"});
+    EXPECT_EQ(files.originMarked, std::vector<std::string>{pathOf(file).string() + " https://cdn.example/files/a.pdf"});
     EXPECT_TRUE(center->state().speeds.empty());
     EXPECT_EQ(store->saveCount(), 3);
     EXPECT_EQ(store->saved()->items.at(0).state, State::completed());

@@ -1,7 +1,7 @@
-#include "BrowserFeature/Search/BrowserPreferences.h"
-#include "BrowserFeature/Search/BrowserSearchTemplate.h"
-#include "BrowserFeature/Search/InMemoryBrowserPreferencesStore.h"
-#include "BrowserFeature/Search/KeyValueBrowserPreferencesStore.h"
+#include "BrowserFeature/Preferences/BrowserPreferences.h"
+#include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
+#include "BrowserFeature/Preferences/InMemoryBrowserPreferencesStore.h"
+#include "BrowserFeature/Preferences/KeyValueBrowserPreferencesStore.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 
 #include <gtest/gtest.h>

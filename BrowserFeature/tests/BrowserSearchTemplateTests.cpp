@@ -1,5 +1,5 @@
 #include "BrowserFeature/Search/BrowserAddressFieldText.h"
-#include "BrowserFeature/Search/BrowserSearchTemplate.h"
+#include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
 #include "BrowserFeature/Search/BrowserSecurityState.h"
 #include "DomainKit/Config/AppConfig.h"
 

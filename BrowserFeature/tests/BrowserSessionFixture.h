@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
-#include "BrowserFeature/Search/InMemoryBrowserPreferencesStore.h"
+#include "BrowserFeature/Preferences/InMemoryBrowserPreferencesStore.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/InMemoryBrowserTabRepository.h"
 #include "BrowserFeature/tests/ScriptedBrowserSearchRepository.h"

@@ -1,4 +1,3 @@
-#include "BrowserFeature/Rules/BrowserMetrics.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +91,6 @@ TEST(BrowserVPNStatus, EqualityComparesEveryField) {
     EXPECT_NE(base, changed([](auto& s) { s.regionName = std::nullopt; }));
     EXPECT_NE(base, changed([](auto& s) { s.scope = BrowserVPNScope::Global; }));
     EXPECT_NE(base, changed([](auto& s) { s.canConnect = false; }));
-}
-
-TEST(BrowserMetrics, CapsulesAreHalfTheirHeightAndTheGapsAreHalfPoints) {
-    EXPECT_EQ(BrowserMetrics::omniboxRadius * 2, BrowserMetrics::omniboxHeight);
-    EXPECT_EQ(BrowserMetrics::homeSearchRadius * 2, BrowserMetrics::homeSearchSize.height());
-    EXPECT_EQ(BrowserMetrics::suggestGap, 4.5);
-    EXPECT_EQ(BrowserMetrics::menuGapBelowButton, 4.5);
-    EXPECT_EQ(BrowserMetrics::incognitoWindowSize, QSizeF(1100, 760));
-    EXPECT_EQ(BrowserMetrics::incognitoWindowMinSize, QSizeF(720, 480));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "BrowserFeature/Engine/BrowserPageError.h"
-#include "BrowserFeature/Engine/BrowserPageUpdate.h"
+#include "BrowserFeature/PagePort/BrowserPageError.h"
+#include "BrowserFeature/PagePort/BrowserPageUpdate.h"
 #include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
 #include "DomainKit/DomainError.h"
 #include "TestSupport/RunTask.h"

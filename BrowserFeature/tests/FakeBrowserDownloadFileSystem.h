@@ -29,7 +29,7 @@ public:
     bool trashFails = false;
     bool openSucceeds = true;
     std::set<std::string> unusable;  // folder paths reported unusable
-    std::vector<std::string> opened, revealed, trashed, quarantined, openedFolders;
+    std::vector<std::string> opened, revealed, trashed, originMarked, openedFolders;
     std::map<std::int64_t, std::int64_t> birth;  // inode -> nanoseconds
 
     static std::string path(const QUrl& url) { return url.toLocalFile().toStdString(); }
@@ -95,14 +95,14 @@ public:
         std::filesystem::remove_all(path(url), ignored);
         return true;
     }
-    void applyQuarantine(const QUrl& url, const std::optional<QUrl>& source, const std::optional<QUrl>&) override {
-        quarantined.push_back(path(url) + " " + (source ? source->toString().toStdString() : "-"));
+    void markOrigin(const QUrl& url, const std::optional<QUrl>& source, const std::optional<QUrl>&) override {
+        originMarked.push_back(path(url) + " " + (source ? source->toString().toStdString() : "-"));
     }
     bool open(const QUrl& url) override {
         opened.push_back(path(url));
         return openSucceeds;
     }
-    void revealInFinder(const QUrl& url) override { revealed.push_back(path(url)); }
+    void showInFileManager(const QUrl& url) override { revealed.push_back(path(url)); }
     void openDirectory(const QUrl& url) override {
         std::error_code ignored;
         std::filesystem::create_directories(path(url), ignored);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "CoreKit/Async/OneShot.h"
 
 #include <QtCore/QString>

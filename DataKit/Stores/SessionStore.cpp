@@ -111,7 +111,7 @@ std::string SessionStore::fingerprint(std::string_view accessToken) {
     return Digest::sha256Hex(accessToken);
 }
 
-// MARK: - Whole sessions and the checked reads
+// ---- Whole sessions and the checked reads
 
 void SessionStore::save(const StoredSession& session) {
     std::lock_guard guard(lock_);
@@ -148,7 +148,7 @@ std::optional<std::string> SessionStore::lastKnownAccountIdChecked() {
     return lastAccountId_;
 }
 
-// MARK: - Binding to a session
+// ---- Binding to a session
 
 std::optional<StoredSession> SessionStore::current() {
     std::lock_guard guard(lock_);
@@ -301,7 +301,7 @@ void SessionStore::clearPinnedScope() {
     persist(*cachedSession_);
 }
 
-// MARK: - Logout and deletion bookkeeping
+// ---- Logout and deletion bookkeeping
 
 std::optional<SessionTermination> SessionStore::beginTermination(SessionTerminationOperation operation) {
     std::lock_guard guard(lock_);
@@ -400,7 +400,7 @@ std::optional<AccountDeletionResolution> SessionStore::takeDeletionResolution() 
     return std::exchange(deletionResolution_, std::nullopt);
 }
 
-// MARK: - Recovery reasons and deletion notices
+// ---- Recovery reasons and deletion notices
 
 std::optional<SessionRecoveryReason> SessionStore::pendingRecovery() {
     std::lock_guard guard(lock_);
@@ -477,7 +477,7 @@ std::optional<AccountDeletionNotice> SessionStore::takeDeletionNotice() {
     return matches ? known : std::nullopt;
 }
 
-// MARK: - Private, lock held
+// ---- Private, lock held
 
 void SessionStore::loadIfNeeded() {
     if (loaded_) return;

@@ -56,7 +56,7 @@ void signOut(SessionStore& store, const std::string& account) {
     ASSERT_TRUE(store.clearTokens(SessionStore::fingerprint("t-" + account), std::nullopt, std::nullopt));
 }
 
-// MARK: - Recording reasons
+// ---- Recording reasons
 
 TEST(SessionStoreRecovery, RecordingKeepsAnEarlierReasonWhileMarkingReplacesIt) {
     ScriptedSecureStore secure({{"session.recovery.v1", bytesOf("device_revoked")}});
@@ -225,7 +225,7 @@ TEST(SessionStoreRecovery, AbandoningDropsTheSessionItsTerminationAndRecordsTheR
     EXPECT_EQ(stored(secure, "session.recovery-notice.v1"), std::nullopt);
 }
 
-// MARK: - Deletion notices
+// ---- Deletion notices
 
 TEST(SessionStoreRecovery, DeletionNoticeGoesOnlyToItsOwnSignedInAccountOnce) {
     struct Case {
@@ -301,7 +301,7 @@ TEST(SessionStoreRecovery, NewerDeletionNoticeReplacesTheOlderOne) {
     EXPECT_EQ(store.takeDeletionNotice(), Notice::NotCompleted);
 }
 
-// MARK: - Failures
+// ---- Failures
 
 TEST(SessionStoreRecovery, FailedWritesAreLoggedAndMemoryKeepsTheNewValues) {
     ScriptedSecureStore secure;
@@ -333,7 +333,7 @@ TEST(SessionStoreRecovery, FailedWritesAreLoggedAndMemoryKeepsTheNewValues) {
     }
 }
 
-// MARK: - Concurrency
+// ---- Concurrency
 
 TEST(SessionStoreRecovery, ConcurrentRecordingsAllReceiveTheFirstReason) {
     ScriptedSecureStore secure;

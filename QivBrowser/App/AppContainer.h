@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
-#include "BrowserFeature/Engine/BrowserWebPageFactory.h"
+#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"

@@ -20,19 +20,11 @@ bool livesOutsideMainWindow(DesignFrame frame) {
 ShellState::ShellState(SidebarPreferenceStoring& preferenceStore, ShellAccountSummary account,
                        SidebarDestination selection, double windowWidth, QObject* parent)
     : QObject(parent), preferenceStore_(preferenceStore) {
-    state_.selection = selection;
-    state_.sidebarPreference = preferenceStore_.loadSidebarPreference();
-    state_.windowWidth = windowWidth;
-    state_.account = std::move(account);
-}
-
-template <class Change>
-void ShellState::mutate(Change change) {
-    State next = state_;
-    change(next);
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
+    auto initial = state_.edit();
+    initial->selection = selection;
+    initial->sidebarPreference = preferenceStore_.loadSidebarPreference();
+    initial->windowWidth = windowWidth;
+    initial->account = std::move(account);
 }
 
 void ShellState::setAccount(ShellAccountSummary account) {
@@ -52,26 +44,26 @@ void ShellState::setWindowWidth(double width) {
 }
 
 std::optional<DesignFrame> ShellState::currentFrame() const {
-    const auto route = state_.routes.find(state_.selection);
-    if (route != state_.routes.end()) return route->second;
-    return rootFrame(state_.selection);
+    const auto route = state_->routes.find(state_->selection);
+    if (route != state_->routes.end()) return route->second;
+    return rootFrame(state_->selection);
 }
 
 QStringList ShellState::titleSegments() const {
     if (const std::optional<DesignFrame> frame = currentFrame()) return breadcrumb(*frame);
-    return {rootTitle(state_.selection)};
+    return {rootTitle(state_->selection)};
 }
 
 bool ShellState::isSidebarCollapsed() const {
-    return SidebarLayoutPolicy::isCollapsed(state_.windowWidth, state_.sidebarPreference);
+    return SidebarLayoutPolicy::isCollapsed(state_->windowWidth, state_->sidebarPreference);
 }
 
 bool ShellState::stacksTwoColumnPages() const {
-    return SidebarLayoutPolicy::stacksTwoColumnPages(state_.windowWidth, isSidebarCollapsed());
+    return SidebarLayoutPolicy::stacksTwoColumnPages(state_->windowWidth, isSidebarCollapsed());
 }
 
 bool ShellState::showsGlobalSearch() const {
-    return state_.selection != ShellStateD::Browser;
+    return state_->selection != ShellStateD::Browser;
 }
 
 bool ShellState::perform(ShellCommand command) {
@@ -118,7 +110,7 @@ bool ShellState::performBrowserCommand(ShellCommand command) {
         return false;
     }
     if (switchesToBrowser(command)) {
-        if (state_.selection != ShellStateD::Browser) {
+        if (state_->selection != ShellStateD::Browser) {
             mutate([](State& s) {
                 s.routes.erase(ShellStateD::Browser);
                 s.selection = ShellStateD::Browser;
@@ -133,7 +125,7 @@ bool ShellState::performBrowserCommand(ShellCommand command) {
     if (command == C::NewIncognitoWindow) return browser_->perform(command);
     // Acts only on a browser the user can see; a refused close tab lets the
     // menu close the key window instead.
-    if (state_.selection != ShellStateD::Browser) return false;
+    if (state_->selection != ShellStateD::Browser) return false;
     return browser_->perform(command);
 }
 
@@ -168,14 +160,14 @@ void ShellState::openProfile() {
 }
 
 void ShellState::toggleSidebar() {
-    const SidebarPreference next = SidebarLayoutPolicy::toggled(state_.windowWidth, state_.sidebarPreference);
+    const SidebarPreference next = SidebarLayoutPolicy::toggled(state_->windowWidth, state_->sidebarPreference);
     mutate([&](State& s) { s.sidebarPreference = next; });
     preferenceStore_.saveSidebarPreference(next);
 }
 
 void ShellState::focusSearch() {
     if (modalHost_.isPresenting()) return;
-    if (state_.selection == ShellStateD::Browser && browser_) {
+    if (state_->selection == ShellStateD::Browser && browser_) {
         browser_->focusLocation();
         return;
     }
@@ -183,7 +175,7 @@ void ShellState::focusSearch() {
 }
 
 std::optional<QString> ShellState::submitSearch() {
-    const QString text = QString::fromStdString(unicode::trimWhitespace(state_.searchText.toStdString()));
+    const QString text = QString::fromStdString(unicode::trimWhitespace(state_->searchText.toStdString()));
     if (text.isEmpty()) return std::nullopt;
     mutate([&](State& s) {
         s.lastSubmittedQuery = text;
@@ -200,10 +192,10 @@ ShellNotificationDestination ShellState::openNotification(const QString& identif
     switch (destination) {
         case ShellNotificationDestination::Downloads: performBrowserCommand(C::Downloads); break;
         case ShellNotificationDestination::VPN:
-            if (state_.selection != ShellStateD::VPN) select(ShellStateD::VPN);
+            if (state_->selection != ShellStateD::VPN) select(ShellStateD::VPN);
             break;
         case ShellNotificationDestination::Account:
-            if (state_.selection != ShellStateD::Me) select(ShellStateD::Me);
+            if (state_->selection != ShellStateD::Me) select(ShellStateD::Me);
             break;
         case ShellNotificationDestination::Stay: break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "ShellFeature/Pages/DesignFrame.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace qiv {
 
@@ -57,7 +59,7 @@ public:
     ShellState(SidebarPreferenceStoring& preferenceStore, ShellAccountSummary account, SidebarDestination selection,
                double windowWidth, QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     ShellWindowModalHost& modalHost() { return modalHost_; }
 
     ShellBrowserRouting* browser() const { return browser_; }
@@ -106,11 +108,13 @@ Q_SIGNALS:
 
 private:
     template <class Change>
-    void mutate(Change change);
+    void mutate(Change change) {
+        state_.mutate(std::move(change));
+    }
     bool performBrowserCommand(ShellCommand command);
 
     SidebarPreferenceStoring& preferenceStore_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     ShellWindowModalHost modalHost_;
     QPointer<ShellBrowserRouting> browser_;
     QPointer<ShellConnectionRouting> connection_;

@@ -291,7 +291,7 @@ TEST_P(SystemDownloadFileSystemTrash, KeepsTheFileInTheUsersTrash) {
 INSTANTIATE_TEST_SUITE_P(DataFolder, SystemDownloadFileSystemTrash, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Exists" : "Missing"); });
 
-struct QuarantineCase {
+struct OriginMarkCase {
     const char* name;
     std::optional<QUrl> source;
     std::optional<QUrl> referrer;
@@ -299,13 +299,13 @@ struct QuarantineCase {
     fs::perms after;
 };
 
-class SystemDownloadFileSystemQuarantine : public SystemDownloadFileSystemTest,
-                                           public ::testing::WithParamInterface<QuarantineCase> {};
+class SystemDownloadFileSystemOriginMark : public SystemDownloadFileSystemTest,
+                                           public ::testing::WithParamInterface<OriginMarkCase> {};
 
-TEST_P(SystemDownloadFileSystemQuarantine, MarksTheOriginAndTakesAwayEveryExecuteBit) {
-    const QuarantineCase& c = GetParam();
+TEST_P(SystemDownloadFileSystemOriginMark, MarksTheOriginAndTakesAwayEveryExecuteBit) {
+    const OriginMarkCase& c = GetParam();
     const fs::path file = put("a.sh", "#!/bin/sh\n", c.before);
-    files.applyQuarantine(urlOf(file), c.source, c.referrer);
+    files.markOrigin(urlOf(file), c.source, c.referrer);
     EXPECT_EQ(fs::status(file).permissions(), c.after);
     const auto text = [](const std::optional<QUrl>& url) -> std::optional<std::string> {
         if (!url) return std::nullopt;
@@ -316,19 +316,19 @@ TEST_P(SystemDownloadFileSystemQuarantine, MarksTheOriginAndTakesAwayEveryExecut
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SystemDownloadFileSystemQuarantine,
+    Cases, SystemDownloadFileSystemOriginMark,
     ::testing::Values(
-        QuarantineCase{"SourceAndReferrer", QUrl("https://cdn.example/下载/a.sh?x=1"),
+        OriginMarkCase{"SourceAndReferrer", QUrl("https://cdn.example/下载/a.sh?x=1"),
                        QUrl("https://example.com/page"), fs::perms(0755), fs::perms(0644)},
-        QuarantineCase{"SourceOnly", QUrl("https://cdn.example/a.sh"), std::nullopt, fs::perms(0700), fs::perms(0600)},
-        QuarantineCase{"Neither", std::nullopt, std::nullopt, fs::perms(0711), fs::perms(0600)},
-        QuarantineCase{"NotExecutable", std::nullopt, std::nullopt, fs::perms(0640), fs::perms(0640)}),
+        OriginMarkCase{"SourceOnly", QUrl("https://cdn.example/a.sh"), std::nullopt, fs::perms(0700), fs::perms(0600)},
+        OriginMarkCase{"Neither", std::nullopt, std::nullopt, fs::perms(0711), fs::perms(0600)},
+        OriginMarkCase{"NotExecutable", std::nullopt, std::nullopt, fs::perms(0640), fs::perms(0640)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SystemDownloadFileSystemTest, QuarantineThroughALinkTouchesNothing) {
+TEST_F(SystemDownloadFileSystemTest, OriginMarkThroughALinkTouchesNothing) {
     const fs::path target = put("target.sh", "#!/bin/sh\n", fs::perms(0755));
     fs::create_symlink(target, dir() / "link.sh");
-    files.applyQuarantine(urlOf(dir() / "link.sh"), QUrl("https://cdn.example/a.sh"), std::nullopt);
+    files.markOrigin(urlOf(dir() / "link.sh"), QUrl("https://cdn.example/a.sh"), std::nullopt);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0755));
     EXPECT_EQ(attribute(target, SystemDownloadFileSystem::originAttribute), std::nullopt);
 }
@@ -373,7 +373,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
         test::DesktopOpenRecorder opener;
 
         // Nobody on the bus: the folder opens instead.
-        onBus.revealInFinder(urlOf(file));
+        onBus.showInFileManager(urlOf(file));
         QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), 5000);
         EXPECT_EQ(opener.opened.front(), urlOf(dir() / "下载"));
 
@@ -381,7 +381,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
         ASSERT_TRUE(managerSide.registerObject(QString::fromLatin1(FileManagerReveal::path), &manager,
                                                QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(managerSide.registerService(QString::fromLatin1(FileManagerReveal::service)));
-        onBus.revealInFinder(urlOf(file));
+        onBus.showInFileManager(urlOf(file));
         QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
         QTest::qWait(100);

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Menu/BrowserMenuLayout.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivShadows.h"

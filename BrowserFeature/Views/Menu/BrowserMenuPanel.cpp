@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
@@ -75,7 +75,7 @@ public:
 
 }  // namespace
 
-// MARK: - HomeSearchBox
+// ---- HomeSearchBox
 
 HomeSearchBox::HomeSearchBox(BrowserSession& session, AddressBarModel& model, AddressFieldSession& fieldSession,
                              Sleeper& sleeper, QWidget* parent)
@@ -136,7 +136,7 @@ void HomeSearchBox::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }
 
-// MARK: - StatusPill
+// ---- StatusPill
 
 StatusPill::StatusPill(Kind kind, const QString& text, const BrowserPalette& palette, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), palette_(palette) {
@@ -189,7 +189,7 @@ void StatusPill::paintEvent(QPaintEvent*) {
                      text());
 }
 
-// MARK: - NewTabContent
+// ---- NewTabContent
 
 NewTabContent::NewTabContent(Dependencies dependencies, bool measuresFromCardTop, const BrowserPalette& palette,
                              QWidget* parent)

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
 
-#include "BrowserFeature/Search/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"

@@ -2,7 +2,7 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Library/BrowserClearDataModel.h"
-#include "BrowserFeature/Search/BrowserPreferences.h"
+#include "BrowserFeature/Preferences/BrowserPreferences.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserBookmarkDraft.h"
 #include "BrowserFeature/Session/BrowserModal.h"

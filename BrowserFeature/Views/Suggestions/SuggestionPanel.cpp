@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Suggestions/SuggestionPanel.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Rules/SuggestionDateFormatter.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Suggestions/SuggestionPanelLayout.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 
 namespace qiv {
 

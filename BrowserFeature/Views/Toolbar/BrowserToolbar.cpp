@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "BrowserFeature/Views/Toolbar/ToolbarIconButton.h"

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "DesignKit/Painting/QivStyling.h"

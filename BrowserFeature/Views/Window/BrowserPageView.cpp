@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"

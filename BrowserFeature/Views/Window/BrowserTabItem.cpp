@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "CoreKit/Unicode.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Painting/QivUnevenRoundedRectangle.h"

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Window/WebPageContainer.h"
 
-#include "BrowserFeature/Engine/BrowserWebPage.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "DesignKit/Painting/QivUnevenRoundedRectangle.h"
 
 #include <QtCore/QTimer>

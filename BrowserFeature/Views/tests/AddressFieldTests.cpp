@@ -6,7 +6,7 @@
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 
 #include "BrowserAddressFixture.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QInputMethodEvent>

@@ -3,7 +3,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
-#include "BrowserFeature/Search/InMemoryBrowserPreferencesStore.h"
+#include "BrowserFeature/Preferences/InMemoryBrowserPreferencesStore.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "BrowserFeature/Views/Toolbar/ToolbarIconButton.h"

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Suggestions/SuggestionPanel.h"
 
 #include "BrowserAddressFixture.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QMouseEvent>

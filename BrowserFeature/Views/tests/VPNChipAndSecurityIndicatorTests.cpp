@@ -1,4 +1,4 @@
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
 #include "BrowserFeature/Views/Toolbar/VPNChip.h"

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserWebPageEvents.h"
+#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
 
 #include <QtCore/QString>
 

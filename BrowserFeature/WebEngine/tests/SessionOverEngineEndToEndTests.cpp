@@ -1,6 +1,6 @@
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
-#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"

@@ -1,4 +1,4 @@
-#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/WebEngine/QivWebView.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 
 #include <gmock/gmock.h>
@@ -55,7 +55,7 @@ struct FindKeyCase {
     std::optional<BrowserFindCommand> command;
 };
 
-TEST(QIVWebViewTest, FindShortcutsBecomeFindCommands) {
+TEST(QivWebViewTest, FindShortcutsBecomeFindCommands) {
     const FindKeyCase cases[] = {
         {Qt::Key_F, Qt::ControlModifier, BrowserFindCommand::Show},
         {Qt::Key_G, Qt::ControlModifier, BrowserFindCommand::Next},
@@ -67,7 +67,7 @@ TEST(QIVWebViewTest, FindShortcutsBecomeFindCommands) {
         // The keypad flag does not change the shortcut.
         {Qt::Key_G, Qt::ControlModifier | Qt::KeypadModifier, BrowserFindCommand::Next},
     };
-    for (const auto& c : cases) EXPECT_EQ(QIVWebView::findCommand(c.key, c.modifiers), c.command) << c.key;
+    for (const auto& c : cases) EXPECT_EQ(QivWebView::findCommand(c.key, c.modifiers), c.command) << c.key;
 }
 
 }  // namespace

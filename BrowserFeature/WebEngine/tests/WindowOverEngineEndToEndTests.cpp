@@ -1,6 +1,6 @@
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
-#include "BrowserFeature/Search/BrowserConfiguration.h"
+#include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
@@ -10,7 +10,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 #include "BrowserFeature/Views/Window/WebPageContainer.h"
-#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/WebEngine/QivWebView.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
@@ -133,7 +133,7 @@ protected:
     WebTabPage* activeEnginePage() const { return dynamic_cast<WebTabPage*>(session.activePage()); }
 
     // Every web view in the window; only the active tab's may be there.
-    QList<QIVWebView*> hostedViews() const { return view->findChildren<QIVWebView*>(); }
+    QList<QivWebView*> hostedViews() const { return view->findChildren<QivWebView*>(); }
 
     void expectOnlyTheActiveViewHosted(const std::string& step) {
         settle();

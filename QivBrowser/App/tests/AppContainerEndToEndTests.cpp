@@ -12,7 +12,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 
 #include "AccountFeature/AccountSession.h"

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/Downloads/ActiveDownloadCard.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsText.h"
@@ -461,7 +461,7 @@ QMenu* BrowserDownloadsPage::makeContextMenu(const std::string& id, QWidget* par
     if (completed) {
         // The centre reveals a dangerous file instead of opening it.
         menu->addAction(fromUtf8(Text::open), menu, [&center, id] { center.open(id); });
-        menu->addAction(fromUtf8(Text::reveal), menu, [&center, id] { center.revealInFinder(id); });
+        menu->addAction(fromUtf8(Text::reveal), menu, [&center, id] { center.showInFileManager(id); });
     }
     if (record.sourceURL) menu->addAction(fromUtf8(Text::copyLink), menu, [this, id] { copyLink(id); });
     menu->addSeparator();

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/FinishedDownloadRow.h"
 
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
 #include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
@@ -74,7 +74,7 @@ FinishedDownloadRow::FinishedDownloadRow(BrowserDownloadCenter& center, BrowserD
     const std::string id = item_.id();
     connect(button, &QAbstractButton::clicked, &center, [&center, id, shown] {
         switch (shown) {
-            case Action::Reveal: return center.revealInFinder(id);
+            case Action::Reveal: return center.showInFileManager(id);
             case Action::Retry: return center.retry(id);
             // The mark asks again: the centre looks at the disk once more.
             case Action::MissingMark:

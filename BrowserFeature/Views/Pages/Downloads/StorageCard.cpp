@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
 #include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"

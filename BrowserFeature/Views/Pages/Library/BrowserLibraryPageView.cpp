@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 
 #include "BrowserFeature/Library/BrowserLibrarySectionText.h"
-#include "BrowserFeature/Rules/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuItem.h"
 #include "BrowserFeature/Session/BrowserSession.h"

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Engine/BrowserWebPage.h"
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
 
 #include "DomainKit/DomainError.h"
 

@@ -1,4 +1,4 @@
-#include "BrowserFeature/System/BrowserDockProgress.h"
+#include "BrowserFeature/System/BrowserLauncherProgress.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 
@@ -8,7 +8,7 @@
 
 namespace qiv {
 
-BrowserDockProgress::BrowserDockProgress(BrowserDownloadCenter& center, QDBusConnection bus, QObject* parent)
+BrowserLauncherProgress::BrowserLauncherProgress(BrowserDownloadCenter& center, QDBusConnection bus, QObject* parent)
     : QObject(parent), center_(&center), bus_(std::move(bus)) {
     connect(&center, &BrowserDownloadCenter::changed, this, [this] {
         if (center_) apply(center_->aggregateProgress());
@@ -22,11 +22,11 @@ BrowserDockProgress::BrowserDockProgress(BrowserDownloadCenter& center, QDBusCon
     apply(center.aggregateProgress());
 }
 
-BrowserDockProgress::~BrowserDockProgress() {
+BrowserLauncherProgress::~BrowserLauncherProgress() {
     apply(std::nullopt);
 }
 
-void BrowserDockProgress::apply(std::optional<double> progress) {
+void BrowserLauncherProgress::apply(std::optional<double> progress) {
     if (!progress) {
         if (!showing_) return;
         showing_ = false;
@@ -40,7 +40,7 @@ void BrowserDockProgress::apply(std::optional<double> progress) {
     send({{QStringLiteral("progress"), value}, {QStringLiteral("progress-visible"), true}});
 }
 
-void BrowserDockProgress::send(const QVariantMap& properties) {
+void BrowserLauncherProgress::send(const QVariantMap& properties) {
     if (!bus_.isConnected()) return;
     QDBusMessage update = QDBusMessage::createSignal(QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
                                                      QStringLiteral("Update"));

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Search/BrowserPreferences.h"
+#include "BrowserFeature/Preferences/BrowserPreferences.h"
 
 #include <nlohmann/json.hpp>
 

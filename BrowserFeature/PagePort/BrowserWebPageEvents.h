@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserFindCommand.h"
-#include "BrowserFeature/Engine/BrowserFormPromptKind.h"
-#include "BrowserFeature/Engine/BrowserPageError.h"
-#include "BrowserFeature/Engine/BrowserPageUpdate.h"
-#include "BrowserFeature/Engine/BrowserUserNavigationEnd.h"
+#include "BrowserFeature/PagePort/BrowserFindCommand.h"
+#include "BrowserFeature/PagePort/BrowserFormPromptKind.h"
+#include "BrowserFeature/PagePort/BrowserPageError.h"
+#include "BrowserFeature/PagePort/BrowserPageUpdate.h"
+#include "BrowserFeature/PagePort/BrowserUserNavigationEnd.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 
 #include <QtCore/QUrl>

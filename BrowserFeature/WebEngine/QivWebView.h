@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserFindCommand.h"
+#include "BrowserFeature/PagePort/BrowserFindCommand.h"
 
 #include <QtCore/QPointer>
 #include <QtWebEngineWidgets/QWebEngineView>
@@ -15,7 +15,7 @@ namespace qiv {
 // Escape) into find commands for the browser's own find bar. The engine's
 // input arrives at its focus proxy, a child widget made when the first page
 // renders, so the view watches that widget rather than itself.
-class QIVWebView final : public QWebEngineView {
+class QivWebView final : public QWebEngineView {
     Q_OBJECT
 public:
     enum class UserInput {
@@ -24,7 +24,7 @@ public:
         Key,
     };
 
-    explicit QIVWebView(QWidget* parent = nullptr);
+    explicit QivWebView(QWidget* parent = nullptr);
 
     std::function<void(BrowserFindCommand)> onFindCommand;
     std::function<void(UserInput)> onUserInput;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Search/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "CoreKit/Types.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Search/KeyValueBrowserPreferencesStore.h"
+#include "BrowserFeature/Preferences/KeyValueBrowserPreferencesStore.h"
 
 namespace qiv {
 

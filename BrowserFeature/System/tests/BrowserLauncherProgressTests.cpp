@@ -1,4 +1,4 @@
-#include "BrowserFeature/System/BrowserDockProgress.h"
+#include "BrowserFeature/System/BrowserLauncherProgress.h"
 #include "BrowserFeature/tests/BrowserDownloadCenterFixture.h"
 #include "TestSupport/PrivateBus.h"
 
@@ -23,7 +23,7 @@ public:
 public Q_SLOTS:
     void update(const QDBusMessage& message) {
         const QList<QVariant> arguments = message.arguments();
-        if (message.path() != QString::fromLatin1(BrowserDockProgress::objectPath) || arguments.size() != 2) {
+        if (message.path() != QString::fromLatin1(BrowserLauncherProgress::objectPath) || arguments.size() != 2) {
             heard << QStringLiteral("malformed");
             return;
         }
@@ -37,14 +37,14 @@ public Q_SLOTS:
     }
 };
 
-class BrowserDockProgressTest : public test::BrowserDownloadCenterFixture {
+class BrowserLauncherProgressTest : public test::BrowserDownloadCenterFixture {
 protected:
     void SetUp() override {
         test::BrowserDownloadCenterFixture::SetUp();
         ASSERT_FALSE(bus.address().isEmpty());
         dock = bus.connect(QStringLiteral("dock"));
         app = bus.connect(QStringLiteral("application"));
-        ASSERT_TRUE(dock.connect(QString(), QString(), QString::fromLatin1(BrowserDockProgress::interfaceName),
+        ASSERT_TRUE(dock.connect(QString(), QString(), QString::fromLatin1(BrowserLauncherProgress::interfaceName),
                                  QStringLiteral("Update"), &listener, SLOT(update(QDBusMessage))));
     }
     void TearDown() override {
@@ -68,12 +68,12 @@ protected:
     QDBusConnection dock{QStringLiteral("unset")};
     QDBusConnection app{QStringLiteral("unset")};
     LauncherListener listener;
-    const QString uri = QString::fromLatin1(BrowserDockProgress::applicationURI);
+    const QString uri = QString::fromLatin1(BrowserLauncherProgress::applicationURI);
 };
 
-TEST_F(BrowserDockProgressTest, ShowsTheRunningDownloadsOnTheLauncherAndHidesTheBarWhenTheyStop) {
+TEST_F(BrowserLauncherProgressTest, ShowsTheRunningDownloadsOnTheLauncherAndHidesTheBarWhenTheyStop) {
     start();
-    BrowserDockProgress progress(*center, app);
+    BrowserLauncherProgress progress(*center, app);
     EXPECT_FALSE(progress.showing());
 
     running("A", 400);
@@ -92,9 +92,9 @@ TEST_F(BrowserDockProgressTest, ShowsTheRunningDownloadsOnTheLauncherAndHidesThe
     EXPECT_EQ(heardAfterSettling().size(), 4);
 }
 
-TEST_F(BrowserDockProgressTest, AChangeThatLeavesTheProgressAloneSendsNothing) {
+TEST_F(BrowserLauncherProgressTest, AChangeThatLeavesTheProgressAloneSendsNothing) {
     start();
-    BrowserDockProgress progress(*center, app);
+    BrowserLauncherProgress progress(*center, app);
     running("A", 500);
     QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
     // A confirmation waiting changes the centre, not the progress.
@@ -106,11 +106,11 @@ TEST_F(BrowserDockProgressTest, AChangeThatLeavesTheProgressAloneSendsNothing) {
     EXPECT_EQ(test::runTask(std::move(waiting)), std::nullopt);
 }
 
-TEST_F(BrowserDockProgressTest, ShowsWhatRunsAtConstructionAndTakesTheBarAwayWhenItGoes) {
+TEST_F(BrowserLauncherProgressTest, ShowsWhatRunsAtConstructionAndTakesTheBarAwayWhenItGoes) {
     start();
     running("A", 250);
     {
-        BrowserDockProgress progress(*center, app);
+        BrowserLauncherProgress progress(*center, app);
         QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 1, 5000);
         EXPECT_EQ(listener.heard.front(), uri + ": 0.25 shown");
     }
@@ -118,10 +118,10 @@ TEST_F(BrowserDockProgressTest, ShowsWhatRunsAtConstructionAndTakesTheBarAwayWhe
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
 }
 
-TEST_F(BrowserDockProgressTest, TheCentreGoingTakesTheBarAway) {
+TEST_F(BrowserLauncherProgressTest, TheCentreGoingTakesTheBarAway) {
     start();
     running("A", 250);
-    BrowserDockProgress progress(*center, app);
+    BrowserLauncherProgress progress(*center, app);
     center.reset();
     QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
@@ -131,4 +131,4 @@ TEST_F(BrowserDockProgressTest, TheCentreGoingTakesTheBarAway) {
 }  // namespace
 }  // namespace qiv
 
-#include "BrowserDockProgressTests.moc"
+#include "BrowserLauncherProgressTests.moc"

@@ -1,12 +1,12 @@
-#include "BrowserFeature/WebEngine/QIVWebView.h"
+#include "BrowserFeature/WebEngine/QivWebView.h"
 
 #include <QtGui/QKeyEvent>
 
 namespace qiv {
 
-QIVWebView::QIVWebView(QWidget* parent) : QWebEngineView(parent) {}
+QivWebView::QivWebView(QWidget* parent) : QWebEngineView(parent) {}
 
-std::optional<BrowserFindCommand> QIVWebView::findCommand(int key, Qt::KeyboardModifiers modifiers) {
+std::optional<BrowserFindCommand> QivWebView::findCommand(int key, Qt::KeyboardModifiers modifiers) {
     const auto mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_F && mods == Qt::ControlModifier) return BrowserFindCommand::Show;
     if (key == Qt::Key_G && mods == Qt::ControlModifier) return BrowserFindCommand::Next;
@@ -15,13 +15,13 @@ std::optional<BrowserFindCommand> QIVWebView::findCommand(int key, Qt::KeyboardM
     return std::nullopt;
 }
 
-bool QIVWebView::event(QEvent* event) {
+bool QivWebView::event(QEvent* event) {
     // The engine makes (and may replace) its render widget as a child.
     if (event->type() == QEvent::ChildPolished || event->type() == QEvent::ChildAdded) watchFocusProxy();
     return QWebEngineView::event(event);
 }
 
-void QIVWebView::watchFocusProxy() {
+void QivWebView::watchFocusProxy() {
     QWidget* proxy = focusProxy();
     if (!proxy || proxy == watched_) return;
     if (watched_) watched_->removeEventFilter(this);
@@ -29,7 +29,7 @@ void QIVWebView::watchFocusProxy() {
     proxy->installEventFilter(this);
 }
 
-bool QIVWebView::eventFilter(QObject* watched, QEvent* event) {
+bool QivWebView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != watched_) return QWebEngineView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -17,7 +17,7 @@ class BrowserDownloadCenter;
 // when what the launcher shows changes, and the bar is taken away when the
 // last download stops, when the centre goes and when this object goes.
 // Main thread.
-class BrowserDockProgress final : public QObject {
+class BrowserLauncherProgress final : public QObject {
     Q_OBJECT
 
 public:
@@ -25,9 +25,9 @@ public:
     static constexpr const char* interfaceName = "com.canonical.Unity.LauncherEntry";
     static constexpr const char* objectPath = "/com/canonical/unity/launcherentry/qiv_browser";
 
-    explicit BrowserDockProgress(BrowserDownloadCenter& center, QDBusConnection bus = QDBusConnection::sessionBus(),
+    explicit BrowserLauncherProgress(BrowserDownloadCenter& center, QDBusConnection bus = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);
-    ~BrowserDockProgress() override;
+    ~BrowserLauncherProgress() override;
 
     // Whether the launcher was last told to show the bar.
     bool showing() const { return showing_; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserWebPage.h"
-#include "BrowserFeature/Engine/BrowserWebPageEvents.h"
+#include "BrowserFeature/PagePort/BrowserWebPage.h"
+#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Search/BrowserPreferencesStoring.h"
+#include "BrowserFeature/Preferences/BrowserPreferencesStoring.h"
 #include "CoreKit/KeyValueStore.h"
 
 namespace qiv {

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Search/BrowserSearchTemplate.h"
+#include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
 
 #include "CoreKit/Unicode.h"
 #include "DomainKit/Browser/ResolveBrowserInputUseCase.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Library/BrowserShortcut.h"
-#include "BrowserFeature/Search/BrowserSearchTemplate.h"
+#include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
 #include "DomainKit/Config/AppConfig.h"
 
 #include <QtCore/QUrl>

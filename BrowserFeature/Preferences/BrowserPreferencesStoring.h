@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Search/BrowserPreferences.h"
+#include "BrowserFeature/Preferences/BrowserPreferences.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserFeature/Engine/BrowserFormAction.h"
+#include "BrowserFeature/PagePort/BrowserFormAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QByteArray>

@@ -1,4 +1,4 @@
-#include "BrowserFeature/Search/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 
 #include "CoreKit/WordTable.h"
 
