@@ -2,7 +2,6 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
-#include "BrowserFeature/Bridge/BrowserShellBridge.h"
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
@@ -19,6 +18,7 @@
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/VPNShellBridge.h"

@@ -1,8 +1,8 @@
 #include "QivTunnel/Installer/TunnelCopy.h"
 
 #include "CoreKit/AtomicFile.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 #include "TunnelSupport/Service/TunnelManifestKeys.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@ namespace qiv {
 
 namespace {
 
-namespace Exit = SystemExtensionEvaluation::InstallerExit;
+namespace Exit = TunnelInstallerStatus;
 
 // One file of the copy, or the exit status of what is wrong with it; nothing
 // for an optional file that is absent.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -32,7 +32,7 @@ struct TunnelCopy {
 
     // The copy in `folder` when it is whole and its manifest describes
     // `identifier` with both versions; otherwise the installer's exit status
-    // (SystemExtensionEvaluation::InstallerExit) that says why not.
+    // (TunnelInstallerStatus) that says why not.
     static std::variant<TunnelCopy, int> read(const std::filesystem::path& folder, const std::string& identifier);
 };
 

@@ -1,6 +1,6 @@
 #include "QivTunnel/Installer/TunnelInstallDestination.h"
 
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 
 namespace qiv {
 

@@ -1,7 +1,7 @@
 #include "QivTunnel/Installer/TunnelInstaller.h"
 
 #include "QivTunnel/Installer/TunnelCopy.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ namespace qiv {
 
 namespace {
 
-namespace Exit = SystemExtensionEvaluation::InstallerExit;
+namespace Exit = TunnelInstallerStatus;
 
 constexpr mode_t programMode = 0755;
 constexpr mode_t dataMode = 0644;

@@ -19,7 +19,7 @@ namespace qiv {
 // with a fixed mode; then the users are created and the service is enabled and
 // (re)started. The old manifest goes first, so a manifest never describes files
 // that are not all in place. Each run ends with an exit status of
-// SystemExtensionEvaluation::InstallerExit.
+// TunnelInstallerStatus.
 class TunnelInstaller {
 public:
     static constexpr const char* unitName = "qiv-tunnel.service";

@@ -2,8 +2,8 @@
 // system's, run as root by pkexec (see QivTunnel/Installer/TunnelInstaller.h).
 #include "QivTunnel/Installer/SystemctlUnitManager.h"
 #include "QivTunnel/Installer/TunnelInstaller.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include <system_error>
 
 int main(int argc, char** argv) {
-    namespace Exit = qiv::SystemExtensionEvaluation::InstallerExit;
+    namespace Exit = qiv::TunnelInstallerStatus;
     if (::geteuid() != 0) {
         std::fputs("qiv-tunnel-install must run as root (through pkexec)\n", stderr);
         return Exit::authorizationRequired;

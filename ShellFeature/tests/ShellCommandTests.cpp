@@ -1,6 +1,6 @@
 #include "ShellFeature/Commands/GlobalHotkeyAction.h"
 #include "ShellFeature/Commands/ShellCommand.h"
-#include "ShellFeature/Commands/StubGlobalHotkeyRegistrar.h"
+#include "ShellFeature/tests/StubGlobalHotkeyRegistrar.h"
 
 #include <gtest/gtest.h>
 

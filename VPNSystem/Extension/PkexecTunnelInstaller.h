@@ -12,7 +12,7 @@ namespace qiv {
 //   pkexec <installer> install --source <folder of the application's copy> --identifier <identifier>
 // The installer copies the program, its service unit and its manifest into place,
 // writes the manifest last, enables and (re)starts the service, and exits with a
-// status of SystemExtensionEvaluation::InstallerExit or the explained failures.
+// status of TunnelInstallerStatus or the explained failures.
 // pkexec itself exits 126 when the dialog was dismissed and 127 when not authorised.
 class PkexecTunnelInstaller final : public TunnelProgramInstaller {
 public:

@@ -2,7 +2,8 @@
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Log.h"
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 #include "VPNSystem/Extension/SystemExtensionEvaluation.h"
 
 #include <set>
@@ -12,7 +13,7 @@ namespace qiv {
 namespace {
 
 using Records = std::optional<std::vector<SystemExtensionRecord>>;
-namespace Exit = SystemExtensionEvaluation::InstallerExit;
+namespace Exit = TunnelInstallerStatus;
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
-#include "VPNSystem/Extension/SystemExtensionVersion.h"
+#include "VPNSystem/Extension/SystemExtensionRecord.h"
 
 #include <QCoro/QCoroTask>
 

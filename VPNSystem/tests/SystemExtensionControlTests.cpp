@@ -1,4 +1,4 @@
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "VPNSystem/Extension/PkexecTunnelInstaller.h"
 #include "VPNSystem/Extension/SystemExtensionControl.h"
 #include "VPNSystem/Extension/SystemdServiceManager.h"

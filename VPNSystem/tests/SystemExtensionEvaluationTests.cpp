@@ -1,16 +1,11 @@
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
 #include "VPNSystem/Extension/SystemExtensionControl.h"
 #include "VPNSystem/Extension/SystemExtensionEvaluation.h"
-#include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace qiv {
 namespace {
 
-using nlohmann::json;
 using Approval = SystemExtensionApproval;
 namespace Evaluation = SystemExtensionEvaluation;
 
@@ -183,84 +178,6 @@ TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
         EXPECT_FALSE(record.isAwaitingUserApproval);
         EXPECT_EQ(record.version, embedded);
     }
-}
-
-const std::string systemExtensionEvaluationIdentifier = "com.veltrasso.client.tunnel";
-
-json systemExtensionEvaluationManifest(json overrides = json::object()) {
-    json m = {{"identifier", systemExtensionEvaluationIdentifier},
-              {"build", "112"},
-              {"version", "1.4.0"},
-              {"configurationService", "config.sock"}};
-    for (auto& [key, value] : overrides.items()) {
-        if (value.is_null())
-            m.erase(key);
-        else
-            m[key] = value;
-    }
-    return m;
-}
-
-TEST(EmbeddedSystemExtension, ParsesOnlyAManifestOfTheExpectedProgramWithBothVersions) {
-    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest(), systemExtensionEvaluationIdentifier),
-              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, "config.sock"}));
-    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest({{"configurationService", nullptr}}),
-                                             systemExtensionEvaluationIdentifier),
-              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, std::nullopt}))
-        << "a program without a configuration socket still counts";
-    EXPECT_EQ(EmbeddedSystemExtension::parse(systemExtensionEvaluationManifest({{"configurationService", "../x"}}),
-                                             systemExtensionEvaluationIdentifier)
-                  ->machServiceName,
-              std::nullopt)
-        << "an unusable socket name is none";
-    const json refused[] = {
-        systemExtensionEvaluationManifest({{"identifier", "com.other.tunnel"}}),
-        systemExtensionEvaluationManifest({{"identifier", systemExtensionEvaluationIdentifier + " "}}),
-        systemExtensionEvaluationManifest({{"identifier", nullptr}}),
-        systemExtensionEvaluationManifest({{"build", nullptr}}),
-        systemExtensionEvaluationManifest({{"build", 112}}),
-        systemExtensionEvaluationManifest({{"version", nullptr}}),
-        json::array({systemExtensionEvaluationManifest()}),
-    };
-    for (const auto& m : refused)
-        EXPECT_EQ(EmbeddedSystemExtension::parse(m, systemExtensionEvaluationIdentifier), std::nullopt) << m.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::parse(std::nullopt, systemExtensionEvaluationIdentifier), std::nullopt);
-}
-
-TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
-    test::TemporaryFolder folder;
-    ASSERT_TRUE(folder.valid());
-    const auto path = EmbeddedSystemExtension::embeddedManifest(folder.path());
-    EXPECT_EQ(path, folder.path() / "share/qiv-browser/tunnel/manifest.json");
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, systemExtensionEvaluationIdentifier), std::nullopt) << "no file";
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << systemExtensionEvaluationManifest().dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, systemExtensionEvaluationIdentifier),
-              (EmbeddedSystemExtension{systemExtensionEvaluationIdentifier, embedded, "config.sock"}));
-
-    const auto link = folder.path() / "link.json";
-    std::filesystem::create_symlink(path, link);
-    EXPECT_EQ(EmbeddedSystemExtension::load(link, systemExtensionEvaluationIdentifier), std::nullopt)
-        << "a symbolic link is not followed";
-
-    const auto large = folder.path() / "large.json";
-    auto big = systemExtensionEvaluationManifest();
-    big["padding"] = std::string(EmbeddedSystemExtension::maxManifestBytes, 'x');
-    std::ofstream(large) << big.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(large, systemExtensionEvaluationIdentifier), std::nullopt)
-        << "an oversized file is not read";
-
-    const auto broken = folder.path() / "broken.json";
-    std::ofstream(broken) << systemExtensionEvaluationManifest().dump().substr(0, 20);
-    EXPECT_EQ(EmbeddedSystemExtension::load(broken, systemExtensionEvaluationIdentifier), std::nullopt);
-    EXPECT_EQ(EmbeddedSystemExtension::load(folder.path(), systemExtensionEvaluationIdentifier), std::nullopt)
-        << "a folder is no manifest";
-    EXPECT_EQ(EmbeddedSystemExtension::installedManifest("/usr/local"),
-              std::filesystem::path("/usr/local/share/qiv-tunnel/manifest.json"));
-}
-
-TEST(SystemExtensionVersion, DescriptionIsShortVersionThenBuildInParentheses) {
-    EXPECT_EQ(embedded.description(), "1.4.0(112)");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "QivBrowser/App/AppContainer.h"
-#include "BrowserFeature/Bridge/BrowserShellBridge.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"

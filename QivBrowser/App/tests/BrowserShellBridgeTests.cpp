@@ -1,4 +1,4 @@
-#include "BrowserFeature/Bridge/BrowserShellBridge.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QivTunnel/Installer/TunnelInstaller.h"
 #include "QivTunnel/Installer/tests/InstallerFixtures.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include "TestSupport/TemporaryFolder.h"
@@ -17,7 +17,7 @@ namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Exit = SystemExtensionEvaluation::InstallerExit;
+namespace Exit = TunnelInstallerStatus;
 
 constexpr bool developmentCore = QIV_TEST_DEVELOPMENT_CORE;
 

@@ -1,6 +1,6 @@
 #include "QivTunnel/Installer/TunnelInstaller.h"
 #include "QivTunnel/Installer/tests/InstallerFixtures.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "TunnelSupport/Install/TunnelInstallerStatus.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
@@ -17,7 +17,7 @@ namespace qiv {
 namespace {
 
 namespace fs = std::filesystem;
-namespace Exit = SystemExtensionEvaluation::InstallerExit;
+namespace Exit = TunnelInstallerStatus;
 using test::RecordingUnitManager;
 
 struct Fixture {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNSystem/Extension/SystemExtensionVersion.h"
+#include "TunnelSupport/Install/SystemExtensionVersion.h"
 
 #include <cstddef>
 #include <filesystem>

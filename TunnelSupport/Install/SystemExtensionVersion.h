@@ -16,14 +16,4 @@ struct SystemExtensionVersion {
     bool operator==(const SystemExtensionVersion&) const = default;
 };
 
-// One installed copy of the tunnel program, as the system reports it.
-struct SystemExtensionRecord {
-    SystemExtensionVersion version;
-    bool isEnabled = false;
-    bool isAwaitingUserApproval = false;
-    bool isUninstalling = false;
-
-    bool operator==(const SystemExtensionRecord&) const = default;
-};
-
 }  // namespace qiv

@@ -1,4 +1,4 @@
-#include "VPNSystem/Extension/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 
 #include "CoreKit/AtomicFile.h"
 #include "TunnelSupport/Service/TunnelManifestKeys.h"

@@ -1,0 +1,165 @@
+#include "QivBrowser/App/AppScenes.h"
+
+#include "AccountFeature/SessionConnectionGate.h"
+#include "CoreKit/Log.h"
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/Lifecycle/AppDelegate.h"
+#include "QivBrowser/Lifecycle/MainWindow.h"
+#include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "ShellFeature/Views/Menus/ShellCommands.h"
+#include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace qiv {
+
+namespace {
+
+// One line at the main window's first painted frame, with the monotonic
+// clock's reading, which the start-up bench reads (bench/StartupBench.cpp).
+// Any of its widgets counts: opaque children leave the window itself unpainted.
+class FirstFrameLog final : public QObject {
+public:
+    explicit FirstFrameLog(QWidget& window) : QObject(&window), window_(&window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
+        if (widget && widget->window() == window_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // The frame is on the screen once this paint returns and the backing store is flushed.
+            QTimer::singleShot(0, this, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                qCInfo(Log::ui()).noquote()
+                    << QStringLiteral("首帧已绘制，单调时钟 %1 ns")
+                           .arg(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+AppScenes::AppScenes(AppContainer& container, AppDelegate& delegate, Options options, QObject* parent)
+    : QObject(parent), container_(container), delegate_(delegate) {
+    if (options.sleeper == nullptr) throw std::invalid_argument("AppScenes: no sleeper for the tray");
+    if (!options.trayHostExists) options.trayHostExists = [] { return TrayHostProbe::any(); };
+    buildMainWindow(options.instance);
+    buildCommands();
+    buildTray(*options.sleeper, std::move(options.trayHostExists));
+}
+
+AppScenes::~AppScenes() {
+    // The delegate outlives the scenes: nothing it keeps may reach them afterwards.
+    delegate_.setTrayProbe({});
+    tray_.reset();
+    commands_.reset();
+    window_.reset();
+}
+
+void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
+    MainWindowPresenter& presenter = delegate_.windowPresenter();
+    window_ = std::make_unique<MainWindow>();
+    shellView_ = new MainShellView(container_.shell(), container_.appVersion(), container_.pageBuilder());
+    window_->setContent(shellView_);
+    delegate_.adoptMainWindow(*window_);
+    presenter.registerOpener([window = QPointer<MainWindow>(window_.get())] {
+        if (!window) return;
+        if (window->isMinimized()) window->showNormal();
+        window->show();
+    });
+    if (VPNShellBridge* vpn = container_.vpn()) vpn->setPresenter(&presenter);
+    // Quitting waits for the tunnel to be down and confirmed.
+    delegate_.setPrepareTermination([&container = container_] { return container.prepareTermination(); });
+    if (instance) connect(instance, &SingleInstanceGuard::raiseRequested, &delegate_, &AppDelegate::reopen);
+}
+
+void AppScenes::buildCommands() {
+    MainWindowPresenter& presenter = delegate_.windowPresenter();
+    QPointer<MainWindow> window(window_.get());
+    AppDelegate& delegate = delegate_;
+    commands_ = std::make_unique<ShellCommands>(container_.shell(), *window_,
+                                                ShellCommands::Application{
+                                                    .hide =
+                                                        [window] {
+                                                            if (window) window->hide();
+                                                        },
+                                                    .quit = [&delegate] { delegate.requestQuit(); },
+                                                    .showMainWindow = [&presenter] { presenter.show(); },
+                                                    .keyWindow = [] { return QApplication::activeWindow(); },
+                                                });
+    // The incognito windows take the same keys; the bridge acts on them while one is key.
+    container_.setIncognitoWindowCommands([commands = QPointer<ShellCommands>(commands_.get())](QWidget& incognito) {
+        if (commands) commands->addTo(incognito);
+    });
+}
+
+void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
+    ShellState& shell = container_.shell();
+    MainWindowPresenter& presenter = delegate_.windowPresenter();
+    AppDelegate& delegate = delegate_;
+    AppContainer& container = container_;
+    // The tray item; without a tray, the title bar's menu button, and closing the window quits.
+    MenuBarPanelActions actions{
+        .showMainWindow = [&presenter] { presenter.show(); },
+        .open =
+            [&shell, &presenter](DesignFrame frame) {
+                shell.open(frame);
+                presenter.show();
+            },
+        .newTab =
+            [&shell, &presenter] {
+                shell.select(SidebarDestination::Browser);
+                presenter.show();
+                shell.focusSearch();
+            },
+        .quit = [&delegate] { delegate.requestQuit(); },
+        .toggleConnection = [&container] { container.connectionGate().perform(ShellCommand::ToggleConnection); },
+    };
+    tray_ = std::make_unique<MenuBarItem>(
+        actions,
+        [&container] {
+            std::optional<MenuBarConnectionSummary> summary;
+            if (VPNShellBridge* vpn = container.vpn()) summary = vpn->model().menuBarSummary();
+            return MenuBarPanelView::Content::make(container.menuBarStatus(), summary, std::nullopt);
+        },
+        MenuBarItem::Options{.hostExists = std::move(hostExists), .sleeper = &sleeper});
+    tray_->setStatus(container_.menuBarStatus());
+    connect(&container_, &AppContainer::menuBarStatusChanged, tray_.get(), &MenuBarItem::setStatus);
+    connect(tray_.get(), &MenuBarItem::trayDecided, shellView_,
+            [root = shellView_, commands = commands_.get()](bool hasTray) {
+                if (!hasTray) root->titleBar()->setCommandMenu(commands->compactMenu());
+            });
+    delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
+}
+
+void AppScenes::start() {
+    if (started_) return;
+    started_ = true;
+    tray_->start();
+    new FirstFrameLog(*window_);
+    delegate_.listenForQuitRequests();
+    delegate_.didFinishLaunching();
+}
+
+}  // namespace qiv

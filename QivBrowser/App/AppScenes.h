@@ -1,0 +1,75 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+
+namespace qiv {
+
+class AppContainer;
+class AppDelegate;
+class MainShellView;
+class MainWindow;
+class MenuBarItem;
+class ShellCommands;
+class SingleInstanceGuard;
+
+// The application's two scenes over its container: the main window showing
+// the shell's view, and the tray item (or, where no tray shows it, the title
+// bar's menu button). It builds the main window and hands it to the
+// delegate's chrome and presenter; the application's commands (menus and
+// shortcuts) on it and on every incognito window; the tray item, its panel's
+// actions and its status; and the delegate's hooks: quitting through the
+// container's preparation, whether a tray shows the item, and a second
+// launch's reopen. start() then begins what waits on the event loop: the
+// tray's wait for a host, the quit signals and the launch check, which shows
+// the main window.
+//
+// One per process, built on the main thread once the container is. The
+// container, the delegate, the sleeper and the single-instance guard must
+// outlive it.
+class AppScenes final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Times the tray's wait for a host; required.
+        Sleeper* sleeper = nullptr;
+        // Whether a tray host is there now; empty: the desktop's (TrayHostProbe).
+        std::function<bool()> trayHostExists;
+        // Its raise requests bring the main window back; may be absent.
+        SingleInstanceGuard* instance = nullptr;
+    };
+
+    AppScenes(AppContainer& container, AppDelegate& delegate, Options options, QObject* parent = nullptr);
+    ~AppScenes() override;
+
+    // The tray's wait for a host, the quit signals, the launch check (on a
+    // later turn of the event loop) and the first frame's log line; once.
+    void start();
+
+    MainWindow& window() const { return *window_; }
+    MainShellView& shellView() const { return *shellView_; }
+    ShellCommands& commands() const { return *commands_; }
+    MenuBarItem& tray() const { return *tray_; }
+
+private:
+    void buildMainWindow(SingleInstanceGuard* instance);
+    void buildCommands();
+    void buildTray(Sleeper& sleeper, std::function<bool()> hostExists);
+
+    AppContainer& container_;
+    AppDelegate& delegate_;
+    // In this order, so that each goes before what it uses: the commands'
+    // actions live on the window.
+    std::unique_ptr<MainWindow> window_;
+    MainShellView* shellView_ = nullptr;
+    std::unique_ptr<ShellCommands> commands_;
+    std::unique_ptr<MenuBarItem> tray_;
+    bool started_ = false;
+};
+
+}  // namespace qiv
