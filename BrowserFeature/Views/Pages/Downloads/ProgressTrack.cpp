@@ -26,14 +26,19 @@ double ProgressTrack::barFactor(double fraction, bool indeterminate) {
 
 void ProgressTrack::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), fraction_, paused_, indeterminate_, palette_);
+}
+
+void ProgressTrack::paint(QPainter& painter, const QRectF& groove, double fraction, bool paused, bool indeterminate,
+                          const BrowserPalette& palette) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF groove(rect());
     const double radius = groove.height() / 2;
-    painter.setBrush(palette_.tabStripBackground.color());
+    painter.setBrush(palette.tabStripBackground.color());
     painter.drawRoundedRect(groove, radius, radius);
-    const QRectF bar(groove.left(), groove.top(), groove.width() * barFactor(), groove.height());
-    if (paused_) {
+    const QRectF bar(groove.left(), groove.top(), groove.width() * barFactor(fraction, indeterminate), groove.height());
+    if (paused) {
         painter.setBrush(QivColors::Status::warning.color());
     } else {
         QLinearGradient gradient(bar.topLeft(), bar.topRight());
@@ -42,6 +47,7 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
         painter.setBrush(gradient);
     }
     painter.drawRoundedRect(bar, std::min(radius, bar.width() / 2), radius);
+    painter.restore();
 }
 
 }  // namespace qiv

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 namespace qiv {
 
 // The 6-high capsule bar of a running download: the groove, and over it a
@@ -22,6 +24,9 @@ public:
     // The share of the width the bar covers.
     static double barFactor(double fraction, bool indeterminate);
     double barFactor() const { return barFactor(fraction_, indeterminate_); }
+    // The track in `groove`, as the widget draws itself.
+    static void paint(QPainter& painter, const QRectF& groove, double fraction, bool paused, bool indeterminate,
+                      const BrowserPalette& palette);
     bool paused() const { return paused_; }
 
 protected:
