@@ -515,6 +515,7 @@ TEST_F(BrowserLibraryPageTest, ArrowKeysMoveBetweenEntriesAndReturnOpensTheChose
     EXPECT_EQ(library.state().history().size(), 4u);
     EXPECT_EQ(shown().indexOf(QStringLiteral("09:05 新闻")), -1);
     EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(current(), QStringLiteral("昨天的页面"));  // the next entry, past the day title
     show("browser-library-keyboard-removed");
 }
 

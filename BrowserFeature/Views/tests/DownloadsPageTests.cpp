@@ -596,6 +596,12 @@ TEST_F(DownloadsPageTest, AProgressReportRedrawsOnlyItsRowAndTheKeyboardStaysWhe
     EXPECT_EQ(center->item("a")->state, State::cancelled());
     EXPECT_EQ(list->currentIndex(), page->listModel().indexOf("a"));  // moved to the ended rows with the keyboard
     EXPECT_EQ(QApplication::focusWidget(), list);
+    // Delete removes an ended one's record; the keyboard goes to a neighbouring download.
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(center->item("a"), nullptr);
+    ASSERT_NE(page->list()->row(list->currentIndex()), nullptr);
+    EXPECT_TRUE(page->list()->row(list->currentIndex())->isDownload());
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(DownloadsPageTest, TheListReadsToAccessibilityRowByRow) {

@@ -122,12 +122,22 @@ void DownloadListView::keyPressEvent(QKeyEvent* event) {
                     center_.cancel(copy.id);
                 else
                     center_.removeRecord(copy.id);
+                settleOnDownload();
                 return;
             }
             default: break;
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void DownloadListView::settleOnDownload() {
+    // A removed row hands the keyboard to its neighbour, which may be a section title.
+    const Row* now = row(currentIndex());
+    if (!now || now->isDownload()) return;
+    QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
+    if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
+    if (next.isValid()) setCurrentIndex(next);
 }
 
 std::optional<Button> DownloadListView::buttonAt(const QPoint& point, QModelIndex* at) const {

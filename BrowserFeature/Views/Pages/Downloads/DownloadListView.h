@@ -56,6 +56,7 @@ private:
     std::optional<DownloadRowDelegate::Button> buttonAt(const QPoint& point, QModelIndex* index = nullptr) const;
     void press(DownloadRowDelegate::Button button, const BrowserDownloadListRow& row);
     void runPrimary(const BrowserDownloadListRow& row);
+    void settleOnDownload();
 
     BrowserDownloadListModel& model_;
     BrowserDownloadCenter& center_;

@@ -198,7 +198,8 @@ void DownloadRowDelegate::paintRunning(QPainter& painter, const QRect& item, con
     // Paused shows where it stopped, also of an unknown size.
     ProgressTrack::paint(painter, QRectF(bar), row.fraction, row.paused, row.indeterminate && !row.paused, palette_);
     const int detailHeight = labelHeight(QivTypography::micro, row.detail);
-    drawElided(painter, QRect(bar.left(), card.bottom() + 1 - detailHeight, bar.width(), detailHeight), row.detail, QivTypography::micro, palette_.textTertiary, Qt::ElideMiddle);
+    drawElided(painter, QRect(bar.left(), card.bottom() + 1 - detailHeight, bar.width(), detailHeight), row.detail,
+               QivTypography::micro, palette_.textTertiary, Qt::ElideMiddle);
     for (const auto& [button, frame] : buttons(item, row, index)) {
         qivTextStyle(painter, QivTypography::labelMedium);
         qivForeground(painter, QivColors::Brand::focus);

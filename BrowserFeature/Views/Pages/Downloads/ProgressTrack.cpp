@@ -10,23 +10,10 @@
 
 namespace qiv {
 
-ProgressTrack::ProgressTrack(double fraction, bool paused, bool indeterminate, const BrowserPalette& palette,
-                             QWidget* parent)
-    : QWidget(parent), fraction_(fraction), paused_(paused), indeterminate_(indeterminate), palette_(palette) {
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QString());
-}
-
 double ProgressTrack::barFactor(double fraction, bool indeterminate) {
     if (indeterminate) return 0.15;
     if (std::isnan(fraction) || fraction >= 1) return 1;
     return std::max(fraction, 0.02);
-}
-
-void ProgressTrack::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paint(painter, QRectF(rect()), fraction_, paused_, indeterminate_, palette_);
 }
 
 void ProgressTrack::paint(QPainter& painter, const QRectF& groove, double fraction, bool paused, bool indeterminate,

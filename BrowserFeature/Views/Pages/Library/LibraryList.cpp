@@ -180,11 +180,21 @@ void LibraryList::keyPressEvent(QKeyEvent* event) {
                     model_.removeBookmark(url);
                 else
                     model_.removeHistory(url);
+                settleOnEntry();
                 return;
             default: break;
         }
     }
     QListView::keyPressEvent(event);
+}
+
+void LibraryList::settleOnEntry() {
+    // A removed row hands the keyboard to its neighbour, which may be a day title.
+    const auto* row = rows_.rowAt(currentIndex());
+    if (!row || row->kind == Kind::Row) return;
+    QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
+    if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
+    if (next.isValid()) setCurrentIndex(next);
 }
 
 void LibraryList::mouseMoveEvent(QMouseEvent* event) {

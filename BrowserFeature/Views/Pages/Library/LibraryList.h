@@ -88,6 +88,7 @@ private:
     std::optional<int> rowAt(QPointF point) const;
     void setHovered(std::optional<int> row);
     void popUp(int index, const QPoint& globalPosition);
+    void settleOnEntry();
 
     BrowserLibraryPageModel& model_;
     BrowserLibraryListModel& rows_;
