@@ -333,6 +333,8 @@ QAbstractScrollArea* BrowserDownloadsPage::listArea() const {
 void BrowserDownloadsPage::showEvent(QShowEvent* event) {
     // Files removed or moved outside the browser show as gone.
     center_.refreshFileStates();
+    // Day titles move on at midnight.
+    model_.refresh();
     QWidget::showEvent(event);
 }
 

@@ -396,6 +396,12 @@ void BrowserLibraryPageView::resizeEvent(QResizeEvent* event) {
     clipList();
 }
 
+void BrowserLibraryPageView::showEvent(QShowEvent* event) {
+    // Day titles move on at midnight.
+    rows_->refresh();
+    QWidget::showEvent(event);
+}
+
 void BrowserLibraryPageView::clipList() {
     // Rows and the scroll bar under the card's lower corners are cut off with the card.
     const QPainterPath card = browserLibraryPageViewRounded(QRectF(rect()), BrowserMetrics::libraryCardRadius);
