@@ -43,30 +43,16 @@ std::int64_t sizeOf(const BrowserDownloadItem& item) {
 
 }  // namespace
 
-// Emits `changed` at the end of an operation when the published state moved.
-class BrowserDownloadCenter::Change {
-public:
-    explicit Change(BrowserDownloadCenter& center) : center_(center), before_(center.state_) {}
-    ~Change() {
-        if (center_.state_ != before_) Q_EMIT center_.changed();
-    }
-    Change(const Change&) = delete;
-    Change& operator=(const Change&) = delete;
-
-private:
-    BrowserDownloadCenter& center_;
-    State before_;
-};
-
 BrowserDownloadCenter::BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem,
                                              const Clock& clock, QObject* parent)
     : QObject(parent), store_(store), fileSystem_(fileSystem), clock_(clock) {
+    const auto edit = state_.edit();
     std::optional<BrowserDownloadSnapshot> snapshot;
     if (store_) snapshot = store_->loadDownloads();
     canPersist_ = snapshot.has_value();
     if (snapshot) customDirectoryPath_ = snapshot->directoryPath;
-    state_.directory = customDirectoryPath_ ? QUrl::fromLocalFile(QString::fromStdString(*customDirectoryPath_))
-                                            : fileSystem_.defaultDirectory();
+    edit->directory = customDirectoryPath_ ? QUrl::fromLocalFile(QString::fromStdString(*customDirectoryPath_))
+                                           : fileSystem_.defaultDirectory();
     if (snapshot) {
         for (auto& record : snapshot->items) {
             if (record.isIncognito) continue;
@@ -75,12 +61,12 @@ BrowserDownloadCenter::BrowserDownloadCenter(BrowserDownloadStoring* store, Brow
                 record.state = BrowserDownloadItem::State::failed(std::string(interruptedReason));
                 record.canResume = false;
             }
-            state_.items.push_back(std::move(record));
+            edit->items.push_back(std::move(record));
         }
     }
     bool removed = false;
-    for (std::size_t i = 0; i < state_.items.size(); ++i) {
-        if (state_.items[i].state.kind() != Kind::Completed && state_.items[i].partialFile) {
+    for (std::size_t i = 0; i < edit->items.size(); ++i) {
+        if (edit->items[i].state.kind() != Kind::Completed && edit->items[i].partialFile) {
             removeOwnPartialFile(i);
             removed = true;
         }
@@ -107,39 +93,40 @@ void BrowserDownloadCenter::post(const std::string& text, BrowserScope scope,
 }
 
 std::optional<std::size_t> BrowserDownloadCenter::indexOf(const std::string& id) const {
-    for (std::size_t i = 0; i < state_.items.size(); ++i) {
-        if (state_.items[i].id() == id) return i;
+    for (std::size_t i = 0; i < state_->items.size(); ++i) {
+        if (state_->items[i].id() == id) return i;
     }
     return std::nullopt;
 }
 
 const BrowserDownloadItem* BrowserDownloadCenter::item(const std::string& id) const {
     auto index = indexOf(id);
-    return index ? &state_.items[*index] : nullptr;
+    return index ? &state_->items[*index] : nullptr;
 }
 
 void BrowserDownloadCenter::persist() {
     if (!canPersist_ || !store_) return;
     std::vector<BrowserDownloadItem> normal;
-    for (const auto& record : state_.items) {
+    for (const auto& record : state_->items) {
         if (!record.isIncognito) normal.push_back(record);
     }
     store_->saveDownloads(BrowserDownloadSnapshot(std::move(normal), customDirectoryPath_));
 }
 
 void BrowserDownloadCenter::refreshFileStates() {
-    Change change(*this);
+    const auto edit = state_.edit();
     std::set<std::string> missing;
-    for (const auto& record : state_.items) {
+    for (const auto& record : edit->items) {
         if (record.state.kind() == Kind::Completed && !fileSystem_.fileExists(record.fileURL)) {
             missing.insert(record.id());
         }
     }
-    state_.missingFileIDs = std::move(missing);
+    edit->missingFileIDs = std::move(missing);
 }
 
 void BrowserDownloadCenter::removeOwnPartialFile(std::size_t index) {
-    auto& record = state_.items[index];
+    const auto edit = state_.edit();
+    auto& record = edit->items[index];
     if (!record.partialFile) return;
     const BrowserFileIdentity claim = *std::exchange(record.partialFile, std::nullopt);
     // Another file may have taken the name meanwhile; only ours goes.
@@ -150,14 +137,14 @@ void BrowserDownloadCenter::removeOwnPartialFile(std::size_t index) {
 
 std::vector<BrowserDownloadItem> BrowserDownloadCenter::items(BrowserScope scope) const {
     std::vector<BrowserDownloadItem> result;
-    for (const auto& record : state_.items) {
+    for (const auto& record : state_->items) {
         if (scopeOf(record) == scope) result.push_back(record);
     }
     return result;
 }
 
 std::optional<BrowserDownloadConfirmation> BrowserDownloadCenter::confirmation(BrowserScope scope) const {
-    for (const auto& waiting : state_.confirmations) {
+    for (const auto& waiting : state_->confirmations) {
         if (waiting.scope == scope) return waiting;
     }
     return std::nullopt;
@@ -214,9 +201,9 @@ std::int64_t BrowserDownloadCenter::usedBytes(BrowserScope scope) const {
 std::vector<std::pair<BrowserDownloadKind, std::int64_t>> BrowserDownloadCenter::usedBytesByKind(
     BrowserScope scope) const {
     std::map<BrowserDownloadKind, std::int64_t> sums;
-    for (const auto& record : state_.items) {
+    for (const auto& record : state_->items) {
         if (scopeOf(record) != scope || record.state.kind() != Kind::Completed ||
-            state_.missingFileIDs.count(record.id())) {
+            state_->missingFileIDs.count(record.id())) {
             continue;
         }
         sums[record.kind()] += sizeOf(record);
@@ -229,7 +216,7 @@ std::vector<std::pair<BrowserDownloadKind, std::int64_t>> BrowserDownloadCenter:
 }
 
 std::string BrowserDownloadCenter::directoryDisplay() const {
-    const QString path = standardizedPath(state_.directory);
+    const QString path = standardizedPath(state_->directory);
     if (path == standardizedPath(fileSystem_.defaultDirectory())) return "~/下载（Downloads）";
     const QString home = QDir::cleanPath(QDir::homePath());
     if (path == home) return "~";
@@ -241,7 +228,7 @@ std::optional<double> BrowserDownloadCenter::aggregateProgress() const {
     bool running = false;
     std::int64_t total = 0;
     std::int64_t received = 0;
-    for (const auto& record : state_.items) {
+    for (const auto& record : state_->items) {
         if (record.state.kind() != Kind::Downloading) continue;
         running = true;
         if (record.totalBytes <= 0) continue;
@@ -254,7 +241,7 @@ std::optional<double> BrowserDownloadCenter::aggregateProgress() const {
 }
 
 std::int64_t BrowserDownloadCenter::activeCount(BrowserScope scope) const {
-    return std::count_if(state_.items.begin(), state_.items.end(), [&](const BrowserDownloadItem& r) {
+    return std::count_if(state_->items.begin(), state_->items.end(), [&](const BrowserDownloadItem& r) {
         return scopeOf(r) == scope && r.state.kind() == Kind::Downloading;
     });
 }
@@ -265,29 +252,29 @@ std::string BrowserDownloadCenter::detail(const BrowserDownloadItem& record, std
     if (record.totalBytes >= 0) progress += " / " + BrowserDownloadRules::byteText(record.totalBytes);
     const auto withHost = [&](std::string text) { return record.host.empty() ? text : text + " · " + record.host; };
     switch (record.state.kind()) {
-    case Kind::Downloading: {
-        std::string text = progress;
-        auto speed = state_.speeds.find(record.id());
-        if (speed != state_.speeds.end() && speed->second > 0) {
-            text += " · " + BrowserDownloadRules::speedText(speed->second);
-            if (record.totalBytes >= 1) {
-                auto remaining = BrowserDownloadRules::remainingText(
-                    static_cast<double>(record.totalBytes - record.receivedBytes) / speed->second);
-                if (remaining) text += " · " + *remaining;
+        case Kind::Downloading: {
+            std::string text = progress;
+            auto speed = state_->speeds.find(record.id());
+            if (speed != state_->speeds.end() && speed->second > 0) {
+                text += " · " + BrowserDownloadRules::speedText(speed->second);
+                if (record.totalBytes >= 1) {
+                    auto remaining = BrowserDownloadRules::remainingText(
+                        static_cast<double>(record.totalBytes - record.receivedBytes) / speed->second);
+                    if (remaining) text += " · " + *remaining;
+                }
             }
+            return text;
         }
-        return text;
-    }
-    case Kind::Paused: return withHost(progress);
-    case Kind::Cancelled: return withHost("已取消");
-    case Kind::Failed: return withHost(record.state.reason());
-    case Kind::Completed: {
-        if (state_.missingFileIDs.count(record.id())) return withHost("文件已删除");
-        std::string text =
-            BrowserDownloadRules::byteText(record.totalBytes >= 0 ? record.totalBytes : record.receivedBytes);
-        if (!record.host.empty()) text += " · " + record.host;
-        return text + " · " + BrowserCalendarText::timeText(record.groupDate(), zone).toStdString();
-    }
+        case Kind::Paused: return withHost(progress);
+        case Kind::Cancelled: return withHost("已取消");
+        case Kind::Failed: return withHost(record.state.reason());
+        case Kind::Completed: {
+            if (state_->missingFileIDs.count(record.id())) return withHost("文件已删除");
+            std::string text =
+                BrowserDownloadRules::byteText(record.totalBytes >= 0 ? record.totalBytes : record.receivedBytes);
+            if (!record.host.empty()) text += " · " + record.host;
+            return text + " · " + BrowserCalendarText::timeText(record.groupDate(), zone).toStdString();
+        }
     }
     return progress;
 }
@@ -313,19 +300,19 @@ bool isWebScheme(const std::optional<QUrl>& url) {
 }  // namespace
 
 QUrl BrowserDownloadCenter::effectiveDirectory() {
-    return fileSystem_.isUsableDirectory(state_.directory) ? state_.directory : fileSystem_.defaultDirectory();
+    return fileSystem_.isUsableDirectory(state_->directory) ? state_->directory : fileSystem_.defaultDirectory();
 }
 
 std::string BrowserDownloadCenter::uniqueFileName(const std::string& name, const QUrl& folder,
                                                   const std::optional<std::string>& excluding) {
     std::unordered_set<std::string> reserved;
     const QString path = standardizedPath(folder);
-    for (const auto& record : state_.items) {
+    for (const auto& record : state_->items) {
         if (record.isActive() && record.id() != excluding && standardizedPath(folderOf(record.fileURL)) == path) {
             reserved.insert(lowered(record.fileName));
         }
     }
-    for (const auto& waiting : state_.confirmations) reserved.insert(lowered(waiting.fileName));
+    for (const auto& waiting : state_->confirmations) reserved.insert(lowered(waiting.fileName));
     return BrowserDownloadRules::uniqueName(name, [&](const std::string& candidate) {
         return reserved.count(lowered(candidate)) > 0 || fileSystem_.fileExists(fileIn(folder, candidate));
     });
@@ -333,15 +320,15 @@ std::string BrowserDownloadCenter::uniqueFileName(const std::string& name, const
 
 QCoro::Task<std::optional<QUrl>> BrowserDownloadCenter::requestDestination(BrowserDownloadRequest request) {
     if (waiting_.count(request.id)) co_return std::nullopt;
-    if (request.tabID && std::any_of(state_.confirmations.begin(), state_.confirmations.end(),
+    if (request.tabID && std::any_of(state_->confirmations.begin(), state_->confirmations.end(),
                                      [&](const auto& c) { return c.tabID == request.tabID; })) {
         co_return std::nullopt;
     }
-    if (state_.confirmations.size() >= maxPendingConfirmations) co_return std::nullopt;
+    if (state_->confirmations.size() >= maxPendingConfirmations) co_return std::nullopt;
 
     OneShot<std::optional<QUrl>> answer(std::nullopt);
     {
-        Change change(*this);
+        const auto edit = state_.edit();
         const QUrl folder = effectiveDirectory();
         BrowserDownloadConfirmation waiting;
         waiting.id = request.id;
@@ -356,10 +343,10 @@ QCoro::Task<std::optional<QUrl>> BrowserDownloadCenter::requestDestination(Brows
         waiting.insufficientSpace = request.expectedBytes >= 1 && capacity && *capacity < request.expectedBytes;
         waiting.downloadHost = downloadHost(request.pageURL, request.url);
         waiting.tabID = request.tabID;
-        waiting.usesFallbackDirectory = folder != state_.directory;
+        waiting.usesFallbackDirectory = folder != edit->directory;
         waiting_.emplace(request.id, answer);
         pendingRequests_.emplace(request.id, request);
-        state_.confirmations.push_back(std::move(waiting));
+        edit->confirmations.push_back(std::move(waiting));
     }
     // Nothing of the centre is touched after the wait: it answers for itself,
     // and with none when it goes.
@@ -367,9 +354,9 @@ QCoro::Task<std::optional<QUrl>> BrowserDownloadCenter::requestDestination(Brows
 }
 
 void BrowserDownloadCenter::confirmDownload(const std::string& id) {
-    auto found = std::find_if(state_.confirmations.begin(), state_.confirmations.end(),
+    auto found = std::find_if(state_->confirmations.begin(), state_->confirmations.end(),
                               [&](const auto& c) { return c.id == id; });
-    if (found == state_.confirmations.end()) return;
+    if (found == state_->confirmations.end()) return;
     auto pending = pendingRequests_.find(id);
     if (pending == pendingRequests_.end()) return;
     if (found->insufficientSpace) return;
@@ -377,21 +364,20 @@ void BrowserDownloadCenter::confirmDownload(const std::string& id) {
     std::optional<OneShot<std::optional<QUrl>>> answer;
     QUrl fileURL;
     {
-        Change change(*this);
+        const auto edit = state_.edit();
         const BrowserDownloadConfirmation confirmed = *found;
         const BrowserDownloadRequest request = pending->second;
-        state_.confirmations.erase(found);
+        edit->confirmations.erase(found);
         pendingRequests_.erase(pending);
 
         const QUrl folder = effectiveDirectory();
         const std::string name = uniqueFileName(confirmed.fileName, folder, std::nullopt);
         fileURL = fileIn(folder, name);
-        state_.items.insert(state_.items.begin(),
-                            BrowserDownloadItem(id, name, fileURL, recordableSource(request.url), confirmed.host,
-                                                request.mimeType, request.expectedBytes, 0,
-                                                BrowserDownloadItem::State::downloading(), false, clock_.now(),
-                                                std::nullopt, request.scope == BrowserScope::Incognito,
-                                                request.publicResourceKind));
+        edit->items.insert(edit->items.begin(),
+                           BrowserDownloadItem(
+                               id, name, fileURL, recordableSource(request.url), confirmed.host, request.mimeType,
+                               request.expectedBytes, 0, BrowserDownloadItem::State::downloading(), false, clock_.now(),
+                               std::nullopt, request.scope == BrowserScope::Incognito, request.publicResourceKind));
         persist();
         post("已开始下载", request.scope);
         auto handle = waiting_.find(id);
@@ -407,8 +393,8 @@ void BrowserDownloadCenter::confirmDownload(const std::string& id) {
 void BrowserDownloadCenter::cancelConfirmation(const std::string& id) {
     std::optional<OneShot<std::optional<QUrl>>> answer;
     {
-        Change change(*this);
-        std::erase_if(state_.confirmations, [&](const auto& c) { return c.id == id; });
+        const auto edit = state_.edit();
+        std::erase_if(edit->confirmations, [&](const auto& c) { return c.id == id; });
         pendingRequests_.erase(id);
         auto handle = waiting_.find(id);
         if (handle != waiting_.end()) {
@@ -420,7 +406,7 @@ void BrowserDownloadCenter::cancelConfirmation(const std::string& id) {
 }
 
 void BrowserDownloadCenter::cancelConfirmations(const std::string& tabID) {
-    const auto snapshot = state_.confirmations;
+    const auto snapshot = state_->confirmations;
     for (const auto& waiting : snapshot) {
         if (waiting.tabID == tabID) cancelConfirmation(waiting.id);
     }
@@ -454,17 +440,19 @@ std::optional<std::string> BrowserDownloadCenter::downloadHost(const std::option
 // Progress and completion
 
 void BrowserDownloadCenter::forgetProgress(const std::string& id) {
-    state_.speeds.erase(id);
+    const auto edit = state_.edit();
+    edit->speeds.erase(id);
     lastSample_.erase(id);
 }
 
 bool BrowserDownloadCenter::partialFileIsIntact(std::size_t index) {
-    const auto& record = state_.items[index];
+    const auto& record = state_->items[index];
     return record.partialFile && fileSystem_.identity(record.fileURL) == record.partialFile;
 }
 
 bool BrowserDownloadCenter::claimOrVerifyPartialFile(std::size_t index, std::int64_t received) {
-    auto& record = state_.items[index];
+    const auto edit = state_.edit();
+    auto& record = edit->items[index];
     if (record.partialFile) {
         if (partialFileIsIntact(index)) return true;
         fileWasReplaced(index);
@@ -479,7 +467,8 @@ bool BrowserDownloadCenter::claimOrVerifyPartialFile(std::size_t index, std::int
 }
 
 void BrowserDownloadCenter::fileWasReplaced(std::size_t index) {
-    auto& record = state_.items[index];
+    const auto edit = state_.edit();
+    auto& record = edit->items[index];
     if (auto running = driver()) running->cancel(record.id());
     record.state = BrowserDownloadItem::State::failed(std::string(replacedReason));
     record.canResume = false;
@@ -500,9 +489,9 @@ void BrowserDownloadCenter::removeEmptyFile(const QUrl& url, Date confirmedAt) {
 }
 
 void BrowserDownloadCenter::downloadDidProgress(const std::string& id, std::int64_t received, std::int64_t total) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Downloading) return;
+    if (!index || edit->items[*index].state.kind() != Kind::Downloading) return;
     if (!claimOrVerifyPartialFile(*index, received)) return;
     // Monotonic time: a step of the wall clock never gives a negative or huge speed.
     const Nanoseconds now = clock_.uptime();
@@ -514,18 +503,18 @@ void BrowserDownloadCenter::downloadDidProgress(const std::string& id, std::int6
         if (elapsed >= 0.5) {
             const double momentary =
                 static_cast<double>(std::max<std::int64_t>(received - sample->second.bytes, 0)) / elapsed;
-            auto previous = state_.speeds.find(id);
-            state_.speeds[id] = previous == state_.speeds.end() ? momentary : 0.3 * momentary + 0.7 * previous->second;
+            auto previous = edit->speeds.find(id);
+            edit->speeds[id] = previous == edit->speeds.end() ? momentary : 0.3 * momentary + 0.7 * previous->second;
             sample->second = Sample{received, now};
         }
     }
-    auto& record = state_.items[*index];
+    auto& record = edit->items[*index];
     record.receivedBytes = received;
     if (total >= 1) record.totalBytes = total;
 }
 
 void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
     if (!index) {
         auto stopping = stoppingIncognito_.find(id);
@@ -535,14 +524,14 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
         }
         return;
     }
-    if (!state_.items[*index].isActive()) return;
-    if (state_.items[*index].partialFile) {
+    if (!edit->items[*index].isActive()) return;
+    if (edit->items[*index].partialFile) {
         if (!partialFileIsIntact(*index)) {
             fileWasReplaced(*index);
             return;
         }
     }
-    auto& record = state_.items[*index];
+    auto& record = edit->items[*index];
     if (record.totalBytes >= 1 && record.receivedBytes < record.totalBytes) {
         // Ended short of its announced size: the connection was lost, never a
         // complete file. The partial file stays, still claimed, for a retry.
@@ -561,7 +550,7 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
     if (record.totalBytes < record.receivedBytes) record.totalBytes = record.receivedBytes;
     record.receivedBytes = record.totalBytes;
     forgetProgress(id);
-    state_.missingFileIDs.erase(id);
+    edit->missingFileIDs.erase(id);
     fileSystem_.markOrigin(record.fileURL, record.sourceURL, std::nullopt);
     persist();
     const std::string name = record.fileName;
@@ -573,10 +562,10 @@ void BrowserDownloadCenter::downloadDidFinish(const std::string& id) {
 }
 
 void BrowserDownloadCenter::downloadDidFail(const std::string& id, const std::string& reason, bool resumable) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Downloading) return;
-    auto& record = state_.items[*index];
+    if (!index || edit->items[*index].state.kind() != Kind::Downloading) return;
+    auto& record = edit->items[*index];
     record.state = BrowserDownloadItem::State::failed(reason);
     record.canResume = resumable;
     forgetProgress(id);
@@ -585,10 +574,10 @@ void BrowserDownloadCenter::downloadDidFail(const std::string& id, const std::st
 }
 
 void BrowserDownloadCenter::downloadDidPause(const std::string& id, bool resumable) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Downloading) return;
-    auto& record = state_.items[*index];
+    if (!index || edit->items[*index].state.kind() != Kind::Downloading) return;
+    auto& record = edit->items[*index];
     record.state = resumable ? BrowserDownloadItem::State::paused()
                              : BrowserDownloadItem::State::failed(std::string(interruptedReason));
     record.canResume = resumable;
@@ -597,7 +586,7 @@ void BrowserDownloadCenter::downloadDidPause(const std::string& id, bool resumab
 }
 
 void BrowserDownloadCenter::downloadDidStop(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto stopping = stoppingIncognito_.find(id);
     if (stopping != stoppingIncognito_.end()) {
         const Stopping stopped = stopping->second;
@@ -606,8 +595,8 @@ void BrowserDownloadCenter::downloadDidStop(const std::string& id) {
         return;
     }
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Cancelled) return;
-    const auto& record = state_.items[*index];
+    if (!index || edit->items[*index].state.kind() != Kind::Cancelled) return;
+    const auto& record = edit->items[*index];
     if (!record.partialFile) removeEmptyFile(record.fileURL, record.createdAt);
 }
 
@@ -615,22 +604,22 @@ void BrowserDownloadCenter::downloadDidStop(const std::string& id) {
 
 void BrowserDownloadCenter::pause(const std::string& id) {
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Downloading) return;
+    if (!index || state_->items[*index].state.kind() != Kind::Downloading) return;
     if (auto running = driver()) running->pause(id);
 }
 
 void BrowserDownloadCenter::resume(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Paused) return;
-    state_.items[*index].state = BrowserDownloadItem::State::downloading();
+    if (!index || edit->items[*index].state.kind() != Kind::Paused) return;
+    edit->items[*index].state = BrowserDownloadItem::State::downloading();
     continueOrRestart(*index);
-    state_.items[*index].canResume = false;
+    edit->items[*index].canResume = false;
     persist();
 }
 
 void BrowserDownloadCenter::continueOrRestart(std::size_t index) {
-    const auto& record = state_.items[index];
+    const auto& record = state_->items[index];
     auto running = driver();
     if (running) running->preparePublicResource(record.id(), record.publicResourceKind);
     if (record.canResume) {
@@ -642,25 +631,27 @@ void BrowserDownloadCenter::continueOrRestart(std::size_t index) {
 }
 
 void BrowserDownloadCenter::restartDownload(std::size_t index) {
-    if (!state_.items[index].sourceURL) {
-        state_.items[index].state = BrowserDownloadItem::State::failed("无法重新下载此文件");
+    const auto edit = state_.edit();
+    if (!edit->items[index].sourceURL) {
+        edit->items[index].state = BrowserDownloadItem::State::failed("无法重新下载此文件");
         return;
     }
     removeOwnPartialFile(index);
-    const QUrl ownFolder = folderOf(state_.items[index].fileURL);
+    const QUrl ownFolder = folderOf(edit->items[index].fileURL);
     const QUrl folder = fileSystem_.isUsableDirectory(ownFolder) ? ownFolder : effectiveDirectory();
-    auto& record = state_.items[index];
+    auto& record = edit->items[index];
     const std::string name = uniqueFileName(record.fileName, folder, record.id());
     record.fileName = name;
     record.fileURL = fileIn(folder, name);
     record.receivedBytes = 0;
     record.finishedAt.reset();
-    state_.missingFileIDs.erase(record.id());
+    edit->missingFileIDs.erase(record.id());
     if (auto running = driver()) running->restart(record.id(), *record.sourceURL, record.fileURL, scopeOf(record));
 }
 
 void BrowserDownloadCenter::cancelAt(std::size_t index) {
-    auto& record = state_.items[index];
+    const auto edit = state_.edit();
+    auto& record = edit->items[index];
     if (auto running = driver()) running->cancel(record.id());
     record.state = BrowserDownloadItem::State::cancelled();
     record.canResume = false;
@@ -673,37 +664,37 @@ void BrowserDownloadCenter::cancelAt(std::size_t index) {
 }
 
 void BrowserDownloadCenter::cancel(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || !state_.items[*index].isActive()) return;
+    if (!index || !edit->items[*index].isActive()) return;
     cancelAt(*index);
     persist();
 }
 
 void BrowserDownloadCenter::retry(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
     if (!index) return;
-    const Kind kind = state_.items[*index].state.kind();
+    const Kind kind = edit->items[*index].state.kind();
     if (kind != Kind::Failed && kind != Kind::Cancelled) return;
-    auto& record = state_.items[*index];
+    auto& record = edit->items[*index];
     if (!record.sourceURL && !record.canResume) {
         post("无法重新下载此文件", scopeOf(record));
         return;
     }
     record.state = BrowserDownloadItem::State::downloading();
     continueOrRestart(*index);
-    state_.items[*index].canResume = false;
+    edit->items[*index].canResume = false;
     persist();
 }
 
 void BrowserDownloadCenter::open(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
-    if (!index || state_.items[*index].state.kind() != Kind::Completed) return;
-    const auto& record = state_.items[*index];
+    if (!index || edit->items[*index].state.kind() != Kind::Completed) return;
+    const auto& record = edit->items[*index];
     if (!fileSystem_.fileExists(record.fileURL)) {
-        state_.missingFileIDs.insert(id);
+        edit->missingFileIDs.insert(id);
         post("文件已不存在", scopeOf(record));
         return;
     }
@@ -716,41 +707,42 @@ void BrowserDownloadCenter::open(const std::string& id) {
 }
 
 void BrowserDownloadCenter::showInFileManager(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
     if (!index) return;
-    const auto& record = state_.items[*index];
+    const auto& record = edit->items[*index];
     if (fileSystem_.fileExists(record.fileURL)) {
         fileSystem_.showInFileManager(record.fileURL);
         return;
     }
-    if (record.state.kind() == Kind::Completed) state_.missingFileIDs.insert(id);
+    if (record.state.kind() == Kind::Completed) edit->missingFileIDs.insert(id);
     post("文件已不存在", scopeOf(record));
 }
 
 void BrowserDownloadCenter::openDirectory() {
-    fileSystem_.openDirectory(state_.directory);
+    fileSystem_.openDirectory(state_->directory);
 }
 
 void BrowserDownloadCenter::removeAt(std::size_t index) {
-    if (state_.items[index].isActive()) cancelAt(index);
-    if (state_.items[index].state.kind() != Kind::Completed) removeOwnPartialFile(index);
-    const std::string id = state_.items[index].id();
-    state_.items.erase(state_.items.begin() + static_cast<std::ptrdiff_t>(index));
-    state_.missingFileIDs.erase(id);
+    const auto edit = state_.edit();
+    if (edit->items[index].isActive()) cancelAt(index);
+    if (edit->items[index].state.kind() != Kind::Completed) removeOwnPartialFile(index);
+    const std::string id = edit->items[index].id();
+    edit->items.erase(edit->items.begin() + static_cast<std::ptrdiff_t>(index));
+    edit->missingFileIDs.erase(id);
     persist();
 }
 
 void BrowserDownloadCenter::removeRecord(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     if (auto index = indexOf(id)) removeAt(*index);
 }
 
 void BrowserDownloadCenter::deleteFile(const std::string& id) {
-    Change change(*this);
+    const auto edit = state_.edit();
     auto index = indexOf(id);
     if (!index) return;
-    const auto& record = state_.items[*index];
+    const auto& record = edit->items[*index];
     if (record.state.kind() == Kind::Completed && fileSystem_.fileExists(record.fileURL) &&
         !fileSystem_.moveToTrash(record.fileURL)) {
         post("删除失败，请重试", scopeOf(record));
@@ -760,30 +752,30 @@ void BrowserDownloadCenter::deleteFile(const std::string& id) {
 }
 
 void BrowserDownloadCenter::clearFinished(BrowserScope scope) {
-    Change change(*this);
+    const auto edit = state_.edit();
     std::set<std::string> ids;
-    for (const auto& record : state_.items) {
+    for (const auto& record : edit->items) {
         if (scopeOf(record) == scope && isFinished(record)) ids.insert(record.id());
     }
     if (ids.empty()) return;
-    for (std::size_t i = 0; i < state_.items.size(); ++i) {
-        if (ids.count(state_.items[i].id()) && state_.items[i].state.kind() != Kind::Completed) {
+    for (std::size_t i = 0; i < edit->items.size(); ++i) {
+        if (ids.count(edit->items[i].id()) && edit->items[i].state.kind() != Kind::Completed) {
             removeOwnPartialFile(i);
         }
     }
-    std::erase_if(state_.items, [&](const BrowserDownloadItem& r) { return ids.count(r.id()) > 0; });
-    for (const auto& id : ids) state_.missingFileIDs.erase(id);
+    std::erase_if(edit->items, [&](const BrowserDownloadItem& r) { return ids.count(r.id()) > 0; });
+    for (const auto& id : ids) edit->missingFileIDs.erase(id);
     persist();
 }
 
 void BrowserDownloadCenter::changeDirectory(const QUrl& folder, BrowserScope scope) {
-    Change change(*this);
+    const auto edit = state_.edit();
     if (!fileSystem_.isUsableDirectory(folder)) {
         post("无法使用该位置，请选择其他文件夹", scope);
         return;
     }
     const QString path = standardizedPath(folder);
-    state_.directory = QUrl::fromLocalFile(path);
+    edit->directory = QUrl::fromLocalFile(path);
     if (path == standardizedPath(fileSystem_.defaultDirectory())) {
         customDirectoryPath_.reset();
     } else {
@@ -793,13 +785,13 @@ void BrowserDownloadCenter::changeDirectory(const QUrl& folder, BrowserScope sco
 }
 
 void BrowserDownloadCenter::endIncognitoSession() {
-    Change change(*this);
-    const auto waiting = state_.confirmations;
+    const auto edit = state_.edit();
+    const auto waiting = edit->confirmations;
     for (const auto& confirmation : waiting) {
         if (confirmation.scope == BrowserScope::Incognito) cancelConfirmation(confirmation.id);
     }
-    for (std::size_t i = 0; i < state_.items.size(); ++i) {
-        auto& record = state_.items[i];
+    for (std::size_t i = 0; i < edit->items.size(); ++i) {
+        auto& record = edit->items[i];
         if (!record.isIncognito || !record.isActive()) continue;
         stoppingIncognito_[record.id()] = Stopping{record.fileURL, record.createdAt};
         if (auto running = driver()) running->cancel(record.id());
@@ -810,7 +802,7 @@ void BrowserDownloadCenter::endIncognitoSession() {
         }
         forgetProgress(record.id());
     }
-    std::erase_if(state_.items, [](const BrowserDownloadItem& r) { return r.isIncognito; });
+    std::erase_if(edit->items, [](const BrowserDownloadItem& r) { return r.isIncognito; });
     sessions_.erase(BrowserScope::Incognito);
 }
 

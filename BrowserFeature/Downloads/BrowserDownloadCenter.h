@@ -9,6 +9,7 @@
 #include "BrowserFeature/Downloads/BrowserDownloadNotice.h"
 #include "BrowserFeature/Downloads/BrowserDownloadRequest.h"
 #include "BrowserFeature/Downloads/BrowserDownloadStoring.h"
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/Browser/BrowserScope.h"
@@ -74,7 +75,7 @@ public:
     // driver must only forget the download on that answer; writes nothing.
     ~BrowserDownloadCenter() override;
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     bool canPersist() const { return canPersist_; }
 
     // Held weakly: a driver that is gone is skipped.
@@ -105,7 +106,7 @@ public:
     std::int64_t usedBytes(BrowserScope scope) const;
     std::vector<std::pair<BrowserDownloadKind, std::int64_t>> usedBytesByKind(BrowserScope scope) const;
     Date currentDate() const { return clock_.now(); }
-    std::optional<std::int64_t> availableCapacity() const { return fileSystem_.availableCapacity(state_.directory); }
+    std::optional<std::int64_t> availableCapacity() const { return fileSystem_.availableCapacity(state_->directory); }
     std::string directoryDisplay() const;
     // 0...1 over running downloads; none when nothing runs.
     std::optional<double> aggregateProgress() const;
@@ -156,7 +157,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    class Change;
     struct Sample {
         std::int64_t bytes = 0;
         Nanoseconds at{0};
@@ -191,7 +191,8 @@ private:
     BrowserDownloadFileSystem& fileSystem_;
     const Clock& clock_;
     bool canPersist_ = false;
-    State state_;
+    // Announced once at the end of each operation that really changed it.
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     std::weak_ptr<BrowserDownloadDriving> driver_;
     std::function<void(const std::string&, const std::string&)> notifySystem_;
     std::function<bool()> isAppActive_ = [] { return true; };

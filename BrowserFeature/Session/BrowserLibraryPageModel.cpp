@@ -8,26 +8,20 @@ BrowserLibraryPageModel::BrowserLibraryPageModel(BrowserSession& session, QObjec
     : QObject(parent), session_(session) {}
 
 void BrowserLibraryPageModel::show(BrowserLibrarySection section) {
-    State next = state_;
-    next.section = section;
-    update(std::move(next));
+    state_.mutate([&](State& next) { next.section = section; });
 }
 
 QString BrowserLibraryPageModel::query() const {
-    const auto found = state_.queries.find(state_.section);
-    return found == state_.queries.end() ? QString() : found->second;
+    const auto found = state_->queries.find(state_->section);
+    return found == state_->queries.end() ? QString() : found->second;
 }
 
 void BrowserLibraryPageModel::setQuery(const QString& query) {
-    State next = state_;
-    next.queries[state_.section] = query;
-    update(std::move(next));
+    state_.mutate([&](State& next) { next.queries[next.section] = query; });
 }
 
 void BrowserLibraryPageModel::setConfirmingClearHistory(bool confirming) {
-    State next = state_;
-    next.confirmingClearHistory = confirming;
-    update(std::move(next));
+    state_.mutate([&](State& next) { next.confirmingClearHistory = confirming; });
 }
 
 void BrowserLibraryPageModel::open(const QUrl& url) {
@@ -67,12 +61,6 @@ void BrowserLibraryPageModel::clearHistory() {
 void BrowserLibraryPageModel::presentClearData() {
     if (session_.scope() != BrowserScope::Normal) return;
     session_.presentClearData();
-}
-
-void BrowserLibraryPageModel::update(State next) {
-    if (next == state_) return;
-    state_ = std::move(next);
-    Q_EMIT changed();
 }
 
 }  // namespace qiv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Library/BrowserLibrarySection.h"
+#include "CoreKit/AnnouncedState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -34,7 +35,7 @@ public:
     // `session` must outlive the model.
     explicit BrowserLibraryPageModel(BrowserSession& session, QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     BrowserSession& session() const { return session_; }
 
     // Brings the browser forward; set by the shell bridge. Does nothing until then.
@@ -65,10 +66,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void update(State next);
-
     BrowserSession& session_;
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     std::function<void()> showBrowser_;
 };
 

@@ -35,23 +35,33 @@ QivColorToken DownloadBadge::token(BrowserDownloadKind kind) {
 
 void DownloadBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintLabel(painter, QRectF(rect()), label_, token_);
+}
+
+void DownloadBadge::paint(QPainter& painter, const QRectF& frame, const QString& name, BrowserDownloadKind kind) {
+    paintLabel(painter, frame, QString::fromStdString(BrowserDownloadRules::badge(name.toStdString())), token(kind));
+}
+
+void DownloadBadge::paintLabel(QPainter& painter, const QRectF& frame, const QString& label, QivColorToken colour) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = token_.color();
+    QColor tint = colour.color();
     tint.setAlphaF(tint.alphaF() * 0.12);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
+    path.addRoundedRect(frame, 10, 10);
     painter.fillPath(path, tint);
 
     qivTextStyle(painter, QivTypography::microMedium);
     // Shrinks to 70 % before the label would be cut.
     QFont font = painter.font();
-    const double room = width() - 4;
-    const double wide = QFontMetricsF(font).horizontalAdvance(label_);
+    const double room = frame.width() - 4;
+    const double wide = QFontMetricsF(font).horizontalAdvance(label);
     if (wide > room) font.setPixelSize(std::max(1, int(font.pixelSize() * std::max(0.7, room / wide))));
     painter.setFont(font);
-    qivForeground(painter, token_);
-    const QString shown = QFontMetricsF(font).elidedText(label_, Qt::ElideRight, room);
-    painter.drawText(rect(), Qt::AlignCenter, shown);
+    qivForeground(painter, colour);
+    const QString shown = QFontMetricsF(font).elidedText(label, Qt::ElideRight, room);
+    painter.drawText(frame, Qt::AlignCenter, shown);
+    painter.restore();
 }
 
 }  // namespace qiv

@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QWidget>
 
+class QPainter;
+
 namespace qiv {
 
 // The square file-type badge of a download: the upper-cased extension, cut
@@ -19,6 +21,8 @@ public:
     QString label() const { return label_; }
     QivColorToken token() const { return token_; }
     static QivColorToken token(BrowserDownloadKind kind);
+    // The badge of `name` in `frame`, as the widget draws itself.
+    static void paint(QPainter& painter, const QRectF& frame, const QString& name, BrowserDownloadKind kind);
 
     QSize sizeHint() const override { return {size_, size_}; }
 
@@ -26,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintLabel(QPainter& painter, const QRectF& frame, const QString& label, QivColorToken colour);
+
     QString label_;
     QivColorToken token_;
     int size_;

@@ -8,6 +8,7 @@
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethodEvent>
@@ -77,7 +78,8 @@ public:
     }
 
     void build() {
-        page = std::make_unique<BrowserLibraryPageView>(*model, [this] { return clock.now(); }, sheets.get());
+        page = std::make_unique<BrowserLibraryPageView>(
+            *model, [this] { return clock.now(); }, sheets.get());
         page->setTimeZone(QTimeZone::utc());
         page->setConfirmClearHistory([this](QWidget&, std::function<void(bool)> answer) {
             ++questions;
@@ -88,9 +90,7 @@ public:
     void show(const char* name) { EXPECT_FALSE(showAndGrab(*page, QString::fromUtf8(name)).isNull()) << name; }
 
     void visit(const char* address, const char* title, Date at) { library.recordVisit(url(address), title, at); }
-    void bookmark(const char* address, const char* title) {
-        library.addBookmark(url(address), title, clock.now());
-    }
+    void bookmark(const char* address, const char* title) { library.addBookmark(url(address), title, clock.now()); }
     void seedHistory() {
         visit("https://www.example.com/news", "新闻", utc(2024, 3, 11, 9, 5));
         visit("https://docs.qiv.cn/start", "Qiv 入门", utc(2024, 3, 11, 14, 30));
@@ -135,9 +135,9 @@ public:
     }
     // The pointer moved over the list to `at`.
     void hover(QPointF at) {
-        QMouseEvent move(QEvent::MouseMove, at, page->list()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(page->list(), &move);
+        QWidget* viewport = page->list()->viewport();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
     }
     QString notice() const { return session->state().notice ? session->state().notice->text : QString(); }
 
@@ -226,8 +226,8 @@ TEST_F(BrowserLibraryPageTest, SearchMatchesTitleAndCompactAddressWithoutRegardT
         {"   ", {"Qiv 入门", "新闻", "昨天的页面", "三月五日", "去年"}},
         {"DOCS.QIV", {"Qiv 入门"}},  // the address, in lower case
         {"新闻", {"新闻"}},          // the title
-        {"https", {}},              // only in the dropped scheme
-        {"www.", {}},               // only in the dropped "www."
+        {"https", {}},               // only in the dropped scheme
+        {"www.", {}},                // only in the dropped "www."
         {"example.com/news", {"新闻"}},
         {"cn/five", {"三月五日"}},
     };
@@ -331,7 +331,8 @@ TEST_F(BrowserLibraryPageTest, AClickOnARowOpensItInAForegroundTabAndShowsTheBro
     build();
     show("browser-library-open");
     const auto tabsBefore = session->normalTabs().size();
-    QTest::mouseClick(page->list(), Qt::LeftButton, {}, rowFrame(QStringLiteral("新闻")).center().toPoint());
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
+                      rowFrame(QStringLiteral("新闻")).center().toPoint());
     EXPECT_EQ(session->normalTabs().size(), tabsBefore + 1);
     ASSERT_TRUE(session->activeTab());
     EXPECT_EQ(session->activeTab()->url, url("https://www.example.com/news"));
@@ -339,7 +340,7 @@ TEST_F(BrowserLibraryPageTest, AClickOnARowOpensItInAForegroundTabAndShowsTheBro
     // A click on the row's "more" button opens its menu instead.
     const QRectF more = LibraryList::moreButtonFrame(rowFrame(QStringLiteral("去年")));
     hover(more.center());
-    QTest::mouseClick(page->list(), Qt::LeftButton, {}, more.center().toPoint());
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, more.center().toPoint());
     EXPECT_EQ(session->normalTabs().size(), tabsBefore + 1);
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
@@ -353,8 +354,8 @@ TEST_F(BrowserLibraryPageTest, RowActionsActThroughTheModelAndTheSession) {
     bookmark("https://a.cn/", "甲");
     build();
     auto bookmarkMenu = menu(QStringLiteral("甲"));
-    EXPECT_EQ(menuTexts(*bookmarkMenu),
-              (QStringList{"在新标签页打开", "在后台标签页打开", "在无痕窗口打开", "拷贝链接", "-", "编辑…", "删除书签"}));
+    EXPECT_EQ(menuTexts(*bookmarkMenu), (QStringList{"在新标签页打开", "在后台标签页打开", "在无痕窗口打开", "拷贝链接",
+                                                     "-", "编辑…", "删除书签"}));
     // Without a way to the incognito window the item is there but disabled.
     EXPECT_FALSE(bookmarkMenu->actions()[2]->isEnabled());
 
@@ -423,14 +424,14 @@ TEST_F(BrowserLibraryPageTest, TheMoreButtonShowsOnlyUnderThePointer) {
     show("browser-library-no-hover");
     const QRectF row = rowFrame(QStringLiteral("新闻"));
     const QRectF more = LibraryList::moreButtonFrame(row);
-    const QColor before = pixel(*page->list(), more.center());
+    const QColor before = pixel(*page->list()->viewport(), more.center());
     hover(row.center());
     EXPECT_EQ(page->list()->hoveredIndex(), rowIndex(QStringLiteral("新闻")));
     show("browser-library-hover");
     // The hover tint behind the row, and the button's dots on it.
-    EXPECT_TRUE(colorsClose(pixel(*page->list(), row.topLeft() + QPointF(6, 26)),
+    EXPECT_TRUE(colorsClose(pixel(*page->list()->viewport(), row.topLeft() + QPointF(6, 26)),
                             QivColors::Background::brandTint.color(), 2));
-    EXPECT_FALSE(colorsClose(pixel(*page->list(), more.center()), before, 8));
+    EXPECT_FALSE(colorsClose(pixel(*page->list()->viewport(), more.center()), before, 8));
 }
 
 TEST_F(BrowserLibraryPageTest, TheClearDataButtonOpensTheSheetOverThePage) {
@@ -453,12 +454,91 @@ TEST_F(BrowserLibraryPageTest, AListTallerThanTheCardScrollsInsideIt) {
     build();
     show("browser-library-long");
     // One header and twenty rows, then 12 below the last.
-    EXPECT_EQ(page->list()->height(), 37 + 20 * 52 + 12);
+    EXPECT_EQ(page->list()->contentHeight(), 37 + 20 * 52 + 12);
     EXPECT_TRUE(page->scrollArea()->verticalScrollBar()->isVisible());
     page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
     const QRect last = page->list()->lines().back().frame.toRect();
-    EXPECT_TRUE(page->scrollArea()->viewport()->rect().contains(
-        page->list()->mapTo(page->scrollArea()->viewport(), last.center())));
+    EXPECT_TRUE(page->scrollArea()->viewport()->rect().contains(last.center()));
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+TEST_F(BrowserLibraryPageTest, ArrowKeysMoveBetweenEntriesAndReturnOpensTheChosenOne) {
+    seedHistory();
+    model->show(BrowserLibrarySection::History);
+    build();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    LibraryList* list = page->list();
+    page->searchField()->setFocus(Qt::OtherFocusReason);
+    for (int presses = 0; presses < 8 && QApplication::focusWidget() != list; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    const auto current = [&] { return list->currentIndex().data().toString(); };
+    // The first entry, past its day title; the arrows pass over titles.
+    EXPECT_EQ(current(), QStringLiteral("Qiv 入门"));
+    const struct {
+        Qt::Key key;
+        const char* lands;
+    } moves[] = {{Qt::Key_Down, "新闻"}, {Qt::Key_Down, "昨天的页面"}, {Qt::Key_Down, "三月五日"},
+                 {Qt::Key_End, "去年"},  {Qt::Key_Home, "Qiv 入门"},   {Qt::Key_Up, "Qiv 入门"},
+                 {Qt::Key_Down, "新闻"}};
+    for (const auto& move : moves) {
+        QTest::keyClick(list, move.key);
+        EXPECT_EQ(current(), QString::fromUtf8(move.lands));
+    }
+    // The chosen row shows the tint and the focus ring.
+    const QRectF chosen = rowFrame(QStringLiteral("新闻"));
+    EXPECT_TRUE(colorsClose(pixel(*list->viewport(), chosen.topLeft() + QPointF(6, 26)),
+                            QivColors::Background::brandTint.color(), 2));
+    EXPECT_TRUE(colorsClose(pixel(*list->viewport(), QPointF(chosen.left() + 1, chosen.center().y())),
+                            QivColors::Brand::focus.color(), 40));
+    show("browser-library-keyboard");
+
+    const auto tabsBefore = session->normalTabs().size();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(session->normalTabs().size(), tabsBefore + 1);
+    ASSERT_TRUE(session->activeTab());
+    EXPECT_EQ(session->activeTab()->url, url("https://www.example.com/news"));
+    EXPECT_EQ(browserShown, 1);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(session->normalTabs().size(), tabsBefore + 2);
+
+    // Delete removes the entry, as its menu does.
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(library.state().history().size(), 4u);
+    EXPECT_EQ(shown().indexOf(QStringLiteral("09:05 新闻")), -1);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(current(), QStringLiteral("昨天的页面"));  // the next entry, past the day title
+    show("browser-library-keyboard-removed");
+}
+
+TEST_F(BrowserLibraryPageTest, EachRowReadsAsItsTitleAndAddress) {
+    seedHistory();
+    bookmark("https://a.cn/", "甲");
+    build();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("书签"));
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface* child = list->child(i)) names << child->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("甲，a.cn"))) << names.join(QStringLiteral(" | ")).toStdString();
+    QTest::mouseClick(page->sectionButton(BrowserLibrarySection::History), Qt::LeftButton);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("历史记录"));
+    names.clear();
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface* child = list->child(i)) names << child->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("新闻，example.com/news")))
+        << names.join(QStringLiteral(" | ")).toStdString();
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Downloads/InMemoryBrowserDownloadStore.h"
-#include "BrowserFeature/Views/Pages/Downloads/ActiveDownloadCard.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
-#include "BrowserFeature/Views/Pages/Downloads/FinishedDownloadRow.h"
+#include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
@@ -54,7 +53,8 @@ public:
 
     // The centre with these records, a session of `scope` and its page.
     void start(std::vector<BrowserDownloadItem> records = {}, BrowserScope scope = BrowserScope::Normal) {
-        store = std::make_unique<InMemoryBrowserDownloadStore>(BrowserDownloadSnapshot(std::move(records), std::nullopt));
+        store =
+            std::make_unique<InMemoryBrowserDownloadStore>(BrowserDownloadSnapshot(std::move(records), std::nullopt));
         center = std::make_unique<BrowserDownloadCenter>(store.get(), files, clock);
         center->setDriver(driver);
         session = make(Options{.scope = scope});
@@ -63,11 +63,11 @@ public:
             shown->showNotice(QString::fromStdString(notice.text));
         });
         page = std::make_unique<BrowserDownloadsPage>(*center, *session, BrowserPalette::forScope(scope));
-        page->setConfirm([this](QWidget*, const BrowserDownloadsPage::Confirmation& confirmation,
-                                std::function<void()> accepted) {
-            asked.push_back(confirmation);
-            if (accept) accepted();
-        });
+        page->setConfirm(
+            [this](QWidget*, const BrowserDownloadsPage::Confirmation& confirmation, std::function<void()> accepted) {
+                asked.push_back(confirmation);
+                if (accept) accepted();
+            });
         page->resize(900, 640);
     }
 
@@ -91,29 +91,37 @@ public:
         center->downloadDidProgress(id, received, total);
     }
 
-    FinishedDownloadRow* row(const std::string& id) const {
-        for (auto* candidate : page->listContent()->findChildren<FinishedDownloadRow*>())
-            if (candidate->item().id() == id) return candidate;
-        return nullptr;
-    }
-    ActiveDownloadCard* card(const std::string& id) const {
-        for (auto* candidate : page->listContent()->findChildren<ActiveDownloadCard*>())
-            if (candidate->item().id() == id) return candidate;
-        return nullptr;
+    using Row = BrowserDownloadListRow;
+    // The line of an ended download in the list, or null.
+    const Row* row(const std::string& id) const { return line(id, Row::Kind::Ended); }
+    // The card of a running or paused download in the list, or null.
+    const Row* card(const std::string& id) const { return line(id, Row::Kind::Running); }
+    const Row* line(const std::string& id, Row::Kind kind) const {
+        const Row* found = page->list()->row(page->listModel().indexOf(id));
+        return found && found->kind == kind ? found : nullptr;
     }
     // The names listed, in the page's order: running cards, then the rows.
     QStringList listedNames() const {
         QStringList names;
-        for (auto* c : page->listContent()->findChildren<ActiveDownloadCard*>())
-            names << QString::fromStdString(c->item().fileName);
-        for (auto* r : page->listContent()->findChildren<FinishedDownloadRow*>())
-            names << QString::fromStdString(r->item().fileName);
+        for (const auto& line : page->listModel().rows())
+            if (line.isDownload()) names << line.title;
         return names;
     }
+    // The empty state's texts, or the first section title for "sectionTitle".
     QString childText(const char* name) const {
-        auto* label = page->listContent()->findChild<QLabel*>(QString::fromUtf8(name));
+        if (QString::fromUtf8(name) == QStringLiteral("sectionTitle")) {
+            for (const auto& line : page->listModel().rows())
+                if (!line.isDownload()) return line.title;
+            return {};
+        }
+        if (!page->emptyState()->isVisibleTo(page.get())) return {};
+        auto* label = page->emptyState()->findChild<QLabel*>(QString::fromUtf8(name));
         return label ? label->text() : QString();
     }
+    // The titles of the buttons a download's line shows.
+    QStringList buttons(const std::string& id) const { return page->list()->buttonTitles(id); }
+    // Where a download's line is in the list's viewport.
+    QRect lineRect(const std::string& id) const { return page->list()->visualRect(page->listModel().indexOf(id)); }
     QStringList filterTitles() const {
         QStringList titles;
         for (auto* row : page->filterRows()) titles << row->accessibleName();
@@ -124,14 +132,18 @@ public:
             if (row->text() == title) return QTest::mouseClick(row, Qt::LeftButton);
         ADD_FAILURE() << "no filter " << title.toStdString();
     }
-    // Clicks the visible button with this text inside `root`.
-    static void click(QWidget* root, const QString& text) {
-        QAbstractButton* found = root ? button(*root, text) : nullptr;
-        if (!found) {
-            ADD_FAILURE() << "no button " << text.toStdString();
+    // Clicks the button with this text on a download's line, as the pointer does.
+    void click(const std::string& id, const QString& text) {
+        if (!page->isVisible()) {
+            page->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        }
+        const auto frame = page->list()->buttonRect(id, text);
+        if (!frame) {
+            ADD_FAILURE() << "no button " << text.toStdString() << " on " << id;
             return;
         }
-        QTest::mouseClick(found, Qt::LeftButton);
+        QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, frame->center());
     }
     std::unique_ptr<QMenu> menu(const std::string& id) {
         return std::unique_ptr<QMenu>(page->makeContextMenu(id, nullptr));

@@ -1,16 +1,18 @@
 #include "BrowserFeature/Rules/BrowserCalendarText.h"
+#include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/Pages/Downloads/ProgressTrack.h"
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
-#include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
+#include "BrowserFeature/tests/ModelNotices.h"
 #include "DesignKit/Tokens/QivColors.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
 namespace qiv::test {
@@ -35,22 +37,22 @@ TEST(DownloadEntryRulesTest, StatusMarkAndBar) {
         const char* mark;  // "" for none
         double bar;
     } rows[] = {
-        {State::downloading(), -1, 500, "", 0.15},     // unknown size: still segment, no percentage
-        {State::downloading(), 0, 500, "", 0.15},      // zero size is unknown too
-        {State::paused(), -1, 500, "已暂停", 0.02},    // paused unknown: a sliver in the warning colour
-        {State::downloading(), 1000, 0, "0%", 0.02},   // started: a sliver
-        {State::downloading(), 1000, 1500, "100%", 1}, // more than announced
+        {State::downloading(), -1, 500, "", 0.15},      // unknown size: still segment, no percentage
+        {State::downloading(), 0, 500, "", 0.15},       // zero size is unknown too
+        {State::paused(), -1, 500, "已暂停", 0.02},     // paused unknown: a sliver in the warning colour
+        {State::downloading(), 1000, 0, "0%", 0.02},    // started: a sliver
+        {State::downloading(), 1000, 1500, "100%", 1},  // more than announced
         {State::downloading(), 1000, 999, "99%", 0.999},
         {State::downloading(), 100, 29, "29%", 0.29},  // not 28 through a binary fraction
         {State::paused(), 1000, 500, "已暂停", 0.5},
     };
     for (const auto& row : rows) {
         const auto item = record(row.state, row.total, row.received);
-        const auto mark = ActiveDownloadCard::statusMark(item);
+        const auto mark = BrowserDownloadListModel::statusMark(item);
         EXPECT_EQ(mark.value_or(QString()), QString::fromUtf8(row.mark)) << row.total << " " << row.received;
         const bool paused = row.state == State::paused();
-        EXPECT_DOUBLE_EQ(ProgressTrack::barFactor(ActiveDownloadCard::fraction(item),
-                                                  ActiveDownloadCard::indeterminate(item) && !paused),
+        EXPECT_DOUBLE_EQ(ProgressTrack::barFactor(BrowserDownloadListModel::fraction(item),
+                                                  BrowserDownloadListModel::indeterminate(item) && !paused),
                          row.bar)
             << row.total << " " << row.received;
     }
@@ -58,7 +60,7 @@ TEST(DownloadEntryRulesTest, StatusMarkAndBar) {
 
 TEST(DownloadEntryRulesTest, OneActionPerEndedState) {
     using State = BrowserDownloadItem::State;
-    using Action = FinishedDownloadRow::Action;
+    using Action = BrowserDownloadListRow::Action;
     const struct {
         BrowserDownloadItem item;
         bool missing;
@@ -78,9 +80,9 @@ TEST(DownloadEntryRulesTest, OneActionPerEndedState) {
         {record(State::downloading(), 10, 5), false, Action::None},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(FinishedDownloadRow::action(row.item, row.missing), row.action)
+        EXPECT_EQ(BrowserDownloadListModel::action(row.item, row.missing), row.action)
             << row.item.fileName << " " << row.missing;
-    EXPECT_EQ(FinishedDownloadRow::actionTitle(Action::Reveal), reveal);
+    EXPECT_EQ(BrowserDownloadListModel::actionTitle(Action::Reveal), reveal);
 }
 
 TEST(DownloadsPageTextTest, EmptyStateTexts) {
@@ -116,7 +118,8 @@ class DownloadsPageTest : public DownloadsPageFixture {};
 
 TEST_F(DownloadsPageTest, EmptyNormalWindow) {
     start();
-    EXPECT_EQ(filterTitles(), (QStringList{"全部，0 个", "视频，0 个", "文档，0 个", "图片，0 个", "安装包 / 压缩包，0 个"}));
+    EXPECT_EQ(filterTitles(),
+              (QStringList{"全部，0 个", "视频，0 个", "文档，0 个", "图片，0 个", "安装包 / 压缩包，0 个"}));
     EXPECT_TRUE(page->filterRows().front()->isChecked());
     EXPECT_EQ(childText("emptyTitle"), QStringLiteral("暂无下载文件"));
     EXPECT_EQ(childText("emptySubtitle"), QStringLiteral("在网页中点击下载链接即可保存"));
@@ -150,7 +153,7 @@ TEST_F(DownloadsPageTest, FiltersAndSearchNarrowTheList) {
         {"全部", "", {"movie.mp4", "report.pdf", "photo.png", "tool.zip", "misc.xyz"}, "", ""},
         {"文档", "", {"report.pdf"}, "", ""},
         {"安装包 / 压缩包", "", {"tool.zip"}, "", ""},
-        {"全部", "docs.EXAMPLE", {"report.pdf"}, "", ""},    // the host, whatever the case
+        {"全部", "docs.EXAMPLE", {"report.pdf"}, "", ""},  // the host, whatever the case
         {"全部", "PHOTO", {"photo.png"}, "", ""},
         {"全部", "   ", {"movie.mp4", "report.pdf", "photo.png", "tool.zip", "misc.xyz"}, "", ""},
         {"全部", "nothing", {}, "没有找到相关内容", "在网页中点击下载链接即可保存"},
@@ -188,24 +191,22 @@ TEST_F(DownloadsPageTest, ARowOrCardPerStateWithItsAction) {
     running("run", "big.mp4", 400, 1000);
     running("held", "held.zip", 300, 1000);
     center->downloadDidPause("held", true);
-    EXPECT_EQ(listedNames(),
-              (QStringList{"held.zip", "big.mp4", "a.pdf", "setup.sh", "old.pdf", "f.pdf", "n.pdf"}));
+    EXPECT_EQ(listedNames(), (QStringList{"held.zip", "big.mp4", "a.pdf", "setup.sh", "old.pdf", "f.pdf", "n.pdf"}));
     EXPECT_EQ(childText("sectionTitle"), QStringLiteral("正在下载 · 2"));
 
     // Cards: pause or resume, and cancel.
     ASSERT_NE(card("run"), nullptr);
-    ASSERT_NE(button(*card("run"), QStringLiteral("暂停")), nullptr);
-    EXPECT_EQ(button(*card("run"), QStringLiteral("继续")), nullptr);
-    EXPECT_EQ(card("run")->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("40%"));
+    EXPECT_EQ(buttons("run"), (QStringList{"暂停", "取消"}));
+    EXPECT_EQ(card("run")->statusMark, QStringLiteral("40%"));
     ASSERT_NE(card("held"), nullptr);
-    ASSERT_NE(button(*card("held"), QStringLiteral("继续")), nullptr);
-    EXPECT_EQ(card("held")->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("已暂停"));
-    EXPECT_TRUE(card("held")->track()->paused());
-    click(card("run"), QStringLiteral("暂停"));
+    EXPECT_EQ(buttons("held"), (QStringList{"继续", "取消"}));
+    EXPECT_EQ(card("held")->statusMark, QStringLiteral("已暂停"));
+    EXPECT_TRUE(card("held")->paused);
+    click("run", QStringLiteral("暂停"));
     EXPECT_EQ(driver->calls.back(), "pause run");
-    click(card("held"), QStringLiteral("继续"));
+    click("held", QStringLiteral("继续"));
     EXPECT_EQ(center->item("held")->state, State::downloading());
-    click(card("run"), QStringLiteral("取消"));
+    click("run", QStringLiteral("取消"));
     EXPECT_EQ(center->item("run")->state, State::cancelled());
     ASSERT_NE(row("run"), nullptr);  // an ended download becomes a row
 
@@ -213,28 +214,27 @@ TEST_F(DownloadsPageTest, ARowOrCardPerStateWithItsAction) {
     const struct {
         const char* id;
         const char* shown;  // "" for none
-    } rows[] = {{"done", "打开"}, {"sh", "在文件管理器中显示"}, {"gone", "文件已删除"}, {"failed", "重试"}, {"lost", ""}};
+    } rows[] = {
+        {"done", "打开"}, {"sh", "在文件管理器中显示"}, {"gone", "文件已删除"}, {"failed", "重试"}, {"lost", ""}};
     for (const auto& expected : rows) {
-        auto* entry = row(expected.id);
-        ASSERT_NE(entry, nullptr) << expected.id;
-        QStringList shown;
-        for (auto* candidate : entry->findChildren<QAbstractButton*>()) shown << candidate->text();
-        EXPECT_EQ(shown, *expected.shown ? QStringList{QString::fromUtf8(expected.shown)} : QStringList())
+        ASSERT_NE(row(expected.id), nullptr) << expected.id;
+        EXPECT_EQ(buttons(expected.id),
+                  *expected.shown ? QStringList{QString::fromUtf8(expected.shown)} : QStringList())
             << expected.id;
     }
-    EXPECT_EQ(row("gone")->findChild<QLabel*>(QStringLiteral("detail"))->text(), QStringLiteral("文件已删除 · example.com"));
-    EXPECT_EQ(row("done")->accessibleName(),
+    EXPECT_EQ(row("gone")->detail, QStringLiteral("文件已删除 · example.com"));
+    EXPECT_EQ(page->listModel().indexOf("done").data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("a.pdf，1 KB · example.com · ") +
                   BrowserCalendarText::timeText(clock.now(), QTimeZone::systemTimeZone()));
 
-    click(row("done"), QStringLiteral("打开"));
+    click("done", QStringLiteral("打开"));
     EXPECT_EQ(files.opened, (std::vector<std::string>{(downloads() / "a.pdf").string()}));
-    click(row("sh"), reveal);
+    click("sh", reveal);
     EXPECT_EQ(files.revealed, (std::vector<std::string>{(downloads() / "setup.sh").string()}));
-    click(row("gone"), gone);
+    click("gone", gone);
     EXPECT_EQ(notice(), QStringLiteral("文件已不存在"));
     driver->calls.clear();
-    click(row("failed"), QStringLiteral("重试"));
+    click("failed", QStringLiteral("重试"));
     ASSERT_FALSE(driver->calls.empty());
     EXPECT_EQ(driver->calls.back().rfind("restart failed https://example.com/f/f.pdf", 0), 0u) << driver->calls.back();
     EXPECT_EQ(files.opened.size(), 1u);
@@ -244,7 +244,8 @@ TEST_F(DownloadsPageTest, DividersBetweenTheRowsOfADay) {
     start({stored("a", "a.pdf", State::completed()), stored("b", "b.pdf", State::completed()),
            stored("c", "c.pdf", State::completed())});
     std::vector<bool> dividers;
-    for (auto* entry : page->listContent()->findChildren<FinishedDownloadRow*>()) dividers.push_back(entry->showsDivider());
+    for (const auto& line : page->listModel().rows())
+        if (line.kind == Row::Kind::Ended) dividers.push_back(line.showsDivider);
     EXPECT_EQ(dividers, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(childText("sectionTitle"), QStringLiteral("今天"));
 }
@@ -253,10 +254,10 @@ TEST_F(DownloadsPageTest, ADangerousFileIsRevealedNeverOpened) {
     start({stored("sh", "setup.sh", State::completed()), stored("img", "x.AppImage", State::completed())});
     page->show();
     for (const char* id : {"sh", "img"}) {
-        auto* entry = row(id);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(button(*entry, QStringLiteral("打开")), nullptr);
-        QTest::mouseDClick(entry, Qt::LeftButton, {}, QPoint(entry->width() / 2, entry->height() / 2));
+        ASSERT_NE(row(id), nullptr);
+        EXPECT_FALSE(buttons(id).contains(QStringLiteral("打开")));
+        const QRect entry = lineRect(id);
+        QTest::mouseDClick(page->list()->viewport(), Qt::LeftButton, {}, QPoint(entry.center().x(), entry.top() + 30));
         trigger(*menu(id), QStringLiteral("打开"));
     }
     const auto sh = (downloads() / "setup.sh").string();
@@ -270,9 +271,10 @@ TEST_F(DownloadsPageTest, DoubleClickOpensOnlyAFinishedFile) {
            stored("gone", "old.pdf", State::completed(), "example.com", true, 1000, false)});
     page->show();
     for (const char* id : {"done", "failed", "gone"}) {
-        auto* entry = row(id);
-        ASSERT_NE(entry, nullptr) << id;
-        QTest::mouseDClick(entry, Qt::LeftButton, {}, QPoint(entry->width() / 3, entry->height() / 2));
+        ASSERT_NE(row(id), nullptr) << id;
+        const QRect entry = lineRect(id);
+        QTest::mouseDClick(page->list()->viewport(), Qt::LeftButton, {},
+                           QPoint(entry.left() + entry.width() / 3, entry.top() + 30));
     }
     EXPECT_EQ(files.opened, (std::vector<std::string>{(downloads() / "a.pdf").string()}));
     EXPECT_EQ(notice(), QStringLiteral("文件已不存在"));  // the missing one was checked again
@@ -281,9 +283,9 @@ TEST_F(DownloadsPageTest, DoubleClickOpensOnlyAFinishedFile) {
 TEST_F(DownloadsPageTest, DragCarriesOnlyAPresentFinishedFile) {
     start({stored("done", "a.pdf", State::completed()), stored("failed", "f.pdf", State::failed("下载失败")),
            stored("gone", "old.pdf", State::completed(), "example.com", true, 1000, false)});
-    EXPECT_EQ(row("done")->dragURL(), fileURL("a.pdf"));
-    EXPECT_EQ(row("failed")->dragURL(), std::nullopt);
-    EXPECT_EQ(row("gone")->dragURL(), std::nullopt);
+    EXPECT_EQ(row("done")->dragURL, fileURL("a.pdf"));
+    EXPECT_EQ(row("failed")->dragURL, std::nullopt);
+    EXPECT_EQ(row("gone")->dragURL, std::nullopt);
 }
 
 TEST_F(DownloadsPageTest, ContextMenus) {
@@ -312,16 +314,17 @@ TEST_F(DownloadsPageTest, ARightClickOnAnEntryShowsItsMenu) {
     start({stored("done", "a.pdf", State::completed())});
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    FinishedDownloadRow* entry = row("done");
-    ASSERT_NE(entry, nullptr);
-    const QPoint at(entry->width() / 3, entry->height() / 2);
+    ASSERT_NE(row("done"), nullptr);
+    QWidget* entry = page->list()->viewport();
+    const QPoint at(lineRect("done").left() + lineRect("done").width() / 3, lineRect("done").top() + 30);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, entry->mapToGlobal(at));
     QCoreApplication::sendEvent(entry, &event);
     QMenu* shown = nullptr;
     for (auto* candidate : page->findChildren<QMenu*>())
         if (candidate->isVisible()) shown = candidate;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(menuTexts(*shown), (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录", "删除文件…"}));
+    EXPECT_EQ(menuTexts(*shown),
+              (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录", "删除文件…"}));
     shown->close();
 }
 
@@ -336,7 +339,7 @@ TEST_F(DownloadsPageTest, ARunningDownloadWithoutSourceOffersOnlyRemoval) {
     center->confirmDownload("blob");
     ASSERT_TRUE(runTask(std::move(answer)).has_value());
     EXPECT_EQ(menuTexts(*menu("blob")), (QStringList{"-", "删除记录"}));
-    EXPECT_EQ(card("blob")->findChild<QLabel*>(QStringLiteral("status")), nullptr);  // unknown size
+    EXPECT_EQ(card("blob")->statusMark, std::nullopt);  // unknown size
 }
 
 TEST_F(DownloadsPageTest, ClearingAllIsConfirmed) {
@@ -388,7 +391,8 @@ TEST_F(DownloadsPageTest, TheDesktopAlertAsksWithThePagesTexts) {
             if (candidate->isVisible()) alert = candidate;
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->text(), QStringLiteral("清除全部下载记录？"));
-        EXPECT_EQ(alert->informativeText(), QStringLiteral("只清除列表中的记录，已下载的文件会保留；正在下载的任务不受影响。"));
+        EXPECT_EQ(alert->informativeText(),
+                  QStringLiteral("只清除列表中的记录，已下载的文件会保留；正在下载的任务不受影响。"));
         QAbstractButton* chosen = nullptr;
         for (auto* candidate : alert->buttons())
             if (candidate->text() == QString::fromUtf8(answer)) chosen = candidate;
@@ -464,11 +468,11 @@ TEST_F(DownloadsPageTest, IncognitoWindowShowsItsOwnRecordsAndTheNote) {
 TEST_F(DownloadsPageTest, ShowingThePageFindsFilesGoneMeanwhile) {
     start({stored("done", "a.pdf", State::completed())});
     std::filesystem::remove(downloads() / "a.pdf");
-    EXPECT_EQ(button(*row("done"), QStringLiteral("打开"))->text(), QStringLiteral("打开"));
+    EXPECT_EQ(buttons("done"), QStringList{QStringLiteral("打开")});
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    EXPECT_TRUE(row("done")->missing());
-    EXPECT_NE(button(*row("done"), gone), nullptr);
+    EXPECT_TRUE(row("done")->missing);
+    EXPECT_EQ(buttons("done"), QStringList{gone});
     EXPECT_EQ(menuTexts(*menu("done")), (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录"}));
 }
 
@@ -484,7 +488,7 @@ TEST_F(DownloadsPageTest, AChangeKeepsTheListWhereItWasScrolled) {
     ASSERT_GT(bar->maximum(), 600);
     bar->setValue(600);
     center->downloadDidProgress("run", 200, 1000);
-    EXPECT_EQ(card("run")->findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("20%"));
+    EXPECT_EQ(card("run")->statusMark, QStringLiteral("20%"));
     EXPECT_EQ(bar->value(), 600);
 }
 
@@ -511,11 +515,110 @@ TEST_F(DownloadsPageTest, Screenshot) {
     EXPECT_TRUE(colorsClose(pixel(*page, bar->mapTo(page.get(), QPointF(bar->width() / 2, 3))),
                             QivColors::Components::FileTypeBadge::mp4.color(), 3));
     ASSERT_NE(card("held"), nullptr);
-    ProgressTrack* track = card("held")->track();
-    EXPECT_TRUE(colorsClose(pixel(*page, track->mapTo(page.get(), QPointF(track->width() * 0.1, 3))),
-                            QivColors::Status::warning.color(), 3));
-    EXPECT_TRUE(colorsClose(pixel(*page, track->mapTo(page.get(), QPointF(track->width() * 0.6, 3))),
-                            BrowserPalette::light().tabStripBackground.color(), 3));
+    const QRect track =
+        DownloadRowDelegate::track(lineRect("held"), *card("held"), page->listModel().indexOf("held").row());
+    QWidget* viewport = page->list()->viewport();
+    EXPECT_TRUE(colorsClose(
+        pixel(*page, viewport->mapTo(page.get(), QPointF(track.left() + track.width() * 0.1, track.top() + 3))),
+        QivColors::Status::warning.color(), 3));
+    EXPECT_TRUE(colorsClose(
+        pixel(*page, viewport->mapTo(page.get(), QPointF(track.left() + track.width() * 0.6, track.top() + 3))),
+        BrowserPalette::light().tabStripBackground.color(), 3));
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+// Real key events move the keyboard into the list; progress reports arrive
+// while a row has it.
+TEST_F(DownloadsPageTest, AProgressReportRedrawsOnlyItsRowAndTheKeyboardStaysWhereItWas) {
+    std::vector<BrowserDownloadItem> records;
+    for (int i = 0; i < 20; ++i)
+        records.push_back(stored("r" + std::to_string(i), "file" + std::to_string(i) + ".pdf", State::completed()));
+    start(std::move(records));
+    running("a", "alpha.iso", 100, 1000);
+    running("b", "beta.iso", 200, 1000);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    DownloadListView* list = page->list();
+    page->searchField()->setFocus(Qt::OtherFocusReason);
+    for (int presses = 0; presses < 12 && QApplication::focusWidget() != list; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    // The keyboard lands on the first download, past the section title, and moves on with the arrows.
+    EXPECT_EQ(list->currentIndex(), page->listModel().indexOf("b"));
+    QTest::keyClick(list, Qt::Key_Down);
+    const QModelIndex a = page->listModel().indexOf("a");
+    ASSERT_EQ(list->currentIndex(), a);
+    ASSERT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{a});
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);  // nothing above but the title
+    EXPECT_EQ(list->currentIndex(), page->listModel().indexOf("b"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 30);
+    bar->setValue(30);
+    // The focus ring on the current card.
+    const QRect panel = DownloadRowDelegate::panel(list->visualRect(a), *page->list()->row(a), a.row());
+    EXPECT_TRUE(colorsClose(pixel(*list->viewport(), QPointF(panel.left() + 1, panel.center().y())),
+                            QivColors::Brand::focus.color(), 40));
+    showAndGrab(*page, QStringLiteral("downloads-keyboard-before"));
+
+    ModelNotices notices(page->listModel());
+    const struct {
+        const char* id;
+        std::int64_t received;
+        const char* mark;
+        const char* shot;
+    } reports[] = {{"a", 600, "60%", "downloads-keyboard-own-progress"},
+                   {"b", 900, "90%", "downloads-keyboard-other-progress"}};
+    for (const auto& report : reports) {
+        const int row = page->listModel().indexOf(report.id).row();
+        center->downloadDidProgress(report.id, report.received, 1000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notices.take(), "change " + std::to_string(row) + "-" + std::to_string(row)) << report.id;
+        EXPECT_EQ(card(report.id)->statusMark, QString::fromUtf8(report.mark));
+        EXPECT_EQ(QApplication::focusWidget(), list) << report.id;
+        EXPECT_EQ(list->currentIndex(), page->listModel().indexOf("a")) << report.id;
+        EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{page->listModel().indexOf("a")});
+        EXPECT_EQ(bar->value(), 30) << report.id;
+        showAndGrab(*page, QString::fromUtf8(report.shot));
+    }
+    // Return is the card's first button; Delete cancels a running download.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(driver->calls.back(), "pause a");
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(center->item("a")->state, State::cancelled());
+    EXPECT_EQ(list->currentIndex(), page->listModel().indexOf("a"));  // moved to the ended rows with the keyboard
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    // Delete removes an ended one's record; the keyboard goes to a neighbouring download.
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(center->item("a"), nullptr);
+    ASSERT_NE(page->list()->row(list->currentIndex()), nullptr);
+    EXPECT_TRUE(page->list()->row(list->currentIndex())->isDownload());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+TEST_F(DownloadsPageTest, TheListReadsToAccessibilityRowByRow) {
+    start({stored("done", "a.pdf", State::completed())});
+    running("run", "big.mp4", 400, 1000);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("下载内容"));
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface* child = list->child(i)) names << child->text(QAccessible::Name);
+    EXPECT_TRUE(
+        names.contains(QStringLiteral("big.mp4，") + QString::fromStdString(center->detail(*center->item("run")))))
+        << names.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("正在下载 · 1")));
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 
+#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
-#include "BrowserFeature/Views/Pages/Downloads/ActiveDownloadCard.h"
-#include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsText.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
-#include "BrowserFeature/Views/Pages/Downloads/FinishedDownloadRow.h"
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -14,7 +13,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
-#include <QtCore/QTimeZone>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
@@ -25,8 +23,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -52,17 +50,27 @@ void drawCapsule(QPainter& painter, const QRectF& bounds, const BrowserPalette& 
 // One kind filter of the side column with its count.
 class FilterRow : public QAbstractButton {
 public:
-    FilterRow(const QString& title, std::int64_t count, bool selected, const BrowserPalette& palette, QWidget* parent)
-        : QAbstractButton(parent), count_(count), selected_(selected), palette_(palette) {
-        setText(title);
+    FilterRow(BrowserDownloadFilter filter, const BrowserPalette& palette, QWidget* parent)
+        : QAbstractButton(parent), filter_(filter), palette_(palette) {
+        setText(fromUtf8(title(filter)));
         setFixedHeight(int(BrowserMetrics::downloadsFilterRowHeight));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setCheckable(true);
-        setChecked(selected);
-        setAccessibleName(title + QStringLiteral("，%1 个").arg(count));
     }
+
+    // Kept across changes, so a focused filter keeps the focus.
+    void present(std::int64_t count, bool selected) {
+        if (count == count_ && selected == selected_ && !accessibleName().isEmpty()) return;
+        count_ = count;
+        selected_ = selected;
+        setChecked(selected);
+        setAccessibleName(text() + QStringLiteral("，%1 个").arg(count));
+        update();
+    }
+
+    BrowserDownloadFilter filter() const { return filter_; }
 
     std::int64_t count() const { return count_; }
     QSize sizeHint() const override { return {int(BrowserMetrics::downloadsSideWidth), height()}; }
@@ -92,8 +100,9 @@ protected:
     }
 
 private:
-    std::int64_t count_;
-    bool selected_;
+    BrowserDownloadFilter filter_;
+    std::int64_t count_ = 0;
+    bool selected_ = false;
     const BrowserPalette& palette_;
 };
 
@@ -166,33 +175,6 @@ private:
     const BrowserPalette& palette_;
 };
 
-// The panel behind the rows of one day.
-class GroupCard : public QWidget {
-public:
-    GroupCard(const BrowserPalette& palette, QWidget* parent) : QWidget(parent), palette_(palette) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette_.panelBackground.color());
-        painter.drawRoundedRect(QRectF(rect()), BrowserMetrics::downloadsCardRadius,
-                                BrowserMetrics::downloadsCardRadius);
-    }
-
-private:
-    const BrowserPalette& palette_;
-};
-
-void addSectionTitle(QVBoxLayout& column, const QString& text, const BrowserPalette& palette, QWidget* parent) {
-    auto* title = sheetLabel(text, QivTypography::labelMedium, palette.textTertiary, parent);
-    title->setObjectName(QStringLiteral("sectionTitle"));
-    title->setAccessibleDescription(QStringLiteral("header"));
-    column.addWidget(title);
-    column.addSpacing(10);
-}
-
 // Old views may be running the click that changed the centre: they go later.
 void retire(QWidget* widget) {
     if (!widget) return;
@@ -204,7 +186,7 @@ void retire(QWidget* widget) {
 
 BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, BrowserSession& session,
                                            const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), center_(center), session_(session), palette_(palette) {
+    : QWidget(parent), center_(center), session_(session), palette_(palette), model_(center, session.scope()) {
     const BrowserScope scope = session.scope();
     auto* columns = new QHBoxLayout(this);
     const int inset = int(BrowserMetrics::downloadsInset);
@@ -249,16 +231,35 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
                                     14, int(BrowserMetrics::downloadsTopRowHeight));
     top->addWidget(clear_);
     listColumn->addLayout(top);
-    list_ = new QScrollArea(this);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->setAutoFillBackground(false);
-    listColumn->addWidget(list_, 1);
+    content_ = new QStackedLayout;
+    auto* stack = content_;
+    list_ = new DownloadListView(model_, center_, palette_, this);
+    stack->addWidget(list_);
+    empty_ = new QWidget(this);
+    empty_->setObjectName(QStringLiteral("emptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(0, 120, 0, 0);
+    emptyColumn->setSpacing(8);
+    auto* icon = new QLabel(empty_);
+    icon->setPixmap(QivSymbol::pixmap(QStringLiteral("arrow.down.circle"), palette_.iconTertiary, QSize(32, 32),
+                                      devicePixelRatioF()));
+    emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
+    emptyTitle_ = sheetLabel(QString(), QivTypography::cardTitle, palette_.textPrimary, empty_);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+    emptySubtitle_ = sheetLabel(QString(), QivTypography::caption, palette_.textTertiary, empty_);
+    emptySubtitle_->setObjectName(QStringLiteral("emptySubtitle"));
+    emptyColumn->addWidget(emptySubtitle_, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    stack->addWidget(empty_);
+    listColumn->addLayout(stack, 1);
     columns->addLayout(listColumn, 1);
 
-    connect(search_, &QLineEdit::textChanged, this, &BrowserDownloadsPage::rebuildList);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_.setQuery(text);
+        showEmptyState();
+    });
+    connect(list_, &DownloadListView::menuRequested, this, &BrowserDownloadsPage::popUpMenu);
     connect(openFolder_, &QAbstractButton::clicked, &center_, &BrowserDownloadCenter::openDirectory);
     connect(clear_, &QAbstractButton::clicked, this, &BrowserDownloadsPage::confirmClear);
     connect(&center_, &BrowserDownloadCenter::changed, this, &BrowserDownloadsPage::refresh);
@@ -267,17 +268,18 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
 
 void BrowserDownloadsPage::confirmWithMessageBox(QWidget* parent, const Confirmation& confirmation,
                                                  std::function<void()> accepted) {
-    auto* box = new QMessageBox(QMessageBox::Warning, confirmation.title, confirmation.title, QMessageBox::NoButton,
-                                parent);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, confirmation.title, confirmation.title, QMessageBox::NoButton, parent);
     box->setInformativeText(confirmation.message);
     auto* destructive = box->addButton(confirmation.action, QMessageBox::DestructiveRole);
     auto* cancel = box->addButton(fromUtf8(Text::cancel), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [destructive, accepted = std::move(accepted)](QAbstractButton* button) {
-        if (button == destructive) accepted();
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [destructive, accepted = std::move(accepted)](QAbstractButton* button) {
+                         if (button == destructive) accepted();
+                     });
     box->open();
 }
 
@@ -310,8 +312,10 @@ BrowserDownloadsPage::Confirmation BrowserDownloadsPage::clearConfirmation() {
 
 BrowserDownloadsPage::Confirmation BrowserDownloadsPage::deleteConfirmation(const std::string& fileName) {
     // The desktop's word for the trash; the name isolated from the sentence.
-    const QString name = fileName.empty() ? QString() : QString::fromStdString(BrowserDownloadRules::isolated(fileName));
-    return {fromUtf8(Text::deleteTitle), QStringLiteral("「") + name + QStringLiteral("」将移到回收站，并从下载列表中删除。"),
+    const QString name =
+        fileName.empty() ? QString() : QString::fromStdString(BrowserDownloadRules::isolated(fileName));
+    return {fromUtf8(Text::deleteTitle),
+            QStringLiteral("「") + name + QStringLiteral("」将移到回收站，并从下载列表中删除。"),
             fromUtf8(Text::deleteAction)};
 }
 
@@ -322,13 +326,15 @@ std::vector<QAbstractButton*> BrowserDownloadsPage::filterRows() const {
     return rows;
 }
 
-QWidget* BrowserDownloadsPage::listContent() const {
-    return list_->widget();
+QAbstractScrollArea* BrowserDownloadsPage::listArea() const {
+    return list_;
 }
 
 void BrowserDownloadsPage::showEvent(QShowEvent* event) {
     // Files removed or moved outside the browser show as gone.
     center_.refreshFileStates();
+    // Day titles move on at midnight.
+    model_.refresh();
     QWidget::showEvent(event);
 }
 
@@ -340,115 +346,58 @@ void BrowserDownloadsPage::paintEvent(QPaintEvent*) {
 void BrowserDownloadsPage::refresh() {
     const auto records = center_.items(session_.scope());
     clear_->setEnabled(std::any_of(records.begin(), records.end(), [](const auto& r) { return !r.isActive(); }));
-    rebuildFilters();
-    rebuildList();
+    showFilters();
+    showEmptyState();
 }
 
 void BrowserDownloadsPage::setFilter(BrowserDownloadFilter filter) {
-    filter_ = filter;
-    rebuildFilters();
-    rebuildList();
+    model_.setFilter(filter);
+    showFilters();
+    showEmptyState();
 }
 
-void BrowserDownloadsPage::rebuildFilters() {
-    while (auto* item = filterRows_->takeAt(0)) {
-        retire(item->widget());
-        delete item;
-    }
+void BrowserDownloadsPage::showFilters() {
     const auto counts = center_.counts(session_.scope());
-    for (const auto filter : visibleFilters(counts)) {
-        const auto count = counts.find(filter);
-        auto* row = new FilterRow(fromUtf8(title(filter)), count == counts.end() ? 0 : count->second, filter == filter_,
-                                  palette_, filterHost_);
-        connect(row, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
-        filterRows_->addWidget(row);
-    }
-}
-
-void BrowserDownloadsPage::rebuildList() {
-    const BrowserScope scope = session_.scope();
-    const int scrolled = list_->verticalScrollBar()->value();
-    retire(list_->takeWidget());
-    const bool empty = center_.filtered(scope, filter_, search_->text().toStdString()).empty();
-    auto* content = empty ? buildEmptyState(scope) : buildList(scope);
-    list_->setWidget(content);
-    // The scroll area fills what it is given; the page's colour shows through.
-    content->setAutoFillBackground(false);
-    content->show();
-    list_->verticalScrollBar()->setValue(scrolled);
-}
-
-QWidget* BrowserDownloadsPage::buildList(BrowserScope scope) {
-    const auto listed = center_.filtered(scope, filter_, search_->text().toStdString());
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("downloadsList"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 10, 0, 8);
-    column->setSpacing(0);
-
-    std::vector<BrowserDownloadItem> running;
-    std::copy_if(listed.begin(), listed.end(), std::back_inserter(running), [](const auto& r) { return r.isActive(); });
-    if (!running.empty()) {
-        addSectionTitle(*column, fromUtf8(Text::running) + QString::number(running.size()), palette_, content);
-        for (const auto& record : running) {
-            auto* card = new ActiveDownloadCard(center_, record, palette_, content);
-            attachMenu(*card, record.id());
-            column->addWidget(card);
-            column->addSpacing(int(BrowserMetrics::downloadsCardSpacing));
+    const auto shown = visibleFilters(counts);
+    std::vector<FilterRow*> rows;
+    for (int i = 0; i < filterRows_->count(); ++i)
+        if (auto* row = dynamic_cast<FilterRow*>(filterRows_->itemAt(i)->widget())) rows.push_back(row);
+    const bool same =
+        std::equal(rows.begin(), rows.end(), shown.begin(), shown.end(),
+                   [](const FilterRow* row, BrowserDownloadFilter filter) { return row->filter() == filter; });
+    if (!same) {
+        // Only when "其他" comes or goes.
+        while (auto* item = filterRows_->takeAt(0)) {
+            retire(item->widget());
+            delete item;
+        }
+        rows.clear();
+        for (const auto filter : shown) {
+            auto* row = new FilterRow(filter, palette_, filterHost_);
+            connect(row, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
+            filterRows_->addWidget(row);
+            rows.push_back(row);
         }
     }
-    const auto groups = BrowserDownloadCenter::dayGroups(listed, center_.currentDate(), QTimeZone::systemTimeZone());
-    for (const auto& group : groups) {
-        addSectionTitle(*column, QString::fromStdString(group.title), palette_, content);
-        auto* card = new GroupCard(palette_, content);
-        card->setObjectName(QStringLiteral("dayGroup"));
-        auto* rows = new QVBoxLayout(card);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (std::size_t index = 0; index < group.items.size(); ++index) {
-            auto* row = new FinishedDownloadRow(center_, group.items[index], index > 0, palette_, card);
-            attachMenu(*row, group.items[index].id());
-            rows->addWidget(row);
-        }
-        column->addWidget(card);
-        column->addSpacing(10);
+    for (auto* row : rows) {
+        const auto count = counts.find(row->filter());
+        row->present(count == counts.end() ? 0 : count->second, row->filter() == model_.filter());
     }
-    column->addStretch(1);
-    return content;
 }
 
-QWidget* BrowserDownloadsPage::buildEmptyState(BrowserScope scope) {
-    const bool hasRecords = !center_.items(scope).empty();
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("emptyState"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 120, 0, 0);
-    column->setSpacing(8);
-    auto* icon = new QLabel(content);
-    icon->setPixmap(QivSymbol::pixmap(QStringLiteral("arrow.down.circle"), palette_.iconTertiary, QSize(32, 32),
-                                      devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = sheetLabel(emptyTitle(hasRecords, search_->text(), filter_), QivTypography::cardTitle,
-                             palette_.textPrimary, content);
-    title->setObjectName(QStringLiteral("emptyTitle"));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* subtitle =
-        sheetLabel(emptySubtitle(hasRecords, filter_), QivTypography::caption, palette_.textTertiary, content);
-    subtitle->setObjectName(QStringLiteral("emptySubtitle"));
-    column->addWidget(subtitle, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return content;
+void BrowserDownloadsPage::showEmptyState() {
+    const bool empty = model_.rowCount() == 0;
+    const bool hasRecords = !center_.items(session_.scope()).empty();
+    emptyTitle_->setText(emptyTitle(hasRecords, search_->text(), model_.filter()));
+    emptySubtitle_->setText(emptySubtitle(hasRecords, model_.filter()));
+    content_->setCurrentWidget(empty ? empty_ : static_cast<QWidget*>(list_));
 }
 
-void BrowserDownloadsPage::attachMenu(QWidget& entry, const std::string& id) {
-    entry.setContextMenuPolicy(Qt::CustomContextMenu);
-    QWidget* at = &entry;
-    connect(&entry, &QWidget::customContextMenuRequested, this, [this, at, id](const QPoint& point) {
-        QMenu* menu = makeContextMenu(id, this);
-        if (!menu) return;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at->mapToGlobal(point));
-    });
+void BrowserDownloadsPage::popUpMenu(const std::string& id, const QPoint& globalPosition) {
+    QMenu* menu = makeContextMenu(id, this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
 }
 
 QMenu* BrowserDownloadsPage::makeContextMenu(const std::string& id, QWidget* parent) {

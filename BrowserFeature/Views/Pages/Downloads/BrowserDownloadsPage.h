@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/Downloads/BrowserDownloadListModel.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 
 #include <QtCore/QString>
@@ -16,20 +17,22 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QScrollArea;
+class QStackedLayout;
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace qiv {
 
 class BrowserSession;
+class DownloadListView;
 class StorageCard;
 
 // The internal downloads page of a tab: kind filters with counts and the
 // storage card (the incognito note) at the side; search, the folder button
 // and "清除全部" above the list of running downloads and, by day, ended ones.
-// Lists the downloads of the session's scope. Holds only the filter, the
-// search text and the open confirmation: counts, list and groups are
-// computed from the centre on every change and nothing else is kept. Every
+// Lists the downloads of the session's scope through the downloads list
+// model, which holds the filter and the search text and follows the centre
+// row by row; the filter counts and the empty state follow every change. Every
 // action is one call of the centre, the session or the clipboard; removing
 // all records and moving a file to the trash are confirmed first. Centre,
 // session and palette must outlive the page.
@@ -55,7 +58,8 @@ public:
                                       std::function<void()> accepted);
 
     // Every filter but "其他", which shows only while it counts a record.
-    static std::vector<BrowserDownloadFilter> visibleFilters(const std::map<BrowserDownloadFilter, std::int64_t>& counts);
+    static std::vector<BrowserDownloadFilter> visibleFilters(
+        const std::map<BrowserDownloadFilter, std::int64_t>& counts);
     static QString emptyTitle(bool scopeHasRecords, const QString& query, BrowserDownloadFilter filter);
     static QString emptySubtitle(bool scopeHasRecords, BrowserDownloadFilter filter);
     static Confirmation clearConfirmation();
@@ -65,7 +69,7 @@ public:
     // The context menu of a record; none for an id the centre does not know.
     QMenu* makeContextMenu(const std::string& id, QWidget* parent);
 
-    BrowserDownloadFilter filter() const { return filter_; }
+    BrowserDownloadFilter filter() const { return model_.filter(); }
     QLineEdit* searchField() const { return search_; }
     QAbstractButton* openFolderButton() const { return openFolder_; }
     QAbstractButton* clearButton() const { return clear_; }
@@ -73,9 +77,11 @@ public:
     StorageCard* storageCard() const { return storage_; }
     // The filter rows shown, in order.
     std::vector<QAbstractButton*> filterRows() const;
-    // The list's content, made anew on every change.
-    QWidget* listContent() const;
-    QScrollArea* listArea() const { return list_; }
+    BrowserDownloadListModel& listModel() { return model_; }
+    DownloadListView* list() const { return list_; }
+    QAbstractScrollArea* listArea() const;
+    // Shown instead of the list while it has no line.
+    QWidget* emptyState() const { return empty_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,11 +89,9 @@ protected:
 
 private:
     void refresh();
-    void rebuildFilters();
-    void rebuildList();
-    QWidget* buildList(BrowserScope scope);
-    QWidget* buildEmptyState(BrowserScope scope);
-    void attachMenu(QWidget& entry, const std::string& id);
+    void showFilters();
+    void showEmptyState();
+    void popUpMenu(const std::string& id, const QPoint& globalPosition);
     void setFilter(BrowserDownloadFilter filter);
     void confirmClear();
     void confirmDelete(const std::string& id);
@@ -96,7 +100,7 @@ private:
     BrowserDownloadCenter& center_;
     BrowserSession& session_;
     const BrowserPalette& palette_;
-    BrowserDownloadFilter filter_ = BrowserDownloadFilter::All;
+    BrowserDownloadListModel model_;
     Confirm confirm_ = confirmWithMessageBox;
     QWidget* filterHost_;
     QVBoxLayout* filterRows_;
@@ -104,7 +108,11 @@ private:
     QLineEdit* search_;
     QAbstractButton* openFolder_;
     QAbstractButton* clear_;
-    QScrollArea* list_;
+    QStackedLayout* content_;
+    DownloadListView* list_;
+    QWidget* empty_;
+    QLabel* emptyTitle_;
+    QLabel* emptySubtitle_;
 };
 
 }  // namespace qiv

@@ -10,30 +10,22 @@
 
 namespace qiv {
 
-ProgressTrack::ProgressTrack(double fraction, bool paused, bool indeterminate, const BrowserPalette& palette,
-                             QWidget* parent)
-    : QWidget(parent), fraction_(fraction), paused_(paused), indeterminate_(indeterminate), palette_(palette) {
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QString());
-}
-
 double ProgressTrack::barFactor(double fraction, bool indeterminate) {
     if (indeterminate) return 0.15;
     if (std::isnan(fraction) || fraction >= 1) return 1;
     return std::max(fraction, 0.02);
 }
 
-void ProgressTrack::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void ProgressTrack::paint(QPainter& painter, const QRectF& groove, double fraction, bool paused, bool indeterminate,
+                          const BrowserPalette& palette) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF groove(rect());
     const double radius = groove.height() / 2;
-    painter.setBrush(palette_.tabStripBackground.color());
+    painter.setBrush(palette.tabStripBackground.color());
     painter.drawRoundedRect(groove, radius, radius);
-    const QRectF bar(groove.left(), groove.top(), groove.width() * barFactor(), groove.height());
-    if (paused_) {
+    const QRectF bar(groove.left(), groove.top(), groove.width() * barFactor(fraction, indeterminate), groove.height());
+    if (paused) {
         painter.setBrush(QivColors::Status::warning.color());
     } else {
         QLinearGradient gradient(bar.topLeft(), bar.topRight());
@@ -42,6 +34,7 @@ void ProgressTrack::paintEvent(QPaintEvent*) {
         painter.setBrush(gradient);
     }
     painter.drawRoundedRect(bar, std::min(radius, bar.width() / 2), radius);
+    painter.restore();
 }
 
 }  // namespace qiv

@@ -1,8 +1,8 @@
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 
+#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
-#include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Views/Pages/Downloads/DownloadTextButton.h"
 #include "BrowserFeature/Views/Pages/Downloads/MiddleElidedLabel.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
@@ -103,7 +103,8 @@ std::optional<QUrl> StorageCard::chooseWithDialog(QWidget* parent, const QUrl& s
 }
 
 QString StorageCard::summary(std::int64_t used, std::optional<std::int64_t> free) {
-    QString text = QString::fromUtf8(BrowserDownloadsText::used) + QString::fromStdString(BrowserDownloadRules::byteText(used));
+    QString text =
+        QString::fromUtf8(BrowserDownloadsText::used) + QString::fromStdString(BrowserDownloadRules::byteText(used));
     if (free)
         text += QStringLiteral(" · ") + QString::fromUtf8(BrowserDownloadsText::free) +
                 QString::fromStdString(BrowserDownloadRules::byteText(*free));
@@ -133,7 +134,8 @@ void StorageCard::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     painter.setBrush(palette_.panelBackground.color());
     painter.setPen(QPen(palette_.divider.color(), BrowserMetrics::cardBorder));
-    painter.drawRoundedRect(card, BrowserMetrics::downloadsCardRadius - inset, BrowserMetrics::downloadsCardRadius - inset);
+    painter.drawRoundedRect(card, BrowserMetrics::downloadsCardRadius - inset,
+                            BrowserMetrics::downloadsCardRadius - inset);
 }
 
 }  // namespace qiv

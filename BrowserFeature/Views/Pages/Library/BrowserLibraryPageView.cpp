@@ -1,10 +1,11 @@
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 
+#include "BrowserFeature/Library/BrowserLibraryListModel.h"
 #include "BrowserFeature/Library/BrowserLibrarySectionText.h"
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuItem.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
@@ -24,7 +25,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 
 #include <cmath>
@@ -75,8 +75,7 @@ public:
 
     QSize sizeHint() const override {
         const double title = QFontMetricsF(titleStyle().font()).horizontalAdvance(text());
-        const double number =
-            QFontMetricsF(QivTypography::caption.font()).horizontalAdvance(QString::number(count_));
+        const double number = QFontMetricsF(QivTypography::caption.font()).horizontalAdvance(QString::number(count_));
         return {int(std::ceil(sidePadding + title + spacing + number + sidePadding)), height};
     }
 
@@ -258,18 +257,14 @@ BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, N
     column->addWidget(new Divider(this));
 
     content_ = new QStackedWidget(this);
-    scroll_ = new QScrollArea(content_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll_->viewport()->setAutoFillBackground(false);
-    list_ = new LibraryList(model_, [this] { return now_(); });
+    rows_ = new BrowserLibraryListModel(
+        model_.session().library(), [this] { return now_(); }, this);
+    rows_->show(model_.state().section, model_.query());
+    list_ = new LibraryList(model_, *rows_, content_);
     list_->setObjectName(QStringLiteral("libraryList"));
-    scroll_->setWidget(list_);
-    list_->setAutoFillBackground(false);
-    content_->addWidget(scroll_);
-    scroll_->installEventFilter(this);
+    list_->setAccessibleName(BrowserLibrarySectionText::title(model_.state().section));
+    content_->addWidget(list_);
+    list_->installEventFilter(this);
 
     empty_ = new QWidget(content_);
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -306,8 +301,12 @@ QAbstractButton* BrowserLibraryPageView::sectionButton(BrowserLibrarySection sec
     return sections_[section == BrowserLibrarySection::Bookmarks ? 0 : 1];
 }
 
+QAbstractScrollArea* BrowserLibraryPageView::scrollArea() const {
+    return list_;
+}
+
 void BrowserLibraryPageView::setTimeZone(const QTimeZone& zone) {
-    list_->setTimeZone(zone);
+    rows_->setTimeZone(zone);
     refresh();
 }
 
@@ -364,7 +363,9 @@ void BrowserLibraryPageView::refresh() {
     clearHistory_->setEnabled(!library.history().empty());
 
     const bool hasData = history ? !library.history().empty() : !library.bookmarks().empty();
-    if (list_->lines().empty()) {
+    rows_->show(state.section, model_.query());
+    list_->setAccessibleName(BrowserLibrarySectionText::title(state.section));
+    if (rows_->rowCount() == 0) {
         emptySymbol_->setPixmap(QivSymbol::pixmap(history ? QStringLiteral("clock") : QStringLiteral("star"),
                                                   QivColors::Icon::tertiary, QSize(30, 30), devicePixelRatioF()));
         emptyTitle_->setText(hasData ? BrowserLibrarySectionText::noMatchTitle()
@@ -373,10 +374,8 @@ void BrowserLibraryPageView::refresh() {
         emptyDetail_->setVisible(!hasData);
         content_->setCurrentWidget(empty_);
     } else {
-        content_->setCurrentWidget(scroll_);
+        content_->setCurrentWidget(list_);
     }
-    list_->updateGeometry();
-    list_->update();
     askIfWanted();
 }
 
@@ -388,7 +387,7 @@ void BrowserLibraryPageView::paintEvent(QPaintEvent*) {
 }
 
 bool BrowserLibraryPageView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) clipList();
+    if (watched == list_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) clipList();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -397,11 +396,17 @@ void BrowserLibraryPageView::resizeEvent(QResizeEvent* event) {
     clipList();
 }
 
+void BrowserLibraryPageView::showEvent(QShowEvent* event) {
+    // Day titles move on at midnight.
+    rows_->refresh();
+    QWidget::showEvent(event);
+}
+
 void BrowserLibraryPageView::clipList() {
     // Rows and the scroll bar under the card's lower corners are cut off with the card.
     const QPainterPath card = browserLibraryPageViewRounded(QRectF(rect()), BrowserMetrics::libraryCardRadius);
-    const QPoint origin = scroll_->mapTo(this, QPoint(0, 0));
-    scroll_->setMask(QRegion(card.translated(-origin).toFillPolygon().toPolygon()));
+    const QPoint origin = list_->mapTo(this, QPoint(0, 0));
+    list_->setMask(QRegion(card.translated(-origin).toFillPolygon().toPolygon()));
 }
 
 }  // namespace qiv

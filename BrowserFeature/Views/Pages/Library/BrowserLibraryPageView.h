@@ -13,11 +13,12 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class QAbstractScrollArea;
 class QStackedWidget;
 
 namespace qiv {
 
+class BrowserLibraryListModel;
 class BrowserLibraryPageModel;
 class BrowserModalHost;
 class BrowserSheetSession;
@@ -28,8 +29,9 @@ class LibraryList;
 // a question) and the clear-data sheet above the shown section's rows or its
 // empty state. A view over the library page model, its session and the
 // library: the section, both search texts and the question live in the model,
-// every action is one call of the model, and what is shown is recomputed from
-// them on every change. Given a sheet session, the page lays the session's
+// every action is one call of the model; the rows come from a library list
+// model the page keeps on the model's section and search text, and the rest
+// is recomputed on every change. Given a sheet session, the page lays the session's
 // sheets over itself in the light palette. The model (and the sheet session)
 // must outlive the page.
 class BrowserLibraryPageView : public QWidget {
@@ -61,7 +63,8 @@ public:
     QPushButton* clearHistoryButton() const { return clearHistory_; }
     QAbstractButton* clearDataButton() const { return clearData_; }
     LibraryList* list() const { return list_; }
-    QScrollArea* scrollArea() const { return scroll_; }
+    BrowserLibraryListModel& rows() const { return *rows_; }
+    QAbstractScrollArea* scrollArea() const;
     // Shown instead of the list when no row is left.
     QWidget* emptyState() const { return empty_; }
     QLabel* emptyTitle() const { return emptyTitle_; }
@@ -72,6 +75,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,7 +92,7 @@ private:
     QPushButton* clearHistory_;
     QAbstractButton* clearData_;
     QStackedWidget* content_;
-    QScrollArea* scroll_;
+    BrowserLibraryListModel* rows_;
     LibraryList* list_;
     QWidget* empty_;
     QLabel* emptySymbol_;

@@ -1,29 +1,24 @@
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
 
-#include "BrowserFeature/Library/BrowserLibraryBrowsing.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Pages/Library/LibraryRowDelegate.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
-#include "DesignKit/Painting/QivStyling.h"
-#include "DesignKit/Symbols/QivSymbol.h"
-#include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QHelpEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
-#include <algorithm>
 #include <cmath>
 
 namespace qiv {
-
 namespace {
 
 // The bookmarks list has 8 above and below; the history list starts with a
@@ -31,78 +26,47 @@ namespace {
 constexpr double bookmarksTop = 8;
 constexpr double bookmarksBottom = 8;
 constexpr double historyBottom = 12;
-constexpr double headerTop = 14;
-constexpr double headerBottom = 6;
-constexpr double headerSidePadding = 12;
-constexpr double titleDetailSpacing = 2;
 
-double headerHeight() {
-    return headerTop + QivTypography::labelMedium.lineHeight + headerBottom;
-}
-
-LibraryList::Line row(std::string_view title, const QUrl& url, std::optional<QString> time, bool isBookmark,
-                      QRectF frame) {
-    return {
-        .kind = LibraryList::Line::Kind::Row,
-        .title = BrowserLibraryBrowsing::title(title, url),
-        .url = url,
-        .initial = ShortcutGrid::initial(url),
-        .detail = BrowserLibraryBrowsing::detail(url),
-        .time = std::move(time),
-        .isBookmark = isBookmark,
-        .frame = frame,
-    };
-}
+using Kind = BrowserLibraryListRow::Kind;
 
 }  // namespace
 
-LibraryList::LibraryList(BrowserLibraryPageModel& model, Now now, QWidget* parent)
-    : QWidget(parent), model_(model), now_(std::move(now)) {
+LibraryList::LibraryList(BrowserLibraryPageModel& model, BrowserLibraryListModel& rows, QWidget* parent)
+    : QListView(parent), model_(model), rows_(rows) {
+    setModel(&rows_);
+    setItemDelegate(new LibraryRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    // Reached with Tab; a click opens the row and leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
 }
 
-void LibraryList::setTimeZone(const QTimeZone& zone) {
-    zone_ = zone;
-    update();
+double LibraryList::headerHeight() {
+    return 14 + QivTypography::labelMedium.lineHeight + 6;
 }
 
-std::vector<LibraryList::Line> LibraryList::layout(BrowserLibrarySection section, const BrowserLibraryState& state,
-                                                   const QString& query, Date now, const QTimeZone& zone,
-                                                   double width) {
-    std::vector<Line> lines;
-    const double rowWidth = std::max(0.0, width - 2 * sidePadding);
-    if (section == BrowserLibrarySection::Bookmarks) {
-        double y = bookmarksTop;
-        for (const auto& bookmark : BrowserLibraryBrowsing::bookmarks(state, query)) {
-            lines.push_back(row(bookmark.title, bookmark.url, std::nullopt, true,
-                                QRectF(sidePadding, y, rowWidth, rowHeight)));
-            y += rowHeight;
-        }
-        return lines;
-    }
-    double y = 0;
-    for (const auto& group : BrowserLibraryBrowsing::historyGroups(state, query, now, zone)) {
-        lines.push_back({.kind = Line::Kind::DayHeader,
-                         .title = group.title,
-                         .frame = QRectF(sidePadding, y, rowWidth, headerHeight())});
-        y += headerHeight();
-        for (const auto& entry : group.entries) {
-            lines.push_back(row(entry.title, entry.url, BrowserLibraryBrowsing::timeText(entry.visitedAt, zone), false,
-                                QRectF(sidePadding, y, rowWidth, rowHeight)));
-            y += rowHeight;
-        }
-    }
-    return lines;
-}
-
-double LibraryList::contentHeight(const std::vector<Line>& lines, BrowserLibrarySection section) {
+int LibraryList::itemHeight(const BrowserLibraryListRow& row, int index, int count, BrowserLibrarySection section) {
     const bool bookmarks = section == BrowserLibrarySection::Bookmarks;
-    const double top = bookmarks ? bookmarksTop : 0;
-    const double bottom = bookmarks ? bookmarksBottom : historyBottom;
-    return (lines.empty() ? top : lines.back().frame.bottom()) + bottom;
+    double height = row.kind == Kind::DayHeader ? headerHeight() : rowHeight;
+    if (index == 0 && bookmarks) height += bookmarksTop;
+    if (index == count - 1) height += bookmarks ? bookmarksBottom : historyBottom;
+    return int(std::ceil(height));
+}
+
+QRectF LibraryList::frame(const QRect& item, const BrowserLibraryListRow& row, int index, int,
+                          BrowserLibrarySection section) {
+    const double top = item.top() + (index == 0 && section == BrowserLibrarySection::Bookmarks ? bookmarksTop : 0);
+    return {item.left() + sidePadding, top, std::max(0.0, item.width() - 2 * sidePadding),
+            row.kind == Kind::DayHeader ? headerHeight() : rowHeight};
 }
 
 QRectF LibraryList::moreButtonFrame(const QRectF& row) {
@@ -115,40 +79,54 @@ QString LibraryList::tooltip(const QUrl& url) {
 }
 
 std::vector<LibraryList::Line> LibraryList::lines() const {
-    const auto& state = model_.state();
-    return layout(state.section, model_.session().library().state(), model_.query(), now_(), zone_, width());
+    std::vector<Line> all;
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const QRect item = visualRect(rows_.index(int(i)));
+        all.push_back({
+            .kind = row.kind == Kind::DayHeader ? Line::Kind::DayHeader : Line::Kind::Row,
+            .title = row.title,
+            .url = row.url,
+            .initial = row.kind == Kind::Row ? ShortcutGrid::initial(row.url) : QString(),
+            .detail = row.detail,
+            .time = row.time,
+            .isBookmark = row.isBookmark,
+            .frame = frame(item, row, int(i), int(rows.size()), rows_.section()),
+        });
+    }
+    return all;
 }
 
-int LibraryList::heightForWidth(int width) const {
-    const auto& state = model_.state();
-    const auto all =
-        layout(state.section, model_.session().library().state(), model_.query(), now_(), zone_, width);
-    return int(std::ceil(contentHeight(all, state.section)));
-}
-
-QSize LibraryList::sizeHint() const {
-    return {480, heightForWidth(480)};
+int LibraryList::contentHeight() const {
+    int height = 0;
+    const auto& rows = rows_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        height += itemHeight(rows[i], int(i), int(rows.size()), rows_.section());
+    return height;
 }
 
 std::optional<int> LibraryList::rowAt(QPointF point) const {
-    const auto all = lines();
-    for (std::size_t index = 0; index < all.size(); ++index)
-        if (all[index].kind == Line::Kind::Row && all[index].frame.contains(point)) return int(index);
-    return std::nullopt;
+    const QModelIndex index = indexAt(point.toPoint());
+    const auto* row = rows_.rowAt(index);
+    if (!row || row->kind != Kind::Row) return std::nullopt;
+    if (!frame(visualRect(index), *row, index.row(), rows_.rowCount(), rows_.section()).contains(point))
+        return std::nullopt;
+    return index.row();
 }
 
 void LibraryList::setHovered(std::optional<int> row) {
     if (row == hovered_) return;
     hovered_ = row;
-    setCursor(row ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
+    viewport()->setCursor(row ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport()->update();
 }
 
 QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
-    const auto all = lines();
-    if (index < 0 || index >= int(all.size()) || all[std::size_t(index)].kind != Line::Kind::Row) return nullptr;
-    const Line& line = all[std::size_t(index)];
-    const QUrl url = line.url;
+    const auto* row = rows_.rowAt(rows_.index(index));
+    if (!row || row->kind != Kind::Row) return nullptr;
+    const QUrl url = row->url;
+    const bool isBookmark = row->isBookmark;
     BrowserLibraryPageModel& model = model_;
     auto* menu = new QMenu(parent);
     menu->addAction(QStringLiteral("在新标签页打开"), menu, [&model, url] { model.open(url); });
@@ -161,7 +139,7 @@ QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
         model.session().noteLinkCopied();
     });
     menu->addSeparator();
-    if (line.isBookmark) {
+    if (isBookmark) {
         menu->addAction(QStringLiteral("编辑…"), menu, [&model, url] { model.editBookmark(url); });
         menu->addAction(QStringLiteral("删除书签"), menu, [&model, url] { model.removeBookmark(url); });
     } else {
@@ -170,105 +148,83 @@ QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
     return menu;
 }
 
-void LibraryList::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF dirty(event->rect());
-    const auto all = lines();
-    for (std::size_t index = 0; index < all.size(); ++index) {
-        const Line& line = all[index];
-        if (!line.frame.intersects(dirty)) continue;
-        if (line.kind == Line::Kind::DayHeader) {
-            qivTextStyle(painter, QivTypography::labelMedium);
-            qivForeground(painter, QivColors::Text::tertiary);
-            const QRectF text = line.frame.adjusted(headerSidePadding, headerTop, -headerSidePadding, -headerBottom);
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             painter.fontMetrics().elidedText(line.title, Qt::ElideRight, int(text.width())));
-            continue;
-        }
-        const bool hovered = hovered_ == int(index);
-        if (hovered) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QivColors::Background::brandTint.color());
-            painter.drawRoundedRect(line.frame, rowRadius, rowRadius);
-        }
-        double x = line.frame.left() + rowPadding;
-        const double middle = line.frame.center().y();
-        if (line.time) {
-            qivTextStyle(painter, QivTypography::caption);
-            qivForeground(painter, QivColors::Text::tertiary);
-            painter.drawText(QRectF(x, line.frame.top(), timeWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             *line.time);
-            x += timeWidth + rowSpacing;
-        }
-        const QRectF badge(x, middle - badgeSize / 2, badgeSize, badgeSize);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QivColors::Background::brandTintStrong.color());
-        painter.drawRoundedRect(badge, badgeRadius, badgeRadius);
-        QFont initialFont = QivTypography::body.font();
-        initialFont.setPixelSize(12);
-        initialFont.setWeight(QFont::DemiBold);
-        painter.setFont(initialFont);
-        qivForeground(painter, QivColors::Text::brand);
-        painter.drawText(badge, Qt::AlignCenter, line.initial);
-        x += badgeSize + rowSpacing;
+void LibraryList::popUp(int index, const QPoint& globalPosition) {
+    QMenu* menu = makeMenu(index, this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
 
-        const QRectF more = moreButtonFrame(line.frame);
-        const double textWidth = std::max(0.0, more.left() - minimumGap - x);
-        const double titleHeight = QivTypography::bodyMedium.lineHeight;
-        const double detailHeight = QivTypography::caption.lineHeight;
-        const double top = middle - (titleHeight + titleDetailSpacing + detailHeight) / 2;
-        qivTextStyle(painter, QivTypography::bodyMedium);
-        qivForeground(painter, QivColors::Text::primary);
-        painter.drawText(QRectF(x, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(line.title, Qt::ElideRight, int(textWidth)));
-        qivTextStyle(painter, QivTypography::caption);
-        qivForeground(painter, QivColors::Text::tertiary);
-        painter.drawText(QRectF(x, top + titleHeight + titleDetailSpacing, textWidth, detailHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(line.detail, Qt::ElideMiddle, int(textWidth)));
-        // The button keeps its place; it shows only under the pointer.
-        if (hovered) {
-            const QSize symbol(16, 16);
-            painter.drawPixmap(
-                QPointF(more.center().x() - symbol.width() / 2.0, more.center().y() - symbol.height() / 2.0),
-                QivSymbol::pixmap(QStringLiteral("ellipsis"), QivColors::Icon::secondary, symbol, devicePixelRatioF()));
+QModelIndex LibraryList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Day titles are passed over in the direction of travel.
+    const bool backwards = action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    QModelIndex next = QListView::moveCursor(action, modifiers);
+    if (action == MoveHome || action == MoveEnd) next = rows_.index(backwards ? rows_.rowCount() - 1 : 0);
+    while (next.isValid() && !(rows_.flags(next) & Qt::ItemIsSelectable)) {
+        const QModelIndex further = rows_.index(next.row() + (backwards ? -1 : 1));
+        if (!further.isValid()) return currentIndex();
+        next = further;
+    }
+    return next;
+}
+
+void LibraryList::keyPressEvent(QKeyEvent* event) {
+    const auto* row = rows_.rowAt(currentIndex());
+    if (row && row->kind == Kind::Row && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const QUrl url = row->url;
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: model_.open(url); return;
+            case Qt::Key_Delete:
+                if (row->isBookmark)
+                    model_.removeBookmark(url);
+                else
+                    model_.removeHistory(url);
+                settleOnEntry();
+                return;
+            default: break;
         }
     }
+    QListView::keyPressEvent(event);
+}
+
+void LibraryList::settleOnEntry() {
+    // A removed row hands the keyboard to its neighbour, which may be a day title.
+    const auto* row = rows_.rowAt(currentIndex());
+    if (!row || row->kind == Kind::Row) return;
+    QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
+    if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
+    if (next.isValid()) setCurrentIndex(next);
 }
 
 void LibraryList::mouseMoveEvent(QMouseEvent* event) {
     setHovered(rowAt(event->position()));
+    QListView::mouseMoveEvent(event);
 }
 
 void LibraryList::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const auto at = rowAt(event->position());
     if (!at) return;
-    const Line line = lines()[std::size_t(*at)];
-    const QRectF more = moreButtonFrame(line.frame);
-    if (more.contains(event->position())) {
-        QMenu* menu = makeMenu(*at, this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(more.bottomLeft().toPoint()));
-        return;
-    }
-    model_.open(line.url);
-}
-
-void LibraryList::leaveEvent(QEvent*) {
-    setHovered(std::nullopt);
+    const auto& row = rows_.rows()[std::size_t(*at)];
+    const QRectF more =
+        moreButtonFrame(frame(visualRect(rows_.index(*at)), row, *at, rows_.rowCount(), rows_.section()));
+    if (more.contains(event->position())) return popUp(*at, viewport()->mapToGlobal(more.bottomLeft().toPoint()));
+    model_.open(row.url);
 }
 
 void LibraryList::contextMenuEvent(QContextMenuEvent* event) {
-    const auto at = rowAt(event->pos());
-    if (!at) return;
-    QMenu* menu = makeMenu(*at, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) popUp(current.row(), viewport()->mapToGlobal(visualRect(current).center()));
+        return;
+    }
+    if (const auto at = rowAt(event->pos())) popUp(*at, event->globalPos());
 }
 
-bool LibraryList::event(QEvent* event) {
+bool LibraryList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) setHovered(std::nullopt);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const auto at = rowAt(help->pos());
@@ -277,14 +233,14 @@ bool LibraryList::event(QEvent* event) {
             event->ignore();
             return true;
         }
-        const Line line = lines()[std::size_t(*at)];
+        const auto& row = rows_.rows()[std::size_t(*at)];
+        const QRectF line = frame(visualRect(rows_.index(*at)), row, *at, rows_.rowCount(), rows_.section());
         QToolTip::showText(help->globalPos(),
-                           moreButtonFrame(line.frame).contains(help->pos()) ? QStringLiteral("更多")
-                                                                             : tooltip(line.url),
-                           this);
+                           moreButtonFrame(line).contains(help->pos()) ? QStringLiteral("更多") : tooltip(row.url),
+                           viewport());
         return true;
     }
-    return QWidget::event(event);
+    return QListView::viewportEvent(event);
 }
 
 }  // namespace qiv

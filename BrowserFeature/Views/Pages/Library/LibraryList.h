@@ -1,15 +1,11 @@
 #pragma once
 
-#include "BrowserFeature/Library/BrowserLibrarySection.h"
-#include "BrowserFeature/Library/BrowserLibraryState.h"
-#include "CoreKit/Types.h"
+#include "BrowserFeature/Library/BrowserLibraryListModel.h"
 
 #include <QtCore/QRectF>
-#include <QtCore/QTimeZone>
 #include <QtCore/QUrl>
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QListView>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,19 +15,21 @@ namespace qiv {
 
 class BrowserLibraryPageModel;
 
-// The rows of the library page's shown section: the bookmarks in stored
-// order, or the history under its day titles, newest first, both filtered by
-// the section's search text. Every paint, click, tooltip and menu recomputes
-// the lines from the model and the library; the only state kept is the
-// hovered row. A click on a row opens it in a new tab; the "more" button,
-// seen only while the row is hovered, and the context menu offer the row's
-// actions. The model must outlive the list.
-class LibraryList : public QWidget {
+// The rows of the library page's shown section: a list view over the
+// library list model, each line drawn by the view's delegate as the page
+// has always shown it (rows 52 high across the card less 12 at each side; a
+// history row leads with its visit time; day titles above their rows). A
+// click on a row opens it in a new tab; the "more" button, seen while the
+// row is hovered, and the context menu offer the row's actions. Keys: the
+// arrows move between rows (passing over day titles), Return or Enter opens
+// the current row as a click does, Delete removes its bookmark or history
+// entry, the menu key shows its actions; the current row of the focused
+// list is tinted and ringed. Each row reads to accessibility as its title
+// and address. Both models must outlive the list.
+class LibraryList final : public QListView {
     Q_OBJECT
 
 public:
-    using Now = std::function<Date()>;
-
     static constexpr double sidePadding = 12;
     static constexpr double rowHeight = 52;
     static constexpr double rowRadius = 12;
@@ -45,59 +43,55 @@ public:
     static constexpr std::size_t tooltipHead = 40;
     static constexpr std::size_t tooltipTail = 20;
 
+    // A line as shown, in the viewport.
     struct Line {
         enum class Kind { DayHeader, Row };
         Kind kind = Kind::Row;
-        // The day title of a header, the display title of a row.
         QString title;
-        // The rest is a row's.
         QUrl url;
         QString initial;
         QString detail;
-        // The visit time of a history row.
         std::optional<QString> time;
         bool isBookmark = false;
         QRectF frame;
     };
 
-    LibraryList(BrowserLibraryPageModel& model, Now now, QWidget* parent = nullptr);
+    LibraryList(BrowserLibraryPageModel& model, BrowserLibraryListModel& rows, QWidget* parent = nullptr);
 
-    // The time zone of the day titles and visit times; the system's until set.
-    void setTimeZone(const QTimeZone& zone);
-
-    // The lines of a section as they stand, laid out down a list `width` wide.
-    static std::vector<Line> layout(BrowserLibrarySection section, const BrowserLibraryState& state,
-                                    const QString& query, Date now, const QTimeZone& zone, double width);
-    static double contentHeight(const std::vector<Line>& lines, BrowserLibrarySection section);
     // Where a row's "more" button sits.
     static QRectF moreButtonFrame(const QRectF& row);
     // What a row's tooltip says: its compact address, cut in the middle from 62 characters.
     static QString tooltip(const QUrl& url);
+    static double headerHeight();
+    // The drawn frame of a line inside its item rectangle.
+    static QRectF frame(const QRect& item, const BrowserLibraryListRow& row, int index, int count,
+                        BrowserLibrarySection section);
+    static int itemHeight(const BrowserLibraryListRow& row, int index, int count, BrowserLibrarySection section);
 
+    BrowserLibraryListModel& rows() const { return rows_; }
     std::vector<Line> lines() const;
     std::optional<int> hoveredIndex() const { return hovered_; }
     // The actions of the row at `index`; null for a day header.
     QMenu* makeMenu(int index, QWidget* parent);
-
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    // The sum of the lines' heights.
+    int contentHeight() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     std::optional<int> rowAt(QPointF point) const;
     void setHovered(std::optional<int> row);
+    void popUp(int index, const QPoint& globalPosition);
+    void settleOnEntry();
 
     BrowserLibraryPageModel& model_;
-    Now now_;
-    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    BrowserLibraryListModel& rows_;
     std::optional<int> hovered_;
 };
 

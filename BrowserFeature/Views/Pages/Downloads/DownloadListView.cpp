@@ -1,0 +1,211 @@
+#include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
+
+#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
+
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QDrag>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+
+namespace qiv {
+namespace {
+
+using Button = DownloadRowDelegate::Button;
+using Row = BrowserDownloadListRow;
+
+}  // namespace
+
+DownloadListView::DownloadListView(BrowserDownloadListModel& model, BrowserDownloadCenter& center,
+                                   const BrowserPalette& palette, QWidget* parent)
+    : QListView(parent), model_(model), center_(center), delegate_(new DownloadRowDelegate(palette, this)) {
+    setObjectName(QStringLiteral("downloadsList"));
+    setAccessibleName(
+        QString::fromUtf8(BrowserDownloadsText::pageTitle.data(), qsizetype(BrowserDownloadsText::pageTitle.size())));
+    setModel(&model_);
+    setItemDelegate(delegate_);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    // Reached with Tab; a click on a row's button leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setDragDropMode(DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    // The page's colour shows through.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette colours = this->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
+}
+
+std::optional<QRect> DownloadListView::buttonRect(const std::string& id, const QString& title) const {
+    const QModelIndex index = model_.indexOf(id);
+    const Row* found = row(index);
+    if (!found) return std::nullopt;
+    for (const auto& [button, frame] : DownloadRowDelegate::buttons(visualRect(index), *found, index.row()))
+        if (DownloadRowDelegate::title(button, *found) == title) return frame;
+    return std::nullopt;
+}
+
+QStringList DownloadListView::buttonTitles(const std::string& id) const {
+    const QModelIndex index = model_.indexOf(id);
+    const Row* found = row(index);
+    QStringList titles;
+    if (!found) return titles;
+    for (const auto& [button, frame] : DownloadRowDelegate::buttons(visualRect(index), *found, index.row()))
+        titles << DownloadRowDelegate::title(button, *found);
+    return titles;
+}
+
+int DownloadListView::contentHeight() const {
+    int height = 0;
+    for (int row = 0; row < model_.rowCount(); ++row) height += sizeHintForIndex(model_.index(row)).height();
+    return height;
+}
+
+QModelIndex DownloadListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Section titles are passed over in the direction of travel.
+    const bool backwards = action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveEnd;
+    QModelIndex next = QListView::moveCursor(action, modifiers);
+    if (action == MoveHome || action == MoveEnd) next = model_.index(backwards ? model_.rowCount() - 1 : 0);
+    while (next.isValid() && !(model_.flags(next) & Qt::ItemIsSelectable)) {
+        const int step = backwards ? -1 : 1;
+        const QModelIndex further = model_.index(next.row() + step);
+        if (!further.isValid()) return currentIndex();
+        next = further;
+    }
+    return next;
+}
+
+void DownloadListView::runPrimary(const Row& row) {
+    if (row.kind == Row::Kind::Running) return press(row.paused ? Button::Resume : Button::Pause, row);
+    if (row.action != Row::Action::None) press(Button::Action, row);
+}
+
+void DownloadListView::press(Button button, const Row& row) {
+    const std::string id = row.id;
+    switch (button) {
+        case Button::Pause: return center_.pause(id);
+        case Button::Resume: return center_.resume(id);
+        case Button::Cancel: return center_.cancel(id);
+        case Button::Action:
+            switch (row.action) {
+                case Row::Action::Reveal: return center_.showInFileManager(id);
+                case Row::Action::Retry: return center_.retry(id);
+                // The mark asks again: the centre looks at the disk once more.
+                case Row::Action::MissingMark:
+                case Row::Action::Open: return center_.open(id);
+                case Row::Action::None: return;
+            }
+    }
+}
+
+void DownloadListView::keyPressEvent(QKeyEvent* event) {
+    const Row* current = row(currentIndex());
+    if (current && current->isDownload() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: {
+                const Row copy = *current;
+                runPrimary(copy);
+                return;
+            }
+            case Qt::Key_Delete: {
+                const Row copy = *current;
+                if (copy.kind == Row::Kind::Running)
+                    center_.cancel(copy.id);
+                else
+                    center_.removeRecord(copy.id);
+                settleOnDownload();
+                return;
+            }
+            default: break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DownloadListView::settleOnDownload() {
+    // A removed row hands the keyboard to its neighbour, which may be a section title.
+    const Row* now = row(currentIndex());
+    if (!now || now->isDownload()) return;
+    QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
+    if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
+    if (next.isValid()) setCurrentIndex(next);
+}
+
+std::optional<Button> DownloadListView::buttonAt(const QPoint& point, QModelIndex* at) const {
+    const QModelIndex index = indexAt(point);
+    if (at) *at = index;
+    const Row* found = row(index);
+    if (!found) return std::nullopt;
+    return DownloadRowDelegate::buttonAt(visualRect(index), *found, index.row(), point);
+}
+
+void DownloadListView::mousePressEvent(QMouseEvent* event) {
+    QModelIndex index;
+    const auto button =
+        event->button() == Qt::LeftButton ? buttonAt(event->position().toPoint(), &index) : std::nullopt;
+    pressed_.reset();
+    if (button) pressed_ = std::make_pair(QPersistentModelIndex(index), *button);
+    QListView::mousePressEvent(event);
+}
+
+void DownloadListView::mouseReleaseEvent(QMouseEvent* event) {
+    const auto pressed = std::exchange(pressed_, std::nullopt);
+    QListView::mouseReleaseEvent(event);
+    if (!pressed || event->button() != Qt::LeftButton) return;
+    QModelIndex index;
+    const auto button = buttonAt(event->position().toPoint(), &index);
+    if (!button || *button != pressed->second || index != pressed->first) return;
+    if (const Row* found = row(index)) {
+        const Row copy = *found;
+        press(*button, copy);
+    }
+}
+
+void DownloadListView::mouseMoveEvent(QMouseEvent* event) {
+    viewport()->setCursor(buttonAt(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A press on a button is a click, never the start of a drag.
+    if (pressed_) return;
+    QListView::mouseMoveEvent(event);
+}
+
+void DownloadListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || buttonAt(event->position().toPoint())) return;
+    const Row* found = row(indexAt(event->position().toPoint()));
+    // Through the centre, which shows a dangerous file instead of starting it
+    // and checks a missing one again.
+    if (found && found->kind == Row::Kind::Ended &&
+        (found->action == Row::Action::Open || found->action == Row::Action::Reveal ||
+         found->action == Row::Action::MissingMark))
+        center_.open(found->id);
+}
+
+void DownloadListView::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = keyboard ? currentIndex() : indexAt(event->pos());
+    const Row* found = row(index);
+    if (!found || !found->isDownload()) return;
+    const QPoint at = keyboard ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
+    Q_EMIT menuRequested(found->id, at);
+}
+
+void DownloadListView::startDrag(Qt::DropActions supportedActions) {
+    const QModelIndexList dragged = selectedIndexes();
+    QMimeData* data = dragged.isEmpty() ? nullptr : model_.mimeData(dragged);
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(viewport()->grab(visualRect(dragged.front())));
+    drag->exec(supportedActions & Qt::CopyAction);
+}
+
+}  // namespace qiv

@@ -1,0 +1,135 @@
+#include "CoreKit/KeyedListModel.h"
+#include "TestSupport/ItemModelCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+struct Entry {
+    QString key;
+    int value = 0;
+    bool operator==(const Entry&) const = default;
+};
+
+class Entries : public KeyedListModel<Entry> {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        const Entry* entry = rowAt(index);
+        if (!entry || role != Qt::DisplayRole) return {};
+        return entry->key + QString::number(entry->value);
+    }
+    using KeyedListModel<Entry>::replace;
+};
+
+// "a1 b1 c1" -> rows.
+std::vector<Entry> parse(const char* text) {
+    std::vector<Entry> rows;
+    for (const QString& word : QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        rows.push_back({word.left(1), word.mid(1).toInt()});
+    return rows;
+}
+
+// What a view sees: the notices in order, and the rows rebuilt from them alone.
+struct Watcher {
+    explicit Watcher(Entries& model) : model(model) {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+            notices.push_back("insert " + std::to_string(first) + "-" + std::to_string(last));
+            for (int row = first; row <= last; ++row) mirror.insert(mirror.begin() + row, shown(row));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
+            notices.push_back("remove " + std::to_string(first) + "-" + std::to_string(last));
+            mirror.erase(mirror.begin() + first, mirror.begin() + last + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                         [this](const QModelIndex&, int first, int last, const QModelIndex&, int destination) {
+                             notices.push_back("move " + std::to_string(first) + "->" + std::to_string(destination));
+                             const QString moved = mirror[std::size_t(first)];
+                             mirror.erase(mirror.begin() + first, mirror.begin() + last + 1);
+                             mirror.insert(mirror.begin() + (destination > first ? destination - 1 : destination),
+                                           moved);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             notices.push_back("change " + std::to_string(from.row()) + "-" + std::to_string(to.row()));
+                             for (int row = from.row(); row <= to.row(); ++row) mirror[std::size_t(row)] = shown(row);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
+            notices.push_back("reset");
+            mirror.clear();
+            for (int row = 0; row < this->model.rowCount(); ++row) mirror.push_back(shown(row));
+        });
+    }
+    QString shown(int row) const { return model.data(model.index(row), Qt::DisplayRole).toString(); }
+    std::string joined() const {
+        std::string all;
+        for (const auto& notice : notices) all += (all.empty() ? "" : ", ") + notice;
+        return all;
+    }
+
+    Entries& model;
+    std::vector<std::string> notices;
+    std::vector<QString> mirror;
+};
+
+TEST(KeyedListModel, TellsAViewOnlyWhatChanged) {
+    const struct {
+        const char* before;
+        const char* after;
+        const char* notices;
+    } cases[] = {
+        {"", "a1 b1", "insert 0-1"},
+        {"a1 b1 c1", "a1 b2 c1", "change 1-1"},                    // one row's value
+        {"a1 b1 c1 d1", "a2 b1 c1 d2", "change 0-0, change 3-3"},  // two apart: one notice each
+        {"a1 b1 c1", "a2 b2 c1", "change 0-1"},                    // neighbours share one
+        {"a1 b1 c1", "a1 b1 c1", ""},                              // nothing
+        {"a1 b1 c1", "a1 c1", "remove 1-1"},
+        {"a1 b1 c1 d1", "a1 d1", "remove 1-2"},
+        {"a1 b1 c1 d1", "b1 d1", "remove 2-2, remove 0-0"},
+        {"a1 c1", "a1 b1 c1 d1", "insert 1-1, insert 3-3"},
+        {"a1 b1 c1 d1", "b1 c1 d1 a1", "move 0->4"},  // one moves, not three
+        {"a1 b1 c1 d1", "d1 a1 b1 c1", "move 3->0"},
+        {"a1 b1 c1", "c2 x1 a1", "remove 1-1, move 0->2, insert 1-1, change 0-0"},
+        {"a1 b1", "x1 y1", "reset"},  // the whole set replaced
+        {"a1 b1", "", "remove 0-1"},
+    };
+    for (const auto& c : cases) {
+        Entries model;
+        model.replace(parse(c.before));
+        test::ItemModelCheck check(model);
+        Watcher watcher(model);
+        for (int row = 0; row < model.rowCount(); ++row) watcher.mirror.push_back(watcher.shown(row));
+        model.replace(parse(c.after));
+        EXPECT_EQ(watcher.joined(), c.notices) << c.before << " -> " << c.after;
+        std::vector<QString> expected;
+        for (const Entry& entry : parse(c.after)) expected.push_back(entry.key + QString::number(entry.value));
+        EXPECT_EQ(watcher.mirror, expected) << c.before << " -> " << c.after;
+        EXPECT_EQ(model.rows(), parse(c.after));
+        EXPECT_TRUE(check.faults().isEmpty()) << c.before << " -> " << c.after;
+    }
+}
+
+TEST(KeyedListModel, ARepeatedKeyResetsRatherThanGuess) {
+    Entries model;
+    model.replace(parse("a1 b1"));
+    Watcher watcher(model);
+    model.replace(parse("a1 a2 b1"));
+    EXPECT_EQ(watcher.joined(), "reset");
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST(KeyedListModel, FindsRowsByKey) {
+    Entries model;
+    model.replace(parse("a1 b2"));
+    EXPECT_EQ(model.rowOf("b"), 1);
+    EXPECT_EQ(model.rowOf("z"), std::nullopt);
+    ASSERT_NE(model.rowAt(model.index(1)), nullptr);
+    EXPECT_EQ(model.rowAt(model.index(1))->value, 2);
+    EXPECT_EQ(model.rowAt(QModelIndex()), nullptr);
+}
+
+}  // namespace
+}  // namespace qiv
