@@ -78,8 +78,8 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     localStore_ = std::make_unique<SettingsVPNLocalStore>(settings);
     services_.emplace(AppServicesFactory::live(bundle, settings, *localStore_, poster_, options_.services));
 
-    model_ = new VPNHomeModel(services_->vpn,
-                              VPNModelHooks{.clock = options_.services.clock, .sleeper = options_.services.sleeper}, this);
+    model_ = new VPNHomeModel(
+        services_->vpn, VPNModelHooks{.clock = options_.services.clock, .sleeper = options_.services.sleeper}, this);
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();

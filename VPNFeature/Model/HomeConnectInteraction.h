@@ -42,7 +42,8 @@ private:
     };
 
     QCoro::Task<bool> ask(VPNPrompt prompt, CancelToken token);
-    static QCoro::Task<void> consume(VPNConnectionModel* model, AsyncStream<Event> events, int attempt, CancelToken token);
+    static QCoro::Task<void> consume(VPNConnectionModel* model, AsyncStream<Event> events, int attempt,
+                                     CancelToken token);
 
     int attempt_;
     AsyncStream<Event> events_;

@@ -51,9 +51,10 @@ TEST_F(VPNHomeModelEndToEnd, ConnectNotifyThenTheSystemDisconnects) {
     const auto signedIn = runTask(stack->accountServices(tunnel).ensureSession());
     ASSERT_EQ(signedIn.kind, SessionResolution::Kind::SignedIn);
 
-    model = std::make_unique<VPNHomeModel>(VPNServices::assemble(
-        stack->account(), stack->nodes(), stack->telemetry(), prober, tunnel, store, &notifier,
-        &stack->pinnedScopeCache(), clock, &clock), VPNModelHooks{.clock = &clock, .sleeper = &clock});
+    model = std::make_unique<VPNHomeModel>(
+        VPNServices::assemble(stack->account(), stack->nodes(), stack->telemetry(), prober, tunnel, store, &notifier,
+                              &stack->pinnedScopeCache(), clock, &clock),
+        VPNModelHooks{.clock = &clock, .sleeper = &clock});
     model->connection().isVPNPageInView = [] { return false; };
     runTask(model->start());
     ASSERT_TRUE(model->nodeChoice().state().profile);

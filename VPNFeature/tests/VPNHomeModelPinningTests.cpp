@@ -76,47 +76,55 @@ TEST_F(VPNModelPinning, EntryPointsWhileIdle) {
     Node unavailable = serverOf("jp3", "JP");
     unavailable.available = false;
     const std::vector<Case> cases{
-        {"auto while nothing is pinned", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectAuto(); }, std::nullopt, false,
-         std::nullopt},
+        {"auto while nothing is pinned", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectAuto(); },
+         std::nullopt, false, std::nullopt},
         {"auto while a country is pinned", countryPin, [](VPNHomeModel& m) { m.nodeChoice().selectAuto(); },
          std::optional<PinTarget>{}, false, std::nullopt},
         {"country", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US")); },
          PinTarget{PinScope::Country, "US"}, false, std::nullopt},
-        {"country without servers", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 0)); },
-         std::nullopt, false, std::nullopt},
+        {"country without servers", std::nullopt,
+         [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 0)); }, std::nullopt, false, std::nullopt},
         {"country in maintenance", std::nullopt,
-         [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 3, LoadLevel::Maintenance)); }, std::nullopt, false,
-         std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 3, LoadLevel::Maintenance)); },
+         std::nullopt, false, std::nullopt},
         {"province connects afterwards", std::nullopt,
-         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); }, PinTarget{PinScope::Province, "GD"},
-         true, std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); },
+         PinTarget{PinScope::Province, "GD"}, true, std::nullopt},
         {"pinned province connects without a call", provincePin,
-         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); }, std::nullopt, true, std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); }, std::nullopt, true,
+         std::nullopt},
         {"province in maintenance", std::nullopt,
-         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东", 2, LoadLevel::Maintenance)); }, std::nullopt,
-         false, std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东", 2, LoadLevel::Maintenance)); },
+         std::nullopt, false, std::nullopt},
         {"fastest province", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectFastestProvince(); },
          PinTarget{PinScope::Country, "CN"}, false, std::nullopt},
         {"recent place", std::nullopt,
-         [](VPNHomeModel& m) { m.nodeChoice().selectRecent(RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"}); },
+         [](VPNHomeModel& m) {
+             m.nodeChoice().selectRecent(RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"});
+         },
          PinTarget{PinScope::Node, "jp1"}, false, std::nullopt},
         {"recent place without a target", std::nullopt,
-         [](VPNHomeModel& m) { m.nodeChoice().selectRecent(RecentNodeEntry{"bogus", "x", "JP", "?"}); }, std::nullopt, false,
-         std::nullopt},
+         [](VPNHomeModel& m) {
+             m.nodeChoice().selectRecent(RecentNodeEntry{"bogus", "x", "JP", "?"});
+         },
+         std::nullopt, false, std::nullopt},
         {"full server warns in its toast", std::nullopt, [full](VPNHomeModel& m) { m.nodeChoice().selectServer(full); },
          PinTarget{PinScope::Node, "jp1"}, false, QStringLiteral("已固定 东京 01，该线路繁忙，速度可能受影响")},
-        {"server in maintenance", std::nullopt, [maintenance](VPNHomeModel& m) { m.nodeChoice().selectServer(maintenance); },
-         std::nullopt, false, std::nullopt},
-        {"unavailable server", std::nullopt, [unavailable](VPNHomeModel& m) { m.nodeChoice().selectServer(unavailable); },
-         std::nullopt, false, std::nullopt},
-        {"server list auto without a list", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectServerListAuto(); },
-         std::nullopt, false, std::nullopt},
+        {"server in maintenance", std::nullopt,
+         [maintenance](VPNHomeModel& m) { m.nodeChoice().selectServer(maintenance); }, std::nullopt, false,
+         std::nullopt},
+        {"unavailable server", std::nullopt,
+         [unavailable](VPNHomeModel& m) { m.nodeChoice().selectServer(unavailable); }, std::nullopt, false,
+         std::nullopt},
+        {"server list auto without a list", std::nullopt,
+         [](VPNHomeModel& m) { m.nodeChoice().selectServerListAuto(); }, std::nullopt, false, std::nullopt},
         {"server list auto of a province", std::nullopt,
          [](VPNHomeModel& m) {
              m.nodeChoice().openServerList(provinceOf("GD", "广东"));
              m.nodeChoice().selectServerListAuto();
          },
-         PinTarget{PinScope::Province, "GD"}, false, QStringLiteral("已固定 中国大陆 · 广东，自动选择延迟最低的服务器")},
+         PinTarget{PinScope::Province, "GD"}, false,
+         QStringLiteral("已固定 中国大陆 · 广东，自动选择延迟最低的服务器")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +196,8 @@ TEST_F(VPNModelPinning, Queries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         buildWith(c.pinned);
-        for (const auto& [code, expected] : c.regions) EXPECT_EQ(model->nodeChoice().isPinnedRegion(code), expected) << code;
+        for (const auto& [code, expected] : c.regions)
+            EXPECT_EQ(model->nodeChoice().isPinnedRegion(code), expected) << code;
         for (const auto& [target, expected] : c.current) EXPECT_EQ(model->nodeChoice().isCurrentPin(target), expected);
         EXPECT_EQ(model->nodeChoice().pinnedServerId(), c.serverId);
         EXPECT_EQ(model->nodeChoice().pinnedServerCountry(), c.serverCountry);

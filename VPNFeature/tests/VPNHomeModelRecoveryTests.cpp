@@ -145,15 +145,18 @@ TEST_F(VPNModelRecovery, NodeAssignedSavesTheScopeEachTime) {
     settle();
     const Node node = nodeOf("n1", "CN", RouteType::InboundCN);
     store.saveLastScope(ProtectionScope::Global);
-    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule), model->connection().attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule),
+                               model->connection().attempt());
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::InboundCN);
     store.saveLastScope(ProtectionScope::Global);
-    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule), model->connection().attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule),
+                               model->connection().attempt());
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::InboundCN);
     EXPECT_EQ(state().activeNode, node);
     EXPECT_EQ(state().scope, ProtectionScope::InboundCN);
     // Another attempt's event changes nothing.
-    model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n2"), TunnelProfile::RoutingMode::Global), model->connection().attempt() - 1);
+    model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n2"), TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt() - 1);
     EXPECT_EQ(state().activeNode, node);
 }
 

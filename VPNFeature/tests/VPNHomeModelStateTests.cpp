@@ -139,11 +139,13 @@ TEST_F(VPNModelState, StagesOfOtherAttemptsAndLateStages) {
     model->connection().handle(ConnectStage::retrying(1, 2), model->connection().attempt() - 1);
     EXPECT_EQ(state().phase, Phase::preparing());
     const Node node = nodeOf("n9", "US");
-    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global), model->connection().attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt());
     EXPECT_EQ(state().scope, ProtectionScope::Global);
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::Global);
     store.saveLastScope(ProtectionScope::Rule);
-    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global), model->connection().attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt());
     // Saved again each time, even for the same node.
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::Global);
     (void)model->start();

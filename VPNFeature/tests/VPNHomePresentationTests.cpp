@@ -39,7 +39,8 @@ struct VPNHomePresentationTest : VPNModelFixture {
                 nodes.exitIPDelay = where == Reach::ConnectedFetching ? 100s : 0s;
                 tunnel.report(VPNStatus::connected(now - 65s));
                 settle();
-                if (where == Reach::ConnectedWithIP || where == Reach::ConnectedFetching) model->connection().refreshExitIP();
+                if (where == Reach::ConnectedWithIP || where == Reach::ConnectedFetching)
+                    model->connection().refreshExitIP();
                 if (where == Reach::Reasserting) tunnel.report(VPNStatus::reasserting());
                 if (where == Reach::Disconnecting) tunnel.report(VPNStatus::disconnecting());
                 settle();
@@ -55,7 +56,8 @@ struct VPNHomePresentationTest : VPNModelFixture {
         switch (where) {
             case Reach::Connecting: tunnel.report(VPNStatus::connecting()); break;
             case Reach::ConnectingWithNode:
-                model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n1"), TunnelProfile::RoutingMode::Rule), number);
+                model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n1"), TunnelProfile::RoutingMode::Rule),
+                                           number);
                 tunnel.report(VPNStatus::connecting());
                 break;
             case Reach::AwaitingPrompt:
@@ -135,14 +137,18 @@ TEST_F(VPNHomePresentationTest, PhaseTable) {
         EXPECT_EQ(VPNHomePresentation::buttonTitle(model->state()), QString::fromUtf8(c.button));
         EXPECT_EQ(VPNHomePresentation::buttonAccessibilityLabel(model->state()), QString::fromUtf8(c.label));
         EXPECT_EQ(VPNHomePresentation::canPressButton(model->state(), model->connection().isRateLimited()), c.canPress);
-        EXPECT_EQ(VPNHomePresentation::detailText(model->state(), model->nodeChoice().state()), QString::fromUtf8(c.detail));
+        EXPECT_EQ(VPNHomePresentation::detailText(model->state(), model->nodeChoice().state()),
+                  QString::fromUtf8(c.detail));
         EXPECT_EQ(VPNHomePresentation::detailIsError(model->state()), c.detailIsError);
         // Time passes while disconnecting: the frozen time stays.
-        EXPECT_EQ(VPNHomePresentation::timerText(model->state(), clock.now() + (c.muted ? 30s : 0s)), QString::fromUtf8(c.timer));
+        EXPECT_EQ(VPNHomePresentation::timerText(model->state(), clock.now() + (c.muted ? 30s : 0s)),
+                  QString::fromUtf8(c.timer));
         EXPECT_EQ(VPNHomePresentation::timerIsMuted(model->state()), c.muted);
         EXPECT_EQ(VPNHomePresentation::networkRows(model->state(), model->nodeChoice().state()), c.rows);
         EXPECT_EQ(VPNHomePresentation::networkHint(model->state()).has_value(), c.hint);
-        if (c.hint) EXPECT_EQ(*VPNHomePresentation::networkHint(model->state()), QStringLiteral("连接后显示出口 IP 与所在位置"));
+        if (c.hint)
+            EXPECT_EQ(*VPNHomePresentation::networkHint(model->state()),
+                      QStringLiteral("连接后显示出口 IP 与所在位置"));
         EXPECT_EQ(VPNHomePresentation::canRefreshNetwork(model->state(), model->nodeChoice().state()), c.canRefresh);
         model.reset();
     }
@@ -220,7 +226,8 @@ TEST_F(VPNHomePresentationTest, ActiveNodeWinsWhileNotIdle) {
     catalog.pinned = PinnedScope{PinScope::Country, {}, "US", {}};
     nodes.catalog = catalog;
     reach(Reach::ConnectingWithNode);
-    EXPECT_EQ(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()), NodePill::region("JP", "日本 · 东京", "已固定", false));
+    EXPECT_EQ(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()),
+              NodePill::region("JP", "日本 · 东京", "已固定", false));
 }
 
 TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
@@ -284,15 +291,26 @@ TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
             nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
             model->connection().connect(false, "user");
             settle();
-            model->connection().handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission), model->connection().attempt());
+            model->connection().handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission),
+                                       model->connection().attempt());
         }
         settle();
         EXPECT_EQ(model->connection().isAuthorizationInProgress(), c.waiting);
-        EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout()), c.page);
-        EXPECT_EQ(VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())), QString::fromUtf8(c.title));
-        EXPECT_FALSE(VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())).isEmpty());
-        EXPECT_EQ(VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())), QString::fromUtf8(c.hint));
-        const auto steps = VPNHomePresentation::authorizationGuideSteps(model->state(), model->connection().isRunningFromInstallLayout());
+        EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(model->state(),
+                                                              model->connection().isRunningFromInstallLayout()),
+                  c.page);
+        EXPECT_EQ(VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())),
+                  QString::fromUtf8(c.title));
+        EXPECT_FALSE(VPNHomePresentation::authorizationGuideMessage(
+                         VPNHomePresentation::authorizationGuidePage(model->state(),
+                                                                     model->connection().isRunningFromInstallLayout()))
+                         .isEmpty());
+        EXPECT_EQ(VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())),
+                  QString::fromUtf8(c.hint));
+        const auto steps = VPNHomePresentation::authorizationGuideSteps(
+            model->state(), model->connection().isRunningFromInstallLayout());
         ASSERT_EQ(steps.size(), 4u);
         EXPECT_EQ(steps[0].detail, QString::fromUtf8(c.firstDetail));
         // A Linux desktop shows the application's item in its tray, not a menu bar.
@@ -426,7 +444,8 @@ TEST_F(VPNHomePresentationTest, MenuBarTable) {
         SCOPED_TRACE(c.name);
         reach(c.where);
         EXPECT_EQ(VPNHomePresentation::menuBarStatus(model->state()), c.status);
-        const auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(), model->connection().isRateLimited());
+        const auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(),
+                                                                 clock.now(), model->connection().isRateLimited());
         EXPECT_EQ(summary.status, c.status);
         EXPECT_EQ(summary.statusText, QString::fromUtf8(c.text));
         EXPECT_EQ(summary.isOn, c.on);
@@ -443,14 +462,16 @@ TEST_F(VPNHomePresentationTest, MenuBarTable) {
     nodes.catalog = catalog;
     build();
     runTask(model->start());
-    auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(), model->connection().isRateLimited());
+    auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                       model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, "HK");
     EXPECT_EQ(summary.nodeTitle, "中国香港");
     EXPECT_EQ(summary.nodeSubtitle, "维护中");
     catalog.pinned = PinnedScope{PinScope::Country, {}, "JP", {}};
     nodes.catalog = catalog;
     runTask(model->nodeChoice().reloadCatalog());
-    summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(), model->connection().isRateLimited());
+    summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                  model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, QStringLiteral("\U0001F1EF\U0001F1F5"));
     EXPECT_EQ(summary.nodeSubtitle, "已固定");
 
@@ -461,7 +482,9 @@ TEST_F(VPNHomePresentationTest, MenuBarTable) {
     model->connection().connect(false, "user");
     advance(1s);
     ASSERT_TRUE(model->connection().isRateLimited());
-    EXPECT_FALSE(VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(), model->connection().isRateLimited()).isToggleEnabled);
+    EXPECT_FALSE(VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                     model->connection().isRateLimited())
+                     .isToggleEnabled);
     EXPECT_FALSE(VPNHomePresentation::canPressButton(model->state(), model->connection().isRateLimited()));
 }
 
@@ -501,7 +524,8 @@ TEST_F(VPNHomePresentationTest, DisplayNames) {
     build();
     EXPECT_EQ(VPNHomePresentation::shellAccountSummary(model->nodeChoice().state()), std::nullopt);
     runTask(model->nodeChoice().reloadProfile());
-    EXPECT_EQ(VPNHomePresentation::shellAccountSummary(model->nodeChoice().state()), (ShellAccountSummary{"Qiv 用户 u1", std::nullopt}));
+    EXPECT_EQ(VPNHomePresentation::shellAccountSummary(model->nodeChoice().state()),
+              (ShellAccountSummary{"Qiv 用户 u1", std::nullopt}));
 }
 
 TEST_F(VPNHomePresentationTest, PillOpensTheServersOfAPlaceUnderMaintenance) {
@@ -515,14 +539,16 @@ TEST_F(VPNHomePresentationTest, PillOpensTheServersOfAPlaceUnderMaintenance) {
     build();
     model->nodeChoice().navigate = [&](DesignFrame page) { pages.push_back(page); };
     runTask(model->start());
-    model->nodeChoice().openNodeSelectionFromPill(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
+    model->nodeChoice().openNodeSelectionFromPill(
+        VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
     EXPECT_EQ(pages, std::vector<DesignFrame>{DesignFrame::M03});
     EXPECT_EQ(places().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
 
     nodes.catalog = NodeCatalog{};
     runTask(model->nodeChoice().reloadCatalog());
     model->nodeChoice().closeServerList();
-    model->nodeChoice().openNodeSelectionFromPill(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
+    model->nodeChoice().openNodeSelectionFromPill(
+        VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
     EXPECT_EQ(pages.size(), 2u);
     EXPECT_EQ(places().serverList, std::nullopt);
 }

@@ -152,7 +152,8 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     const QString timerBefore = VPNHomePresentation::timerText(model.state(), model.connection().displayNow());
     waitReal(1500ms);
     EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()), timerBefore);
-    EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()), QStringLiteral("--:--:--"));
+    EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()),
+              QStringLiteral("--:--:--"));
     ASSERT_TRUE(spinUntil([&] { return container->menuBarStatus() == MenuBarStatus::Connected; }, 5s));
     EXPECT_EQ(tray.front(), MenuBarStatus::Connecting);
     EXPECT_EQ(tray.back(), MenuBarStatus::Connected);

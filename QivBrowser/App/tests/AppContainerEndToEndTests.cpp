@@ -41,10 +41,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtTest/QSignalSpy>
 
-#include <filesystem>
-#include <fstream>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -205,7 +205,8 @@ TEST_F(AppContainerEndToEnd, TheVPNModelReadsWhetherTheApplicationRunsFromAnInst
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     const VPNHomeModel& bare = container->vpn()->model();
     EXPECT_FALSE(bare.connection().isRunningFromInstallLayout());
-    EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(bare.state(), bare.connection().isRunningFromInstallLayout()), AuthorizationGuidePage::moveToApplications());
+    EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(bare.state(), bare.connection().isRunningFromInstallLayout()),
+              AuthorizationGuidePage::moveToApplications());
 }
 
 TEST_F(AppContainerEndToEnd, AnInstallLayoutUnderThePrefixCountsAsInstalled) {
@@ -217,7 +218,9 @@ TEST_F(AppContainerEndToEnd, AnInstallLayoutUnderThePrefixCountsAsInstalled) {
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     const VPNHomeModel& installed = container->vpn()->model();
     EXPECT_TRUE(installed.connection().isRunningFromInstallLayout());
-    EXPECT_NE(VPNHomePresentation::authorizationGuidePage(installed.state(), installed.connection().isRunningFromInstallLayout()), AuthorizationGuidePage::moveToApplications());
+    EXPECT_NE(VPNHomePresentation::authorizationGuidePage(installed.state(),
+                                                          installed.connection().isRunningFromInstallLayout()),
+              AuthorizationGuidePage::moveToApplications());
 }
 
 // The quit hook brings the tunnel down through the account session itself:

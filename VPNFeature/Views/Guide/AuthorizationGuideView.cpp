@@ -83,7 +83,8 @@ private:
 
 }  // namespace
 
-AuthorizationGuideView::AuthorizationGuideView(VPNConnectionModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+AuthorizationGuideView::AuthorizationGuideView(VPNConnectionModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("vpn.authorizationGuideView"));
     setFixedHeight(panelHeight);
     auto* root = new QHBoxLayout(this);
@@ -167,9 +168,11 @@ QStringList AuthorizationGuideView::buttonTexts() const {
 }
 
 void AuthorizationGuideView::follow() {
-    const auto steps = VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
+    const auto steps =
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
     if (steps != steps_) rebuildSteps(steps);
-    const AuthorizationGuidePage page = VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
+    const AuthorizationGuidePage page =
+        VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
     if (page != page_) rebuildButtons(page);
     title_->setText(VPNHomePresentation::authorizationGuideTitle(page));
     message_->setText(VPNHomePresentation::authorizationGuideMessage(page));

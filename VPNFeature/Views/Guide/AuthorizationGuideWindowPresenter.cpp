@@ -1,10 +1,10 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 
+#include "CoreKit/Desktop/FileManagerReveal.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
-#include "CoreKit/Desktop/FileManagerReveal.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>

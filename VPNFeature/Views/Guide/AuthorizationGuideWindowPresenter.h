@@ -32,7 +32,8 @@ public:
     static constexpr const char* windowObjectName = "vpn.authorizationGuide";
 
     // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowPresenter(VPNConnectionModel& model, std::function<void()> revealApp, QObject* parent = nullptr);
+    AuthorizationGuideWindowPresenter(VPNConnectionModel& model, std::function<void()> revealApp,
+                                      QObject* parent = nullptr);
     ~AuthorizationGuideWindowPresenter() override;
 
     // The guide window; none before the first show.

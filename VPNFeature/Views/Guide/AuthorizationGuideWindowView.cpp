@@ -338,8 +338,8 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
-    whyText_ = label(VPNHomePresentation::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary, content,
-                     Qt::AlignCenter, true);
+    whyText_ = label(VPNHomePresentation::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary,
+                     content, Qt::AlignCenter, true);
     whyText_->hide();
     column->addWidget(whyText_);
     root->addWidget(content, 1);
@@ -395,9 +395,11 @@ void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
 }
 
 void AuthorizationGuideWindowView::follow() {
-    const auto steps = VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
+    const auto steps =
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
     if (steps != steps_) rebuildSteps(steps);
-    const AuthorizationGuidePage page = VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
+    const AuthorizationGuidePage page =
+        VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
     if (page != page_) rebuildPage(page);
     title_->setText(VPNHomePresentation::authorizationGuideTitle(page));
     subtitle_->setText(VPNHomePresentation::authorizationGuideMessage(page));

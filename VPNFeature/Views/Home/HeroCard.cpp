@@ -96,7 +96,8 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    pill_ = new StatusPillView(VPNHomePresentation::pillText(model_.state()), VPNHomePresentation::pillTone(model_.state()), headerRow);
+    pill_ = new StatusPillView(VPNHomePresentation::pillText(model_.state()),
+                               VPNHomePresentation::pillTone(model_.state()), headerRow);
     pill_->setObjectName(QStringLiteral("vpn.statusPill"));
     mode_ = new ModeLabel(modeLabelOf(model_.state().scope), headerRow);
     header->addWidget(pill_, 0, Qt::AlignVCenter);
@@ -154,7 +155,8 @@ void HeroCard::follow() {
 
 void HeroCard::tick() {
     timer_->setText(VPNHomePresentation::timerText(model_.state(), model_.connection().displayNow()));
-    qivForeground(*timer_, VPNHomePresentation::timerIsMuted(model_.state()) ? QivColors::Text::tertiary : QivColors::Text::primary);
+    qivForeground(*timer_, VPNHomePresentation::timerIsMuted(model_.state()) ? QivColors::Text::tertiary
+                                                                             : QivColors::Text::primary);
 }
 
 void HeroCard::paintEvent(QPaintEvent*) {

@@ -37,8 +37,9 @@ NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(networkCardViewSpacing);
-    header_ = new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false,
-                             [this] { model_.connection().refreshExitIP(); }, this);
+    header_ = new CardHeader(
+        QStringLiteral("当前网络"), QStringLiteral("刷新"), false, [this] { model_.connection().refreshExitIP(); },
+        this);
     stack->addWidget(header_);
     auto* rows = new QWidget(this);
     rowsBox_ = new QVBoxLayout(rows);

@@ -73,7 +73,10 @@ NodePillView::NodePillView(VPNHomeModel& model, QWidget* parent) : QAbstractButt
     row_->setContentsMargins(int(leadingPadding), 0, int(trailingPadding), 0);
     row_->setSpacing(int(spacing));
     row_->addWidget(new Chevron(this));
-    connect(this, &QAbstractButton::clicked, this, [this] { model_.nodeChoice().openNodeSelectionFromPill(VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state())); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        model_.nodeChoice().openNodeSelectionFromPill(
+            VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state()));
+    });
     follow();
     connect(&model_, &VPNHomeModel::changed, this, &NodePillView::follow);
 }

@@ -51,9 +51,15 @@ TEST_F(InWindowGuide, EachPageShowsItsTextsAndButtons) {
         auto frame = host(view);
         ASSERT_FALSE(showAndGrab(*frame, QStringLiteral("guide-in-window-") + QString::fromStdString(trace)).isNull());
         EXPECT_EQ(view->height(), 380);
-        EXPECT_EQ(view->titleText(), VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
-        EXPECT_EQ(view->messageText(), VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
-        EXPECT_EQ(view->hintText(), VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view->titleText(),
+                  VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view->messageText(),
+                  VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view->hintText(),
+                  VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
         EXPECT_EQ(view->stepRows().size(), 4u);
         EXPECT_EQ(view->buttonTexts(), c.buttons);
         EXPECT_EQ(view->defaultButton() != nullptr, c.defaultID != nullptr);

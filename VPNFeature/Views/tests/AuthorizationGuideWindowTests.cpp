@@ -61,9 +61,15 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(view.size(), QSize(900, 600));
 
-        EXPECT_EQ(view.titleText(), VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
-        EXPECT_EQ(view.subtitleText(), VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
-        EXPECT_EQ(view.hintText(), VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view.titleText(),
+                  VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view.subtitleText(),
+                  VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view.hintText(),
+                  VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
         ASSERT_EQ(view.stepRows().size(), 4u);
         // The steps start below the header band.
         EXPECT_GE(view.stepRows().front()->mapTo(&view, QPoint()).y(), 124);

@@ -385,7 +385,8 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
     ASSERT_EQ(buttons.size(), VPNHomePresentation::frequentNodes(m.nodeChoice().state()).size());
     for (size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->row(), VPNHomePresentation::frequentNodes(m.nodeChoice().state())[i]);
-        EXPECT_EQ(buttons[i]->currentTag() != nullptr, VPNHomePresentation::frequentNodes(m.nodeChoice().state())[i].isCurrent);
+        EXPECT_EQ(buttons[i]->currentTag() != nullptr,
+                  VPNHomePresentation::frequentNodes(m.nodeChoice().state())[i].isCurrent);
         EXPECT_EQ(buttons[i]->height(), 45);
     }
     ASSERT_EQ(buttons.size(), 3u);
