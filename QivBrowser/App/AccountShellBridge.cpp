@@ -63,7 +63,7 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
     QPointer<VPNHomeModel> vpnModel(&model);
 
     vpn_.isAccountReady = [session] { return session && session->isSignedIn(); };
-    model.permitsConnection = [session] { return session && session->allowsConnectionCommands(); };
+    model.connection().permitsConnection = [session] { return session && session->allowsConnectionCommands(); };
     // An account operation or the quit starting: a pending connect is given up.
     connect(&session_, &AccountSession::changed, this, &AccountShellBridge::sessionChanged);
     sessionChanged();
@@ -126,7 +126,7 @@ void AccountShellBridge::sessionChanged() {
     const std::pair<bool, bool> pair{state.isWorking, state.terminationPending};
     if (workingAndTerminating_ == pair) return;
     workingAndTerminating_ = pair;
-    if (pair.first || pair.second) vpn_.model().cancelPendingConnectionForAccountOperation();
+    if (pair.first || pair.second) vpn_.model().connection().cancelPendingConnectionForAccountOperation();
 }
 
 void AccountShellBridge::start(Operation backgroundTasks) {

@@ -21,6 +21,7 @@
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/ShellPages.h"
+#include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
@@ -77,14 +78,15 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     localStore_ = std::make_unique<SettingsVPNLocalStore>(settings);
     services_.emplace(AppServicesFactory::live(bundle, settings, *localStore_, poster_, options_.services));
 
-    model_ = new VPNHomeModel(services_->vpn, this);
+    model_ = new VPNHomeModel(
+        services_->vpn, VPNModelHooks{.clock = options_.services.clock, .sleeper = options_.services.sleeper}, this);
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();
     browserBridge_->attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
-    gate_ = new SessionConnectionGate(*session_, model_, this);
+    gate_ = new SessionConnectionGate(*session_, &vpn_->router(), this);
     account_ = new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
     // The settings bridge and the search and translation makers come here with their features.

@@ -8,6 +8,7 @@
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "TunnelSupport/Service/TunnelPeerRequirement.h"
+#include "VPNSystem/Extension/ApplicationInstallLayout.h"
 #include "VPNSystem/Extension/PkexecTunnelInstaller.h"
 #include "VPNSystem/Extension/SystemExtensionControl.h"
 #include "VPNSystem/Extension/SystemdServiceManager.h"
@@ -123,12 +124,12 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         g.extensions_ = options.extensions;
     } else {
         auto services = std::make_shared<SystemdServiceManager>(QDBusConnection::systemBus());
-        const auto share = options.installPrefix / "share";
         auto installer = std::make_shared<PkexecTunnelInstaller>(
             QStringLiteral("pkexec"),
             PkexecTunnelInstaller::installerArguments(
-                QString::fromStdString((options.installPrefix / "libexec/qiv-tunnel-install").string()),
-                QString::fromStdString((share / "qiv-browser/tunnel").string()), QString::fromStdString(provider)));
+                QString::fromStdString(ApplicationInstallLayout::installer(options.installPrefix).string()),
+                QString::fromStdString(ApplicationInstallLayout::tunnelCopy(options.installPrefix).string()),
+                QString::fromStdString(provider)));
         auto control = std::make_shared<SystemExtensionControl>(
             provider, SystemExtensionControl::Collaborators{
                           .installedManifest = EmbeddedSystemExtension::installedManifest(options.systemPrefix),
@@ -195,8 +196,11 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     };
     return AppServices{
         .graph = graph,
-        .vpn = VPNServices::assemble(stack.account(), stack.nodes(), stack.telemetry(), *g.latency_, controller,
-                                     localStore, notifier, &stack.pinnedScopeCache(), *serverClock, &sleeper),
+        .vpn = VPNServices::assemble(
+            stack.account(), stack.nodes(), stack.telemetry(), *g.latency_, controller, localStore, notifier,
+            &stack.pinnedScopeCache(), *serverClock, &sleeper,
+            // The layout does not change while the application runs: read once.
+            [installed = ApplicationInstallLayout::isPresent(options.installPrefix)] { return installed; }),
         .account = std::move(account),
         .browserSearch = &stack.browserSearch(),
         .consentSync = [raw]() -> QCoro::Task<void> {

@@ -3,6 +3,7 @@
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "QivBrowser/App/VPNConnectionRouter.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
@@ -31,7 +32,12 @@ bool isIdle(const VPNHomeModel& model) {
 
 VPNShellBridge::VPNShellBridge(VPNHomeModel& model, UserNotificationPoster& notifier, ShellState* shell,
                                Sleeper& sleeper, QObject* parent)
-    : QObject(parent), model_(model), notifier_(notifier), shell_(shell), sleeper_(sleeper) {}
+    : QObject(parent),
+      model_(model),
+      notifier_(notifier),
+      shell_(shell),
+      sleeper_(sleeper),
+      router_(new VPNConnectionRouter(model, this)) {}
 
 VPNShellBridge::~VPNShellBridge() = default;
 
@@ -51,31 +57,30 @@ bool VPNShellBridge::isTyping(const QWidget* focus) {
 void VPNShellBridge::wire() {
     if (wired_) return;
     wired_ = true;
-    if (shell_) shell_->setConnection(&model_);
+    if (shell_) shell_->setConnection(router_);
     notifier_.activate();
 
     QPointer<VPNShellBridge> self(this);
-    model_.navigate = [self](DesignFrame frame) {
+    model_.nodeChoice().navigate = [self](DesignFrame frame) {
         if (self && self->shell_) self->shell_->open(frame);
     };
-    model_.requestAttention = [self] {
+    model_.connection().requestAttention = [self] {
         if (self) self->showVPN();
     };
     // The prompts show in the main window's modal layer.
-    if (shell_) VPNPromptOverlay::attach(model_, shell_->modalHost());
-    model_.requestWindowAttention = [self] {
+    if (shell_) VPNPromptOverlay::attach(model_.connection(), shell_->modalHost());
+    model_.connection().requestWindowAttention = [self] {
         if (self && self->presenter_) self->presenter_->show();
     };
-    model_.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    QPointer<VPNHomeModel> model(&model_);
-    model_.isVPNPageInView = [model] { return model && model->pageVisibility().isOnScreen(); };
-    model_.isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
+    model_.connection().isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    model_.connection().answerPageInViewFromVisibility();
+    model_.connection().isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
 
     // Leaving a text field or another window becoming the main one: a prompt
     // held back while the user typed may show now, one turn later.
     auto presentDeferred = [self] {
         QTimer::singleShot(0, self, [self] {
-            if (self) self->model_.presentDeferredPrompt();
+            if (self) self->model_.connection().presentDeferredPrompt();
         });
     };
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -88,20 +93,21 @@ void VPNShellBridge::wire() {
             if (window) presentDeferred();
         });
         connect(gui, &QGuiApplication::applicationStateChanged, this, [self](Qt::ApplicationState state) {
-            if (self && state == Qt::ApplicationActive) self->model_.appDidBecomeActive();
+            if (self && state == Qt::ApplicationActive) self->model_.connection().appDidBecomeActive();
         });
     }
     // The authorization guide in a window of its own, which the presenter opens and closes as the model asks.
-    guideWindow_ = std::make_unique<AuthorizationGuideWindowPresenter>(model_, [] { FileManagerReveal::showApplication(); });
+    guideWindow_ = std::make_unique<AuthorizationGuideWindowPresenter>(model_.connection(),
+                                                                       [] { FileManagerReveal::showApplication(); });
 
     // The model's changes are read one turn later, as the tray and the card need them.
     connect(&model_, &VPNHomeModel::changed, this, &VPNShellBridge::modelChanged, Qt::QueuedConnection);
-    menuBarStatus_ = model_.menuBarStatus();
+    menuBarStatus_ = VPNHomePresentation::menuBarStatus(model_.state());
     QTimer::singleShot(0, this, &VPNShellBridge::profileMaybeChanged);
 }
 
 void VPNShellBridge::modelChanged() {
-    const MenuBarStatus status = model_.menuBarStatus();
+    const MenuBarStatus status = VPNHomePresentation::menuBarStatus(model_.state());
     if (status != menuBarStatus_) {
         menuBarStatus_ = status;
         Q_EMIT menuBarStatusChanged(status);
@@ -110,7 +116,7 @@ void VPNShellBridge::modelChanged() {
 }
 
 void VPNShellBridge::profileMaybeChanged() {
-    const auto& profile = model_.state().profile;
+    const auto& profile = model_.nodeChoice().state().profile;
     if (profileSeen_ && profile == lastProfile_) return;
     profileSeen_ = true;
     lastProfile_ = profile;
@@ -158,7 +164,7 @@ ShellPageBuilder VPNShellBridge::pageBuilder() const {
 
 QCoro::Task<void> VPNShellBridge::stopConnectingForTermination() {
     const auto alive = lifetime_.watch();
-    if (!model_.cancelConnectingForTermination()) co_return;
+    if (!model_.connection().cancelConnectingForTermination()) co_return;
     if (isIdle(model_)) co_return;
     OneShot<bool> idle(false);
     const QMetaObject::Connection watching = connect(&model_, &VPNHomeModel::changed, this, [this, idle]() mutable {

@@ -23,6 +23,7 @@ namespace qiv {
 
 class AuthorizationGuideWindowPresenter;
 class UserNotificationPoster;
+class VPNConnectionRouter;
 class VPNHomeModel;
 
 // Joins the one VPN model to the shell: the model's hooks (pages, attention,
@@ -48,6 +49,8 @@ public:
     ~VPNShellBridge() override;
 
     VPNHomeModel& model() const { return model_; }
+    // The shell's connection commands on the model; wire() installs it in the shell.
+    VPNConnectionRouter& router() const { return *router_; }
     ShellState* shell() const { return shell_; }
     // Set by the scenes when they are shown; none before.
     MainWindowPresenter* presenter() const { return presenter_; }
@@ -91,6 +94,7 @@ private:
     UserNotificationPoster& notifier_;
     QPointer<ShellState> shell_;
     Sleeper& sleeper_;
+    VPNConnectionRouter* router_;
     MainWindowPresenter* presenter_ = nullptr;
     PageMaker pageMaker_ = &VPNShellBridge::makePage;
     std::unique_ptr<AuthorizationGuideWindowPresenter> guideWindow_;

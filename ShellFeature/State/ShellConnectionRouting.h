@@ -6,7 +6,7 @@
 
 namespace qiv {
 
-// Whoever performs the shell's connection commands (the VPN model, or the
+// Whoever performs the shell's connection commands (the VPN bridge's router, or the
 // session's gate in front of it). A QObject so that routers can hold each
 // other weakly. Main thread.
 class ShellConnectionRouting : public QObject {

@@ -1,11 +1,11 @@
 #include "VPNFeature/Model/HomeConnectInteraction.h"
 
 #include "CoreKit/Async/Spawn.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 
 namespace qiv {
 
-HomeConnectInteraction::HomeConnectInteraction(VPNHomeModel& model, int attempt)
+HomeConnectInteraction::HomeConnectInteraction(VPNConnectionModel& model, int attempt)
     : attempt_(attempt), events_(AsyncStream<Event>::Buffering::unbounded()) {
     // The model is the task's context: its destruction cancels the consumer.
     spawn([model = &model, events = events_, attempt](CancelToken token) {
@@ -37,7 +37,7 @@ QCoro::Task<bool> HomeConnectInteraction::ask(VPNPrompt prompt, CancelToken toke
     co_return co_await answer;
 }
 
-QCoro::Task<void> HomeConnectInteraction::consume(VPNHomeModel* model, AsyncStream<Event> events, int attempt,
+QCoro::Task<void> HomeConnectInteraction::consume(VPNConnectionModel* model, AsyncStream<Event> events, int attempt,
                                                   CancelToken token) {
     const auto alive = model->lifetime_.watch();
     for (;;) {

@@ -12,7 +12,7 @@
 
 namespace qiv {
 
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // The VPN model's side of one connect attempt: the use case's stages and
 // questions become events on a stream that one consumer, started on the next
@@ -23,7 +23,7 @@ class VPNHomeModel;
 // finishes the stream; what is buffered is still delivered.
 class HomeConnectInteraction final : public ConnectInteraction {
 public:
-    HomeConnectInteraction(VPNHomeModel& model, int attempt);
+    HomeConnectInteraction(VPNConnectionModel& model, int attempt);
     ~HomeConnectInteraction() override;
     HomeConnectInteraction(const HomeConnectInteraction&) = delete;
     HomeConnectInteraction& operator=(const HomeConnectInteraction&) = delete;
@@ -42,7 +42,8 @@ private:
     };
 
     QCoro::Task<bool> ask(VPNPrompt prompt, CancelToken token);
-    static QCoro::Task<void> consume(VPNHomeModel* model, AsyncStream<Event> events, int attempt, CancelToken token);
+    static QCoro::Task<void> consume(VPNConnectionModel* model, AsyncStream<Event> events, int attempt,
+                                     CancelToken token);
 
     int attempt_;
     AsyncStream<Event> events_;

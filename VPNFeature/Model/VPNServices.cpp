@@ -5,7 +5,7 @@ namespace qiv {
 VPNServices VPNServices::assemble(AccountRepository& account, NodeRepository& nodes, TelemetryRepository& telemetry,
                                   LatencyProbing& prober, TunnelController& tunnel, VPNLocalStoring& localStore,
                                   VPNNotifying* notifier, PinnedScopeCache* pinnedScopeCache, const Clock& clock,
-                                  Sleeper* connectSleep, std::function<bool()> isInstalledInApplications) {
+                                  Sleeper* connectSleep, std::function<bool()> isRunningFromInstallLayout) {
     VPNServices services;
     // The timer sleeper turns seconds into nanoseconds through the toolkit's
     // conversion, which clamps NaN and negatives to 0 and saturates the rest.
@@ -27,7 +27,7 @@ VPNServices VPNServices::assemble(AccountRepository& account, NodeRepository& no
     services.notifier = notifier;
     services.now = [&clock] { return clock.now(); };
     services.sleeper = &sleeper;
-    services.isInstalledInApplications = std::move(isInstalledInApplications);
+    services.isRunningFromInstallLayout = std::move(isRunningFromInstallLayout);
     return services;
 }
 

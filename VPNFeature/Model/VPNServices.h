@@ -50,7 +50,7 @@ struct VPNServices {
     // Waits on the clock of `now`: the model's deadlines run on it.
     Sleeper* sleeper = nullptr;
     // None: read as installed.
-    std::function<bool()> isInstalledInApplications;
+    std::function<bool()> isRunningFromInstallLayout;
     // The connect's default sleeper, kept alive with the bundle when no
     // sleeper was given.
     std::shared_ptr<Sleeper> ownedConnectSleeper;
@@ -64,7 +64,7 @@ struct VPNServices {
     static VPNServices assemble(AccountRepository& account, NodeRepository& nodes, TelemetryRepository& telemetry,
                                 LatencyProbing& prober, TunnelController& tunnel, VPNLocalStoring& localStore,
                                 VPNNotifying* notifier, PinnedScopeCache* pinnedScopeCache, const Clock& clock,
-                                Sleeper* connectSleep, std::function<bool()> isInstalledInApplications = {});
+                                Sleeper* connectSleep, std::function<bool()> isRunningFromInstallLayout = {});
 };
 
 }  // namespace qiv

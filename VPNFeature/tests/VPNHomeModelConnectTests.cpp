@@ -14,7 +14,7 @@ struct VPNModelConnect : VPNModelFixture {
     // Connects through the real use case with `profile` and lets the attempt end.
     void connectWith(std::variant<TunnelProfile, std::exception_ptr> answer) {
         nodes.profiles.push_back(std::move(answer));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         advance(1s);
     }
 };
@@ -88,9 +88,9 @@ TEST_F(VPNModelConnect, RateLimitThirtyThenTen) {
     EXPECT_TRUE(toast);
 
     // Inside the window nothing moves, not even the texts.
-    const int attempt = model->attempt();
-    model->connect(false, "user");
-    EXPECT_EQ(model->attempt(), attempt);
+    const int attempt = model->connection().attempt();
+    model->connection().connect(false, "user");
+    EXPECT_EQ(model->connection().attempt(), attempt);
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_EQ(state().toastMessage, toast);
 
@@ -99,7 +99,7 @@ TEST_F(VPNModelConnect, RateLimitThirtyThenTen) {
     clock.setNow(start + 30s);
     nodes.profileDelay = 5s;
     nodes.profiles.push_back(std::make_exception_ptr(DomainError::rateLimited(10, std::nullopt)));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     EXPECT_EQ(state().phase, Phase::preparing());
     clock.setNow(start);
     advance(6s);
@@ -126,7 +126,7 @@ TEST_F(VPNModelConnect, ConnectsPostsAndRemembersTheScope) {
     EXPECT_TRUE(state().connectedSince);
     ASSERT_EQ(notifier.posted.size(), 1u);
     EXPECT_EQ(notifier.posted[0], (VPNNotificationContent{"vpn.connected", "已连接到 中国大陆 · 广东", "回国专线已连接"}));
-    EXPECT_EQ(state().exitIP.value_or(ExitIP{}).ipMasked, "203.0.*.*");
+    EXPECT_EQ(places().exitIP.value_or(ExitIP{}).ipMasked, "203.0.*.*");
 }
 
 TEST_F(VPNModelConnect, StatusFirstKeepsItsStartTime) {
@@ -135,10 +135,10 @@ TEST_F(VPNModelConnect, StatusFirstKeepsItsStartTime) {
     settle();
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
     tunnel.connectDelay = 3s;
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
     const Date since = clock.now() - 10s;
-    tunnel.statuses.yield(VPNStatus::connected(since));
+    tunnel.report(VPNStatus::connected(since));
     settle();
     EXPECT_EQ(state().phase, Phase::connected());
     advance(3s);
@@ -151,14 +151,14 @@ TEST_F(VPNModelConnect, ToggleDebounce) {
     build();
     nodes.profileDelay = 60s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->toggleConnection();
+    model->connection().toggleConnection();
     EXPECT_EQ(state().phase, Phase::preparing());
     advance(300ms);
-    model->toggleConnection();  // 0.3 s later: ignored
+    model->connection().toggleConnection();  // 0.3 s later: ignored
     settle();
     EXPECT_EQ(state().phase, Phase::preparing());
     advance(200ms);
-    model->toggleConnection();  // 0.5 s after the accepted one: acts
+    model->connection().toggleConnection();  // 0.5 s after the accepted one: acts
     EXPECT_EQ(tunnel.calls, std::vector<std::string>{});
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
@@ -171,37 +171,37 @@ TEST_F(VPNModelConnect, ToggleWhileDisconnectingOnlyRestartsTheWindow) {
     build();
     (void)model->start();
     settle();
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
-    tunnel.statuses.yield(VPNStatus::disconnecting());
+    tunnel.report(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::disconnecting());
     settle();
-    model->toggleConnection();
+    model->connection().toggleConnection();
     settle();
     EXPECT_TRUE(tunnel.calls.empty());
     advance(400ms);
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
-    model->toggleConnection();  // 0.4 s after the ignored one: still inside its window
+    model->connection().toggleConnection();  // 0.4 s after the ignored one: still inside its window
     EXPECT_EQ(state().phase, Phase::idle());
     advance(100ms);
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->toggleConnection();
+    model->connection().toggleConnection();
     EXPECT_EQ(state().phase, Phase::preparing());
 }
 
 TEST_F(VPNModelConnect, GuardsLeaveEverythingAlone) {
     build();
     bool permits = false;
-    model->permitsConnection = [&] { return permits; };
-    model->connect(false, "user");
-    EXPECT_EQ(model->attempt(), 0);
+    model->connection().permitsConnection = [&] { return permits; };
+    model->connection().connect(false, "user");
+    EXPECT_EQ(model->connection().attempt(), 0);
     EXPECT_EQ(state().phase, Phase::idle());
     permits = true;
     (void)model->start();
     settle();
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
-    model->connect(false, "user");
-    EXPECT_EQ(model->attempt(), 0);
+    model->connection().connect(false, "user");
+    EXPECT_EQ(model->connection().attempt(), 0);
     EXPECT_EQ(state().phase, Phase::connected());
 }
 
@@ -210,15 +210,15 @@ TEST_F(VPNModelConnect, UserDisconnectFromConnected) {
     tunnel.summary = runningSummary("n1");
     (void)model->start();
     connectWith(tunnelProfile(nodeOf("n1")));
-    tunnel.statuses.yield(VPNStatus::connected(clock.now() - 5s));
+    tunnel.report(VPNStatus::connected(clock.now() - 5s));
     settle();
     advance(2s);
-    ASSERT_TRUE(state().exitIP);
-    auto done = begin(model->disconnect("user"));
+    ASSERT_TRUE(places().exitIP);
+    auto done = begin(model->connection().disconnect("user"));
     EXPECT_EQ(state().phase, Phase::idle());  // the scripted tunnel goes down at once
     EXPECT_EQ(state().frozenElapsed, 7.0);
-    EXPECT_EQ(state().exitIP, std::nullopt);
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    EXPECT_EQ(places().exitIP, std::nullopt);
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_TRUE(*done);
     EXPECT_EQ(state().phase, Phase::idle());
@@ -230,9 +230,9 @@ TEST_F(VPNModelConnect, LateConnectAfterTheUserDisconnectedIsDropped) {
     build();
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1"), TunnelProfile::RoutingMode::Global));
     tunnel.connectDelay = 5s;
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
-    (void)begin(model->disconnect("user"));
+    (void)begin(model->connection().disconnect("user"));
     advance(6s);
     EXPECT_EQ(state().phase, Phase::idle());
     // The stage's node went with the attempt; the late profile changes nothing.
@@ -245,22 +245,22 @@ TEST_F(VPNModelConnect, LateConnectAfterTheUserDisconnectedIsDropped) {
 TEST_F(VPNModelConnect, ADisconnectEndingLateLeavesANewerAttemptAlone) {
     build();
     runTask(model->start());
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
     tunnel.disconnectDelay = 5s;
-    auto disconnect = begin(model->disconnect("user"));
+    auto disconnect = begin(model->connection().disconnect("user"));
     EXPECT_EQ(state().phase, Phase::disconnecting());
     // The tunnel is down before the disconnect returns, and the user connects again.
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
     nodes.profileDelay = 600s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(6s);
     EXPECT_TRUE(*disconnect);
     EXPECT_EQ(state().phase, Phase::preparing());
-    EXPECT_TRUE(model->hasConnectTask());
+    EXPECT_TRUE(model->connection().hasConnectTask());
 }
 
 TEST_F(VPNModelConnect, SystemDisconnectWhileConnected) {
@@ -268,11 +268,11 @@ TEST_F(VPNModelConnect, SystemDisconnectWhileConnected) {
     (void)model->start();
     settle();
     const Date since = clock.now();
-    tunnel.statuses.yield(VPNStatus::connected(since));
+    tunnel.report(VPNStatus::connected(since));
     tunnel.lastReason = TunnelDisconnectReason::nodeRetired();
-    model->isVPNPageInView = [] { return false; };
+    model->connection().isVPNPageInView = [] { return false; };
     settle();
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_EQ(state().connectedSince, std::nullopt);
@@ -281,15 +281,6 @@ TEST_F(VPNModelConnect, SystemDisconnectWhileConnected) {
     EXPECT_EQ(notifier.posted[0],
               (VPNNotificationContent{"vpn.disconnected", "VPN 已断开", "服务器已下线，已为你断开"}));
     ASSERT_FALSE(telemetry.events.empty());
-}
-
-TEST_F(VPNModelConnect, PerformRoutesOnlyTheToggle) {
-    build();
-    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    EXPECT_FALSE(model->perform(ShellCommand::SpeedTest));
-    EXPECT_EQ(state().phase, Phase::idle());
-    EXPECT_TRUE(model->perform(ShellCommand::ToggleConnection));
-    EXPECT_EQ(state().phase, Phase::preparing());
 }
 
 }  // namespace

@@ -51,15 +51,16 @@ TEST_F(VPNHomeModelEndToEnd, ConnectNotifyThenTheSystemDisconnects) {
     const auto signedIn = runTask(stack->accountServices(tunnel).ensureSession());
     ASSERT_EQ(signedIn.kind, SessionResolution::Kind::SignedIn);
 
-    model = std::make_unique<VPNHomeModel>(VPNServices::assemble(
-        stack->account(), stack->nodes(), stack->telemetry(), prober, tunnel, store, &notifier,
-        &stack->pinnedScopeCache(), clock, &clock));
-    model->isVPNPageInView = [] { return false; };
+    model = std::make_unique<VPNHomeModel>(
+        VPNServices::assemble(stack->account(), stack->nodes(), stack->telemetry(), prober, tunnel, store, &notifier,
+                              &stack->pinnedScopeCache(), clock, &clock),
+        VPNModelHooks{.clock = &clock, .sleeper = &clock});
+    model->connection().isVPNPageInView = [] { return false; };
     runTask(model->start());
-    ASSERT_TRUE(model->state().profile);
-    ASSERT_EQ(model->state().catalogState, VPNHomeModel::LoadState::loaded());
+    ASSERT_TRUE(model->nodeChoice().state().profile);
+    ASSERT_EQ(model->nodeChoice().state().catalogState, VPNHomeModel::LoadState::loaded());
 
-    model->toggleConnection();
+    model->connection().toggleConnection();
     ASSERT_TRUE(spinUntil([&] { return model->state().phase == Phase::connected(); }));
     ASSERT_EQ(tunnel.connectedNodes.size(), 1u);
     const auto node = model->state().activeNode;
@@ -67,14 +68,14 @@ TEST_F(VPNHomeModelEndToEnd, ConnectNotifyThenTheSystemDisconnects) {
     EXPECT_EQ(node->nodeId, tunnel.connectedNodes[0]);
     ASSERT_TRUE(spinUntil([&] { return !notifier.posted.empty(); }));
     EXPECT_EQ(notifier.posted[0].identifier, "vpn.connected");
-    EXPECT_EQ(notifier.posted[0].title, "已连接到 " + model->placeLabel(*node).toStdString());
+    EXPECT_EQ(notifier.posted[0].title, "已连接到 " + model->nodeChoice().placeLabel(*node).toStdString());
     EXPECT_EQ(notifier.posted[0].body, textsOf(model->state().scope).notificationBody);
 
     // The tunnel reports itself up, then the system ends it.
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     ASSERT_TRUE(spinUntil([&] { return model->state().connectedSince.has_value(); }));
     tunnel.lastReason = TunnelDisconnectReason::nodeUnreachable();
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     ASSERT_TRUE(spinUntil([&] { return notifier.posted.size() == 2; }));
     EXPECT_EQ(model->state().phase, Phase::idle());
     EXPECT_EQ(model->state().activeNode, std::nullopt);

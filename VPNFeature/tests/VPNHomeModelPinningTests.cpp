@@ -41,15 +41,15 @@ struct VPNModelPinning : VPNModelFixture {
         catalog.pinned = std::move(pinned);
         nodes.catalog = catalog;
         build();
-        model->navigate = [this](DesignFrame page) { pages.push_back(page); };
+        model->nodeChoice().navigate = [this](DesignFrame page) { pages.push_back(page); };
         runTask(model->start());
     }
 
     void bringUp() {
         nodes.profiles.push_back(tunnelProfile(nodeOf("jp1"), TunnelProfile::RoutingMode::Rule, TunnelMode::Pinned));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         advance(1s);
-        tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+        tunnel.report(VPNStatus::connected(clock.now()));
         settle();
         ASSERT_EQ(state().phase, Phase::connected());
     }
@@ -76,54 +76,62 @@ TEST_F(VPNModelPinning, EntryPointsWhileIdle) {
     Node unavailable = serverOf("jp3", "JP");
     unavailable.available = false;
     const std::vector<Case> cases{
-        {"auto while nothing is pinned", std::nullopt, [](VPNHomeModel& m) { m.selectAuto(); }, std::nullopt, false,
-         std::nullopt},
-        {"auto while a country is pinned", countryPin, [](VPNHomeModel& m) { m.selectAuto(); },
-         std::optional<PinTarget>{}, false, std::nullopt},
-        {"country", std::nullopt, [](VPNHomeModel& m) { m.selectCountry(countryOf("US")); },
-         PinTarget{PinScope::Country, "US"}, false, std::nullopt},
-        {"country without servers", std::nullopt, [](VPNHomeModel& m) { m.selectCountry(countryOf("US", 0)); },
+        {"auto while nothing is pinned", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectAuto(); },
          std::nullopt, false, std::nullopt},
+        {"auto while a country is pinned", countryPin, [](VPNHomeModel& m) { m.nodeChoice().selectAuto(); },
+         std::optional<PinTarget>{}, false, std::nullopt},
+        {"country", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US")); },
+         PinTarget{PinScope::Country, "US"}, false, std::nullopt},
+        {"country without servers", std::nullopt,
+         [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 0)); }, std::nullopt, false, std::nullopt},
         {"country in maintenance", std::nullopt,
-         [](VPNHomeModel& m) { m.selectCountry(countryOf("US", 3, LoadLevel::Maintenance)); }, std::nullopt, false,
-         std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectCountry(countryOf("US", 3, LoadLevel::Maintenance)); },
+         std::nullopt, false, std::nullopt},
         {"province connects afterwards", std::nullopt,
-         [](VPNHomeModel& m) { m.selectProvince(provinceOf("GD", "广东")); }, PinTarget{PinScope::Province, "GD"},
-         true, std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); },
+         PinTarget{PinScope::Province, "GD"}, true, std::nullopt},
         {"pinned province connects without a call", provincePin,
-         [](VPNHomeModel& m) { m.selectProvince(provinceOf("GD", "广东")); }, std::nullopt, true, std::nullopt},
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东")); }, std::nullopt, true,
+         std::nullopt},
         {"province in maintenance", std::nullopt,
-         [](VPNHomeModel& m) { m.selectProvince(provinceOf("GD", "广东", 2, LoadLevel::Maintenance)); }, std::nullopt,
-         false, std::nullopt},
-        {"fastest province", std::nullopt, [](VPNHomeModel& m) { m.selectFastestProvince(); },
+         [](VPNHomeModel& m) { m.nodeChoice().selectProvince(provinceOf("GD", "广东", 2, LoadLevel::Maintenance)); },
+         std::nullopt, false, std::nullopt},
+        {"fastest province", std::nullopt, [](VPNHomeModel& m) { m.nodeChoice().selectFastestProvince(); },
          PinTarget{PinScope::Country, "CN"}, false, std::nullopt},
         {"recent place", std::nullopt,
-         [](VPNHomeModel& m) { m.selectRecent(RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"}); },
+         [](VPNHomeModel& m) {
+             m.nodeChoice().selectRecent(RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"});
+         },
          PinTarget{PinScope::Node, "jp1"}, false, std::nullopt},
         {"recent place without a target", std::nullopt,
-         [](VPNHomeModel& m) { m.selectRecent(RecentNodeEntry{"bogus", "x", "JP", "?"}); }, std::nullopt, false,
-         std::nullopt},
-        {"full server warns in its toast", std::nullopt, [full](VPNHomeModel& m) { m.selectServer(full); },
+         [](VPNHomeModel& m) {
+             m.nodeChoice().selectRecent(RecentNodeEntry{"bogus", "x", "JP", "?"});
+         },
+         std::nullopt, false, std::nullopt},
+        {"full server warns in its toast", std::nullopt, [full](VPNHomeModel& m) { m.nodeChoice().selectServer(full); },
          PinTarget{PinScope::Node, "jp1"}, false, QStringLiteral("已固定 东京 01，该线路繁忙，速度可能受影响")},
-        {"server in maintenance", std::nullopt, [maintenance](VPNHomeModel& m) { m.selectServer(maintenance); },
-         std::nullopt, false, std::nullopt},
-        {"unavailable server", std::nullopt, [unavailable](VPNHomeModel& m) { m.selectServer(unavailable); },
-         std::nullopt, false, std::nullopt},
-        {"server list auto without a list", std::nullopt, [](VPNHomeModel& m) { m.selectServerListAuto(); },
-         std::nullopt, false, std::nullopt},
+        {"server in maintenance", std::nullopt,
+         [maintenance](VPNHomeModel& m) { m.nodeChoice().selectServer(maintenance); }, std::nullopt, false,
+         std::nullopt},
+        {"unavailable server", std::nullopt,
+         [unavailable](VPNHomeModel& m) { m.nodeChoice().selectServer(unavailable); }, std::nullopt, false,
+         std::nullopt},
+        {"server list auto without a list", std::nullopt,
+         [](VPNHomeModel& m) { m.nodeChoice().selectServerListAuto(); }, std::nullopt, false, std::nullopt},
         {"server list auto of a province", std::nullopt,
          [](VPNHomeModel& m) {
-             m.openServerList(provinceOf("GD", "广东"));
-             m.selectServerListAuto();
+             m.nodeChoice().openServerList(provinceOf("GD", "广东"));
+             m.nodeChoice().selectServerListAuto();
          },
-         PinTarget{PinScope::Province, "GD"}, false, QStringLiteral("已固定 中国大陆 · 广东，自动选择延迟最低的服务器")},
+         PinTarget{PinScope::Province, "GD"}, false,
+         QStringLiteral("已固定 中国大陆 · 广东，自动选择延迟最低的服务器")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nodes.pins.clear();
         buildWith(c.pinned);
         nodes.profiles.push_back(tunnelProfile(nodeOf("gd1", "CN")));
-        const int attempt = model->attempt();
+        const int attempt = model->connection().attempt();
         c.select(*model);
         advance(1s);
         if (c.backendCall) {
@@ -132,23 +140,23 @@ TEST_F(VPNModelPinning, EntryPointsWhileIdle) {
         } else {
             EXPECT_TRUE(nodes.pins.empty());
         }
-        EXPECT_EQ(model->attempt() > attempt, c.connects);
+        EXPECT_EQ(model->connection().attempt() > attempt, c.connects);
         EXPECT_EQ(state().toastMessage, c.toast);
-        EXPECT_EQ(state().pinningId, std::nullopt);
-        if (c.toast) EXPECT_EQ(state().serverList, std::nullopt);
+        EXPECT_EQ(places().pinningId, std::nullopt);
+        if (c.toast) EXPECT_EQ(places().serverList, std::nullopt);
         model.reset();
     }
 }
 
 TEST_F(VPNModelPinning, PinnedRegionOpensItsPlaceInsteadOfPinning) {
     buildWith(PinnedScope{PinScope::Node, "jp1", {}, {}});
-    model->selectCountry(countryOf("JP"));
-    ASSERT_TRUE(state().serverList);
-    EXPECT_EQ(state().serverList->countryCode, "JP");
+    model->nodeChoice().selectCountry(countryOf("JP"));
+    ASSERT_TRUE(places().serverList);
+    EXPECT_EQ(places().serverList->countryCode, "JP");
     EXPECT_TRUE(nodes.pins.empty());
 
     buildWith(provincePin);
-    model->selectCountry(countryOf("CN", 1, std::nullopt, true));
+    model->nodeChoice().selectCountry(countryOf("CN", 1, std::nullopt, true));
     EXPECT_EQ(pages, std::vector<DesignFrame>{DesignFrame::M04});
     EXPECT_TRUE(nodes.pins.empty());
 }
@@ -188,12 +196,13 @@ TEST_F(VPNModelPinning, Queries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         buildWith(c.pinned);
-        for (const auto& [code, expected] : c.regions) EXPECT_EQ(model->isPinnedRegion(code), expected) << code;
-        for (const auto& [target, expected] : c.current) EXPECT_EQ(model->isCurrentPin(target), expected);
-        EXPECT_EQ(model->pinnedServerId(), c.serverId);
-        EXPECT_EQ(model->pinnedServerCountry(), c.serverCountry);
+        for (const auto& [code, expected] : c.regions)
+            EXPECT_EQ(model->nodeChoice().isPinnedRegion(code), expected) << code;
+        for (const auto& [target, expected] : c.current) EXPECT_EQ(model->nodeChoice().isCurrentPin(target), expected);
+        EXPECT_EQ(model->nodeChoice().pinnedServerId(), c.serverId);
+        EXPECT_EQ(model->nodeChoice().pinnedServerCountry(), c.serverCountry);
         for (const auto& [list, expected] : c.autoPinned)
-            EXPECT_EQ(model->isServerListAutoPinned(list), expected) << list.title.toStdString();
+            EXPECT_EQ(model->nodeChoice().isServerListAutoPinned(list), expected) << list.title.toStdString();
         model.reset();
     }
 }
@@ -201,7 +210,7 @@ TEST_F(VPNModelPinning, Queries) {
 TEST_F(VPNModelPinning, WhileConnectedAskFirstThenDisconnectPinAndConnect) {
     buildWith(countryPin);
     bringUp();
-    model->selectAuto();
+    model->nodeChoice().selectAuto();
     ASSERT_TRUE(state().prompt);
     EXPECT_EQ(state().prompt->kind(), VPNPrompt::Kind::Reconnect);
     EXPECT_EQ(state().prompt->pending()->title, "自动极速");
@@ -210,26 +219,26 @@ TEST_F(VPNModelPinning, WhileConnectedAskFirstThenDisconnectPinAndConnect) {
 
     nodes.pinDelay = 2s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("jp1")));
-    model->confirmReconnect();
+    model->connection().confirmReconnect();
     settle();
     EXPECT_EQ(state().prompt, std::nullopt);
     EXPECT_EQ(tunnel.calls, std::vector<std::string>{"disconnect"});
-    EXPECT_EQ(state().pinningId, QStringLiteral("auto"));
+    EXPECT_EQ(places().pinningId, QStringLiteral("auto"));
     // One pin at a time; the second selection is dropped, not queued.
-    model->selectCountry(countryOf("US"));
+    model->nodeChoice().selectCountry(countryOf("US"));
     advance(3s);
     EXPECT_EQ(nodes.pins, std::vector<std::optional<PinTarget>>{std::nullopt});
-    EXPECT_EQ(state().pinningId, std::nullopt);
-    EXPECT_EQ(model->pinnedScope(), std::nullopt);
+    EXPECT_EQ(places().pinningId, std::nullopt);
+    EXPECT_EQ(model->nodeChoice().pinnedScope(), std::nullopt);
     EXPECT_NE(state().phase, Phase::idle());
 }
 
 TEST_F(VPNModelPinning, DeclinedReconnectKeepsEverything) {
     buildWith(std::nullopt);
     bringUp();
-    model->selectCountry(countryOf("US"));
-    model->dismissPrompt();
-    model->confirmReconnect();
+    model->nodeChoice().selectCountry(countryOf("US"));
+    model->connection().dismissPrompt();
+    model->connection().confirmReconnect();
     advance(1s);
     EXPECT_TRUE(nodes.pins.empty());
     EXPECT_EQ(state().phase, Phase::connected());
@@ -252,12 +261,12 @@ TEST_F(VPNModelPinning, FailedPinAfterConfirmationLeavesTheModelIdleWithItsToast
         nodes.pinFailure = c.error;
         const int loads = nodes.catalogLoads;
         const int profiles = account.calls;
-        model->selectCountry(countryOf("US"));
-        model->confirmReconnect();
+        model->nodeChoice().selectCountry(countryOf("US"));
+        model->connection().confirmReconnect();
         advance(1s);
         EXPECT_EQ(state().phase, Phase::idle());
         EXPECT_EQ(state().toastMessage, c.toast);
-        EXPECT_EQ(state().pinningId, std::nullopt);
+        EXPECT_EQ(places().pinningId, std::nullopt);
         EXPECT_EQ(nodes.catalogLoads, loads);  // the catalogue is not reloaded
         EXPECT_EQ(account.calls, profiles + 1);
         EXPECT_EQ(nodes.profiles.size(), 0u);
@@ -270,9 +279,9 @@ TEST_F(VPNModelPinning, SelectionWhileDisconnectingIsIgnored) {
     buildWith(std::nullopt);
     bringUp();
     tunnel.disconnectDelay = 2s;
-    auto done = begin(model->disconnect("user"));
+    auto done = begin(model->connection().disconnect("user"));
     ASSERT_EQ(state().phase, Phase::disconnecting());
-    model->selectCountry(countryOf("US"));
+    model->nodeChoice().selectCountry(countryOf("US"));
     EXPECT_EQ(state().prompt, std::nullopt);
     advance(3s);
     EXPECT_TRUE(nodes.pins.empty());
@@ -281,43 +290,43 @@ TEST_F(VPNModelPinning, SelectionWhileDisconnectingIsIgnored) {
 TEST_F(VPNModelPinning, ASignOutDuringAPinDropsItsResult) {
     buildWith(std::nullopt);
     nodes.pinDelay = 2s;
-    model->selectProvince(provinceOf("GD", "广东"));
+    model->nodeChoice().selectProvince(provinceOf("GD", "广东"));
     settle();
-    EXPECT_EQ(state().pinningId, QStringLiteral("province:GD"));
+    EXPECT_EQ(places().pinningId, QStringLiteral("province:GD"));
     model->resetForSignOut(false);
-    EXPECT_EQ(state().pinningId, std::nullopt);
+    EXPECT_EQ(places().pinningId, std::nullopt);
     const int loads = nodes.catalogLoads;
-    const int attempt = model->attempt();
+    const int attempt = model->connection().attempt();
     advance(3s);
     EXPECT_EQ(nodes.catalogLoads, loads);
-    EXPECT_EQ(model->attempt(), attempt);
-    EXPECT_EQ(state().catalog, std::nullopt);
+    EXPECT_EQ(model->connection().attempt(), attempt);
+    EXPECT_EQ(places().catalog, std::nullopt);
 }
 
 TEST_F(VPNModelPinning, ServerListsAndNodeSelection) {
     buildWith(std::nullopt);
-    model->openServerList(countryOf("US"));
-    EXPECT_EQ(state().serverList, std::nullopt);
-    model->openServerList(provinceOf("SH", "上海"));
-    EXPECT_EQ(state().serverList, std::nullopt);
-    model->openServerList(provinceOf("GD", "广东"));
-    EXPECT_EQ(state().serverList, (ServerListTarget{"CN", "GD", "中国大陆 · 广东"}));
-    model->closeServerList();
-    EXPECT_EQ(state().serverList, std::nullopt);
+    model->nodeChoice().openServerList(countryOf("US"));
+    EXPECT_EQ(places().serverList, std::nullopt);
+    model->nodeChoice().openServerList(provinceOf("SH", "上海"));
+    EXPECT_EQ(places().serverList, std::nullopt);
+    model->nodeChoice().openServerList(provinceOf("GD", "广东"));
+    EXPECT_EQ(places().serverList, (ServerListTarget{"CN", "GD", "中国大陆 · 广东"}));
+    model->nodeChoice().closeServerList();
+    EXPECT_EQ(places().serverList, std::nullopt);
 
-    model->openNodeSelection(std::nullopt);
-    model->openNodeSelection("US");
-    EXPECT_EQ(state().serverList, std::nullopt);
-    model->openNodeSelection("JP");
-    EXPECT_EQ(state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
+    model->nodeChoice().openNodeSelection(std::nullopt);
+    model->nodeChoice().openNodeSelection("US");
+    EXPECT_EQ(places().serverList, std::nullopt);
+    model->nodeChoice().openNodeSelection("JP");
+    EXPECT_EQ(places().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
     EXPECT_EQ(pages, (std::vector<DesignFrame>{DesignFrame::M03, DesignFrame::M03, DesignFrame::M03}));
 
     // The pinned server's problem: another server of its country.
     buildWith(PinnedScope{PinScope::Node, "jp1", {}, {}});
-    model->showIPProtection();
-    model->chooseOtherServer();
+    model->connection().showIPProtection();
+    model->connection().chooseOtherServer();
     EXPECT_EQ(state().prompt, std::nullopt);
-    EXPECT_EQ(state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
+    EXPECT_EQ(places().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
 }
 
 TEST_F(VPNModelPinning, AreasLoadKeepsWhatIsShown) {
@@ -326,40 +335,33 @@ TEST_F(VPNModelPinning, AreasLoadKeepsWhatIsShown) {
     areas.areas = {AreaSummary{AreaCode::North, "华北", {provinceOf("BJ", "北京")}},
                    AreaSummary{AreaCode::East, "华东", {provinceOf("SH", "上海")}}};
     nodes.areas.reset();
-    runTask(model->loadAreas());
-    EXPECT_EQ(state().areasState, LoadState::failed("省份加载失败"));
+    runTask(model->nodeChoice().loadAreas());
+    EXPECT_EQ(places().areasState, LoadState::failed("省份加载失败"));
 
     nodes.areas = areas;
     nodes.areasDelay = 1s;
-    auto done = begin(model->loadAreas());
-    EXPECT_EQ(state().areasState, LoadState::loading());
+    auto done = begin(model->nodeChoice().loadAreas());
+    EXPECT_EQ(places().areasState, LoadState::loading());
     advance(2s);
     ASSERT_TRUE(*done);
-    ASSERT_TRUE(state().areas);
-    EXPECT_EQ(state().areas->areas.front().areaCode, AreaCode::East);
+    ASSERT_TRUE(places().areas);
+    EXPECT_EQ(places().areas->areas.front().areaCode, AreaCode::East);
 
     nodes.areas.reset();
-    done = begin(model->loadAreas());
-    EXPECT_EQ(state().areasState, LoadState::loaded());
+    done = begin(model->nodeChoice().loadAreas());
+    EXPECT_EQ(places().areasState, LoadState::loaded());
     advance(2s);
-    EXPECT_EQ(state().areasState, LoadState::loaded());
-    EXPECT_EQ(state().areas->areas.size(), 2u);
+    EXPECT_EQ(places().areasState, LoadState::loaded());
+    EXPECT_EQ(places().areas->areas.size(), 2u);
 
     // A sign-out during a load: the old account's areas never arrive.
     nodes.areas = areas;
     model->resetForSignOut(false);
-    done = begin(model->loadAreas());
+    done = begin(model->nodeChoice().loadAreas());
     model->resetForSignOut(false);
     advance(2s);
-    EXPECT_EQ(state().areas, std::nullopt);
-    EXPECT_EQ(state().areasState, LoadState::idle());
-}
-
-TEST_F(VPNModelPinning, SwitchToAutoFastestCommandSelectsAuto) {
-    buildWith(countryPin);
-    EXPECT_TRUE(model->perform(ShellCommand::SwitchToAutoFastest));
-    advance(1s);
-    EXPECT_EQ(nodes.pins, std::vector<std::optional<PinTarget>>{std::nullopt});
+    EXPECT_EQ(places().areas, std::nullopt);
+    EXPECT_EQ(places().areasState, LoadState::idle());
 }
 
 }  // namespace

@@ -16,19 +16,19 @@ struct VPNModelPrompts : VPNModelFixture {
         tunnel.permission = false;
         tunnel.permissionDialog = 5s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         settle();
         settle();
         ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
-        ASSERT_TRUE(model->hasPendingDecision());
+        ASSERT_TRUE(model->connection().hasPendingDecision());
         ASSERT_EQ(state().phase, Phase::awaitingUser(ConnectUserStep::PermissionPrompt));
     }
 };
 
 TEST_F(VPNModelPrompts, GuideAcceptedStaysUntilThePermissionStepEnds) {
     connectToTheGuide();
-    model->answerPrompt(true);
-    EXPECT_FALSE(model->hasPendingDecision());
+    model->connection().answerPrompt(true);
+    EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     settle();
     EXPECT_EQ(state().phase, Phase::awaitingUser(ConnectUserStep::SystemPermission));
@@ -45,23 +45,23 @@ TEST_F(VPNModelPrompts, GuideAcceptedStaysUntilThePermissionStepEnds) {
 // next preparing stage, whose time becomes the start time.
 TEST_F(VPNModelPrompts, GuideHandshakeStageByStage) {
     connectToTheGuide();
-    model->answerPrompt(true);
-    const int number = model->attempt();
+    model->connection().answerPrompt(true);
+    const int number = model->connection().attempt();
     const Date late = clock.now() + 2s;
-    model->handle(ConnectStage::preparing(late), number - 1);  // another attempt's
+    model->connection().handle(ConnectStage::preparing(late), number - 1);  // another attempt's
     EXPECT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     EXPECT_EQ(state().phase, Phase::awaitingUser(ConnectUserStep::SystemPermission));
-    EXPECT_TRUE(model->isAuthorizationInProgress());
-    model->handle(ConnectStage::preparing(late), number);
+    EXPECT_TRUE(model->connection().isAuthorizationInProgress());
+    model->connection().handle(ConnectStage::preparing(late), number);
     EXPECT_EQ(state().prompt, std::nullopt);
     EXPECT_EQ(state().phase, Phase::preparing());
     EXPECT_EQ(state().connectStartedAt, late);
-    EXPECT_FALSE(model->isAuthorizationInProgress());
+    EXPECT_FALSE(model->connection().isAuthorizationInProgress());
 }
 
 TEST_F(VPNModelPrompts, GuideDeclinedEndsQuietly) {
     connectToTheGuide();
-    model->answerPrompt(false);
+    model->connection().answerPrompt(false);
     advance(1s);
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_EQ(state().prompt, std::nullopt);
@@ -74,7 +74,7 @@ TEST_F(VPNModelPrompts, GuideDeclinedEndsQuietly) {
 TEST_F(VPNModelPrompts, DismissingTheGuideByUser) {
     // While the app's own prompt is up: answers no.
     connectToTheGuide();
-    model->dismissPromptByUser();
+    model->connection().dismissPromptByUser();
     advance(1s);
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_TRUE(tunnel.calls.empty());
@@ -82,9 +82,9 @@ TEST_F(VPNModelPrompts, DismissingTheGuideByUser) {
     // While the system's dialog is up: the attempt is disconnected, the
     // guide stays until that ends it.
     connectToTheGuide();
-    model->answerPrompt(true);
+    model->connection().answerPrompt(true);
     settle();
-    model->dismissPromptByUser();
+    model->connection().dismissPromptByUser();
     EXPECT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     settle();
     EXPECT_EQ(state().prompt, std::nullopt);
@@ -96,11 +96,11 @@ TEST_F(VPNModelPrompts, DismissingTheGuideByUser) {
 
 TEST_F(VPNModelPrompts, AccountOperationCancelsWhilePreparing) {
     connectToTheGuide();
-    const int attempt = model->attempt();
-    model->cancelPendingConnectionForAccountOperation();
-    EXPECT_EQ(model->attempt(), attempt + 1);
+    const int attempt = model->connection().attempt();
+    model->connection().cancelPendingConnectionForAccountOperation();
+    EXPECT_EQ(model->connection().attempt(), attempt + 1);
     EXPECT_EQ(state().prompt, std::nullopt);
-    EXPECT_FALSE(model->hasPendingDecision());
+    EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_EQ(state().phase, Phase::idle());
     advance(10s);
     // The cancelled attempt's end changes nothing more.
@@ -115,11 +115,11 @@ TEST_F(VPNModelPrompts, CancelPathsWhileConnectedDoNothing) {
     build();
     (void)model->start();
     settle();
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
-    model->cancelPendingConnectionForAccountOperation();
-    EXPECT_EQ(model->attempt(), 0);
-    EXPECT_FALSE(model->cancelConnectingForTermination());
+    model->connection().cancelPendingConnectionForAccountOperation();
+    EXPECT_EQ(model->connection().attempt(), 0);
+    EXPECT_FALSE(model->connection().cancelConnectingForTermination());
     settle();
     EXPECT_EQ(state().phase, Phase::connected());
     EXPECT_TRUE(tunnel.calls.empty());
@@ -129,12 +129,12 @@ TEST_F(VPNModelPrompts, TerminationCancelsARetry) {
     build();
     nodes.profileDelay = 30s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    EXPECT_FALSE(model->cancelConnectingForTermination());
-    model->connect(false, "user");
+    EXPECT_FALSE(model->connection().cancelConnectingForTermination());
+    model->connection().connect(false, "user");
     settle();
-    model->handle(ConnectStage::retrying(1, 2), model->attempt());
+    model->connection().handle(ConnectStage::retrying(1, 2), model->connection().attempt());
     EXPECT_EQ(state().phase, Phase::retrying(1));
-    EXPECT_TRUE(model->cancelConnectingForTermination());
+    EXPECT_TRUE(model->connection().cancelConnectingForTermination());
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_EQ(tunnel.calls, std::vector<std::string>{"disconnect"});
@@ -142,14 +142,14 @@ TEST_F(VPNModelPrompts, TerminationCancelsARetry) {
 
 TEST_F(VPNModelPrompts, QuestionOfAStaleAttemptIsAnsweredNoAndNotShown) {
     build();
-    model->showIPProtection();
+    model->connection().showIPProtection();
     const auto shown = state().prompt;
     // An interaction of attempt 0 while the model is at 1.
     nodes.profileDelay = 30s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->connect(false, "user");
-    ASSERT_EQ(model->attempt(), 1);
-    auto stale = std::make_shared<HomeConnectInteraction>(*model, 0);
+    model->connection().connect(false, "user");
+    ASSERT_EQ(model->connection().attempt(), 1);
+    auto stale = std::make_shared<HomeConnectInteraction>(model->connection(), 0);
     auto answer = std::make_shared<std::optional<bool>>();
     auto ask = [](std::shared_ptr<HomeConnectInteraction> interaction,
                   std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<void> {
@@ -161,7 +161,7 @@ TEST_F(VPNModelPrompts, QuestionOfAStaleAttemptIsAnsweredNoAndNotShown) {
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ(*answer, false);
     EXPECT_EQ(state().prompt, shown);
-    EXPECT_FALSE(model->hasPendingDecision());
+    EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_EQ(state().phase, Phase::preparing());
 }
 
@@ -169,8 +169,8 @@ TEST_F(VPNModelPrompts, SecondQuestionOfTheAttemptSupersedesTheFirst) {
     build();
     nodes.profileDelay = 30s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->connect(false, "user");
-    auto interaction = std::make_shared<HomeConnectInteraction>(*model, model->attempt());
+    model->connection().connect(false, "user");
+    auto interaction = std::make_shared<HomeConnectInteraction>(model->connection(), model->connection().attempt());
     auto first = std::make_shared<std::optional<bool>>();
     auto second = std::make_shared<std::optional<bool>>();
     auto ask = [](std::shared_ptr<HomeConnectInteraction> i, std::shared_ptr<std::optional<bool>> into)
@@ -180,18 +180,18 @@ TEST_F(VPNModelPrompts, SecondQuestionOfTheAttemptSupersedesTheFirst) {
     settle();
     EXPECT_EQ(*first, false);
     EXPECT_FALSE(second->has_value());
-    EXPECT_TRUE(model->hasPendingDecision());
-    model->answerPrompt(true);
+    EXPECT_TRUE(model->connection().hasPendingDecision());
+    model->connection().answerPrompt(true);
     settle();
     EXPECT_EQ(*second, true);
     // Answered once: a second answer finds no question.
-    model->answerPrompt(false);
+    model->connection().answerPrompt(false);
     EXPECT_EQ(*second, true);
 }
 
 TEST_F(VPNModelPrompts, ModelGoneAnswersNo) {
     connectToTheGuide();
-    auto interaction = std::make_shared<HomeConnectInteraction>(*model, model->attempt());
+    auto interaction = std::make_shared<HomeConnectInteraction>(model->connection(), model->connection().attempt());
     auto answer = std::make_shared<std::optional<bool>>();
     auto ask = [](std::shared_ptr<HomeConnectInteraction> i, std::shared_ptr<std::optional<bool>> into)
         -> QCoro::Task<void> { *into = co_await i->confirmVPNPermissionPrompt({}); };
@@ -205,13 +205,13 @@ TEST_F(VPNModelPrompts, ModelGoneAnswersNo) {
 TEST_F(VPNModelPrompts, PinnedServerAnswers) {
     build();
     nodes.profiles.push_back(std::make_exception_ptr(DomainError::pinnedNodeUnavailable()));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
     ASSERT_EQ(state().prompt, VPNPrompt::pinnedServerProblem("固定的服务器暂不可用"));
     nodes.pinned = PinnedScope{PinScope::Country, std::nullopt, "JP", std::nullopt};
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
     const int pinFetches = nodes.pinFetches;
-    model->connectAutomaticallyOnce();
+    model->connection().connectAutomaticallyOnce();
     EXPECT_EQ(state().prompt, std::nullopt);
     advance(1s);
     EXPECT_EQ(state().phase, Phase::connected());
@@ -222,47 +222,47 @@ TEST_F(VPNModelPrompts, PinnedServerAnswers) {
 TEST_F(VPNModelPrompts, ConnectionInvalidWhileInactiveWaitsForActivation) {
     build();
     bool active = false;
-    model->isAppActive = [&] { return active; };
+    model->connection().isAppActive = [&] { return active; };
     (void)model->start();
     settle();
     tunnel.lastReason = TunnelDisconnectReason::connectionInvalid();
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
-    tunnel.statuses.yield(VPNStatus::invalid());
+    tunnel.report(VPNStatus::invalid());
     settle();
     EXPECT_EQ(state().prompt, std::nullopt);
-    EXPECT_EQ(model->deferredPrompt(), VPNPrompt::connectionInvalid());
+    EXPECT_EQ(model->connection().deferredPrompt(), VPNPrompt::connectionInvalid());
     ASSERT_EQ(notifier.posted.size(), 1u);
     EXPECT_EQ(notifier.posted[0].body, "连接已失效，请重新连接");
     active = true;
-    model->appDidBecomeActive();
+    model->connection().appDidBecomeActive();
     EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
     EXPECT_EQ(attention, 1);
     // Answering connects again, honouring the pin.
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->reconnectAfterInvalidConnection();
+    model->connection().reconnectAfterInvalidConnection();
     EXPECT_EQ(state().prompt, std::nullopt);
     EXPECT_EQ(state().phase, Phase::preparing());
 }
 
 TEST_F(VPNModelPrompts, DeferredPromptMeetingABusyPageIsDropped) {
     build();
-    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
-    model->showIPProtection();
-    model->appDidBecomeActive();
+    model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
+    model->connection().showIPProtection();
+    model->connection().appDidBecomeActive();
     EXPECT_EQ(state().prompt, VPNPrompt::ipProtection());
-    EXPECT_EQ(model->deferredPrompt(), std::nullopt);
+    EXPECT_EQ(model->connection().deferredPrompt(), std::nullopt);
 }
 
 TEST_F(VPNModelPrompts, DeferredWhileTypingRechecksUntilThirtySeconds) {
     build();
     int typingChecks = 0;
-    model->isUserTyping = [&] {
+    model->connection().isUserTyping = [&] {
         ++typingChecks;
         return true;
     };
-    model->deferPrompt(VPNPrompt::ipProtection(), true);
-    model->presentDeferredPrompt();
+    model->connection().deferPrompt(VPNPrompt::ipProtection(), true);
+    model->connection().presentDeferredPrompt();
     EXPECT_EQ(typingChecks, 1);
     // Rechecked every 1.5 s; shown on the first check at or after 30 s.
     advance(28500ms);
@@ -275,17 +275,17 @@ TEST_F(VPNModelPrompts, DeferredWhileTypingRechecksUntilThirtySeconds) {
     advance(3s);
     EXPECT_EQ(typingChecks, 21);
     // Another prompt clears the flag.
-    model->dismissPrompt();
+    model->connection().dismissPrompt();
     EXPECT_FALSE(state().promptPresentedOverTyping);
 }
 
 TEST_F(VPNModelPrompts, TypingStopsBeforeTheLimit) {
     build();
     bool typing = true;
-    model->isUserTyping = [&] { return typing; };
-    model->deferPrompt(VPNPrompt::ipProtection(), true);
-    model->presentDeferredPrompt();
-    model->presentDeferredPrompt();  // one recheck pending at most
+    model->connection().isUserTyping = [&] { return typing; };
+    model->connection().deferPrompt(VPNPrompt::ipProtection(), true);
+    model->connection().presentDeferredPrompt();
+    model->connection().presentDeferredPrompt();  // one recheck pending at most
     advance(3s);
     EXPECT_EQ(state().prompt, std::nullopt);
     typing = false;
@@ -305,14 +305,14 @@ TEST_F(VPNModelPrompts, PromptLayerInTheShellsModalHost) {
     build();
     ShellWindowModalHost host;
     int built = 0;
-    model->attachWindowModalLayer(host, [&]() -> QWidget* {
+    model->connection().attachWindowModalLayer(host, [&]() -> QWidget* {
         ++built;
         return nullptr;
     });
     EXPECT_TRUE(host.isRegistered("vpn"));
     EXPECT_TRUE(state().presentsPromptsInWindowLayer);
     EXPECT_FALSE(host.isPresenting());
-    model->showIPProtection();
+    model->connection().showIPProtection();
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
     (void)host.activeView();
     EXPECT_EQ(built, 1);
@@ -326,16 +326,16 @@ TEST_F(VPNModelPrompts, GuideInItsOwnPlaceAsksForNoLayer) {
     tunnel.permission = false;
     build();
     ShellWindowModalHost host;
-    model->presentsAuthorizationGuideInWindow = true;
-    model->attachWindowModalLayer(host, [] { return nullptr; });
+    model->connection().presentsAuthorizationGuideInWindow = true;
+    model->connection().attachWindowModalLayer(host, [] { return nullptr; });
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     settle();
     ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     EXPECT_FALSE(host.isPresenting());
-    model->presentsAuthorizationGuideInWindow = false;
-    model->answerPrompt(false);
-    model->showIPProtection();
+    model->connection().presentsAuthorizationGuideInWindow = false;
+    model->connection().answerPrompt(false);
+    model->connection().showIPProtection();
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
 }
 

@@ -10,11 +10,11 @@ using Phase = VPNHomeModel::Phase;
 struct VPNModelRecovery : VPNModelFixture {
     void buildConnected(bool active, bool inView) {
         build();
-        model->isAppActive = [active] { return active; };
-        model->isVPNPageInView = [inView] { return inView; };
+        model->connection().isAppActive = [active] { return active; };
+        model->connection().isVPNPageInView = [inView] { return inView; };
         (void)model->start();
         settle();
-        tunnel.statuses.yield(VPNStatus::connected(clock.now() - 10s));
+        tunnel.report(VPNStatus::connected(clock.now() - 10s));
         settle();
         ASSERT_EQ(state().phase, Phase::connected());
     }
@@ -59,14 +59,14 @@ TEST_F(VPNModelRecovery, SystemDisconnectReactions) {
         windowAttention = attention = 0;
         buildConnected(c.active, c.inView);
         tunnel.lastReason = c.reason;
-        tunnel.statuses.yield(VPNStatus::disconnected());
+        tunnel.report(VPNStatus::disconnected());
         settle();
         EXPECT_EQ(state().phase, Phase::idle());
         EXPECT_EQ(state().errorMessage, c.errorLine);
         EXPECT_EQ(state().toastMessage, c.toast);
         EXPECT_EQ(state().prompt == VPNPrompt::connectionInvalid(), c.promptShown);
         EXPECT_EQ(attention, c.promptShown ? 1 : 0);
-        EXPECT_EQ(model->deferredPrompt() == VPNPrompt::connectionInvalid(), c.promptDeferred);
+        EXPECT_EQ(model->connection().deferredPrompt() == VPNPrompt::connectionInvalid(), c.promptDeferred);
         if (c.notificationBody) {
             ASSERT_EQ(notifier.posted.size(), 1u);
             EXPECT_EQ(notifier.posted[0], (VPNNotificationContent{"vpn.disconnected", "VPN 已断开",
@@ -79,7 +79,7 @@ TEST_F(VPNModelRecovery, SystemDisconnectReactions) {
         const auto code = props.find(TelemetryEvent::PropKey::errorCode);
         EXPECT_EQ(code != props.end(), c.errorCode.has_value());
         // No reason ever reconnects by itself.
-        EXPECT_EQ(model->attempt(), 0);
+        EXPECT_EQ(model->connection().attempt(), 0);
         model.reset();
     }
 }
@@ -87,9 +87,9 @@ TEST_F(VPNModelRecovery, SystemDisconnectReactions) {
 TEST_F(VPNModelRecovery, InvalidConnectionInTheWindowLayerOpensTheMainWindow) {
     buildConnected(true, false);
     ShellWindowModalHost host;
-    model->attachWindowModalLayer(host, []() -> QWidget* { return nullptr; });
+    model->connection().attachWindowModalLayer(host, []() -> QWidget* { return nullptr; });
     tunnel.lastReason = TunnelDisconnectReason::connectionInvalid();
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
     EXPECT_EQ(windowAttention, 1);
@@ -100,9 +100,9 @@ TEST_F(VPNModelRecovery, AReasonArrivingAfterANewConnectIsOnlyRecorded) {
     buildConnected(true, true);
     tunnel.lastReason = TunnelDisconnectReason::nodeRetired();
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     // The user presses the power button before the reason comes back.
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     settle();
     EXPECT_EQ(state().errorMessage, std::nullopt);
     EXPECT_TRUE(notifier.posted.empty() || notifier.posted.back().identifier != "vpn.disconnected");
@@ -112,7 +112,7 @@ TEST_F(VPNModelRecovery, AReasonArrivingAfterANewConnectIsOnlyRecorded) {
 TEST_F(VPNModelRecovery, NoReasonNothingRecordedNothingShown) {
     buildConnected(false, false);
     tunnel.lastReason.reset();
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_TRUE(telemetry.events.empty());
@@ -128,9 +128,9 @@ TEST_F(VPNModelRecovery, ASummaryArrivingAfterTheUserDisconnectedAdoptsNothing) 
     tunnel.summary = runningSummary("n1");
     build();
     runTask(model->start());
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     // The disconnect goes first; the summary's answer comes after it.
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().phase, Phase::idle());
     EXPECT_EQ(state().activeNode, std::nullopt);
@@ -141,19 +141,22 @@ TEST_F(VPNModelRecovery, NodeAssignedSavesTheScopeEachTime) {
     (void)model->start();
     nodes.profileDelay = 5s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     settle();
     const Node node = nodeOf("n1", "CN", RouteType::InboundCN);
     store.saveLastScope(ProtectionScope::Global);
-    model->handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule), model->attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule),
+                               model->connection().attempt());
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::InboundCN);
     store.saveLastScope(ProtectionScope::Global);
-    model->handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule), model->attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Rule),
+                               model->connection().attempt());
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::InboundCN);
     EXPECT_EQ(state().activeNode, node);
     EXPECT_EQ(state().scope, ProtectionScope::InboundCN);
     // Another attempt's event changes nothing.
-    model->handle(ConnectStage::nodeAssigned(nodeOf("n2"), TunnelProfile::RoutingMode::Global), model->attempt() - 1);
+    model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n2"), TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt() - 1);
     EXPECT_EQ(state().activeNode, node);
 }
 

@@ -15,18 +15,20 @@ TEST_F(VPNModelState, StartsFromTheLocalStore) {
     store.saveRecentNodes({RecentNodeEntry{"country", "JP", "JP", "日本"}});
     build();
     EXPECT_EQ(state().scope, ProtectionScope::InboundCN);
-    EXPECT_EQ(state().recentNodes.size(), 1u);
+    EXPECT_EQ(places().recentNodes.size(), 1u);
     EXPECT_EQ(state().phase, Phase::idle());
-    EXPECT_EQ(state().catalogState, LoadState::idle());
+    EXPECT_EQ(places().catalogState, LoadState::idle());
     EXPECT_EQ(nodes.catalogLoads, 0);
-    EXPECT_EQ(tunnel.statusSubscriptions, 0);
+    // The fixture observes the status stream itself; a model alone does not.
+    const int subscriptions = tunnel.statusSubscriptions;
 
     InMemoryVPNLocalStore empty({}, std::nullopt);
     auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, empty, nullptr, nullptr, clock,
                                           &clock);
     VPNHomeModel fresh(std::move(services));
+    EXPECT_EQ(tunnel.statusSubscriptions, subscriptions);
     EXPECT_EQ(fresh.state().scope, ProtectionScope::Rule);
-    EXPECT_TRUE(fresh.isInstalledInApplications());
+    EXPECT_TRUE(fresh.connection().isRunningFromInstallLayout());
 }
 
 TEST_F(VPNModelState, StartTwiceObservesOnceAndLoadsTwice) {
@@ -37,8 +39,8 @@ TEST_F(VPNModelState, StartTwiceObservesOnceAndLoadsTwice) {
     EXPECT_EQ(tunnel.authorizationSubscriptions, 1);
     EXPECT_EQ(account.calls, 2);
     EXPECT_EQ(nodes.catalogLoads, 2);
-    EXPECT_EQ(state().catalogState, LoadState::loaded());
-    EXPECT_EQ(state().profile.value_or(UserProfile{}).uid, "u1");
+    EXPECT_EQ(places().catalogState, LoadState::loaded());
+    EXPECT_EQ(places().profile.value_or(UserProfile{}).uid, "u1");
 
     TunnelAuthorizationStatus approved;
     approved.systemExtension = SystemExtensionApproval::approved();
@@ -55,20 +57,20 @@ TEST_F(VPNModelState, StartTwiceObservesOnceAndLoadsTwice) {
 TEST_F(VPNModelState, CatalogueFailures) {
     build();
     nodes.catalog.reset();
-    runTask(model->reloadCatalog());
-    EXPECT_EQ(state().catalogState, LoadState::failed("节点加载失败"));
+    runTask(model->nodeChoice().reloadCatalog());
+    EXPECT_EQ(places().catalogState, LoadState::failed("节点加载失败"));
     NodeCatalog catalog;
     catalog.nodes = {nodeOf("n1")};
     nodes.catalog = catalog;
-    runTask(model->reloadCatalog());
-    EXPECT_EQ(state().catalogState, LoadState::loaded());
+    runTask(model->nodeChoice().reloadCatalog());
+    EXPECT_EQ(places().catalogState, LoadState::loaded());
     nodes.catalog.reset();
     int changes = 0;
     QObject::connect(model.get(), &VPNHomeModel::changed, [&] { ++changes; });
-    runTask(model->reloadCatalog());
+    runTask(model->nodeChoice().reloadCatalog());
     // A failed reload while a catalogue is shown: no loading state, nothing changes.
-    EXPECT_EQ(state().catalogState, LoadState::loaded());
-    EXPECT_EQ(state().catalog, catalog);
+    EXPECT_EQ(places().catalogState, LoadState::loaded());
+    EXPECT_EQ(places().catalog, catalog);
     EXPECT_EQ(changes, 0);
 }
 
@@ -116,15 +118,15 @@ TEST_F(VPNModelState, StatusTable) {
         nodes.profiles = {tunnelProfile(nodeOf("n1"))};
         (void)model->start();
         settle();
-        if (c.attempt) model->connect(false, "user");
+        if (c.attempt) model->connection().connect(false, "user");
         settle();
-        for (const auto& status : c.before) tunnel.statuses.yield(status);
+        for (const auto& status : c.before) tunnel.report(status);
         settle();
-        if (c.stage) model->handle(*c.stage, model->attempt());
-        tunnel.statuses.yield(c.status);
+        if (c.stage) model->connection().handle(*c.stage, model->connection().attempt());
+        tunnel.report(c.status);
         settle();
         EXPECT_EQ(state().phase, c.expected) << c.name;
-        EXPECT_EQ(model->hasConnectTask(), c.attempt) << c.name;
+        EXPECT_EQ(model->connection().hasConnectTask(), c.attempt) << c.name;
     }
 }
 
@@ -132,23 +134,25 @@ TEST_F(VPNModelState, StagesOfOtherAttemptsAndLateStages) {
     build();
     nodes.profileDelay = 600s;
     nodes.profiles = {tunnelProfile(nodeOf("n1"))};
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     settle();
-    model->handle(ConnectStage::retrying(1, 2), model->attempt() - 1);
+    model->connection().handle(ConnectStage::retrying(1, 2), model->connection().attempt() - 1);
     EXPECT_EQ(state().phase, Phase::preparing());
     const Node node = nodeOf("n9", "US");
-    model->handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global), model->attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt());
     EXPECT_EQ(state().scope, ProtectionScope::Global);
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::Global);
     store.saveLastScope(ProtectionScope::Rule);
-    model->handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global), model->attempt());
+    model->connection().handle(ConnectStage::nodeAssigned(node, TunnelProfile::RoutingMode::Global),
+                               model->connection().attempt());
     // Saved again each time, even for the same node.
     EXPECT_EQ(store.loadLastScope(), ProtectionScope::Global);
     (void)model->start();
     settle();
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
-    model->handle(ConnectStage::preparing(clock.now()), model->attempt());
+    model->connection().handle(ConnectStage::preparing(clock.now()), model->connection().attempt());
     EXPECT_EQ(state().phase, Phase::connected());
 }
 
@@ -156,31 +160,31 @@ TEST_F(VPNModelState, ResetWhileALoadIsInFlight) {
     build();
     runTask(model->start());
     nodes.profiles.push_back(std::make_exception_ptr(DomainError::rateLimited(600, std::nullopt)));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
-    ASSERT_TRUE(model->isRateLimited());
-    model->showIPProtection();
+    ASSERT_TRUE(model->connection().isRateLimited());
+    model->connection().showIPProtection();
 
     account.delay = 5s;
     nodes.catalogDelay = 5s;
     auto loads = begin(model->refresh());
     settle();
     model->resetForSignOut(false);
-    EXPECT_EQ(state().profile, std::nullopt);
-    EXPECT_EQ(state().catalog, std::nullopt);
-    EXPECT_EQ(state().catalogState, LoadState::idle());
+    EXPECT_EQ(places().profile, std::nullopt);
+    EXPECT_EQ(places().catalog, std::nullopt);
+    EXPECT_EQ(places().catalogState, LoadState::idle());
     EXPECT_EQ(state().prompt, std::nullopt);
     EXPECT_EQ(state().toastMessage, std::nullopt);
     EXPECT_EQ(state().scope, ProtectionScope::Rule);
     // One account's rate limit does not block the next.
-    EXPECT_FALSE(model->isRateLimited());
+    EXPECT_FALSE(model->connection().isRateLimited());
     EXPECT_EQ(state().rateLimitedUntil, std::nullopt);
     advance(11s);
     EXPECT_TRUE(*loads);
     // The previous account's loads came back after the reset and were dropped.
-    EXPECT_EQ(state().profile, std::nullopt);
-    EXPECT_EQ(state().catalog, std::nullopt);
-    EXPECT_EQ(state().catalogState, LoadState::idle());
+    EXPECT_EQ(places().profile, std::nullopt);
+    EXPECT_EQ(places().catalog, std::nullopt);
+    EXPECT_EQ(places().catalogState, LoadState::idle());
     settle();
     ASSERT_EQ(notifier.removed.size(), 1u);
     EXPECT_EQ(notifier.removed[0], (std::vector<std::string>{"vpn.connected", "vpn.disconnected"}));
@@ -191,7 +195,7 @@ TEST_F(VPNModelState, ResetWhileConnectedKeepsTheConnection) {
     build();
     runTask(model->start());
     const Date since = clock.now();
-    tunnel.statuses.yield(VPNStatus::connected(since));
+    tunnel.report(VPNStatus::connected(since));
     settle();
     model->resetForSignOut(true);
     EXPECT_EQ(state().phase, Phase::connected());
@@ -200,9 +204,9 @@ TEST_F(VPNModelState, ResetWhileConnectedKeepsTheConnection) {
 
 TEST_F(VPNModelState, ResetCancelsATypingRecheck) {
     build();
-    model->isUserTyping = [] { return true; };
-    model->deferPrompt(VPNPrompt::ipProtection(), true);
-    model->presentDeferredPrompt();
+    model->connection().isUserTyping = [] { return true; };
+    model->connection().deferPrompt(VPNPrompt::ipProtection(), true);
+    model->connection().presentDeferredPrompt();
     settle();
     EXPECT_EQ(clock.pendingSleepers(), 1u);
     model->resetForSignOut(false);
@@ -217,10 +221,10 @@ TEST_F(VPNModelState, NoNotifierPostsNothingAndRecordsTheDisconnect) {
     build();
     runTask(model->start());
     tunnel.lastReason = TunnelDisconnectReason::other("掉线");
-    model->isAppActive = [] { return false; };
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    model->connection().isAppActive = [] { return false; };
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
-    tunnel.statuses.yield(VPNStatus::disconnected());
+    tunnel.report(VPNStatus::disconnected());
     settle();
     EXPECT_EQ(state().toastMessage, QStringLiteral("连接已断开：掉线"));
     EXPECT_TRUE(notifier.posted.empty());
@@ -231,13 +235,13 @@ TEST_F(VPNModelState, RecoversARunningTunnelOnceTheCatalogueKnowsIt) {
     build();
     tunnel.summary = runningSummary("n7");
     runTask(model->start());
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
     EXPECT_EQ(state().activeNode, std::nullopt);
     NodeCatalog catalog;
     catalog.nodes = {nodeOf("n7", "SG")};
     nodes.catalog = catalog;
-    runTask(model->reloadCatalog());
+    runTask(model->nodeChoice().reloadCatalog());
     EXPECT_EQ(state().activeNode, nodeOf("n7", "SG"));
 }
 
@@ -264,7 +268,7 @@ TEST_F(VPNModelState, PlaceLabels) {
         {"city inside the name", contained, "中国香港"},
         {"no city", empty, "日本"},
     };
-    for (const auto& c : cases) EXPECT_EQ(model->placeLabel(c.node), QString::fromUtf8(c.label)) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(model->nodeChoice().placeLabel(c.node), QString::fromUtf8(c.label)) << c.name;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using StepState = AuthorizationGuideStep::State;
 enum class Reach { Idle, IdleWithError, Preparing, Connecting, ConnectingWithNode, AwaitingPrompt, AwaitingSystem,
                    Retrying, Connected, ConnectedWithIP, ConnectedFetching, Reasserting, Disconnecting };
 
-struct VPNHomePresentation : VPNModelFixture {
+struct VPNHomePresentationTest : VPNModelFixture {
     // Brings the model to `where` through its real inputs: the status stream,
     // connect attempts and their stages.
     void reach(Reach where) {
@@ -28,7 +28,7 @@ struct VPNHomePresentation : VPNModelFixture {
             case Reach::Idle: return;
             case Reach::IdleWithError:
                 nodes.profiles.push_back(std::make_exception_ptr(DomainError::network()));
-                model->connect(false, "user");
+                model->connection().connect(false, "user");
                 advance(1s);
                 return;
             case Reach::Connected:
@@ -37,41 +37,43 @@ struct VPNHomePresentation : VPNModelFixture {
             case Reach::Reasserting:
             case Reach::Disconnecting:
                 nodes.exitIPDelay = where == Reach::ConnectedFetching ? 100s : 0s;
-                tunnel.statuses.yield(VPNStatus::connected(now - 65s));
+                tunnel.report(VPNStatus::connected(now - 65s));
                 settle();
-                if (where == Reach::ConnectedWithIP || where == Reach::ConnectedFetching) model->refreshExitIP();
-                if (where == Reach::Reasserting) tunnel.statuses.yield(VPNStatus::reasserting());
-                if (where == Reach::Disconnecting) tunnel.statuses.yield(VPNStatus::disconnecting());
+                if (where == Reach::ConnectedWithIP || where == Reach::ConnectedFetching)
+                    model->connection().refreshExitIP();
+                if (where == Reach::Reasserting) tunnel.report(VPNStatus::reasserting());
+                if (where == Reach::Disconnecting) tunnel.report(VPNStatus::disconnecting());
                 settle();
                 return;
             default: break;
         }
         nodes.profileDelay = 100s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         settle();
         clock.advance(3s);
-        const int number = model->attempt();
+        const int number = model->connection().attempt();
         switch (where) {
-            case Reach::Connecting: tunnel.statuses.yield(VPNStatus::connecting()); break;
+            case Reach::Connecting: tunnel.report(VPNStatus::connecting()); break;
             case Reach::ConnectingWithNode:
-                model->handle(ConnectStage::nodeAssigned(nodeOf("n1"), TunnelProfile::RoutingMode::Rule), number);
-                tunnel.statuses.yield(VPNStatus::connecting());
+                model->connection().handle(ConnectStage::nodeAssigned(nodeOf("n1"), TunnelProfile::RoutingMode::Rule),
+                                           number);
+                tunnel.report(VPNStatus::connecting());
                 break;
             case Reach::AwaitingPrompt:
-                model->handle(ConnectStage::awaitingUser(ConnectUserStep::PermissionPrompt), number);
+                model->connection().handle(ConnectStage::awaitingUser(ConnectUserStep::PermissionPrompt), number);
                 break;
             case Reach::AwaitingSystem:
-                model->handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission), number);
+                model->connection().handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission), number);
                 break;
-            case Reach::Retrying: model->handle(ConnectStage::retrying(1, 2), number); break;
+            case Reach::Retrying: model->connection().handle(ConnectStage::retrying(1, 2), number); break;
             default: break;
         }
         settle();
     }
 };
 
-TEST_F(VPNHomePresentation, PhaseTable) {
+TEST_F(VPNHomePresentationTest, PhaseTable) {
     struct Case {
         const char* name;
         Reach where;
@@ -130,25 +132,29 @@ TEST_F(VPNHomePresentation, PhaseTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reach(c.where);
-        EXPECT_EQ(model->pillText(), QString::fromUtf8(c.pill));
-        EXPECT_EQ(model->pillTone(), c.tone);
-        EXPECT_EQ(model->buttonTitle(), QString::fromUtf8(c.button));
-        EXPECT_EQ(model->buttonAccessibilityLabel(), QString::fromUtf8(c.label));
-        EXPECT_EQ(model->canPressButton(), c.canPress);
-        EXPECT_EQ(model->detailText(), QString::fromUtf8(c.detail));
-        EXPECT_EQ(model->detailIsError(), c.detailIsError);
+        EXPECT_EQ(VPNHomePresentation::pillText(model->state()), QString::fromUtf8(c.pill));
+        EXPECT_EQ(VPNHomePresentation::pillTone(model->state()), c.tone);
+        EXPECT_EQ(VPNHomePresentation::buttonTitle(model->state()), QString::fromUtf8(c.button));
+        EXPECT_EQ(VPNHomePresentation::buttonAccessibilityLabel(model->state()), QString::fromUtf8(c.label));
+        EXPECT_EQ(VPNHomePresentation::canPressButton(model->state(), model->connection().isRateLimited()), c.canPress);
+        EXPECT_EQ(VPNHomePresentation::detailText(model->state(), model->nodeChoice().state()),
+                  QString::fromUtf8(c.detail));
+        EXPECT_EQ(VPNHomePresentation::detailIsError(model->state()), c.detailIsError);
         // Time passes while disconnecting: the frozen time stays.
-        EXPECT_EQ(model->timerText(clock.now() + (c.muted ? 30s : 0s)), QString::fromUtf8(c.timer));
-        EXPECT_EQ(model->timerIsMuted(), c.muted);
-        EXPECT_EQ(model->networkRows(), c.rows);
-        EXPECT_EQ(model->networkHint().has_value(), c.hint);
-        if (c.hint) EXPECT_EQ(*model->networkHint(), QStringLiteral("连接后显示出口 IP 与所在位置"));
-        EXPECT_EQ(model->canRefreshNetwork(), c.canRefresh);
+        EXPECT_EQ(VPNHomePresentation::timerText(model->state(), clock.now() + (c.muted ? 30s : 0s)),
+                  QString::fromUtf8(c.timer));
+        EXPECT_EQ(VPNHomePresentation::timerIsMuted(model->state()), c.muted);
+        EXPECT_EQ(VPNHomePresentation::networkRows(model->state(), model->nodeChoice().state()), c.rows);
+        EXPECT_EQ(VPNHomePresentation::networkHint(model->state()).has_value(), c.hint);
+        if (c.hint)
+            EXPECT_EQ(*VPNHomePresentation::networkHint(model->state()),
+                      QStringLiteral("连接后显示出口 IP 与所在位置"));
+        EXPECT_EQ(VPNHomePresentation::canRefreshNetwork(model->state(), model->nodeChoice().state()), c.canRefresh);
         model.reset();
     }
 }
 
-TEST_F(VPNHomePresentation, NodePillTable) {
+TEST_F(VPNHomePresentationTest, NodePillTable) {
     Node down = nodeOf("jp9");
     down.available = false;
     struct Case {
@@ -196,12 +202,12 @@ TEST_F(VPNHomePresentation, NodePillTable) {
         if (c.withProfile) runTask(model->start());
         if (c.catalogLoading) {
             model->resetForSignOut(false);
-            runTask(model->reloadProfile());
+            runTask(model->nodeChoice().reloadProfile());
             nodes.catalogDelay = 10s;
-            (void)begin(model->reloadCatalog());
+            (void)begin(model->nodeChoice().reloadCatalog());
             settle();
         }
-        EXPECT_EQ(model->nodePill(), c.pill);
+        EXPECT_EQ(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()), c.pill);
         // Lets the held load end rather than leave its frame suspended for good.
         clock.advance(10s);
         settle();
@@ -211,19 +217,20 @@ TEST_F(VPNHomePresentation, NodePillTable) {
     // A failed profile load reads as automatic.
     account.failure = DomainError::network();
     build();
-    runTask(model->reloadProfile());
-    EXPECT_EQ(model->nodePill(), NodePill::automatic());
+    runTask(model->nodeChoice().reloadProfile());
+    EXPECT_EQ(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()), NodePill::automatic());
 }
 
-TEST_F(VPNHomePresentation, ActiveNodeWinsWhileNotIdle) {
+TEST_F(VPNHomePresentationTest, ActiveNodeWinsWhileNotIdle) {
     NodeCatalog catalog;
     catalog.pinned = PinnedScope{PinScope::Country, {}, "US", {}};
     nodes.catalog = catalog;
     reach(Reach::ConnectingWithNode);
-    EXPECT_EQ(model->nodePill(), NodePill::region("JP", "日本 · 东京", "已固定", false));
+    EXPECT_EQ(VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()),
+              NodePill::region("JP", "日本 · 东京", "已固定", false));
 }
 
-TEST_F(VPNHomePresentation, AuthorizationGuideTable) {
+TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
     struct Case {
         const char* name;
         SystemExtensionApproval approval;
@@ -276,23 +283,34 @@ TEST_F(VPNHomePresentation, AuthorizationGuideTable) {
         SCOPED_TRACE(c.name);
         auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, &notifier, nullptr,
                                               clock, &clock, [installed = c.installed] { return installed; });
-        model = std::make_unique<VPNHomeModel>(std::move(services));
-        model->startObserving();
+        model = std::make_unique<VPNHomeModel>(std::move(services), hooks());
+        model->connection().startObserving();
         tunnel.authorizations.yield(TunnelAuthorizationStatus{c.approval, c.configured});
         if (c.waiting) {
             nodes.profileDelay = 100s;
             nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-            model->connect(false, "user");
+            model->connection().connect(false, "user");
             settle();
-            model->handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission), model->attempt());
+            model->connection().handle(ConnectStage::awaitingUser(ConnectUserStep::SystemPermission),
+                                       model->connection().attempt());
         }
         settle();
-        EXPECT_EQ(model->isAuthorizationInProgress(), c.waiting);
-        EXPECT_EQ(model->authorizationGuidePage(), c.page);
-        EXPECT_EQ(model->authorizationGuideTitle(), QString::fromUtf8(c.title));
-        EXPECT_FALSE(model->authorizationGuideMessage().isEmpty());
-        EXPECT_EQ(model->authorizationGuideHint(), QString::fromUtf8(c.hint));
-        const auto steps = model->authorizationGuideSteps();
+        EXPECT_EQ(model->connection().isAuthorizationInProgress(), c.waiting);
+        EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(model->state(),
+                                                              model->connection().isRunningFromInstallLayout()),
+                  c.page);
+        EXPECT_EQ(VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())),
+                  QString::fromUtf8(c.title));
+        EXPECT_FALSE(VPNHomePresentation::authorizationGuideMessage(
+                         VPNHomePresentation::authorizationGuidePage(model->state(),
+                                                                     model->connection().isRunningFromInstallLayout()))
+                         .isEmpty());
+        EXPECT_EQ(VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())),
+                  QString::fromUtf8(c.hint));
+        const auto steps = VPNHomePresentation::authorizationGuideSteps(
+            model->state(), model->connection().isRunningFromInstallLayout());
         ASSERT_EQ(steps.size(), 4u);
         EXPECT_EQ(steps[0].detail, QString::fromUtf8(c.firstDetail));
         // A Linux desktop shows the application's item in its tray, not a menu bar.
@@ -306,7 +324,7 @@ TEST_F(VPNHomePresentation, AuthorizationGuideTable) {
     }
 }
 
-TEST_F(VPNHomePresentation, AuthorizationStatusCompleteness) {
+TEST_F(VPNHomePresentationTest, AuthorizationStatusCompleteness) {
     EXPECT_EQ(TunnelAuthorizationStatus::unknown(), (TunnelAuthorizationStatus{SystemExtensionApproval::unknown(), false}));
     EXPECT_FALSE(TunnelAuthorizationStatus::unknown().isComplete());
     EXPECT_FALSE((TunnelAuthorizationStatus{SystemExtensionApproval::approved(), false}.isComplete()));
@@ -319,7 +337,7 @@ TEST_F(VPNHomePresentation, AuthorizationStatusCompleteness) {
 
 // ---- recent places, flags, menu bar, account name
 
-TEST_F(VPNHomePresentation, RecentRowsAndSubtitles) {
+TEST_F(VPNHomePresentationTest, RecentRowsAndSubtitles) {
     NodeCatalog catalog;
     Node inbound = nodeOf("cn1", "CN", RouteType::InboundCN);
     inbound.latencyMs = 38;
@@ -339,7 +357,7 @@ TEST_F(VPNHomePresentation, RecentRowsAndSubtitles) {
                            {"node", "cn1", "CN", "中国大陆 · 上海 01"}});
     build();
     runTask(model->start());
-    auto rows = model->frequentNodes();
+    auto rows = VPNHomePresentation::frequentNodes(model->nodeChoice().state());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (FrequentNodeRow{"auto", std::nullopt, std::nullopt, "自动极速", "智能匹配最快线路", false}));
     EXPECT_EQ(rows[1].id, "country:JP");
@@ -355,27 +373,27 @@ TEST_F(VPNHomePresentation, RecentRowsAndSubtitles) {
                            {"bogus", "x", "JP", "?"}});
     build();
     runTask(model->start());
-    rows = model->frequentNodes();
+    rows = VPNHomePresentation::frequentNodes(model->nodeChoice().state());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].subtitle, "回国专线");  // no areas loaded
     EXPECT_EQ(rows[2].subtitle, "已固定过的线路");
     EXPECT_EQ(rows[3].subtitle, "已固定过的线路");
     EXPECT_FALSE(rows[3].isCurrent);
-    runTask(model->loadAreas());
-    EXPECT_EQ(model->frequentNodes()[1].subtitle, "回国专线 · 参考延迟 21ms");
+    runTask(model->nodeChoice().loadAreas());
+    EXPECT_EQ(VPNHomePresentation::frequentNodes(model->nodeChoice().state())[1].subtitle, "回国专线 · 参考延迟 21ms");
 
     // No recent places and no pin: the automatic row alone, current.
     nodes.catalog = NodeCatalog{};
     store.saveRecentNodes({});
     build();
     runTask(model->start());
-    rows = model->frequentNodes();
+    rows = VPNHomePresentation::frequentNodes(model->nodeChoice().state());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].isCurrent);
     EXPECT_TRUE(rows[0].isAuto());
 }
 
-TEST_F(VPNHomePresentation, Flags) {
+TEST_F(VPNHomePresentationTest, Flags) {
     struct Case {
         std::optional<std::string> code;
         std::optional<QString> flag;
@@ -400,10 +418,10 @@ TEST_F(VPNHomePresentation, Flags) {
         EXPECT_EQ(FlagEmoji::menuBarFlag(c.code), c.menuBar);
     }
     EXPECT_EQ(FlagEmoji::regionBadgeCodes(), (std::set<std::string>{"HK", "TW", "MO"}));
-    EXPECT_EQ(QString::fromUtf8(VPNHomeModel::connectShortcutHint), QStringLiteral("⇧ ⌘ V"));
+    EXPECT_EQ(QString::fromUtf8(VPNHomePresentation::connectShortcutHint), QStringLiteral("⇧ ⌘ V"));
 }
 
-TEST_F(VPNHomePresentation, MenuBarTable) {
+TEST_F(VPNHomePresentationTest, MenuBarTable) {
     struct Case {
         const char* name;
         Reach where;
@@ -425,8 +443,9 @@ TEST_F(VPNHomePresentation, MenuBarTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reach(c.where);
-        EXPECT_EQ(model->menuBarStatus(), c.status);
-        const auto summary = model->menuBarSummary(clock.now());
+        EXPECT_EQ(VPNHomePresentation::menuBarStatus(model->state()), c.status);
+        const auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(),
+                                                                 clock.now(), model->connection().isRateLimited());
         EXPECT_EQ(summary.status, c.status);
         EXPECT_EQ(summary.statusText, QString::fromUtf8(c.text));
         EXPECT_EQ(summary.isOn, c.on);
@@ -443,14 +462,16 @@ TEST_F(VPNHomePresentation, MenuBarTable) {
     nodes.catalog = catalog;
     build();
     runTask(model->start());
-    auto summary = model->menuBarSummary(clock.now());
+    auto summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                       model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, "HK");
     EXPECT_EQ(summary.nodeTitle, "中国香港");
     EXPECT_EQ(summary.nodeSubtitle, "维护中");
     catalog.pinned = PinnedScope{PinScope::Country, {}, "JP", {}};
     nodes.catalog = catalog;
-    runTask(model->reloadCatalog());
-    summary = model->menuBarSummary(clock.now());
+    runTask(model->nodeChoice().reloadCatalog());
+    summary = VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                  model->connection().isRateLimited());
     EXPECT_EQ(summary.flag, QStringLiteral("\U0001F1EF\U0001F1F5"));
     EXPECT_EQ(summary.nodeSubtitle, "已固定");
 
@@ -458,14 +479,16 @@ TEST_F(VPNHomePresentation, MenuBarTable) {
     nodes.profiles.clear();
     nodes.profileDelay = 0s;
     nodes.profiles.push_back(std::make_exception_ptr(DomainError::rateLimited(30, std::nullopt)));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
-    ASSERT_TRUE(model->isRateLimited());
-    EXPECT_FALSE(model->menuBarSummary(clock.now()).isToggleEnabled);
-    EXPECT_FALSE(model->canPressButton());
+    ASSERT_TRUE(model->connection().isRateLimited());
+    EXPECT_FALSE(VPNHomePresentation::menuBarSummary(model->state(), model->nodeChoice().state(), clock.now(),
+                                                     model->connection().isRateLimited())
+                     .isToggleEnabled);
+    EXPECT_FALSE(VPNHomePresentation::canPressButton(model->state(), model->connection().isRateLimited()));
 }
 
-TEST_F(VPNHomePresentation, DisplayNames) {
+TEST_F(VPNHomePresentationTest, DisplayNames) {
     struct Case {
         const char* name;
         std::string uid;
@@ -495,16 +518,17 @@ TEST_F(VPNHomePresentation, DisplayNames) {
         profile.displayId = c.displayId;
         profile.email = c.email;
         profile.emailBound = c.bound;
-        EXPECT_EQ(VPNHomeModel::displayName(profile), QString::fromUtf8(c.expected));
+        EXPECT_EQ(VPNHomePresentation::displayName(profile), QString::fromUtf8(c.expected));
     }
 
     build();
-    EXPECT_EQ(model->shellAccountSummary(clock.now()), std::nullopt);
-    runTask(model->reloadProfile());
-    EXPECT_EQ(model->shellAccountSummary(clock.now()), (ShellAccountSummary{"Qiv 用户 u1", std::nullopt}));
+    EXPECT_EQ(VPNHomePresentation::shellAccountSummary(model->nodeChoice().state()), std::nullopt);
+    runTask(model->nodeChoice().reloadProfile());
+    EXPECT_EQ(VPNHomePresentation::shellAccountSummary(model->nodeChoice().state()),
+              (ShellAccountSummary{"Qiv 用户 u1", std::nullopt}));
 }
 
-TEST_F(VPNHomePresentation, PillOpensTheServersOfAPlaceUnderMaintenance) {
+TEST_F(VPNHomePresentationTest, PillOpensTheServersOfAPlaceUnderMaintenance) {
     std::vector<DesignFrame> pages;
     NodeCatalog catalog;
     Node down = nodeOf("jp9");
@@ -513,18 +537,20 @@ TEST_F(VPNHomePresentation, PillOpensTheServersOfAPlaceUnderMaintenance) {
     catalog.pinned = PinnedScope{PinScope::Node, "jp9", {}, {}};
     nodes.catalog = catalog;
     build();
-    model->navigate = [&](DesignFrame page) { pages.push_back(page); };
+    model->nodeChoice().navigate = [&](DesignFrame page) { pages.push_back(page); };
     runTask(model->start());
-    model->openNodeSelectionFromPill();
+    model->nodeChoice().openNodeSelectionFromPill(
+        VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
     EXPECT_EQ(pages, std::vector<DesignFrame>{DesignFrame::M03});
-    EXPECT_EQ(state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
+    EXPECT_EQ(places().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
 
     nodes.catalog = NodeCatalog{};
-    runTask(model->reloadCatalog());
-    model->closeServerList();
-    model->openNodeSelectionFromPill();
+    runTask(model->nodeChoice().reloadCatalog());
+    model->nodeChoice().closeServerList();
+    model->nodeChoice().openNodeSelectionFromPill(
+        VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));
     EXPECT_EQ(pages.size(), 2u);
-    EXPECT_EQ(state().serverList, std::nullopt);
+    EXPECT_EQ(places().serverList, std::nullopt);
 }
 
 }  // namespace

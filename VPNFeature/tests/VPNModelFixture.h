@@ -1,6 +1,6 @@
 #pragma once
 
-// A VPNHomeModel over the real use cases, assembled from scripted ports on the
+// The VPN models over the real use cases, assembled from scripted ports on the
 // manual clock: a scripted tunnel (status stream, summary, last reason,
 // authorization), a scripted node repository (catalogue, tunnel profiles), a
 // recording notifier and the in-memory local store.
@@ -38,6 +38,15 @@ public:
     AsyncStream<VPNStatus> statuses;
     AsyncStream<TunnelAuthorizationStatus> authorizations;
     int statusSubscriptions = 0;
+    // A successful connect reports the tunnel up on the status stream.
+    bool reportsConnected = true;
+    std::optional<VPNStatus::Kind> lastReported;
+
+    // A status of the tunnel, as the status stream carries it.
+    void report(VPNStatus status) {
+        lastReported = status.kind();
+        statuses.yield(std::move(status));
+    }
     int authorizationSubscriptions = 0;
 
     QCoro::Task<void> connect(TunnelProfile profile, CancelToken token) override {
@@ -49,6 +58,8 @@ public:
             connectOutcomes.pop_front();
         }
         if (outcome) throw *outcome;
+        // Up: reported as a tunnel does, unless the test already did.
+        if (reportsConnected && lastReported != VPNStatus::Kind::Connected) report(VPNStatus::connected(clock_.now()));
     }
     QCoro::Task<bool> hasPermission() override { co_return permission; }
     QCoro::Task<void> requestPermission(CancelToken token) override {
@@ -59,6 +70,7 @@ public:
     Nanoseconds disconnectDelay{0};
     QCoro::Task<void> disconnect() override {
         calls.push_back("disconnect");
+        lastReported.reset();
         co_await waitFor(clock_, disconnectDelay, {});
     }
     QCoro::Task<void> disconnectAndRemoveConfiguration() override {
@@ -254,14 +266,11 @@ struct VPNModelFixture : ::testing::Test {
     VPNHomeModel& build() {
         auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
                                               withNotifier ? &notifier : nullptr, nullptr, clock, &clock);
-        model = std::make_unique<VPNHomeModel>(std::move(services));
-        model->uptime = [this] { return secondsFromDuration(clock.uptime()); };
-        model->typingDeferralClock = [this] { return secondsFromDuration(clock.uptime()); };
-        model->typingRecheckSleep = [this](double seconds, CancelToken token) {
-            return clock.sleep(durationFromSeconds(seconds), std::move(token));
-        };
-        model->requestAttention = [this] { ++attention; };
-        model->requestWindowAttention = [this] { ++windowAttention; };
+        model = std::make_unique<VPNHomeModel>(std::move(services), hooks());
+        model->connection().requestAttention = [this] { ++attention; };
+        model->connection().requestWindowAttention = [this] { ++windowAttention; };
+        // The connection is up only when the tunnel's status says so.
+        model->connection().startObserving();
         return *model;
     }
 
@@ -274,7 +283,11 @@ struct VPNModelFixture : ::testing::Test {
         }
     }
 
-    const VPNHomeModel::State& state() const { return model->state(); }
+    const VPNConnectionState& state() const { return model->state(); }
+    const VPNNodeChoiceState& places() const { return model->nodeChoice().state(); }
+
+    // The model's time is the manual clock's.
+    VPNModelHooks hooks() { return VPNModelHooks{.clock = &clock, .sleeper = &clock}; }
 };
 
 }  // namespace qiv::test

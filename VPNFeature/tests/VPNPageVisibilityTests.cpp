@@ -112,36 +112,36 @@ TEST_F(VPNPageVisibilityModel, AHeldBackPromptIsPresentedWhenThePagesWindowComes
     build();
     FakePageWindow window;
     window.minimized = true;
-    model->pageVisibilityChanged(true);
-    model->pageVisibility().setWindow(&window);
-    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    model->connection().pageVisibilityChanged(true);
+    model->connection().pageVisibility().setWindow(&window);
+    model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     EXPECT_EQ(state().prompt, std::nullopt);
     window.minimized = false;
     window.sendEvent();
     EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
-    EXPECT_EQ(model->deferredPrompt(), std::nullopt);
+    EXPECT_EQ(model->connection().deferredPrompt(), std::nullopt);
 }
 
 TEST_F(VPNPageVisibilityModel, PageShownSetsTheVisibilityAndThePageInViewAnswersFromIt) {
     build();
-    EXPECT_TRUE(model->isVPNPageInView());  // alone, the model counts the page as seen
-    model->answerPageInViewFromVisibility();
+    EXPECT_TRUE(model->connection().isVPNPageInView());  // alone, the model counts the page as seen
+    model->connection().answerPageInViewFromVisibility();
     FakePageWindow window;
-    model->pageVisibility().setWindow(&window);
-    EXPECT_FALSE(model->isVPNPageInView());
-    model->pageVisibilityChanged(true);
-    EXPECT_TRUE(model->pageVisibility().isShown());
-    EXPECT_TRUE(model->isVPNPageInView());
+    model->connection().pageVisibility().setWindow(&window);
+    EXPECT_FALSE(model->connection().isVPNPageInView());
+    model->connection().pageVisibilityChanged(true);
+    EXPECT_TRUE(model->connection().pageVisibility().isShown());
+    EXPECT_TRUE(model->connection().isVPNPageInView());
     window.minimized = true;
-    EXPECT_FALSE(model->isVPNPageInView());
+    EXPECT_FALSE(model->connection().isVPNPageInView());
     window.minimized = false;
-    model->pageVisibilityChanged(false);
-    EXPECT_FALSE(model->isVPNPageInView());
+    model->connection().pageVisibilityChanged(false);
+    EXPECT_FALSE(model->connection().isVPNPageInView());
 }
 
 TEST_F(VPNPageVisibilityModel, TheCallbackDoesNothingOnceTheModelIsGone) {
     build();
-    auto callback = model->pageVisibility().onBecameVisible;
+    auto callback = model->connection().pageVisibility().onBecameVisible;
     model.reset();
     callback();  // no crash, no model touched
     SUCCEED();

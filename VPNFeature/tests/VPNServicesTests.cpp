@@ -44,11 +44,11 @@ TEST_F(VPNServicesAssembly, DefaultSleepIsATimerThatClamps) {
 
 TEST_F(VPNServicesAssembly, WithoutAnInstallationCheckTheModelReadsInstalled) {
     build();
-    EXPECT_TRUE(model->isInstalledInApplications());
+    EXPECT_TRUE(model->connection().isRunningFromInstallLayout());
     auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, nullptr, nullptr, clock,
                                           &clock, [] { return false; });
     VPNHomeModel outside(std::move(services));
-    EXPECT_FALSE(outside.isInstalledInApplications());
+    EXPECT_FALSE(outside.connection().isRunningFromInstallLayout());
 }
 
 TEST(VPNPrompt, IdentitiesAndPresentation) {

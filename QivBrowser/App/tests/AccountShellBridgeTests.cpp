@@ -1,4 +1,5 @@
 #include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
 #include "AccountFeature/AccountSession.h"
@@ -78,7 +79,7 @@ struct AccountShellBridgeTest : VPNModelFixture {
             AccountServices::assemble(auth, accounts, config, accountTelemetry, vpnPort, events, clock, clock);
         services.prepareAuthentication = []() -> QCoro::Task<void> { co_return; };
         session = std::make_unique<AccountSession>(std::move(services));
-        gate = std::make_unique<SessionConnectionGate>(*session, model.get());
+        gate = std::make_unique<SessionConnectionGate>(*session, &vpnBridge->router());
         bridge = std::make_unique<AccountShellBridge>(*session, *gate, shell.get(), *vpnBridge, QStringLiteral("1.2.3"),
                                                       [this]() -> QCoro::Task<void> {
                                                           // What the VPN model's start had done by now.
@@ -134,16 +135,16 @@ TEST_F(AccountShellBridgeTest, GateCommandsShowTheVPNPageWhileNobodyMayConnect) 
     EXPECT_FALSE(session->allowsConnectionCommands());
     EXPECT_TRUE(gate->perform(ShellCommand::ToggleConnection));
     EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
-    EXPECT_FALSE(model->permitsConnection());
+    EXPECT_FALSE(model->connection().permitsConnection());
     signIn("u1");
-    EXPECT_TRUE(model->permitsConnection());
+    EXPECT_TRUE(model->connection().permitsConnection());
 }
 
 TEST_F(AccountShellBridgeTest, QuitPendingGivesUpAConnectStillPending) {
     signIn("u1");
     tunnel.connectDelay = 3600s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("jp-1")));
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     advance(1s);
     ASSERT_TRUE(state().phase.isConnecting());
     vpnPort.status = VPNStatus::disconnected();

@@ -116,7 +116,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     ASSERT_TRUE(container->services().graph->hasConfigService());
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
     VPNHomeModel& model = container->vpn()->model();
-    ASSERT_TRUE(spinUntil([&] { return model.state().catalog.has_value(); }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return model.nodeChoice().state().catalog.has_value(); }, 20s));
 
     // The power button of the VPN page in the main window's root, through the gate to the model.
     std::vector<MenuBarStatus> tray;
@@ -139,20 +139,21 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     int guideAnswers = 0;
     ASSERT_TRUE(spinUntil(
         [&] {
-            if (model.state().prompt == VPNPrompt::authorizationGuide() && model.hasPendingDecision()) {
+            if (model.state().prompt == VPNPrompt::authorizationGuide() && model.connection().hasPendingDecision()) {
                 ++guideAnswers;
-                model.answerPrompt(true);
+                model.connection().answerPrompt(true);
             }
             return model.state().phase.is(Kind::Connected);
         },
         60s))
-        << model.detailText().toStdString();
+        << VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()).toStdString();
     EXPECT_EQ(guideAnswers, 1);
-    EXPECT_EQ(model.buttonTitle(), QStringLiteral("已连接"));
-    const QString timerBefore = model.timerText();
+    EXPECT_EQ(VPNHomePresentation::buttonTitle(model.state()), QStringLiteral("已连接"));
+    const QString timerBefore = VPNHomePresentation::timerText(model.state(), model.connection().displayNow());
     waitReal(1500ms);
-    EXPECT_NE(model.timerText(), timerBefore);
-    EXPECT_NE(model.timerText(), QStringLiteral("--:--:--"));
+    EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()), timerBefore);
+    EXPECT_NE(VPNHomePresentation::timerText(model.state(), model.connection().displayNow()),
+              QStringLiteral("--:--:--"));
     ASSERT_TRUE(spinUntil([&] { return container->menuBarStatus() == MenuBarStatus::Connected; }, 5s));
     EXPECT_EQ(tray.front(), MenuBarStatus::Connecting);
     EXPECT_EQ(tray.back(), MenuBarStatus::Connected);

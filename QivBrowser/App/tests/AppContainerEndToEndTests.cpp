@@ -40,8 +40,11 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtTest/QSignalSpy>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -173,11 +176,11 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     // The background work was started before the account session.
     EXPECT_TRUE(container->services().graph->stack().backgroundTasksRunning());
     VPNHomeModel& model = container->vpn()->model();
-    ASSERT_TRUE(model.state().profile.has_value());
-    EXPECT_EQ(model.state().profile->uid, session.profile()->uid);
+    ASSERT_TRUE(model.nodeChoice().state().profile.has_value());
+    EXPECT_EQ(model.nodeChoice().state().profile->uid, session.profile()->uid);
     EXPECT_EQ(container->shell().state().account, model.shellAccountSummary());
     EXPECT_EQ(model.state().phase.kind(), VPNHomeModel::Phase::Kind::Idle);
-    EXPECT_TRUE(model.pillText().startsWith(QStringLiteral("未连接")));
+    EXPECT_TRUE(VPNHomePresentation::pillText(model.state()).startsWith(QStringLiteral("未连接")));
     EXPECT_EQ(container->menuBarStatus(), MenuBarStatus::Disconnected);
     // Signed in: the VPN bridge's page, and none for a destination no bridge serves yet.
     std::unique_ptr<QWidget> signedIn(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
@@ -193,6 +196,31 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
         EXPECT_EQ(view.findChild<SessionGateView*>(), nullptr);
         EXPECT_NE(view.findChild<VPNPageView*>(), nullptr);
     });
+}
+
+// A run from a build tree cannot install the tunnel program: the guide says
+// so. A prefix with the installer and the program's copy counts as installed.
+TEST_F(AppContainerEndToEnd, TheVPNModelReadsWhetherTheApplicationRunsFromAnInstallLayout) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    const VPNHomeModel& bare = container->vpn()->model();
+    EXPECT_FALSE(bare.connection().isRunningFromInstallLayout());
+    EXPECT_EQ(VPNHomePresentation::authorizationGuidePage(bare.state(), bare.connection().isRunningFromInstallLayout()),
+              AuthorizationGuidePage::moveToApplications());
+}
+
+TEST_F(AppContainerEndToEnd, AnInstallLayoutUnderThePrefixCountsAsInstalled) {
+    const auto prefix = folder.path() / "prefix";
+    std::filesystem::create_directories(prefix / "libexec");
+    std::ofstream(prefix / "libexec" / "qiv-tunnel-install") << "#!/bin/sh\n";
+    std::filesystem::create_directories(prefix / "share" / "qiv-browser" / "tunnel");
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    const VPNHomeModel& installed = container->vpn()->model();
+    EXPECT_TRUE(installed.connection().isRunningFromInstallLayout());
+    EXPECT_NE(VPNHomePresentation::authorizationGuidePage(installed.state(),
+                                                          installed.connection().isRunningFromInstallLayout()),
+              AuthorizationGuidePage::moveToApplications());
 }
 
 // The quit hook brings the tunnel down through the account session itself:

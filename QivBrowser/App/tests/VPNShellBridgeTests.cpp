@@ -1,5 +1,6 @@
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/ShellPages.h"
+#include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
@@ -47,14 +48,38 @@ struct VPNShellBridgeTest : VPNModelFixture {
     void connectAndHold() {
         tunnel.connectDelay = 3600s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("jp-1")));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         advance(1s);
         ASSERT_TRUE(state().phase.isConnecting());
     }
 };
 
 TEST_F(VPNShellBridgeTest, WiringPutsTheModelBehindTheShellsConnectionCommands) {
-    EXPECT_EQ(shell->connection(), model.get());
+    EXPECT_EQ(shell->connection(), &bridge->router());
+}
+
+TEST_F(VPNShellBridgeTest, PerformRoutesOnlyTheToggle) {
+    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
+    EXPECT_FALSE(bridge->router().perform(ShellCommand::SpeedTest));
+    EXPECT_EQ(state().phase, VPNHomeModel::Phase::idle());
+    EXPECT_TRUE(bridge->router().perform(ShellCommand::ToggleConnection));
+    EXPECT_EQ(state().phase, VPNHomeModel::Phase::preparing());
+}
+
+TEST_F(VPNShellBridgeTest, SwitchToAutoFastestCommandSelectsAuto) {
+    nodes.catalog->pinned = PinnedScope{PinScope::Country, std::nullopt, std::string("JP"), std::nullopt};
+    runTask(model->nodeChoice().reloadCatalog());
+    EXPECT_TRUE(bridge->router().perform(ShellCommand::SwitchToAutoFastest));
+    advance(1s);
+    EXPECT_EQ(nodes.pins, std::vector<std::optional<PinTarget>>{std::nullopt});
+}
+
+TEST_F(VPNShellBridgeTest, RouterAnswersNothingOnceTheModelIsGone) {
+    auto other = std::make_unique<VPNHomeModel>(
+        VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, nullptr, nullptr, clock, &clock));
+    VPNConnectionRouter router(*other);
+    other.reset();
+    EXPECT_FALSE(router.perform(ShellCommand::ToggleConnection));
 }
 
 TEST_F(VPNShellBridgeTest, ShowVPNKeepsTheCurrentVPNPageAndAlwaysShowsTheWindow) {
@@ -67,9 +92,9 @@ TEST_F(VPNShellBridgeTest, ShowVPNKeepsTheCurrentVPNPageAndAlwaysShowsTheWindow)
     EXPECT_EQ(shown, 2);
     // The model's attention hook goes the same way.
     shell->select(SidebarDestination::Browser);
-    model->requestAttention();
+    model->connection().requestAttention();
     EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
-    model->navigate(DesignFrame::M04);
+    model->nodeChoice().navigate(DesignFrame::M04);
     EXPECT_EQ(shell->currentFrame(), DesignFrame::M04);
 }
 
@@ -205,11 +230,11 @@ TEST_F(VPNShellBridgeTest, ProfileFillsTheAccountCardOnlyWhileTheAccountIsReady)
     bool ready = false;
     bridge->isAccountReady = [&ready] { return ready; };
     account.uids = {"u-1", "u-2"};
-    runTask(model->reloadProfile());
+    runTask(model->nodeChoice().reloadProfile());
     settle();
     EXPECT_EQ(shell->state().account, ShellAccountSummary::placeholder());
     ready = true;
-    runTask(model->reloadProfile());
+    runTask(model->nodeChoice().reloadProfile());
     settle();
     const auto expected = model->shellAccountSummary();
     ASSERT_TRUE(expected.has_value());

@@ -1,11 +1,12 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
@@ -82,7 +83,8 @@ private:
 
 }  // namespace
 
-AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+AuthorizationGuideView::AuthorizationGuideView(VPNConnectionModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("vpn.authorizationGuideView"));
     setFixedHeight(panelHeight);
     auto* root = new QHBoxLayout(this);
@@ -136,7 +138,7 @@ AuthorizationGuideView::AuthorizationGuideView(VPNHomeModel& model, QWidget* par
         });
 
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &AuthorizationGuideView::follow);
+    connect(&model_, &VPNConnectionModel::changed, this, &AuthorizationGuideView::follow);
 }
 
 QString AuthorizationGuideView::titleText() const {
@@ -166,13 +168,15 @@ QStringList AuthorizationGuideView::buttonTexts() const {
 }
 
 void AuthorizationGuideView::follow() {
-    const auto steps = model_.authorizationGuideSteps();
+    const auto steps =
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
     if (steps != steps_) rebuildSteps(steps);
-    const AuthorizationGuidePage page = model_.authorizationGuidePage();
+    const AuthorizationGuidePage page =
+        VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
     if (page != page_) rebuildButtons(page);
-    title_->setText(model_.authorizationGuideTitle());
-    message_->setText(model_.authorizationGuideMessage());
-    hint_->setText(model_.authorizationGuideHint());
+    title_->setText(VPNHomePresentation::authorizationGuideTitle(page));
+    message_->setText(VPNHomePresentation::authorizationGuideMessage(page));
+    hint_->setText(VPNHomePresentation::authorizationGuideHint(page));
     const bool brand = model_.isAuthorizationInProgress();
     if (brand != hintIsBrand_) {
         hintIsBrand_ = brand;

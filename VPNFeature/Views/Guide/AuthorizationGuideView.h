@@ -15,7 +15,7 @@ class QLabel;
 
 namespace qiv {
 
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // The authorization guide inside the main window's prompt layer, 380 high:
 // the numbered steps in a 220-wide column and the page's title, explanation,
@@ -29,7 +29,7 @@ public:
     static constexpr int panelHeight = 380;
     static constexpr int stepsWidth = 220;
 
-    explicit AuthorizationGuideView(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit AuthorizationGuideView(VPNConnectionModel& model, QWidget* parent = nullptr);
 
     // What is shown, for tests.
     QAbstractButton* defaultButton() const { return default_; }
@@ -50,7 +50,7 @@ private:
     void rebuildSteps(const std::vector<AuthorizationGuideStep>& steps);
     void rebuildButtons(AuthorizationGuidePage page);
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& model_;
     std::optional<AuthorizationGuidePage> page_;
     std::vector<AuthorizationGuideStep> steps_;
     QBoxLayout* stepsLayout_ = nullptr;

@@ -1,10 +1,10 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "CoreKit/Desktop/FileManagerReveal.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
-#include "CoreKit/Desktop/FileManagerReveal.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
@@ -31,13 +31,13 @@ private:
     std::function<void()> willClose_;
 };
 
-AuthorizationGuideWindowPresenter::AuthorizationGuideWindowPresenter(VPNHomeModel& model,
+AuthorizationGuideWindowPresenter::AuthorizationGuideWindowPresenter(VPNConnectionModel& model,
                                                                      std::function<void()> revealApp, QObject* parent)
     : QObject(parent), model_(&model), revealApp_(std::move(revealApp)) {
     if (!revealApp_) revealApp_ = [] { FileManagerReveal::showApplication(); };
     // One way: the guide stays in this window from now on.
     model.presentsAuthorizationGuideInWindow = true;
-    connect(&model, &VPNHomeModel::changed, this, &AuthorizationGuideWindowPresenter::receive);
+    connect(&model, &VPNConnectionModel::changed, this, &AuthorizationGuideWindowPresenter::receive);
     receive();
 }
 

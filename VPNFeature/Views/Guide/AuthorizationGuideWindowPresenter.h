@@ -13,7 +13,7 @@ class QWidget;
 
 namespace qiv {
 
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // Shows the model's authorization guide in a window of its own. Made once
 // for the model (which from then on leaves the guide out of the main
@@ -32,7 +32,8 @@ public:
     static constexpr const char* windowObjectName = "vpn.authorizationGuide";
 
     // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowPresenter(VPNHomeModel& model, std::function<void()> revealApp, QObject* parent = nullptr);
+    AuthorizationGuideWindowPresenter(VPNConnectionModel& model, std::function<void()> revealApp,
+                                      QObject* parent = nullptr);
     ~AuthorizationGuideWindowPresenter() override;
 
     // The guide window; none before the first show.
@@ -45,7 +46,7 @@ private:
     void show();
     void windowWillClose();
 
-    QPointer<VPNHomeModel> model_;
+    QPointer<VPNConnectionModel> model_;
     std::function<void()> revealApp_;
     std::unique_ptr<GuideWindow> window_;
     bool received_ = false;

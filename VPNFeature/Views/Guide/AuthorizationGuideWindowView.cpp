@@ -1,4 +1,5 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowView.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -8,7 +9,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
@@ -279,7 +280,7 @@ void fillIllustration(QVBoxLayout* content, AuthorizationGuidePage::Kind kind, Q
 
 }  // namespace
 
-AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, std::function<void()> revealApp,
+AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& model, std::function<void()> revealApp,
                                                            QWidget* parent)
     : QWidget(parent), model_(model), revealApp_(std::move(revealApp)) {
     setFixedSize(Metrics::windowSize);
@@ -337,8 +338,8 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
-    whyText_ = label(VPNHomeModel::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary, content,
-                     Qt::AlignCenter, true);
+    whyText_ = label(VPNHomePresentation::authorizationWhyText(), QivTypography::micro, QivColors::Text::secondary,
+                     content, Qt::AlignCenter, true);
     whyText_->hide();
     column->addWidget(whyText_);
     root->addWidget(content, 1);
@@ -358,7 +359,7 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNHomeModel& model, 
     });
 
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &AuthorizationGuideWindowView::follow);
+    connect(&model_, &VPNConnectionModel::changed, this, &AuthorizationGuideWindowView::follow);
 }
 
 QString AuthorizationGuideWindowView::titleText() const {
@@ -394,13 +395,15 @@ void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
 }
 
 void AuthorizationGuideWindowView::follow() {
-    const auto steps = model_.authorizationGuideSteps();
+    const auto steps =
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
     if (steps != steps_) rebuildSteps(steps);
-    const AuthorizationGuidePage page = model_.authorizationGuidePage();
+    const AuthorizationGuidePage page =
+        VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());
     if (page != page_) rebuildPage(page);
-    title_->setText(model_.authorizationGuideTitle());
-    subtitle_->setText(model_.authorizationGuideMessage());
-    hint_->setText(model_.authorizationGuideHint());
+    title_->setText(VPNHomePresentation::authorizationGuideTitle(page));
+    subtitle_->setText(VPNHomePresentation::authorizationGuideMessage(page));
+    hint_->setText(VPNHomePresentation::authorizationGuideHint(page));
 }
 
 void AuthorizationGuideWindowView::rebuildSteps(const std::vector<AuthorizationGuideStep>& steps) {

@@ -19,7 +19,7 @@ class QSpacerItem;
 
 namespace qiv {
 
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // The content of the authorization guide's own window, 900 × 600: the
 // numbered steps on the left and, on the right, the page's title,
@@ -32,7 +32,7 @@ class AuthorizationGuideWindowView : public QWidget {
 
 public:
     // `revealApp` shows the installed application in the file manager.
-    AuthorizationGuideWindowView(VPNHomeModel& model, std::function<void()> revealApp, QWidget* parent = nullptr);
+    AuthorizationGuideWindowView(VPNConnectionModel& model, std::function<void()> revealApp, QWidget* parent = nullptr);
 
     bool showsWhy() const { return showsWhy_; }
     AuthorizationGuidePage page() const { return *page_; }
@@ -60,7 +60,7 @@ private:
     void rebuildPage(AuthorizationGuidePage page);
     void setShowsWhy(bool shows);
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& model_;
     std::function<void()> revealApp_;
     bool showsWhy_ = false;
     std::optional<AuthorizationGuidePage> page_;

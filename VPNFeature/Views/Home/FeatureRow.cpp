@@ -21,13 +21,13 @@ QString connectShortcutLabel() {
 }
 
 bool canToggle(const VPNHomeModel& model) {
-    return !model.state().phase.is(Kind::Disconnecting) && !model.isRateLimited();
+    return !model.state().phase.is(Kind::Disconnecting) && !model.connection().isRateLimited();
 }
 
 std::array<Content, 4> contents(const VPNHomeModel& model) {
     namespace B = QivColors::Background;
     namespace I = QivColors::Icon;
-    const bool incognito = model.canOpenIncognito();
+    const bool incognito = model.connection().canOpenIncognito();
     return {{
         {QStringLiteral("eye.slash"), B::brandTint, I::brand, QStringLiteral("隐藏真实 IP"), QStringLiteral("出口 IP"),
          true, std::nullopt},
@@ -48,10 +48,10 @@ FeatureRow::FeatureRow(VPNHomeModel& model, QWidget* parent) : QWidget(parent), 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(spacing));
     const std::array<std::function<void()>, 4> actions{
-        [this] { model_.showIPProtection(); },
-        [this] { model_.openIncognitoWindow(); },
-        [this] { model_.toggleConnection(); },
-        [this] { model_.navigate(DesignFrame::M31); },
+        [this] { model_.connection().showIPProtection(); },
+        [this] { model_.connection().openIncognitoWindow(); },
+        [this] { model_.connection().toggleConnection(); },
+        [this] { model_.nodeChoice().navigate(DesignFrame::M31); },
     };
     const std::array<Content, 4> initial = contents(model_);
     for (size_t i = 0; i < 4; ++i) {

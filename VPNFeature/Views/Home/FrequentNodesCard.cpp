@@ -1,9 +1,10 @@
 #include "VPNFeature/Views/Home/FrequentNodesCard.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
@@ -67,7 +68,7 @@ FrequentNodeButton::FrequentNodeButton(FrequentNodeRow row, QWidget* parent)
 
 void FrequentNodeButton::paintEvent(QPaintEvent*) {}
 
-FrequentNodesCard::FrequentNodesCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+FrequentNodesCard::FrequentNodesCard(VPNNodeChoiceModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -94,14 +95,14 @@ FrequentNodesCard::FrequentNodesCard(VPNHomeModel& model, QWidget* parent) : QWi
     stack->addWidget(hint_);
     stack->addStretch(1);
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &FrequentNodesCard::follow);
+    connect(&model_, &VPNNodeChoiceModel::changed, this, &FrequentNodesCard::follow);
 }
 
 void FrequentNodesCard::follow() {
     const bool empty = model_.state().recentNodes.empty();
     hint_->setVisible(empty);
     hintGap_->setVisible(empty);
-    std::vector<FrequentNodeRow> rows = model_.frequentNodes();
+    std::vector<FrequentNodeRow> rows = VPNHomePresentation::frequentNodes(model_.state());
     if (built_ && rows == rows_) return;
     built_ = true;
     rows_ = std::move(rows);

@@ -12,7 +12,7 @@ class QVBoxLayout;
 namespace qiv {
 
 class CardHeader;
-class VPNHomeModel;
+class VPNNodeChoiceModel;
 
 // One row of the recent-places card, 45 high: the flag badge, the title over
 // the subtitle (one line each) and "当前" on the place in use. The whole row
@@ -46,7 +46,7 @@ class FrequentNodesCard : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FrequentNodesCard(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit FrequentNodesCard(VPNNodeChoiceModel& model, QWidget* parent = nullptr);
 
     CardHeader* header() const { return header_; }
     std::vector<FrequentNodeButton*> buttons() const;
@@ -59,7 +59,7 @@ protected:
 private:
     void follow();
 
-    VPNHomeModel& model_;
+    VPNNodeChoiceModel& model_;
     CardHeader* header_;
     QVBoxLayout* rowsBox_;
     QWidget* hintGap_;

@@ -1,4 +1,5 @@
 #include "VPNFeature/Views/Home/HeroCard.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -35,7 +36,7 @@ QString modeLabelOf(ProtectionScope scope) {
 }
 
 QivColorToken detailColour(const VPNHomeModel& model) {
-    if (model.detailIsError()) return QivColors::Text::danger;
+    if (VPNHomePresentation::detailIsError(model.state())) return QivColors::Text::danger;
     if (model.state().phase.is(Kind::Connected)) return QivColors::Text::success;
     return QivColors::Text::secondary;
 }
@@ -95,7 +96,8 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    pill_ = new StatusPillView(model_.pillText(), model_.pillTone(), headerRow);
+    pill_ = new StatusPillView(VPNHomePresentation::pillText(model_.state()),
+                               VPNHomePresentation::pillTone(model_.state()), headerRow);
     pill_->setObjectName(QStringLiteral("vpn.statusPill"));
     mode_ = new ModeLabel(modeLabelOf(model_.state().scope), headerRow);
     header->addWidget(pill_, 0, Qt::AlignVCenter);
@@ -106,7 +108,7 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
 
     stack->addSpacing(heroCardMinimumGap);
     stack->addStretch(1);
-    ring_ = new PowerRing(model_, this);
+    ring_ = new PowerRing(model_.connection(), this);
     stack->addWidget(ring_, 0, Qt::AlignHCenter);
 
     stack->addSpacing(14);
@@ -144,16 +146,17 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
 }
 
 void HeroCard::follow() {
-    pill_->set(model_.pillText(), model_.pillTone());
+    pill_->set(VPNHomePresentation::pillText(model_.state()), VPNHomePresentation::pillTone(model_.state()));
     mode_->setLabel(modeLabelOf(model_.state().scope));
-    detail_->setText(model_.detailText());
+    detail_->setText(VPNHomePresentation::detailText(model_.state(), model_.nodeChoice().state()));
     qivForeground(*detail_, detailColour(model_));
     tick();
 }
 
 void HeroCard::tick() {
-    timer_->setText(model_.timerText(model_.displayNow()));
-    qivForeground(*timer_, model_.timerIsMuted() ? QivColors::Text::tertiary : QivColors::Text::primary);
+    timer_->setText(VPNHomePresentation::timerText(model_.state(), model_.connection().displayNow()));
+    qivForeground(*timer_, VPNHomePresentation::timerIsMuted(model_.state()) ? QivColors::Text::tertiary
+                                                                             : QivColors::Text::primary);
 }
 
 void HeroCard::paintEvent(QPaintEvent*) {

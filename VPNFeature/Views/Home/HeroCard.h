@@ -18,7 +18,7 @@ class VPNHomeModel;
 // power ring, the connection timer with the detail line, the node pill and
 // the feature row, padded 24 on the card colour (radius 24). It paints the
 // node pill's shadow; its own comes from the widget that lays it out.
-// Redrawn on `changed`; the timer also once a second from `displayNow`.
+// Redrawn on `changed`; the timer also once a second from the model's clock.
 class HeroCard : public QWidget {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "VPNFeature/Views/Home/NetworkCardView.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -36,8 +37,9 @@ NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(networkCardViewSpacing);
-    header_ = new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false,
-                             [this] { model_.refreshExitIP(); }, this);
+    header_ = new CardHeader(
+        QStringLiteral("当前网络"), QStringLiteral("刷新"), false, [this] { model_.connection().refreshExitIP(); },
+        this);
     stack->addWidget(header_);
     auto* rows = new QWidget(this);
     rowsBox_ = new QVBoxLayout(rows);
@@ -65,11 +67,11 @@ QivColorToken NetworkCardView::valueColour(NetworkRow::Tone tone) {
 }
 
 void NetworkCardView::follow() {
-    header_->setActionEnabled(model_.canRefreshNetwork());
-    const std::optional<QString> hint = model_.networkHint();
+    header_->setActionEnabled(VPNHomePresentation::canRefreshNetwork(model_.state(), model_.nodeChoice().state()));
+    const std::optional<QString> hint = VPNHomePresentation::networkHint(model_.state());
     hint_->setText(hint.value_or(QString()));
     hint_->setVisible(hint.has_value());
-    std::vector<NetworkRow> rows = model_.networkRows();
+    std::vector<NetworkRow> rows = VPNHomePresentation::networkRows(model_.state(), model_.nodeChoice().state());
     if (built_ && rows == rows_) return;
     built_ = true;
     rows_ = std::move(rows);

@@ -1,4 +1,5 @@
 #include "VPNFeature/Views/Home/NodePillView.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -72,7 +73,10 @@ NodePillView::NodePillView(VPNHomeModel& model, QWidget* parent) : QAbstractButt
     row_->setContentsMargins(int(leadingPadding), 0, int(trailingPadding), 0);
     row_->setSpacing(int(spacing));
     row_->addWidget(new Chevron(this));
-    connect(this, &QAbstractButton::clicked, this, [this] { model_.openNodeSelectionFromPill(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        model_.nodeChoice().openNodeSelectionFromPill(
+            VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state()));
+    });
     follow();
     connect(&model_, &VPNHomeModel::changed, this, &NodePillView::follow);
 }
@@ -84,7 +88,7 @@ bool NodePillView::isEnabledFor(const VPNHomeModel& model) {
 
 void NodePillView::follow() {
     setEnabled(isEnabledFor(model_));
-    NodePill pill = model_.nodePill();
+    NodePill pill = VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state());
     if (built_ && pill == pill_) return;
     pill_ = std::move(pill);
     built_ = true;

@@ -1,8 +1,9 @@
 #include "VPNFeature/Views/Home/PowerRing.h"
+#include "VPNFeature/Presentation/VPNHomePresentation.h"
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Home/ConnectingRingStroke.h"
 #include "VPNFeature/Views/Home/PowerButton.h"
 #include "VPNFeature/Views/Home/RingPainting.h"
@@ -16,7 +17,7 @@ namespace qiv {
 
 namespace {
 
-using Kind = VPNHomeModel::Phase::Kind;
+using Kind = VPNConnectionPhase::Kind;
 using Look = PowerRing::Look;
 
 std::array<QivColorToken, 3> waves(Look look) {
@@ -40,7 +41,7 @@ QRectF centred(const QRectF& bounds, double diameter) {
 
 }  // namespace
 
-PowerRing::PowerRing(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+PowerRing::PowerRing(VPNConnectionModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     const int side = int(VPNMetrics::ringDiameters.outer);
     setFixedSize(side, side);
     button_ = new PowerButton(this);
@@ -48,10 +49,10 @@ PowerRing::PowerRing(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mo
     button_->move(inset, inset);
     connect(button_, &QAbstractButton::clicked, this, [this] { model_.toggleConnection(); });
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &PowerRing::follow);
+    connect(&model_, &VPNConnectionModel::changed, this, &PowerRing::follow);
 }
 
-PowerRing::Look PowerRing::lookOf(const VPNHomeModel& model) {
+PowerRing::Look PowerRing::lookOf(const VPNConnectionModel& model) {
     switch (model.state().phase.kind()) {
         case Kind::Idle: return Look::Idle;
         case Kind::Connected: return Look::Connected;
@@ -73,9 +74,9 @@ void PowerRing::follow() {
     }
     const bool disconnecting = look_ == Look::Disconnecting;
     button_->set(look_ == Look::Connected ? QStringLiteral("lock.shield") : QStringLiteral("power"),
-                 model_.buttonTitle(), disconnecting);
-    button_->setAccessibleName(model_.buttonAccessibilityLabel());
-    button_->setEnabled(model_.canPressButton());
+                 VPNHomePresentation::buttonTitle(model_.state()), disconnecting);
+    button_->setAccessibleName(VPNHomePresentation::buttonAccessibilityLabel(model_.state()));
+    button_->setEnabled(VPNHomePresentation::canPressButton(model_.state(), model_.isRateLimited()));
     update();
 }
 

@@ -6,7 +6,7 @@ namespace qiv {
 
 class ConnectingRingStroke;
 class PowerButton;
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // The power ring, 280 square: three wave discs in the phase's colours, the
 // ring stroke (the turning connecting ring while busy) and the power button
@@ -19,14 +19,14 @@ public:
     // What the ring looks like, by phase.
     enum class Look { Idle, Busy, Connected, Disconnecting };
 
-    explicit PowerRing(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit PowerRing(VPNConnectionModel& model, QWidget* parent = nullptr);
 
     Look look() const { return look_; }
     PowerButton* button() const { return button_; }
     // Exists only while the look is Busy.
     ConnectingRingStroke* connectingRing() const { return connecting_; }
 
-    static Look lookOf(const VPNHomeModel& model);
+    static Look lookOf(const VPNConnectionModel& model);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +34,7 @@ protected:
 private:
     void follow();
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& model_;
     PowerButton* button_;
     ConnectingRingStroke* connecting_ = nullptr;
     Look look_ = Look::Idle;

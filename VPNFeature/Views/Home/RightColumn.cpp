@@ -1,6 +1,7 @@
 #include "VPNFeature/Views/Home/RightColumn.h"
 
 #include "DesignKit/Tokens/QivColors.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Home/FrequentNodesCard.h"
 #include "VPNFeature/Views/Home/NetworkCardView.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
@@ -21,7 +22,7 @@ constexpr int gap = int(VPNMetrics::rightCardSpacing);
 
 RightColumn::RightColumn(VPNHomeModel& model, QWidget* parent) : QWidget(parent) {
     network_ = new NetworkCardView(model, this);
-    frequent_ = new FrequentNodesCard(model, this);
+    frequent_ = new FrequentNodesCard(model.nodeChoice(), this);
     frequent_->installEventFilter(this);
     place();
 }

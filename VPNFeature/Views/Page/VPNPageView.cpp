@@ -53,7 +53,7 @@ VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, 
     followPromptLayer();
     followToast();
     new PageWindowReader(this, [this, alive = lifetime_.watch()](VPNPageWindow* window) {
-        if (alive) model_.pageVisibility().setWindow(window);
+        if (alive) model_.connection().pageVisibility().setWindow(window);
     });
     connect(&model_, &VPNHomeModel::changed, this, &VPNPageView::follow);
 }
@@ -62,13 +62,13 @@ VPNPageView::~VPNPageView() {
     lifetime_.end();
     if (toastTask_) toastTask_->cancel();
     if (startTask_) startTask_->cancel();
-    if (onScreen_) model_.pageVisibilityChanged(false);
+    if (onScreen_) model_.connection().pageVisibilityChanged(false);
 }
 
 void VPNPageView::setFrame(DesignFrame frame) {
     frame_ = frame;
-    const auto& target = model_.state().serverList;
-    if (target && !targetBelongsTo(*target, frame)) model_.closeServerList();
+    const auto& target = model_.nodeChoice().state().serverList;
+    if (target && !targetBelongsTo(*target, frame)) model_.nodeChoice().closeServerList();
     chooseScreen();
 }
 
@@ -80,7 +80,7 @@ void VPNPageView::follow() {
 
 void VPNPageView::chooseScreen() {
     Screen kind = Screen::Home;
-    const auto& target = model_.state().serverList;
+    const auto& target = model_.nodeChoice().state().serverList;
     switch (frame_) {
         case DesignFrame::M03:
         case DesignFrame::M04:
@@ -125,7 +125,7 @@ void VPNPageView::chooseScreen() {
 void VPNPageView::followPromptLayer() {
     const bool inPage = !model_.state().presentsPromptsInWindowLayer;
     if (inPage && !promptLayer_) {
-        promptLayer_ = new VPNPromptOverlay(model_, this);
+        promptLayer_ = new VPNPromptOverlay(model_.connection(), this);
         placeOverlays();
         promptLayer_->show();
     } else if (!inPage && promptLayer_) {
@@ -160,11 +160,11 @@ void VPNPageView::followToast() {
 
 QCoro::Task<void> VPNPageView::toastTimer(QString text, CancelToken token) {
     const auto alive = lifetime_.watch();
-    Sleeper* sleeper = model_.services().sleeper ? model_.services().sleeper : &ownSleeper_;
+    Sleeper* sleeper = model_.connection().services().sleeper ? model_.connection().services().sleeper : &ownSleeper_;
     co_await sleeper->sleep(toastDuration, token);
     if (!alive || token.isCancelled()) co_return;
     // Only the text this wait was for: a newer toast keeps its own 3 s.
-    if (model_.state().toastMessage == text) model_.consumeToast();
+    if (model_.state().toastMessage == text) model_.connection().consumeToast();
 }
 
 void VPNPageView::placeOverlays() {
@@ -187,7 +187,7 @@ void VPNPageView::showEvent(QShowEvent* event) {
     // A window coming back from the task bar is the visibility's business.
     if (event->spontaneous() || onScreen_) return;
     onScreen_ = true;
-    model_.pageVisibilityChanged(true);
+    model_.connection().pageVisibilityChanged(true);
     if (startTask_) startTask_->cancel();
     startTask_ = spawn([this] { return model_.start(); }, this);
     followToast();
@@ -203,7 +203,7 @@ void VPNPageView::hideEvent(QHideEvent* event) {
     if (toastTask_) toastTask_->cancel();
     toastTask_.reset();
     toastText_.reset();
-    model_.pageVisibilityChanged(false);
+    model_.connection().pageVisibilityChanged(false);
 }
 
 void VPNPageView::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,8 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
@@ -48,13 +49,13 @@ protected:
     }
 };
 
-bool isConnected(const VPNHomeModel& model) {
-    return model.state().phase.is(VPNHomeModel::Phase::Kind::Connected);
+bool isConnected(const VPNConnectionModel& model) {
+    return model.state().phase.is(VPNConnectionPhase::Kind::Connected);
 }
 
 }  // namespace
 
-IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+IPProtectionView::IPProtectionView(VPNConnectionModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("vpn.ipProtection"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -100,7 +101,9 @@ IPProtectionView::IPProtectionView(VPNHomeModel& model, QWidget* parent) : QWidg
         },
         [this] { dismiss(); });
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &IPProtectionView::follow);
+    connect(&model_, &VPNConnectionModel::changed, this, &IPProtectionView::follow);
+    // The exit IP and the place names are the node choice's.
+    connect(&model_.places(), &VPNNodeChoiceModel::changed, this, &IPProtectionView::follow);
 }
 
 QString IPProtectionView::pillText() const {
@@ -128,10 +131,11 @@ void IPProtectionView::follow() {
     if (!connected) pill = ipProtectionViewText(IPProtectionViewTexts::exposed);
     pill_->set(pill, connected ? StatusTone::Success : StatusTone::Danger);
 
-    exitIP_->setText(!connected     ? ipProtectionViewText(IPProtectionViewTexts::shownAfterConnecting)
-                     : state.exitIP ? QString::fromStdString(state.exitIP->ipMasked)
-                                    : ipProtectionViewText(IPProtectionViewTexts::fetching));
-    line_->setText(connected && state.activeNode ? model_.placeLabel(*state.activeNode)
+    const auto& exitIP = model_.places().state().exitIP;
+    exitIP_->setText(!connected ? ipProtectionViewText(IPProtectionViewTexts::shownAfterConnecting)
+                     : exitIP   ? QString::fromStdString(exitIP->ipMasked)
+                                : ipProtectionViewText(IPProtectionViewTexts::fetching));
+    line_->setText(connected && state.activeNode ? model_.places().placeLabel(*state.activeNode)
                                                  : ipProtectionViewText(IPProtectionViewTexts::autoFastest));
     switch (state.scope) {
         case ProtectionScope::Global:
@@ -149,7 +153,7 @@ void IPProtectionView::follow() {
     }
     button_->setText(ipProtectionViewText(connected ? IPProtectionViewTexts::ok : IPProtectionViewTexts::connectNow));
     const bool enabled =
-        connected || !(state.phase.is(VPNHomeModel::Phase::Kind::Disconnecting) || model_.isRateLimited());
+        connected || !(state.phase.is(VPNConnectionPhase::Kind::Disconnecting) || model_.isRateLimited());
     button_->setEnabled(enabled);
     // The kit's buttons do not dim themselves; a disabled control reads as the VPN screens' disabled cards.
     button_->setDimmedOpacity(enabled ? 1.0 : disabledOpacity);
@@ -157,7 +161,7 @@ void IPProtectionView::follow() {
 
 void IPProtectionView::press() {
     // Closing may take this view down; the model stays.
-    VPNHomeModel& model = model_;
+    VPNConnectionModel& model = model_;
     const bool connects = !isConnected(model);
     dismiss();
     if (connects) model.toggleConnection();

@@ -8,7 +8,7 @@ namespace qiv {
 
 class StatusPillView;
 class VPNButton;
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // How the connection hides the user's real IP: a status pill, the exit IP,
 // line and range rows, a note by scope and one button, "好的" while connected
@@ -20,7 +20,7 @@ class IPProtectionView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit IPProtectionView(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit IPProtectionView(VPNConnectionModel& model, QWidget* parent = nullptr);
 
     // What is shown, for tests.
     QString pillText() const;
@@ -36,7 +36,7 @@ private:
     void press();
     void dismiss();
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& model_;
     StatusPillView* pill_ = nullptr;
     QWidget* box_ = nullptr;
     QLabel* exitIP_ = nullptr;

@@ -1,7 +1,7 @@
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Prompt/IPProtectionView.h"
@@ -21,9 +21,9 @@ QString vpnPromptOverlayText(const char* utf8) {
 }
 
 // The dialog for a prompt; none for no dialog. Every action is the model's.
-QWidget* makeDialog(VPNHomeModel& model, const VPNPrompt& prompt) {
+QWidget* makeDialog(VPNConnectionModel& model, const VPNPrompt& prompt) {
     using Kind = VPNPrompt::Kind;
-    VPNHomeModel* m = &model;
+    VPNConnectionModel* m = &model;
     const SimpleDialog::Action dismiss{vpnPromptOverlayText(VPNPromptOverlayTexts::cancel),
                                        [m] { m->dismissPromptByUser(); }};
     switch (prompt.kind()) {
@@ -62,21 +62,21 @@ QWidget* makeDialog(VPNHomeModel& model, const VPNPrompt& prompt) {
 
 }  // namespace
 
-VPNPromptOverlay::VPNPromptOverlay(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(&model) {
+VPNPromptOverlay::VPNPromptOverlay(VPNConnectionModel& model, QWidget* parent) : QWidget(parent), model_(&model) {
     setObjectName(QStringLiteral("vpn.promptOverlay"));
     follow();
-    connect(&model, &VPNHomeModel::changed, this, &VPNPromptOverlay::follow);
+    connect(&model, &VPNConnectionModel::changed, this, &VPNPromptOverlay::follow);
     watchParent();
 }
 
-std::function<QWidget*()> VPNPromptOverlay::windowModalView(VPNHomeModel& model) {
-    return [model = QPointer<VPNHomeModel>(&model)]() -> QWidget* {
+std::function<QWidget*()> VPNPromptOverlay::windowModalView(VPNConnectionModel& model) {
+    return [model = QPointer<VPNConnectionModel>(&model)]() -> QWidget* {
         if (!model) return new QWidget;
         return new VPNPromptOverlay(*model);
     };
 }
 
-void VPNPromptOverlay::attach(VPNHomeModel& model, ShellWindowModalHost& host) {
+void VPNPromptOverlay::attach(VPNConnectionModel& model, ShellWindowModalHost& host) {
     model.attachWindowModalLayer(host, windowModalView(model));
 }
 
@@ -101,7 +101,7 @@ void VPNPromptOverlay::follow() {
     const int width = prompt->kind() == VPNPrompt::Kind::AuthorizationGuide ? guideWidth : dialogWidth;
     dialog->setFixedWidth(width);
     // Every backdrop click is the user's dismissal; a waiting connect hears no.
-    QPointer<VPNHomeModel> model = model_;
+    QPointer<VPNConnectionModel> model = model_;
     auto* container = new ModalContainer(
         width,
         [model] {

@@ -12,7 +12,7 @@
 namespace qiv {
 
 class ShellWindowModalHost;
-class VPNHomeModel;
+class VPNConnectionModel;
 
 // The model's prompt as a modal dialog: a dimmed backdrop over everything it
 // covers with the dialog centred on a card, 420 wide (560 for the
@@ -28,13 +28,13 @@ public:
     static constexpr int dialogWidth = 420;
     static constexpr int guideWidth = 560;
 
-    explicit VPNPromptOverlay(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit VPNPromptOverlay(VPNConnectionModel& model, QWidget* parent = nullptr);
 
     // The shell's modal layer for the model: an overlay, or an empty widget
     // once the model is gone.
-    static std::function<QWidget*()> windowModalView(VPNHomeModel& model);
+    static std::function<QWidget*()> windowModalView(VPNConnectionModel& model);
     // Registers the model's prompts with the shell's modal host.
-    static void attach(VPNHomeModel& model, ShellWindowModalHost& host);
+    static void attach(VPNConnectionModel& model, ShellWindowModalHost& host);
 
     // The dialog shown, or none.
     QWidget* dialog() const { return dialog_; }
@@ -53,7 +53,7 @@ private:
     void clear();
     void watchParent();
 
-    QPointer<VPNHomeModel> model_;
+    QPointer<VPNConnectionModel> model_;
     std::optional<VPNPrompt> shown_;
     bool guideInWindow_ = false;
     bool hasShown_ = false;

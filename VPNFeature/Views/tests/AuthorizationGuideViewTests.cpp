@@ -22,7 +22,7 @@ struct InWindowGuide : VPNViewFixture {
     std::unique_ptr<QWidget> host(AuthorizationGuideView*& view) {
         auto frame = std::make_unique<QWidget>();
         frame->setFixedWidth(560);
-        view = new AuthorizationGuideView(*model, frame.get());
+        view = new AuthorizationGuideView(model->connection(), frame.get());
         view->setFixedWidth(560);
         frame->setFixedHeight(view->height());
         return frame;
@@ -51,9 +51,15 @@ TEST_F(InWindowGuide, EachPageShowsItsTextsAndButtons) {
         auto frame = host(view);
         ASSERT_FALSE(showAndGrab(*frame, QStringLiteral("guide-in-window-") + QString::fromStdString(trace)).isNull());
         EXPECT_EQ(view->height(), 380);
-        EXPECT_EQ(view->titleText(), model->authorizationGuideTitle());
-        EXPECT_EQ(view->messageText(), model->authorizationGuideMessage());
-        EXPECT_EQ(view->hintText(), model->authorizationGuideHint());
+        EXPECT_EQ(view->titleText(),
+                  VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view->messageText(),
+                  VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view->hintText(),
+                  VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
         EXPECT_EQ(view->stepRows().size(), 4u);
         EXPECT_EQ(view->buttonTexts(), c.buttons);
         EXPECT_EQ(view->defaultButton() != nullptr, c.defaultID != nullptr);
@@ -105,7 +111,7 @@ TEST_F(InWindowGuide, ReturnAndEscape) {
         view->setFocus();
         QTest::keyClick(frame.get(), c.key);
         settle();
-        EXPECT_EQ(model->isAuthorizationInProgress(), c.inProgress);
+        EXPECT_EQ(model->connection().isAuthorizationInProgress(), c.inProgress);
         EXPECT_EQ(state().prompt == VPNPrompt::authorizationGuide(), c.promptStays);
         EXPECT_EQ(std::count(tunnel.calls.begin(), tunnel.calls.end(), "disconnect") > 0, c.disconnected);
         frame.reset();

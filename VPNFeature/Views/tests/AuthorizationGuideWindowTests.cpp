@@ -56,14 +56,20 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         const std::string trace = std::string(name(c.page)) + (c.waiting ? "-waiting" : "");
         SCOPED_TRACE(trace);
         raiseGuide(c.page, c.waiting);
-        AuthorizationGuideWindowView view(*model, [this] { ++reveals; });
+        AuthorizationGuideWindowView view(model->connection(), [this] { ++reveals; });
         const QImage shot = showAndGrab(view, QStringLiteral("guide-window-") + QString::fromStdString(trace));
         ASSERT_FALSE(shot.isNull());
         EXPECT_EQ(view.size(), QSize(900, 600));
 
-        EXPECT_EQ(view.titleText(), model->authorizationGuideTitle());
-        EXPECT_EQ(view.subtitleText(), model->authorizationGuideMessage());
-        EXPECT_EQ(view.hintText(), model->authorizationGuideHint());
+        EXPECT_EQ(view.titleText(),
+                  VPNHomePresentation::authorizationGuideTitle(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view.subtitleText(),
+                  VPNHomePresentation::authorizationGuideMessage(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
+        EXPECT_EQ(view.hintText(),
+                  VPNHomePresentation::authorizationGuideHint(VPNHomePresentation::authorizationGuidePage(
+                      model->state(), model->connection().isRunningFromInstallLayout())));
         ASSERT_EQ(view.stepRows().size(), 4u);
         // The steps start below the header band.
         EXPECT_GE(view.stepRows().front()->mapTo(&view, QPoint()).y(), 124);
@@ -92,7 +98,7 @@ TEST_F(GuideWindow, EachPageShowsItsTextsPictureAndButtons) {
         EXPECT_FALSE(view.showsWhy());
         QTest::mouseClick(view.whyButton(), Qt::LeftButton);
         EXPECT_TRUE(view.showsWhy());
-        EXPECT_EQ(view.whyText(), VPNHomeModel::authorizationWhyText());
+        EXPECT_EQ(view.whyText(), VPNHomePresentation::authorizationWhyText());
         // The explanation never squeezes the picture.
         EXPECT_GE(view.illustration()->parentWidget()->height(), 235);
         if (c.page == Page::SystemExtension && !c.waiting)
@@ -127,13 +133,13 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
         reveals = 0;
         raiseGuide(c.page, c.waiting);
         tunnel.calls.clear();
-        AuthorizationGuideWindowView view(*model, [this] { ++reveals; });
+        AuthorizationGuideWindowView view(model->connection(), [this] { ++reveals; });
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         activate(&view);
         QTest::keyClick(&view, c.key);
         settle();
-        EXPECT_EQ(model->isAuthorizationInProgress(), c.inProgress);
+        EXPECT_EQ(model->connection().isAuthorizationInProgress(), c.inProgress);
         EXPECT_EQ(state().prompt == VPNPrompt::authorizationGuide(), c.promptStays);
         EXPECT_EQ(std::count(tunnel.calls.begin(), tunnel.calls.end(), "disconnect") > 0, c.disconnected);
         EXPECT_EQ(reveals, c.reveals);
@@ -149,11 +155,11 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
 TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswering) {
     raiseGuide(Page::SystemExtension, false);
     ShellWindowModalHost host;
-    model->attachWindowModalLayer(host, [] { return nullptr; });
+    model->connection().attachWindowModalLayer(host, [] { return nullptr; });
     ASSERT_TRUE(host.isPresenting());  // the guide is in the main window until a window of its own exists
 
-    AuthorizationGuideWindowPresenter presenter(*model, [] {});
-    EXPECT_TRUE(model->presentsAuthorizationGuideInWindow);
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+    EXPECT_TRUE(model->connection().presentsAuthorizationGuideInWindow);
     // Raised before the presenter: opened at once.
     QWidget* window = presenter.window();
     ASSERT_NE(window, nullptr);
@@ -172,14 +178,14 @@ TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswe
     EXPECT_EQ(window->pos(), placed);
 
     // Another prompt closes it; the question is left unanswered.
-    model->showIPProtection();
+    model->connection().showIPProtection();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(model->hasPendingDecision());
+    EXPECT_TRUE(model->connection().hasPendingDecision());
     EXPECT_EQ(state().prompt, VPNPrompt::ipProtection());
     // Closing it again by hand with another prompt changes nothing.
     window->close();
     EXPECT_EQ(state().prompt, VPNPrompt::ipProtection());
-    EXPECT_TRUE(model->hasPendingDecision());
+    EXPECT_TRUE(model->connection().hasPendingDecision());
 }
 
 TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
@@ -195,12 +201,12 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
         SCOPED_TRACE(c.name);
         raiseGuide(Page::SystemExtension, c.waiting);
         tunnel.calls.clear();
-        AuthorizationGuideWindowPresenter presenter(*model, [] {});
+        AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
         ASSERT_NE(presenter.window(), nullptr);
         ASSERT_TRUE(presenter.window()->isVisible());
         presenter.window()->close();
         settle();
-        EXPECT_FALSE(model->hasPendingDecision());
+        EXPECT_FALSE(model->connection().hasPendingDecision());
         EXPECT_EQ(state().prompt, std::nullopt);
         EXPECT_EQ(state().phase, Phase::idle());
         EXPECT_EQ(std::count(tunnel.calls.begin(), tunnel.calls.end(), "disconnect") > 0, c.disconnects);
@@ -210,17 +216,17 @@ TEST_F(GuideWindow, TheUserClosingTheWindowDismissesTheGuide) {
 
 TEST_F(GuideWindow, TheSameWindowComesBackForTheNextGuide) {
     raiseGuide(Page::SystemExtension, false);
-    AuthorizationGuideWindowPresenter presenter(*model, [] {});
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
     QWidget* first = presenter.window();
     ASSERT_NE(first, nullptr);
-    model->answerPrompt(false);
+    model->connection().answerPrompt(false);
     settle();
     EXPECT_FALSE(first->isVisible());
     // The same model asks again.
     tunnel.permission = false;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
     advance(1s);
-    model->connect(false, "user");
+    model->connection().connect(false, "user");
     settle();
     settle();
     ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());

@@ -46,8 +46,7 @@ struct VPNHomeViewTest : VPNModelFixture {
         nodes.profileDelay = 0s;
         nodes.exitIPDelay = where == Reach::ConnectedFetching ? 100s : 0s;
         build();
-        model->displayNow = [this] { return clock.now(); };
-        model->navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
+        model->nodeChoice().navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
         tunnel.summary = runningSummary("n1");
         runTask(model->start());
         const Date now = clock.now();
@@ -56,24 +55,24 @@ struct VPNHomeViewTest : VPNModelFixture {
             case Reach::Connecting:
                 nodes.profileDelay = 100s;
                 nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-                model->connect(false, "user");
+                model->connection().connect(false, "user");
                 settle();
                 clock.advance(3s);
-                tunnel.statuses.yield(VPNStatus::connecting());
+                tunnel.report(VPNStatus::connecting());
                 break;
             case Reach::Connected:
             case Reach::ConnectedFetching:
             case Reach::Reasserting:
             case Reach::Disconnecting:
-                tunnel.statuses.yield(VPNStatus::connected(now - 65s));
+                tunnel.report(VPNStatus::connected(now - 65s));
                 settle();
-                if (where == Reach::ConnectedFetching) model->refreshExitIP();
-                if (where == Reach::Reasserting) tunnel.statuses.yield(VPNStatus::reasserting());
-                if (where == Reach::Disconnecting) tunnel.statuses.yield(VPNStatus::disconnecting());
+                if (where == Reach::ConnectedFetching) model->connection().refreshExitIP();
+                if (where == Reach::Reasserting) tunnel.report(VPNStatus::reasserting());
+                if (where == Reach::Disconnecting) tunnel.report(VPNStatus::disconnecting());
                 break;
             case Reach::RateLimited:
                 nodes.profiles.push_back(std::make_exception_ptr(DomainError::rateLimited(600, std::nullopt)));
-                model->connect(false, "user");
+                model->connection().connect(false, "user");
                 advance(1s);
                 break;
         }
@@ -121,24 +120,24 @@ TEST_F(VPNHomeViewTest, EachPhaseInAWindow) {
         const QImage grab = showAndGrab(view, QStringLiteral("vpn-home-") + QString::fromLatin1(c.name));
         EXPECT_FALSE(grab.isNull());
         HeroCard& hero = *view.heroCard();
-        EXPECT_EQ(hero.statusPill()->text(), m.pillText());
+        EXPECT_EQ(hero.statusPill()->text(), VPNHomePresentation::pillText(m.state()));
         if (c.pill) EXPECT_EQ(hero.statusPill()->text(), QString::fromUtf8(c.pill));
         EXPECT_EQ(hero.statusPill()->tone(), c.tone);
         EXPECT_EQ(hero.powerRing()->look(), c.look);
         EXPECT_EQ(hero.powerRing()->connectingRing() != nullptr, c.look == Look::Busy);
         PowerButton& button = *hero.powerRing()->button();
         EXPECT_EQ(button.text(), QString::fromUtf8(c.button));
-        EXPECT_EQ(button.accessibleName(), m.buttonAccessibilityLabel());
+        EXPECT_EQ(button.accessibleName(), VPNHomePresentation::buttonAccessibilityLabel(m.state()));
         EXPECT_EQ(button.symbol(), c.look == Look::Connected ? QStringLiteral("lock.shield") : QStringLiteral("power"));
         EXPECT_EQ(button.hasDisconnectingFill(), c.look == Look::Disconnecting);
         EXPECT_EQ(button.isEnabled(), c.buttonEnabled);
         EXPECT_EQ(hero.nodePill()->isEnabled(), c.pillEnabled);
         EXPECT_EQ(card(view, 2)->isEnabled(), c.connectCard);
         EXPECT_EQ(card(view, 2)->drawnOpacity(), c.connectCard ? 1.0 : 0.55);
-        EXPECT_EQ(hero.timerLabel()->text(), m.timerText(clock.now()));
+        EXPECT_EQ(hero.timerLabel()->text(), VPNHomePresentation::timerText(m.state(), clock.now()));
         if (c.timer) EXPECT_EQ(hero.timerLabel()->text(), QString::fromUtf8(c.timer));
         EXPECT_EQ(hero.timerLabel()->palette().color(QPalette::WindowText), c.timerColour.color());
-        EXPECT_EQ(hero.detailLabel()->text(), m.detailText());
+        EXPECT_EQ(hero.detailLabel()->text(), VPNHomePresentation::detailText(m.state(), m.nodeChoice().state()));
         EXPECT_EQ(hero.modeLabel()->label(), QStringLiteral("智能分流"));
         EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("vpn.powerButton")), &button);
         EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("vpn.statusPill")), hero.statusPill());
@@ -188,18 +187,18 @@ TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         const auto phase = m.state().phase;
-        const int before = m.attempt();
+        const int before = m.connection().attempt();
         PowerButton* button = view.heroCard()->powerRing()->button();
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
-        EXPECT_EQ(m.attempt() - before, c.attempts);
+        EXPECT_EQ(m.connection().attempt() - before, c.attempts);
         if (c.attempts == 0) EXPECT_EQ(m.state().phase, phase);
         if (c.attempts == 1) EXPECT_EQ(m.state().phase, VPNHomeModel::Phase::preparing());
         // A corner of the square is outside the disc.
-        const int again = m.attempt();
+        const int again = m.connection().attempt();
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
         settle();
-        EXPECT_EQ(m.attempt(), again);
+        EXPECT_EQ(m.connection().attempt(), again);
     }
 }
 
@@ -237,7 +236,7 @@ TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintena
     showAndGrab(view, QStringLiteral("vpn-home-pill-maintenance"));
     NodePillView* pill = view.heroCard()->nodePill();
     ASSERT_EQ(pill->pill().kind(), NodePill::Kind::Region);
-    EXPECT_EQ(pill->label(), m.nodePill().label());
+    EXPECT_EQ(pill->label(), VPNHomePresentation::nodePill(m.state(), m.nodeChoice().state()).label());
     EXPECT_EQ(pill->tag(), QStringLiteral("维护中"));
     const auto* badge = pill->findChild<FlagBadge*>();
     ASSERT_NE(badge, nullptr);
@@ -245,20 +244,20 @@ TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintena
     EXPECT_EQ(badge->badgeSize(), 30);
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
-    EXPECT_EQ(m.state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
+    EXPECT_EQ(m.nodeChoice().state().serverList, (ServerListTarget{"JP", std::nullopt, "日本"}));
 
     // A pinned country: its tag in the brand colours; the click opens the list alone.
     catalog.pinned = PinnedScope{PinScope::Country, {}, "JP", {}};
     nodes.catalog = catalog;
-    runTask(m.reloadCatalog());
-    m.closeServerList();
-    EXPECT_EQ(pill->tag(), m.nodePill().tag());
+    runTask(m.nodeChoice().reloadCatalog());
+    m.nodeChoice().closeServerList();
+    EXPECT_EQ(pill->tag(), VPNHomePresentation::nodePill(m.state(), m.nodeChoice().state()).tag());
     const auto* tag = pill->findChild<TagView*>();
     ASSERT_NE(tag, nullptr);
     EXPECT_EQ(tag->foreground(), QivColors::Text::brand);
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(navigations.size(), 2u);
-    EXPECT_EQ(m.state().serverList, std::nullopt);
+    EXPECT_EQ(m.nodeChoice().state().serverList, std::nullopt);
 }
 
 TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
@@ -293,12 +292,12 @@ TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     QTest::mouseClick(incognito, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
 
-    const int before = m.attempt();
+    const int before = m.connection().attempt();
     nodes.profileDelay = 100s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
     QTest::mouseClick(card(view, 2), Qt::LeftButton);
     settle();
-    EXPECT_EQ(m.attempt(), before + 1);
+    EXPECT_EQ(m.connection().attempt(), before + 1);
 }
 
 TEST_F(VPNHomeViewTest, RefreshIsEnabledOnlyWhileConnectedAndNotFetching) {
@@ -323,11 +322,11 @@ TEST_F(VPNHomeViewTest, RefreshIsEnabledOnlyWhileConnectedAndNotFetching) {
         EXPECT_EQ(refresh->drawnOpacity(), c.enabled ? 1.0 : 0.4);
         EXPECT_EQ(card.hint() != nullptr, c.hint);
         if (c.hint) EXPECT_EQ(card.hint()->text(), QStringLiteral("连接后显示出口 IP 与所在位置"));
-        EXPECT_EQ(card.rows(), m.networkRows());
+        EXPECT_EQ(card.rows(), VPNHomePresentation::networkRows(m.state(), m.nodeChoice().state()));
         const auto labels = card.rowLabels();
-        ASSERT_EQ(labels.size(), m.networkRows().size());
+        ASSERT_EQ(labels.size(), VPNHomePresentation::networkRows(m.state(), m.nodeChoice().state()).size());
         for (size_t i = 0; i < labels.size(); ++i) {
-            const NetworkRow row = m.networkRows()[i];
+            const NetworkRow row = VPNHomePresentation::networkRows(m.state(), m.nodeChoice().state())[i];
             EXPECT_EQ(labels[i].first->text(), row.key);
             EXPECT_EQ(labels[i].second->text(), row.value);
             EXPECT_EQ(labels[i].second->palette().color(QPalette::WindowText),
@@ -361,7 +360,7 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
     // Nothing remembered: the automatic row, current, and the hint.
     {
         VPNHomeModel& m = reach(Reach::Idle);
-        FrequentNodesCard card(m);
+        FrequentNodesCard card(m.nodeChoice());
         ASSERT_EQ(card.buttons().size(), 1u);
         EXPECT_TRUE(card.buttons()[0]->row().isAuto());
         EXPECT_EQ(card.buttons()[0]->row().title, QStringLiteral("自动极速"));
@@ -377,16 +376,17 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
     store.saveRecentNodes({RecentNodeEntry{"node", "jp1", "JP", "日本 · 东京 01"},
                            RecentNodeEntry{"country", "US", "US", longTitle.toStdString()}});
     VPNHomeModel& m = reach(Reach::Idle);
-    FrequentNodesCard card(m);
+    FrequentNodesCard card(m.nodeChoice());
     card.resize(340, 400);
     const QImage grab = showAndGrab(card, QStringLiteral("vpn-home-frequent-nodes"));
     EXPECT_FALSE(grab.isNull());
     EXPECT_EQ(card.hint(), nullptr);
     const std::vector<FrequentNodeButton*> buttons = card.buttons();
-    ASSERT_EQ(buttons.size(), m.frequentNodes().size());
+    ASSERT_EQ(buttons.size(), VPNHomePresentation::frequentNodes(m.nodeChoice().state()).size());
     for (size_t i = 0; i < buttons.size(); ++i) {
-        EXPECT_EQ(buttons[i]->row(), m.frequentNodes()[i]);
-        EXPECT_EQ(buttons[i]->currentTag() != nullptr, m.frequentNodes()[i].isCurrent);
+        EXPECT_EQ(buttons[i]->row(), VPNHomePresentation::frequentNodes(m.nodeChoice().state())[i]);
+        EXPECT_EQ(buttons[i]->currentTag() != nullptr,
+                  VPNHomePresentation::frequentNodes(m.nodeChoice().state())[i].isCurrent);
         EXPECT_EQ(buttons[i]->height(), 45);
     }
     ASSERT_EQ(buttons.size(), 3u);
@@ -453,10 +453,10 @@ TEST_F(VPNHomeViewTest, TheConnectingRingTurnsOnlyWhileMotionIsAllowed) {
 
     // Created while motion is off, it never starts.
     VPNMotionEnabledKey::set(view, false);
-    tunnel.statuses.yield(VPNStatus::connected(clock.now()));
+    tunnel.report(VPNStatus::connected(clock.now()));
     settle();
     EXPECT_EQ(view.heroCard()->powerRing()->connectingRing(), nullptr);
-    tunnel.statuses.yield(VPNStatus::reasserting());
+    tunnel.report(VPNStatus::reasserting());
     settle();
     ConnectingRingStroke* again = view.heroCard()->powerRing()->connectingRing();
     ASSERT_NE(again, nullptr);

@@ -31,7 +31,7 @@ struct VPNMainWindow : VPNViewFixture {
     void open() {
         shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::VPN,
                                              1280);
-        VPNPromptOverlay::attach(*model, shell->modalHost());
+        VPNPromptOverlay::attach(model->connection(), shell->modalHost());
         window = std::make_unique<MainShellView>(
             *shell, QStringLiteral("1.0.0"),
             [this](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
@@ -47,8 +47,8 @@ struct VPNMainWindow : VPNViewFixture {
     }
 
     void present(VPNPrompt prompt) {
-        model->deferPrompt(std::move(prompt), false);
-        model->presentDeferredPrompt();
+        model->connection().deferPrompt(std::move(prompt), false);
+        model->connection().presentDeferredPrompt();
         waitForTheFade();
     }
 
@@ -95,7 +95,7 @@ TEST_F(VPNMainWindow, FromOnePromptToAnotherTheLayerStaysAndShowsTheNewDialog) {
     QWidget* first = window->modalScope()->layer();
     ASSERT_NE(first, nullptr);
     // The IP-protection view asked for while the invalid-connection dialog is open.
-    model->showIPProtection();
+    model->connection().showIPProtection();
     settle();
     EXPECT_EQ(window->modalScope()->layer(), first);
     VPNPromptOverlay* overlay = layer();
@@ -122,7 +122,7 @@ TEST_F(VPNMainWindow, TheGuideCoversTheWindowUntilItHasAWindowOfItsOwn) {
     // Escape answers no: the attempt ends.
     QTest::keyClick(window.get(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(model->hasPendingDecision());
+    EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_FALSE(shell->modalHost().isPresenting());
 }
 

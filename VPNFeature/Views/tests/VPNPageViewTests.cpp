@@ -58,7 +58,7 @@ struct PageView : VPNViewFixture {
     // A connect that fails with a server's message, which becomes the toast.
     void failWith(const char* message) {
         nodes.profiles.push_back(std::make_exception_ptr(DomainError::server(500, message)));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         settle();
         settle();
         ASSERT_EQ(state().toastMessage, u8(message));
@@ -140,7 +140,7 @@ TEST_F(PageView, AServerListStaysOnlyOnTheFrameItBelongsTo) {
     }
     nodes.catalog = catalog;
     build();
-    runTask(model->reloadCatalog());
+    runTask(model->nodeChoice().reloadCatalog());
     const ServerListTarget country{"JP", std::nullopt, u8("日本")};
     const ServerListTarget province{"CN", "GD", u8("广东")};
     struct Case {
@@ -162,44 +162,44 @@ TEST_F(PageView, AServerListStaysOnlyOnTheFrameItBelongsTo) {
             ProvinceSummary province;
             province.provinceCode = *c.target.provinceCode;
             province.name = c.target.title.toStdString();
-            model->openServerList(province);
+            model->nodeChoice().openServerList(province);
         } else {
-            model->openServerList(japan());
+            model->nodeChoice().openServerList(japan());
         }
-        ASSERT_TRUE(state().serverList.has_value());
+        ASSERT_TRUE(places().serverList.has_value());
         const auto view = page(c.frame);
-        EXPECT_EQ(state().serverList.has_value(), c.stays);
+        EXPECT_EQ(places().serverList.has_value(), c.stays);
         if (c.stays) EXPECT_EQ(view->screenKind(), Screen::ServerList);
-        model->closeServerList();
+        model->nodeChoice().closeServerList();
     }
     // Closed while shown: back to the list.
-    model->openServerList(japan());
+    model->nodeChoice().openServerList(japan());
     const auto view = page(DesignFrame::M03);
     EXPECT_EQ(view->screenKind(), Screen::ServerList);
-    model->closeServerList();
+    model->nodeChoice().closeServerList();
     EXPECT_EQ(view->screenKind(), Screen::NodeList);
 }
 
 TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     build();
     const auto view = page(DesignFrame::M01);
-    EXPECT_FALSE(model->isPageShown());
+    EXPECT_FALSE(model->connection().isPageShown());
     showPage(view.get());
-    EXPECT_TRUE(model->isPageShown());
+    EXPECT_TRUE(model->connection().isPageShown());
     EXPECT_EQ(tunnel.statusSubscriptions, 1);  // started
-    EXPECT_EQ(model->pageVisibility().window(), TopLevelPageWindow::of(view.get()));
-    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+    EXPECT_EQ(model->connection().pageVisibility().window(), TopLevelPageWindow::of(view.get()));
+    EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
 
     view->showMinimized();
     QTest::qWait(50);
-    EXPECT_FALSE(model->pageVisibility().isOnScreen());
+    EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+    EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
 
     view->hide();
-    EXPECT_FALSE(model->isPageShown());
-    EXPECT_FALSE(model->pageVisibility().isOnScreen());
+    EXPECT_FALSE(model->connection().isPageShown());
+    EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     settle();
@@ -213,20 +213,20 @@ TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     host.show();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    EXPECT_EQ(model->pageVisibility().window(), TopLevelPageWindow::of(&host));
-    EXPECT_TRUE(model->pageVisibility().isOnScreen());
+    EXPECT_EQ(model->connection().pageVisibility().window(), TopLevelPageWindow::of(&host));
+    EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
     view->setParent(nullptr);
 }
 
 TEST_F(PageView, AHeldBackPromptComesOutWhenThePageIsShown) {
     build();
-    model->answerPageInViewFromVisibility();
-    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    model->connection().answerPageInViewFromVisibility();
+    model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     const auto view = page(DesignFrame::M01);
     EXPECT_EQ(state().prompt, std::nullopt);
     showPage(view.get());
     EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
-    EXPECT_TRUE(model->isVPNPageInView());
+    EXPECT_TRUE(model->connection().isVPNPageInView());
 }
 
 TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
@@ -235,8 +235,8 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
     showPage(view.get());
     view->showMinimized();
     QTest::qWait(50);
-    ASSERT_FALSE(model->pageVisibility().isOnScreen());
-    model->deferPrompt(VPNPrompt::connectionInvalid(), false);
+    ASSERT_FALSE(model->connection().pageVisibility().isOnScreen());
+    model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     EXPECT_EQ(state().prompt, std::nullopt);
     view->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -246,7 +246,7 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
 
 TEST_F(PageView, ThePromptLayerLiesOverThePageOnlyWithoutAWindowLayer) {
     build();
-    model->showIPProtection();
+    model->connection().showIPProtection();
     const auto view = page(DesignFrame::M01);
     ASSERT_FALSE(showAndGrab(*view, QStringLiteral("page-with-prompt")).isNull());
     auto* overlay = qobject_cast<VPNPromptOverlay*>(view->promptLayer());
@@ -255,7 +255,7 @@ TEST_F(PageView, ThePromptLayerLiesOverThePageOnlyWithoutAWindowLayer) {
     EXPECT_EQ(overlay->geometry(), view->screen()->geometry());
 
     ShellWindowModalHost host;
-    VPNPromptOverlay::attach(*model, host);
+    VPNPromptOverlay::attach(model->connection(), host);
     EXPECT_EQ(view->promptLayer(), nullptr);
     const auto another = page(DesignFrame::M02);
     EXPECT_EQ(another->promptLayer(), nullptr);

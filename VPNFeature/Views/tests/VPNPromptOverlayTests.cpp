@@ -24,15 +24,15 @@ using Page = VPNViewFixture::GuidePage;
 struct PromptOverlay : VPNViewFixture {
     // A prompt as the model presents one it held back.
     void present(VPNPrompt prompt) {
-        model->deferPrompt(std::move(prompt), false);
-        model->presentDeferredPrompt();
+        model->connection().deferPrompt(std::move(prompt), false);
+        model->connection().presentDeferredPrompt();
     }
 
     // The overlay in a window of the main window's size.
     std::unique_ptr<QWidget> window(VPNPromptOverlay*& overlay) {
         auto frame = std::make_unique<QWidget>();
         frame->resize(960, 640);
-        overlay = new VPNPromptOverlay(*model, frame.get());
+        overlay = new VPNPromptOverlay(model->connection(), frame.get());
         overlay->setGeometry(frame->rect());
         return frame;
     }
@@ -49,7 +49,7 @@ struct PromptOverlay : VPNViewFixture {
         nodes.exitIPDelay = exitIPDelay;
         tunnel.summary = runningSummary("n1");
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1"), TunnelProfile::RoutingMode::Global));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         advance(1s);
         ASSERT_EQ(state().phase, Phase::connected());
     }
@@ -155,7 +155,7 @@ TEST_F(PromptOverlay, ReturnRunsThePrimaryActionAndEscapeTheCancel) {
 TEST_F(PromptOverlay, TheSecondaryButtonHasNoKeyAndChoosesAnotherServer) {
     build();
     int opened = 0;
-    model->navigate = [&](DesignFrame) { ++opened; };
+    model->nodeChoice().navigate = [&](DesignFrame) { ++opened; };
     present(VPNPrompt::pinnedServerProblem(u8("固定的服务器暂不可用")));
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
@@ -172,7 +172,7 @@ TEST_F(PromptOverlay, TheSecondaryButtonHasNoKeyAndChoosesAnotherServer) {
 TEST_F(PromptOverlay, ABackdropClickDismissesAndAnswersAWaitingConnectNo) {
     // The guide a connect waits for: the click answers no and the attempt ends.
     raiseGuide(Page::SystemExtension, false);
-    ASSERT_TRUE(model->hasPendingDecision());
+    ASSERT_TRUE(model->connection().hasPendingDecision());
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
     ASSERT_FALSE(showAndGrab(*frame, QStringLiteral("prompt-guide-in-window")).isNull());
@@ -182,10 +182,10 @@ TEST_F(PromptOverlay, ABackdropClickDismissesAndAnswersAWaitingConnectNo) {
     QTest::mouseClick(overlay->container(), Qt::LeftButton, {},
                       overlay->container()->panelRect().topLeft() + QPoint(5, 5));
     settle();
-    EXPECT_TRUE(model->hasPendingDecision());
+    EXPECT_TRUE(model->connection().hasPendingDecision());
     QTest::mouseClick(overlay->container(), Qt::LeftButton, {}, QPoint(5, 5));
     settle();
-    EXPECT_FALSE(model->hasPendingDecision());
+    EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_EQ(state().prompt, std::nullopt);
     advance(1s);
     EXPECT_EQ(state().phase, Phase::idle());
@@ -205,7 +205,7 @@ TEST_F(PromptOverlay, ABackdropClickDismissesAndAnswersAWaitingConnectNo) {
 
 TEST_F(PromptOverlay, TheIPProtectionViewConnectedAndNot) {
     build();
-    model->showIPProtection();
+    model->connection().showIPProtection();
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
     ASSERT_FALSE(showAndGrab(*frame, QStringLiteral("prompt-ip-protection-not-connected")).isNull());
@@ -222,14 +222,14 @@ TEST_F(PromptOverlay, TheIPProtectionViewConnectedAndNot) {
     EXPECT_TRUE(view->button()->isEnabled());
 
     // Connected with the global scope; the exit IP not yet fetched.
-    model->dismissPrompt();
+    model->connection().dismissPrompt();
     connectNow();
-    model->showIPProtection();
+    model->connection().showIPProtection();
     view = qobject_cast<IPProtectionView*>(overlay->dialog());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pillText(), u8("真实 IP 已隐藏"));
     EXPECT_EQ(view->rowValue(u8("出口 IP")), u8("获取中…"));
-    EXPECT_EQ(view->rowValue(u8("线路")), model->placeLabel(*state().activeNode));
+    EXPECT_EQ(view->rowValue(u8("线路")), model->nodeChoice().placeLabel(*state().activeNode));
     EXPECT_EQ(view->rowValue(u8("保护范围")), u8("全部流量"));
     EXPECT_EQ(view->noteText(), u8("连接 VPN 后，网站只能看到节点的出口 IP，你的真实 IP 与浏览内容由加密隧道保护。"));
     EXPECT_EQ(view->button()->text(), u8("好的"));
@@ -250,12 +250,12 @@ TEST_F(PromptOverlay, ConnectNowIsDisabledWhileDisconnecting) {
     build();
     connectNow(0s);
     tunnel.disconnectDelay = 10s;
-    model->showIPProtection();
+    model->connection().showIPProtection();
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
     showActive(frame.get());
     advance(1s);
-    model->toggleConnection();
+    model->connection().toggleConnection();
     settle();
     ASSERT_EQ(state().phase, Phase::disconnecting());
     auto* view = qobject_cast<IPProtectionView*>(overlay->dialog());
@@ -276,7 +276,7 @@ TEST_F(PromptOverlay, TheVPNSourceIsAConnectionLayerExactlyWhileAPromptShows) {
     // Another connection-class source that becomes active after the VPN's.
     ShellModalStateChannel other;
     host.registerSource({QStringLiteral("other"), &other, [] { return new QWidget; }, [] {}});
-    VPNPromptOverlay::attach(*model, host);
+    VPNPromptOverlay::attach(model->connection(), host);
     EXPECT_TRUE(state().presentsPromptsInWindowLayer);
     EXPECT_FALSE(host.isPresenting());
 
@@ -285,14 +285,14 @@ TEST_F(PromptOverlay, TheVPNSourceIsAConnectionLayerExactlyWhileAPromptShows) {
     other.send(ShellModalClass::Connection);
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));  // it came first
     // From one prompt to the next: the VPN layer keeps its place.
-    model->dismissPrompt();
+    model->connection().dismissPrompt();
     EXPECT_EQ(host.activeID(), QStringLiteral("other"));
     present(VPNPrompt::connectionInvalid());
     EXPECT_EQ(host.activeID(), QStringLiteral("other"));  // queued anew after "other"
     other.send(std::nullopt);
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
     other.send(ShellModalClass::Connection);
-    model->showIPProtection();
+    model->connection().showIPProtection();
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));
 
     // The layer the host builds shows the current dialog.
@@ -309,18 +309,18 @@ TEST_F(PromptOverlay, TheVPNSourceIsAConnectionLayerExactlyWhileAPromptShows) {
 
 TEST_F(PromptOverlay, TheGuideInItsOwnWindowTakesNoLayer) {
     raiseGuide(Page::SystemExtension, false);
-    model->presentsAuthorizationGuideInWindow = true;
+    model->connection().presentsAuthorizationGuideInWindow = true;
     ShellWindowModalHost host;
-    VPNPromptOverlay::attach(*model, host);
+    VPNPromptOverlay::attach(model->connection(), host);
     EXPECT_FALSE(host.isPresenting());
-    VPNPromptOverlay overlay(*model);
+    VPNPromptOverlay overlay(model->connection());
     EXPECT_FALSE(overlay.showsDialog());
     EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(PromptOverlay, TheLayerOfAGoneModelIsEmpty) {
     build();
-    const auto view = VPNPromptOverlay::windowModalView(*model);
+    const auto view = VPNPromptOverlay::windowModalView(model->connection());
     model.reset();
     std::unique_ptr<QWidget> layer(view());
     EXPECT_EQ(qobject_cast<VPNPromptOverlay*>(layer.get()), nullptr);

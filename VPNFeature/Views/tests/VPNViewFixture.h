@@ -16,10 +16,10 @@ struct VPNViewFixture : VPNModelFixture {
         auto services =
             VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, withNotifier ? &notifier : nullptr,
                                   nullptr, clock, &clock, [this] { return installed; });
-        model = std::make_unique<VPNHomeModel>(std::move(services));
-        model->uptime = [this] { return secondsFromDuration(clock.uptime()); };
-        model->requestAttention = [this] { ++attention; };
-        model->requestWindowAttention = [this] { ++windowAttention; };
+        model = std::make_unique<VPNHomeModel>(std::move(services), hooks());
+        model->connection().requestAttention = [this] { ++attention; };
+        model->connection().requestWindowAttention = [this] { ++windowAttention; };
+        model->connection().startObserving();
         return *model;
     }
 
@@ -30,7 +30,7 @@ struct VPNViewFixture : VPNModelFixture {
     void raiseGuide(GuidePage page, bool waiting) {
         installed = page != GuidePage::MoveToApplications;
         buildInstalled();
-        model->startObserving();
+        model->connection().startObserving();
         settle();
         tunnel.authorizations.yield(TunnelAuthorizationStatus{page == GuidePage::VpnConfiguration
                                                                   ? SystemExtensionApproval::approved()
@@ -39,14 +39,14 @@ struct VPNViewFixture : VPNModelFixture {
         tunnel.permission = false;
         tunnel.permissionDialog = 100s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-        model->connect(false, "user");
+        model->connection().connect(false, "user");
         settle();
         settle();
         ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
         if (waiting) {
-            model->answerPrompt(true);
+            model->connection().answerPrompt(true);
             settle();
-            ASSERT_TRUE(model->isAuthorizationInProgress());
+            ASSERT_TRUE(model->connection().isAuthorizationInProgress());
         }
     }
 

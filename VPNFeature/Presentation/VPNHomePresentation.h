@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CoreKit/Types.h"
+#include "DomainKit/Account/UserProfile.h"
+#include "ShellFeature/State/MenuBarConnectionSummary.h"
+#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/ShellAccountSummary.h"
+#include "VPNFeature/Model/VPNConnectionState.h"
+#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/Presentation/AuthorizationGuidePage.h"
+#include "VPNFeature/Presentation/AuthorizationGuideStep.h"
+#include "VPNFeature/Presentation/FrequentNodeRow.h"
+#include "VPNFeature/Presentation/NetworkRow.h"
+#include "VPNFeature/Presentation/NodePill.h"
+#include "VPNFeature/Presentation/StatusTone.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+namespace qiv {
+
+// What the VPN page, the menu bar and the shell show, as functions of the
+// connection's and the node choice's states: pure, computed afresh on each
+// call. `rateLimited` and `installed` are the connection's answers at the
+// time of the call; `now` is the page's clock.
+struct VPNHomePresentation {
+    // ---- status pill, power button, detail line, timer
+    static QString pillText(const VPNConnectionState& c);
+    static StatusTone pillTone(const VPNConnectionState& c);
+    static QString buttonTitle(const VPNConnectionState& c);
+    static QString buttonAccessibilityLabel(const VPNConnectionState& c);
+    static bool canPressButton(const VPNConnectionState& c, bool rateLimited);
+    static QString detailText(const VPNConnectionState& c, const VPNNodeChoiceState& places);
+    static bool detailIsError(const VPNConnectionState& c);
+    static QString timerText(const VPNConnectionState& c, Date now);
+    static bool timerIsMuted(const VPNConnectionState& c);
+
+    // ---- node pill and network card
+    static NodePill nodePill(const VPNConnectionState& c, const VPNNodeChoiceState& places);
+    static std::vector<NetworkRow> networkRows(const VPNConnectionState& c, const VPNNodeChoiceState& places);
+    static std::optional<QString> networkHint(const VPNConnectionState& c);
+    static bool canRefreshNetwork(const VPNConnectionState& c, const VPNNodeChoiceState& places);
+
+    // ---- authorization guide
+    static AuthorizationGuidePage authorizationGuidePage(const VPNConnectionState& c, bool installed);
+    static QString authorizationGuideTitle(const AuthorizationGuidePage& page);
+    static QString authorizationGuideMessage(const AuthorizationGuidePage& page);
+    static QString authorizationGuideHint(const AuthorizationGuidePage& page);
+    static std::vector<AuthorizationGuideStep> authorizationGuideSteps(const VPNConnectionState& c, bool installed);
+    static QString authorizationWhyText();
+
+    // ---- recent places, menu bar and shell summaries
+    static std::vector<FrequentNodeRow> frequentNodes(const VPNNodeChoiceState& places);
+    static MenuBarStatus menuBarStatus(const VPNConnectionState& c);
+    static MenuBarConnectionSummary menuBarSummary(const VPNConnectionState& c, const VPNNodeChoiceState& places,
+                                                   Date now, bool rateLimited);
+    static std::optional<ShellAccountSummary> shellAccountSummary(const VPNNodeChoiceState& places);
+    static QString displayName(const UserProfile& profile);
+    static constexpr const char* connectShortcutHint = "\u21E7 \u2318 V";
+};
+
+}  // namespace qiv
