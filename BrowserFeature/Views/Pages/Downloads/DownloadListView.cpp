@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/DownloadListView.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadsText.h"
+#include "BrowserFeature/Views/Kit/CardList.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDrag>
@@ -25,23 +26,10 @@ DownloadListView::DownloadListView(BrowserDownloadListModel& model, BrowserDownl
         QString::fromUtf8(BrowserDownloadsText::pageTitle.data(), qsizetype(BrowserDownloadsText::pageTitle.size())));
     setModel(&model_);
     setItemDelegate(delegate_);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerPixel);
-    setSelectionMode(SingleSelection);
-    setEditTriggers(NoEditTriggers);
-    // Reached with Tab; a click on a row's button leaves the keyboard where it was.
-    setFocusPolicy(Qt::TabFocus);
-    setMouseTracking(true);
+    dressAsCardList(*this);
     setDragEnabled(true);
     setDragDropMode(DragOnly);
     setDefaultDropAction(Qt::CopyAction);
-    // The page's colour shows through.
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    QPalette colours = this->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
 }
 
 std::optional<QRect> DownloadListView::buttonRect(const std::string& id, const QString& title) const {

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/CardList.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryRowDelegate.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -35,19 +36,7 @@ LibraryList::LibraryList(BrowserLibraryPageModel& model, BrowserLibraryListModel
     : QListView(parent), model_(model), rows_(rows) {
     setModel(&rows_);
     setItemDelegate(new LibraryRowDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerPixel);
-    setSelectionMode(SingleSelection);
-    setEditTriggers(NoEditTriggers);
-    // Reached with Tab; a click opens the row and leaves the keyboard where it was.
-    setFocusPolicy(Qt::TabFocus);
-    setMouseTracking(true);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    setPalette(colours);
+    dressAsCardList(*this);
 }
 
 double LibraryList::headerHeight() {
