@@ -1,8 +1,14 @@
+// The session's making, its announcements, the forwarding to its tabs'
+// objects and its smaller objects, and the display state derived from it.
 #include "BrowserFeature/Session/BrowserSession.h"
 
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
+
+#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Search/BrowserAddressFieldText.h"
-#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 
 #include <QtCore/QUuid>
 
@@ -55,10 +61,11 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
                                BrowserWebsiteDataClearing* websiteData, BrowserPreferencesStoring* preferencesStore,
                                BrowserDownloadCenter* downloads, QObject* parent)
     : QObject(parent),
-      state_{.tabs = initialTabs(orNewID(makeID), clock, configuration.maxTabs, scope),
-             .closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit),
-             .preferences = loadPreferences(preferencesStore),
-             .configuration = configuration},
+      state_([this](const State& previous) { announce(previous); },
+             State{.tabs = initialTabs(orNewID(makeID), clock, configuration.maxTabs, scope),
+                   .closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit),
+                   .preferences = loadPreferences(preferencesStore),
+                   .configuration = configuration}),
       scope_(scope),
       library_(library),
       // Incognito tabs are never read or written, whatever was passed.
@@ -67,21 +74,18 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       clock_(clock),
       sleeper_(sleeper),
       makeID_(orNewID(std::move(makeID))),
-      openExternal_(std::move(openExternal)),
-      externalAppName_(std::move(externalAppName)),
       saveDelay_(saveDelay),
       websiteData_(websiteData),
       preferencesStore_(preferencesStore),
       downloads_(downloads),
-      pool_(std::max(1, configuration.maxLiveWebViews)) {
+      pool_(std::max(1, configuration.maxLiveWebViews)),
+      prompts_(std::make_unique<BrowserPrompts>(*this, std::move(openExternal), std::move(externalAppName))),
+      sheets_(std::make_unique<BrowserSheets>(*this)),
+      document_(std::make_unique<BrowserDocumentCommands>(*this)) {
+    // Gives the first tabs their objects; nobody listens yet.
+    adopt(state_->tabs);
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.
-    connect(&library_, &BrowserLibrary::changed, this, [this] {
-        if (changeDepth_ > 0) {
-            announce_ = true;
-        } else {
-            Q_EMIT changed();
-        }
-    });
+    connect(&library_, &BrowserLibrary::changed, this, [this] { noteRevision(); });
     // The centre checks that the session still lives before every notice.
     if (downloads_)
         downloads_->attach(scope_, this, [this](const BrowserDownloadNotice& notice) { showDownloadNotice(notice); });
@@ -90,58 +94,52 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
 BrowserSession::~BrowserSession() {
     lifetime_.end();
     saveTask_.cancel();
-    for (auto& [id, page] : pages_) page->tearDown();
-    pages_.clear();
+    // Each tab's object tears its page down as it goes.
+    controllers_.clear();
 }
 
-BrowserSession::Change::Change(BrowserSession& session) : session_(session) {
-    if (session_.changeDepth_++ == 0) session_.changeBase_ = session_.state_;
-}
-
-BrowserSession::Change::~Change() {
-    if (--session_.changeDepth_ > 0) return;
-    const State before = std::move(*session_.changeBase_);
-    session_.changeBase_.reset();
-    session_.publish(before);
-}
-
-void BrowserSession::publish(const State& before) {
-    const bool differs = !(before == state_);
-    const bool announced = std::exchange(announce_, false);
-    if (!differs && !announced) return;
-    if (!(before.preferences == state_.preferences)) Q_EMIT preferencesChanged();
-    if (!(before.configuration == state_.configuration)) Q_EMIT configurationChanged();
-    if (!(before.vpnStatus == state_.vpnStatus)) Q_EMIT vpnStatusChanged();
-    if (!(before.modal == state_.modal)) Q_EMIT modalChanged();
+void BrowserSession::announce(const State& previous) {
+    const auto& now = state_.get();
+    if (!(previous.preferences == now.preferences)) Q_EMIT preferencesChanged();
+    if (!(previous.configuration == now.configuration)) Q_EMIT configurationChanged();
+    if (!(previous.vpnStatus == now.vpnStatus)) Q_EMIT vpnStatusChanged();
+    if (!(previous.modal == now.modal)) Q_EMIT modalChanged();
     Q_EMIT changed();
 }
 
-void BrowserSession::setTranslation(BrowserTranslationModel* translation) {
-    Change change(*this);
-    state_.translation = translation;
+void BrowserSession::noteRevision() {
+    ++edit()->revision;
 }
 
-void BrowserSession::setVPNStatus(const BrowserVPNStatus& status) {
-    Change change(*this);
-    state_.vpnStatus = status;
+void BrowserSession::beginChange() {
+    if (hostChangeDepth_++ == 0) hostChange_.emplace(state_);
 }
 
-void BrowserSession::setMenuAccount(const std::optional<BrowserMenuAccount>& account) {
-    Change change(*this);
-    state_.menuAccount = account;
+void BrowserSession::endChange() {
+    if (--hostChangeDepth_ == 0) hostChange_.reset();
 }
 
-void BrowserSession::setPreferences(const BrowserPreferences& preferences) {
-    if (preferences == state_.preferences) return;
-    Change change(*this);
-    state_.preferences = preferences;
-    if (preferencesStore_) preferencesStore_->saveBrowserPreferences(preferences);
+BrowserTabController* BrowserSession::tab(const std::string& tabID) const {
+    const auto found = controllers_.find(tabID);
+    return found == controllers_.end() ? nullptr : found->second.get();
 }
 
-QString BrowserSession::externalOpenMessage() const {
-    QString message = QStringLiteral("此网页想要打开「") + state_.pendingExternalAppName + QStringLiteral("」。");
-    if (scope_ == BrowserScope::Incognito) message += QStringLiteral("\n离开无痕模式后，该应用可以看到这次访问");
-    return message;
+BrowserTabController* BrowserSession::activeController() const {
+    const auto id = activeTabID();
+    return id ? tab(*id) : nullptr;
+}
+
+void BrowserSession::requestFocus(BrowserFocusRequest::Target target) {
+    auto state = edit();
+    state->focusRequest = BrowserFocusRequest{target, state->focusRequest.serial + 1};
+}
+
+void BrowserSession::focusLocation() {
+    requestFocus(showsHomePage() ? BrowserFocusRequest::Target::HomeSearch : BrowserFocusRequest::Target::AddressBar);
+}
+
+void BrowserSession::showDownloads() {
+    openInternalPage(BrowserInternalPage::Downloads);
 }
 
 std::optional<std::string> BrowserSession::activeTabID() const {
@@ -149,35 +147,202 @@ std::optional<std::string> BrowserSession::activeTabID() const {
 }
 
 BrowserSearchModel* BrowserSession::activeSearch() const {
-    const auto id = activeTabID();
-    return id ? searchModel(*id) : nullptr;
+    const auto* controller = activeController();
+    return controller ? controller->searchModel() : nullptr;
 }
 
 BrowserSearchModel* BrowserSession::searchModel(const std::string& tabID) const {
-    const auto found = searchModels_.find(tabID);
-    return found == searchModels_.end() ? nullptr : found->second.get();
+    const auto* controller = tab(tabID);
+    return controller ? controller->searchModel() : nullptr;
 }
 
 void BrowserSession::clearSearch() {
-    for (auto& [id, model] : searchModels_) model->clear();
+    for (auto& [id, controller] : controllers_)
+        if (auto* model = controller->searchModel()) model->clear();
+}
+
+// Forwarded to the prompts, the sheets and the document commands.
+
+QString BrowserSession::externalOpenMessage() const {
+    return prompts_->externalOpenMessage();
+}
+void BrowserSession::confirmExternalOpen() {
+    prompts_->confirmExternalOpen();
+}
+void BrowserSession::cancelExternalOpen() {
+    prompts_->cancelExternalOpen();
+}
+void BrowserSession::confirmFormPrompt() {
+    prompts_->confirmFormPrompt();
+}
+void BrowserSession::cancelFormPrompt() {
+    prompts_->cancelFormPrompt();
+}
+void BrowserSession::askFormConfirmation(const BrowserFormPrompt& prompt) {
+    prompts_->requestFormConfirmation(prompt);
+}
+void BrowserSession::askExternalOpen(const QUrl& url) {
+    prompts_->requestExternalOpen(url);
 }
 
 BrowserClearDataModel& BrowserSession::clearData() {
-    if (!clearData_) {
-        const auto alive = lifetime_.watch();
-        clearData_ = std::make_unique<BrowserClearDataModel>(library_, websiteData_, clock_, [this, alive] {
-            if (!alive) return;
-            Change change(*this);
-            state_.closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
-        });
-    }
-    return *clearData_;
+    return sheets_->clearData();
+}
+void BrowserSession::editBookmark(const QUrl& url) {
+    sheets_->editBookmark(url);
+}
+void BrowserSession::removeBookmark(const QUrl& url) {
+    sheets_->removeBookmark(url);
+}
+void BrowserSession::presentClearData() {
+    sheets_->presentClearData();
+}
+void BrowserSession::requestAddBookmark() {
+    sheets_->requestAddBookmark();
+}
+std::optional<QString> BrowserSession::saveBookmark(const BrowserBookmarkDraft& draft) {
+    return sheets_->saveBookmark(draft);
+}
+std::optional<QUrl> BrowserSession::bookmarkURL(const QString& text) {
+    return BrowserSheets::bookmarkURL(text);
+}
+void BrowserSession::dismissModal() {
+    sheets_->dismissModal();
+}
+void BrowserSession::presentSettings() {
+    sheets_->presentSettings();
+}
+void BrowserSession::requestTranslation() {
+    sheets_->requestTranslation();
+}
+std::vector<BrowserShortcut> BrowserSession::shortcuts() const {
+    return sheets_->shortcuts();
+}
+bool BrowserSession::canAddShortcut() const {
+    return sheets_->canAddShortcut();
+}
+void BrowserSession::requestAddShortcut() {
+    sheets_->requestAddShortcut();
+}
+void BrowserSession::editShortcut(const QUrl& url) {
+    sheets_->editShortcut(url);
+}
+std::optional<QString> BrowserSession::saveShortcut(const BrowserBookmarkDraft& draft) {
+    return sheets_->saveShortcut(draft);
+}
+void BrowserSession::removeShortcut(const QUrl& url) {
+    sheets_->removeShortcut(url);
+}
+
+void BrowserSession::zoomIn() {
+    document_->zoomIn();
+}
+void BrowserSession::zoomOut() {
+    document_->zoomOut();
+}
+void BrowserSession::resetZoom() {
+    document_->resetZoom();
+}
+void BrowserSession::printActivePage() {
+    document_->print();
+}
+void BrowserSession::saveActivePageAsPDF() {
+    document_->saveAsPDF();
+}
+std::optional<QUrl> BrowserSession::shareableURL() const {
+    return document_->shareableURL();
+}
+void BrowserSession::noteLinkCopied() {
+    document_->noteLinkCopied();
+}
+void BrowserSession::toggleBookmark() {
+    document_->toggleBookmark();
+}
+void BrowserSession::showFind() {
+    document_->showFind();
+}
+void BrowserSession::updateFindQuery(const QString& text) {
+    document_->updateFindQuery(text);
+}
+void BrowserSession::findNext() {
+    document_->findNext();
+}
+void BrowserSession::findPrevious() {
+    document_->findPrevious();
+}
+void BrowserSession::closeFind() {
+    document_->closeFind();
+}
+void BrowserSession::performFindCommand(BrowserFindCommand command) {
+    document_->perform(command);
+}
+
+// The active tab's page history, on its object.
+
+void BrowserSession::reload() {
+    if (auto* controller = activeController()) controller->reload();
+}
+void BrowserSession::requestResubmitAfterRestore() {
+    if (auto* controller = activeController()) controller->requestResubmitAfterRestore();
+}
+void BrowserSession::stopLoading() {
+    if (auto* controller = activeController()) controller->stopLoading();
+}
+void BrowserSession::goBack() {
+    if (auto* controller = activeController()) controller->goBack();
+}
+void BrowserSession::goForward() {
+    if (auto* controller = activeController()) controller->goForward();
+}
+void BrowserSession::reopenWithoutResubmitting() {
+    if (auto* controller = activeController()) controller->reopenWithoutResubmitting();
+}
+
+// Reports handed to the tab's object.
+
+void BrowserSession::pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidUpdate(tabID, update); });
+}
+void BrowserSession::pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageUserNavigationDidEnd(tabID, end); });
+}
+void BrowserSession::pageDidCommit(const std::string& tabID, const QUrl& url) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidCommit(tabID, url); });
+}
+void BrowserSession::pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidChangeSameDocumentURL(tabID, url); });
+}
+void BrowserSession::pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageRequestsFormConfirmation(tabID, kind); });
+}
+void BrowserSession::pageBlockedResubmissionDuringRestore(const std::string& tabID) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageBlockedResubmissionDuringRestore(tabID); });
+}
+void BrowserSession::pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageRequestsNewTab(tabID, url, background); });
+}
+void BrowserSession::pageRequestsExternalOpen(const std::string& tabID, const QUrl& url) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageRequestsExternalOpen(tabID, url); });
+}
+void BrowserSession::pageDidFail(const std::string& tabID, const BrowserPageError& error) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidFail(tabID, error); });
+}
+void BrowserSession::pageDidTurnNavigationIntoDownload(const std::string& tabID, const std::optional<QUrl>& url) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidTurnNavigationIntoDownload(tabID, url); });
+}
+void BrowserSession::pageContentProcessDidTerminate(const std::string& reportedID) {
+    // A copy: the reporting page may hold the id it gave, and goes below.
+    const std::string tabID = reportedID;
+    report(tabID, [&](BrowserTabController& tab) { tab.pageContentProcessDidTerminate(tabID); });
+}
+void BrowserSession::pageDidReceiveFindCommand(const std::string& tabID, BrowserFindCommand command) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidReceiveFindCommand(tabID, command); });
 }
 
 // Derived display state.
 
 const BrowserTabGroup& BrowserSession::group() const {
-    return state_.tabs.group(scope_);
+    return state_->tabs.group(scope_);
 }
 
 std::optional<BrowserTab> BrowserSession::activeTab() const {
@@ -185,12 +350,13 @@ std::optional<BrowserTab> BrowserSession::activeTab() const {
 }
 
 BrowserSearchTemplate BrowserSession::searchTemplate() const {
-    if (const auto text = searchTemplateText(state_.preferences.engine)) return BrowserSearchTemplate(std::string(*text));
-    return state_.configuration.searchTemplate;
+    if (const auto text = searchTemplateText(state_->preferences.engine))
+        return BrowserSearchTemplate(std::string(*text));
+    return state_->configuration.searchTemplate;
 }
 
 bool BrowserSession::isBlank(const BrowserTab& tab) const {
-    return tab.kind == BrowserTabKind::NewTab && !tab.url && !state_.internalPages.contains(tab.id());
+    return tab.kind == BrowserTabKind::NewTab && !tab.url && !internalPage(tab.id());
 }
 
 bool BrowserSession::showsHomePage() const {
@@ -200,47 +366,50 @@ bool BrowserSession::showsHomePage() const {
 }
 
 std::optional<BrowserInternalPage> BrowserSession::activeInternalPage() const {
-    const auto id = activeTabID();
-    if (!id) return std::nullopt;
-    const auto found = state_.internalPages.find(*id);
-    if (found == state_.internalPages.end()) return std::nullopt;
-    return found->second;
+    const auto* controller = activeController();
+    return controller ? controller->internalPage() : std::nullopt;
 }
 
 double BrowserSession::activeZoom() const {
-    const auto id = activeTabID();
-    if (!id) return 1.0;
-    const auto found = state_.zoomLevels.find(*id);
-    return found == state_.zoomLevels.end() ? 1.0 : found->second;
+    const auto* controller = activeController();
+    return controller ? controller->values().zoomLevel.value_or(1.0) : 1.0;
 }
 
 bool BrowserSession::hasActiveWebPage() const {
-    const auto id = activeTabID();
-    if (!id || !pages_.contains(*id)) return false;
-    if (runtime(*id).error) return false;
-    return !activeInternalPage();
+    const auto* controller = activeController();
+    if (!controller || !controller->page()) return false;
+    if (controller->runtime().error) return false;
+    return !controller->internalPage();
 }
 
 BrowserWebPage* BrowserSession::activePage() const {
-    const auto id = activeTabID();
-    if (!id) return nullptr;
-    const auto found = pages_.find(*id);
-    return found == pages_.end() ? nullptr : found->second.get();
+    const auto* controller = activeController();
+    return controller ? controller->page() : nullptr;
 }
 
 BrowserTabRuntime BrowserSession::activeRuntime() const {
-    const auto id = activeTabID();
-    return id ? runtime(*id) : BrowserTabRuntime{};
+    const auto* controller = activeController();
+    return controller ? controller->runtime() : BrowserTabRuntime{};
 }
 
 BrowserTabRuntime BrowserSession::runtime(const std::string& tabID) const {
-    const auto found = state_.runtimes.find(tabID);
-    return found == state_.runtimes.end() ? BrowserTabRuntime{} : found->second;
+    const auto* controller = tab(tabID);
+    return controller ? controller->runtime() : BrowserTabRuntime{};
+}
+
+std::optional<BrowserInternalPage> BrowserSession::internalPage(const std::string& tabID) const {
+    const auto* controller = tab(tabID);
+    return controller ? controller->internalPage() : std::nullopt;
+}
+
+std::optional<double> BrowserSession::zoomLevel(const std::string& tabID) const {
+    const auto* controller = tab(tabID);
+    return controller ? controller->values().zoomLevel : std::nullopt;
 }
 
 QString BrowserSession::title(const BrowserTab& tab) const {
-    if (const auto found = state_.internalPages.find(tab.id()); found != state_.internalPages.end())
-        return QString::fromStdString(std::string(BrowserInternalPages::title(found->second)));
+    if (const auto page = internalPage(tab.id()))
+        return QString::fromStdString(std::string(BrowserInternalPages::title(*page)));
     if (tab.kind == BrowserTabKind::NewTab && !tab.url) {
         const auto text = scope_ == BrowserScope::Incognito ? incognitoNewTabTitle : BrowserAddressDisplay::newTabTitle;
         return QString::fromStdString(std::string(text));

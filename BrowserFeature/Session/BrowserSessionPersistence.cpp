@@ -1,8 +1,8 @@
-// Restoring and saving the normal tabs, and giving the active tab its page.
+// Restoring and saving the normal tabs: the debounced save, the flush and the
+// last write at termination.
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include <algorithm>
-#include <set>
 
 namespace qiv {
 
@@ -32,10 +32,11 @@ QCoro::Task<void> BrowserSession::restore() {
     if (!stored) co_return;
 
     // Tabs the user opened before the stored ones arrived stay, to the right.
-    const bool untouched = showsHomePage() && pages_.empty();
+    const bool untouched = showsHomePage() && std::none_of(controllers_.begin(), controllers_.end(),
+                                                           [](const auto& entry) { return entry.second->page(); });
     std::vector<BrowserTab> current;
     if (!untouched) current = group().tabs();
-    const int room = state_.configuration.maxTabs - static_cast<int>(current.size());
+    const int room = state_->configuration.maxTabs - static_cast<int>(current.size());
 
     std::vector<BrowserTab> candidates;
     for (const auto& tab : stored->tabs()) {
@@ -63,88 +64,22 @@ QCoro::Task<void> BrowserSession::restore() {
     std::optional<BrowserTabs> tabs;
     try {
         tabs.emplace(BrowserTabGroup(BrowserScope::Normal, std::move(merged), active),
-                     BrowserTabGroup(BrowserScope::Incognito, {}, std::nullopt), state_.configuration.maxTabs);
+                     BrowserTabGroup(BrowserScope::Incognito, {}, std::nullopt), state_->configuration.maxTabs);
     } catch (const BrowserTabsError&) {
         // Stored tabs that break the rules together with the current ones are dropped whole.
         co_return;
     }
-    Change change(*this);
-    state_.tabs = std::move(*tabs);
+    auto state = edit();
+    adopt(*tabs);
     ensureActivePage();
     if (!untouched) scheduleSave();
 }
 
-void BrowserSession::setVisible(bool visible) {
-    isVisible_ = visible;
-    if (visible) ensureActivePage();
-}
-
-bool BrowserSession::isCrashed(const std::string& tabID) const {
-    const auto found = state_.runtimes.find(tabID);
-    return found != state_.runtimes.end() && found->second.error &&
-           found->second.error->kind() == BrowserPageError::Kind::Crashed;
-}
-
-void BrowserSession::ensureActivePage() {
-    if (state_.isEnded || !isVisible_) return;
-    const auto tab = activeTab();
-    if (!tab || tab->kind == BrowserTabKind::NewTab || !tab->url || isCrashed(tab->id())) return;
-    const auto& id = tab->id();
-    Change change(*this);
-    if (!pages_.contains(id)) {
-        auto made = factory_.makePage(id, BrowserWebPageEventsLink(this, lifetime_.watch()));
-        auto& page = *made;
-        pages_[id] = std::move(made);
-        if (const auto zoom = state_.zoomLevels.find(id); zoom != state_.zoomLevels.end()) page.setZoom(zoom->second);
-        if (const auto runtime = state_.runtimes.find(id); runtime != state_.runtimes.end()) {
-            runtime->second.committedURL.reset();
-            runtime->second.pendingNavigation.reset();
-        }
-        std::optional<BrowserPageInteractionState> saved;
-        if (const auto found = savedStates_.find(id); found != savedStates_.end()) {
-            saved = std::move(found->second);
-            savedStates_.erase(found);
-        }
-        if (!saved || !page.restoreInteractionState(*saved)) page.load(*tab->url);
-        ++state_.pageGeneration;
-    }
-    // Pages playing or capturing media are never evicted.
-    std::set<std::string> pinned;
-    for (const auto& [pageID, page] : pages_)
-        if (page->isMediaActive()) pinned.insert(pageID);
-    evict(pool_.activate(id, clock_.now(), pinned).evicted);
-}
-
-void BrowserSession::evict(const std::vector<std::string>& tabIDs) {
-    Change change(*this);
-    for (const auto& id : tabIDs) {
-        if (const auto found = pages_.find(id); found != pages_.end()) {
-            if (auto saved = found->second->saveInteractionState()) savedStates_[id] = std::move(*saved);
-        }
-        tearDownPage(id);
-    }
-}
-
-void BrowserSession::tearDownPage(const std::string& tabID) {
-    pool_.release(tabID);
-    const auto found = pages_.find(tabID);
-    if (found == pages_.end()) return;
-    Change change(*this);
-    auto page = std::move(found->second);
-    pages_.erase(found);
-    if (const auto runtime = state_.runtimes.find(tabID); runtime != state_.runtimes.end()) {
-        runtime->second.pendingNavigation.reset();
-        runtime->second.committedURL.reset();
-    }
-    page->tearDown();
-    ++state_.pageGeneration;
-}
-
 BrowserTabGroup BrowserSession::persistableGroup() const {
-    const auto& normal = state_.tabs.normal();
+    const auto& normal = state_->tabs.normal();
     std::vector<BrowserTab> kept;
     for (const auto& tab : normal.tabs())
-        if (!state_.internalPages.contains(tab.id())) kept.push_back(tab);
+        if (!internalPage(tab.id())) kept.push_back(tab);
     if (kept.size() == normal.tabs().size()) return normal;
     try {
         if (kept.empty()) {
