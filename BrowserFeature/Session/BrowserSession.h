@@ -67,9 +67,10 @@ class BrowserSheets;
 // BrowserTabs operation; rule failures are dropped, except the tab limit,
 // which posts a notice.
 //
-// `changed` follows every real change of `state()`; the finer signals follow
-// the members the shell bridge copies between scopes. Derived members are
-// computed from the state on each read.
+// `changed` follows every real change of `state()`, of a tab's own values and
+// of the library (the state's `revision` counts the last two); the finer
+// signals follow the members the shell bridge copies between scopes. Derived
+// members are computed from the state on each read.
 //
 // Only the normal scope reads and writes its tabs, through the repository,
 // debounced by `saveDelay` on the injected sleeper; an incognito session drops

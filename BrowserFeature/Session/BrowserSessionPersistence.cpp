@@ -9,9 +9,8 @@ namespace qiv {
 namespace {
 
 // The debounced save: only the last change within the delay is written.
-QCoro::Task<void> saveLater(const BrowserSession* session, LifetimeGuard::Watch alive,
-                            BrowserTabRepository* repository, Sleeper& sleeper, Nanoseconds delay,
-                            CancelToken token) {
+QCoro::Task<void> saveLater(const BrowserSession* session, LifetimeGuard::Watch alive, BrowserTabRepository* repository,
+                            Sleeper& sleeper, Nanoseconds delay, CancelToken token) {
     if (delay > Nanoseconds::zero()) co_await sleeper.sleepQuietly(delay, token);
     if (token.isCancelled() || !alive) co_return;
     auto group = session->persistableGroup();
@@ -83,13 +82,13 @@ BrowserTabGroup BrowserSession::persistableGroup() const {
     if (kept.size() == normal.tabs().size()) return normal;
     try {
         if (kept.empty()) {
-            const BrowserTab blank(makeID_(), BrowserScope::Normal, BrowserTabKind::NewTab, std::nullopt, "", false,
-                                   0, clock_.now());
+            const BrowserTab blank(makeID_(), BrowserScope::Normal, BrowserTabKind::NewTab, std::nullopt, "", false, 0,
+                                   clock_.now());
             return BrowserTabGroup(BrowserScope::Normal, {blank}, blank.id());
         }
         const auto& active = normal.activeTabID();
-        const bool activeKept = active && std::any_of(kept.begin(), kept.end(),
-                                                      [&](const BrowserTab& tab) { return tab.id() == *active; });
+        const bool activeKept =
+            active && std::any_of(kept.begin(), kept.end(), [&](const BrowserTab& tab) { return tab.id() == *active; });
         const std::string activeID = activeKept ? *active : kept.back().id();
         return BrowserTabGroup(BrowserScope::Normal, std::move(kept), activeID);
     } catch (const BrowserTabsError&) {
@@ -101,10 +100,10 @@ void BrowserSession::scheduleSave() {
     // The termination write is the last word of this session.
     if (!repository_ || terminated_) return;
     saveTask_.cancel();
-    saveTask_ = spawn(
-        [this, alive = lifetime_.watch(), repository = repository_, &sleeper = sleeper_,
-         delay = saveDelay_](CancelToken token) { return saveLater(this, alive, repository, sleeper, delay, token); },
-        this);
+    saveTask_ =
+        spawn([this, alive = lifetime_.watch(), repository = repository_, &sleeper = sleeper_, delay = saveDelay_](
+                  CancelToken token) { return saveLater(this, alive, repository, sleeper, delay, token); },
+              this);
 }
 
 QCoro::Task<void> BrowserSession::flush() {
