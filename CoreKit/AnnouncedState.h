@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -54,13 +55,14 @@ public:
     class Edit {
     public:
         explicit Edit(AnnouncedState& owner) : owner_(owner), outermost_(owner.editDepth_++ == 0) {
-            if (outermost_) owner_.before_ = owner_.value_;
+            if (outermost_) owner_.before_.emplace(owner_.value_);
         }
         ~Edit() {
             --owner_.editDepth_;
             if (!outermost_) return;
-            if (owner_.before_ == owner_.value_) return;
-            const State previous = std::move(owner_.before_);
+            const State previous = std::move(*owner_.before_);
+            owner_.before_.reset();
+            if (previous == owner_.value_) return;
             if (owner_.announce_) owner_.announce_(previous);
         }
         Edit(const Edit&) = delete;
@@ -77,7 +79,8 @@ public:
 
 private:
     State value_;
-    State before_{};
+    // Held while an edit is open; a state need not be default-constructible.
+    std::optional<State> before_;
     int editDepth_ = 0;
     Announce announce_;
 };

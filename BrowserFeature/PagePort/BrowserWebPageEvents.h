@@ -14,9 +14,10 @@
 
 namespace qiv {
 
-// What a page reports to the session of its window, always tagged with the id
-// of the tab it belongs to. Main thread only. The browser session is the one
-// receiver; pages hold it weakly through a BrowserWebPageEventsLink.
+// What a page reports to its tab, always tagged with the id of the tab it
+// belongs to. Main thread only. The tab's object in the browser session is the
+// receiver; a page holds it weakly through a BrowserWebPageEventsLink that
+// ends when that page is torn down.
 class BrowserWebPageEvents {
 public:
     virtual ~BrowserWebPageEvents() = default;

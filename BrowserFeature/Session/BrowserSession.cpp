@@ -1,8 +1,10 @@
+// The session's making, its announcements, its tabs' objects and the window's
+// focus requests.
 #include "BrowserFeature/Session/BrowserSession.h"
 
-#include "BrowserFeature/Rules/BrowserAddressDisplay.h"
-#include "BrowserFeature/Search/BrowserAddressFieldText.h"
-#include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 
 #include <QtCore/QUuid>
 
@@ -55,10 +57,11 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
                                BrowserWebsiteDataClearing* websiteData, BrowserPreferencesStoring* preferencesStore,
                                BrowserDownloadCenter* downloads, QObject* parent)
     : QObject(parent),
-      state_{.tabs = initialTabs(orNewID(makeID), clock, configuration.maxTabs, scope),
-             .closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit),
-             .preferences = loadPreferences(preferencesStore),
-             .configuration = configuration},
+      state_([this](const State& previous) { announce(previous); },
+             State{.tabs = initialTabs(orNewID(makeID), clock, configuration.maxTabs, scope),
+                   .closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit),
+                   .preferences = loadPreferences(preferencesStore),
+                   .configuration = configuration}),
       scope_(scope),
       library_(library),
       // Incognito tabs are never read or written, whatever was passed.
@@ -67,21 +70,18 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       clock_(clock),
       sleeper_(sleeper),
       makeID_(orNewID(std::move(makeID))),
-      openExternal_(std::move(openExternal)),
-      externalAppName_(std::move(externalAppName)),
       saveDelay_(saveDelay),
       websiteData_(websiteData),
       preferencesStore_(preferencesStore),
       downloads_(downloads),
-      pool_(std::max(1, configuration.maxLiveWebViews)) {
+      pool_(std::max(1, configuration.maxLiveWebViews)),
+      prompts_(std::make_unique<BrowserPrompts>(*this, std::move(openExternal), std::move(externalAppName))),
+      sheets_(std::make_unique<BrowserSheets>(*this)),
+      document_(std::make_unique<BrowserDocumentCommands>(*this)) {
+    // Gives the first tabs their objects; nobody listens yet.
+    adopt(state_->tabs);
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.
-    connect(&library_, &BrowserLibrary::changed, this, [this] {
-        if (changeDepth_ > 0) {
-            announce_ = true;
-        } else {
-            Q_EMIT changed();
-        }
-    });
+    connect(&library_, &BrowserLibrary::changed, this, [this] { noteRevision(); });
     // The centre checks that the session still lives before every notice.
     if (downloads_)
         downloads_->attach(scope_, this, [this](const BrowserDownloadNotice& notice) { showDownloadNotice(notice); });
@@ -90,58 +90,52 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
 BrowserSession::~BrowserSession() {
     lifetime_.end();
     saveTask_.cancel();
-    for (auto& [id, page] : pages_) page->tearDown();
-    pages_.clear();
+    // Each tab's object tears its page down as it goes.
+    controllers_.clear();
 }
 
-BrowserSession::Change::Change(BrowserSession& session) : session_(session) {
-    if (session_.changeDepth_++ == 0) session_.changeBase_ = session_.state_;
-}
-
-BrowserSession::Change::~Change() {
-    if (--session_.changeDepth_ > 0) return;
-    const State before = std::move(*session_.changeBase_);
-    session_.changeBase_.reset();
-    session_.publish(before);
-}
-
-void BrowserSession::publish(const State& before) {
-    const bool differs = !(before == state_);
-    const bool announced = std::exchange(announce_, false);
-    if (!differs && !announced) return;
-    if (!(before.preferences == state_.preferences)) Q_EMIT preferencesChanged();
-    if (!(before.configuration == state_.configuration)) Q_EMIT configurationChanged();
-    if (!(before.vpnStatus == state_.vpnStatus)) Q_EMIT vpnStatusChanged();
-    if (!(before.modal == state_.modal)) Q_EMIT modalChanged();
+void BrowserSession::announce(const State& previous) {
+    const auto& now = state_.get();
+    if (!(previous.preferences == now.preferences)) Q_EMIT preferencesChanged();
+    if (!(previous.configuration == now.configuration)) Q_EMIT configurationChanged();
+    if (!(previous.vpnStatus == now.vpnStatus)) Q_EMIT vpnStatusChanged();
+    if (!(previous.modal == now.modal)) Q_EMIT modalChanged();
     Q_EMIT changed();
 }
 
-void BrowserSession::setTranslation(BrowserTranslationModel* translation) {
-    Change change(*this);
-    state_.translation = translation;
+void BrowserSession::noteRevision() {
+    ++edit()->revision;
 }
 
-void BrowserSession::setVPNStatus(const BrowserVPNStatus& status) {
-    Change change(*this);
-    state_.vpnStatus = status;
+void BrowserSession::beginChange() {
+    if (hostChangeDepth_++ == 0) hostChange_.emplace(state_);
 }
 
-void BrowserSession::setMenuAccount(const std::optional<BrowserMenuAccount>& account) {
-    Change change(*this);
-    state_.menuAccount = account;
+void BrowserSession::endChange() {
+    if (--hostChangeDepth_ == 0) hostChange_.reset();
 }
 
-void BrowserSession::setPreferences(const BrowserPreferences& preferences) {
-    if (preferences == state_.preferences) return;
-    Change change(*this);
-    state_.preferences = preferences;
-    if (preferencesStore_) preferencesStore_->saveBrowserPreferences(preferences);
+BrowserTabController* BrowserSession::tab(const std::string& tabID) const {
+    const auto found = controllers_.find(tabID);
+    return found == controllers_.end() ? nullptr : found->second.get();
 }
 
-QString BrowserSession::externalOpenMessage() const {
-    QString message = QStringLiteral("此网页想要打开「") + state_.pendingExternalAppName + QStringLiteral("」。");
-    if (scope_ == BrowserScope::Incognito) message += QStringLiteral("\n离开无痕模式后，该应用可以看到这次访问");
-    return message;
+BrowserTabController* BrowserSession::activeController() const {
+    const auto id = activeTabID();
+    return id ? tab(*id) : nullptr;
+}
+
+void BrowserSession::requestFocus(BrowserFocusRequest::Target target) {
+    auto state = edit();
+    state->focusRequest = BrowserFocusRequest{target, state->focusRequest.serial + 1};
+}
+
+void BrowserSession::focusLocation() {
+    requestFocus(showsHomePage() ? BrowserFocusRequest::Target::HomeSearch : BrowserFocusRequest::Target::AddressBar);
+}
+
+void BrowserSession::showDownloads() {
+    openInternalPage(BrowserInternalPage::Downloads);
 }
 
 std::optional<std::string> BrowserSession::activeTabID() const {
@@ -149,156 +143,18 @@ std::optional<std::string> BrowserSession::activeTabID() const {
 }
 
 BrowserSearchModel* BrowserSession::activeSearch() const {
-    const auto id = activeTabID();
-    return id ? searchModel(*id) : nullptr;
+    const auto* controller = activeController();
+    return controller ? controller->searchModel() : nullptr;
 }
 
 BrowserSearchModel* BrowserSession::searchModel(const std::string& tabID) const {
-    const auto found = searchModels_.find(tabID);
-    return found == searchModels_.end() ? nullptr : found->second.get();
+    const auto* controller = tab(tabID);
+    return controller ? controller->searchModel() : nullptr;
 }
 
 void BrowserSession::clearSearch() {
-    for (auto& [id, model] : searchModels_) model->clear();
-}
-
-BrowserClearDataModel& BrowserSession::clearData() {
-    if (!clearData_) {
-        const auto alive = lifetime_.watch();
-        clearData_ = std::make_unique<BrowserClearDataModel>(library_, websiteData_, clock_, [this, alive] {
-            if (!alive) return;
-            Change change(*this);
-            state_.closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
-        });
-    }
-    return *clearData_;
-}
-
-// Derived display state.
-
-const BrowserTabGroup& BrowserSession::group() const {
-    return state_.tabs.group(scope_);
-}
-
-std::optional<BrowserTab> BrowserSession::activeTab() const {
-    return group().activeTab();
-}
-
-BrowserSearchTemplate BrowserSession::searchTemplate() const {
-    if (const auto text = searchTemplateText(state_.preferences.engine)) return BrowserSearchTemplate(std::string(*text));
-    return state_.configuration.searchTemplate;
-}
-
-bool BrowserSession::isBlank(const BrowserTab& tab) const {
-    return tab.kind == BrowserTabKind::NewTab && !tab.url && !state_.internalPages.contains(tab.id());
-}
-
-bool BrowserSession::showsHomePage() const {
-    if (scope_ == BrowserScope::Incognito) return false;
-    const auto& tabs = group().tabs();
-    return tabs.size() == 1 && isBlank(tabs.front());
-}
-
-std::optional<BrowserInternalPage> BrowserSession::activeInternalPage() const {
-    const auto id = activeTabID();
-    if (!id) return std::nullopt;
-    const auto found = state_.internalPages.find(*id);
-    if (found == state_.internalPages.end()) return std::nullopt;
-    return found->second;
-}
-
-double BrowserSession::activeZoom() const {
-    const auto id = activeTabID();
-    if (!id) return 1.0;
-    const auto found = state_.zoomLevels.find(*id);
-    return found == state_.zoomLevels.end() ? 1.0 : found->second;
-}
-
-bool BrowserSession::hasActiveWebPage() const {
-    const auto id = activeTabID();
-    if (!id || !pages_.contains(*id)) return false;
-    if (runtime(*id).error) return false;
-    return !activeInternalPage();
-}
-
-BrowserWebPage* BrowserSession::activePage() const {
-    const auto id = activeTabID();
-    if (!id) return nullptr;
-    const auto found = pages_.find(*id);
-    return found == pages_.end() ? nullptr : found->second.get();
-}
-
-BrowserTabRuntime BrowserSession::activeRuntime() const {
-    const auto id = activeTabID();
-    return id ? runtime(*id) : BrowserTabRuntime{};
-}
-
-BrowserTabRuntime BrowserSession::runtime(const std::string& tabID) const {
-    const auto found = state_.runtimes.find(tabID);
-    return found == state_.runtimes.end() ? BrowserTabRuntime{} : found->second;
-}
-
-QString BrowserSession::title(const BrowserTab& tab) const {
-    if (const auto found = state_.internalPages.find(tab.id()); found != state_.internalPages.end())
-        return QString::fromStdString(std::string(BrowserInternalPages::title(found->second)));
-    if (tab.kind == BrowserTabKind::NewTab && !tab.url) {
-        const auto text = scope_ == BrowserScope::Incognito ? incognitoNewTabTitle : BrowserAddressDisplay::newTabTitle;
-        return QString::fromStdString(std::string(text));
-    }
-    return QString::fromStdString(BrowserAddressDisplay::tabTitle(tab.title, tab.url));
-}
-
-std::optional<QUrl> BrowserSession::displayedURL() const {
-    const auto runtime = activeRuntime();
-    if (runtime.pendingNavigation) return runtime.pendingNavigation->url;
-    const auto tab = activeTab();
-    return tab ? tab->url : std::nullopt;
-}
-
-std::optional<BrowserTabKind> BrowserSession::displayedKind() const {
-    const auto runtime = activeRuntime();
-    if (runtime.pendingNavigation) return runtime.pendingNavigation->kind;
-    const auto tab = activeTab();
-    return tab ? std::optional(tab->kind) : std::nullopt;
-}
-
-QString BrowserSession::addressDisplayText() const {
-    if (!activeRuntime().pendingNavigation) {
-        if (const auto page = activeInternalPage()) return QString::fromStdString(BrowserInternalPages::address(*page));
-    }
-    const bool showsQuery = displayedKind() == BrowserTabKind::SearchResults;
-    return QString::fromStdString(BrowserAddressFieldText::displayText(displayedURL(), searchTemplate(), showsQuery));
-}
-
-QString BrowserSession::addressEditingText() const {
-    if (!activeRuntime().pendingNavigation) {
-        if (const auto page = activeInternalPage()) return QString::fromStdString(BrowserInternalPages::address(*page));
-    }
-    const bool showsQuery = displayedKind() == BrowserTabKind::SearchResults;
-    return QString::fromStdString(BrowserAddressFieldText::editingText(displayedURL(), searchTemplate(), showsQuery));
-}
-
-BrowserSecurityState BrowserSession::securityState() const {
-    const auto runtime = activeRuntime();
-    return evaluateSecurityState(displayedURL(), runtime.committedURL, runtime.pendingNavigation.has_value(),
-                                 runtime.error.has_value());
-}
-
-std::optional<QUrl> BrowserSession::bookmarkableURL() const {
-    const auto tab = activeTab();
-    if (!tab || !tab->url) return std::nullopt;
-    const auto runtime = activeRuntime();
-    if (runtime.pendingNavigation) return std::nullopt;
-    if (runtime.committedURL != tab->url) return std::nullopt;
-    return tab->url;
-}
-
-bool BrowserSession::isActiveBookmarked() const {
-    const auto url = bookmarkableURL();
-    if (!url) return false;
-    for (const auto& bookmark : library_.state().bookmarks())
-        if (bookmark.url == *url) return true;
-    return false;
+    for (auto& [id, controller] : controllers_)
+        if (auto* model = controller->searchModel()) model->clear();
 }
 
 }  // namespace qiv

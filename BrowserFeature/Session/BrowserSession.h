@@ -1,17 +1,17 @@
 #pragma once
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
-#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
-#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Library/BrowserClearDataModel.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
-#include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
+#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Preferences/BrowserPreferences.h"
 #include "BrowserFeature/Preferences/BrowserPreferencesStoring.h"
-#include "BrowserFeature/Search/BrowserSearchModel.h"
 #include "BrowserFeature/Preferences/BrowserSearchTemplate.h"
+#include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/Search/BrowserSearchModel.h"
 #include "BrowserFeature/Search/BrowserSecurityState.h"
 #include "BrowserFeature/Search/BrowserSuggestionAction.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
@@ -23,8 +23,11 @@
 #include "BrowserFeature/Session/BrowserModal.h"
 #include "BrowserFeature/Session/BrowserNotice.h"
 #include "BrowserFeature/Session/BrowserOpenDisposition.h"
+#include "BrowserFeature/Session/BrowserTabController.h"
+#include "BrowserFeature/Session/BrowserTabHost.h"
 #include "BrowserFeature/Session/BrowserTabRuntime.h"
 #include "BrowserFeature/Session/BrowserWindowActions.h"
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
@@ -44,21 +47,30 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace qiv {
 
+class BrowserDocumentCommands;
+class BrowserPrompts;
+class BrowserSheets;
+
 // The browsing model of one window scope: the main window's normal tabs, or
-// one incognito window. Main thread only. Holds the tab set and everything
-// kept per tab, reaches pages only through its factory and receives their
-// reports as their one BrowserWebPageEvents. Every change of the tab set goes
-// through a BrowserTabs operation; rule failures are dropped, except the tab
-// limit, which posts a notice.
+// one incognito window. Main thread only. Holds the ordered tabs, the closed
+// tabs, restore and save, and the window's own state (find, notice, focus,
+// configuration); each tab's live side is a BrowserTabController, which makes
+// the tab's page through the factory and receives its reports, and the
+// prompts, the sheets and the document commands are small objects of their
+// own that a view takes alone. Every change of the tab set goes through a
+// BrowserTabs operation; rule failures are dropped, except the tab limit,
+// which posts a notice.
 //
-// `changed` follows every real change of `state()`; the finer signals follow
-// the members the shell bridge copies between scopes. Derived members are
-// computed from the state on each read.
+// `changed` follows every real change of `state()`, of a tab's own values and
+// of the library (the state's `revision` counts the last two); the finer
+// signals follow the members the shell bridge copies between scopes. Derived
+// members are computed from the state on each read.
 //
 // Only the normal scope reads and writes its tabs, through the repository,
 // debounced by `saveDelay` on the injected sleeper; an incognito session drops
@@ -75,13 +87,12 @@ namespace qiv {
 // `library`, `repository`, `factory`, `clock`, `sleeper`, `websiteData`,
 // `preferencesStore` and `downloads` must outlive the session. Tasks it starts
 // hold it weakly.
-class BrowserSession final : public QObject, public BrowserWebPageEvents {
+class BrowserSession final : public QObject, private BrowserTabHost {
     Q_OBJECT
 
 public:
     struct State {
         BrowserTabs tabs;
-        std::map<std::string, BrowserTabRuntime> runtimes;
         std::optional<BrowserNotice> notice;
         std::optional<QUrl> pendingExternalURL;
         QString pendingExternalAppName;
@@ -90,10 +101,10 @@ public:
         BrowserFindState find;
         // Raised for each page made or torn down.
         int pageGeneration = 0;
+        // Raised for each change held outside this state: a tab's own
+        // values, the library, a search model.
+        int revision = 0;
         BrowserClosedTabStack closedTabs;
-        // Tabs that show one of the browser's own pages instead of a web page.
-        std::map<std::string, BrowserInternalPage> internalPages;
-        std::map<std::string, double> zoomLevels;
         std::optional<BrowserModal> modal;
         // Set from outside; not owned.
         BrowserTranslationModel* translation = nullptr;
@@ -128,12 +139,18 @@ public:
                    QObject* parent = nullptr);
     ~BrowserSession() override;
 
-    const State& state() const { return state_; }
+    const State& state() const { return state_.get(); }
     BrowserScope scope() const { return scope_; }
     BrowserLibrary& library() const { return library_; }
     // The application's download centre; may be absent.
     BrowserDownloadCenter* downloads() const { return downloads_; }
     const BrowserWindowActions& actions() const { return actions_; }
+    // The window's prompts, sheets and document commands, for the views that draw them.
+    BrowserPrompts& prompts() const { return *prompts_; }
+    BrowserSheets& sheets() const { return *sheets_; }
+    BrowserDocumentCommands& documentCommands() const { return *document_; }
+    // The live side of a tab of this session's group; none for any other id.
+    BrowserTabController* tab(const std::string& tabID) const;
 
     // Set from outside.
     void setTranslation(BrowserTranslationModel* translation);
@@ -161,7 +178,7 @@ public:
     void setVisible(bool visible);
     bool isVisible() const { return isVisible_; }
     // Gives the visible, active web tab its live page.
-    void ensureActivePage();
+    void ensureActivePage() override;
     // The normal group as written: without tabs that show an internal page.
     BrowserTabGroup persistableGroup() const;
     QCoro::Task<void> flush();
@@ -172,7 +189,7 @@ public:
     const BrowserTabGroup& group() const;
     const std::vector<BrowserTab>& normalTabs() const { return group().tabs(); }
     std::optional<BrowserTab> activeTab() const;
-    BrowserSearchTemplate searchTemplate() const;
+    BrowserSearchTemplate searchTemplate() const override;
     // The one tab of a normal group is blank.
     bool showsHomePage() const;
     std::optional<BrowserInternalPage> activeInternalPage() const;
@@ -181,6 +198,9 @@ public:
     BrowserWebPage* activePage() const;
     BrowserTabRuntime activeRuntime() const;
     BrowserTabRuntime runtime(const std::string& tabID) const;
+    std::optional<BrowserInternalPage> internalPage(const std::string& tabID) const;
+    // None at actual size.
+    std::optional<double> zoomLevel(const std::string& tabID) const;
     std::vector<std::string> liveTabIDs() const { return pool_.live(); }
     QString title(const BrowserTab& tab) const;
     // The pending navigation's address, else the active tab's.
@@ -235,8 +255,8 @@ public:
     // Find, over the active tab's live page only.
     void showFind();
     void updateFindQuery(const QString& text);
-    void findNext() { runFind(false); }
-    void findPrevious() { runFind(true); }
+    void findNext();
+    void findPrevious();
 
     // Answers to the prompts the pages raised.
     void confirmExternalOpen();
@@ -298,19 +318,20 @@ public:
     // those with active media, keeping each one's interaction state.
     void reclaimMemory();
 
-    // Page reports.
-    void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) override;
-    void pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end) override;
-    void pageDidCommit(const std::string& tabID, const QUrl& url) override;
-    void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) override;
-    void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) override;
-    void pageBlockedResubmissionDuringRestore(const std::string& tabID) override;
-    void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background) override;
-    void pageRequestsExternalOpen(const std::string& tabID, const QUrl& url) override;
-    void pageDidFail(const std::string& tabID, const BrowserPageError& error) override;
-    void pageDidTurnNavigationIntoDownload(const std::string& tabID, const std::optional<QUrl>& url) override;
-    void pageContentProcessDidTerminate(const std::string& tabID) override;
-    void pageDidReceiveFindCommand(const std::string& tabID, BrowserFindCommand command) override;
+    // Reports as if from a tab's page, handed to the tab's object; a page
+    // itself reports there directly. Dropped for a tab not in the group.
+    void pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update);
+    void pageUserNavigationDidEnd(const std::string& tabID, const BrowserUserNavigationEnd& end);
+    void pageDidCommit(const std::string& tabID, const QUrl& url);
+    void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url);
+    void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind);
+    void pageBlockedResubmissionDuringRestore(const std::string& tabID);
+    void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background);
+    void pageRequestsExternalOpen(const std::string& tabID, const QUrl& url);
+    void pageDidFail(const std::string& tabID, const BrowserPageError& error);
+    void pageDidTurnNavigationIntoDownload(const std::string& tabID, const std::optional<QUrl>& url);
+    void pageContentProcessDidTerminate(const std::string& tabID);
+    void pageDidReceiveFindCommand(const std::string& tabID, BrowserFindCommand command);
 
 Q_SIGNALS:
     void changed();
@@ -320,44 +341,52 @@ Q_SIGNALS:
     void modalChanged();
 
 private:
-    // Publishes once, when the outermost change ends and the state differs.
-    class Change {
-    public:
-        explicit Change(BrowserSession& session);
-        ~Change();
-        Change(const Change&) = delete;
-        Change& operator=(const Change&) = delete;
+    friend class BrowserDocumentCommands;
+    friend class BrowserPrompts;
+    friend class BrowserSheets;
 
-    private:
-        BrowserSession& session_;
-    };
-    friend class Change;
+    using Edit = AnnouncedState<State>::Edit;
+    Edit edit() { return state_.edit(); }
+    void announce(const State& previous);
+    // Something held outside the state changed.
+    void noteRevision();
+    template <class Report>
+    void report(const std::string& tabID, Report&& deliver) {
+        if (auto* controller = tab(tabID)) deliver(*controller);
+    }
+
+    // BrowserTabHost.
+    void beginChange() override;
+    void endChange() override;
+    std::optional<BrowserTab> tabRecord(const std::string& tabID) const override;
+    bool rewriteTab(const BrowserTab& tab, const BrowserTab::Changes& changes) override;
+    bool isActiveTab(const std::string& tabID) const override;
+    bool isEnded() const override { return state_->isEnded; }
+    void tabValuesChanged() override { noteRevision(); }
+    void tabPagesChanged() override;
+    void releaseLivePage(const std::string& tabID) override { pool_.release(tabID); }
+    void openFromPage(const std::string& openerID, const QUrl& url, bool background) override;
+    void askFormConfirmation(const BrowserFormPrompt& prompt) override;
+    void askExternalOpen(const QUrl& url) override;
+    void performFindCommand(BrowserFindCommand command) override;
 
     BrowserTab blankTab(BrowserTabKind kind = BrowserTabKind::NewTab) const;
     bool isBlank(const BrowserTab& tab) const;
-    bool isCrashed(const std::string& tabID) const;
+    BrowserTabController* activeController() const;
     std::optional<BrowserTabKind> displayedKind() const;
     bool addTab(const BrowserTab& tab, const std::optional<std::string>& openedFrom);
+    // Holds `tabs` and gives each tab of the group its object; the objects of
+    // tabs that left it go, their pages torn down.
     void adopt(const BrowserTabs& tabs);
     void tearDownPage(const std::string& tabID);
     void evict(const std::vector<std::string>& tabIDs);
-    // False when the tab rules refuse the changes; nothing is saved then.
-    bool rewriteTab(const BrowserTab& tab, const BrowserTab::Changes& changes);
-    void adoptCommittedURL(const QUrl& url, const std::string& tabID, bool sameDocument,
-                           std::optional<BrowserTabKind> requestedKind);
-    void runFind(bool backwards);
-    void discardPendingNavigation();
-    void undoShortcutRemoval();
-    void setZoom(double factor);
-    void applyFindAnswer(const QString& query, bool found);
-    void dropSearchModel(const std::string& tabID);
+    std::set<std::string> mediaPinned() const;
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
     void showDownloadNotice(const BrowserDownloadNotice& notice);
-    void publish(const State& before);
 
-    State state_;
+    AnnouncedState<State> state_;
     const BrowserScope scope_;
     BrowserLibrary& library_;
     BrowserTabRepository* const repository_;
@@ -365,8 +394,6 @@ private:
     const Clock& clock_;
     Sleeper& sleeper_;
     const MakeID makeID_;
-    const OpenExternal openExternal_;
-    const ExternalAppName externalAppName_;
     const Nanoseconds saveDelay_;
     BrowserWebsiteDataClearing* const websiteData_;
     BrowserPreferencesStoring* const preferencesStore_;
@@ -376,28 +403,18 @@ private:
     BrowserWindowActions actions_;
     std::function<void()> onSessionEnded_;
     SearchFactory searchFactory_;
-    std::map<std::string, std::unique_ptr<BrowserSearchModel>> searchModels_;
-    std::unique_ptr<BrowserClearDataModel> clearData_;
-    std::map<std::string, std::unique_ptr<BrowserWebPage>> pages_;
+    std::map<std::string, std::unique_ptr<BrowserTabController>> controllers_;
     BrowserLiveWebViewPool pool_;
-    std::map<std::string, BrowserPageInteractionState> savedStates_;
-    std::map<std::string, int> crashCounts_;
-    // The last shortcut removal, for its undo.
-    struct ShortcutRemoval {
-        BrowserLibraryState before;
-        QUrl url;
-    };
-    std::optional<ShortcutRemoval> shortcutsBeforeRemoval_;
-    // Raised whenever a translation preview must no longer be applied.
-    int translationPreviewGeneration_ = 0;
+    std::unique_ptr<BrowserPrompts> prompts_;
+    std::unique_ptr<BrowserSheets> sheets_;
+    std::unique_ptr<BrowserDocumentCommands> document_;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
     int noticeSerial_ = 0;
-
-    int changeDepth_ = 0;
-    std::optional<State> changeBase_;
-    bool announce_ = false;
+    // The open change of the tabs' objects, while one is open.
+    int hostChangeDepth_ = 0;
+    std::optional<Edit> hostChange_;
     LifetimeGuard lifetime_;
 };
 

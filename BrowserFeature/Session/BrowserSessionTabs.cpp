@@ -1,15 +1,34 @@
-// Tab commands: new, select, move, close, reopen, and the end of an incognito session.
+// The ordered tabs: adding, new, select, move, close, reopen, and the end of
+// an incognito session.
 #include "BrowserFeature/Session/BrowserSession.h"
 
 namespace qiv {
 
-void BrowserSession::requestFocus(BrowserFocusRequest::Target target) {
-    Change change(*this);
-    state_.focusRequest = BrowserFocusRequest{target, state_.focusRequest.serial + 1};
+namespace {
+
+QString limitText(int limit) {
+    return QStringLiteral("最多同时打开 ") + QString::number(limit) + QStringLiteral(" 个标签页，请先关闭一些");
+}
+
+}  // namespace
+
+BrowserTab BrowserSession::blankTab(BrowserTabKind kind) const {
+    return BrowserTab(makeID_(), scope_, kind, std::nullopt, "", false, 0, clock_.now());
+}
+
+bool BrowserSession::addTab(const BrowserTab& tab, const std::optional<std::string>& openedFrom) {
+    try {
+        auto transition = state_->tabs.addTab(tab, openedFrom);
+        adopt(transition.tabs);
+        return true;
+    } catch (const BrowserTabsError& error) {
+        if (error.kind() == BrowserTabsError::Kind::LimitExceeded) showNotice(limitText(error.limit()));
+        return false;
+    }
 }
 
 void BrowserSession::newTab() {
-    if (state_.isEnded) return;
+    if (state_->isEnded) return;
     if (showsHomePage()) {
         requestFocus(BrowserFocusRequest::Target::HomeSearch);
         return;
@@ -18,7 +37,7 @@ void BrowserSession::newTab() {
         requestFocus(BrowserFocusRequest::Target::AddressBar);
         return;
     }
-    Change change(*this);
+    auto state = edit();
     if (!addTab(blankTab(), std::nullopt)) return;
     closeFind();
     scheduleSave();
@@ -26,16 +45,15 @@ void BrowserSession::newTab() {
 }
 
 void BrowserSession::goHome() {
-    open(state_.configuration.homeURL, std::nullopt, BrowserOpenDisposition::CurrentTab);
+    open(state_->configuration.homeURL, std::nullopt, BrowserOpenDisposition::CurrentTab);
 }
 
 void BrowserSession::selectTab(const std::string& tabID) {
     if (group().activeTabID() == tabID || !group().tab(tabID)) return;
-    Change change(*this);
+    auto state = edit();
     try {
-        adopt(state_.tabs.selectTab(tabID, clock_.now()).tabs);
-    } catch (const BrowserTabsError&) {
-    }
+        adopt(state->tabs.selectTab(tabID, clock_.now()).tabs);
+    } catch (const BrowserTabsError&) {}
     closeFind();
     ensureActivePage();
     scheduleSave();
@@ -53,35 +71,29 @@ void BrowserSession::selectAdjacent(int offset) {
 }
 
 void BrowserSession::moveTab(const std::string& tabID, int to) {
-    Change change(*this);
+    auto state = edit();
     try {
-        adopt(state_.tabs.moveTab(tabID, to).tabs);
-    } catch (const BrowserTabsError&) {
-    }
+        adopt(state->tabs.moveTab(tabID, to).tabs);
+    } catch (const BrowserTabsError&) {}
     scheduleSave();
 }
 
 void BrowserSession::closeTab(const std::string& tabID) {
-    if (state_.isEnded) return;
+    if (state_->isEnded) return;
     const auto tab = group().tab(tabID);
     const auto position = group().index(tabID);
     if (!tab || !position) return;
-    Change change(*this);
-    if (tab->url) state_.closedTabs.push({*tab->url, tab->title, static_cast<int>(*position)});
+    auto state = edit();
+    if (tab->url) state->closedTabs.push({*tab->url, tab->title, static_cast<int>(*position)});
+    // The tab's object, and all it kept, goes when the tabs no longer hold it.
     tearDownPage(tabID);
     // A download this tab started and the user has not confirmed goes with it.
     if (downloads_) downloads_->cancelConfirmations(tabID);
-    savedStates_.erase(tabID);
-    state_.runtimes.erase(tabID);
-    crashCounts_.erase(tabID);
-    dropSearchModel(tabID);
-    state_.internalPages.erase(tabID);
-    state_.zoomLevels.erase(tabID);
 
     if (scope_ == BrowserScope::Incognito) {
-        BrowserTabsTransition transition{state_.tabs};
+        BrowserTabsTransition transition{state->tabs};
         try {
-            transition = state_.tabs.closeTab(tabID);
+            transition = state->tabs.closeTab(tabID);
         } catch (const BrowserTabsError&) {
             return;
         }
@@ -99,7 +111,7 @@ void BrowserSession::closeTab(const std::string& tabID) {
     std::optional<BrowserTab> replacement;
     if (wasOnly) replacement = blankTab();
     try {
-        adopt(state_.tabs.closeTab(tabID, replacement).tabs);
+        adopt(state->tabs.closeTab(tabID, replacement).tabs);
     } catch (const BrowserTabsError&) {
         // The follow-up steps still run.
     }
@@ -114,46 +126,38 @@ void BrowserSession::closeActiveTab() {
 }
 
 void BrowserSession::closeAllTabs() {
-    Change change(*this);
+    auto state = edit();
     const auto tabs = group().tabs();
     for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab) {
-        if (state_.isEnded) return;
+        if (state->isEnded) return;
         closeTab(tab->id());
     }
 }
 
 void BrowserSession::endSession() {
-    if (state_.isEnded) return;
-    Change change(*this);
-    std::vector<std::string> live;
-    for (const auto& [id, page] : pages_) live.push_back(id);
-    for (const auto& id : live) tearDownPage(id);
-    savedStates_.clear();
-    state_.runtimes.clear();
-    crashCounts_.clear();
-    clearSearch();
-    searchModels_.clear();
-    state_.internalPages.clear();
-    state_.zoomLevels.clear();
-    state_.closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
-    state_.pendingExternalURL.reset();
-    state_.pendingFormPrompt.reset();
-    state_.modal.reset();
-    state_.find = BrowserFindState{};
-    state_.notice.reset();
-    state_.isEnded = true;
+    if (state_->isEnded) return;
+    auto state = edit();
+    for (auto& [id, controller] : controllers_) controller->retire();
+    controllers_.clear();
+    state->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
+    state->pendingExternalURL.reset();
+    state->pendingFormPrompt.reset();
+    state->modal.reset();
+    state->find = BrowserFindState{};
+    state->notice.reset();
+    state->isEnded = true;
     if (onSessionEnded_) onSessionEnded_();
 }
 
 void BrowserSession::reopenClosedTab() {
-    Change change(*this);
-    const auto entry = state_.closedTabs.pop();
+    auto state = edit();
+    const auto entry = state->closedTabs.pop();
     if (!entry) return;
     if (const auto active = activeTab(); active && isBlank(*active) && showsHomePage()) {
         open(entry->url, std::nullopt, BrowserOpenDisposition::CurrentTab);
         return;
     }
-    if (state_.isEnded) return;
+    if (state->isEnded) return;
     std::optional<BrowserTab> tab;
     try {
         tab.emplace(makeID_(), scope_, BrowserTabKind::Web, entry->url, entry->title, false, 0, clock_.now());
@@ -162,15 +166,23 @@ void BrowserSession::reopenClosedTab() {
     }
     if (!addTab(*tab, std::nullopt)) {
         // Kept for a later try, once a tab was closed.
-        state_.closedTabs.push(*entry);
+        state->closedTabs.push(*entry);
         return;
     }
     try {
-        adopt(state_.tabs.moveTab(tab->id(), entry->index).tabs);
-    } catch (const BrowserTabsError&) {
-    }
+        adopt(state->tabs.moveTab(tab->id(), entry->index).tabs);
+    } catch (const BrowserTabsError&) {}
     ensureActivePage();
     scheduleSave();
+}
+
+// The closed tabs go with the history they came from.
+void BrowserSession::clearAllHistory() {
+    auto state = edit();
+    library_.clearHistory(std::nullopt);
+    library_.clearRecentSearches(std::nullopt);
+    state->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
+    showNotice(QStringLiteral("已清空浏览记录"));
 }
 
 }  // namespace qiv

@@ -19,9 +19,7 @@ public:
         factory.page(tabID)->events()->pageDidCommit(tabID, url(address));
     }
     std::optional<double> storedZoom(const BrowserSession& session, const std::string& tabID) const {
-        const auto found = session.state().zoomLevels.find(tabID);
-        if (found == session.state().zoomLevels.end()) return std::nullopt;
-        return found->second;
+        return session.zoomLevel(tabID);
     }
 };
 
@@ -72,7 +70,7 @@ TEST_F(BrowserSessionDocumentTests, ZoomNeedsALiveWebPage) {
     session->zoomIn();
     session->showDownloads();
     session->zoomIn();
-    EXPECT_TRUE(session->state().zoomLevels.empty());
+    for (const auto& tab : session->normalTabs()) EXPECT_FALSE(session->zoomLevel(tab.id())) << tab.id();
 }
 
 TEST_F(BrowserSessionDocumentTests, PDFFileNames) {

@@ -140,7 +140,7 @@ TEST_F(BrowserSessionOpeningTests, LongSearchesOnlyFailOnTheOwnEngine) {
     EXPECT_EQ(own->state().tabs, before);
     ASSERT_TRUE(own->state().notice);
     EXPECT_EQ(own->state().notice->text, "搜索内容不能超过512字");
-    EXPECT_TRUE(own->state().internalPages.empty());
+    for (const auto& tab : own->normalTabs()) EXPECT_FALSE(own->internalPage(tab.id())) << tab.id();
 }
 
 TEST_F(BrowserSessionOpeningTests, OwnSearchWithoutAFactoryIsUnavailable) {

@@ -172,7 +172,7 @@ TEST_F(BrowserSessionPageEventTests, ADownloadInATabOpenedForItLeavesABlankTab) 
     EXPECT_EQ(tab->title, "");
     EXPECT_EQ(factory.page(opened), nullptr);
     EXPECT_EQ(factory.log->callsOf(opened).back(), "tearDown");
-    EXPECT_FALSE(session->state().runtimes.contains(opened));
+    EXPECT_EQ(session->runtime(opened), BrowserTabRuntime{});
 
     // A tab that already shows a page only drops what it was waiting for.
     session->selectTab("A");

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv::test {
@@ -148,6 +149,7 @@ private:
 class ScriptedBrowserWebPageFactory final : public BrowserWebPageFactory {
 public:
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
+        links.emplace_back(tabID, events);
         auto page = std::make_unique<ScriptedBrowserWebPage>(tabID, std::move(events), log);
         if (onMake) onMake(*page);
         return page;
@@ -159,6 +161,9 @@ public:
     }
 
     std::shared_ptr<ScriptedBrowserPageLog> log = std::make_shared<ScriptedBrowserPageLog>();
+    // A copy of each page's link, by tab id, in the order the pages were made:
+    // what a page torn down late could still report through.
+    std::vector<std::pair<std::string, BrowserWebPageEventsLink>> links;
     // Sets up each new page before the session sees it.
     std::function<void(ScriptedBrowserWebPage&)> onMake;
 };

@@ -1,12 +1,14 @@
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
-#include "BrowserFeature/Views/Sheets/BrowserSessionSheets.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetsAdapter.h"
 #include "BrowserFeature/Views/Suggestions/BrowserAddressFieldSession.h"
 #include "BrowserFeature/Views/Suggestions/BrowserSubmitter.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"
@@ -72,7 +74,7 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
       addressBar_(dependencies.addressBar ? dependencies.addressBar : ownAddressBar_.get()),
       homeSearch_(dependencies.homeSearch ? dependencies.homeSearch : ownHomeSearch_.get()),
       fieldSession_(std::make_unique<BrowserAddressFieldSession>(session_)),
-      sheets_(new BrowserSessionSheets(session_, this)),
+      sheets_(new BrowserSheetsAdapter(session_.sheets(), this)),
       body_(new QWidget(this)),
       face_(new QWidget(body_)) {
     auto* downloads = session_.downloads();
@@ -126,8 +128,8 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
 
     modalHost_ = new BrowserModalHost(*sheets_, palette_, body_);
     toast_ = new NoticeToast(session_, sleeper, body_);
-    externalPrompt_ = new ExternalAppPrompt(session_, palette_, body_);
-    formPrompt_ = new FormPromptHost(session_, palette_, body_);
+    externalPrompt_ = new ExternalAppPrompt(session_.prompts(), palette_, body_);
+    formPrompt_ = new FormPromptHost(session_.prompts(), palette_, body_);
 
     showsSuggestions_ = session_.state().preferences.showsSuggestions;
     addressBar_->setShowsLocalSuggestions(showsSuggestions_);

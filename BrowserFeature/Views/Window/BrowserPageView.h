@@ -18,7 +18,7 @@ class BrowserFindBar;
 class BrowserMenuPanel;
 class BrowserModalHost;
 class BrowserSession;
-class BrowserSessionSheets;
+class BrowserSheetsAdapter;
 class BrowserTabStrip;
 class BrowserToolbar;
 class ExternalAppPrompt;
@@ -120,7 +120,7 @@ private:
     OmniboxAnchorKey omniboxAnchor_;
     MenuButtonAnchorKey menuAnchor_;
     std::unique_ptr<BrowserAddressFieldSession> fieldSession_;
-    BrowserSessionSheets* sheets_;
+    BrowserSheetsAdapter* sheets_;
 
     QWidget* body_;
     QWidget* face_;

@@ -164,7 +164,6 @@ BrowserTabItem* BrowserTabStrip::tabItem(const std::string& tabID) const {
 void BrowserTabStrip::refresh() {
     const auto& group = session_.group();
     const bool incognito = session_.scope() == BrowserScope::Incognito;
-    const auto& internal = session_.state().internalPages;
     std::vector<std::string> order;
     std::map<std::string, BrowserTabItem*> kept;
     for (const auto& tab : group.tabs()) {
@@ -173,7 +172,7 @@ void BrowserTabStrip::refresh() {
                                   tab.id() == group.activeTabID(),
                                   hovered_ == tab.id(),
                                   session_.runtime(tab.id()).isLoading,
-                                  incognito && !internal.contains(tab.id())};
+                                  incognito && !session_.internalPage(tab.id())};
         BrowserTabItem* item = tabItem(tab.id());
         if (!item) {
             BrowserTabItem::Host host;

@@ -1,26 +1,26 @@
 #include "BrowserFeature/Views/Window/ExternalAppPrompt.h"
 
-#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
 
 namespace qiv {
 
-ExternalAppPrompt::ExternalAppPrompt(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
+ExternalAppPrompt::ExternalAppPrompt(BrowserPrompts& prompts, const BrowserPalette& palette, QWidget* parent)
     : BrowserAlertHost(
-          [&session]() -> std::optional<Alert> {
-              const auto& url = session.state().pendingExternalURL;
+          [&prompts]() -> std::optional<Alert> {
+              const auto url = prompts.externalURL();
               if (!url) return std::nullopt;
-              return Alert{url->toString(QUrl::FullyEncoded), texts(session),
-                           [&session] { session.confirmExternalOpen(); },
-                           [&session] { session.cancelExternalOpen(); }};
+              return Alert{url->toString(QUrl::FullyEncoded), texts(prompts),
+                           [&prompts] { prompts.confirmExternalOpen(); },
+                           [&prompts] { prompts.cancelExternalOpen(); }};
           },
           palette, parent) {
     setObjectName(QStringLiteral("externalAppPrompt"));
-    connect(&session, &BrowserSession::changed, this, [this] { refresh(); });
+    connect(&prompts, &BrowserPrompts::changed, this, [this] { refresh(); });
     refresh();
 }
 
-BrowserAlertView::Texts ExternalAppPrompt::texts(const BrowserSession& session) {
-    return {QStringLiteral("打开外部应用？"), session.externalOpenMessage(), QStringLiteral("打开")};
+BrowserAlertView::Texts ExternalAppPrompt::texts(const BrowserPrompts& prompts) {
+    return {QStringLiteral("打开外部应用？"), prompts.externalOpenMessage(), QStringLiteral("打开")};
 }
 
 }  // namespace qiv

@@ -1,22 +1,22 @@
 #include "BrowserFeature/Views/Window/FormPromptHost.h"
 
-#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserPrompts.h"
 
 namespace qiv {
 
-FormPromptHost::FormPromptHost(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
+FormPromptHost::FormPromptHost(BrowserPrompts& prompts, const BrowserPalette& palette, QWidget* parent)
     : BrowserAlertHost(
-          [&session]() -> std::optional<Alert> {
-              const auto& prompt = session.state().pendingFormPrompt;
+          [&prompts]() -> std::optional<Alert> {
+              const auto prompt = prompts.formPrompt();
               if (!prompt) return std::nullopt;
               return Alert{QString::fromStdString(prompt->tabID) + QChar('/') +
                                QString::number(int(prompt->kind)) + (prompt->afterRestore ? "/restore" : ""),
-                           texts(prompt->kind), [&session] { session.confirmFormPrompt(); },
-                           [&session] { session.cancelFormPrompt(); }};
+                           texts(prompt->kind), [&prompts] { prompts.confirmFormPrompt(); },
+                           [&prompts] { prompts.cancelFormPrompt(); }};
           },
           palette, parent) {
     setObjectName(QStringLiteral("formPromptHost"));
-    connect(&session, &BrowserSession::changed, this, [this] { refresh(); });
+    connect(&prompts, &BrowserPrompts::changed, this, [this] { refresh(); });
     refresh();
 }
 

@@ -5,17 +5,17 @@
 
 namespace qiv {
 
-class BrowserSession;
+class BrowserPrompts;
 
 // Asks before a form is sent again or sent without encryption, while the
-// session holds a form prompt (only ever for the active tab). The action
-// button confirms through the session; "取消", Escape and the scrim cancel.
-// The session must outlive it.
+// window's prompts hold a form prompt (only ever for the active tab). The
+// action button confirms through the prompts; "取消", Escape and the scrim
+// cancel. The prompts must outlive it.
 class FormPromptHost : public BrowserAlertHost {
     Q_OBJECT
 
 public:
-    FormPromptHost(BrowserSession& session, const BrowserPalette& palette, QWidget* parent);
+    FormPromptHost(BrowserPrompts& prompts, const BrowserPalette& palette, QWidget* parent);
 
     // The insecure texts for an insecure submission, the resubmission texts otherwise.
     static BrowserAlertView::Texts texts(BrowserFormPromptKind kind);

@@ -67,8 +67,8 @@ public:
         background.setColor(QPalette::Window, palette.contentBackground.color());
         window->setPalette(background);
         window->setAutoFillBackground(true);
-        form = new FormPromptHost(*session, palette, window.get());
-        external = new ExternalAppPrompt(*session, palette, window.get());
+        form = new FormPromptHost(session->prompts(), palette, window.get());
+        external = new ExternalAppPrompt(session->prompts(), palette, window.get());
         toast = new NoticeToast(*session, clock, window.get());
     }
     std::string active() const { return session->activeTab()->id(); }

@@ -4,20 +4,21 @@
 
 namespace qiv {
 
-class BrowserSession;
+class BrowserSheets;
 
-// The sheets' side of a window's session: every read and every call goes to
-// the session as it stands, the download confirmations to the session's
-// download centre. `changed` follows the session's changes (its sheet, its
-// library and configuration among them) and the centre's. Main thread only;
-// the session, and its centre, must outlive it.
-class BrowserSessionSheets final : public BrowserSheetSession {
+// The sheet views' BrowserSheetSession over a window's sheets object: every
+// read and every call goes to the sheets as they stand, the download
+// confirmations to the session's download centre. `changed` follows the
+// sheets' changes (the sheet shown, the library and configuration among
+// them) and the centre's. Main thread only; the sheets, and the centre, must
+// outlive it.
+class BrowserSheetsAdapter final : public BrowserSheetSession {
     Q_OBJECT
 
 public:
-    explicit BrowserSessionSheets(BrowserSession& session, QObject* parent = nullptr);
+    explicit BrowserSheetsAdapter(BrowserSheets& sheets, QObject* parent = nullptr);
 
-    BrowserSession& session() const { return session_; }
+    BrowserSheets& sheets() const { return sheets_; }
 
     std::optional<BrowserModal> modal() const override;
     BrowserScope scope() const override;
@@ -39,7 +40,7 @@ public:
     void showNotice(const QString& text) override;
 
 private:
-    BrowserSession& session_;
+    BrowserSheets& sheets_;
 };
 
 }  // namespace qiv

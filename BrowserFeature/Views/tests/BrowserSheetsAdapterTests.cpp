@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
-#include "BrowserFeature/Views/Sheets/BrowserSessionSheets.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Sheets/BrowserSheetsAdapter.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/tests/BrowserSheetsFixture.h"
@@ -17,7 +18,7 @@ using Kind = BrowserModal::Kind;
 
 // The modal host over the real session, which holds the download centre,
 // through the session's sheet adapter.
-class BrowserSessionSheetsTests : public test::BrowserSheetsFixture {
+class BrowserSheetsAdapterTests : public test::BrowserSheetsFixture {
 public:
     void SetUp() override {
         std::filesystem::create_directories(folder.path() / "Downloads");
@@ -29,7 +30,7 @@ public:
             [](const QUrl&) { return std::optional<QString>(); }, BrowserSession::defaultSaveDelay,
             BrowserScope::Normal, cleaner.get(), &preferencesStore, center.get());
         session->setTranslation(&translation);
-        adapter = std::make_unique<BrowserSessionSheets>(*session);
+        adapter = std::make_unique<BrowserSheetsAdapter>(session->sheets());
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         host = std::make_unique<BrowserModalHost>(*adapter, BrowserPalette::light(), window.get());
@@ -40,10 +41,10 @@ public:
         return modal ? std::optional(modal->kind) : std::nullopt;
     }
 
-    std::unique_ptr<BrowserSessionSheets> adapter;
+    std::unique_ptr<BrowserSheetsAdapter> adapter;
 };
 
-TEST_F(BrowserSessionSheetsTests, TheSessionOpensEachSheetAndEveryWayOutClosesItThere) {
+TEST_F(BrowserSheetsAdapterTests, TheSessionOpensEachSheetAndEveryWayOutClosesItThere) {
     show();
     EXPECT_FALSE(host->isVisible());
 
@@ -70,7 +71,7 @@ TEST_F(BrowserSessionSheetsTests, TheSessionOpensEachSheetAndEveryWayOutClosesIt
     EXPECT_FALSE(host->isVisible());
 }
 
-TEST_F(BrowserSessionSheetsTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClosesThem) {
+TEST_F(BrowserSheetsAdapterTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClosesThem) {
     show();
     ASSERT_TRUE(library.addBookmark(QUrl("https://a.example/"), "A", clock.now()));
     session->editBookmark(QUrl("https://a.example/"));
@@ -113,7 +114,7 @@ TEST_F(BrowserSessionSheetsTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClos
     EXPECT_TRUE(library.state().snapshot().userShortcuts.empty());
 }
 
-TEST_F(BrowserSessionSheetsTests, TheCentresConfirmationFollowsTheCentreAndItsNoticeReachesTheSession) {
+TEST_F(BrowserSheetsAdapterTests, TheCentresConfirmationFollowsTheCentreAndItsNoticeReachesTheSession) {
     show();
     // Only the centre changes here: the session says nothing.
     requestDownload("d1", 1000);

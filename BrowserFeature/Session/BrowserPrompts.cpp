@@ -1,0 +1,72 @@
+#include "BrowserFeature/Session/BrowserPrompts.h"
+
+#include "BrowserFeature/Session/BrowserSession.h"
+
+namespace qiv {
+
+namespace {
+
+const QString noApplication = QStringLiteral("没有可打开此链接的应用");
+
+}  // namespace
+
+BrowserPrompts::BrowserPrompts(BrowserSession& session, OpenExternal openExternal, ExternalAppName externalAppName)
+    : session_(session), openExternal_(std::move(openExternal)), externalAppName_(std::move(externalAppName)) {
+    connect(&session_, &BrowserSession::changed, this, &BrowserPrompts::changed);
+}
+
+std::optional<QUrl> BrowserPrompts::externalURL() const {
+    return session_.state().pendingExternalURL;
+}
+
+QString BrowserPrompts::externalOpenMessage() const {
+    QString message =
+        QStringLiteral("此网页想要打开「") + session_.state().pendingExternalAppName + QStringLiteral("」。");
+    if (session_.scope() == BrowserScope::Incognito)
+        message += QStringLiteral("\n离开无痕模式后，该应用可以看到这次访问");
+    return message;
+}
+
+std::optional<BrowserFormPrompt> BrowserPrompts::formPrompt() const {
+    return session_.state().pendingFormPrompt;
+}
+
+void BrowserPrompts::requestExternalOpen(const QUrl& url) {
+    auto name = externalAppName_ ? externalAppName_(url) : std::nullopt;
+    if (!name) {
+        session_.showNotice(noApplication);
+        return;
+    }
+    if (name->isEmpty()) name = url.scheme().toLower();
+    auto state = session_.edit();
+    state->pendingExternalAppName = *name;
+    state->pendingExternalURL = url;
+}
+
+void BrowserPrompts::confirmExternalOpen() {
+    if (!session_.state().pendingExternalURL) return;
+    auto state = session_.edit();
+    const auto url = *state->pendingExternalURL;
+    // Closes the prompt; the name is left until the next request replaces it.
+    state->pendingExternalURL.reset();
+    if (!openExternal_ || !openExternal_(url)) session_.showNotice(noApplication);
+}
+
+void BrowserPrompts::cancelExternalOpen() {
+    if (!session_.state().pendingExternalURL) return;
+    session_.edit()->pendingExternalURL.reset();
+}
+
+void BrowserPrompts::requestFormConfirmation(const BrowserFormPrompt& prompt) {
+    session_.edit()->pendingFormPrompt = prompt;
+}
+
+void BrowserPrompts::answerFormPrompt(bool confirmed) {
+    if (!session_.state().pendingFormPrompt) return;
+    auto state = session_.edit();
+    const auto prompt = *state->pendingFormPrompt;
+    state->pendingFormPrompt.reset();
+    if (auto* tab = session_.tab(prompt.tabID)) tab->answerFormPrompt(prompt, confirmed);
+}
+
+}  // namespace qiv
