@@ -46,7 +46,7 @@ struct VPNHomeViewTest : VPNModelFixture {
         nodes.profileDelay = 0s;
         nodes.exitIPDelay = where == Reach::ConnectedFetching ? 100s : 0s;
         build();
-        model->nodeChoice().navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
+        navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
         tunnel.summary = runningSummary("n1");
         runTask(model->start());
         const Date now = clock.now();
@@ -285,7 +285,7 @@ TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     EXPECT_EQ(incognito->drawnOpacity(), 0.55);
     EXPECT_EQ(incognito->toolTip(), QStringLiteral("无痕窗口在浏览器步骤提供"));
     int opened = 0;
-    m.openIncognito = [&] { ++opened; };
+    m.connection().setIncognitoOpener([&] { ++opened; });
     view.refresh();
     EXPECT_TRUE(incognito->isEnabled());
     EXPECT_EQ(incognito->toolTip(), QStringLiteral("匿名浏览"));
