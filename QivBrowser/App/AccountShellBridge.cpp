@@ -54,6 +54,14 @@ AccountShellBridge::~AccountShellBridge() {
     lifetime_.end();
 }
 
+VPNModelHooks AccountShellBridge::withAccountHooks(VPNModelHooks hooks, std::function<AccountShellBridge*()> bridge) {
+    hooks.permitsConnection = [bridge] {
+        const AccountShellBridge* self = bridge();
+        return !self || !self->wired_ || self->session_.allowsConnectionCommands();
+    };
+    return hooks;
+}
+
 void AccountShellBridge::wire(VPNNotifying* notifier) {
     if (wired_) return;
     wired_ = true;
@@ -63,7 +71,6 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
     QPointer<VPNHomeModel> vpnModel(&model);
 
     vpn_.isAccountReady = [session] { return session && session->isSignedIn(); };
-    model.connection().permitsConnection = [session] { return session && session->allowsConnectionCommands(); };
     // An account operation or the quit starting: a pending connect is given up.
     connect(&session_, &AccountSession::changed, this, &AccountShellBridge::sessionChanged);
     sessionChanged();

@@ -5,6 +5,7 @@
 #include "ShellFeature/Pages/SidebarDestination.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
+#include "VPNFeature/Model/VPNModelHooks.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -57,6 +58,11 @@ public:
 
     // Once, right after construction; `notifier` none drops the session's notifications.
     void wire(VPNNotifying* notifier);
+    // `hooks` with what the account answers: connection commands are
+    // permitted while the bridge that `bridge` returns at the time of the call
+    // is not wired yet (or there is none: the model is built before it), and
+    // then while its session allows them.
+    static VPNModelHooks withAccountHooks(VPNModelHooks hooks, std::function<AccountShellBridge*()> bridge);
     // One task: `backgroundTasks`, then the session's start (once per process).
     void start(Operation backgroundTasks);
     ShellPageBuilder pageBuilder() const;

@@ -34,6 +34,7 @@
 #include <QtGui/QDesktopServices>
 
 #include <stdexcept>
+#include <utility>
 
 namespace qiv {
 
@@ -78,8 +79,11 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     localStore_ = std::make_unique<SettingsVPNLocalStore>(settings);
     services_.emplace(AppServicesFactory::live(bundle, settings, *localStore_, poster_, options_.services));
 
-    model_ = new VPNHomeModel(
-        services_->vpn, VPNModelHooks{.clock = options_.services.clock, .sleeper = options_.services.sleeper}, this);
+    // The model comes before the bridges it asks; its hooks find them when called.
+    VPNModelHooks hooks{.clock = options_.services.clock, .sleeper = options_.services.sleeper};
+    hooks = VPNShellBridge::withShellHooks(std::move(hooks), [this] { return vpn_; });
+    hooks = AccountShellBridge::withAccountHooks(std::move(hooks), [this] { return account_; });
+    model_ = new VPNHomeModel(services_->vpn, std::move(hooks), this);
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();
@@ -197,10 +201,11 @@ AppContainer::~AppContainer() {
     lifetime_.end();
     // The children before the services they use, users before what they use.
     delete browserBridge_;
-    delete account_;
+    // The model's hooks read these two until the model goes.
+    delete std::exchange(account_, nullptr);
     delete gate_;
     delete session_;
-    delete vpn_;
+    delete std::exchange(vpn_, nullptr);
     delete model_;
     delete poster_;
     delete openAction_;

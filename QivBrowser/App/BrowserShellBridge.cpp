@@ -132,9 +132,9 @@ void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifyi
     }
 
     if (vpn) {
-        vpn->openIncognito = [self = QPointer<BrowserShellBridge>(this)] {
+        vpn->connection().setIncognitoOpener([self = QPointer<BrowserShellBridge>(this)] {
             if (self) self->incognito_->open();
-        };
+        });
         connect(vpn, &VPNHomeModel::changed, this, &BrowserShellBridge::updateVPNStatus, Qt::QueuedConnection);
         updateVPNStatus();
     }

@@ -54,6 +54,21 @@ bool VPNShellBridge::isTyping(const QWidget* focus) {
     return false;
 }
 
+VPNModelHooks VPNShellBridge::withShellHooks(VPNModelHooks hooks, std::function<VPNShellBridge*()> bridge) {
+    hooks.navigate = [bridge](DesignFrame frame) {
+        if (VPNShellBridge* self = bridge(); self && self->shell_) self->shell_->open(frame);
+    };
+    hooks.requestAttention = [bridge] {
+        if (VPNShellBridge* self = bridge()) self->showVPN();
+    };
+    hooks.requestWindowAttention = [bridge] {
+        if (VPNShellBridge* self = bridge(); self && self->presenter_) self->presenter_->show();
+    };
+    hooks.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    hooks.isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
+    return hooks;
+}
+
 void VPNShellBridge::wire() {
     if (wired_) return;
     wired_ = true;
@@ -61,20 +76,9 @@ void VPNShellBridge::wire() {
     notifier_.activate();
 
     QPointer<VPNShellBridge> self(this);
-    model_.nodeChoice().navigate = [self](DesignFrame frame) {
-        if (self && self->shell_) self->shell_->open(frame);
-    };
-    model_.connection().requestAttention = [self] {
-        if (self) self->showVPN();
-    };
     // The prompts show in the main window's modal layer.
     if (shell_) VPNPromptOverlay::attach(model_.connection(), shell_->modalHost());
-    model_.connection().requestWindowAttention = [self] {
-        if (self && self->presenter_) self->presenter_->show();
-    };
-    model_.connection().isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     model_.connection().answerPageInViewFromVisibility();
-    model_.connection().isUserTyping = [] { return isTyping(QApplication::focusWidget()); };
 
     // Leaving a text field or another window becoming the main one: a prompt
     // held back while the user typed may show now, one turn later.

@@ -7,6 +7,7 @@
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
+#include "VPNFeature/Model/VPNModelHooks.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -27,7 +28,8 @@ class VPNConnectionRouter;
 class VPNHomeModel;
 
 // Joins the one VPN model to the shell: the model's hooks (pages, attention,
-// whether the user is typing), the events of the application and its windows,
+// whether the user is typing; given to the model when it is built, see
+// withShellHooks), the events of the application and its windows,
 // the VPN pages of the page builder, the tray's status, the sidebar's account
 // card, and at quit the end of a connect still in progress. Built and wired
 // once by the composition root; lives for the process. Main thread. The
@@ -62,6 +64,12 @@ public:
     // Whether the sidebar card may show the model's profile; the account
     // bridge replaces it. Always true at first.
     std::function<bool()> isAccountReady = [] { return true; };
+
+    // `hooks` with what the shell answers: the pages and the attention go to
+    // the bridge that `bridge` returns at the time of the call (none: nothing
+    // happens; the model is built before its bridge), whether the application
+    // is active and the user typing come from the application.
+    static VPNModelHooks withShellHooks(VPNModelHooks hooks, std::function<VPNShellBridge*()> bridge);
 
     // Once, right after construction.
     void wire();

@@ -33,7 +33,14 @@ VPNConnectionModel::VPNConnectionModel(VPNServices services, VPNNodeChoiceModel&
       places_(places),
       state_([this](const State& previous) { announce(previous); }, initialState(*services_.localStore)),
       clock_(hooks.clock ? *hooks.clock : systemClock_),
-      sleeper_(hooks.sleeper ? *hooks.sleeper : timerSleeper_) {
+      sleeper_(hooks.sleeper ? *hooks.sleeper : timerSleeper_),
+      hooks_(std::move(hooks)) {
+    if (!hooks_.requestAttention) hooks_.requestAttention = [] {};
+    if (!hooks_.requestWindowAttention) hooks_.requestWindowAttention = [] {};
+    if (!hooks_.isAppActive) hooks_.isAppActive = [] { return true; };
+    if (!hooks_.permitsConnection) hooks_.permitsConnection = [] { return true; };
+    if (!hooks_.isVPNPageInView) hooks_.isVPNPageInView = [] { return true; };
+    if (!hooks_.isUserTyping) hooks_.isUserTyping = [] { return false; };
     pageVisibility_.onBecameVisible = [this, alive = lifetime_.watch()] {
         if (alive) presentDeferredPrompt();
     };
@@ -82,7 +89,7 @@ void VPNConnectionModel::announce(const State& previous) {
 }
 std::optional<ShellModalClass> VPNConnectionModel::modalWish() const {
     if (!state_->prompt) return std::nullopt;
-    if (*state_->prompt == VPNPrompt::authorizationGuide() && presentsAuthorizationGuideInWindow) return std::nullopt;
+    if (*state_->prompt == VPNPrompt::authorizationGuide() && guideInWindow_) return std::nullopt;
     return state_->prompt->modalClass();
 }
 
@@ -449,7 +456,7 @@ QCoro::Task<void> VPNConnectionModel::handleSystemDisconnect(std::optional<Date>
     if (!alive) co_return;
     // A connect started meanwhile: the reason is only recorded.
     if (!state_->phase.is(Phase::Kind::Idle)) co_return;
-    const bool active = isAppActive();
+    const bool active = hooks_.isAppActive();
     const bool visible = active && isVPNPageInView();
     const QString notice = qs(reason->noticeMessage());
     switch (reason->kind()) {
@@ -457,9 +464,9 @@ QCoro::Task<void> VPNConnectionModel::handleSystemDisconnect(std::optional<Date>
             if (active) {
                 mutate([](State& s) { s.prompt = VPNPrompt::connectionInvalid(); });
                 if (state_->presentsPromptsInWindowLayer)
-                    requestWindowAttention();
+                    hooks_.requestWindowAttention();
                 else
-                    requestAttention();
+                    hooks_.requestAttention();
             } else {
                 deferPrompt(VPNPrompt::connectionInvalid(), false);
                 post(VPNNotificationContent::disconnected(reason->noticeMessage()));
@@ -499,7 +506,7 @@ void VPNConnectionModel::receiveQuestion(VPNPrompt prompt, std::shared_ptr<Decis
     auto older = std::exchange(pendingDecision_, std::move(slot));
     mutate([&](State& s) { s.prompt = std::move(prompt); });
     if (older) older->resolve(false);
-    requestAttention();
+    hooks_.requestAttention();
 }
 
 void VPNConnectionModel::answerPrompt(bool yes) {
@@ -603,9 +610,9 @@ void VPNConnectionModel::deferPrompt(VPNPrompt prompt, bool avoidsTyping) {
 }
 
 void VPNConnectionModel::presentDeferredPrompt() {
-    if (!isAppActive() || !deferredPrompt_) return;
+    if (!hooks_.isAppActive() || !deferredPrompt_) return;
     bool overTyping = false;
-    if (deferredAvoidsTyping_ && isUserTyping()) {
+    if (deferredAvoidsTyping_ && hooks_.isUserTyping()) {
         const Nanoseconds now = clock_.uptime();
         if (!typingDeferralStartedAt_) {
             typingDeferralStartedAt_ = now;
@@ -627,9 +634,9 @@ void VPNConnectionModel::presentDeferredPrompt() {
     mutate([&](State& s) { s.prompt = std::move(prompt); });
     mutate([&](State& s) { s.promptPresentedOverTyping = overTyping; });
     if (state_->presentsPromptsInWindowLayer && inPlace)
-        requestWindowAttention();
+        hooks_.requestWindowAttention();
     else
-        requestAttention();
+        hooks_.requestAttention();
 }
 
 void VPNConnectionModel::scheduleTypingRecheck() {
@@ -657,7 +664,7 @@ void VPNConnectionModel::pageVisibilityChanged(bool shown) {
 }
 
 void VPNConnectionModel::answerPageInViewFromVisibility() {
-    isVPNPageInView = [this] { return pageVisibility_.isOnScreen(); };
+    hooks_.isVPNPageInView = [this] { return pageVisibility_.isOnScreen(); };
 }
 
 void VPNConnectionModel::post(VPNNotificationContent content) {
@@ -669,14 +676,14 @@ void VPNConnectionModel::post(VPNNotificationContent content) {
 }
 
 void VPNConnectionModel::openIncognitoWindow() {
-    if (openIncognito) openIncognito();
+    if (openIncognito_) openIncognito_();
 }
 
 void VPNConnectionModel::requestAttentionFor(const VPNPrompt& prompt) {
     if (state_->presentsPromptsInWindowLayer && prompt.presentsInPlace())
-        requestWindowAttention();
+        hooks_.requestWindowAttention();
     else
-        requestAttention();
+        hooks_.requestAttention();
 }
 
 // ---- rate-limit deadline

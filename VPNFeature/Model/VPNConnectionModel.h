@@ -124,7 +124,7 @@ public:
     // Makes `isVPNPageInView` answer from the page visibility.
     void answerPageInViewFromVisibility();
     void post(VPNNotificationContent content);
-    bool canOpenIncognito() const { return static_cast<bool>(openIncognito); }
+    bool canOpenIncognito() const { return static_cast<bool>(openIncognito_); }
     void openIncognitoWindow();
     // Holds `prompt` until it may be shown (the application active, the page
     // idle, and, with `avoidsTyping`, the user done typing).
@@ -140,15 +140,19 @@ public:
     const std::optional<VPNPrompt>& deferredPrompt() const { return deferredPrompt_; }
     bool isPageShown() const { return pageVisibility_.isShown(); }
 
-    // ---- hooks the composition sets; each default keeps the model usable alone
-    std::function<void()> requestAttention = [] {};
-    std::function<void()> openIncognito;
-    std::function<bool()> isAppActive = [] { return true; };
-    std::function<bool()> permitsConnection = [] { return true; };
-    std::function<bool()> isVPNPageInView = [] { return true; };
-    std::function<bool()> isUserTyping = [] { return false; };
-    bool presentsAuthorizationGuideInWindow = false;
-    std::function<void()> requestWindowAttention = [] {};
+    // ---- what the hooks answer
+    bool permitsConnection() const { return hooks_.permitsConnection(); }
+    bool isVPNPageInView() const { return hooks_.isVPNPageInView(); }
+
+    // ---- set by collaborators made after the model
+    // The browser's incognito window; none (the default) leaves private
+    // browsing unavailable. Set by the browser when it is attached, which
+    // announces no change.
+    void setIncognitoOpener(std::function<void()> open) { openIncognito_ = std::move(open); }
+    // Whether the guide has a window of its own (then it asks for no modal
+    // layer); set by the presenter of that window when it is made.
+    void setPresentsAuthorizationGuideInWindow(bool inWindow) { guideInWindow_ = inWindow; }
+    bool presentsAuthorizationGuideInWindow() const { return guideInWindow_; }
 
 Q_SIGNALS:
     void changed();
@@ -197,6 +201,10 @@ private:
     TimerSleeper timerSleeper_;
     const Clock& clock_;
     Sleeper& sleeper_;
+    // The hooks, each filled with its default when none was given.
+    VPNModelHooks hooks_;
+    std::function<void()> openIncognito_;
+    bool guideInWindow_ = false;
 
     std::optional<TaskHandle> statusTask_;
     std::optional<TaskHandle> authorizationTask_;

@@ -5,8 +5,8 @@ namespace qiv {
 VPNHomeModel::VPNHomeModel(VPNServices services, VPNModelHooks hooks, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      nodeChoice_(new VPNNodeChoiceModel(services_, this)),
-      connection_(new VPNConnectionModel(services_, *nodeChoice_, hooks, this)) {
+      nodeChoice_(new VPNNodeChoiceModel(services_, hooks, this)),
+      connection_(new VPNConnectionModel(services_, *nodeChoice_, std::move(hooks), this)) {
     QObject::connect(nodeChoice_, &VPNNodeChoiceModel::changed, this, &VPNHomeModel::changed);
     QObject::connect(connection_, &VPNConnectionModel::changed, this, &VPNHomeModel::changed);
 }

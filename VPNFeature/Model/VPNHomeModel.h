@@ -9,8 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
-#include <functional>
-
 namespace qiv {
 
 // The VPN feature's two models built together, for the screens and the
@@ -47,30 +45,13 @@ public:
     // The sidebar's account card; none without a profile.
     std::optional<ShellAccountSummary> shellAccountSummary() const;
 
-    // Assigning an opener hands it to the connection: the browser, which
-    // opens incognito windows, is composed after the VPN.
-    class IncognitoOpener {
-    public:
-        explicit IncognitoOpener(VPNConnectionModel& connection) : connection_(connection) {}
-        IncognitoOpener& operator=(std::function<void()> open) {
-            connection_.openIncognito = std::move(open);
-            return *this;
-        }
-
-    private:
-        VPNConnectionModel& connection_;
-    };
+Q_SIGNALS:
+    void changed();
 
 private:
     VPNServices services_;
     VPNNodeChoiceModel* nodeChoice_;
     VPNConnectionModel* connection_;
-
-public:
-    IncognitoOpener openIncognito{*connection_};
-
-Q_SIGNALS:
-    void changed();
 };
 
 }  // namespace qiv

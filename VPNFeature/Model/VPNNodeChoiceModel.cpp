@@ -34,10 +34,11 @@ VPNNodeChoiceState initialState(VPNLocalStoring& store) {
 
 }  // namespace
 
-VPNNodeChoiceModel::VPNNodeChoiceModel(VPNServices services, QObject* parent)
+VPNNodeChoiceModel::VPNNodeChoiceModel(VPNServices services, VPNModelHooks hooks, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      state_([this] { Q_EMIT changed(); }, initialState(*services_.localStore)) {}
+      state_([this] { Q_EMIT changed(); }, initialState(*services_.localStore)),
+      navigate_(std::move(hooks.navigate)) {}
 
 VPNNodeChoiceModel::~VPNNodeChoiceModel() {
     lifetime_.end();

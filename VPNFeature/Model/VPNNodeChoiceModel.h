@@ -6,6 +6,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/Model/VPNModelHooks.h"
 #include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Model/VPNServices.h"
 #include "VPNFeature/Presentation/NodePill.h"
@@ -35,7 +36,8 @@ public:
     using LoadState = VPNLoadState;
 
     // Reads the recent places from the local store; nothing is loaded.
-    explicit VPNNodeChoiceModel(VPNServices services, QObject* parent = nullptr);
+    // Of `hooks` it uses `navigate`.
+    explicit VPNNodeChoiceModel(VPNServices services, VPNModelHooks hooks = {}, QObject* parent = nullptr);
     ~VPNNodeChoiceModel() override;
 
     const State& state() const { return state_.get(); }
@@ -98,8 +100,10 @@ public:
     // Ends a running fetch.
     void stopExitIP();
 
-    // Opens a page of the VPN feature; set by the composition.
-    std::function<void(DesignFrame)> navigate = [](DesignFrame) {};
+    // Opens a page of the VPN feature, through the hooks.
+    void navigate(DesignFrame frame) const {
+        if (navigate_) navigate_(frame);
+    }
 
 Q_SIGNALS:
     void changed();
@@ -115,6 +119,7 @@ private:
 
     VPNServices services_;
     AnnouncedState<State> state_;
+    std::function<void(DesignFrame)> navigate_;
     VPNReconnecting* reconnecting_ = nullptr;
     std::optional<TaskHandle> exitIPTask_;
     // Number of the latest exit-IP fetch; only it clears the fetching flag.

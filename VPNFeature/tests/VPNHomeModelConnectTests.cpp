@@ -191,7 +191,7 @@ TEST_F(VPNModelConnect, ToggleWhileDisconnectingOnlyRestartsTheWindow) {
 TEST_F(VPNModelConnect, GuardsLeaveEverythingAlone) {
     build();
     bool permits = false;
-    model->connection().permitsConnection = [&] { return permits; };
+    permitsConnection = [&] { return permits; };
     model->connection().connect(false, "user");
     EXPECT_EQ(model->connection().attempt(), 0);
     EXPECT_EQ(state().phase, Phase::idle());
@@ -270,7 +270,7 @@ TEST_F(VPNModelConnect, SystemDisconnectWhileConnected) {
     const Date since = clock.now();
     tunnel.report(VPNStatus::connected(since));
     tunnel.lastReason = TunnelDisconnectReason::nodeRetired();
-    model->connection().isVPNPageInView = [] { return false; };
+    isVPNPageInView = [] { return false; };
     settle();
     tunnel.report(VPNStatus::disconnected());
     settle();

@@ -54,8 +54,7 @@ TEST_F(VPNHomeModelEndToEnd, ConnectNotifyThenTheSystemDisconnects) {
     model = std::make_unique<VPNHomeModel>(
         VPNServices::assemble(stack->account(), stack->nodes(), stack->telemetry(), prober, tunnel, store, &notifier,
                               &stack->pinnedScopeCache(), clock, &clock),
-        VPNModelHooks{.clock = &clock, .sleeper = &clock});
-    model->connection().isVPNPageInView = [] { return false; };
+        VPNModelHooks{.clock = &clock, .sleeper = &clock, .isVPNPageInView = [] { return false; }});
     runTask(model->start());
     ASSERT_TRUE(model->nodeChoice().state().profile);
     ASSERT_EQ(model->nodeChoice().state().catalogState, VPNHomeModel::LoadState::loaded());

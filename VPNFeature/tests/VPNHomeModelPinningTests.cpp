@@ -41,7 +41,7 @@ struct VPNModelPinning : VPNModelFixture {
         catalog.pinned = std::move(pinned);
         nodes.catalog = catalog;
         build();
-        model->nodeChoice().navigate = [this](DesignFrame page) { pages.push_back(page); };
+        navigate = [this](DesignFrame page) { pages.push_back(page); };
         runTask(model->start());
     }
 

@@ -222,7 +222,7 @@ TEST_F(VPNModelPrompts, PinnedServerAnswers) {
 TEST_F(VPNModelPrompts, ConnectionInvalidWhileInactiveWaitsForActivation) {
     build();
     bool active = false;
-    model->connection().isAppActive = [&] { return active; };
+    isAppActive = [&] { return active; };
     (void)model->start();
     settle();
     tunnel.lastReason = TunnelDisconnectReason::connectionInvalid();
@@ -257,7 +257,7 @@ TEST_F(VPNModelPrompts, DeferredPromptMeetingABusyPageIsDropped) {
 TEST_F(VPNModelPrompts, DeferredWhileTypingRechecksUntilThirtySeconds) {
     build();
     int typingChecks = 0;
-    model->connection().isUserTyping = [&] {
+    isUserTyping = [&] {
         ++typingChecks;
         return true;
     };
@@ -282,7 +282,7 @@ TEST_F(VPNModelPrompts, DeferredWhileTypingRechecksUntilThirtySeconds) {
 TEST_F(VPNModelPrompts, TypingStopsBeforeTheLimit) {
     build();
     bool typing = true;
-    model->connection().isUserTyping = [&] { return typing; };
+    isUserTyping = [&] { return typing; };
     model->connection().deferPrompt(VPNPrompt::ipProtection(), true);
     model->connection().presentDeferredPrompt();
     model->connection().presentDeferredPrompt();  // one recheck pending at most
@@ -326,14 +326,14 @@ TEST_F(VPNModelPrompts, GuideInItsOwnPlaceAsksForNoLayer) {
     tunnel.permission = false;
     build();
     ShellWindowModalHost host;
-    model->connection().presentsAuthorizationGuideInWindow = true;
+    model->connection().setPresentsAuthorizationGuideInWindow(true);
     model->connection().attachWindowModalLayer(host, [] { return nullptr; });
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
     model->connection().connect(false, "user");
     settle();
     ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     EXPECT_FALSE(host.isPresenting());
-    model->connection().presentsAuthorizationGuideInWindow = false;
+    model->connection().setPresentsAuthorizationGuideInWindow(false);
     model->connection().answerPrompt(false);
     model->connection().showIPProtection();
     EXPECT_EQ(host.activeID(), QStringLiteral("vpn"));

@@ -10,8 +10,8 @@ using Phase = VPNHomeModel::Phase;
 struct VPNModelRecovery : VPNModelFixture {
     void buildConnected(bool active, bool inView) {
         build();
-        model->connection().isAppActive = [active] { return active; };
-        model->connection().isVPNPageInView = [inView] { return inView; };
+        isAppActive = [active] { return active; };
+        isVPNPageInView = [inView] { return inView; };
         (void)model->start();
         settle();
         tunnel.report(VPNStatus::connected(clock.now() - 10s));

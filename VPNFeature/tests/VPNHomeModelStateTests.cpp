@@ -204,7 +204,7 @@ TEST_F(VPNModelState, ResetWhileConnectedKeepsTheConnection) {
 
 TEST_F(VPNModelState, ResetCancelsATypingRecheck) {
     build();
-    model->connection().isUserTyping = [] { return true; };
+    isUserTyping = [] { return true; };
     model->connection().deferPrompt(VPNPrompt::ipProtection(), true);
     model->connection().presentDeferredPrompt();
     settle();
@@ -221,7 +221,7 @@ TEST_F(VPNModelState, NoNotifierPostsNothingAndRecordsTheDisconnect) {
     build();
     runTask(model->start());
     tunnel.lastReason = TunnelDisconnectReason::other("掉线");
-    model->connection().isAppActive = [] { return false; };
+    isAppActive = [] { return false; };
     tunnel.report(VPNStatus::connected(clock.now()));
     settle();
     tunnel.report(VPNStatus::disconnected());

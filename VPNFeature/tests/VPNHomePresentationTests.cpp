@@ -537,7 +537,7 @@ TEST_F(VPNHomePresentationTest, PillOpensTheServersOfAPlaceUnderMaintenance) {
     catalog.pinned = PinnedScope{PinScope::Node, "jp9", {}, {}};
     nodes.catalog = catalog;
     build();
-    model->nodeChoice().navigate = [&](DesignFrame page) { pages.push_back(page); };
+    navigate = [&](DesignFrame page) { pages.push_back(page); };
     runTask(model->start());
     model->nodeChoice().openNodeSelectionFromPill(
         VPNHomePresentation::nodePill(model->state(), model->nodeChoice().state()));

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -262,13 +263,20 @@ struct VPNModelFixture : ::testing::Test {
     std::unique_ptr<VPNHomeModel> model;
     int attention = 0;
     int windowAttention = 0;
+    // What the model's hooks answer, read at each call, so a test may set
+    // them after build(); none: the model's default.
+    std::function<bool()> isAppActive;
+    std::function<bool()> permitsConnection;
+    std::function<bool()> isVPNPageInView;
+    std::function<bool()> isUserTyping;
+    std::function<void(DesignFrame)> navigate;
 
-    VPNHomeModel& build() {
+    VPNHomeModel& build() { return build(hooks()); }
+
+    VPNHomeModel& build(VPNModelHooks with) {
         auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
                                               withNotifier ? &notifier : nullptr, nullptr, clock, &clock);
-        model = std::make_unique<VPNHomeModel>(std::move(services), hooks());
-        model->connection().requestAttention = [this] { ++attention; };
-        model->connection().requestWindowAttention = [this] { ++windowAttention; };
+        model = std::make_unique<VPNHomeModel>(std::move(services), std::move(with));
         // The connection is up only when the tunnel's status says so.
         model->connection().startObserving();
         return *model;
@@ -286,8 +294,24 @@ struct VPNModelFixture : ::testing::Test {
     const VPNConnectionState& state() const { return model->state(); }
     const VPNNodeChoiceState& places() const { return model->nodeChoice().state(); }
 
-    // The model's time is the manual clock's.
-    VPNModelHooks hooks() { return VPNModelHooks{.clock = &clock, .sleeper = &clock}; }
+    // The model's time is the manual clock's; its attention is counted and
+    // its questions go to the fixture's answers.
+    VPNModelHooks hooks() {
+        return VPNModelHooks{
+            .clock = &clock,
+            .sleeper = &clock,
+            .requestAttention = [this] { ++attention; },
+            .requestWindowAttention = [this] { ++windowAttention; },
+            .isAppActive = [this] { return !isAppActive || isAppActive(); },
+            .permitsConnection = [this] { return !permitsConnection || permitsConnection(); },
+            .isVPNPageInView = [this] { return !isVPNPageInView || isVPNPageInView(); },
+            .isUserTyping = [this] { return isUserTyping && isUserTyping(); },
+            .navigate =
+                [this](DesignFrame frame) {
+                    if (navigate) navigate(frame);
+                },
+        };
+    }
 };
 
 }  // namespace qiv::test

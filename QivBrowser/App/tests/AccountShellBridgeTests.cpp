@@ -72,7 +72,9 @@ struct AccountShellBridgeTest : VPNModelFixture {
     std::vector<std::string> order;
 
     AccountShellBridgeTest() {
-        build();
+        build(AccountShellBridge::withAccountHooks(
+            VPNShellBridge::withShellHooks(hooks(), [this] { return vpnBridge.get(); }),
+            [this] { return bridge.get(); }));
         vpnBridge = std::make_unique<VPNShellBridge>(*model, poster, shell.get(), clock);
         vpnBridge->wire();
         AccountServices services =

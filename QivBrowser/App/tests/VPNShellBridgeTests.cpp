@@ -31,8 +31,11 @@ struct VPNShellBridgeTest : VPNModelFixture {
     int shown = 0;
     MainWindowPresenter presenter{[] { return false; }, [] {}};
 
+    // The hooks the model is built with, the shell's among them.
+    VPNModelHooks shellHooks = VPNShellBridge::withShellHooks(hooks(), [this] { return bridge.get(); });
+
     VPNShellBridgeTest() {
-        build();
+        build(shellHooks);
         presenter.registerOpener([this] { ++shown; });
         bridge = std::make_unique<VPNShellBridge>(*model, poster, shell.get(), clock);
         bridge->setPresenter(&presenter);
@@ -92,7 +95,7 @@ TEST_F(VPNShellBridgeTest, ShowVPNKeepsTheCurrentVPNPageAndAlwaysShowsTheWindow)
     EXPECT_EQ(shown, 2);
     // The model's attention hook goes the same way.
     shell->select(SidebarDestination::Browser);
-    model->connection().requestAttention();
+    shellHooks.requestAttention();
     EXPECT_EQ(shell->state().selection, SidebarDestination::VPN);
     model->nodeChoice().navigate(DesignFrame::M04);
     EXPECT_EQ(shell->currentFrame(), DesignFrame::M04);

@@ -36,7 +36,7 @@ AuthorizationGuideWindowPresenter::AuthorizationGuideWindowPresenter(VPNConnecti
     : QObject(parent), model_(&model), revealApp_(std::move(revealApp)) {
     if (!revealApp_) revealApp_ = [] { FileManagerReveal::showApplication(); };
     // One way: the guide stays in this window from now on.
-    model.presentsAuthorizationGuideInWindow = true;
+    model.setPresentsAuthorizationGuideInWindow(true);
     connect(&model, &VPNConnectionModel::changed, this, &AuthorizationGuideWindowPresenter::receive);
     receive();
 }

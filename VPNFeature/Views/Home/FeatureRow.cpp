@@ -2,7 +2,8 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Commands/ShellCommand.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Home/FeatureCard.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -11,7 +12,7 @@ namespace qiv {
 
 namespace {
 
-using Kind = VPNHomeModel::Phase::Kind;
+using Kind = VPNConnectionModel::Phase::Kind;
 using Content = FeatureCard::Content;
 
 // The connect shortcut as this desktop writes it.
@@ -20,14 +21,14 @@ QString connectShortcutLabel() {
     return keys ? keys->label() : QString();
 }
 
-bool canToggle(const VPNHomeModel& model) {
-    return !model.state().phase.is(Kind::Disconnecting) && !model.connection().isRateLimited();
+bool canToggle(const VPNConnectionModel& model) {
+    return !model.state().phase.is(Kind::Disconnecting) && !model.isRateLimited();
 }
 
-std::array<Content, 4> contents(const VPNHomeModel& model) {
+std::array<Content, 4> contents(const VPNConnectionModel& model) {
     namespace B = QivColors::Background;
     namespace I = QivColors::Icon;
-    const bool incognito = model.connection().canOpenIncognito();
+    const bool incognito = model.canOpenIncognito();
     return {{
         {QStringLiteral("eye.slash"), B::brandTint, I::brand, QStringLiteral("隐藏真实 IP"), QStringLiteral("出口 IP"),
          true, std::nullopt},
@@ -43,26 +44,27 @@ std::array<Content, 4> contents(const VPNHomeModel& model) {
 
 }  // namespace
 
-FeatureRow::FeatureRow(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+FeatureRow::FeatureRow(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
+    : QWidget(parent), connection_(connection), nodeChoice_(nodeChoice) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(spacing));
     const std::array<std::function<void()>, 4> actions{
-        [this] { model_.connection().showIPProtection(); },
-        [this] { model_.connection().openIncognitoWindow(); },
-        [this] { model_.connection().toggleConnection(); },
-        [this] { model_.nodeChoice().navigate(DesignFrame::M31); },
+        [this] { connection_.showIPProtection(); },
+        [this] { connection_.openIncognitoWindow(); },
+        [this] { connection_.toggleConnection(); },
+        [this] { nodeChoice_.navigate(DesignFrame::M31); },
     };
-    const std::array<Content, 4> initial = contents(model_);
+    const std::array<Content, 4> initial = contents(connection_);
     for (size_t i = 0; i < 4; ++i) {
         cards_[i] = new FeatureCard(initial[i], actions[i], this);
         row->addWidget(cards_[i], 1);
     }
-    connect(&model_, &VPNHomeModel::changed, this, &FeatureRow::refresh);
+    connect(&connection_, &VPNConnectionModel::changed, this, &FeatureRow::refresh);
 }
 
 void FeatureRow::refresh() {
-    const std::array<Content, 4> now = contents(model_);
+    const std::array<Content, 4> now = contents(connection_);
     for (size_t i = 0; i < 4; ++i)
         if (!(cards_[i]->content() == now[i])) cards_[i]->setContent(now[i]);
 }

@@ -5,7 +5,8 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DomainKit/VPN/ProtectionScope.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Home/FeatureRow.h"
 #include "VPNFeature/Views/Home/ModeLabel.h"
 #include "VPNFeature/Views/Home/NodePillView.h"
@@ -26,7 +27,7 @@ namespace qiv {
 
 namespace {
 
-using Kind = VPNHomeModel::Phase::Kind;
+using Kind = VPNConnectionModel::Phase::Kind;
 
 constexpr int heroCardMinimumGap = 16;
 
@@ -35,7 +36,7 @@ QString modeLabelOf(ProtectionScope scope) {
     return QString::fromUtf8(label.data(), qsizetype(label.size()));
 }
 
-QivColorToken detailColour(const VPNHomeModel& model) {
+QivColorToken detailColour(const VPNConnectionModel& model) {
     if (VPNHomePresentation::detailIsError(model.state())) return QivColors::Text::danger;
     if (model.state().phase.is(Kind::Connected)) return QivColors::Text::success;
     return QivColors::Text::secondary;
@@ -84,7 +85,8 @@ private:
 
 }  // namespace
 
-HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
+    : QWidget(parent), connection_(connection), nodeChoice_(nodeChoice) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::heroPadding);
@@ -96,10 +98,10 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     auto* header = new QHBoxLayout(headerRow);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    pill_ = new StatusPillView(VPNHomePresentation::pillText(model_.state()),
-                               VPNHomePresentation::pillTone(model_.state()), headerRow);
+    pill_ = new StatusPillView(VPNHomePresentation::pillText(connection_.state()),
+                               VPNHomePresentation::pillTone(connection_.state()), headerRow);
     pill_->setObjectName(QStringLiteral("vpn.statusPill"));
-    mode_ = new ModeLabel(modeLabelOf(model_.state().scope), headerRow);
+    mode_ = new ModeLabel(modeLabelOf(connection_.state().scope), headerRow);
     header->addWidget(pill_, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addSpacing(12);
@@ -108,7 +110,7 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
 
     stack->addSpacing(heroCardMinimumGap);
     stack->addStretch(1);
-    ring_ = new PowerRing(model_.connection(), this);
+    ring_ = new PowerRing(connection_, this);
     stack->addWidget(ring_, 0, Qt::AlignHCenter);
 
     stack->addSpacing(14);
@@ -129,12 +131,12 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     stack->addWidget(detail_);
 
     stack->addSpacing(16);
-    nodePill_ = new NodePillView(model_, this);
+    nodePill_ = new NodePillView(connection_, nodeChoice_, this);
     stack->addWidget(nodePill_, 0, Qt::AlignHCenter);
 
     stack->addSpacing(heroCardMinimumGap);
     stack->addStretch(1);
-    features_ = new FeatureRow(model_, this);
+    features_ = new FeatureRow(connection_, nodeChoice_, this);
     stack->addWidget(features_);
 
     ticker_ = new QTimer(this);
@@ -142,21 +144,22 @@ HeroCard::HeroCard(VPNHomeModel& model, QWidget* parent) : QWidget(parent), mode
     connect(ticker_, &QTimer::timeout, this, &HeroCard::tick);
     ticker_->start();
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &HeroCard::follow);
+    connect(&connection_, &VPNConnectionModel::changed, this, &HeroCard::follow);
+    connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &HeroCard::follow);
 }
 
 void HeroCard::follow() {
-    pill_->set(VPNHomePresentation::pillText(model_.state()), VPNHomePresentation::pillTone(model_.state()));
-    mode_->setLabel(modeLabelOf(model_.state().scope));
-    detail_->setText(VPNHomePresentation::detailText(model_.state(), model_.nodeChoice().state()));
-    qivForeground(*detail_, detailColour(model_));
+    pill_->set(VPNHomePresentation::pillText(connection_.state()), VPNHomePresentation::pillTone(connection_.state()));
+    mode_->setLabel(modeLabelOf(connection_.state().scope));
+    detail_->setText(VPNHomePresentation::detailText(connection_.state(), nodeChoice_.state()));
+    qivForeground(*detail_, detailColour(connection_));
     tick();
 }
 
 void HeroCard::tick() {
-    timer_->setText(VPNHomePresentation::timerText(model_.state(), model_.connection().displayNow()));
-    qivForeground(*timer_, VPNHomePresentation::timerIsMuted(model_.state()) ? QivColors::Text::tertiary
-                                                                             : QivColors::Text::primary);
+    timer_->setText(VPNHomePresentation::timerText(connection_.state(), connection_.displayNow()));
+    qivForeground(*timer_, VPNHomePresentation::timerIsMuted(connection_.state()) ? QivColors::Text::tertiary
+                                                                                  : QivColors::Text::primary);
 }
 
 void HeroCard::paintEvent(QPaintEvent*) {

@@ -12,18 +12,20 @@ class ModeLabel;
 class NodePillView;
 class PowerRing;
 class StatusPillView;
-class VPNHomeModel;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
 
 // The home screen's large card: the status pill and the scope label, the
 // power ring, the connection timer with the detail line, the node pill and
 // the feature row, padded 24 on the card colour (radius 24). It paints the
 // node pill's shadow; its own comes from the widget that lays it out.
-// Redrawn on `changed`; the timer also once a second from the model's clock.
+// Redrawn on either model's `changed`; the timer also once a second from the
+// connection's clock.
 class HeroCard : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HeroCard(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent = nullptr);
 
     StatusPillView* statusPill() const { return pill_; }
     ModeLabel* modeLabel() const { return mode_; }
@@ -46,7 +48,8 @@ protected:
 private:
     void follow();
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& connection_;
+    VPNNodeChoiceModel& nodeChoice_;
     StatusPillView* pill_;
     ModeLabel* mode_;
     PowerRing* ring_;

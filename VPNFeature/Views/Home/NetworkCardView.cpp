@@ -4,7 +4,8 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -32,14 +33,14 @@ QLabel* networkCardViewMakeText(const QString& value, const QivTextStyle& style,
 
 }  // namespace
 
-NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+NetworkCardView::NetworkCardView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
+    : QWidget(parent), connection_(connection), nodeChoice_(nodeChoice) {
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(networkCardViewSpacing);
     header_ = new CardHeader(
-        QStringLiteral("当前网络"), QStringLiteral("刷新"), false, [this] { model_.connection().refreshExitIP(); },
-        this);
+        QStringLiteral("当前网络"), QStringLiteral("刷新"), false, [this] { connection_.refreshExitIP(); }, this);
     stack->addWidget(header_);
     auto* rows = new QWidget(this);
     rowsBox_ = new QVBoxLayout(rows);
@@ -54,7 +55,8 @@ NetworkCardView::NetworkCardView(VPNHomeModel& model, QWidget* parent) : QWidget
     stack->addWidget(hint_);
     stack->addStretch(1);
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &NetworkCardView::follow);
+    connect(&connection_, &VPNConnectionModel::changed, this, &NetworkCardView::follow);
+    connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &NetworkCardView::follow);
 }
 
 QivColorToken NetworkCardView::valueColour(NetworkRow::Tone tone) {
@@ -67,11 +69,11 @@ QivColorToken NetworkCardView::valueColour(NetworkRow::Tone tone) {
 }
 
 void NetworkCardView::follow() {
-    header_->setActionEnabled(VPNHomePresentation::canRefreshNetwork(model_.state(), model_.nodeChoice().state()));
-    const std::optional<QString> hint = VPNHomePresentation::networkHint(model_.state());
+    header_->setActionEnabled(VPNHomePresentation::canRefreshNetwork(connection_.state(), nodeChoice_.state()));
+    const std::optional<QString> hint = VPNHomePresentation::networkHint(connection_.state());
     hint_->setText(hint.value_or(QString()));
     hint_->setVisible(hint.has_value());
-    std::vector<NetworkRow> rows = VPNHomePresentation::networkRows(model_.state(), model_.nodeChoice().state());
+    std::vector<NetworkRow> rows = VPNHomePresentation::networkRows(connection_.state(), nodeChoice_.state());
     if (built_ && rows == rows_) return;
     built_ = true;
     rows_ = std::move(rows);

@@ -13,18 +13,19 @@ class QVBoxLayout;
 namespace qiv {
 
 class CardHeader;
-class VPNHomeModel;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
 
-// "当前网络": the model's network rows (key on the left, the value in its
+// "当前网络": the network rows of both models (key on the left, the value in its
 // tone's colour on the right), the hint while not connected, and "刷新",
 // which fetches the exit IP again and is enabled only while connected and no
-// fetch runs. The rows and the hint are the model's; the card lays them out.
+// fetch runs. The rows and the hint are the presentation's; the card lays them out.
 // Paints its fill; its shadow comes from the widget that lays it out.
 class NetworkCardView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NetworkCardView(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit NetworkCardView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent = nullptr);
 
     CardHeader* header() const { return header_; }
     const std::vector<NetworkRow>& rows() const { return rows_; }
@@ -41,7 +42,8 @@ protected:
 private:
     void follow();
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& connection_;
+    VPNNodeChoiceModel& nodeChoice_;
     CardHeader* header_;
     QVBoxLayout* rowsBox_;
     QLabel* hint_;

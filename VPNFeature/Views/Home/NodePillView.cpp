@@ -5,7 +5,8 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/TagView.h"
@@ -20,7 +21,7 @@ namespace qiv {
 
 namespace {
 
-using Kind = VPNHomeModel::Phase::Kind;
+using Kind = VPNConnectionModel::Phase::Kind;
 
 constexpr double chevronSize = 11;
 constexpr double badgeSize = 30;
@@ -63,7 +64,8 @@ protected:
 
 }  // namespace
 
-NodePillView::NodePillView(VPNHomeModel& model, QWidget* parent) : QAbstractButton(parent), model_(model) {
+NodePillView::NodePillView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
+    : QAbstractButton(parent), connection_(connection), nodeChoice_(nodeChoice) {
     setObjectName(QStringLiteral("vpn.nodePill"));
     setAccessibleName(QStringLiteral("当前节点，点击选择节点"));
     setCursor(Qt::PointingHandCursor);
@@ -74,21 +76,21 @@ NodePillView::NodePillView(VPNHomeModel& model, QWidget* parent) : QAbstractButt
     row_->setSpacing(int(spacing));
     row_->addWidget(new Chevron(this));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        model_.nodeChoice().openNodeSelectionFromPill(
-            VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state()));
+        nodeChoice_.openNodeSelectionFromPill(VPNHomePresentation::nodePill(connection_.state(), nodeChoice_.state()));
     });
     follow();
-    connect(&model_, &VPNHomeModel::changed, this, &NodePillView::follow);
+    connect(&connection_, &VPNConnectionModel::changed, this, &NodePillView::follow);
+    connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &NodePillView::follow);
 }
 
-bool NodePillView::isEnabledFor(const VPNHomeModel& model) {
+bool NodePillView::isEnabledFor(const VPNConnectionModel& model) {
     const Kind kind = model.state().phase.kind();
     return kind == Kind::Idle || kind == Kind::Connected || kind == Kind::Reasserting;
 }
 
 void NodePillView::follow() {
-    setEnabled(isEnabledFor(model_));
-    NodePill pill = VPNHomePresentation::nodePill(model_.state(), model_.nodeChoice().state());
+    setEnabled(isEnabledFor(connection_));
+    NodePill pill = VPNHomePresentation::nodePill(connection_.state(), nodeChoice_.state());
     if (built_ && pill == pill_) return;
     pill_ = std::move(pill);
     built_ = true;

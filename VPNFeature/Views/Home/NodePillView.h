@@ -8,18 +8,19 @@ class QHBoxLayout;
 
 namespace qiv {
 
-class VPNHomeModel;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
 
 // The current place under the power ring, as a capsule 46 high: a flag badge
 // and the place (a maintenance or brand tag after it), automatic selection,
 // or grey placeholders while loading; then a chevron. A click opens the node
-// selection through the model. Disabled while a connection is being made or
-// taken down. Draws from the model and follows `changed`.
+// selection through the node choice. Disabled while a connection is being
+// made or taken down. Draws from both models and follows their `changed`.
 class NodePillView : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit NodePillView(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit NodePillView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent = nullptr);
 
     const NodePill& pill() const { return pill_; }
     // The place's text, "自动极速", or empty while loading.
@@ -27,7 +28,7 @@ public:
     // The tag's text, when one is shown.
     std::optional<QString> tag() const;
 
-    static bool isEnabledFor(const VPNHomeModel& model);
+    static bool isEnabledFor(const VPNConnectionModel& model);
 
     static constexpr double leadingPadding = 8;
     static constexpr double trailingPadding = 14;
@@ -43,7 +44,8 @@ private:
     void follow();
     void rebuild();
 
-    VPNHomeModel& model_;
+    VPNConnectionModel& connection_;
+    VPNNodeChoiceModel& nodeChoice_;
     NodePill pill_ = NodePill::loading();
     bool built_ = false;
     QHBoxLayout* row_;

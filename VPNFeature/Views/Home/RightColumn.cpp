@@ -1,7 +1,8 @@
 #include "VPNFeature/Views/Home/RightColumn.h"
 
 #include "DesignKit/Tokens/QivColors.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Home/FrequentNodesCard.h"
 #include "VPNFeature/Views/Home/NetworkCardView.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
@@ -20,9 +21,10 @@ constexpr int gap = int(VPNMetrics::rightCardSpacing);
 
 }  // namespace
 
-RightColumn::RightColumn(VPNHomeModel& model, QWidget* parent) : QWidget(parent) {
-    network_ = new NetworkCardView(model, this);
-    frequent_ = new FrequentNodesCard(model.nodeChoice(), this);
+RightColumn::RightColumn(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
+    : QWidget(parent) {
+    network_ = new NetworkCardView(connection, nodeChoice, this);
+    frequent_ = new FrequentNodesCard(nodeChoice, this);
     frequent_->installEventFilter(this);
     place();
 }

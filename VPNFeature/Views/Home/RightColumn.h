@@ -6,7 +6,8 @@ namespace qiv {
 
 class FrequentNodesCard;
 class NetworkCardView;
-class VPNHomeModel;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
 
 // The home screen's side column: the network card, 174 high, then 16 below
 // it the recent-places card, which takes the rest of the column's height
@@ -16,7 +17,7 @@ class RightColumn : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RightColumn(VPNHomeModel& model, QWidget* parent = nullptr);
+    explicit RightColumn(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent = nullptr);
 
     NetworkCardView* networkCard() const { return network_; }
     FrequentNodesCard* frequentNodesCard() const { return frequent_; }

@@ -35,7 +35,8 @@ protected:
 
 }  // namespace
 
-VPNHomeView::VPNHomeView(VPNHomeModel& model, bool stacked, QWidget* parent) : QWidget(parent), stacked_(stacked) {
+VPNHomeView::VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent)
+    : QWidget(parent), stacked_(stacked) {
     setObjectName(QStringLiteral("vpn.home"));
     const int spacing = int(VPNMetrics::columnSpacing);
     if (stacked_) {
@@ -52,9 +53,9 @@ VPNHomeView::VPNHomeView(VPNHomeModel& model, bool stacked, QWidget* parent) : Q
         auto* stack = new QVBoxLayout(content);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(spacing);
-        hero_ = new HeroCard(model, content);
+        hero_ = new HeroCard(connection, nodeChoice, content);
         hero_->setFixedHeight(int(stackedHeroHeight));
-        column_ = new RightColumn(model, content);
+        column_ = new RightColumn(connection, nodeChoice, content);
         column_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         stack->addWidget(hero_);
         stack->addWidget(column_);
@@ -66,8 +67,8 @@ VPNHomeView::VPNHomeView(VPNHomeModel& model, bool stacked, QWidget* parent) : Q
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(spacing);
-        hero_ = new HeroCard(model, this);
-        column_ = new RightColumn(model, this);
+        hero_ = new HeroCard(connection, nodeChoice, this);
+        column_ = new RightColumn(connection, nodeChoice, this);
         column_->setFixedWidth(int(VPNMetrics::homeRightColumnWidth));
         column_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         row->addWidget(hero_, 1);

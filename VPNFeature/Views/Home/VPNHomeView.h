@@ -8,19 +8,21 @@ namespace qiv {
 
 class HeroCard;
 class RightColumn;
-class VPNHomeModel;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
 
 // The VPN page's home screen. Side by side: the hero card takes the width
 // left beside the 340-wide right column, 20 apart, both full height.
 // Stacked (chosen by the page, fixed at creation): a vertical scroll of the
 // hero card, exactly 710 high, over the right column at its natural height.
-// Keeps no state of its own: every widget inside draws from the model and
-// sends each action back to it. Paints the hero card's shadow.
+// Keeps no state of its own: every widget inside draws from the models and
+// sends each action back to them. Paints the hero card's shadow.
 class VPNHomeView : public QWidget {
     Q_OBJECT
 
 public:
-    VPNHomeView(VPNHomeModel& model, bool stacked, QWidget* parent = nullptr);
+    VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked,
+                QWidget* parent = nullptr);
 
     bool isStacked() const { return stacked_; }
     HeroCard* heroCard() const { return hero_; }

@@ -100,18 +100,20 @@ void VPNPageView::chooseScreen() {
     QWidget* screen = nullptr;
     switch (kind) {
         case Screen::Home:
-            screen = screens_.home ? screens_.home(model_, stacked_) : new VPNHomeView(model_, stacked_);
+            screen = screens_.home ? screens_.home(model_.connection(), model_.nodeChoice(), stacked_)
+                                   : new VPNHomeView(model_.connection(), model_.nodeChoice(), stacked_);
             break;
         case Screen::NodeList:
-            screen = screens_.nodeList ? screens_.nodeList(model_, stacked_) : new VPNPageStandIn(DesignFrame::M03);
+            screen = screens_.nodeList ? screens_.nodeList(model_.nodeChoice(), stacked_)
+                                       : new VPNPageStandIn(DesignFrame::M03);
             break;
         case Screen::ProvincePage:
-            screen =
-                screens_.provincePage ? screens_.provincePage(model_, stacked_) : new VPNPageStandIn(DesignFrame::M04);
+            screen = screens_.provincePage ? screens_.provincePage(model_.nodeChoice(), stacked_)
+                                           : new VPNPageStandIn(DesignFrame::M04);
             break;
         case Screen::ServerList:
-            screen =
-                screens_.serverList ? screens_.serverList(model_, *shownTarget, stacked_) : new VPNPageStandIn(frame_);
+            screen = screens_.serverList ? screens_.serverList(model_.nodeChoice(), *shownTarget, stacked_)
+                                         : new VPNPageStandIn(frame_);
             break;
         case Screen::SpeedtestUnavailable: screen = new SpeedtestUnavailableView; break;
     }

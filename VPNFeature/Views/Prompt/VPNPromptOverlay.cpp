@@ -54,7 +54,7 @@ QWidget* makeDialog(VPNConnectionModel& model, const VPNPrompt& prompt) {
                 {vpnPromptOverlayText(VPNPromptOverlayTexts::understood), [m] { m->dismissPromptByUser(); }});
         case Kind::IPProtection: return new IPProtectionView(model);
         case Kind::AuthorizationGuide:
-            if (model.presentsAuthorizationGuideInWindow) return nullptr;
+            if (model.presentsAuthorizationGuideInWindow()) return nullptr;
             return new AuthorizationGuideView(model);
     }
     return nullptr;
@@ -86,7 +86,7 @@ void VPNPromptOverlay::follow() {
         return;
     }
     const std::optional<VPNPrompt>& prompt = model_->state().prompt;
-    const bool guideInWindow = model_->presentsAuthorizationGuideInWindow;
+    const bool guideInWindow = model_->presentsAuthorizationGuideInWindow();
     if (hasShown_ && prompt == shown_ && guideInWindow == guideInWindow_) return;
     hasShown_ = true;
     shown_ = prompt;

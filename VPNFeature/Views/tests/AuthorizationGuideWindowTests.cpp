@@ -159,7 +159,7 @@ TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswe
     ASSERT_TRUE(host.isPresenting());  // the guide is in the main window until a window of its own exists
 
     AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
-    EXPECT_TRUE(model->connection().presentsAuthorizationGuideInWindow);
+    EXPECT_TRUE(model->connection().presentsAuthorizationGuideInWindow());
     // Raised before the presenter: opened at once.
     QWidget* window = presenter.window();
     ASSERT_NE(window, nullptr);

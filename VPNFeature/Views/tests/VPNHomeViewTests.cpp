@@ -46,7 +46,7 @@ struct VPNHomeViewTest : VPNModelFixture {
         nodes.profileDelay = 0s;
         nodes.exitIPDelay = where == Reach::ConnectedFetching ? 100s : 0s;
         build();
-        model->nodeChoice().navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
+        navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
         tunnel.summary = runningSummary("n1");
         runTask(model->start());
         const Date now = clock.now();
@@ -115,7 +115,7 @@ TEST_F(VPNHomeViewTest, EachPhaseInAWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VPNHomeModel& m = reach(c.where);
-        VPNHomeView view(m, false);
+        VPNHomeView view(m.connection(), m.nodeChoice(), false);
         view.resize(1120, 760);
         const QImage grab = showAndGrab(view, QStringLiteral("vpn-home-") + QString::fromLatin1(c.name));
         EXPECT_FALSE(grab.isNull());
@@ -148,7 +148,7 @@ TEST_F(VPNHomeViewTest, EachPhaseInAWindow) {
 
 TEST_F(VPNHomeViewTest, TheTimerRunsOnTheDisplayClockEverySecond) {
     VPNHomeModel& m = reach(Reach::Connected);
-    VPNHomeView view(m, false);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     showAndGrab(view, QStringLiteral("vpn-home-connected-timer"));
     HeroCard& hero = *view.heroCard();
@@ -182,7 +182,7 @@ TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
         VPNHomeModel& m = reach(c.where);
         nodes.profileDelay = 100s;
         nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
-        VPNHomeView view(m, false);
+        VPNHomeView view(m.connection(), m.nodeChoice(), false);
         view.resize(1120, 760);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -204,7 +204,7 @@ TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
 
 TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
     VPNHomeModel& m = reach(Reach::Idle);
-    VPNHomeView view(m, false);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -218,7 +218,7 @@ TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
                                   {Reach::RateLimited, true}, {Reach::Connecting, false},
                                   {Reach::Disconnecting, false}}) {
         VPNHomeModel& other = reach(where);
-        VPNHomeView busy(other, false);
+        VPNHomeView busy(other.connection(), other.nodeChoice(), false);
         EXPECT_EQ(busy.heroCard()->nodePill()->isEnabled(), enabled) << int(where);
     }
 }
@@ -231,7 +231,7 @@ TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintena
     catalog.pinned = PinnedScope{PinScope::Node, "jp9", {}, {}};
     nodes.catalog = catalog;
     VPNHomeModel& m = reach(Reach::Idle);
-    VPNHomeView view(m, false);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     showAndGrab(view, QStringLiteral("vpn-home-pill-maintenance"));
     NodePillView* pill = view.heroCard()->nodePill();
@@ -262,7 +262,7 @@ TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintena
 
 TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     VPNHomeModel& m = reach(Reach::Idle);
-    VPNHomeView view(m, false);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -285,7 +285,7 @@ TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     EXPECT_EQ(incognito->drawnOpacity(), 0.55);
     EXPECT_EQ(incognito->toolTip(), QStringLiteral("无痕窗口在浏览器步骤提供"));
     int opened = 0;
-    m.openIncognito = [&] { ++opened; };
+    m.connection().setIncognitoOpener([&] { ++opened; });
     view.refresh();
     EXPECT_TRUE(incognito->isEnabled());
     EXPECT_EQ(incognito->toolTip(), QStringLiteral("匿名浏览"));
@@ -314,7 +314,7 @@ TEST_F(VPNHomeViewTest, RefreshIsEnabledOnlyWhileConnectedAndNotFetching) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VPNHomeModel& m = reach(c.where);
-        NetworkCardView card(m);
+        NetworkCardView card(m.connection(), m.nodeChoice());
         VPNButton* refresh = card.header()->actionButton();
         ASSERT_NE(refresh, nullptr);
         EXPECT_EQ(refresh->text(), QStringLiteral("刷新"));
@@ -338,7 +338,7 @@ TEST_F(VPNHomeViewTest, RefreshIsEnabledOnlyWhileConnectedAndNotFetching) {
 TEST_F(VPNHomeViewTest, AClickOnRefreshFetchesOnceAndTurnsItOffUntilTheAnswer) {
     VPNHomeModel& m = reach(Reach::Connected);
     nodes.exitIPDelay = 5s;
-    NetworkCardView card(m);
+    NetworkCardView card(m.connection(), m.nodeChoice());
     card.resize(340, 174);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -409,7 +409,7 @@ TEST_F(VPNHomeViewTest, RecentPlacesCallTheModelAndMarkTheCurrentOne) {
 TEST_F(VPNHomeViewTest, LayoutGeometry) {
     VPNHomeModel& m = reach(Reach::Connecting);
     {
-        VPNHomeView view(m, false);
+        VPNHomeView view(m.connection(), m.nodeChoice(), false);
         view.resize(1120, 760);
         showAndGrab(view, QStringLiteral("vpn-home-two-columns"));
         EXPECT_EQ(view.rightColumn()->width(), 340);
@@ -426,7 +426,7 @@ TEST_F(VPNHomeViewTest, LayoutGeometry) {
         EXPECT_EQ(ring->connectingRing()->geometry(), QRect(50, 50, 180, 180));
         EXPECT_EQ(view.heroCard()->nodePill()->height(), 46);
     }
-    VPNHomeView stacked(m, true);
+    VPNHomeView stacked(m.connection(), m.nodeChoice(), true);
     stacked.resize(720, 760);
     showAndGrab(stacked, QStringLiteral("vpn-home-stacked"));
     ASSERT_NE(stacked.scrollArea(), nullptr);
@@ -438,7 +438,7 @@ TEST_F(VPNHomeViewTest, LayoutGeometry) {
 
 TEST_F(VPNHomeViewTest, TheConnectingRingTurnsOnlyWhileMotionIsAllowed) {
     VPNHomeModel& m = reach(Reach::Connecting);
-    VPNHomeView view(m, false);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

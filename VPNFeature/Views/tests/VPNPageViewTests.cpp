@@ -34,7 +34,7 @@ struct PageView : VPNViewFixture {
 
     VPNPageScreens screens() {
         VPNPageScreens made;
-        made.home = [this](VPNHomeModel&, bool) {
+        made.home = [this](VPNConnectionModel&, VPNNodeChoiceModel&, bool) {
             ++homes;
             auto* home = new QLabel(QStringLiteral("home"));
             home->setObjectName(QStringLiteral("test.home"));

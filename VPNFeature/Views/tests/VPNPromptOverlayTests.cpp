@@ -155,7 +155,7 @@ TEST_F(PromptOverlay, ReturnRunsThePrimaryActionAndEscapeTheCancel) {
 TEST_F(PromptOverlay, TheSecondaryButtonHasNoKeyAndChoosesAnotherServer) {
     build();
     int opened = 0;
-    model->nodeChoice().navigate = [&](DesignFrame) { ++opened; };
+    navigate = [&](DesignFrame) { ++opened; };
     present(VPNPrompt::pinnedServerProblem(u8("固定的服务器暂不可用")));
     VPNPromptOverlay* overlay = nullptr;
     auto frame = window(overlay);
@@ -309,7 +309,7 @@ TEST_F(PromptOverlay, TheVPNSourceIsAConnectionLayerExactlyWhileAPromptShows) {
 
 TEST_F(PromptOverlay, TheGuideInItsOwnWindowTakesNoLayer) {
     raiseGuide(Page::SystemExtension, false);
-    model->connection().presentsAuthorizationGuideInWindow = true;
+    model->connection().setPresentsAuthorizationGuideInWindow(true);
     ShellWindowModalHost host;
     VPNPromptOverlay::attach(model->connection(), host);
     EXPECT_FALSE(host.isPresenting());

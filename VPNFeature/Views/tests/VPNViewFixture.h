@@ -17,8 +17,6 @@ struct VPNViewFixture : VPNModelFixture {
             VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, withNotifier ? &notifier : nullptr,
                                   nullptr, clock, &clock, [this] { return installed; });
         model = std::make_unique<VPNHomeModel>(std::move(services), hooks());
-        model->connection().requestAttention = [this] { ++attention; };
-        model->connection().requestWindowAttention = [this] { ++windowAttention; };
         model->connection().startObserving();
         return *model;
     }
