@@ -37,15 +37,15 @@ bool ShellWindowModalHost::hasVisibleWindow() const {
 }
 
 QWidget* ShellWindowModalHost::activeView() const {
-    if (!state_.activeID) return nullptr;
-    const auto source = sources_.find(*state_.activeID);
+    if (!state_->activeID) return nullptr;
+    const auto source = sources_.find(*state_->activeID);
     if (source == sources_.end() || !source->second.view) return nullptr;
     return source->second.view();
 }
 
 void ShellWindowModalHost::dismissActive() {
-    if (!state_.activeID) return;
-    const auto source = sources_.find(*state_.activeID);
+    if (!state_->activeID) return;
+    const auto source = sources_.find(*state_->activeID);
     if (source == sources_.end() || !source->second.dismiss) return;
     // A copy: the source may register again from inside its dismiss.
     const std::function<void()> dismiss = source->second.dismiss;
@@ -53,7 +53,7 @@ void ShellWindowModalHost::dismissActive() {
 }
 
 bool ShellWindowModalHost::interceptsMenuCommand(ShellCommand command) {
-    if (!state_.activeID) return false;
+    if (!state_->activeID) return false;
     if (window_ && window_->anotherWindowIsActive()) return false;
     switch (command) {
         case ShellCommand::HideApp:
@@ -99,14 +99,13 @@ void ShellWindowModalHost::receive(const QString& id, std::optional<ShellModalCl
     }
 
     const std::optional<QString> next = winner();
-    if (next == state_.activeID) return;
+    if (next == state_->activeID) return;
 
-    const std::optional<QString> previous = state_.activeID;
+    const std::optional<QString> previous = state_->activeID;
     const bool preempts =
         previous && next && classes_.contains(*previous) && classes_.at(*previous) == ShellModalClass::Promotion;
     if (!previous) focusKeeper_.modalDidAppear(window_);
-    state_.activeID = next;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.activeID = next; });
 
     if (preempts) {
         const auto source = sources_.find(*previous);
@@ -115,7 +114,7 @@ void ShellWindowModalHost::receive(const QString& id, std::optional<ShellModalCl
             dismiss();
         }
     }
-    if (previous && !state_.activeID) restoreFocusLater();
+    if (previous && !state_->activeID) restoreFocusLater();
 }
 
 void ShellWindowModalHost::restoreFocusLater() {
@@ -124,7 +123,7 @@ void ShellWindowModalHost::restoreFocusLater() {
         [this, window]() -> QCoro::Task<void> {
             // A layer that came up again meanwhile keeps focus away; its own
             // departure gives it back.
-            if (!state_.activeID) focusKeeper_.modalDidDisappear(window);
+            if (!state_->activeID) focusKeeper_.modalDidDisappear(window);
             co_return;
         },
         this);

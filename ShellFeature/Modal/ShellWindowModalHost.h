@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Modal/ShellModalFocusKeeper.h"
 #include "ShellFeature/Modal/ShellModalWindow.h"
@@ -40,9 +41,9 @@ public:
 
     explicit ShellWindowModalHost(QObject* parent = nullptr);
 
-    const State& state() const { return state_; }
-    const std::optional<QString>& activeID() const { return state_.activeID; }
-    bool isPresenting() const { return state_.activeID.has_value(); }
+    const State& state() const { return state_.get(); }
+    const std::optional<QString>& activeID() const { return state_->activeID; }
+    bool isPresenting() const { return state_->activeID.has_value(); }
 
     // Stores the source under its id (replacing the view, dismiss and
     // observation of an earlier one, which keeps its class and stamp) and
@@ -75,7 +76,7 @@ private:
     std::optional<QString> winner() const;
     void restoreFocusLater();
 
-    State state_;
+    AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     std::map<QString, ShellWindowModalSource> sources_;
     std::map<QString, ShellModalClass> classes_;
     std::map<QString, std::int64_t> since_;
