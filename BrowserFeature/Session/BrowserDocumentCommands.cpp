@@ -121,7 +121,24 @@ void BrowserDocumentCommands::toggleBookmark() {
     }
 }
 
+void BrowserDocumentCommands::toggleFullScreen() {
+    if (const auto& toggle = session_.actions().toggleFullScreen) toggle();
+}
+
 // Find.
+
+const BrowserFindState& BrowserDocumentCommands::find() const {
+    return session_.state().find;
+}
+
+int BrowserDocumentCommands::findFocusSerial() const {
+    const auto& request = session_.state().focusRequest;
+    return request.target == BrowserFocusRequest::Target::FindField ? request.serial : 0;
+}
+
+void BrowserDocumentCommands::focusPage() {
+    session_.requestFocus(BrowserFocusRequest::Target::None);
+}
 
 void BrowserDocumentCommands::showFind() {
     auto* tab = session_.activeController();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/PagePort/BrowserFindCommand.h"
+#include "BrowserFeature/Session/BrowserFindState.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -34,7 +35,14 @@ public:
     std::optional<QUrl> shareableURL() const;
     void noteLinkCopied();
     void toggleBookmark();
+    // The window's own action; nothing when the window gave none.
+    void toggleFullScreen();
 
+    const BrowserFindState& find() const;
+    // The session's serial while it asks for the find field, else 0.
+    int findFocusSerial() const;
+    // Hands the keyboard back to the page, as a closing find bar does.
+    void focusPage();
     void showFind();
     void updateFindQuery(const QString& text);
     void findNext() { runFind(false); }

@@ -54,6 +54,7 @@
 namespace qiv {
 
 class BrowserDocumentCommands;
+class BrowserNotices;
 class BrowserPrompts;
 class BrowserSheets;
 
@@ -62,8 +63,8 @@ class BrowserSheets;
 // tabs, restore and save, and the window's own state (find, notice, focus,
 // configuration); each tab's live side is a BrowserTabController, which makes
 // the tab's page through the factory and receives its reports, and the
-// prompts, the sheets and the document commands are small objects of their
-// own that a view takes alone. Every change of the tab set goes through a
+// notices, the prompts, the sheets and the document commands are small
+// objects of their own that a view takes alone. Every change of the tab set goes through a
 // BrowserTabs operation; rule failures are dropped, except the tab limit,
 // which posts a notice.
 //
@@ -145,7 +146,8 @@ public:
     // The application's download centre; may be absent.
     BrowserDownloadCenter* downloads() const { return downloads_; }
     const BrowserWindowActions& actions() const { return actions_; }
-    // The window's prompts, sheets and document commands, for the views that draw them.
+    // The window's notices, prompts, sheets and document commands, for the views that draw them.
+    BrowserNotices& notices() const { return *notices_; }
     BrowserPrompts& prompts() const { return *prompts_; }
     BrowserSheets& sheets() const { return *sheets_; }
     BrowserDocumentCommands& documentCommands() const { return *document_; }
@@ -342,6 +344,7 @@ Q_SIGNALS:
 
 private:
     friend class BrowserDocumentCommands;
+    friend class BrowserNotices;
     friend class BrowserPrompts;
     friend class BrowserSheets;
 
@@ -384,7 +387,6 @@ private:
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
-    void showDownloadNotice(const BrowserDownloadNotice& notice);
 
     AnnouncedState<State> state_;
     const BrowserScope scope_;
@@ -405,13 +407,13 @@ private:
     SearchFactory searchFactory_;
     std::map<std::string, std::unique_ptr<BrowserTabController>> controllers_;
     BrowserLiveWebViewPool pool_;
+    std::unique_ptr<BrowserNotices> notices_;
     std::unique_ptr<BrowserPrompts> prompts_;
     std::unique_ptr<BrowserSheets> sheets_;
     std::unique_ptr<BrowserDocumentCommands> document_;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
-    int noticeSerial_ = 0;
     // The open change of the tabs' objects, while one is open.
     int hostChangeDepth_ = 0;
     std::optional<Edit> hostChange_;

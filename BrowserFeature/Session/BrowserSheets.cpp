@@ -63,9 +63,13 @@ std::optional<BrowserLibraryState> withRemovalUndone(const BrowserLibraryState& 
 
 BrowserSheets::BrowserSheets(BrowserSession& session) : session_(session) {
     connect(&session_, &BrowserSession::changed, this, &BrowserSheets::changed);
+    if (auto* centre = session_.downloads())
+        connect(centre, &BrowserDownloadCenter::changed, this, &BrowserSheets::changed);
 }
 
-BrowserSheets::~BrowserSheets() = default;
+BrowserSheets::~BrowserSheets() {
+    lifetime_.end();
+}
 
 std::optional<BrowserModal> BrowserSheets::modal() const {
     return session_.state().modal;
@@ -109,7 +113,7 @@ void BrowserSheets::showNotice(const QString& text) {
 
 BrowserClearDataModel& BrowserSheets::clearData() {
     if (!clearData_) {
-        const auto alive = session_.lifetime_.watch();
+        const auto alive = lifetime_.watch();
         clearData_ = std::make_unique<BrowserClearDataModel>(
             session_.library_, session_.websiteData_, session_.clock_, [this, alive] {
                 if (!alive) return;
@@ -168,8 +172,7 @@ void BrowserSheets::requestTranslation() {
         if (session_.activeTabID() != tabID || (active ? active->url : std::nullopt) != url || !model) return;
         model->setInput(*text);
     };
-    spawn([alive = session_.lifetime_.watch(), reading, deliver] { return awaitPageText(alive, reading, deliver); },
-          this);
+    spawn([alive = lifetime_.watch(), reading, deliver] { return awaitPageText(alive, reading, deliver); }, this);
 }
 
 // Bookmarks.
