@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/PagePort/BrowserFindCommand.h"
 #include "BrowserFeature/Session/BrowserFindState.h"
+#include "BrowserFeature/Session/BrowserSession.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace qiv {
-
-class BrowserSession;
 
 // The window's commands on the active page as a document: zoom, printing,
 // saving as PDF, the address to share, bookmarking it, and find over it.
@@ -22,7 +21,7 @@ class BrowserDocumentCommands final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserDocumentCommands(BrowserSession& session);
+    BrowserDocumentCommands(BrowserSession& session, BrowserSession::StateWriter writer);
 
     double zoom() const;
     void zoomIn();
@@ -55,11 +54,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    BrowserTabController* activeTab() const;
     void setZoom(double factor);
     void runFind(bool backwards);
     void applyFindAnswer(const QString& query, bool found);
 
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -5,7 +5,8 @@
 
 namespace qiv {
 
-BrowserNotices::BrowserNotices(BrowserSession& session) : session_(session) {
+BrowserNotices::BrowserNotices(BrowserSession& session, BrowserSession::StateWriter writer)
+    : session_(session), writer_(writer) {
     connect(&session_, &BrowserSession::changed, this, &BrowserNotices::changed);
 }
 
@@ -16,7 +17,7 @@ const std::optional<BrowserNotice>& BrowserNotices::notice() const {
 void BrowserNotices::show(const QString& text, const std::optional<BrowserNoticeAction>& action) {
     if (session_.state().isEnded) return;
     ++serial_;
-    session_.edit()->notice = BrowserNotice{serial_, text, action};
+    writer_.edit()->notice = BrowserNotice{serial_, text, action};
 }
 
 void BrowserNotices::showDownload(const BrowserDownloadNotice& notice) {
@@ -33,13 +34,13 @@ void BrowserNotices::dismiss(int noticeID) {
     // A timer of a notice already replaced leaves the newer one alone.
     const auto& shown = notice();
     if (!shown || shown->id != noticeID) return;
-    session_.edit()->notice.reset();
+    writer_.edit()->notice.reset();
 }
 
 void BrowserNotices::perform(const BrowserNoticeAction& pressed) {
     // The caller may pass the shown notice's own action, which goes with it.
     const auto action = pressed;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     state->notice.reset();
     auto* downloads = session_.downloads();
     switch (action.kind) {

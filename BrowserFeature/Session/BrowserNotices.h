@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadNotice.h"
 #include "BrowserFeature/Session/BrowserNotice.h"
+#include "BrowserFeature/Session/BrowserSession.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace qiv {
-
-class BrowserSession;
 
 // The window's notices: posted, dismissed by id, and their actions, the
 // download centre's among them. The notice shown lives in the session's
@@ -21,7 +20,7 @@ class BrowserNotices final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserNotices(BrowserSession& session);
+    BrowserNotices(BrowserSession& session, BrowserSession::StateWriter writer);
 
     const std::optional<BrowserNotice>& notice() const;
     // Nothing once an incognito session has ended.
@@ -38,6 +37,7 @@ Q_SIGNALS:
 
 private:
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
     int serial_ = 0;
 };
 

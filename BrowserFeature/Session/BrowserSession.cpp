@@ -76,10 +76,11 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       preferencesStore_(preferencesStore),
       downloads_(downloads),
       pool_(std::max(1, configuration.maxLiveWebViews)),
-      notices_(std::make_unique<BrowserNotices>(*this)),
-      prompts_(std::make_unique<BrowserPrompts>(*this, std::move(openExternal), std::move(externalAppName))),
-      sheets_(std::make_unique<BrowserSheets>(*this)),
-      document_(std::make_unique<BrowserDocumentCommands>(*this)) {
+      notices_(std::make_unique<BrowserNotices>(*this, StateWriter(*this))),
+      prompts_(std::make_unique<BrowserPrompts>(*this, StateWriter(*this), std::move(openExternal),
+                                                std::move(externalAppName))),
+      sheets_(std::make_unique<BrowserSheets>(*this, StateWriter(*this))),
+      document_(std::make_unique<BrowserDocumentCommands>(*this, StateWriter(*this))) {
     // Gives the first tabs their objects; nobody listens yet.
     adopt(state_->tabs);
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.

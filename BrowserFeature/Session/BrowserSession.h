@@ -64,7 +64,8 @@ class BrowserSheets;
 // configuration); each tab's live side is a BrowserTabController, which makes
 // the tab's page through the factory and receives its reports, and the
 // notices, the prompts, the sheets and the document commands are small
-// objects of their own that a view takes alone. Every change of the tab set goes through a
+// objects of their own that a view takes alone; each changes the state only
+// through the StateWriter the session made for it. Every change of the tab set goes through a
 // BrowserTabs operation; rule failures are dropped, except the tab limit,
 // which posts a notice.
 //
@@ -117,6 +118,25 @@ public:
         BrowserConfiguration configuration;
 
         bool operator==(const State&) const = default;
+    };
+
+    using Edit = AnnouncedState<State>::Edit;
+
+    // What the session's own objects (its notices, prompts, sheets and
+    // document commands) may do beyond its public operations: change its
+    // state, announced once the edit ends, and reach what it was made with.
+    // Only the session makes one, for each of them.
+    class StateWriter {
+    public:
+        Edit edit() const { return session_->state_.edit(); }
+        const Clock& clock() const { return session_->clock_; }
+        BrowserWebsiteDataClearing* websiteData() const { return session_->websiteData_; }
+
+    private:
+        friend class BrowserSession;
+        explicit StateWriter(BrowserSession& session) : session_(&session) {}
+
+        BrowserSession* session_;
     };
 
     using MakeID = std::function<std::string()>;
@@ -343,12 +363,6 @@ Q_SIGNALS:
     void modalChanged();
 
 private:
-    friend class BrowserDocumentCommands;
-    friend class BrowserNotices;
-    friend class BrowserPrompts;
-    friend class BrowserSheets;
-
-    using Edit = AnnouncedState<State>::Edit;
     Edit edit() { return state_.edit(); }
     void announce(const State& previous);
     // Something held outside the state changed.

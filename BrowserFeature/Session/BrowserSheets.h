@@ -7,6 +7,7 @@
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserBookmarkDraft.h"
 #include "BrowserFeature/Session/BrowserModal.h"
+#include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Browser/BrowserScope.h"
 
@@ -21,8 +22,6 @@
 
 namespace qiv {
 
-class BrowserSession;
-
 // The window's sheets: the bookmark and shortcut editors, settings, the
 // translation sheet and clearing data. The sheet shown lives in the
 // session's state (`modal`); this object opens, saves and closes them, and is
@@ -35,7 +34,7 @@ class BrowserSheets final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserSheets(BrowserSession& session);
+    BrowserSheets(BrowserSession& session, BrowserSession::StateWriter writer);
     ~BrowserSheets() override;
 
     std::optional<BrowserModal> modal() const;
@@ -88,6 +87,7 @@ Q_SIGNALS:
 
 private:
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
     std::unique_ptr<BrowserClearDataModel> clearData_;
     // The last shortcut removal, for its undo.
     struct ShortcutRemoval {
