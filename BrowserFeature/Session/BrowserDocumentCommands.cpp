@@ -51,8 +51,14 @@ QCoro::Task<void> awaitFind(LifetimeGuard::Watch alive, std::shared_ptr<QCoro::T
 
 }  // namespace
 
-BrowserDocumentCommands::BrowserDocumentCommands(BrowserSession& session) : session_(session) {
+BrowserDocumentCommands::BrowserDocumentCommands(BrowserSession& session, BrowserSession::StateWriter writer)
+    : session_(session), writer_(writer) {
     connect(&session_, &BrowserSession::changed, this, &BrowserDocumentCommands::changed);
+}
+
+BrowserTabController* BrowserDocumentCommands::activeTab() const {
+    const auto id = session_.activeTabID();
+    return id ? session_.tab(*id) : nullptr;
 }
 
 double BrowserDocumentCommands::zoom() const {
@@ -72,9 +78,9 @@ void BrowserDocumentCommands::resetZoom() {
 }
 
 void BrowserDocumentCommands::setZoom(double factor) {
-    auto* tab = session_.activeController();
+    auto* tab = activeTab();
     if (!session_.hasActiveWebPage() || !tab || !tab->page()) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     tab->setZoom(factor);
 }
 
@@ -91,7 +97,7 @@ void BrowserDocumentCommands::saveAsPDF() {
     const auto name = pdfFileName(session_.title(*tab));
     // Asked now, while the page surely lives; only the answer is awaited later.
     auto rendering = std::make_shared<QCoro::Task<std::optional<QByteArray>>>(page->pdfData());
-    spawn([session = &session_, alive = session_.lifetime_.watch(), rendering, save, name] {
+    spawn([session = &session_, alive = lifetime_.watch(), rendering, save, name] {
         return awaitPDF(session, alive, rendering, save, name);
     });
 }
@@ -109,9 +115,9 @@ void BrowserDocumentCommands::toggleBookmark() {
     const auto tab = session_.activeTab();
     const auto url = session_.bookmarkableURL();
     if (!tab || !url) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     try {
-        if (session_.library().toggleBookmark(*url, session_.title(*tab).toStdString(), session_.clock_.now())) {
+        if (session_.library().toggleBookmark(*url, session_.title(*tab).toStdString(), writer_.clock().now())) {
             session_.showNotice(QStringLiteral("已添加到书签"), BrowserNoticeAction::editBookmark(*url));
         } else {
             session_.showNotice(QStringLiteral("已取消书签"));
@@ -121,18 +127,35 @@ void BrowserDocumentCommands::toggleBookmark() {
     }
 }
 
+void BrowserDocumentCommands::toggleFullScreen() {
+    if (const auto& toggle = session_.actions().toggleFullScreen) toggle();
+}
+
 // Find.
 
+const BrowserFindState& BrowserDocumentCommands::find() const {
+    return session_.state().find;
+}
+
+int BrowserDocumentCommands::findFocusSerial() const {
+    const auto& request = session_.state().focusRequest;
+    return request.target == BrowserFocusRequest::Target::FindField ? request.serial : 0;
+}
+
+void BrowserDocumentCommands::focusPage() {
+    session_.requestFocus(BrowserFocusRequest::Target::None);
+}
+
 void BrowserDocumentCommands::showFind() {
-    auto* tab = session_.activeController();
+    auto* tab = activeTab();
     if (!tab || !tab->page()) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     state->find.isVisible = true;
     session_.requestFocus(BrowserFocusRequest::Target::FindField);
 }
 
 void BrowserDocumentCommands::updateFindQuery(const QString& text) {
-    auto state = session_.edit();
+    auto state = writer_.edit();
     state->find.query = text;
     if (text.isEmpty()) {
         state->find.result = BrowserFindResult::None;
@@ -150,18 +173,18 @@ void BrowserDocumentCommands::runFind(bool backwards) {
     // Asked now, while the page surely lives; only the answer is awaited later.
     auto search = std::make_shared<QCoro::Task<bool>>(page->find(query, backwards));
     auto answer = [this, query](bool found) { applyFindAnswer(query, found); };
-    spawn([alive = session_.lifetime_.watch(), search, answer] { return awaitFind(alive, search, answer); }, this);
+    spawn([alive = lifetime_.watch(), search, answer] { return awaitFind(alive, search, answer); }, this);
 }
 
 void BrowserDocumentCommands::applyFindAnswer(const QString& query, bool found) {
     if (session_.state().find.query != query) return;
-    session_.edit()->find.result = found ? BrowserFindResult::Found : BrowserFindResult::NotFound;
+    writer_.edit()->find.result = found ? BrowserFindResult::Found : BrowserFindResult::NotFound;
 }
 
 void BrowserDocumentCommands::closeFind() {
     const auto& find = session_.state().find;
     if (!find.isVisible && find.query.isEmpty()) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     if (auto* page = session_.activePage()) page->clearFind();
     state->find = BrowserFindState{};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BrowserFeature/PagePort/BrowserFindCommand.h"
+#include "BrowserFeature/Session/BrowserFindState.h"
+#include "BrowserFeature/Session/BrowserSession.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace qiv {
-
-class BrowserSession;
 
 // The window's commands on the active page as a document: zoom, printing,
 // saving as PDF, the address to share, bookmarking it, and find over it.
@@ -21,7 +21,7 @@ class BrowserDocumentCommands final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserDocumentCommands(BrowserSession& session);
+    BrowserDocumentCommands(BrowserSession& session, BrowserSession::StateWriter writer);
 
     double zoom() const;
     void zoomIn();
@@ -34,7 +34,14 @@ public:
     std::optional<QUrl> shareableURL() const;
     void noteLinkCopied();
     void toggleBookmark();
+    // The window's own action; nothing when the window gave none.
+    void toggleFullScreen();
 
+    const BrowserFindState& find() const;
+    // The session's serial while it asks for the find field, else 0.
+    int findFocusSerial() const;
+    // Hands the keyboard back to the page, as a closing find bar does.
+    void focusPage();
     void showFind();
     void updateFindQuery(const QString& text);
     void findNext() { runFind(false); }
@@ -47,11 +54,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    BrowserTabController* activeTab() const;
     void setZoom(double factor);
     void runFind(bool backwards);
     void applyFindAnswer(const QString& query, bool found);
 
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -10,8 +10,12 @@ const QString noApplication = QStringLiteral("没有可打开此链接的应用"
 
 }  // namespace
 
-BrowserPrompts::BrowserPrompts(BrowserSession& session, OpenExternal openExternal, ExternalAppName externalAppName)
-    : session_(session), openExternal_(std::move(openExternal)), externalAppName_(std::move(externalAppName)) {
+BrowserPrompts::BrowserPrompts(BrowserSession& session, BrowserSession::StateWriter writer, OpenExternal openExternal,
+                               ExternalAppName externalAppName)
+    : session_(session),
+      writer_(writer),
+      openExternal_(std::move(openExternal)),
+      externalAppName_(std::move(externalAppName)) {
     connect(&session_, &BrowserSession::changed, this, &BrowserPrompts::changed);
 }
 
@@ -38,14 +42,14 @@ void BrowserPrompts::requestExternalOpen(const QUrl& url) {
         return;
     }
     if (name->isEmpty()) name = url.scheme().toLower();
-    auto state = session_.edit();
+    auto state = writer_.edit();
     state->pendingExternalAppName = *name;
     state->pendingExternalURL = url;
 }
 
 void BrowserPrompts::confirmExternalOpen() {
     if (!session_.state().pendingExternalURL) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     const auto url = *state->pendingExternalURL;
     // Closes the prompt; the name is left until the next request replaces it.
     state->pendingExternalURL.reset();
@@ -54,16 +58,16 @@ void BrowserPrompts::confirmExternalOpen() {
 
 void BrowserPrompts::cancelExternalOpen() {
     if (!session_.state().pendingExternalURL) return;
-    session_.edit()->pendingExternalURL.reset();
+    writer_.edit()->pendingExternalURL.reset();
 }
 
 void BrowserPrompts::requestFormConfirmation(const BrowserFormPrompt& prompt) {
-    session_.edit()->pendingFormPrompt = prompt;
+    writer_.edit()->pendingFormPrompt = prompt;
 }
 
 void BrowserPrompts::answerFormPrompt(bool confirmed) {
     if (!session_.state().pendingFormPrompt) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     const auto prompt = *state->pendingFormPrompt;
     state->pendingFormPrompt.reset();
     if (auto* tab = session_.tab(prompt.tabID)) tab->answerFormPrompt(prompt, confirmed);

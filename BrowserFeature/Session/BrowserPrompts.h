@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Session/BrowserFormPrompt.h"
+#include "BrowserFeature/Session/BrowserSession.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace qiv {
-
-class BrowserSession;
 
 // The questions a window's pages ask the user: handing an address to another
 // application, and sending a form. The questions live in the session's
@@ -24,7 +23,8 @@ public:
     using OpenExternal = std::function<bool(const QUrl&)>;
     using ExternalAppName = std::function<std::optional<QString>(const QUrl&)>;
 
-    BrowserPrompts(BrowserSession& session, OpenExternal openExternal, ExternalAppName externalAppName);
+    BrowserPrompts(BrowserSession& session, BrowserSession::StateWriter writer, OpenExternal openExternal,
+                   ExternalAppName externalAppName);
 
     // The address waiting for the user's yes; none when nothing is asked.
     std::optional<QUrl> externalURL() const;
@@ -47,6 +47,7 @@ private:
     void answerFormPrompt(bool confirmed);
 
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
     const OpenExternal openExternal_;
     const ExternalAppName externalAppName_;
 };

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
 
@@ -75,16 +76,19 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       preferencesStore_(preferencesStore),
       downloads_(downloads),
       pool_(std::max(1, configuration.maxLiveWebViews)),
-      prompts_(std::make_unique<BrowserPrompts>(*this, std::move(openExternal), std::move(externalAppName))),
-      sheets_(std::make_unique<BrowserSheets>(*this)),
-      document_(std::make_unique<BrowserDocumentCommands>(*this)) {
+      notices_(std::make_unique<BrowserNotices>(*this, StateWriter(*this))),
+      prompts_(std::make_unique<BrowserPrompts>(*this, StateWriter(*this), std::move(openExternal),
+                                                std::move(externalAppName))),
+      sheets_(std::make_unique<BrowserSheets>(*this, StateWriter(*this))),
+      document_(std::make_unique<BrowserDocumentCommands>(*this, StateWriter(*this))) {
     // Gives the first tabs their objects; nobody listens yet.
     adopt(state_->tabs);
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.
     connect(&library_, &BrowserLibrary::changed, this, [this] { noteRevision(); });
     // The centre checks that the session still lives before every notice.
     if (downloads_)
-        downloads_->attach(scope_, this, [this](const BrowserDownloadNotice& notice) { showDownloadNotice(notice); });
+        downloads_->attach(scope_, this,
+                           [this](const BrowserDownloadNotice& notice) { notices_->showDownload(notice); });
 }
 
 BrowserSession::~BrowserSession() {

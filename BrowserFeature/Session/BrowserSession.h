@@ -54,6 +54,7 @@
 namespace qiv {
 
 class BrowserDocumentCommands;
+class BrowserNotices;
 class BrowserPrompts;
 class BrowserSheets;
 
@@ -62,8 +63,9 @@ class BrowserSheets;
 // tabs, restore and save, and the window's own state (find, notice, focus,
 // configuration); each tab's live side is a BrowserTabController, which makes
 // the tab's page through the factory and receives its reports, and the
-// prompts, the sheets and the document commands are small objects of their
-// own that a view takes alone. Every change of the tab set goes through a
+// notices, the prompts, the sheets and the document commands are small
+// objects of their own that a view takes alone; each changes the state only
+// through the StateWriter the session made for it. Every change of the tab set goes through a
 // BrowserTabs operation; rule failures are dropped, except the tab limit,
 // which posts a notice.
 //
@@ -118,6 +120,25 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    using Edit = AnnouncedState<State>::Edit;
+
+    // What the session's own objects (its notices, prompts, sheets and
+    // document commands) may do beyond its public operations: change its
+    // state, announced once the edit ends, and reach what it was made with.
+    // Only the session makes one, for each of them.
+    class StateWriter {
+    public:
+        Edit edit() const { return session_->state_.edit(); }
+        const Clock& clock() const { return session_->clock_; }
+        BrowserWebsiteDataClearing* websiteData() const { return session_->websiteData_; }
+
+    private:
+        friend class BrowserSession;
+        explicit StateWriter(BrowserSession& session) : session_(&session) {}
+
+        BrowserSession* session_;
+    };
+
     using MakeID = std::function<std::string()>;
     using OpenExternal = std::function<bool(const QUrl&)>;
     using ExternalAppName = std::function<std::optional<QString>(const QUrl&)>;
@@ -145,7 +166,8 @@ public:
     // The application's download centre; may be absent.
     BrowserDownloadCenter* downloads() const { return downloads_; }
     const BrowserWindowActions& actions() const { return actions_; }
-    // The window's prompts, sheets and document commands, for the views that draw them.
+    // The window's notices, prompts, sheets and document commands, for the views that draw them.
+    BrowserNotices& notices() const { return *notices_; }
     BrowserPrompts& prompts() const { return *prompts_; }
     BrowserSheets& sheets() const { return *sheets_; }
     BrowserDocumentCommands& documentCommands() const { return *document_; }
@@ -341,11 +363,6 @@ Q_SIGNALS:
     void modalChanged();
 
 private:
-    friend class BrowserDocumentCommands;
-    friend class BrowserPrompts;
-    friend class BrowserSheets;
-
-    using Edit = AnnouncedState<State>::Edit;
     Edit edit() { return state_.edit(); }
     void announce(const State& previous);
     // Something held outside the state changed.
@@ -384,7 +401,6 @@ private:
     void scheduleSave();
     void selectAdjacent(int offset);
     void endSession();
-    void showDownloadNotice(const BrowserDownloadNotice& notice);
 
     AnnouncedState<State> state_;
     const BrowserScope scope_;
@@ -405,13 +421,13 @@ private:
     SearchFactory searchFactory_;
     std::map<std::string, std::unique_ptr<BrowserTabController>> controllers_;
     BrowserLiveWebViewPool pool_;
+    std::unique_ptr<BrowserNotices> notices_;
     std::unique_ptr<BrowserPrompts> prompts_;
     std::unique_ptr<BrowserSheets> sheets_;
     std::unique_ptr<BrowserDocumentCommands> document_;
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
-    int noticeSerial_ = 0;
     // The open change of the tabs' objects, while one is open.
     int hostChangeDepth_ = 0;
     std::optional<Edit> hostChange_;

@@ -1,15 +1,26 @@
 // The session's public operations that belong to one of its objects: the
-// prompts, the sheets, the document commands, the active tab's page history,
+// notices, the prompts, the sheets, the document commands, the active tab's page history,
 // and reports handed to the tab they name.
 #include "BrowserFeature/Session/BrowserSession.h"
 
 #include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
 
 namespace qiv {
 
-// Forwarded to the prompts, the sheets and the document commands.
+// Forwarded to the notices, the prompts, the sheets and the document commands.
+
+void BrowserSession::showNotice(const QString& text, const std::optional<BrowserNoticeAction>& action) {
+    notices_->show(text, action);
+}
+void BrowserSession::dismissNotice(int noticeID) {
+    notices_->dismiss(noticeID);
+}
+void BrowserSession::performNoticeAction(const BrowserNoticeAction& action) {
+    notices_->perform(action);
+}
 
 QString BrowserSession::externalOpenMessage() const {
     return prompts_->externalOpenMessage();

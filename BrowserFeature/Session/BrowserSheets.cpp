@@ -61,11 +61,16 @@ std::optional<BrowserLibraryState> withRemovalUndone(const BrowserLibraryState& 
 
 }  // namespace
 
-BrowserSheets::BrowserSheets(BrowserSession& session) : session_(session) {
+BrowserSheets::BrowserSheets(BrowserSession& session, BrowserSession::StateWriter writer)
+    : session_(session), writer_(writer) {
     connect(&session_, &BrowserSession::changed, this, &BrowserSheets::changed);
+    if (auto* centre = session_.downloads())
+        connect(centre, &BrowserDownloadCenter::changed, this, &BrowserSheets::changed);
 }
 
-BrowserSheets::~BrowserSheets() = default;
+BrowserSheets::~BrowserSheets() {
+    lifetime_.end();
+}
 
 std::optional<BrowserModal> BrowserSheets::modal() const {
     return session_.state().modal;
@@ -109,22 +114,22 @@ void BrowserSheets::showNotice(const QString& text) {
 
 BrowserClearDataModel& BrowserSheets::clearData() {
     if (!clearData_) {
-        const auto alive = session_.lifetime_.watch();
+        const auto alive = lifetime_.watch();
         clearData_ = std::make_unique<BrowserClearDataModel>(
-            session_.library_, session_.websiteData_, session_.clock_, [this, alive] {
+            session_.library(), writer_.websiteData(), writer_.clock(), [this, alive] {
                 if (!alive) return;
-                session_.edit()->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
+                writer_.edit()->closedTabs = BrowserClosedTabStack(BrowserClosedTabStack::defaultLimit);
             });
     }
     return *clearData_;
 }
 
 void BrowserSheets::present(const BrowserModal& modal) {
-    session_.edit()->modal = modal;
+    writer_.edit()->modal = modal;
 }
 
 void BrowserSheets::dismissModal() {
-    auto state = session_.edit();
+    auto state = writer_.edit();
     ++translationGeneration_;
     if (state->modal && state->modal->kind == BrowserModal::Kind::Translation && state->translation)
         state->translation->clear();
@@ -137,7 +142,7 @@ void BrowserSheets::presentSettings() {
 
 void BrowserSheets::presentClearData() {
     if (session_.scope() == BrowserScope::Incognito) return;
-    auto state = session_.edit();
+    auto state = writer_.edit();
     clearData().reset();
     state->modal = BrowserModal::clearData();
 }
@@ -150,7 +155,7 @@ void BrowserSheets::requestTranslation() {
     const auto tab = session_.activeTab();
     const auto url = tab ? tab->url : std::nullopt;
     translation->clear();
-    auto state = session_.edit();
+    auto state = writer_.edit();
     const int generation = ++translationGeneration_;
     state->modal = BrowserModal::translation();
     // Asked now, while the page surely lives; only the answer is awaited later.
@@ -168,8 +173,7 @@ void BrowserSheets::requestTranslation() {
         if (session_.activeTabID() != tabID || (active ? active->url : std::nullopt) != url || !model) return;
         model->setInput(*text);
     };
-    spawn([alive = session_.lifetime_.watch(), reading, deliver] { return awaitPageText(alive, reading, deliver); },
-          this);
+    spawn([alive = lifetime_.watch(), reading, deliver] { return awaitPageText(alive, reading, deliver); }, this);
 }
 
 // Bookmarks.
@@ -205,7 +209,7 @@ std::optional<QString> BrowserSheets::saveBookmark(const BrowserBookmarkDraft& d
         if (draft.original) {
             library.updateBookmark(*draft.original, draft.title.toStdString(), *url);
         } else {
-            library.addBookmark(*url, draft.title.toStdString(), session_.clock_.now());
+            library.addBookmark(*url, draft.title.toStdString(), writer_.clock().now());
         }
     } catch (const BrowserLibraryError& error) {
         switch (error.kind()) {
@@ -214,14 +218,14 @@ std::optional<QString> BrowserSheets::saveBookmark(const BrowserBookmarkDraft& d
             default: return invalidAddress;
         }
     }
-    auto state = session_.edit();
+    auto state = writer_.edit();
     state->modal.reset();
     session_.showNotice(draft.original ? QStringLiteral("书签已更新") : QStringLiteral("已添加到书签"));
     return std::nullopt;
 }
 
 void BrowserSheets::removeBookmark(const QUrl& url) {
-    auto state = session_.edit();
+    auto state = writer_.edit();
     session_.library().removeBookmark(url);
     if (state->modal && state->modal->kind == BrowserModal::Kind::Bookmark && state->modal->draft.original == url)
         state->modal.reset();
@@ -285,12 +289,12 @@ std::optional<QString> BrowserSheets::saveShortcut(const BrowserBookmarkDraft& d
             default: return invalidAddress;
         }
     }
-    session_.edit()->modal.reset();
+    writer_.edit()->modal.reset();
     return std::nullopt;
 }
 
 void BrowserSheets::removeShortcut(const QUrl& url) {
-    auto state = session_.edit();
+    auto state = writer_.edit();
     auto& library = session_.library();
     shortcutsBeforeRemoval_ = ShortcutRemoval{library.state(), url};
     library.removeShortcut(url, state->configuration.defaultShortcuts);

@@ -7,6 +7,8 @@
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserBookmarkDraft.h"
 #include "BrowserFeature/Session/BrowserModal.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Browser/BrowserScope.h"
 
 #include <QtCore/QObject>
@@ -20,19 +22,19 @@
 
 namespace qiv {
 
-class BrowserSession;
-
 // The window's sheets: the bookmark and shortcut editors, settings, the
 // translation sheet and clearing data. The sheet shown lives in the
 // session's state (`modal`); this object opens, saves and closes them, and is
 // what the sheet views take. Every save answers with the text the editor
-// shows or closes the sheet itself. `changed` follows the session's. Main
-// thread only; owned by its session.
+// shows or closes the sheet itself, and every way out of a sheet is
+// dismissModal(). `changed` follows the session's and, with one, the download
+// centre's, whose confirmations and folder the sheets show. Main thread only;
+// owned by its session.
 class BrowserSheets final : public QObject {
     Q_OBJECT
 
 public:
-    explicit BrowserSheets(BrowserSession& session);
+    BrowserSheets(BrowserSession& session, BrowserSession::StateWriter writer);
     ~BrowserSheets() override;
 
     std::optional<BrowserModal> modal() const;
@@ -50,6 +52,11 @@ public:
     // Built on first use.
     BrowserClearDataModel& clearData();
 
+    // Lets work a sheet started ask after an await whether the sheets live.
+    LifetimeGuard::Watch lifetime() const { return lifetime_.watch(); }
+
+    // Shows `modal` as it is; the entry points below check first.
+    void present(const BrowserModal& modal);
     void dismissModal();
     void presentSettings();
     void presentClearData();
@@ -79,9 +86,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void present(const BrowserModal& modal);
-
     BrowserSession& session_;
+    const BrowserSession::StateWriter writer_;
     std::unique_ptr<BrowserClearDataModel> clearData_;
     // The last shortcut removal, for its undo.
     struct ShortcutRemoval {
@@ -91,6 +97,7 @@ private:
     std::optional<ShortcutRemoval> shortcutsBeforeRemoval_;
     // Raised whenever a translation preview must no longer be applied.
     int translationGeneration_ = 0;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -1,8 +1,9 @@
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuText.h"
 #include "BrowserFeature/Views/Menu/SubmenuPanel.h"
@@ -180,7 +181,7 @@ BrowserMenuPanel::BrowserMenuPanel(BrowserSession& session, const BrowserPalette
     submenuPanel_->hide();
     header_ = new Header(*this);
     for (const auto item : allBrowserMenuItems) rows_[indexOf(item)] = new Row(*this, item);
-    zoomRow_ = new ZoomRow(session, palette, this);
+    zoomRow_ = new ZoomRow(session.documentCommands(), palette, this);
     // Under the rows: its shadow margin reaches over the panel's leading edge.
     submenuPanel_->lower();
     connect(&session_, &BrowserSession::changed, this, &BrowserMenuPanel::refresh);
@@ -275,9 +276,9 @@ void BrowserMenuPanel::placeSubmenu() {
         return;
     }
     submenuPanel_->setRows(rows(*submenu_));
-    const QPoint panelTop = panelRect().topLeft() +
-                            QPoint(int(BrowserMenuLayout::submenuOffset),
-                                   int(std::round(BrowserMenuLayout::rowTop(*submenu_, context_))));
+    const QPoint panelTop =
+        panelRect().topLeft() +
+        QPoint(int(BrowserMenuLayout::submenuOffset), int(std::round(BrowserMenuLayout::rowTop(*submenu_, context_))));
     submenuPanel_->setGeometry(QRect(panelTop - submenuPanel_->panelRect().topLeft(), submenuPanel_->sizeHint()));
     submenuPanel_->show();
 }
@@ -404,8 +405,8 @@ void BrowserMenuPanel::keyPressEvent(QKeyEvent* event) {
 void BrowserMenuPanel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     const QPoint at = event->position().toPoint();
-    const bool onSubmenu = submenuPanel_->isVisible() &&
-                           submenuPanel_->panelRect().translated(submenuPanel_->pos()).contains(at);
+    const bool onSubmenu =
+        submenuPanel_->isVisible() && submenuPanel_->panelRect().translated(submenuPanel_->pos()).contains(at);
     // The room beside the panels is outside the menu.
     if (!panelRect().contains(at) && !onSubmenu) requestClose();
 }

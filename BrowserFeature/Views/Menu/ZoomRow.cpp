@@ -1,8 +1,8 @@
 #include "BrowserFeature/Views/Menu/ZoomRow.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Session/BrowserMenuModel.h"
-#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPainting.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuText.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -62,7 +62,7 @@ public:
         setToolTip(BrowserMenuText::actualSizeHelp);
         setFocusPolicy(Qt::NoFocus);
         connect(this, &QAbstractButton::clicked, this, [this] {
-            if (row_.context_.hasWebPage) row_.session_.resetZoom();
+            if (row_.context_.hasWebPage) row_.document_.resetZoom();
         });
     }
 
@@ -103,21 +103,18 @@ private:
     const BrowserPalette& palette_;
 };
 
-ZoomRow::ZoomRow(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
+ZoomRow::ZoomRow(BrowserDocumentCommands& document, const BrowserPalette& palette, QWidget* parent)
     : QWidget(parent),
-      session_(session),
+      document_(document),
       palette_(palette),
-      zoomOut_(new Step(BrowserMenuText::zoomOutSymbol, BrowserMenuText::zoomOutHelp, palette,
-                        [this] { session_.zoomOut(); }, this)),
+      zoomOut_(new Step(
+          BrowserMenuText::zoomOutSymbol, BrowserMenuText::zoomOutHelp, palette, [this] { document_.zoomOut(); },
+          this)),
       level_(new Level(*this, this)),
-      zoomIn_(new Step(BrowserMenuText::zoomInSymbol, BrowserMenuText::zoomInHelp, palette,
-                       [this] { session_.zoomIn(); }, this)),
+      zoomIn_(new Step(
+          BrowserMenuText::zoomInSymbol, BrowserMenuText::zoomInHelp, palette, [this] { document_.zoomIn(); }, this)),
       fullScreen_(new FullScreen(
-          palette,
-          [this] {
-              if (session_.actions().toggleFullScreen) session_.actions().toggleFullScreen();
-          },
-          this)) {
+          palette, [this] { document_.toggleFullScreen(); }, this)) {
     refresh();
 }
 
@@ -156,8 +153,8 @@ void ZoomRow::refresh() {
     fullScreen_->setEnabled(context_.canToggleFullScreen);
     level_->setAccessibleName(levelText());
     update();
-    for (auto* child : {static_cast<QWidget*>(zoomOut_), static_cast<QWidget*>(level_),
-                        static_cast<QWidget*>(zoomIn_), static_cast<QWidget*>(fullScreen_)})
+    for (auto* child : {static_cast<QWidget*>(zoomOut_), static_cast<QWidget*>(level_), static_cast<QWidget*>(zoomIn_),
+                        static_cast<QWidget*>(fullScreen_)})
         child->update();
 }
 

@@ -10,19 +10,19 @@ class QAbstractButton;
 
 namespace qiv {
 
-class BrowserSession;
+class BrowserDocumentCommands;
 
 // The menu's zoom row: "缩放", the control with "−", the level and "+", and
 // the full-screen button. Draws the context the menu was drawn with and
-// calls the session's zoom steps, its reset (only on a web page) and the
-// window's full-screen action. None of them closes the menu: the session
-// publishes the new zoom and the menu hands the row its next context. The
-// session and palette must outlive the row.
+// calls the document commands' zoom steps, their reset (only on a web page)
+// and the window's full-screen action. None of them closes the menu: the
+// session publishes the new zoom and the menu hands the row its next context.
+// The commands and palette must outlive the row.
 class ZoomRow : public QWidget {
     Q_OBJECT
 
 public:
-    ZoomRow(BrowserSession& session, const BrowserPalette& palette, QWidget* parent = nullptr);
+    ZoomRow(BrowserDocumentCommands& document, const BrowserPalette& palette, QWidget* parent = nullptr);
 
     void setContext(const BrowserMenuContext& context);
     const BrowserMenuContext& context() const { return context_; }
@@ -52,7 +52,7 @@ private:
     class FullScreen;
     void refresh();
 
-    BrowserSession& session_;
+    BrowserDocumentCommands& document_;
     const BrowserPalette& palette_;
     BrowserMenuContext context_;
     QAbstractButton* zoomOut_;

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -36,9 +36,9 @@ QLineEdit* field(QVBoxLayout& root, const QString& label, const QString& text, c
 
 }  // namespace
 
-BookmarkEditor::BookmarkEditor(BrowserSheetSession& session, Kind kind, BrowserBookmarkDraft draft,
+BookmarkEditor::BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmarkDraft draft,
                                const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), session_(session), kind_(kind), draft_(std::move(draft)) {
+    : QWidget(parent), sheets_(sheets), kind_(kind), draft_(std::move(draft)) {
     setAccessibleName(title());
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,7 @@ BookmarkEditor::BookmarkEditor(BrowserSheetSession& session, Kind kind, BrowserB
         buttons->addWidget(remove_);
     }
     buttons->addStretch(1);
-    cancel_ = BrowserDialogButton::cancel([this] { session_.dismissModal(); }, palette, this);
+    cancel_ = BrowserDialogButton::cancel([this] { sheets_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     done_ = new BrowserDialogButton(
         QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { save(); }, palette, this);
@@ -83,7 +83,7 @@ QString BookmarkEditor::title() const {
 
 void BookmarkEditor::save() {
     // A success closes the sheet; the host lets go of this editor later.
-    error_ = kind_ == Kind::Shortcut ? session_.saveShortcut(draft_) : session_.saveBookmark(draft_);
+    error_ = kind_ == Kind::Shortcut ? sheets_.saveShortcut(draft_) : sheets_.saveBookmark(draft_);
     errorLine_->setText(error_.value_or(QString()));
     errorLine_->setVisible(error_.has_value());
 }
@@ -92,11 +92,11 @@ void BookmarkEditor::remove() {
     if (!draft_.original) return;
     const QUrl original = *draft_.original;
     if (kind_ == Kind::Shortcut) {
-        session_.dismissModal();
-        session_.removeShortcut(original);
+        sheets_.dismissModal();
+        sheets_.removeShortcut(original);
         return;
     }
-    session_.removeBookmark(original);
+    sheets_.removeBookmark(original);
 }
 
 }  // namespace qiv

@@ -14,20 +14,20 @@ class QPushButton;
 namespace qiv {
 
 class BrowserDialogButton;
-class BrowserSheetSession;
+class BrowserSheets;
 
 // The sheet that adds or edits a bookmark or a new-tab shortcut. It checks
-// nothing itself: "完成" or Return in a field hands the draft to the session,
-// which stores it and closes the sheet, or answers with the error shown under
+// nothing itself: "完成" or Return in a field hands the draft to the sheets,
+// which store it and close the sheet, or answer with the error shown under
 // the fields until the next save. Removing uses the address the editor was
-// opened for, not the typed one. The session and palette must outlive it.
+// opened for, not the typed one. The sheets and palette must outlive it.
 class BookmarkEditor : public QWidget {
     Q_OBJECT
 
 public:
     enum class Kind { Bookmark, Shortcut };
 
-    BookmarkEditor(BrowserSheetSession& session, Kind kind, BrowserBookmarkDraft draft, const BrowserPalette& palette,
+    BookmarkEditor(BrowserSheets& sheets, Kind kind, BrowserBookmarkDraft draft, const BrowserPalette& palette,
                    QWidget* parent = nullptr);
 
     QString title() const;
@@ -46,7 +46,7 @@ private:
     void save();
     void remove();
 
-    BrowserSheetSession& session_;
+    BrowserSheets& sheets_;
     const Kind kind_;
     BrowserBookmarkDraft draft_;
     std::optional<QString> error_;

@@ -1,9 +1,9 @@
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
 
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Sheets/DownloadConfirmView.h"
@@ -15,14 +15,14 @@ namespace {
 
 // Ties an editor's typing to one entry: another entry builds a new editor,
 // the same entry shown again keeps it. Other sheets are one per kind.
-QString identity(const BrowserModal& modal, const BrowserSheetSession& session) {
+QString identity(const BrowserModal& modal, const BrowserSheets& sheets) {
     const QString entry =
         modal.draft.original ? modal.draft.original->toString(QUrl::FullyEncoded) : QStringLiteral("new");
     switch (modal.kind) {
         case BrowserModal::Kind::Bookmark: return QStringLiteral("bookmark:") + entry;
         case BrowserModal::Kind::Shortcut: return QStringLiteral("shortcut-") + entry;
         case BrowserModal::Kind::Translation:
-            return QStringLiteral("translation:") + QString::number(quintptr(session.translation()));
+            return QStringLiteral("translation:") + QString::number(quintptr(sheets.translation()));
         case BrowserModal::Kind::ClearData: return QStringLiteral("clearData");
         case BrowserModal::Kind::Settings: return QStringLiteral("settings");
     }
@@ -50,13 +50,13 @@ void discard(BrowserModalContainer*& container) {
 
 }  // namespace
 
-BrowserModalHost::BrowserModalHost(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), session_(session), palette_(palette) {
+BrowserModalHost::BrowserModalHost(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), sheets_(sheets), palette_(palette) {
     setObjectName(QStringLiteral("browserModalHost"));
     parent->installEventFilter(this);
     setGeometry(parent->rect());
-    connect(&session_, &BrowserSheetSession::changed, this, [this] { refresh(); });
-    if (auto* downloads = session_.downloads())
+    connect(&sheets_, &BrowserSheets::changed, this, [this] { refresh(); });
+    if (auto* downloads = sheets_.downloads())
         connect(downloads, &BrowserDownloadCenter::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -78,8 +78,8 @@ void BrowserModalHost::refresh() {
 }
 
 void BrowserModalHost::refreshSheet() {
-    const auto modal = session_.modal();
-    const QString wanted = modal ? identity(*modal, session_) : QString();
+    const auto modal = sheets_.modal();
+    const QString wanted = modal ? identity(*modal, sheets_) : QString();
     if (wanted == sheetIdentity_ && (sheet_ != nullptr) == modal.has_value()) return;
     // Replaced in one step: the old card goes as the new one comes.
     discard(sheet_);
@@ -90,25 +90,23 @@ void BrowserModalHost::refreshSheet() {
     switch (modal->kind) {
         case BrowserModal::Kind::Bookmark:
         case BrowserModal::Kind::Shortcut:
-            content = new BookmarkEditor(session_,
+            content = new BookmarkEditor(sheets_,
                                          modal->kind == BrowserModal::Kind::Bookmark ? BookmarkEditor::Kind::Bookmark
                                                                                      : BookmarkEditor::Kind::Shortcut,
                                          modal->draft, palette_);
             break;
         case BrowserModal::Kind::Translation:
-            if (auto* translation = session_.translation())
+            if (auto* translation = sheets_.translation())
                 content = new BrowserTranslationSheet(
-                    *translation, [this] { session_.dismissModal(); }, palette_);
+                    *translation, [this] { sheets_.dismissModal(); }, palette_);
             else
                 content = new QWidget;  // Drawn as an empty card.
             break;
-        case BrowserModal::Kind::ClearData:
-            content = new ClearDataSheet(session_.clearData(), session_, palette_);
-            break;
-        case BrowserModal::Kind::Settings: content = new BrowserSettingsSheet(session_, palette_); break;
+        case BrowserModal::Kind::ClearData: content = new ClearDataSheet(sheets_.clearData(), sheets_, palette_); break;
+        case BrowserModal::Kind::Settings: content = new BrowserSettingsSheet(sheets_, palette_); break;
     }
     sheet_ = new BrowserModalContainer(
-        cardWidth(modal->kind), [this] { session_.dismissModal(); }, content, palette_, this);
+        cardWidth(modal->kind), [this] { sheets_.dismissModal(); }, content, palette_, this);
     sheet_->setObjectName(QStringLiteral("sheet"));
     sheet_->setGeometry(rect());
     sheet_->show();
@@ -116,8 +114,8 @@ void BrowserModalHost::refreshSheet() {
 }
 
 void BrowserModalHost::refreshConfirmation() {
-    auto* downloads = session_.downloads();
-    const auto pending = downloads ? downloads->confirmation(session_.scope()) : std::nullopt;
+    auto* downloads = sheets_.downloads();
+    const auto pending = downloads ? downloads->confirmation(sheets_.scope()) : std::nullopt;
     const std::string wanted = pending ? pending->id : std::string();
     if (wanted == confirmationID_ && (confirmation_ != nullptr) == pending.has_value()) return;
     // The next waiting download gets a dialog of its own.

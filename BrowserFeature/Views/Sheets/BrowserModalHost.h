@@ -9,21 +9,21 @@
 namespace qiv {
 
 class BrowserModalContainer;
-class BrowserSheetSession;
+class BrowserSheets;
 
-// The layer over a browser view that shows the session's one sheet in its
+// The layer over a browser view that shows the window's one sheet in its
 // card over the scrim, and above it the download confirmation the centre
-// holds for the session's scope. It decides nothing: the session opens and
-// closes sheets, and every way out of a card is dismissModal() (a
-// confirmation's is cancelling it). With neither shown it is hidden, so the
-// view beneath takes input; otherwise nothing beneath it does. An editor keeps
-// what the user typed while the session shows the same entry again. Covers
-// its parent; the session and palette must outlive it.
+// holds for the window's scope. It decides nothing: the sheets open and
+// close, and every way out of a card is dismissModal() (a confirmation's is
+// cancelling it). With neither shown it is hidden, so the view beneath takes
+// input; otherwise nothing beneath it does. An editor keeps what the user
+// typed while the sheets show the same entry again. Covers its parent; the
+// sheets and palette must outlive it.
 class BrowserModalHost : public QWidget {
     Q_OBJECT
 
 public:
-    BrowserModalHost(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent);
+    BrowserModalHost(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent);
 
     // Null while there is none.
     BrowserModalContainer* sheetContainer() const { return sheet_; }
@@ -37,7 +37,7 @@ private:
     void refreshSheet();
     void refreshConfirmation();
 
-    BrowserSheetSession& session_;
+    BrowserSheets& sheets_;
     const BrowserPalette& palette_;
     BrowserModalContainer* sheet_ = nullptr;
     QString sheetIdentity_;

@@ -1,8 +1,8 @@
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
 
 #include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -22,7 +22,7 @@ constexpr int contentWidth = 460 - 2 * 24;
 
 // A row: the title over its optional detail, a space of at least 12, the control.
 QLabel* browserSettingsSheetRow(QVBoxLayout& rows, const QString& title, const QString& detail, QWidget* control,
-            const BrowserPalette& palette, QWidget* parent) {
+                                const BrowserPalette& palette, QWidget* parent) {
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 10, 0, 10);
     line->setSpacing(12);
@@ -54,8 +54,8 @@ QCheckBox* toggle(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), session_(session) {
+BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), sheets_(sheets) {
     setAccessibleName(QStringLiteral("浏览器设置"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -69,18 +69,18 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
     engine_->setFixedWidth(130);
     for (const auto choice : allSearchEngineChoices) engine_->addItem(QString::fromUtf8(title(choice)), int(choice));
     connect(engine_, &QComboBox::activated, this, [this](int index) {
-        auto preferences = session_.preferences();
+        auto preferences = sheets_.preferences();
         preferences.engine = BrowserSearchEngineChoice(engine_->itemData(index).toInt());
-        session_.setPreferences(preferences);
+        sheets_.setPreferences(preferences);
     });
     engineDetail_ = browserSettingsSheetRow(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
     suggestions_ = toggle(QStringLiteral("显示搜索建议"), this);
     connect(suggestions_, &QCheckBox::clicked, this, [this](bool on) {
-        auto preferences = session_.preferences();
+        auto preferences = sheets_.preferences();
         preferences.showsSuggestions = on;
-        session_.setPreferences(preferences);
+        sheets_.setPreferences(preferences);
     });
     browserSettingsSheetRow(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"),
                             suggestions_, palette, this);
@@ -88,17 +88,17 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
 
     newTab_ = toggle(QStringLiteral("在新标签页打开搜索结果"), this);
     connect(newTab_, &QCheckBox::clicked, this, [this](bool on) {
-        auto preferences = session_.preferences();
+        auto preferences = sheets_.preferences();
         preferences.searchInNewTab = on;
-        session_.setPreferences(preferences);
+        sheets_.setPreferences(preferences);
     });
     browserSettingsSheetRow(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
 
-    if (auto* downloads = session_.downloads(); downloads && session_.scope() == BrowserScope::Normal) {
+    if (auto* downloads = sheets_.downloads(); downloads && sheets_.scope() == BrowserScope::Normal) {
         rows->addWidget(sheetDivider(palette.divider, this));
         openFolder_ = new QPushButton(QStringLiteral("在文件管理器中打开"), this);
         connect(openFolder_, &QPushButton::clicked, this, [this] {
-            if (auto* centre = session_.downloads()) centre->openDirectory();
+            if (auto* centre = sheets_.downloads()) centre->openDirectory();
         });
         folder_ = browserSettingsSheetRow(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
         folder_->setObjectName(QStringLiteral("downloadFolder"));
@@ -107,45 +107,46 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheetSession& session, const B
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
-    if (session_.scope() == BrowserScope::Normal) {
+    if (sheets_.scope() == BrowserScope::Normal) {
         clearData_ = link(QStringLiteral("清除浏览数据…"), QivColors::Text::danger, this);
-        connect(clearData_, &QPushButton::clicked, this, [this] { session_.presentClearData(); });
+        connect(clearData_, &QPushButton::clicked, this, [this] { sheets_.presentClearData(); });
         footer->addWidget(clearData_);
     }
-    if (session_.canOpenSettings()) {
+    if (sheets_.canOpenSettings()) {
         more_ = link(QStringLiteral("更多设置…"), palette.isDark ? palette.textPrimary : QivColors::Text::brand, this);
         more_->setToolTip(QStringLiteral("设置「搜索与浏览器」：数据处理同意等"));
         connect(more_, &QPushButton::clicked, this, [this] {
-            auto& session = session_;
-            session.dismissModal();
-            session.openSettings();
+            // Closing the sheet takes this view away: the rest goes through a reference.
+            auto& sheets = sheets_;
+            sheets.dismissModal();
+            sheets.openSettings();
         });
         footer->addWidget(more_);
     }
     footer->addStretch(1);
     done_ = new BrowserDialogButton(
-        QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { session_.dismissModal(); }, palette,
+        QStringLiteral("完成"), BrowserDialogButton::Role::Primary, true, [this] { sheets_.dismissModal(); }, palette,
         this);
     done_->setKey(BrowserDialogButton::Key::Default);
     footer->addWidget(done_);
     root->addLayout(footer);
 
-    connect(&session_, &BrowserSheetSession::changed, this, [this] { refresh(); });
+    connect(&sheets_, &BrowserSheets::changed, this, [this] { refresh(); });
     refresh();
 }
 
 void BrowserSettingsSheet::refresh() {
-    const auto preferences = session_.preferences();
+    const auto preferences = sheets_.preferences();
     engine_->setCurrentIndex(engine_->findData(int(preferences.engine)));
     const bool byServer = preferences.engine == BrowserSearchEngineChoice::Server;
     engineDetail_->setText(byServer ? QStringLiteral("按服务配置（当前 ") +
-                                          QString::fromStdString(session_.configuredEngineName()) + QStringLiteral("）")
+                                          QString::fromStdString(sheets_.configuredEngineName()) + QStringLiteral("）")
                                     : QString());
     engineDetail_->setVisible(byServer);
     suggestions_->setChecked(preferences.showsSuggestions);
     newTab_->setChecked(preferences.searchInNewTab);
     if (folder_) {
-        if (auto* downloads = session_.downloads()) {
+        if (auto* downloads = sheets_.downloads()) {
             const double room = contentWidth - openFolder_->sizeHint().width() - 12;
             folder_->setText(
                 QFontMetricsF(folder_->font())

@@ -12,19 +12,19 @@ class QPushButton;
 namespace qiv {
 
 class BrowserDialogButton;
-class BrowserSheetSession;
+class BrowserSheets;
 
 // The browser's own settings: the search engine, search suggestions, search
 // results in a new tab and, in a normal window with a download centre, the
-// download folder. Every control writes the session's preferences at once;
-// there is no apply step. The footer links to clearing browsing data (normal
-// windows only) and to the application's settings (when the window has
-// them). The session and palette must outlive it.
+// download folder. Every control writes the window's preferences at once
+// through the sheets; there is no apply step. The footer links to clearing
+// browsing data (normal windows only) and to the application's settings (when
+// the window has them). The sheets and palette must outlive it.
 class BrowserSettingsSheet : public QWidget {
     Q_OBJECT
 
 public:
-    BrowserSettingsSheet(BrowserSheetSession& session, const BrowserPalette& palette, QWidget* parent = nullptr);
+    BrowserSettingsSheet(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent = nullptr);
 
     QComboBox* enginePicker() const { return engine_; }
     QLabel* engineDetail() const { return engineDetail_; }
@@ -40,7 +40,7 @@ public:
 private:
     void refresh();
 
-    BrowserSheetSession& session_;
+    BrowserSheets& sheets_;
     QComboBox* engine_;
     QLabel* engineDetail_;
     QCheckBox* suggestions_;

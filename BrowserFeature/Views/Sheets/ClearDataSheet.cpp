@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -128,9 +128,9 @@ private:
 
 }  // namespace
 
-ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheetSession& session,
-                               const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), model_(model), session_(session), palette_(palette) {
+ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& sheets, const BrowserPalette& palette,
+                               QWidget* parent)
+    : QWidget(parent), model_(model), sheets_(sheets), palette_(palette) {
     setAccessibleName(QStringLiteral("清除浏览数据"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +176,7 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheetSession
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    cancel_ = BrowserDialogButton::cancel([this] { session_.dismissModal(); }, palette, this);
+    cancel_ = BrowserDialogButton::cancel([this] { sheets_.dismissModal(); }, palette, this);
     buttons->addWidget(cancel_);
     clear_ = new BrowserDialogButton(
         QStringLiteral("清除"), BrowserDialogButton::Role::Destructive, true, [this] { clearPressed(); }, palette,
@@ -231,18 +231,18 @@ void ClearDataSheet::clearPressed() {
 }
 
 void ClearDataSheet::run() {
-    // The clearing belongs to the session, not to this sheet, which may be gone
+    // The clearing belongs to the window's sheets, not to this view, which may be gone
     // by the time it ends.
     spawn(
-        [&model = model_, &session = session_]() -> QCoro::Task<void> {
-            const auto alive = session.lifetime();
+        [&model = model_, &sheets = sheets_]() -> QCoro::Task<void> {
+            const auto alive = sheets.lifetime();
             const bool ok = co_await model.clear();
             if (!alive) co_return;
             if (!ok) co_return;
-            session.dismissModal();
-            session.showNotice(QStringLiteral("已清除"));
+            sheets.dismissModal();
+            sheets.showNotice(QStringLiteral("已清除"));
         },
-        &session_);
+        &sheets_);
 }
 
 }  // namespace qiv

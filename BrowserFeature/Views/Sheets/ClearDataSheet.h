@@ -16,19 +16,19 @@ class QMessageBox;
 namespace qiv {
 
 class BrowserDialogButton;
-class BrowserSheetSession;
+class BrowserSheets;
 
-// The clear-browsing-data sheet over the session's model: the range, the
+// The clear-browsing-data sheet over the sheets' model: the range, the
 // four categories with their live detail lines, the failure line and the
 // clear button. Cookies are only cleared after the "清除 Cookie 和网站数据？"
 // confirmation; a success closes the sheet and posts "已清除". The clearing
-// runs on in the session when the sheet goes. Its only state is whether the
-// confirmation is open. The session, model and palette must outlive it.
+// runs on in the sheets when the sheet goes. Its only state is whether the
+// confirmation is open. The sheets, model and palette must outlive it.
 class ClearDataSheet : public QWidget {
     Q_OBJECT
 
 public:
-    ClearDataSheet(BrowserClearDataModel& model, BrowserSheetSession& session, const BrowserPalette& palette,
+    ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& sheets, const BrowserPalette& palette,
                    QWidget* parent = nullptr);
 
     QAbstractButton* rangeButton(BrowserClearRange range) const { return ranges_.at(range); }
@@ -49,7 +49,7 @@ private:
     void run();
 
     BrowserClearDataModel& model_;
-    BrowserSheetSession& session_;
+    BrowserSheets& sheets_;
     const BrowserPalette& palette_;
     std::map<BrowserClearRange, QAbstractButton*> ranges_;
     std::map<BrowserClearCategory, QAbstractButton*> categories_;

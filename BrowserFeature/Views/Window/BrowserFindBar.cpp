@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
-#include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -109,8 +109,8 @@ private:
 
 }  // namespace
 
-BrowserFindBar::BrowserFindBar(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), session_(session), palette_(palette) {
+BrowserFindBar::BrowserFindBar(BrowserDocumentCommands& document, const BrowserPalette& palette, QWidget* parent)
+    : QWidget(parent), document_(document), palette_(palette) {
     setObjectName(QStringLiteral("browserFindBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(BrowserMetrics::findBarHeight));
@@ -131,12 +131,12 @@ BrowserFindBar::BrowserFindBar(BrowserSession& session, const BrowserPalette& pa
     field_->setLook({fieldFontSize, QivFontWeight::Regular, palette_.textPrimary, palette_.textTertiary});
     field_->setGeometry(fieldPadding, 0, fieldWidth, fieldHeight);
     BrowserTextFieldActions actions;
-    actions.onChange = [this](const QString& text) { session_.updateFindQuery(text); };
+    actions.onChange = [this](const QString& text) { document_.updateFindQuery(text); };
     actions.onSubmit = [this](BrowserTextFieldActions::SubmitKeys keys) {
         if (keys.shift)
-            session_.findPrevious();
+            document_.findPrevious();
         else
-            session_.findNext();
+            document_.findNext();
     };
     actions.onEscape = [this] {
         closeBar();
@@ -154,40 +154,37 @@ BrowserFindBar::BrowserFindBar(BrowserSession& session, const BrowserPalette& pa
 
     previous_ = new FindBarIconButton(QStringLiteral("chevron.up"), QStringLiteral("查找上一个（Shift+Ctrl+G）"),
                                       palette_, this);
-    connect(previous_, &QAbstractButton::clicked, this, [this] { session_.findPrevious(); });
+    connect(previous_, &QAbstractButton::clicked, this, [this] { document_.findPrevious(); });
     row->addWidget(previous_, 0, Qt::AlignVCenter);
-    next_ = new FindBarIconButton(QStringLiteral("chevron.down"), QStringLiteral("查找下一个（Ctrl+G）"), palette_,
-                                  this);
-    connect(next_, &QAbstractButton::clicked, this, [this] { session_.findNext(); });
+    next_ =
+        new FindBarIconButton(QStringLiteral("chevron.down"), QStringLiteral("查找下一个（Ctrl+G）"), palette_, this);
+    connect(next_, &QAbstractButton::clicked, this, [this] { document_.findNext(); });
     row->addWidget(next_, 0, Qt::AlignVCenter);
     done_ = new DoneButton(palette_, this);
     connect(done_, &QAbstractButton::clicked, this, [this] { closeBar(); });
     row->addWidget(done_, 0, Qt::AlignVCenter);
 
-    connect(&session_, &BrowserSession::changed, this, [this] { refresh(); });
+    connect(&document_, &BrowserDocumentCommands::changed, this, [this] { refresh(); });
     refresh();
 }
 
-int BrowserFindBar::focusSerial(const BrowserSession& session) {
-    const auto& request = session.state().focusRequest;
-    return request.target == BrowserFocusRequest::Target::FindField ? request.serial : 0;
+QSize BrowserFindBar::sizeHint() const {
+    return {800, int(BrowserMetrics::findBarHeight)};
 }
 
-QSize BrowserFindBar::sizeHint() const { return {800, int(BrowserMetrics::findBarHeight)}; }
-
 void BrowserFindBar::refresh() {
-    const auto& find = session_.state().find;
+    const auto& find = document_.find();
     field_->showText(find.query);
     notFound_->setVisible(find.result == BrowserFindResult::NotFound);
     previous_->setEnabled(!find.query.isEmpty());
     next_->setEnabled(!find.query.isEmpty());
-    field_->setFocusSerial(focusSerial(session_));
+    field_->setFocusSerial(document_.findFocusSerial());
 }
 
 void BrowserFindBar::closeBar() {
-    session_.closeFind();
+    document_.closeFind();
     // The page takes the keyboard back: the content area gives it focus.
-    session_.requestFocus(BrowserFocusRequest::Target::None);
+    document_.focusPage();
 }
 
 void BrowserFindBar::paintEvent(QPaintEvent*) {

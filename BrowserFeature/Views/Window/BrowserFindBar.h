@@ -9,25 +9,21 @@ class QLabel;
 
 namespace qiv {
 
-class BrowserSession;
+class BrowserDocumentCommands;
 class BrowserTextField;
 
 // The strip in which the user searches the active page's text: magnifier,
 // the find field, "未找到" after a miss, previous, next and "完成". A view
-// over the session's find state: every edit and key goes to the session,
-// which runs the searches and stores the outcome. Closing (Escape in the
-// field, or "完成") hides the bar through the session and asks for focus on
-// the page, so the keyboard goes back to it. The field takes the keyboard
-// once per new find-field focus serial. The session and palette must
-// outlive it.
+// over the window's find state: every edit and key goes to the document
+// commands, which run the searches and store the outcome. Closing (Escape in
+// the field, or "完成") hides the bar through them and asks for focus on the
+// page, so the keyboard goes back to it. The field takes the keyboard once
+// per new find-field focus serial. The commands and palette must outlive it.
 class BrowserFindBar : public QWidget {
     Q_OBJECT
 
 public:
-    BrowserFindBar(BrowserSession& session, const BrowserPalette& palette, QWidget* parent = nullptr);
-
-    // The session's serial while it asks for the find field, else 0.
-    static int focusSerial(const BrowserSession& session);
+    BrowserFindBar(BrowserDocumentCommands& document, const BrowserPalette& palette, QWidget* parent = nullptr);
 
     BrowserTextField* field() const { return field_; }
     QLabel* notFoundLabel() const { return notFound_; }
@@ -44,7 +40,7 @@ private:
     void refresh();
     void closeBar();
 
-    BrowserSession& session_;
+    BrowserDocumentCommands& document_;
     const BrowserPalette& palette_;
     BrowserTextField* field_;
     QLabel* notFound_;

@@ -1,5 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 
+#include "BrowserFeature/Session/BrowserDocumentCommands.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
@@ -8,7 +10,6 @@
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetsAdapter.h"
 #include "BrowserFeature/Views/Suggestions/BrowserAddressFieldSession.h"
 #include "BrowserFeature/Views/Suggestions/BrowserSubmitter.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionFrameReporter.h"
@@ -74,7 +75,6 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
       addressBar_(dependencies.addressBar ? dependencies.addressBar : ownAddressBar_.get()),
       homeSearch_(dependencies.homeSearch ? dependencies.homeSearch : ownHomeSearch_.get()),
       fieldSession_(std::make_unique<BrowserAddressFieldSession>(session_)),
-      sheets_(new BrowserSheetsAdapter(session_.sheets(), this)),
       body_(new QWidget(this)),
       face_(new QWidget(body_)) {
     auto* downloads = session_.downloads();
@@ -87,7 +87,7 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
         palette_);
     toolbar_ = new BrowserToolbar(
         {session_, *addressBar_, sleeper, downloads, &dismissal_, &omniboxAnchor_, &menuAnchor_}, palette_);
-    findBar_ = new BrowserFindBar(session_, palette_);
+    findBar_ = new BrowserFindBar(session_.documentCommands(), palette_);
     auto pages = BrowserContentArea::Pages::standard(session_, palette_);
     if (downloads) {
         pages.downloads = [this, downloads]() -> QWidget* {
@@ -126,8 +126,8 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
     connect(menu_, &BrowserMenuPanel::closeRequested, this, [this] { setMenuOpen(false); });
     connect(toolbar_, &BrowserToolbar::menuToggleRequested, this, [this] { setMenuOpen(!isMenuOpen_); });
 
-    modalHost_ = new BrowserModalHost(*sheets_, palette_, body_);
-    toast_ = new NoticeToast(session_, sleeper, body_);
+    modalHost_ = new BrowserModalHost(session_.sheets(), palette_, body_);
+    toast_ = new NoticeToast(session_.notices(), sleeper, body_);
     externalPrompt_ = new ExternalAppPrompt(session_.prompts(), palette_, body_);
     formPrompt_ = new FormPromptHost(session_.prompts(), palette_, body_);
 

@@ -18,7 +18,6 @@ class BrowserFindBar;
 class BrowserMenuPanel;
 class BrowserModalHost;
 class BrowserSession;
-class BrowserSheetsAdapter;
 class BrowserTabStrip;
 class BrowserToolbar;
 class ExternalAppPrompt;
@@ -120,7 +119,6 @@ private:
     OmniboxAnchorKey omniboxAnchor_;
     MenuButtonAnchorKey menuAnchor_;
     std::unique_ptr<BrowserAddressFieldSession> fieldSession_;
-    BrowserSheetsAdapter* sheets_;
 
     QWidget* body_;
     QWidget* face_;

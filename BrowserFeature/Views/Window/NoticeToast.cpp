@@ -1,6 +1,6 @@
 #include "BrowserFeature/Views/Window/NoticeToast.h"
 
-#include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -41,12 +41,12 @@ protected:
 };
 
 // Clears the notice once its time is up. A wait that was called off (a newer
-// notice took its place) clears nothing: the session keeps the newer one.
-QCoro::Task<void> expire(BrowserSession* session, Sleeper* sleeper, int noticeID, Nanoseconds after,
+// notice took its place) clears nothing: the newer one stays.
+QCoro::Task<void> expire(BrowserNotices* notices, Sleeper* sleeper, int noticeID, Nanoseconds after,
                          LifetimeGuard::Watch alive, CancelToken token) {
     const auto outcome = co_await sleeper->sleepQuietly(after, token);
     if (!alive || outcome != SleepOutcome::Elapsed) co_return;
-    session->dismissNotice(noticeID);
+    notices->dismiss(noticeID);
 }
 
 double noticeToastTextWidth(const QString& text) {
@@ -55,12 +55,12 @@ double noticeToastTextWidth(const QString& text) {
 
 }  // namespace
 
-NoticeToast::NoticeToast(BrowserSession& session, Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), session_(session), sleeper_(sleeper) {
+NoticeToast::NoticeToast(BrowserNotices& notices, Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent), notices_(notices), sleeper_(sleeper) {
     setObjectName(QStringLiteral("noticeToast"));
     parent->installEventFilter(this);
     hide();
-    connect(&session_, &BrowserSession::changed, this, [this] { refresh(); });
+    connect(&notices_, &BrowserNotices::changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -75,7 +75,7 @@ bool NoticeToast::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NoticeToast::refresh() {
-    const auto& notice = session_.state().notice;
+    const auto& notice = notices_.notice();
     const std::optional<int> id = notice ? std::optional(notice->id) : std::nullopt;
     if (id == shownID_) return;
     shownID_ = id;
@@ -93,16 +93,13 @@ void NoticeToast::refresh() {
     setAccessibleName(notice->text);
     if (const auto action = notice->action) {
         action_ = new ToastActionButton(action->title(), this);
-        connect(action_, &QAbstractButton::clicked, this, [this, action = *action] {
-            session_.performNoticeAction(action);
-        });
+        connect(action_, &QAbstractButton::clicked, this, [this, action = *action] { notices_.perform(action); });
         action_->show();
     }
     const Nanoseconds after = notice->action ? actionDuration : plainDuration;
-    expiry_ = spawn(
-        [session = &session_, sleeper = &sleeper_, noticeID = *id, after,
-         alive = lifetime_.watch()](CancelToken token) { return expire(session, sleeper, noticeID, after, alive, token); },
-        this);
+    expiry_ = spawn([notices = &notices_, sleeper = &sleeper_, noticeID = *id, after, alive = lifetime_.watch()](
+                        CancelToken token) { return expire(notices, sleeper, noticeID, after, alive, token); },
+                    this);
     place();
     show();
     raise();
@@ -110,21 +107,22 @@ void NoticeToast::refresh() {
 }
 
 void NoticeToast::place() {
-    const auto& notice = session_.state().notice;
+    const auto& notice = notices_.notice();
     if (!notice || !parentWidget()) return;
     const double buttonWidth = action_ ? action_->sizeHint().width() + noticeToastSpacing : 0;
     const double wanted =
         noticeToastSidePadding + noticeToastTextWidth(notice->text) + buttonWidth + noticeToastSidePadding;
     const double width = std::ceil(std::min(wanted, capsuleMaximumWidth));
     const QSize outer = parentWidget()->size();
-    setGeometry(int((outer.width() - width) / 2), int(outer.height() - bottomGap - capsuleHeight), int(width), int(capsuleHeight));
+    setGeometry(int((outer.width() - width) / 2), int(outer.height() - bottomGap - capsuleHeight), int(width),
+                int(capsuleHeight));
     if (action_)
         action_->setGeometry(int(width - noticeToastSidePadding - action_->sizeHint().width()), 0,
                              action_->sizeHint().width(), int(capsuleHeight));
 }
 
 QString NoticeToast::shownText() const {
-    const auto& notice = session_.state().notice;
+    const auto& notice = notices_.notice();
     if (!notice) return {};
     const double buttonWidth = action_ ? action_->sizeHint().width() + noticeToastSpacing : 0;
     const double room = width() - 2 * noticeToastSidePadding - buttonWidth;

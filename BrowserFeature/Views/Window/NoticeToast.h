@@ -11,16 +11,16 @@
 
 namespace qiv {
 
-class BrowserSession;
+class BrowserNotices;
 
 // The short notice capsule at the bottom centre of the browser window: the
-// session's notice on one line, cut in the middle when long, and its action
-// button when it has one. Each notice (by id) is cleared through the session
+// window's notice on one line, cut in the middle when long, and its action
+// button when it has one. Each notice (by id) is cleared through the notices
 // 3 s after it was shown, or 6 s with an action, on the injected sleeper; a
-// new notice restarts the wait, and the session clears only the notice the
-// wait was for. The action button clears the notice and runs the action, both
-// the session's. Hidden while there is no notice. Places itself in its
-// parent; the session and sleeper must outlive it.
+// new notice restarts the wait, and the notices clear only the one the wait
+// was for. The action button clears the notice and runs the action, both
+// through the notices. Hidden while there is no notice. Places itself in its
+// parent; the notices and sleeper must outlive it.
 class NoticeToast : public QWidget {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ public:
     static constexpr double capsuleHeight = 34;
     static constexpr double bottomGap = 24;
 
-    NoticeToast(BrowserSession& session, Sleeper& sleeper, QWidget* parent);
+    NoticeToast(BrowserNotices& notices, Sleeper& sleeper, QWidget* parent);
     ~NoticeToast() override;
 
     // Null without an action.
@@ -47,7 +47,7 @@ private:
     void refresh();
     void place();
 
-    BrowserSession& session_;
+    BrowserNotices& notices_;
     Sleeper& sleeper_;
     QAbstractButton* action_ = nullptr;
     std::optional<int> shownID_;

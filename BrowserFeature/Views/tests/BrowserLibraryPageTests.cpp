@@ -1,9 +1,9 @@
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -32,38 +32,6 @@ Date utc(int year, int month, int day, int hour, int minute) {
         QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc()).toMSecsSinceEpoch());
 }
 
-// What the page's sheets read, straight from the real session.
-class SessionSheets final : public BrowserSheetSession {
-public:
-    explicit SessionSheets(BrowserSession& session) : session_(session) {
-        connect(&session_, &BrowserSession::changed, this, &BrowserSheetSession::changed);
-    }
-    std::optional<BrowserModal> modal() const override { return session_.state().modal; }
-    BrowserScope scope() const override { return session_.scope(); }
-    BrowserTranslationModel* translation() const override { return session_.state().translation; }
-    BrowserClearDataModel& clearData() override { return session_.clearData(); }
-    BrowserDownloadCenter* downloads() const override { return nullptr; }
-    BrowserPreferences preferences() const override { return session_.state().preferences; }
-    void setPreferences(const BrowserPreferences& preferences) override { session_.setPreferences(preferences); }
-    std::string configuredEngineName() const override {
-        return session_.state().configuration.searchTemplate.engineName();
-    }
-    bool canOpenSettings() const override { return false; }
-    void openSettings() override {}
-    void dismissModal() override { session_.dismissModal(); }
-    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft) override {
-        return session_.saveBookmark(draft);
-    }
-    std::optional<QString> saveShortcut(const BrowserBookmarkDraft&) override { return std::nullopt; }
-    void removeBookmark(const QUrl& url) override { session_.removeBookmark(url); }
-    void removeShortcut(const QUrl&) override {}
-    void presentClearData() override { session_.presentClearData(); }
-    void showNotice(const QString& text) override { session_.showNotice(text); }
-
-private:
-    BrowserSession& session_;
-};
-
 // The page over a real session and library, on 11 March 2024 at 15:00 UTC.
 class BrowserLibraryPageTest : public BrowserPageFixture {
 public:
@@ -74,12 +42,11 @@ public:
         seed(*session, {web("T1", "https://start.cn/", "起始")}, "T1");
         model = std::make_unique<BrowserLibraryPageModel>(*session);
         model->setShowBrowser([this] { ++browserShown; });
-        sheets = std::make_unique<SessionSheets>(*session);
     }
 
     void build() {
         page = std::make_unique<BrowserLibraryPageView>(
-            *model, [this] { return clock.now(); }, sheets.get());
+            *model, [this] { return clock.now(); }, &session->sheets());
         page->setTimeZone(QTimeZone::utc());
         page->setConfirmClearHistory([this](QWidget&, std::function<void(bool)> answer) {
             ++questions;
@@ -143,7 +110,6 @@ public:
 
     std::unique_ptr<BrowserSession> session;
     std::unique_ptr<BrowserLibraryPageModel> model;
-    std::unique_ptr<SessionSheets> sheets;
     std::unique_ptr<BrowserLibraryPageView> page;
     int browserShown = 0;
     int questions = 0;

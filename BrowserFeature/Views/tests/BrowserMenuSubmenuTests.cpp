@@ -61,8 +61,9 @@ TEST(BrowserMenuLayoutTest, TheZoomRowFollowsTheSecondGroupAfterADivider) {
             case BrowserMenuLayout::Line::Row: lines << QString::fromLatin1(toWire(*entry.item)); break;
         }
     }
-    EXPECT_EQ(lines.join(' '), "header newTab newIncognitoWindow - history downloads bookmarks - zoom - translate find "
-                               "printShare - settings clearData");
+    EXPECT_EQ(lines.join(' '),
+              "header newTab newIncognitoWindow - history downloads bookmarks - zoom - translate find "
+              "printShare - settings clearData");
     EXPECT_EQ(*layout.frameOf(BrowserMenuLayout::Line::AccountHeader), QRectF(7, 7, 286, 51));
     EXPECT_EQ(*layout.frameOf(BrowserMenuLayout::Line::ZoomRow), QRectF(7, 256, 286, 40));
 }
@@ -70,7 +71,8 @@ TEST(BrowserMenuLayoutTest, TheZoomRowFollowsTheSecondGroupAfterADivider) {
 // Rows as the menu model builds them; "r" a row, "-" a divider.
 QString shape(const std::vector<BrowserMenuSubitem>& rows) {
     QString text;
-    for (const auto& line : SubmenuPanel::layout(rows).lines) text += line.row ? QStringLiteral("r") : QStringLiteral("-");
+    for (const auto& line : SubmenuPanel::layout(rows).lines)
+        text += line.row ? QStringLiteral("r") : QStringLiteral("-");
     return text;
 }
 
@@ -103,8 +105,8 @@ public:
             library.recordVisit(url(("https://h" + std::to_string(i) + ".example/").c_str()),
                                 i == 24 ? "" : "Page " + std::to_string(i), clock.now() + std::chrono::seconds(i));
         for (int i = 0; i < 20; ++i)
-            library.addBookmark(url(("https://b" + std::to_string(i) + ".example/").c_str()), "Mark " + std::to_string(i),
-                                clock.now() + std::chrono::seconds(i));
+            library.addBookmark(url(("https://b" + std::to_string(i) + ".example/").c_str()),
+                                "Mark " + std::to_string(i), clock.now() + std::chrono::seconds(i));
         panel = std::make_unique<SubmenuPanel>(BrowserPalette::light());
         panel->setPerform([this](const BrowserMenuSubitem::Action& action) { performed.push_back(action); });
     }
@@ -176,7 +178,7 @@ class ZoomRowTest : public BrowserMenuFixture {};
 
 TEST_F(ZoomRowTest, LevelAndStepsFollowTheContext) {
     const auto session = showing(Page::Web);
-    ZoomRow row(*session, BrowserPalette::light());
+    ZoomRow row(session->documentCommands(), BrowserPalette::light());
     const auto& palette = BrowserPalette::light();
     const struct {
         const char* name;
@@ -217,7 +219,7 @@ TEST_F(ZoomRowTest, LevelAndStepsFollowTheContext) {
 
 TEST_F(ZoomRowTest, StepsGoThroughTheSessionsLevelsAndTheLevelResets) {
     const auto session = showing(Page::Web);
-    ZoomRow row(*session, BrowserPalette::light());
+    ZoomRow row(session->documentCommands(), BrowserPalette::light());
     row.resize(row.sizeHint());
     // The menu hands the row each new context; so does this.
     QObject::connect(session.get(), &BrowserSession::changed, &row,
@@ -249,7 +251,7 @@ TEST_F(ZoomRowTest, StepsGoThroughTheSessionsLevelsAndTheLevelResets) {
 
 TEST_F(ZoomRowTest, FullScreenCallsTheWindowOnlyWhenItCan) {
     const auto session = showing(Page::NewTab);
-    ZoomRow row(*session, BrowserPalette::light());
+    ZoomRow row(session->documentCommands(), BrowserPalette::light());
     row.resize(row.sizeHint());
     row.setContext(BrowserMenuContext::of(*session));
     EXPECT_TRUE(row.fullScreenButton()->isEnabled());

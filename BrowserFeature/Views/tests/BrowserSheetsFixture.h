@@ -5,9 +5,9 @@
 #include "BrowserFeature/Library/InMemoryBrowserLibraryStore.h"
 #include "BrowserFeature/Preferences/InMemoryBrowserPreferencesStore.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetSession.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
 #include "BrowserFeature/tests/FakeBrowserWebsiteDataClearing.h"
 #include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
@@ -30,78 +30,6 @@
 #include <vector>
 
 namespace qiv::test {
-
-// The sheets' calls over a real session. The session cannot yet open the
-// settings, translation or shortcut sheet, close a sheet or save an entry, so
-// this stand-in holds the open sheet and answers saves as the session is to:
-// an address that is not http(s) is refused with the session's text, any
-// other draft is recorded and closes the sheet.
-class SheetSessionStandIn final : public BrowserSheetSession {
-public:
-    SheetSessionStandIn(BrowserSession& session, BrowserDownloadCenter* downloads)
-        : session_(session), downloads_(downloads) {
-        connect(&session_, &BrowserSession::changed, this, &BrowserSheetSession::changed);
-    }
-
-    void present(BrowserModal modal) {
-        modal_ = std::move(modal);
-        Q_EMIT changed();
-    }
-
-    std::optional<BrowserModal> modal() const override { return modal_; }
-    BrowserScope scope() const override { return session_.scope(); }
-    BrowserTranslationModel* translation() const override { return session_.state().translation; }
-    BrowserClearDataModel& clearData() override { return session_.clearData(); }
-    BrowserDownloadCenter* downloads() const override { return downloads_; }
-    BrowserPreferences preferences() const override { return session_.state().preferences; }
-    void setPreferences(const BrowserPreferences& preferences) override { session_.setPreferences(preferences); }
-    std::string configuredEngineName() const override {
-        return session_.state().configuration.searchTemplate.engineName();
-    }
-    bool canOpenSettings() const override { return bool(session_.actions().openSettings); }
-    void openSettings() override {
-        if (session_.actions().openSettings) session_.actions().openSettings();
-    }
-    void dismissModal() override {
-        calls.push_back("dismissModal");
-        if (modal_ && modal_->kind == BrowserModal::Kind::Translation && translation()) translation()->clear();
-        modal_.reset();
-        Q_EMIT changed();
-    }
-    std::optional<QString> saveBookmark(const BrowserBookmarkDraft& draft) override { return save(draft); }
-    std::optional<QString> saveShortcut(const BrowserBookmarkDraft& draft) override { return save(draft); }
-    void removeBookmark(const QUrl& url) override {
-        calls.push_back("removeBookmark " + url.toString().toStdString());
-        if (modal_ && modal_->kind == BrowserModal::Kind::Bookmark && modal_->draft.original == url) modal_.reset();
-        session_.removeBookmark(url);
-    }
-    void removeShortcut(const QUrl& url) override { calls.push_back("removeShortcut " + url.toString().toStdString()); }
-    void presentClearData() override {
-        session_.presentClearData();
-        if (session_.state().modal) present(BrowserModal::clearData());
-    }
-    void showNotice(const QString& text) override { session_.showNotice(text); }
-
-    std::vector<BrowserBookmarkDraft> saved;
-    std::vector<std::string> calls;
-
-private:
-    std::optional<QString> save(const BrowserBookmarkDraft& draft) {
-        const QUrl url = QUrl::fromUserInput(draft.urlText.trimmed());
-        const QString scheme = url.scheme().toLower();
-        if (draft.urlText.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty() ||
-            (scheme != "http" && scheme != "https"))
-            return QStringLiteral("请输入有效的网址（http 或 https）");
-        saved.push_back(draft);
-        modal_.reset();
-        Q_EMIT changed();
-        return std::nullopt;
-    }
-
-    BrowserSession& session_;
-    BrowserDownloadCenter* downloads_;
-    std::optional<BrowserModal> modal_;
-};
 
 class FakeConsentStore final : public DataSharingConsentStore {
 public:
@@ -143,9 +71,9 @@ public:
     }
 };
 
-// A window of 900 × 700 with the host over it, over a real session (normal
-// scope unless told), a real download centre, clear-data model, translation
-// model and preferences store.
+// A window of 900 × 700 with the host over it, over a real session's sheets
+// (normal scope unless told), a real download centre, clear-data model,
+// translation model and preferences store.
 class BrowserSheetsFixture : public ::testing::Test {
 public:
     void SetUp() override { build(BrowserScope::Normal); }
@@ -154,7 +82,7 @@ public:
     void build(BrowserScope scope, bool cleans = true) {
         host.reset();
         window.reset();
-        sheets.reset();
+        sheets = nullptr;
         session.reset();
         cleaner = std::make_unique<FakeBrowserWebsiteDataClearing>(cleans);
         std::filesystem::create_directories(folder.path() / "Downloads");
@@ -167,9 +95,9 @@ public:
         session = std::make_unique<BrowserSession>(
             configuration, library, nullptr, factory, clock, clock, [this] { return "ID" + std::to_string(++nextID); },
             [](const QUrl&) { return true; }, [](const QUrl&) { return std::optional<QString>(); },
-            BrowserSession::defaultSaveDelay, scope, cleaner.get(), &preferencesStore);
+            BrowserSession::defaultSaveDelay, scope, cleaner.get(), &preferencesStore, center.get());
         session->setTranslation(&translation);
-        sheets = std::make_unique<SheetSessionStandIn>(*session, center.get());
+        sheets = &session->sheets();
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
         host = std::make_unique<BrowserModalHost>(*sheets, BrowserPalette::forScope(scope), window.get());
@@ -247,7 +175,7 @@ public:
 
     int nextID = 0;
     std::unique_ptr<BrowserSession> session;
-    std::unique_ptr<SheetSessionStandIn> sheets;
+    BrowserSheets* sheets = nullptr;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<BrowserModalHost> host;
 };

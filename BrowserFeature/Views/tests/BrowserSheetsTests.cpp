@@ -20,6 +20,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 
+#include <algorithm>
+
 namespace qiv {
 namespace {
 
@@ -293,8 +295,10 @@ TEST_F(BookmarkEditorTests, TheSessionsErrorIsShownInPlaceUntilTheNextSave) {
     // Return in a field saves once, as "完成" does.
     QTest::keyClick(editor->addressField(), Qt::Key_Return);
     turn();
-    ASSERT_EQ(sheets->saved.size(), 1u);
-    EXPECT_EQ(sheets->saved[0], draft(nullptr, "Notes", "https://notes.example"));
+    const auto& users = library.state().snapshot().userShortcuts;
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].title, "Notes");
+    EXPECT_EQ(users[0].url, QUrl("https://notes.example/"));
     EXPECT_EQ(sheets->modal(), std::nullopt);
     EXPECT_EQ(sheet(), nullptr);
 }
@@ -309,15 +313,27 @@ TEST_F(BookmarkEditorTests, RemovingUsesTheOriginalAddressAndAShortcutClosesFirs
     QTest::keyClicks(editor->addressField(), "https://changed.example/");
     QTest::mouseClick(editor->removeButton(), Qt::LeftButton);
     turn();
-    EXPECT_EQ(sheets->calls, std::vector<std::string>{"removeBookmark https://a.example/"});
     EXPECT_TRUE(library.state().bookmarks().empty());
     EXPECT_EQ(sheets->modal(), std::nullopt);
 
-    sheets->calls.clear();
+    const QUrl shortcut("https://s.example/");
+    library.addShortcut("S", shortcut, session->state().configuration.defaultShortcuts);
     sheets->present(BrowserModal::shortcut(draft("https://s.example/", "S", "https://s.example/")));
+    auto kept = [&] {
+        const auto& users = library.state().snapshot().userShortcuts;
+        return std::any_of(users.begin(), users.end(), [&](const BrowserShortcut& s) { return s.url == shortcut; });
+    };
+    // Each change of the sheets as "sheet open or closed, shortcut kept or removed".
+    std::vector<std::string> moments;
+    QObject probe;
+    QObject::connect(sheets, &BrowserSheets::changed, &probe, [&] {
+        moments.push_back(std::string(sheets->modal() ? "open" : "closed") + (kept() ? " kept" : " removed"));
+    });
     QTest::mouseClick(content<BookmarkEditor>()->removeButton(), Qt::LeftButton);
     turn();
-    EXPECT_EQ(sheets->calls, (std::vector<std::string>{"dismissModal", "removeShortcut https://s.example/"}));
+    ASSERT_FALSE(moments.empty());
+    EXPECT_EQ(moments.front(), "closed kept");
+    EXPECT_EQ(moments.back(), "closed removed");
 }
 
 TEST_F(BookmarkEditorTests, EscapeAndCancelCloseWithoutSaving) {
@@ -332,7 +348,7 @@ TEST_F(BookmarkEditorTests, EscapeAndCancelCloseWithoutSaving) {
             QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
         turn();
         EXPECT_EQ(sheets->modal(), std::nullopt);
-        EXPECT_TRUE(sheets->saved.empty());
+        EXPECT_TRUE(library.state().bookmarks().empty());
     }
 }
 
@@ -547,7 +563,7 @@ TEST_F(SettingsSheetTests, TheClearDataLinkReplacesTheSheetInOneStep) {
     EXPECT_EQ(view->moreSettingsLink(), nullptr);
     session->clearData().setRange(BrowserClearRange::LastHour);
     int emptyMoments = 0;
-    QObject::connect(sheets.get(), &BrowserSheetSession::changed, [&] {
+    QObject::connect(sheets, &BrowserSheets::changed, [&] {
         if (!sheets->modal()) ++emptyMoments;
     });
     QTest::mouseClick(view->clearDataLink(), Qt::LeftButton);

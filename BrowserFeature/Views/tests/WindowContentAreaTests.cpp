@@ -58,7 +58,7 @@ public:
         column->addWidget(field);
         const auto& palette = BrowserPalette::forScope(over.scope());
         if (withFindBar) {
-            findBar = new BrowserFindBar(over, palette, window.get());
+            findBar = new BrowserFindBar(over.documentCommands(), palette, window.get());
             column->addWidget(findBar);
         }
         auto pages = BrowserContentArea::Pages::standard(over, palette);
@@ -114,7 +114,10 @@ TEST_F(BrowserContentAreaTest, ChoosesTheFirstViewThatFitsTheActiveTab) {
              return s;
          },
          Showing::Error},
-        {"new tab", [](auto& t) { return t.normal({t.web("T1", "https://a.test/"), t.blank("T2")}, "T2"); },
+        {"new tab",
+         [](auto& t) {
+             return t.normal({t.web("T1", "https://a.test/"), t.blank("T2")}, "T2");
+         },
          Showing::NewTab},
         {"incognito new tab",
          [](auto& t) {

@@ -31,7 +31,7 @@ public:
         host->resize(900, 40);
         auto* column = new QVBoxLayout(host.get());
         column->setContentsMargins(0, 0, 0, 0);
-        bar = new BrowserFindBar(*session, BrowserPalette::forScope(scope), host.get());
+        bar = new BrowserFindBar(session->documentCommands(), BrowserPalette::forScope(scope), host.get());
         column->addWidget(bar);
         column->addStretch(1);
     }
@@ -74,7 +74,7 @@ TEST_F(BrowserFindBarTest, ABarMadeForTheOpeningRequestTakesTheCaret) {
     showActive(*host);
     host->setFocus();
     // As the window builds the bar: once the session shows the find state.
-    bar = new BrowserFindBar(*session, BrowserPalette::light(), host.get());
+    bar = new BrowserFindBar(session->documentCommands(), BrowserPalette::light(), host.get());
     bar->show();
     settle();
     EXPECT_TRUE(bar->field()->hasFocus());

@@ -69,7 +69,7 @@ public:
         window->setAutoFillBackground(true);
         form = new FormPromptHost(session->prompts(), palette, window.get());
         external = new ExternalAppPrompt(session->prompts(), palette, window.get());
-        toast = new NoticeToast(*session, clock, window.get());
+        toast = new NoticeToast(session->notices(), clock, window.get());
     }
     std::string active() const { return session->activeTab()->id(); }
     std::vector<std::string> formCalls() {

@@ -187,7 +187,7 @@ QString colourName(QivColorToken token) {
 
 }  // namespace
 
-BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheetSession* sheets,
+BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheets* sheets,
                                                QWidget* parent)
     : QWidget(parent), model_(model), now_(std::move(now)), confirm_(&BrowserLibraryPageView::askWithMessageBox) {
     setObjectName(QStringLiteral("browserLibraryPage"));

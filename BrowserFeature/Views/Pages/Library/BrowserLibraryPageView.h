@@ -21,7 +21,7 @@ namespace qiv {
 class BrowserLibraryListModel;
 class BrowserLibraryPageModel;
 class BrowserModalHost;
-class BrowserSheetSession;
+class BrowserSheets;
 class LibraryList;
 
 // The history and bookmarks page of the main window's sidebar: a card with
@@ -31,9 +31,9 @@ class LibraryList;
 // library: the section, both search texts and the question live in the model,
 // every action is one call of the model; the rows come from a library list
 // model the page keeps on the model's section and search text, and the rest
-// is recomputed on every change. Given a sheet session, the page lays the session's
-// sheets over itself in the light palette. The model (and the sheet session)
-// must outlive the page.
+// is recomputed on every change. Given the window's sheets, the page lays
+// them over itself in the light palette. The model (and the sheets) must
+// outlive the page.
 class BrowserLibraryPageView : public QWidget {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ public:
     static constexpr int searchWidth = 280;
     static constexpr int controlHeight = 34;
 
-    BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheetSession* sheets = nullptr,
+    BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheets* sheets = nullptr,
                            QWidget* parent = nullptr);
 
     // The time zone of the day titles and visit times; the system's until set.

@@ -1,7 +1,6 @@
+#include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
-#include "BrowserFeature/Session/BrowserSheets.h"
-#include "BrowserFeature/Views/Sheets/BrowserSheetsAdapter.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/tests/BrowserSheetsFixture.h"
@@ -16,9 +15,9 @@ namespace {
 
 using Kind = BrowserModal::Kind;
 
-// The modal host over the real session, which holds the download centre,
-// through the session's sheet adapter.
-class BrowserSheetsAdapterTests : public test::BrowserSheetsFixture {
+// The modal host over the sheets of the real session, which holds the
+// download centre.
+class BrowserSessionSheetsTests : public test::BrowserSheetsFixture {
 public:
     void SetUp() override {
         std::filesystem::create_directories(folder.path() / "Downloads");
@@ -30,21 +29,19 @@ public:
             [](const QUrl&) { return std::optional<QString>(); }, BrowserSession::defaultSaveDelay,
             BrowserScope::Normal, cleaner.get(), &preferencesStore, center.get());
         session->setTranslation(&translation);
-        adapter = std::make_unique<BrowserSheetsAdapter>(session->sheets());
+        sheets = &session->sheets();
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
-        host = std::make_unique<BrowserModalHost>(*adapter, BrowserPalette::light(), window.get());
+        host = std::make_unique<BrowserModalHost>(*sheets, BrowserPalette::light(), window.get());
     }
 
     std::optional<Kind> shownKind() const {
         const auto modal = session->state().modal;
         return modal ? std::optional(modal->kind) : std::nullopt;
     }
-
-    std::unique_ptr<BrowserSheetsAdapter> adapter;
 };
 
-TEST_F(BrowserSheetsAdapterTests, TheSessionOpensEachSheetAndEveryWayOutClosesItThere) {
+TEST_F(BrowserSessionSheetsTests, TheSessionOpensEachSheetAndEveryWayOutClosesItThere) {
     show();
     EXPECT_FALSE(host->isVisible());
 
@@ -55,8 +52,8 @@ TEST_F(BrowserSheetsAdapterTests, TheSessionOpensEachSheetAndEveryWayOutClosesIt
     EXPECT_FALSE(showAndGrab(*window, QStringLiteral("session-sheets-settings")).isNull());
     // The settings' link hands over to the session's clear-data sheet in one step.
     int emptyMoments = 0;
-    QObject::connect(adapter.get(), &BrowserSheetSession::changed, [&] {
-        if (!adapter->modal()) ++emptyMoments;
+    QObject::connect(sheets, &BrowserSheets::changed, [&] {
+        if (!sheets->modal()) ++emptyMoments;
     });
     QTest::mouseClick(settings->clearDataLink(), Qt::LeftButton);
     turn();
@@ -71,7 +68,7 @@ TEST_F(BrowserSheetsAdapterTests, TheSessionOpensEachSheetAndEveryWayOutClosesIt
     EXPECT_FALSE(host->isVisible());
 }
 
-TEST_F(BrowserSheetsAdapterTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClosesThem) {
+TEST_F(BrowserSessionSheetsTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClosesThem) {
     show();
     ASSERT_TRUE(library.addBookmark(QUrl("https://a.example/"), "A", clock.now()));
     session->editBookmark(QUrl("https://a.example/"));
@@ -114,7 +111,7 @@ TEST_F(BrowserSheetsAdapterTests, TheEditorsShowTheSessionsOwnErrorsAndASaveClos
     EXPECT_TRUE(library.state().snapshot().userShortcuts.empty());
 }
 
-TEST_F(BrowserSheetsAdapterTests, TheCentresConfirmationFollowsTheCentreAndItsNoticeReachesTheSession) {
+TEST_F(BrowserSessionSheetsTests, TheCentresConfirmationFollowsTheCentreAndItsNoticeReachesTheSession) {
     show();
     // Only the centre changes here: the session says nothing.
     requestDownload("d1", 1000);
