@@ -13,10 +13,6 @@ namespace qiv {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // `now` moved on by `seconds`, the latest date when that lies beyond the range.
 Date addingSeconds(Date now, std::int64_t seconds) {
     const auto headroom = std::chrono::duration_cast<std::chrono::seconds>(Date::max() - now).count();
@@ -458,7 +454,7 @@ QCoro::Task<void> VPNConnectionModel::handleSystemDisconnect(std::optional<Date>
     if (!state_->phase.is(Phase::Kind::Idle)) co_return;
     const bool active = hooks_.isAppActive();
     const bool visible = active && isVPNPageInView();
-    const QString notice = qs(reason->noticeMessage());
+    const QString notice = QString::fromStdString(reason->noticeMessage());
     switch (reason->kind()) {
         case TunnelDisconnectReason::Kind::ConnectionInvalid:
             if (active) {

@@ -13,13 +13,9 @@ namespace qiv {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString pinIdentifier(const PendingPin& pending) {
     if (!pending.target) return QStringLiteral("auto");
-    return QString::fromUtf8(toWire(pending.target->scope)) + QLatin1Char(':') + qs(pending.target->value);
+    return QString::fromUtf8(toWire(pending.target->scope)) + QLatin1Char(':') + QString::fromStdString(pending.target->value);
 }
 
 bool usable(const std::optional<LoadLevel>& level) {
@@ -164,13 +160,13 @@ void VPNNodeChoiceModel::selectFastestProvince() {
 void VPNNodeChoiceModel::selectRecent(const RecentNodeEntry& entry) {
     const auto target = entry.pinTarget();
     if (!target) return;
-    requestPin(PendingPin{*target, qs(entry.title), std::nullopt}, false);
+    requestPin(PendingPin{*target, QString::fromStdString(entry.title), std::nullopt}, false);
 }
 
 void VPNNodeChoiceModel::selectServer(const Node& node) {
     if (!node.available || !usable(node.loadLevel)) return;
     requestPin(
-        PendingPin{PinTarget{PinScope::Node, node.nodeId}, qs(node.name), ServerListPresentation::pinnedToast(node)},
+        PendingPin{PinTarget{PinScope::Node, node.nodeId}, QString::fromStdString(node.name), ServerListPresentation::pinnedToast(node)},
         false);
 }
 
@@ -255,7 +251,7 @@ void VPNNodeChoiceModel::recordRecent(const TunnelProfile& profile) {
         case PinScope::Node:
             entry = {
                 "node", profile.node.nodeId, profile.node.countryCode,
-                (countryName(profile.node.countryCode) + QStringLiteral(" · ") + qs(profile.node.name)).toStdString()};
+                (countryName(profile.node.countryCode) + QStringLiteral(" · ") + QString::fromStdString(profile.node.name)).toStdString()};
             break;
         case PinScope::Country:
             if (!pinned->countryCode) return;
@@ -264,7 +260,7 @@ void VPNNodeChoiceModel::recordRecent(const TunnelProfile& profile) {
             break;
         case PinScope::Province: {
             if (!pinned->provinceCode) return;
-            const auto province = profile.node.provinceName ? std::optional<QString>(qs(*profile.node.provinceName))
+            const auto province = profile.node.provinceName ? std::optional<QString>(QString::fromStdString(*profile.node.provinceName))
                                                             : provinceName(pinned->provinceCode);
             QString title = countryName("CN");
             if (province) title += QStringLiteral(" · ") + *province;

@@ -5,14 +5,6 @@
 
 namespace qiv {
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
-
 std::optional<PinnedScope> VPNNodeChoiceState::pinnedScope() const {
     if (!catalog) return std::nullopt;
     if (catalog->pinned) return catalog->pinned;
@@ -23,23 +15,23 @@ std::optional<PinnedScope> VPNNodeChoiceState::pinnedScope() const {
 QString VPNNodeChoiceState::countryName(const std::string& code) const {
     if (catalog) {
         for (const auto& country : catalog->countries) {
-            if (country.countryCode == code) return qs(CountryDisplayNames::name(code, country.countryName));
+            if (country.countryCode == code) return QString::fromStdString(CountryDisplayNames::name(code, country.countryName));
         }
     }
-    return qs(CountryDisplayNames::name(code, std::nullopt));
+    return QString::fromStdString(CountryDisplayNames::name(code, std::nullopt));
 }
 
 std::optional<QString> VPNNodeChoiceState::provinceName(const std::optional<std::string>& code) const {
     if (!code) return std::nullopt;
     if (areas) {
         for (const auto& province : areas->allProvinces()) {
-            if (province.provinceCode == *code) return qs(province.name);
+            if (province.provinceCode == *code) return QString::fromStdString(province.name);
         }
     }
     if (catalog) {
         for (const auto& node : catalog->nodes) {
             if (node.provinceCode == code && node.provinceName && !node.provinceName->empty())
-                return qs(*node.provinceName);
+                return QString::fromStdString(*node.provinceName);
         }
     }
     return std::nullopt;
@@ -49,11 +41,11 @@ QString VPNNodeChoiceState::placeLabel(const Node& node) const {
     const QString name = countryName(node.countryCode);
     QString detail;
     if (node.countryCode == "CN" && node.provinceName && !node.provinceName->empty())
-        detail = qs(*node.provinceName);
+        detail = QString::fromStdString(*node.provinceName);
     else if (node.cityName && !node.cityName->empty())
-        detail = qs(*node.cityName);
+        detail = QString::fromStdString(*node.cityName);
     else
-        detail = qs(node.city);
+        detail = QString::fromStdString(node.city);
     if (!detail.isEmpty() && !name.contains(detail)) return name + QStringLiteral(" · ") + detail;
     return name;
 }
@@ -115,7 +107,7 @@ bool VPNNodeChoiceState::hasServers(const std::string& countryCode,
 }
 
 QString VPNNodeChoiceState::provinceTitle(const ProvinceSummary& province) const {
-    return countryName("CN") + QString::fromUtf8(VPNStrings::placeSeparator) + qs(province.name);
+    return countryName("CN") + QString::fromUtf8(VPNStrings::placeSeparator) + QString::fromStdString(province.name);
 }
 
 }  // namespace qiv

@@ -13,8 +13,8 @@
 namespace qiv {
 namespace {
 
-using Button = DownloadRowDelegate::Button;
-using Row = BrowserDownloadListRow;
+using DownloadListButton = DownloadRowDelegate::Button;
+using DownloadListRow = BrowserDownloadListRow;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ DownloadListView::DownloadListView(BrowserDownloadListModel& model, BrowserDownl
 
 std::optional<QRect> DownloadListView::buttonRect(const std::string& id, const QString& title) const {
     const QModelIndex index = model_.indexOf(id);
-    const Row* found = row(index);
+    const DownloadListRow* found = row(index);
     if (!found) return std::nullopt;
     for (const auto& [button, frame] : DownloadRowDelegate::buttons(visualRect(index), *found, index.row()))
         if (DownloadRowDelegate::title(button, *found) == title) return frame;
@@ -43,7 +43,7 @@ std::optional<QRect> DownloadListView::buttonRect(const std::string& id, const Q
 
 QStringList DownloadListView::buttonTitles(const std::string& id) const {
     const QModelIndex index = model_.indexOf(id);
-    const Row* found = row(index);
+    const DownloadListRow* found = row(index);
     QStringList titles;
     if (!found) return titles;
     for (const auto& [button, frame] : DownloadRowDelegate::buttons(visualRect(index), *found, index.row()))
@@ -71,42 +71,42 @@ QModelIndex DownloadListView::moveCursor(CursorAction action, Qt::KeyboardModifi
     return next;
 }
 
-void DownloadListView::runPrimary(const Row& row) {
-    if (row.kind == Row::Kind::Running) return press(row.paused ? Button::Resume : Button::Pause, row);
-    if (row.action != Row::Action::None) press(Button::Action, row);
+void DownloadListView::runPrimary(const DownloadListRow& row) {
+    if (row.kind == DownloadListRow::Kind::Running) return press(row.paused ? DownloadListButton::Resume : DownloadListButton::Pause, row);
+    if (row.action != DownloadListRow::Action::None) press(DownloadListButton::Action, row);
 }
 
-void DownloadListView::press(Button button, const Row& row) {
+void DownloadListView::press(DownloadListButton button, const DownloadListRow& row) {
     const std::string id = row.id;
     switch (button) {
-        case Button::Pause: return center_.pause(id);
-        case Button::Resume: return center_.resume(id);
-        case Button::Cancel: return center_.cancel(id);
-        case Button::Action:
+        case DownloadListButton::Pause: return center_.pause(id);
+        case DownloadListButton::Resume: return center_.resume(id);
+        case DownloadListButton::Cancel: return center_.cancel(id);
+        case DownloadListButton::Action:
             switch (row.action) {
-                case Row::Action::Reveal: return center_.showInFileManager(id);
-                case Row::Action::Retry: return center_.retry(id);
+                case DownloadListRow::Action::Reveal: return center_.showInFileManager(id);
+                case DownloadListRow::Action::Retry: return center_.retry(id);
                 // The mark asks again: the centre looks at the disk once more.
-                case Row::Action::MissingMark:
-                case Row::Action::Open: return center_.open(id);
-                case Row::Action::None: return;
+                case DownloadListRow::Action::MissingMark:
+                case DownloadListRow::Action::Open: return center_.open(id);
+                case DownloadListRow::Action::None: return;
             }
     }
 }
 
 void DownloadListView::keyPressEvent(QKeyEvent* event) {
-    const Row* current = row(currentIndex());
+    const DownloadListRow* current = row(currentIndex());
     if (current && current->isDownload() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         switch (event->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter: {
-                const Row copy = *current;
+                const DownloadListRow copy = *current;
                 runPrimary(copy);
                 return;
             }
             case Qt::Key_Delete: {
-                const Row copy = *current;
-                if (copy.kind == Row::Kind::Running)
+                const DownloadListRow copy = *current;
+                if (copy.kind == DownloadListRow::Kind::Running)
                     center_.cancel(copy.id);
                 else
                     center_.removeRecord(copy.id);
@@ -121,17 +121,17 @@ void DownloadListView::keyPressEvent(QKeyEvent* event) {
 
 void DownloadListView::settleOnDownload() {
     // A removed row hands the keyboard to its neighbour, which may be a section title.
-    const Row* now = row(currentIndex());
+    const DownloadListRow* now = row(currentIndex());
     if (!now || now->isDownload()) return;
     QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
     if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
     if (next.isValid()) setCurrentIndex(next);
 }
 
-std::optional<Button> DownloadListView::buttonAt(const QPoint& point, QModelIndex* at) const {
+std::optional<DownloadListButton> DownloadListView::buttonAt(const QPoint& point, QModelIndex* at) const {
     const QModelIndex index = indexAt(point);
     if (at) *at = index;
-    const Row* found = row(index);
+    const DownloadListRow* found = row(index);
     if (!found) return std::nullopt;
     return DownloadRowDelegate::buttonAt(visualRect(index), *found, index.row(), point);
 }
@@ -152,8 +152,8 @@ void DownloadListView::mouseReleaseEvent(QMouseEvent* event) {
     QModelIndex index;
     const auto button = buttonAt(event->position().toPoint(), &index);
     if (!button || *button != pressed->second || index != pressed->first) return;
-    if (const Row* found = row(index)) {
-        const Row copy = *found;
+    if (const DownloadListRow* found = row(index)) {
+        const DownloadListRow copy = *found;
         press(*button, copy);
     }
 }
@@ -168,19 +168,19 @@ void DownloadListView::mouseMoveEvent(QMouseEvent* event) {
 void DownloadListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton || buttonAt(event->position().toPoint())) return;
-    const Row* found = row(indexAt(event->position().toPoint()));
+    const DownloadListRow* found = row(indexAt(event->position().toPoint()));
     // Through the centre, which shows a dangerous file instead of starting it
     // and checks a missing one again.
-    if (found && found->kind == Row::Kind::Ended &&
-        (found->action == Row::Action::Open || found->action == Row::Action::Reveal ||
-         found->action == Row::Action::MissingMark))
+    if (found && found->kind == DownloadListRow::Kind::Ended &&
+        (found->action == DownloadListRow::Action::Open || found->action == DownloadListRow::Action::Reveal ||
+         found->action == DownloadListRow::Action::MissingMark))
         center_.open(found->id);
 }
 
 void DownloadListView::contextMenuEvent(QContextMenuEvent* event) {
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
     const QModelIndex index = keyboard ? currentIndex() : indexAt(event->pos());
-    const Row* found = row(index);
+    const DownloadListRow* found = row(index);
     if (!found || !found->isDownload()) return;
     const QPoint at = keyboard ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos();
     Q_EMIT menuRequested(found->id, at);

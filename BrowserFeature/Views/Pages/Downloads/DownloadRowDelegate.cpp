@@ -18,8 +18,8 @@
 namespace qiv {
 namespace {
 
-using Kind = BrowserDownloadListRow::Kind;
-using Button = DownloadRowDelegate::Button;
+using DownloadRowKind = BrowserDownloadListRow::Kind;
+using DownloadRowButton = DownloadRowDelegate::Button;
 
 // The list's margins above its first line and below its last, and the space
 // under a section title, a card and a day's panel.
@@ -60,8 +60,8 @@ QString text(std::string_view words) {
     return QString::fromUtf8(words.data(), qsizetype(words.size()));
 }
 
-const QivTextStyle& buttonStyle(Button button, const BrowserDownloadListRow& row) {
-    return button == Button::Action && row.action == BrowserDownloadListRow::Action::MissingMark
+const QivTextStyle& buttonStyle(DownloadRowButton button, const BrowserDownloadListRow& row) {
+    return button == DownloadRowButton::Action && row.action == BrowserDownloadListRow::Action::MissingMark
                ? QivTypography::caption
                : QivTypography::labelMedium;
 }
@@ -79,12 +79,12 @@ void drawElided(QPainter& painter, const QRect& frame, const QString& text, cons
 DownloadRowDelegate::DownloadRowDelegate(const BrowserPalette& palette, QObject* parent)
     : QStyledItemDelegate(parent), palette_(palette) {}
 
-QString DownloadRowDelegate::title(Button button, const Row& row) {
+QString DownloadRowDelegate::title(DownloadRowButton button, const Row& row) {
     switch (button) {
-        case Button::Pause: return text(BrowserDownloadsText::pause);
-        case Button::Resume: return text(BrowserDownloadsText::resume);
-        case Button::Cancel: return text(BrowserDownloadsText::cancel);
-        case Button::Action: return BrowserDownloadListModel::actionTitle(row.action);
+        case DownloadRowButton::Pause: return text(BrowserDownloadsText::pause);
+        case DownloadRowButton::Resume: return text(BrowserDownloadsText::resume);
+        case DownloadRowButton::Cancel: return text(BrowserDownloadsText::cancel);
+        case DownloadRowButton::Action: return BrowserDownloadListModel::actionTitle(row.action);
     }
     return {};
 }
@@ -92,23 +92,23 @@ QString DownloadRowDelegate::title(Button button, const Row& row) {
 QRect DownloadRowDelegate::panel(const QRect& item, const Row& row, int index) {
     const int top = item.top() + topOf(index);
     switch (row.kind) {
-        case Kind::Header: return {item.left(), top, item.width(), labelHeight(QivTypography::labelMedium, row.title)};
-        case Kind::Running: return {item.left(), top, item.width(), int(BrowserMetrics::downloadsActiveCardHeight)};
-        case Kind::Ended: return {item.left(), top, item.width(), int(BrowserMetrics::downloadsDoneRowHeight)};
+        case DownloadRowKind::Header: return {item.left(), top, item.width(), labelHeight(QivTypography::labelMedium, row.title)};
+        case DownloadRowKind::Running: return {item.left(), top, item.width(), int(BrowserMetrics::downloadsActiveCardHeight)};
+        case DownloadRowKind::Ended: return {item.left(), top, item.width(), int(BrowserMetrics::downloadsDoneRowHeight)};
     }
     return item;
 }
 
-std::vector<std::pair<Button, QRect>> DownloadRowDelegate::buttons(const QRect& item, const Row& row, int index) {
+std::vector<std::pair<DownloadRowButton, QRect>> DownloadRowDelegate::buttons(const QRect& item, const Row& row, int index) {
     const QRect frame = panel(item, row, index);
-    std::vector<Button> shown;
-    if (row.kind == Kind::Running) {
-        shown = {row.paused ? Button::Resume : Button::Pause, Button::Cancel};
-    } else if (row.kind == Kind::Ended && row.action != BrowserDownloadListRow::Action::None) {
-        shown = {Button::Action};
+    std::vector<DownloadRowButton> shown;
+    if (row.kind == DownloadRowKind::Running) {
+        shown = {row.paused ? DownloadRowButton::Resume : DownloadRowButton::Pause, DownloadRowButton::Cancel};
+    } else if (row.kind == DownloadRowKind::Ended && row.action != BrowserDownloadListRow::Action::None) {
+        shown = {DownloadRowButton::Action};
     }
-    std::vector<std::pair<Button, QRect>> placed;
-    int right = frame.right() + 1 - (row.kind == Kind::Running ? cardInset : rowInset);
+    std::vector<std::pair<DownloadRowButton, QRect>> placed;
+    int right = frame.right() + 1 - (row.kind == DownloadRowKind::Running ? cardInset : rowInset);
     for (auto button = shown.rbegin(); button != shown.rend(); ++button) {
         const QivTextStyle& style = buttonStyle(*button, row);
         const int width = textWidth(style, title(*button, row));
@@ -120,7 +120,7 @@ std::vector<std::pair<Button, QRect>> DownloadRowDelegate::buttons(const QRect& 
     return placed;
 }
 
-std::optional<Button> DownloadRowDelegate::buttonAt(const QRect& item, const Row& row, int index, const QPoint& point) {
+std::optional<DownloadRowButton> DownloadRowDelegate::buttonAt(const QRect& item, const Row& row, int index, const QPoint& point) {
     for (const auto& [button, frame] : buttons(item, row, index))
         if (frame.contains(point)) return button;
     return std::nullopt;
@@ -141,7 +141,7 @@ QSize DownloadRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const Row* row = model ? model->rowAt(index) : nullptr;
     if (!row) return {};
     int height = topOf(index.row()) + panel(QRect(), *row, 0).height();
-    if (row->kind != Kind::Ended || row->endsGroup) height += gap;
+    if (row->kind != DownloadRowKind::Ended || row->endsGroup) height += gap;
     if (isLast(index.row(), index)) height += listBottom;
     return {option.rect.width(), height};
 }
@@ -153,16 +153,16 @@ void DownloadRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     switch (row->kind) {
-        case Kind::Header: paintHeader(*painter, option.rect, *row, index.row()); break;
-        case Kind::Running: paintRunning(*painter, option.rect, *row, index.row()); break;
-        case Kind::Ended: paintEnded(*painter, option.rect, *row, index.row()); break;
+        case DownloadRowKind::Header: paintHeader(*painter, option.rect, *row, index.row()); break;
+        case DownloadRowKind::Running: paintRunning(*painter, option.rect, *row, index.row()); break;
+        case DownloadRowKind::Ended: paintEnded(*painter, option.rect, *row, index.row()); break;
     }
     if (row->isDownload() && (option.state & QStyle::State_HasFocus)) {
         // The keyboard's place, inside the card or row so nothing around it moves.
         const QRectF ring = QRectF(panel(option.rect, *row, index.row())).adjusted(1, 1, -1, -1);
         painter->setPen(QPen(QivColors::Brand::focus.color(), 2));
         painter->setBrush(Qt::NoBrush);
-        const double radius = row->kind == Kind::Running ? BrowserMetrics::downloadsCardRadius - 1 : 8;
+        const double radius = row->kind == DownloadRowKind::Running ? BrowserMetrics::downloadsCardRadius - 1 : 8;
         painter->drawRoundedRect(ring, radius, radius);
     }
     painter->restore();

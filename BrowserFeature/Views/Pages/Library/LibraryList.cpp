@@ -28,7 +28,7 @@ constexpr double bookmarksTop = 8;
 constexpr double bookmarksBottom = 8;
 constexpr double historyBottom = 12;
 
-using Kind = BrowserLibraryListRow::Kind;
+using LibraryListKind = BrowserLibraryListRow::Kind;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ double LibraryList::headerHeight() {
 
 int LibraryList::itemHeight(const BrowserLibraryListRow& row, int index, int count, BrowserLibrarySection section) {
     const bool bookmarks = section == BrowserLibrarySection::Bookmarks;
-    double height = row.kind == Kind::DayHeader ? headerHeight() : rowHeight;
+    double height = row.kind == LibraryListKind::DayHeader ? headerHeight() : rowHeight;
     if (index == 0 && bookmarks) height += bookmarksTop;
     if (index == count - 1) height += bookmarks ? bookmarksBottom : historyBottom;
     return int(std::ceil(height));
@@ -55,7 +55,7 @@ QRectF LibraryList::frame(const QRect& item, const BrowserLibraryListRow& row, i
                           BrowserLibrarySection section) {
     const double top = item.top() + (index == 0 && section == BrowserLibrarySection::Bookmarks ? bookmarksTop : 0);
     return {item.left() + sidePadding, top, std::max(0.0, item.width() - 2 * sidePadding),
-            row.kind == Kind::DayHeader ? headerHeight() : rowHeight};
+            row.kind == LibraryListKind::DayHeader ? headerHeight() : rowHeight};
 }
 
 QRectF LibraryList::moreButtonFrame(const QRectF& row) {
@@ -74,10 +74,10 @@ std::vector<LibraryList::Line> LibraryList::lines() const {
         const auto& row = rows[i];
         const QRect item = visualRect(rows_.index(int(i)));
         all.push_back({
-            .kind = row.kind == Kind::DayHeader ? Line::Kind::DayHeader : Line::Kind::Row,
+            .kind = row.kind == LibraryListKind::DayHeader ? Line::Kind::DayHeader : Line::Kind::Row,
             .title = row.title,
             .url = row.url,
-            .initial = row.kind == Kind::Row ? ShortcutGrid::initial(row.url) : QString(),
+            .initial = row.kind == LibraryListKind::Row ? ShortcutGrid::initial(row.url) : QString(),
             .detail = row.detail,
             .time = row.time,
             .isBookmark = row.isBookmark,
@@ -98,7 +98,7 @@ int LibraryList::contentHeight() const {
 std::optional<int> LibraryList::rowAt(QPointF point) const {
     const QModelIndex index = indexAt(point.toPoint());
     const auto* row = rows_.rowAt(index);
-    if (!row || row->kind != Kind::Row) return std::nullopt;
+    if (!row || row->kind != LibraryListKind::Row) return std::nullopt;
     if (!frame(visualRect(index), *row, index.row(), rows_.rowCount(), rows_.section()).contains(point))
         return std::nullopt;
     return index.row();
@@ -113,7 +113,7 @@ void LibraryList::setHovered(std::optional<int> row) {
 
 QMenu* LibraryList::makeMenu(int index, QWidget* parent) {
     const auto* row = rows_.rowAt(rows_.index(index));
-    if (!row || row->kind != Kind::Row) return nullptr;
+    if (!row || row->kind != LibraryListKind::Row) return nullptr;
     const QUrl url = row->url;
     const bool isBookmark = row->isBookmark;
     BrowserLibraryPageModel& model = model_;
@@ -159,7 +159,7 @@ QModelIndex LibraryList::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 
 void LibraryList::keyPressEvent(QKeyEvent* event) {
     const auto* row = rows_.rowAt(currentIndex());
-    if (row && row->kind == Kind::Row && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (row && row->kind == LibraryListKind::Row && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const QUrl url = row->url;
         switch (event->key()) {
             case Qt::Key_Return:
@@ -180,7 +180,7 @@ void LibraryList::keyPressEvent(QKeyEvent* event) {
 void LibraryList::settleOnEntry() {
     // A removed row hands the keyboard to its neighbour, which may be a day title.
     const auto* row = rows_.rowAt(currentIndex());
-    if (!row || row->kind == Kind::Row) return;
+    if (!row || row->kind == LibraryListKind::Row) return;
     QModelIndex next = moveCursor(MoveDown, Qt::NoModifier);
     if (!next.isValid() || next == currentIndex()) next = moveCursor(MoveUp, Qt::NoModifier);
     if (next.isValid()) setCurrentIndex(next);
