@@ -112,11 +112,11 @@ void BrowserSession::noteRevision() {
 }
 
 void BrowserSession::beginChange() {
-    if (hostChangeDepth_++ == 0) hostChange_.emplace(state_);
+    hostChanges_.emplace_back(state_);
 }
 
 void BrowserSession::endChange() {
-    if (--hostChangeDepth_ == 0) hostChange_.reset();
+    hostChanges_.pop_back();
 }
 
 BrowserTabController* BrowserSession::tab(const std::string& tabID) const {

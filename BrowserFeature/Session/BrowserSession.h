@@ -44,6 +44,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -428,9 +429,9 @@ private:
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
-    // The open change of the tabs' objects, while one is open.
-    int hostChangeDepth_ = 0;
-    std::optional<Edit> hostChange_;
+    // The open changes of the tabs' objects, innermost last; the state's own
+    // nesting announces once, when the outermost ends.
+    std::list<Edit> hostChanges_;
     LifetimeGuard lifetime_;
 };
 
