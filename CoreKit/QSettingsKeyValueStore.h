@@ -2,19 +2,33 @@
 
 #include "CoreKit/KeyValueStore.h"
 
-#include <QtCore/QSettings>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
 
-#include <memory>
+#include <cstddef>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 
 namespace qiv {
 
 // The application's preferences in an INI file (by default under
-// $XDG_CONFIG_HOME). Each write is synced at once, so a refused or failed
-// write is reported instead of being lost later. Bytes are kept in QSettings'
-// own byte-array form, so they stay apart from text in the file too.
+// $XDG_CONFIG_HOME), in QSettings' own INI form, so bytes stay apart from text
+// in the file too. The file is read once, at most maxFileBytes of it; each
+// write replaces the whole file atomically (a temporary file in its folder,
+// synced, renamed over it), so a refused or failed write is reported instead
+// of being lost later and a crash leaves the old file. Nothing is ever read or
+// written through a symbolic link: a link (or anything but a regular file) at
+// the file's place, a folder that is a link, or a file that cannot be read is
+// left as it is, and every write of the run is refused. A file over the bound
+// is moved aside ("<name>.oversized-<Unix seconds>.ini") and the store starts
+// empty. Each case is logged.
 class QSettingsKeyValueStore final : public KeyValueStore {
 public:
+    // Settings are a few small values; no file beyond this is read or written.
+    static constexpr std::size_t maxFileBytes = 4u * 1024u * 1024u;
+
     // The file at `fileName`, in INI form.
     explicit QSettingsKeyValueStore(const QString& fileName);
 
@@ -24,11 +38,22 @@ public:
     bool setBytes(const std::string& key, const Bytes& value) override;
     bool remove(const std::string& key) override;
 
-private:
-    bool commit();
+    // True when the file found at start is left alone and no write is made this run.
+    bool isRefused() const;
 
+private:
+    using Values = std::map<QString, QVariant>;
+
+    void load();
+    // Under lock_: writes `next` as the whole file; true once it replaced the file.
+    bool commit(Values next);
+    // Under lock_: the folder and the file's place are still safe to write.
+    bool placeIsSafe();
+
+    const std::filesystem::path file_;
     mutable std::mutex lock_;
-    std::unique_ptr<QSettings> settings_;
+    Values values_;
+    bool refused_ = false;
 };
 
 }  // namespace qiv

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -77,6 +82,118 @@ TEST(KeyValueStore, QSettingsReportsAFileItCannotWrite) {
     QSettingsKeyValueStore store(file);
     EXPECT_FALSE(store.setString("k", "v"));
     EXPECT_FALSE(store.setBytes("k", Bytes{1}));
+}
+
+std::string settingsTestRead(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void settingsTestWrite(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> settingsTestEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(KeyValueStore, QSettingsNeverWritesThroughALinkAndKeepsIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        // Lays out the folder; gives the file the store opens.
+        std::function<fs::path(const fs::path& root, const fs::path& outside)> layOut;
+        // What changes after the store opened, if anything.
+        std::function<void(const fs::path& file, const fs::path& outside)> later;
+    };
+    const std::vector<Case> cases = {
+        {"the file is a link at start",
+         [](const fs::path& root, const fs::path& outside) {
+             fs::create_directories(root / "app");
+             fs::create_symlink(outside, root / "app/settings.ini");
+             return root / "app/settings.ini";
+         },
+         {}},
+        {"the folder is a link",
+         [](const fs::path& root, const fs::path& outside) {
+             fs::create_directory_symlink(outside.parent_path(), root / "app");
+             return root / "app/settings.ini";
+         },
+         {}},
+        {"the file becomes a link later",
+         [](const fs::path& root, const fs::path&) {
+             fs::create_directories(root / "app");
+             return root / "app/settings.ini";
+         },
+         [](const fs::path& file, const fs::path& outside) {
+             fs::remove(file);
+             fs::create_symlink(outside, file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const fs::path root = temp.path().toStdString();
+        fs::create_directories(root / "elsewhere");
+        const fs::path outside = root / "elsewhere/settings.ini";
+        const std::string original = "someone else's file\n";
+        settingsTestWrite(outside, original);
+        const fs::path file = c.layOut(root, outside);
+        QSettingsKeyValueStore store(QString::fromStdString(file.string()));
+        if (c.later) {
+            EXPECT_FALSE(store.isRefused());
+            ASSERT_TRUE(store.setString("before", "yes"));
+            c.later(file, outside);
+        } else {
+            EXPECT_TRUE(store.isRefused());
+            EXPECT_EQ(store.string("anything"), std::nullopt) << "nothing is read through the link";
+        }
+        EXPECT_FALSE(store.setString("k", "v"));
+        EXPECT_FALSE(store.setBytes("k", Bytes{1}));
+        EXPECT_EQ(store.string("k"), std::nullopt) << "a refused write changes nothing";
+        EXPECT_EQ(settingsTestRead(outside), original);
+        EXPECT_EQ(settingsTestEntries(outside.parent_path()), std::vector<std::string>{"settings.ini"});
+        EXPECT_TRUE(fs::is_symlink(file) || fs::is_symlink(file.parent_path())) << "the link is left as it was";
+    }
+}
+
+TEST(KeyValueStore, QSettingsSetsAnOversizedFileAsideAndStartsEmpty) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path folder = temp.path().toStdString();
+    const fs::path file = folder / "settings.ini";
+    std::string big = "[General]\nfiller=";
+    big.append(QSettingsKeyValueStore::maxFileBytes, 'x');
+    settingsTestWrite(file, big);
+
+    QSettingsKeyValueStore store(QString::fromStdString(file.string()));
+    EXPECT_FALSE(store.isRefused());
+    EXPECT_EQ(store.string("filler"), std::nullopt) << "the oversized file is not loaded";
+    const auto names = settingsTestEntries(folder);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("settings.oversized-") && names[0].ends_with(".ini")) << names[0];
+    EXPECT_EQ(fs::file_size(folder / names[0]), big.size()) << "the file is kept whole";
+
+    ASSERT_TRUE(store.setString("k", "v"));
+    EXPECT_EQ(settingsTestEntries(folder).size(), 2u) << "the new file beside the kept one, no staging left";
+    EXPECT_EQ(QSettingsKeyValueStore(QString::fromStdString(file.string())).string("k"), "v");
+}
+
+TEST(KeyValueStore, QSettingsRefusesAWriteThatWouldPassTheBound) {
+    namespace fs = std::filesystem;
+    QTemporaryDir temp;
+    const fs::path file = fs::path(temp.path().toStdString()) / "settings.ini";
+    QSettingsKeyValueStore store(QString::fromStdString(file.string()));
+    ASSERT_TRUE(store.setString("small", "kept"));
+    const std::string before = settingsTestRead(file);
+    EXPECT_FALSE(store.setBytes("huge", Bytes(QSettingsKeyValueStore::maxFileBytes, 'x')));
+    EXPECT_EQ(store.bytes("huge"), std::nullopt);
+    EXPECT_EQ(store.string("small"), "kept");
+    EXPECT_EQ(settingsTestRead(file), before);
+    EXPECT_EQ(settingsTestEntries(file.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 }  // namespace
