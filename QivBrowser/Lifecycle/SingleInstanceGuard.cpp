@@ -5,12 +5,17 @@
 #include "CoreKit/Log.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QLockFile>
 #include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace qiv {
 namespace {
@@ -22,9 +27,32 @@ constexpr qint64 longestLine = 64;
 
 enum class Answer { None, Raised, Unreachable, TimedOut };
 
-QString defaultFolder() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+// This user's own folder, which nobody else can write into: a folder (not a
+// link) of the user's, closed to group and others.
+bool instanceFolderIsPrivate(const QString& folder) {
+    struct stat attributes {};
+    if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &attributes) != 0) return false;
+    return S_ISDIR(attributes.st_mode) && attributes.st_uid == ::geteuid() && (attributes.st_mode & 077) == 0;
+}
+
+// `folder` made 0700 when missing, when it then is private.
+bool instanceFolderMade(const QString& folder) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return false;
+    return instanceFolderIsPrivate(folder);
+}
+
+// A file at `path` of another user, or of a kind other than `type`; false when there is none.
+bool instanceFileIsForeign(const QString& path, mode_t type) {
+    struct stat attributes {};
+    if (::lstat(QFile::encodeName(path).constData(), &attributes) != 0) return false;
+    return attributes.st_uid != ::geteuid() || (attributes.st_mode & S_IFMT) != type;
+}
+
+bool instancePeerIsSelf(qintptr descriptor) {
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return credentials.uid == ::geteuid();
 }
 
 }  // namespace
@@ -32,8 +60,27 @@ QString defaultFolder() {
 SingleInstanceGuard::SingleInstanceGuard(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     Q_ASSERT(options_.sleeper != nullptr);
-    const QString folder = options_.folder.isEmpty() ? defaultFolder() : options_.folder;
+    const QString folder = options_.folder.isEmpty() ? privateFolder() : options_.folder;
+    if (folder.isEmpty()) {
+        qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁";
+        return;
+    }
     base_ = QDir(folder).filePath(options_.name + QLatin1Char('-') + QString::number(::getuid()));
+}
+
+QString SingleInstanceGuard::privateFolder() {
+    // Never the shared temporary folder itself: another user could plant a lock or a socket there.
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); instanceFolderIsPrivate(runtime))
+        return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/qiv-browser-") + QString::number(::getuid());
+    if (instanceFolderMade(own)) return own;
+    // The name in the temporary folder is taken by someone else: the user's own cache folder.
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        !cache.isEmpty() && QDir().mkpath(cache)) {
+        const QString fallback = cache + QStringLiteral("/qiv-browser");
+        if (instanceFolderMade(fallback)) return fallback;
+    }
+    return {};
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() {
@@ -41,12 +88,17 @@ SingleInstanceGuard::~SingleInstanceGuard() {
     if (server_ != nullptr) server_->close();
 }
 
-QString SingleInstanceGuard::lockPath() const { return base_ + QStringLiteral(".lock"); }
-QString SingleInstanceGuard::socketPath() const { return base_ + QStringLiteral(".socket"); }
+QString SingleInstanceGuard::lockPath() const {
+    return base_ + QStringLiteral(".lock");
+}
+QString SingleInstanceGuard::socketPath() const {
+    return base_ + QStringLiteral(".socket");
+}
 
 QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
     const auto alive = lifetime_.watch();
     if (server_ != nullptr) co_return Claim::Primary;
+    if (base_.isEmpty()) co_return Claim::Failed;
     std::chrono::milliseconds waited{0};
     for (;;) {
         if (tryTakeLock()) co_return listen() ? Claim::Primary : Claim::Failed;
@@ -63,6 +115,11 @@ QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
 }
 
 bool SingleInstanceGuard::tryTakeLock() {
+    // Another user's lock says nothing about this user's application.
+    if (instanceFileIsForeign(lockPath(), S_IFREG)) {
+        qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockPath();
+        if (::unlink(QFile::encodeName(lockPath()).constData()) != 0) return false;
+    }
     auto lock = std::make_unique<QLockFile>(lockPath());
     // Never stale by age: only a holder that no longer runs gives it up.
     lock->setStaleLockTime(0);
@@ -93,6 +150,11 @@ bool SingleInstanceGuard::listen() {
 
 void SingleInstanceGuard::answer() {
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
+        if (!instancePeerIsSelf(peer->socketDescriptor())) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
             if (!peer->canReadLine()) {
@@ -112,16 +174,26 @@ void SingleInstanceGuard::answer() {
 }
 
 QCoro::Task<bool> SingleInstanceGuard::askHolder() {
+    // Only a socket file of this user's is asked, and only a peer of this user's is believed.
+    if (instanceFileIsForeign(socketPath(), S_IFSOCK)) co_return false;
     QLocalSocket socket;
     OneShot<Answer> answer(Answer::None);
-    connect(&socket, &QLocalSocket::connected, &socket, [&socket] { socket.write(raiseLine); });
+    connect(&socket, &QLocalSocket::connected, &socket, [&socket, answer] {
+        if (!instancePeerIsSelf(socket.socketDescriptor())) {
+            answer.resolve(Answer::Unreachable);
+            socket.abort();
+            return;
+        }
+        socket.write(raiseLine);
+    });
     connect(&socket, &QLocalSocket::readyRead, &socket, [&socket, answer] {
         if (!socket.canReadLine()) return;
         answer.resolve(socket.readLine(longestLine) == doneLine ? Answer::Raised : Answer::Unreachable);
     });
     connect(&socket, &QLocalSocket::errorOccurred, &socket, [answer] { answer.resolve(Answer::Unreachable); });
     socket.connectToServer(socketPath());
-    const Answer result = co_await withDeadline<Answer>(*options_.sleeper, options_.handOverTime, answer, Answer::TimedOut);
+    const Answer result =
+        co_await withDeadline<Answer>(*options_.sleeper, options_.handOverTime, answer, Answer::TimedOut);
     co_return result == Answer::Raised;
 }
 

@@ -22,14 +22,16 @@ namespace qiv {
 // process that died (a crash) is stale and taken over, and the socket file it
 // left is replaced. While the holder does not answer yet (it is still
 // starting), the later launch tries again until the hand-over time is up.
+// Only this user's lock and socket count: a lock file another user owns is
+// removed and taken, and a socket file another user owns, or a peer of
+// another user, is never spoken to.
 // Main thread; the sleeper must outlive the guard.
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 
 public:
     struct Options {
-        // Where the lock and the socket live; by default the user's runtime
-        // folder (the temporary folder when there is none).
+        // Where the lock and the socket live; by default privateFolder().
         QString folder;
         // Their base name; the user's id is added, so users never meet.
         QString name = QStringLiteral("qiv-browser");
@@ -50,6 +52,12 @@ public:
 
     explicit SingleInstanceGuard(Options options, QObject* parent = nullptr);
     ~SingleInstanceGuard() override;
+
+    // A folder only this user owns and can write (no link, no access for group
+    // or others): $XDG_RUNTIME_DIR when it is one; else "qiv-browser-<uid>" in
+    // the temporary folder, else "qiv-browser" in the user's cache folder, each
+    // made 0700 when missing. Empty when none is usable.
+    static QString privateFolder();
 
     QCoro::Task<Claim> claim();
 

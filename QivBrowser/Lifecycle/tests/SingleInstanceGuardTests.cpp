@@ -11,8 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +146,8 @@ TEST_F(SingleInstanceGuardTest, AHolderThatStartsListeningLateIsStillAsked) {
 // Run by ASecondProcessRaisesTheFirstAndExitsWithSuccess as the second launch.
 TEST(SingleInstanceSecondLaunch, HandsOverToTheRunningOne) {
     const QString folder = qEnvironmentVariable("QIV_SINGLE_INSTANCE_FOLDER");
-    if (folder.isEmpty()) GTEST_SKIP() << "runs inside SingleInstanceGuardTest.ASecondProcessRaisesTheFirstAndExitsWithSuccess";
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs inside SingleInstanceGuardTest.ASecondProcessRaisesTheFirstAndExitsWithSuccess";
     TimerSleeper sleeper;
     SingleInstanceGuard::Options options;
     options.folder = folder;
@@ -153,7 +167,8 @@ TEST_F(SingleInstanceGuardTest, ASecondProcessRaisesTheFirstAndExitsWithSuccess)
     environment.insert(QStringLiteral("QIV_SINGLE_INSTANCE_FOLDER"), QString::fromStdString(folder.path().string()));
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SingleInstanceSecondLaunch.*")});
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SingleInstanceSecondLaunch.*")});
     // The first keeps its event loop running, so it can answer.
     ASSERT_TRUE(test::spinUntil([&] { return second.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
     const std::string output = second.readAll().toStdString();
@@ -161,6 +176,204 @@ TEST_F(SingleInstanceGuardTest, ASecondProcessRaisesTheFirstAndExitsWithSuccess)
     EXPECT_EQ(second.exitCode(), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_EQ(raises, 1);
+}
+
+// What another local user leaves in a folder everyone can write, done by a
+// real process of the user "nobody": folders, a lock file that looks held by
+// a live process, and a socket that answers every launch as the running
+// application would.
+struct InstancePlant {
+    std::vector<std::string> folders;  // made 0777
+    std::string lockPath;              // empty: no lock
+    std::string lockBytes;
+    std::string socketPath;  // empty: no socket
+};
+
+class InstancePlanter {
+public:
+    explicit InstancePlanter(const InstancePlant& plant) {
+        const passwd* entry = ::getpwnam("nobody");
+        const uid_t uid = entry ? entry->pw_uid : 65534;
+        const gid_t gid = entry ? entry->pw_gid : 65534;
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            // Only async-signal-safe calls after fork.
+            ::close(ready[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+            for (const std::string& folder : plant.folders) {
+                if (::mkdir(folder.c_str(), 0777) != 0 || ::chmod(folder.c_str(), 0777) != 0) ::_exit(3);
+            }
+            if (!plant.lockPath.empty()) {
+                const int fd = ::open(plant.lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0 || ::write(fd, plant.lockBytes.data(), plant.lockBytes.size()) < 0) ::_exit(4);
+                ::close(fd);
+            }
+            int listener = -1;
+            if (!plant.socketPath.empty()) {
+                listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, plant.socketPath.c_str(), sizeof(address.sun_path) - 1);
+                if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                    ::chmod(plant.socketPath.c_str(), 0777) != 0 || ::listen(listener, 8) != 0)
+                    ::_exit(5);
+            }
+            const char byte = 'r';
+            (void)::write(ready[1], &byte, 1);
+            ::close(ready[1]);
+            if (listener < 0) ::_exit(0);
+            for (;;) {
+                const int peer = ::accept(listener, nullptr, nullptr);
+                if (peer < 0) continue;
+                char line[64];
+                (void)::read(peer, line, sizeof line);
+                (void)::write(peer, "ok\n", 3);
+                ::close(peer);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        planted_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~InstancePlanter() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    bool planted() const { return planted_; }
+
+private:
+    pid_t child_ = -1;
+    bool planted_ = false;
+};
+
+// Sets an environment variable (or clears it, with none) for one scope.
+class InstanceEnvironment {
+public:
+    InstanceEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = ::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~InstanceEnvironment() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The bytes of a lock that a live process holds: this one, so the lock never looks stale.
+std::string liveLockBytes(const std::filesystem::path& scratch) {
+    QLockFile lock(QString::fromStdString((scratch / "sample.lock").string()));
+    if (!lock.tryLock(0)) return {};
+    QFile file(QString::fromStdString((scratch / "sample.lock").string()));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNeverStopsTheLaunch) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    namespace fs = std::filesystem;
+    const std::string uid = std::to_string(::getuid());
+    const passwd* self = ::getpwuid(::getuid());
+    ASSERT_NE(self, nullptr);
+    const std::string lockBytes = liveLockBytes(folder.path());
+    ASSERT_FALSE(lockBytes.empty());
+    struct Case {
+        const char* name;
+        // The folders nobody makes in the shared temporary folder, by name.
+        std::vector<std::string> folders;
+        // Where in it the lock and the socket go ("" for none).
+        std::string lockIn;
+        std::string socketIn;
+    };
+    // With no XDG_RUNTIME_DIR the platform's own fallback is "runtime-<user>" in the
+    // temporary folder: taken first, so the old guard ended up in the shared folder.
+    const std::string runtime = std::string("runtime-") + self->pw_name;
+    const std::string own = "qiv-browser-" + uid;
+    const std::vector<Case> cases = {
+        {"a lock that looks held", {runtime}, ".", ""},
+        {"a lock and a socket that answers", {runtime}, ".", "."},
+        {"the private folder's name taken too, with a lock and a socket in it", {runtime, own}, own, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder box;
+        ASSERT_TRUE(box.valid());
+        const fs::path shared = box.path() / "tmp";
+        fs::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(::chmod(box.path().c_str(), 0755), 0);
+        InstancePlant plant;
+        for (const std::string& name : c.folders) plant.folders.push_back((shared / name).string());
+        const std::string base = "qiv-browser-" + uid;
+        if (!c.lockIn.empty()) {
+            plant.lockPath = (shared / c.lockIn / (base + ".lock")).lexically_normal().string();
+            plant.lockBytes = lockBytes;
+        }
+        if (!c.socketIn.empty())
+            plant.socketPath = (shared / c.socketIn / (base + ".socket")).lexically_normal().string();
+        InstancePlanter planter(plant);
+        ASSERT_TRUE(planter.planted());
+
+        InstanceEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+        InstanceEnvironment temporary("TMPDIR", shared.string());
+        InstanceEnvironment cache("XDG_CACHE_HOME", (box.path() / "cache").string());
+        SingleInstanceGuard::Options o;
+        o.sleeper = &clock;
+        SingleInstanceGuard guard(o);
+        EXPECT_EQ(claimOnTheClock(guard), Claim::Primary);
+
+        // The guard's folder is the user's own and closed to everyone else.
+        const fs::path used = fs::path(guard.lockPath().toStdString()).parent_path();
+        struct stat attributes {};
+        ASSERT_EQ(::lstat(used.c_str(), &attributes), 0);
+        EXPECT_TRUE(S_ISDIR(attributes.st_mode));
+        EXPECT_EQ(attributes.st_uid, ::geteuid());
+        EXPECT_EQ(attributes.st_mode & 0777, 0700u);
+        EXPECT_NE(used, shared);
+        if (c.folders.size() > 1) EXPECT_EQ(used, box.path() / "cache" / "qiv-browser");
+
+        // And it still hands a later launch over to this one.
+        SingleInstanceGuard later(o);
+        EXPECT_EQ(test::runTask(later.claim()), Claim::HandedOver);
+    }
+}
+
+TEST_F(SingleInstanceGuardTest, ALockOrSocketAnotherUserOwnsInTheFolderIsNeverTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    namespace fs = std::filesystem;
+    const std::string lockBytes = liveLockBytes(folder.path());
+    ASSERT_FALSE(lockBytes.empty());
+    test::TemporaryFolder box;
+    ASSERT_TRUE(box.valid());
+    const fs::path open = box.path() / "open";
+    fs::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(box.path().c_str(), 0755), 0);
+    SingleInstanceGuard::Options o;
+    o.folder = QString::fromStdString(open.string());
+    o.sleeper = &clock;
+    SingleInstanceGuard guard(o);
+    InstancePlanter planter(InstancePlant{.folders = {},
+                                          .lockPath = guard.lockPath().toStdString(),
+                                          .lockBytes = lockBytes,
+                                          .socketPath = guard.socketPath().toStdString()});
+    ASSERT_TRUE(planter.planted());
+    EXPECT_EQ(claimOnTheClock(guard), Claim::Primary);
+    struct stat attributes {};
+    ASSERT_EQ(::lstat(guard.socketPath().toLocal8Bit().constData(), &attributes), 0);
+    EXPECT_EQ(attributes.st_uid, ::geteuid()) << "the socket is the guard's own now";
 }
 
 }  // namespace
