@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 namespace qiv {
 
 namespace {
@@ -14,9 +16,10 @@ namespace Exit = TunnelInstallerStatus;
 
 // One file of the copy, or the exit status of what is wrong with it; nothing
 // for an optional file that is absent.
-std::variant<std::optional<std::string>, int> readPart(const std::filesystem::path& file, bool optional) {
+std::variant<std::optional<std::string>, int> readPart(const std::filesystem::path& file, bool optional,
+                                                       std::size_t maxBytes = TunnelCopy::maxFileBytes) {
     using Status = AtomicFile::ReadResult::Status;
-    AtomicFile::ReadResult result = AtomicFile::readFile(file, TunnelCopy::maxFileBytes);
+    AtomicFile::ReadResult result = AtomicFile::readFile(file, maxBytes);
     switch (result.status) {
         case Status::Read: return std::optional<std::string>(std::move(result.bytes));
         case Status::Missing:
@@ -29,6 +32,12 @@ std::variant<std::optional<std::string>, int> readPart(const std::filesystem::pa
     return Exit::installFailed;
 }
 
+// A member name that is safe to print: one of the manifest's own.
+bool isKnownMember(const std::string& key) {
+    return key == TunnelManifestKeys::identifier || key == TunnelManifestKeys::build ||
+           key == TunnelManifestKeys::version || key == TunnelManifestKeys::configurationService;
+}
+
 // The description of the manifest's bytes, or the exit status of what is wrong with it.
 std::variant<EmbeddedSystemExtension, int> describe(const std::string& manifest, const std::string& identifier) {
     const auto parsed = nlohmann::json::parse(manifest, nullptr, false);
@@ -36,6 +45,16 @@ std::variant<EmbeddedSystemExtension, int> describe(const std::string& manifest,
     const auto named = parsed.find(TunnelManifestKeys::identifier);
     if (named == parsed.end() || !named->is_string() || named->get<std::string>().empty())
         return Exit::identifierMissing;
+    // Written as it is, so every member must be one the application reads back as written.
+    if (const auto refused = EmbeddedSystemExtension::installRefusal(manifest, identifier)) {
+        if (refused->empty())
+            std::fputs("qiv-tunnel-install: the manifest is refused\n", stderr);
+        else if (isKnownMember(*refused))
+            std::fprintf(stderr, "qiv-tunnel-install: the manifest's member \"%s\" is refused\n", refused->c_str());
+        else
+            std::fputs("qiv-tunnel-install: the manifest has a member the application does not read\n", stderr);
+        return Exit::validationFailed;
+    }
     auto description = EmbeddedSystemExtension::parse(parsed, identifier);
     if (!description) return Exit::validationFailed;
     return std::move(*description);
@@ -51,7 +70,8 @@ std::variant<TunnelCopy, int> TunnelCopy::read(const std::filesystem::path& fold
 
     TunnelCopy copy;
     // The manifest first: a copy that is not ours is refused before its program is read.
-    auto manifest = readPart(folder / manifestFile, false);
+    // No larger than the application reads back.
+    auto manifest = readPart(folder / manifestFile, false, EmbeddedSystemExtension::maxManifestBytes);
     if (const int* status = std::get_if<int>(&manifest)) return *status;
     copy.manifest = std::move(*std::get<std::optional<std::string>>(manifest));
     auto description = describe(copy.manifest, identifier);

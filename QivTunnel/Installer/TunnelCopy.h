@@ -31,8 +31,9 @@ struct TunnelCopy {
     EmbeddedSystemExtension description;
 
     // The copy in `folder` when it is whole and its manifest describes
-    // `identifier` with both versions; otherwise the installer's exit status
-    // (TunnelInstallerStatus) that says why not.
+    // `identifier` exactly as the application reads it back
+    // (EmbeddedSystemExtension::installRefusal); otherwise the installer's exit
+    // status (TunnelInstallerStatus) that says why not.
     static std::variant<TunnelCopy, int> read(const std::filesystem::path& folder, const std::string& identifier);
 };
 

@@ -4,6 +4,8 @@
 #include "TunnelSupport/Service/TunnelManifestKeys.h"
 #include "TunnelSupport/Service/TunnelServiceName.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace qiv {
@@ -47,8 +49,36 @@ std::optional<EmbeddedSystemExtension> EmbeddedSystemExtension::parse(const std:
     auto bundleVersion = text(*manifest, TunnelManifestKeys::build);
     auto shortVersion = text(*manifest, TunnelManifestKeys::version);
     if (!bundleVersion || !shortVersion) return std::nullopt;
+    // A version goes into logs and messages: a line break or a page of text there is no version.
+    if (!SystemExtensionVersion::isUsableText(*bundleVersion) || !SystemExtensionVersion::isUsableText(*shortVersion))
+        return std::nullopt;
     return EmbeddedSystemExtension{
         expectedIdentifier, {std::move(*bundleVersion), std::move(*shortVersion)}, TunnelServiceName::read(manifest)};
+}
+
+std::optional<std::string> EmbeddedSystemExtension::installRefusal(std::string_view manifestBytes,
+                                                                   const std::string& expectedIdentifier) {
+    if (manifestBytes.size() > maxManifestBytes) return std::string();
+    const auto manifest = nlohmann::json::parse(manifestBytes, nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object()) return std::string();
+    const std::array<std::string_view, 4> known = {TunnelManifestKeys::identifier, TunnelManifestKeys::build,
+                                                   TunnelManifestKeys::version,
+                                                   TunnelManifestKeys::configurationService};
+    for (const auto& [key, value] : manifest.items()) {
+        if (std::find(known.begin(), known.end(), key) == known.end()) return key;
+    }
+    if (text(manifest, TunnelManifestKeys::identifier) != expectedIdentifier) return TunnelManifestKeys::identifier;
+    for (const char* key : {TunnelManifestKeys::build, TunnelManifestKeys::version}) {
+        const auto version = text(manifest, key);
+        if (!version || !SystemExtensionVersion::isUsableText(*version)) return key;
+    }
+    // Present, a name must be one the reader keeps, not one it drops.
+    if (manifest.contains(TunnelManifestKeys::configurationService)) {
+        const auto name = text(manifest, TunnelManifestKeys::configurationService);
+        if (!name || !TunnelServiceName::isUsable(*name)) return TunnelManifestKeys::configurationService;
+    }
+    if (!parse(manifest, expectedIdentifier)) return std::string();
+    return std::nullopt;
 }
 
 }  // namespace qiv

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,9 @@ namespace qiv {
 // program (what the system runs). A manifest is a JSON object:
 //   {"identifier": "<identifier>", "build": "<build>", "version": "<version>",
 //    "configurationService": "<configuration socket name>"}
-// The last member is optional.
+// The last member is optional. Both version texts must be usable
+// (SystemExtensionVersion::isUsableText); a configuration socket name that is
+// not usable (TunnelServiceName::isUsable) reads as none.
 struct EmbeddedSystemExtension {
     static constexpr std::size_t maxManifestBytes = 65536;
     // Where the application's own copy is described: <application prefix>/share/qiv-browser/tunnel/manifest.json.
@@ -35,9 +38,18 @@ struct EmbeddedSystemExtension {
     // Nothing when the file cannot be read or does not describe `identifier`.
     static std::optional<EmbeddedSystemExtension> load(const std::filesystem::path& manifest,
                                                        const std::string& identifier);
-    // Nothing without a manifest, with another identifier, or without both version texts.
+    // Nothing without a manifest, with another identifier, or without both usable version texts.
     static std::optional<EmbeddedSystemExtension> parse(const std::optional<nlohmann::json>& manifest,
                                                         const std::string& expectedIdentifier);
+
+    // What an installer may write as the manifest of `expectedIdentifier`:
+    // exactly what this reader takes as written. The member that stops it (its
+    // key, or "" for the whole manifest), or nothing when every member passes.
+    // Refused: more than maxManifestBytes, no JSON object, a member other than
+    // the four, one that `parse` refuses, and a configuration socket name that
+    // would read as none.
+    static std::optional<std::string> installRefusal(std::string_view manifestBytes,
+                                                     const std::string& expectedIdentifier);
 
     bool operator==(const EmbeddedSystemExtension&) const = default;
 };

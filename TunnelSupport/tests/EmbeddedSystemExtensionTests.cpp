@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -82,6 +85,79 @@ TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
         << "a folder is no manifest";
     EXPECT_EQ(EmbeddedSystemExtension::installedManifest("/usr/local"),
               std::filesystem::path("/usr/local/share/qiv-tunnel/manifest.json"));
+}
+
+TEST(EmbeddedSystemExtension, AVersionTextIsOneShortVisibleWord) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool usable;
+    };
+    const std::vector<Case> cases = {
+        {"a dotted version", "1.4.0", true},
+        {"a build digest", "3f2a9c0d11e2b7a4", true},
+        {"a pre-release", "1.4.0-rc.1+git~2", true},
+        {"64 characters", std::string(64, '7'), true},
+        {"empty", "", false},
+        {"a line feed", "3f2a\n[INFO] forged", false},
+        {"a carriage return", "112\r", false},
+        {"a blank", "1.4 beta", false},
+        {"a tab", "1.4\t0", false},
+        {"NUL", std::string("1.4\0", 4), false},
+        {"not ASCII", "1.4版", false},
+        {"65 characters", std::string(65, '7'), false},
+        {"100 KB", std::string(100 * 1024, '1'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SystemExtensionVersion::isUsableText(c.text), c.usable);
+        for (const char* key : {"build", "version"}) {
+            EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{key, c.text}}), manifestIdentifier).has_value(),
+                      c.usable)
+                << key;
+        }
+    }
+}
+
+TEST(EmbeddedSystemExtension, AnInstallerMayWriteOnlyAManifestTheReaderTakesAsWritten) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> refused;  // the member, "" for the whole manifest
+    };
+    const auto with = [](json overrides) { return manifest(std::move(overrides)).dump(); };
+    auto padded = manifest();
+    padded["version"] = "1";
+    const std::string large = padded.dump() + std::string(EmbeddedSystemExtension::maxManifestBytes, ' ');
+    const std::vector<Case> cases = {
+        {"the four members", with({}), std::nullopt},
+        {"no configuration service", with({{"configurationService", nullptr}}), std::nullopt},
+        {"a service name with \"../\"", with({{"configurationService", "../config.sock"}}), "configurationService"},
+        {"a service name with a slash", with({{"configurationService", "a/b"}}), "configurationService"},
+        {"a hidden service name", with({{"configurationService", ".config"}}), "configurationService"},
+        {"an empty service name", with({{"configurationService", ""}}), "configurationService"},
+        {"a service name that is no text", with({{"configurationService", 7}}), "configurationService"},
+        {"a build with a line feed", with({{"build", "3f2a\n9c"}}), "build"},
+        {"a build that is no text", with({{"build", 112}}), "build"},
+        {"no build", with({{"build", nullptr}}), "build"},
+        {"a 100 KB version", with({{"version", std::string(100 * 1024, '1')}}), ""},
+        {"a 1 KB version", with({{"version", std::string(1024, '1')}}), "version"},
+        {"another identifier", with({{"identifier", "com.other.tunnel"}}), "identifier"},
+        {"an unknown member", with({{"exec", "/bin/sh"}}), "exec"},
+        {"a manifest larger than the reader reads", large, ""},
+        {"no JSON", "{\"identifier\":", ""},
+        {"no object", "[]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EmbeddedSystemExtension::installRefusal(c.bytes, manifestIdentifier), c.refused);
+        // Whatever passes reads back whole, exactly as written.
+        if (!c.refused) {
+            const auto read = EmbeddedSystemExtension::parse(json::parse(c.bytes), manifestIdentifier);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->machServiceName.has_value(), json::parse(c.bytes).contains("configurationService"));
+        }
+    }
 }
 
 TEST(SystemExtensionVersion, DescriptionIsShortVersionThenBuildInParentheses) {

@@ -113,6 +113,62 @@ TEST(TunnelInstallerRefusalTest, ACopyThatIsNotWholeAndOursIsRefusedBeforeAnythi
     }
 }
 
+TEST(TunnelInstallerRefusalTest,
+     AManifestMemberTheApplicationWouldNotReadBackAsWrittenIsRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        nlohmann::json overrides;  // a null value removes the member
+        std::string padding;       // appended to the manifest's bytes
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a configuration service named with \"../\"",
+         {{"configurationService", "../../etc/config.sock"}},
+         "",
+         Exit::validationFailed},
+        {"a configuration service with a slash",
+         {{"configurationService", "run/config.sock"}},
+         "",
+         Exit::validationFailed},
+        {"a configuration service that is no text",
+         {{"configurationService", nlohmann::json::array()}},
+         "",
+         Exit::validationFailed},
+        {"a build with a line feed", {{"build", "3f2a9c\nExecStart=/bin/sh"}}, "", Exit::validationFailed},
+        {"a build with a blank", {{"build", "3f2a 9c"}}, "", Exit::validationFailed},
+        {"an empty version", {{"version", ""}}, "", Exit::validationFailed},
+        {"a 100 KB version", {{"version", std::string(100 * 1024, '1')}}, "", Exit::copyDamaged},
+        {"a 2 KB version", {{"version", std::string(2048, '1')}}, "", Exit::validationFailed},
+        {"a member the application does not know", {{"run", "/bin/sh"}}, "", Exit::validationFailed},
+        {"a manifest larger than the application reads", nlohmann::json::object(),
+         std::string(EmbeddedSystemExtension::maxManifestBytes, ' '), Exit::copyDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.temp.valid());
+        nlohmann::json manifest = test::copyManifest();
+        for (const auto& [key, value] : c.overrides.items()) {
+            if (value.is_null())
+                manifest.erase(key);
+            else
+                manifest[key] = value;
+        }
+        test::writeFile(f.copy / TunnelCopy::manifestFile, manifest.dump() + c.padding);
+        EXPECT_EQ(f.install(), c.status);
+        EXPECT_EQ(contents(f.prefix), std::set<std::string>{});
+        EXPECT_EQ(f.units.steps, std::vector<std::string>{});
+    }
+    // The manifest the build writes passes, without a configuration service too.
+    Fixture f;
+    ASSERT_TRUE(f.temp.valid());
+    nlohmann::json manifest = test::copyManifest();
+    manifest.erase("configurationService");
+    test::writeFile(f.copy / TunnelCopy::manifestFile, manifest.dump() + "\n");
+    EXPECT_EQ(f.install(), Exit::installed);
+    EXPECT_EQ(test::readFile(f.destination().manifest()), manifest.dump() + "\n");
+}
+
 TEST(TunnelInstallerRefusalTest, TheArgumentsChooseNothingButTheApplicationsOwnCopy) {
     struct Case {
         const char* name;
