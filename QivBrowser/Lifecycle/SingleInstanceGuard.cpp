@@ -62,7 +62,7 @@ SingleInstanceGuard::SingleInstanceGuard(Options options, QObject* parent)
     Q_ASSERT(options_.sleeper != nullptr);
     const QString folder = options_.folder.isEmpty() ? privateFolder() : options_.folder;
     if (folder.isEmpty()) {
-        qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁";
+        qCWarning(Log::app()) << "没有只属于本用户的文件夹可放单实例锁，本次不检查是否已在运行";
         return;
     }
     base_ = QDir(folder).filePath(options_.name + QLatin1Char('-') + QString::number(::getuid()));
@@ -98,7 +98,8 @@ QString SingleInstanceGuard::socketPath() const {
 QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
     const auto alive = lifetime_.watch();
     if (server_ != nullptr) co_return Claim::Primary;
-    if (base_.isEmpty()) co_return Claim::Failed;
+    // Better two copies than none: nowhere safe to meet means this one runs unguarded.
+    if (base_.isEmpty()) co_return Claim::Primary;
     std::chrono::milliseconds waited{0};
     for (;;) {
         if (tryTakeLock()) co_return listen() ? Claim::Primary : Claim::Failed;

@@ -272,6 +272,12 @@ private:
     std::optional<std::string> old_;
 };
 
+std::vector<std::string> contentsOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
 // The bytes of a lock that a live process holds: this one, so the lock never looks stale.
 std::string liveLockBytes(const std::filesystem::path& scratch) {
     QLockFile lock(QString::fromStdString((scratch / "sample.lock").string()));
@@ -348,6 +354,33 @@ TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNev
         SingleInstanceGuard later(o);
         EXPECT_EQ(test::runTask(later.claim()), Claim::HandedOver);
     }
+}
+
+TEST_F(SingleInstanceGuardTest, WithEveryPrivateFolderTakenByAnotherUserTheLaunchStillGoesAhead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    namespace fs = std::filesystem;
+    test::TemporaryFolder box;
+    ASSERT_TRUE(box.valid());
+    ASSERT_EQ(::chmod(box.path().c_str(), 0777), 0);
+    const fs::path shared = box.path() / "tmp";
+    const fs::path cache = box.path() / "cache";
+    const std::string uid = std::to_string(::getuid());
+    InstancePlanter planter(InstancePlant{.folders = {shared.string(), (shared / ("qiv-browser-" + uid)).string(),
+                                                      cache.string(), (cache / "qiv-browser").string()},
+                                          .lockPath = "",
+                                          .lockBytes = "",
+                                          .socketPath = ""});
+    ASSERT_TRUE(planter.planted());
+    InstanceEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    InstanceEnvironment temporary("TMPDIR", shared.string());
+    InstanceEnvironment cacheHome("XDG_CACHE_HOME", cache.string());
+    EXPECT_EQ(SingleInstanceGuard::privateFolder(), QString());
+    SingleInstanceGuard::Options o;
+    o.sleeper = &clock;
+    SingleInstanceGuard guard(o);
+    EXPECT_EQ(claimOnTheClock(guard), Claim::Primary);
+    EXPECT_EQ(contentsOf(shared), std::vector<std::string>{"qiv-browser-" + uid}) << "nothing of the guard's there";
+    EXPECT_TRUE(contentsOf(shared / ("qiv-browser-" + uid)).empty());
 }
 
 TEST_F(SingleInstanceGuardTest, ALockOrSocketAnotherUserOwnsInTheFolderIsNeverTrusted) {
