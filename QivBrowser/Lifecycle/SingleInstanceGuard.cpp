@@ -118,8 +118,8 @@ QCoro::Task<SingleInstanceGuard::Claim> SingleInstanceGuard::claim() {
 bool SingleInstanceGuard::tryTakeLock() {
     // Another user's lock says nothing about this user's application.
     if (instanceFileIsForeign(lockPath(), S_IFREG)) {
-        qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockPath();
         if (::unlink(QFile::encodeName(lockPath()).constData()) != 0) return false;
+        qCWarning(Log::app()) << "单实例锁属于其他用户，已移除" << lockPath();
     }
     auto lock = std::make_unique<QLockFile>(lockPath());
     // Never stale by age: only a holder that no longer runs gives it up.
