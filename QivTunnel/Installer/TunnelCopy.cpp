@@ -33,7 +33,7 @@ std::variant<std::optional<std::string>, int> readPart(const std::filesystem::pa
 }
 
 // A member name that is safe to print: one of the manifest's own.
-bool isKnownMember(const std::string& key) {
+bool tunnelCopyKnowsMember(const std::string& key) {
     return key == TunnelManifestKeys::identifier || key == TunnelManifestKeys::build ||
            key == TunnelManifestKeys::version || key == TunnelManifestKeys::configurationService;
 }
@@ -49,7 +49,7 @@ std::variant<EmbeddedSystemExtension, int> describe(const std::string& manifest,
     if (const auto refused = EmbeddedSystemExtension::installRefusal(manifest, identifier)) {
         if (refused->empty())
             std::fputs("qiv-tunnel-install: the manifest is refused\n", stderr);
-        else if (isKnownMember(*refused))
+        else if (tunnelCopyKnowsMember(*refused))
             std::fprintf(stderr, "qiv-tunnel-install: the manifest's member \"%s\" is refused\n", refused->c_str());
         else
             std::fputs("qiv-tunnel-install: the manifest has a member the application does not read\n", stderr);

@@ -272,14 +272,14 @@ private:
     std::optional<std::string> old_;
 };
 
-std::vector<std::string> contentsOf(const std::filesystem::path& folder) {
+std::vector<std::string> instanceFolderEntries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     return names;
 }
 
 // The bytes of a lock that a live process holds: this one, so the lock never looks stale.
-std::string liveLockBytes(const std::filesystem::path& scratch) {
+std::string instanceLiveLockBytes(const std::filesystem::path& scratch) {
     QLockFile lock(QString::fromStdString((scratch / "sample.lock").string()));
     if (!lock.tryLock(0)) return {};
     QFile file(QString::fromStdString((scratch / "sample.lock").string()));
@@ -293,7 +293,7 @@ TEST_F(SingleInstanceGuardTest, WithoutARuntimeFolderAnotherUsersLockOrSocketNev
     const std::string uid = std::to_string(::getuid());
     const passwd* self = ::getpwuid(::getuid());
     ASSERT_NE(self, nullptr);
-    const std::string lockBytes = liveLockBytes(folder.path());
+    const std::string lockBytes = instanceLiveLockBytes(folder.path());
     ASSERT_FALSE(lockBytes.empty());
     struct Case {
         const char* name;
@@ -379,14 +379,15 @@ TEST_F(SingleInstanceGuardTest, WithEveryPrivateFolderTakenByAnotherUserTheLaunc
     o.sleeper = &clock;
     SingleInstanceGuard guard(o);
     EXPECT_EQ(claimOnTheClock(guard), Claim::Primary);
-    EXPECT_EQ(contentsOf(shared), std::vector<std::string>{"qiv-browser-" + uid}) << "nothing of the guard's there";
-    EXPECT_TRUE(contentsOf(shared / ("qiv-browser-" + uid)).empty());
+    EXPECT_EQ(instanceFolderEntries(shared), std::vector<std::string>{"qiv-browser-" + uid})
+        << "nothing of the guard's there";
+    EXPECT_TRUE(instanceFolderEntries(shared / ("qiv-browser-" + uid)).empty());
 }
 
 TEST_F(SingleInstanceGuardTest, ALockOrSocketAnotherUserOwnsInTheFolderIsNeverTrusted) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
     namespace fs = std::filesystem;
-    const std::string lockBytes = liveLockBytes(folder.path());
+    const std::string lockBytes = instanceLiveLockBytes(folder.path());
     ASSERT_FALSE(lockBytes.empty());
     test::TemporaryFolder box;
     ASSERT_TRUE(box.valid());
