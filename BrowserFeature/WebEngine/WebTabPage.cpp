@@ -473,8 +473,12 @@ void WebTabPage::urlDidChange(const QUrl& url) {
         return;
     }
     const auto adopted = tracker_.urlDidChange(url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
-    if (adopted)
+    if (adopted) {
+        // An anchor, a new hash or pushState: still the document the helper
+        // lives in, which now speaks for the new address.
+        if (resourceDocument_) resourceDocument_ = adopted;
         if (auto* events = events_.get()) events->pageDidChangeSameDocumentURL(reportedID(), *adopted);
+    }
     reportUpdate();
 }
 
