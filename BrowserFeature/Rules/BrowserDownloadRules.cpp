@@ -110,7 +110,7 @@ const std::unordered_set<std::string>& BrowserDownloadRules::dangerousExtensions
             "vbs", "js", "jse", "apk", "xapk", "apks", "ipa", "deb", "rpm", "run", "bin",
             "configprofile", "mobileconfig",
             // Launchers and packages of the Linux desktop.
-            "desktop", "appimage", "flatpakref", "snap",
+            "desktop", "appimage", "flatpakref", "flatpak", "snap",
         };
         std::unordered_set<std::string> set;
         set.reserve(std::size(words));
@@ -153,7 +153,11 @@ std::string BrowserDownloadRules::badge(std::string_view name) {
 }
 
 bool BrowserDownloadRules::isDangerous(std::string_view name) {
-    const auto extension = pathExtension(name);
+    // "x.desktop." and "x.desktop " still open as launchers: the type is the
+    // one left once trailing dots and spaces are gone.
+    std::u32string scalars = unicode::toScalars(name);
+    while (!scalars.empty() && (scalars.back() == U'.' || unicode::isWhitespace(scalars.back()))) scalars.pop_back();
+    const auto extension = pathExtension(unicode::fromScalars(scalars));
     return extension && dangerousExtensions().contains(*extension);
 }
 
@@ -216,9 +220,12 @@ std::optional<std::string> BrowserDownloadRules::sanitized(std::string_view prop
         kept.push_back(c == U':' ? U'-' : c);
     }
     std::string name = unicode::trimWhitespace(unicode::fromScalars(kept));
-    const std::size_t dots = name.find_first_not_of('.');
-    name.erase(0, dots == std::string::npos ? name.size() : dots);
-    name = unicode::trimWhitespace(name);
+    // Dots and spaces off the front until neither leads: ". .bashrc" must not
+    // come out as the hidden ".bashrc", nor ". ." as ".".
+    while (!name.empty() && name.front() == '.') {
+        name.erase(0, std::min(name.find_first_not_of('.'), name.size()));
+        name = unicode::trimWhitespace(name);
+    }
     if (name.empty()) return std::nullopt;
     return truncated(name);
 }

@@ -34,6 +34,7 @@ public:
     static BrowserDownloadKind kind(std::string_view name, const std::optional<std::string>& mimeType = {});
     // "JPEG", "MOBI"; "文件" without an extension.
     static std::string badge(std::string_view name);
+    // By the extension left once trailing dots and spaces are trimmed.
     static bool isDangerous(std::string_view name);
     // "512 字节", "1.5 KB", "1235 GB"; "大小未知" for a negative count.
     static std::string byteText(std::int64_t bytes);
@@ -47,7 +48,8 @@ public:
     // Between U+2068 and U+2069, so right-to-left text cannot reorder what surrounds it.
     static std::string isolated(std::string_view text);
     // The last path piece, without controls and direction marks, ":" as "-",
-    // trimmed, without leading dots, shortened; nothing when nothing is left.
+    // trimmed, without leading dots or spaces (never hidden), shortened;
+    // nothing when nothing is left.
     static std::optional<std::string> sanitized(std::string_view proposed);
     // At most `maxNameBytes` bytes, keeping the extension (lower-cased) and
     // whole characters; an over-long extension is shortened too.

@@ -146,10 +146,13 @@ h2{margin:0;font-size:20px;font-weight:600}
       }
       entries.set(url, { url, kind, title: name || '网页资源', width: width || 0, height: height || 0 });
     }
+    // Only what can be fetched: a source the engine itself failed to load
+    // (missing, refused, not media) has nothing to save.
     const media = document.querySelectorAll('video, audio');
     for (let i = 0; i < media.length && i < QUERY_LIMIT; i++) {
       const item = media[i];
       if (item.mediaKeys || item.dataset.qivEncrypted === 'true' || !item.currentSrc) continue;
+      if (item.error || item.networkState === HTMLMediaElement.NETWORK_NO_SOURCE) continue;
       add(item.currentSrc, item.localName === 'video' ? 'video' : 'audio',
           item.title || item.getAttribute('aria-label'));
     }
@@ -159,11 +162,14 @@ h2{margin:0;font-size:20px;font-weight:600}
       if (!image.complete || Math.max(image.naturalWidth, image.naturalHeight) < 1280) continue;
       add(image.currentSrc, 'image', image.alt || image.title, image.naturalWidth, image.naturalHeight);
     }
+    // A link back to this document ("#top", "") is the page itself, which is
+    // never saved as a resource.
+    const here = safeURL(base, base);
     const links = document.querySelectorAll('a[href]');
     for (let i = 0; i < links.length && i < QUERY_LIMIT; i++) {
       const link = links[i];
       const url = safeURL(link.href, base);
-      if (!url) continue;
+      if (!url || url === here) continue;
       const ext = extension(new URL(url).pathname);
       const kind = VIDEO.includes(ext) ? 'video' : AUDIO.includes(ext) ? 'audio' : 'file';
       if (kind === 'file' && !FILES.includes(ext) && !link.hasAttribute('download')) continue;

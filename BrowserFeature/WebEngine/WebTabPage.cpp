@@ -3,6 +3,7 @@
 #include "BrowserFeature/WebEngine/BrowserResourceRequest.h"
 #include "BrowserFeature/WebEngine/ResourceChannel.h"
 #include "BrowserFeature/WebEngine/ResourceHelperScript.h"
+#include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
@@ -472,8 +473,12 @@ void WebTabPage::urlDidChange(const QUrl& url) {
         return;
     }
     const auto adopted = tracker_.urlDidChange(url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
-    if (adopted)
+    if (adopted) {
+        // An anchor, a new hash or pushState: still the document the helper
+        // lives in, which now speaks for the new address.
+        if (resourceDocument_) resourceDocument_ = adopted;
         if (auto* events = events_.get()) events->pageDidChangeSameDocumentURL(reportedID(), *adopted);
+    }
     reportUpdate();
 }
 
@@ -489,8 +494,9 @@ void WebTabPage::titleDidChange(const QString& title) {
 
 bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
     const std::optional<QUrl> target = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
-    // The page-to-application channel is not open to navigations.
-    if (url.scheme() == QLatin1String("qiv-resource")) return false;
+    // The application's and the engine's own addresses (the channel, the
+    // built-in resources) are not open to navigations, nor to other programs.
+    if (isInternalScheme(url.scheme())) return false;
 
     if (isMainFrame && userNavigation_.legacyMainFrameNavigationRequested(target))
         endUserNavigation(BrowserUserNavigationEnd::abandoned());
@@ -581,7 +587,7 @@ bool WebTabPage::decideMainFrameRequest(QWebEngineUrlRequestInfo& info) {
 
 void WebTabPage::newWindowRequested(QWebEngineNewWindowRequest& request) {
     const QUrl url = request.requestedUrl();
-    if (url.isEmpty()) return;
+    if (url.isEmpty() || isInternalScheme(url.scheme())) return;
     const auto decision = BrowserNavigationPolicy::decide(url, true, true, gesture_, clock_());
     auto* events = events_.get();
     if (decision.kind() == BrowserNavigationDecision::Kind::Allow) {

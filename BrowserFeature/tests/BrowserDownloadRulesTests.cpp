@@ -56,14 +56,24 @@ TEST(BrowserDownloadRules, ExtensionKindAndBadge) {
 }
 
 TEST(BrowserDownloadRules, DangerousTypesIncludeTheLinuxDesktopOnes) {
-    EXPECT_EQ(R::dangerousExtensions().size(), 59u);
-    for (const char* name : {"x.sh", "x.RUN", "x.deb", "evil.desktop", "tool.AppImage", "app.flatpakref",
-                             "pkg.snap", "a.PS1", "x.mobileconfig"}) {
-        EXPECT_TRUE(R::isDangerous(name)) << name;
-    }
-    for (const char* name : {"a.tar.gz", "sh", ".sh", "report.pdf", "x.desktop.txt", "x.sh "}) {
-        EXPECT_FALSE(R::isDangerous(name)) << name;
-    }
+    EXPECT_EQ(R::dangerousExtensions().size(), 60u);
+    const struct {
+        const char* name;
+        bool dangerous;
+    } rows[] = {
+        {"x.sh", true},          {"x.RUN", true},         {"x.deb", true},          {"evil.desktop", true},
+        {"tool.AppImage", true}, {"app.flatpakref", true}, {"pkg.snap", true},      {"a.PS1", true},
+        {"x.mobileconfig", true},
+        // The software installer opens a bundle as it opens a reference.
+        {"app.flatpak", true},   {"app.FLATPAK", true},
+        // Trailing dots and spaces do not hide the type.
+        {"x.desktop.", true},    {"x.desktop ", true},    {"x.desktop. . ", true},  {"x.sh ", true},
+        {"x.flatpak...", true},  {"x.desktop\u3000", true},
+        {"a.tar.gz", false},     {"sh", false},           {".sh", false},           {".sh.", false},
+        {"report.pdf", false},   {"report.pdf.", false},  {"x.desktop.txt", false}, {"x.desktop.txt.", false},
+        {"...", false},          {"", false},
+    };
+    for (const auto& row : rows) EXPECT_EQ(R::isDangerous(row.name), row.dangerous) << '"' << row.name << '"';
 }
 
 TEST(BrowserDownloadRules, SizeSpeedAndTimeTexts) {
@@ -116,7 +126,16 @@ TEST(BrowserDownloadRules, Sanitized) {
         {"report.pdf/", "report.pdf"},
         {"  .hidden  ", "hidden"},
         {"...", std::nullopt},
-        {" . .x", ".x"},
+        // Never hidden, never only dots: dots and spaces go from the front
+        // until neither leads.
+        {" . .x", "x"},
+        {". .bashrc", "bashrc"},
+        {". .", std::nullopt},
+        {" . . . ", std::nullopt},
+        {".. .\u3000.profile", "profile"},
+        {"\u200B. .bashrc", "bashrc"},
+        {"dir/. .config", "config"},
+        {"a. .b", "a. .b"},
         {"\u202Egnp.exe", "gnp.exe"},
         {"////", std::nullopt},
         {"", std::nullopt},
@@ -170,6 +189,8 @@ TEST(BrowserDownloadRules, FileNameFromASuggestionOrTheAddress) {
     EXPECT_EQ(R::fileName(std::nullopt, QUrl("https://example.com/")), "下载文件");
     EXPECT_EQ(R::fileName("", QUrl("https://example.com/dl/a%20b.zip")), "a b.zip");
     EXPECT_EQ(R::fileName(std::nullopt, std::nullopt), "下载文件");
+    EXPECT_EQ(R::fileName(". .", std::nullopt), "下载文件");
+    EXPECT_EQ(R::fileName(". .", QUrl("https://example.com/x/.%20.bashrc")), "bashrc");
     EXPECT_EQ(R::fileName("..", QUrl("https://example.com/x/report.pdf?y=1")), "report.pdf");
     EXPECT_EQ(R::fileName("name.txt", QUrl("https://example.com/other.bin")), "name.txt");
     EXPECT_EQ(R::fileName(std::nullopt, QUrl("https://example.com/%E4%B8%AD.txt")), "中.txt");

@@ -43,6 +43,33 @@ ServerReply png(int width, int height) {
     return reply;
 }
 
+// A tenth of a second of silence, which the engine plays in an audio or a
+// video element.
+ServerReply wav() {
+    const std::uint32_t samples = 800;
+    std::string body;
+    const auto word = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) body.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    body += "RIFF";
+    word(36 + samples, 4);
+    body += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);     // PCM
+    word(1, 2);     // mono
+    word(8000, 4);  // samples per second
+    word(8000, 4);  // bytes per second
+    word(1, 2);     // bytes per sample
+    word(8, 2);     // bits per sample
+    body += "data";
+    word(samples, 4);
+    body.append(samples, static_cast<char>(0x80));
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "audio/wav"}};
+    reply.body = body;
+    return reply;
+}
+
 // The real engine with the helper in its pages; the valid requests the pages
 // pass on are kept. The page's clock is a manual one that moves only when a
 // test says so.
@@ -133,6 +160,8 @@ std::vector<std::string> describe(const QVariant& entries) {
 }
 
 TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
+    server.on("GET", "/clip.webm", [](const ReceivedRequest&) { return wav(); });
+    server.on("GET", "/song.mp3", [](const ReceivedRequest&) { return wav(); });
     server.on("GET", "/wide.png", [](const ReceivedRequest&) { return png(1280, 10); });
     server.on("GET", "/almost.png", [](const ReceivedRequest&) { return png(1279, 900); });
     server.on("GET", "/resources", [](const ReceivedRequest&) {
@@ -301,6 +330,81 @@ TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
     // Torn down: no nonce.
     page->tearDown();
     EXPECT_FALSE(page->resourceNonce());
+}
+
+// An anchor, a new hash or pushState keeps the document and so its helper:
+// the user's download still leaves, with the address the page shows now.
+TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
+    server.on("GET", "/doc", [](const ReceivedRequest&) {
+        return html("<html><head><title>资料</title></head><body><p>一份资料：</p>"
+                    "<a href='/files/a.pdf'>年度报告</a>"
+                    "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
+                    "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
+    });
+    const struct {
+        const char* name;
+        const char* script;
+        const char* address;
+    } moves[] = {
+        {"anchor", "document.getElementById('jump').click(); 0", "/doc#part"},
+        {"hash", "location.hash = 'more'; 0", "/doc#more"},
+        {"pushState", "history.pushState({}, '', '/doc/next?page=2'); 0", "/doc/next?page=2"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        requests.clear();
+        load("/doc");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
+            5000));
+        inPage(QString::fromLatin1(move.script));
+        const QUrl moved = server.url(move.address);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); }, 5000));
+        EXPECT_EQ(page->enginePage()->url(), moved);
+        // Past the gate's interval: only the document decides.
+        manual->advance(std::chrono::seconds(30));
+        ASSERT_TRUE(page->resourceNonce());
+        sendOverChannel(validRequest("/files/a.pdf", "file"));
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests.front().url, server.url("/files/a.pdf"));
+        EXPECT_EQ(requests.front().pageURL, moved);
+    }
+}
+
+// A page that looks plain: its media are missing or no media at all, and its
+// links lead back to itself. Nothing on it can be fetched, so the helper
+// offers nothing and shows no hint.
+TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
+    server.on("GET", "/broken.webm", [](const ReceivedRequest&) {
+        ServerReply reply;
+        reply.headers = {{"Content-Type", "video/webm"}};
+        reply.body = "not a video";
+        return reply;
+    });
+    server.on("GET", "/manual.txt", [](const ReceivedRequest&) {
+        return html("<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
+                    "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
+                    " <a href='#top' download>顶部</a></p>"
+                    "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"
+                    "<h2 id='part'>第二部分</h2></body></html>");
+    });
+    load("/manual.txt");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return inPage(QStringLiteral("!!(document.querySelector('audio').error &&"
+                                         "  document.querySelector('video').error)"))
+                .toBool();
+        },
+        10000));
+    // The failures' own scans have run.
+    QTest::qWait(400);
+    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
+    // Where the hint would stand, the page's own colour.
+    const QImage shot = showAndGrab(*page->view(), QStringLiteral("resource-helper-plain-page"));
+    ASSERT_FALSE(shot.isNull());
+    const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
+    EXPECT_EQ(QColor(shot.pixel(corner)).name().toStdString(), "#336699");
 }
 
 }  // namespace

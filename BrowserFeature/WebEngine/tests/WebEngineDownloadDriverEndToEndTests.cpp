@@ -393,7 +393,9 @@ TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
 
 // Programs finish without an execute bit, whatever their name says.
 TEST_F(WebEngineDownloadEndToEnd, ProgramsFinishWithoutAnExecuteBit) {
-    for (const char* name : {"install.sh", "launcher.desktop", "tool.AppImage"}) {
+    // A bundle for the software installer, and a launcher behind a trailing dot, too.
+    for (const char* name :
+         {"install.sh", "launcher.desktop", "tool.AppImage", "bundle.flatpak", "trailing.desktop."}) {
         SCOPED_TRACE(name);
         const std::string path = std::string("/get/") + name;
         server.on("GET", path, [name](const ReceivedRequest&) {
