@@ -86,12 +86,12 @@ constexpr std::array<Row, shellCommandCount> rows{{
 
 // Further keys of a command, after its default: what other layouts and
 // habits send for it. Ctrl++ arrives as Ctrl+Shift++ where + is a shifted key.
-struct ExtraKey {
+struct ShellCommandExtraKey {
     C command;
     std::uint8_t modifiers;
     const char* key;
 };
-constexpr ExtraKey extraKeys[] = {
+constexpr ShellCommandExtraKey shellCommandExtraKeys[] = {
     {C::ZoomIn, cmd, "="},
     {C::ZoomIn, sft | cmd, "+"},
     {C::ShowAllHistory, cmd, "h"},
@@ -160,7 +160,7 @@ std::optional<ShellShortcut> shortcut(ShellCommand command) {
 std::vector<ShellShortcut> shortcuts(ShellCommand command) {
     std::vector<ShellShortcut> keys;
     if (auto first = shortcut(command)) keys.push_back(*first);
-    for (const ExtraKey& extra : extraKeys) {
+    for (const ShellCommandExtraKey& extra : shellCommandExtraKeys) {
         if (extra.command == command) keys.emplace_back(QString::fromUtf8(extra.key), modifiersOf(extra.modifiers));
     }
     return keys;

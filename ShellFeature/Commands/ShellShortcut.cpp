@@ -8,7 +8,7 @@ namespace qiv {
 namespace {
 
 // "f1" to "f12": the number of a function key, else 0.
-int functionKeyNumber(const QString& text) {
+int shellShortcutFunctionKey(const QString& text) {
     if (text.size() < 2 || text.size() > 3 || text[0] != u'f') return 0;
     bool ok = false;
     const int number = text.mid(1).toInt(&ok);
@@ -35,7 +35,7 @@ Qt::KeyboardModifier linuxModifier(ShellModifier modifier) {
 
 ShellShortcut::ShellShortcut(QString key, std::set<ShellModifier> modifiers)
     : key_(std::move(key)), modifiers_(std::move(modifiers)) {
-    if (key_ != deleteKey && !functionKeyNumber(key_) && !isOneScalar(key_)) throw InvalidShellShortcutError();
+    if (key_ != deleteKey && !shellShortcutFunctionKey(key_) && !isOneScalar(key_)) throw InvalidShellShortcutError();
 }
 
 QString ShellShortcut::display() const {
@@ -53,7 +53,7 @@ QKeySequence ShellShortcut::keySequence() const {
     const char32_t scalar = key_.toUpper().toUcs4().value(0);
     auto key = static_cast<Qt::Key>(scalar);
     if (key_ == deleteKey) key = Qt::Key_Backspace;
-    if (const int number = functionKeyNumber(key_)) key = static_cast<Qt::Key>(Qt::Key_F1 + number - 1);
+    if (const int number = shellShortcutFunctionKey(key_)) key = static_cast<Qt::Key>(Qt::Key_F1 + number - 1);
     return QKeySequence(QKeyCombination(flags, key));
 }
 
