@@ -122,6 +122,8 @@ void AppScenes::hideWindows() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = top->windowType();
         if (!top->isVisible() || (type != Qt::Window && type != Qt::Dialog)) continue;
+        // Windows the window manager does not manage are no application windows: the tray's own icon is one.
+        if (top->windowFlags().testFlag(Qt::BypassWindowManagerHint)) continue;
         if (tray) {
             hiddenWindows_.emplace_back(top);
             top->hide();

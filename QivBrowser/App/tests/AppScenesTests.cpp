@@ -32,6 +32,7 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -257,9 +258,16 @@ TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWi
     EXPECT_FALSE(incognito->isVisible());
     EXPECT_TRUE(scenes->tray().trayIcon()->isVisible());
 
-    scenes->tray().openPanel();
+    // The icon stays in the tray, and a click on it opens the panel.
+    QWidget* embedded = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (QByteArray(top->metaObject()->className()).contains("SystemTrayIcon")) embedded = top;
+    }
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_TRUE(embedded->isVisible());
+    QTest::mouseClick(embedded, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return scenes->tray().panel() && scenes->tray().panel()->isVisible(); }));
     MenuBarPanelView* panel = scenes->tray().panel();
-    ASSERT_NE(panel, nullptr);
     QAbstractButton* show = nullptr;
     for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == QStringLiteral("显示主窗口") ||
