@@ -63,7 +63,7 @@ std::optional<QString> shortcut(BrowserMenuItem item) {
         case BrowserMenuItem::NewTab: return QStringLiteral("Ctrl+T");
         case BrowserMenuItem::NewIncognitoWindow: return QStringLiteral("Ctrl+Shift+N");
         case BrowserMenuItem::History: return QStringLiteral("Ctrl+Y");
-        case BrowserMenuItem::Downloads: return QStringLiteral("Ctrl+Alt+L");
+        case BrowserMenuItem::Downloads: return QStringLiteral("Ctrl+J");
         case BrowserMenuItem::Find: return QStringLiteral("Ctrl+F");
         case BrowserMenuItem::ClearData: return QStringLiteral("Ctrl+Shift+Backspace");
         case BrowserMenuItem::Bookmarks:

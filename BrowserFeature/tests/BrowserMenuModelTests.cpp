@@ -54,7 +54,7 @@ TEST(BrowserMenuItem, FixedTexts) {
         {I::NewIncognitoWindow, "newIncognitoWindow", "新建无痕窗口", "eyeglasses", QStringLiteral("Ctrl+Shift+N"),
          false},
         {I::History, "history", "历史记录", "clock", QStringLiteral("Ctrl+Y"), true},
-        {I::Downloads, "downloads", "下载内容", "arrow.down.to.line", QStringLiteral("Ctrl+Alt+L"), false},
+        {I::Downloads, "downloads", "下载内容", "arrow.down.to.line", QStringLiteral("Ctrl+J"), false},
         {I::Bookmarks, "bookmarks", "书签", "star", std::nullopt, true},
         {I::Translate, "translate", "翻译此页", "character.bubble", std::nullopt, false},
         {I::Find, "find", "在页面中查找", "magnifyingglass", QStringLiteral("Ctrl+F"), false},

@@ -83,8 +83,10 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
     shellView_ = new MainShellView(container_.shell(), container_.appVersion(), container_.pageBuilder());
     window_->setContent(shellView_);
     delegate_.adoptMainWindow(*window_);
-    presenter.registerOpener([window = QPointer<MainWindow>(window_.get())] {
+    presenter.registerOpener([scenes = QPointer<AppScenes>(this), window = QPointer<MainWindow>(window_.get())] {
         if (!window) return;
+        // What hiding took goes back with the main window, which comes last so that it is in front.
+        if (scenes) scenes->showHiddenWindows();
         if (window->isMinimized()) window->showNormal();
         window->show();
     });
@@ -96,14 +98,10 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
 
 void AppScenes::buildCommands() {
     MainWindowPresenter& presenter = delegate_.windowPresenter();
-    QPointer<MainWindow> window(window_.get());
     AppDelegate& delegate = delegate_;
     commands_ = std::make_unique<ShellCommands>(container_.shell(), *window_,
                                                 ShellCommands::Application{
-                                                    .hide =
-                                                        [window] {
-                                                            if (window) window->hide();
-                                                        },
+                                                    .hide = [this] { hideWindows(); },
                                                     .quit = [&delegate] { delegate.requestQuit(); },
                                                     .showMainWindow = [&presenter] { presenter.show(); },
                                                     .keyWindow = [] { return QApplication::activeWindow(); },
@@ -112,6 +110,35 @@ void AppScenes::buildCommands() {
     container_.setIncognitoWindowCommands([commands = QPointer<ShellCommands>(commands_.get())](QWidget& incognito) {
         if (commands) commands->addTo(incognito);
     });
+    // A desktop that shows applications' menus in a bar of its own gets them
+    // there; everywhere else, tray or not, the title bar's button carries them.
+    menuBar_ = commands_->exportMenuBar(*window_);
+    if (!menuBar_) shellView_->titleBar()->setCommandMenu(commands_->compactMenu());
+}
+
+void AppScenes::hideWindows() {
+    // Without a tray nothing would bring a hidden window back: minimised, the desktop's task bar does.
+    const bool tray = tray_ && tray_->hasTray();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (!top->isVisible() || (type != Qt::Window && type != Qt::Dialog)) continue;
+        // Windows the window manager does not manage are no application windows: the tray's own icon is one.
+        if (top->windowFlags().testFlag(Qt::BypassWindowManagerHint)) continue;
+        if (tray) {
+            hiddenWindows_.emplace_back(top);
+            top->hide();
+        } else if (type == Qt::Window) {
+            top->showMinimized();
+        }
+    }
+}
+
+void AppScenes::showHiddenWindows() {
+    std::vector<QPointer<QWidget>> hidden;
+    hidden.swap(hiddenWindows_);
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window && window != window_.get()) window->show();
+    }
 }
 
 void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
@@ -119,7 +146,7 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
     MainWindowPresenter& presenter = delegate_.windowPresenter();
     AppDelegate& delegate = delegate_;
     AppContainer& container = container_;
-    // The tray item; without a tray, the title bar's menu button, and closing the window quits.
+    // The tray item; without a tray, closing the window quits.
     MenuBarPanelActions actions{
         .showMainWindow = [&presenter] { presenter.show(); },
         .open =
@@ -146,10 +173,6 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
         MenuBarItem::Options{.hostExists = std::move(hostExists), .sleeper = &sleeper});
     tray_->setStatus(container_.menuBarStatus());
     connect(&container_, &AppContainer::menuBarStatusChanged, tray_.get(), &MenuBarItem::setStatus);
-    connect(tray_.get(), &MenuBarItem::trayDecided, shellView_,
-            [root = shellView_, commands = commands_.get()](bool hasTray) {
-                if (!hasTray) root->titleBar()->setCommandMenu(commands->compactMenu());
-            });
     delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
 }
 

@@ -3,9 +3,14 @@
 #include "CoreKit/Async/Clock.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QMenuBar;
 
 namespace qiv {
 
@@ -18,10 +23,12 @@ class ShellCommands;
 class SingleInstanceGuard;
 
 // The application's two scenes over its container: the main window showing
-// the shell's view, and the tray item (or, where no tray shows it, the title
-// bar's menu button). It builds the main window and hands it to the
-// delegate's chrome and presenter; the application's commands (menus and
-// shortcuts) on it and on every incognito window; the tray item, its panel's
+// the shell's view, and the tray item. It builds the main window and hands it
+// to the delegate's chrome and presenter; the application's commands (menus
+// and shortcuts) on it and on every incognito window, their menus in the
+// desktop's own menu bar where it exports applications' menus, else behind
+// the title bar's menu button; hiding (every window of ours hidden with a
+// tray, minimised without, brought back with the main window); the tray item, its panel's
 // actions and its status; and the delegate's hooks: quitting through the
 // container's preparation, whether a tray shows the item, and a second
 // launch's reopen. start() then begins what waits on the event loop: the
@@ -55,11 +62,15 @@ public:
     MainShellView& shellView() const { return *shellView_; }
     ShellCommands& commands() const { return *commands_; }
     MenuBarItem& tray() const { return *tray_; }
+    // The desktop's own menu bar showing the menus, or nullptr where the title bar's button does.
+    QMenuBar* menuBar() const { return menuBar_; }
 
 private:
     void buildMainWindow(SingleInstanceGuard* instance);
     void buildCommands();
     void buildTray(Sleeper& sleeper, std::function<bool()> hostExists);
+    void hideWindows();
+    void showHiddenWindows();
 
     AppContainer& container_;
     AppDelegate& delegate_;
@@ -69,6 +80,9 @@ private:
     MainShellView* shellView_ = nullptr;
     std::unique_ptr<ShellCommands> commands_;
     std::unique_ptr<MenuBarItem> tray_;
+    QMenuBar* menuBar_ = nullptr;  // the window's child
+    // What hiding took from the screen, given back by the presenter's opener.
+    std::vector<QPointer<QWidget>> hiddenWindows_;
     bool started_ = false;
 };
 

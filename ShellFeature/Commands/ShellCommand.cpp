@@ -26,12 +26,16 @@ struct Row {
     const char* key;  // nullptr: no default shortcut
 };
 
-// One row per command, in declaration order.
+// One row per command, in declaration order. The keys are Linux desktops':
+// nothing with the Super key (the desktop's own), nothing a text field or
+// the desktop already answers (paste as plain text, lock screen), F9 and F11
+// for the sidebar and full screen, Ctrl+J for downloads; hiding has no key,
+// Ctrl+H being history to a Linux user.
 constexpr std::array<Row, shellCommandCount> rows{{
     {C::About, "about", "关于 Qiv浏览器", M::App, 0, nullptr},
     {C::CheckForUpdates, "checkForUpdates", "检查更新…", M::App, 0, nullptr},
     {C::Settings, "settings", "设置…", M::App, cmd, ","},
-    {C::HideApp, "hideApp", "隐藏 Qiv浏览器", M::App, cmd, "h"},
+    {C::HideApp, "hideApp", "隐藏 Qiv浏览器", M::App, 0, nullptr},
     {C::HideOthers, "hideOthers", "隐藏其他", M::App, opt | cmd, "h"},
     {C::ShowAll, "showAll", "全部显示", M::App, 0, nullptr},
     {C::Quit, "quit", "退出 Qiv浏览器", M::App, cmd, "q"},
@@ -47,7 +51,7 @@ constexpr std::array<Row, shellCommandCount> rows{{
     {C::Find, "find", "查找…", M::Edit, cmd, "f"},
     {C::FindNext, "findNext", "查找下一个", M::Edit, cmd, "g"},
     {C::FindPrevious, "findPrevious", "查找上一个", M::Edit, sft | cmd, "g"},
-    {C::ToggleSidebar, "toggleSidebar", "显示或隐藏侧栏", M::View, ctl | cmd, "s"},
+    {C::ToggleSidebar, "toggleSidebar", "显示或隐藏侧栏", M::View, 0, "f9"},
     {C::ShowBrowser, "showBrowser", "Qiv", M::View, cmd, "1"},
     {C::ShowCollections, "showCollections", "收藏", M::View, cmd, "2"},
     {C::ShowVPN, "showVPN", "VPN", M::View, cmd, "3"},
@@ -56,7 +60,7 @@ constexpr std::array<Row, shellCommandCount> rows{{
     {C::ZoomOut, "zoomOut", "缩小", M::View, cmd, "-"},
     {C::ActualSize, "actualSize", "实际大小", M::View, cmd, "0"},
     {C::Reload, "reload", "重新载入页面", M::View, cmd, "r"},
-    {C::EnterFullScreen, "enterFullScreen", "进入全屏幕", M::View, ctl | cmd, "f"},
+    {C::EnterFullScreen, "enterFullScreen", "进入全屏幕", M::View, 0, "f11"},
     {C::Back, "back", "后退", M::History, cmd, "["},
     {C::Forward, "forward", "前进", M::History, cmd, "]"},
     {C::Home, "home", "主页", M::History, sft | cmd, "h"},
@@ -65,13 +69,13 @@ constexpr std::array<Row, shellCommandCount> rows{{
     {C::ClearBrowsingData, "clearBrowsingData", "清除浏览数据…", M::History, sft | cmd, "delete"},
     {C::AddBookmark, "addBookmark", "添加书签…", M::Bookmarks, cmd, "d"},
     {C::ShowBookmarks, "showBookmarks", "显示书签", M::Bookmarks, opt | cmd, "b"},
-    {C::ToggleConnection, "toggleConnection", "连接", M::Connection, sft | cmd, "v"},
+    {C::ToggleConnection, "toggleConnection", "连接", M::Connection, opt | cmd, "v"},
     {C::SwitchToAutoFastest, "switchToAutoFastest", "切换至自动极速", M::Connection, 0, nullptr},
     {C::ChooseNode, "chooseNode", "选择节点…", M::Connection, 0, nullptr},
     {C::SpeedTest, "speedTest", "网络测速", M::Connection, 0, nullptr},
     {C::Minimize, "minimize", "最小化", M::Window, cmd, "m"},
     {C::ZoomWindow, "zoomWindow", "缩放", M::Window, 0, nullptr},
-    {C::Downloads, "downloads", "下载内容", M::Window, opt | cmd, "l"},
+    {C::Downloads, "downloads", "下载内容", M::Window, cmd, "j"},
     {C::BringAllToFront, "bringAllToFront", "前置全部窗口", M::Window, 0, nullptr},
     {C::Faq, "faq", "常见问题", M::Help, 0, nullptr},
     {C::ContactSupport, "contactSupport", "联系客服", M::Help, 0, nullptr},
@@ -79,6 +83,19 @@ constexpr std::array<Row, shellCommandCount> rows{{
     {C::TermsOfService, "termsOfService", "用户服务协议", M::Help, 0, nullptr},
     {C::PrivacyPolicy, "privacyPolicy", "隐私政策", M::Help, 0, nullptr},
 }};
+
+// Further keys of a command, after its default: what other layouts and
+// habits send for it. Ctrl++ arrives as Ctrl+Shift++ where + is a shifted key.
+struct ShellCommandExtraKey {
+    C command;
+    std::uint8_t modifiers;
+    const char* key;
+};
+constexpr ShellCommandExtraKey shellCommandExtraKeys[] = {
+    {C::ZoomIn, cmd, "="},
+    {C::ZoomIn, sft | cmd, "+"},
+    {C::ShowAllHistory, cmd, "h"},
+};
 
 constexpr bool rowsInCaseOrder() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -138,6 +155,15 @@ std::optional<ShellShortcut> shortcut(ShellCommand command) {
     const Row& r = row(command);
     if (!r.key) return std::nullopt;
     return ShellShortcut(QString::fromUtf8(r.key), modifiersOf(r.modifiers));
+}
+
+std::vector<ShellShortcut> shortcuts(ShellCommand command) {
+    std::vector<ShellShortcut> keys;
+    if (auto first = shortcut(command)) keys.push_back(*first);
+    for (const ShellCommandExtraKey& extra : shellCommandExtraKeys) {
+        if (extra.command == command) keys.emplace_back(QString::fromUtf8(extra.key), modifiersOf(extra.modifiers));
+    }
+    return keys;
 }
 
 bool isSystemProvided(ShellCommand command) {

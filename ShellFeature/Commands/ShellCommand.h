@@ -82,6 +82,9 @@ QString title(ShellCommand command);
 ShellMenu menu(ShellCommand command);
 // The default keyboard shortcut, a fresh value on every call.
 std::optional<ShellShortcut> shortcut(ShellCommand command);
+// Every key of the command: the default first, then the further ones that
+// act alike (Ctrl+= for zoom in, Ctrl+H for history); empty without a default.
+std::vector<ShellShortcut> shortcuts(ShellCommand command);
 
 // Left to the platform's own menu items: no item of ours, no action in the shell.
 bool isSystemProvided(ShellCommand command);

@@ -7,6 +7,15 @@ namespace qiv {
 
 namespace {
 
+// "f1" to "f12": the number of a function key, else 0.
+int shellShortcutFunctionKey(const QString& text) {
+    if (text.size() < 2 || text.size() > 3 || text[0] != u'f') return 0;
+    bool ok = false;
+    const int number = text.mid(1).toInt(&ok);
+    if (!ok || text[1] == u'0' || number < 1 || number > 12) return 0;
+    return number;
+}
+
 bool isOneScalar(const QString& text) {
     if (text.size() == 1) return !text[0].isSurrogate();
     return text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate();
@@ -26,7 +35,7 @@ Qt::KeyboardModifier linuxModifier(ShellModifier modifier) {
 
 ShellShortcut::ShellShortcut(QString key, std::set<ShellModifier> modifiers)
     : key_(std::move(key)), modifiers_(std::move(modifiers)) {
-    if (key_ != deleteKey && !isOneScalar(key_)) throw InvalidShellShortcutError();
+    if (key_ != deleteKey && !shellShortcutFunctionKey(key_) && !isOneScalar(key_)) throw InvalidShellShortcutError();
 }
 
 QString ShellShortcut::display() const {
@@ -42,7 +51,9 @@ QKeySequence ShellShortcut::keySequence() const {
     for (const ShellModifier modifier : modifiers_) flags |= linuxModifier(modifier);
     // Qt names a character's key by the upper-case form of its code point.
     const char32_t scalar = key_.toUpper().toUcs4().value(0);
-    const auto key = key_ == deleteKey ? Qt::Key_Backspace : static_cast<Qt::Key>(scalar);
+    auto key = static_cast<Qt::Key>(scalar);
+    if (key_ == deleteKey) key = Qt::Key_Backspace;
+    if (const int number = shellShortcutFunctionKey(key_)) key = static_cast<Qt::Key>(Qt::Key_F1 + number - 1);
     return QKeySequence(QKeyCombination(flags, key));
 }
 

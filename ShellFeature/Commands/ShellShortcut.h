@@ -11,31 +11,31 @@
 
 namespace qiv {
 
-// A key that is neither one character nor the word "delete".
+// A key that is neither one character, the word "delete" nor a function key.
 class InvalidShellShortcutError : public std::invalid_argument {
 public:
     InvalidShellShortcutError() : std::invalid_argument("快捷键的按键无效") {}
 };
 
-// A key combination: one character (letters in lower case) or "delete" for
-// the Backspace key, with a set of modifiers. Two shortcuts are equal when
+// A key combination: one character (letters in lower case), "delete" for
+// the Backspace key or a function key "f1" to "f12", with a set of modifiers. Two shortcuts are equal when
 // their keys and modifier sets are.
 class ShellShortcut {
 public:
     static inline const QString deleteKey = QStringLiteral("delete");
 
-    // Throws InvalidShellShortcutError for an empty key or one of several characters.
+    // Throws InvalidShellShortcutError for an empty key or one of several characters that names no key.
     ShellShortcut(QString key, std::set<ShellModifier> modifiers);
 
     const QString& key() const { return key_; }
     const std::set<ShellModifier>& modifiers() const { return modifiers_; }
 
     // The design's compact form ("⇧⌘T"): modifier symbols in the order control,
-    // option, shift, command, then the key in upper case ("⌫" for delete).
+    // option, shift, command, then the key in upper case ("⌫" for delete, "F11").
     // Stored hotkeys and conflict checks compare it; users are shown label().
     QString display() const;
     // The Linux combination: command as Ctrl, option as Alt, control as Meta,
-    // delete as Backspace.
+    // delete as Backspace, "f11" as F11.
     QKeySequence keySequence() const;
     // What a view shows the user ("Ctrl+Shift+T").
     QString label() const;

@@ -24,7 +24,6 @@ TEST(ShellCommandShortcut, Texts) {
         const char* label;
     } cases[] = {
         {C::Settings, "⌘,", "Ctrl+,"},
-        {C::HideApp, "⌘H", "Ctrl+H"},
         {C::HideOthers, "⌥⌘H", "Ctrl+Alt+H"},
         {C::Quit, "⌘Q", "Ctrl+Q"},
         {C::NewTab, "⌘T", "Ctrl+T"},
@@ -38,7 +37,7 @@ TEST(ShellCommandShortcut, Texts) {
         {C::Find, "⌘F", "Ctrl+F"},
         {C::FindNext, "⌘G", "Ctrl+G"},
         {C::FindPrevious, "⇧⌘G", "Ctrl+Shift+G"},
-        {C::ToggleSidebar, "⌃⌘S", "Meta+Ctrl+S"},
+        {C::ToggleSidebar, "F9", "F9"},
         {C::ShowBrowser, "⌘1", "Ctrl+1"},
         {C::ShowCollections, "⌘2", "Ctrl+2"},
         {C::ShowVPN, "⌘3", "Ctrl+3"},
@@ -47,7 +46,7 @@ TEST(ShellCommandShortcut, Texts) {
         {C::ZoomOut, "⌘-", "Ctrl+-"},
         {C::ActualSize, "⌘0", "Ctrl+0"},
         {C::Reload, "⌘R", "Ctrl+R"},
-        {C::EnterFullScreen, "⌃⌘F", "Meta+Ctrl+F"},
+        {C::EnterFullScreen, "F11", "F11"},
         {C::Back, "⌘[", "Ctrl+["},
         {C::Forward, "⌘]", "Ctrl+]"},
         {C::Home, "⇧⌘H", "Ctrl+Shift+H"},
@@ -56,9 +55,9 @@ TEST(ShellCommandShortcut, Texts) {
         {C::ClearBrowsingData, "⇧⌘⌫", "Ctrl+Shift+Backspace"},
         {C::AddBookmark, "⌘D", "Ctrl+D"},
         {C::ShowBookmarks, "⌥⌘B", "Ctrl+Alt+B"},
-        {C::ToggleConnection, "⇧⌘V", "Ctrl+Shift+V"},
+        {C::ToggleConnection, "⌥⌘V", "Ctrl+Alt+V"},
         {C::Minimize, "⌘M", "Ctrl+M"},
-        {C::Downloads, "⌥⌘L", "Ctrl+Alt+L"},
+        {C::Downloads, "⌘J", "Ctrl+J"},
     };
     std::size_t withShortcut = 0;
     for (const C command : allShellCommands) withShortcut += shortcut(command).has_value();
@@ -70,6 +69,28 @@ TEST(ShellCommandShortcut, Texts) {
         EXPECT_EQ(shellCommandText(key->label()), c.label) << toWire(c.command);
         // The key sequence reads back as the same combination.
         EXPECT_EQ(QKeySequence::fromString(key->label(), QKeySequence::PortableText), key->keySequence());
+    }
+}
+
+// The further keys act alike; a command without a default has none.
+TEST(ShellCommandShortcut, FurtherKeysFollowTheDefault) {
+    const struct {
+        C command;
+        QStringList labels;
+    } cases[] = {
+        {C::ZoomIn, {"Ctrl++", "Ctrl+=", "Ctrl+Shift++"}},
+        {C::ShowAllHistory, {"Ctrl+Y", "Ctrl+H"}},
+        {C::ZoomOut, {"Ctrl+-"}},
+        {C::HideApp, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList labels;
+        for (const ShellShortcut& key : shortcuts(c.command)) labels << key.label();
+        EXPECT_EQ(labels, c.labels) << toWire(c.command);
+    }
+    for (const C command : allShellCommands) {
+        const std::vector<ShellShortcut> keys = shortcuts(command);
+        EXPECT_EQ(keys.empty() ? std::nullopt : std::optional(keys.front()), shortcut(command)) << toWire(command);
     }
 }
 
@@ -90,7 +111,12 @@ TEST(ShellCommandShortcut, DisplayIgnoresTheOrderModifiersWereGivenIn) {
 TEST(ShellCommandShortcut, AKeyIsOneCharacterOrDelete) {
     EXPECT_NO_THROW(ShellShortcut(QStringLiteral("é"), {Mod::Command}));
     EXPECT_NO_THROW(ShellShortcut(QStringLiteral("😀"), {}));
-    for (const QString& key : {QString(), QStringLiteral("tt"), QStringLiteral("Delete"), QStringLiteral("⌘T")}) {
+    EXPECT_EQ(ShellShortcut(QStringLiteral("f1"), {}).keySequence(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(ShellShortcut(QStringLiteral("f12"), {Mod::Shift}).keySequence(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("f5"), {Mod::Command}).display()), "⌘F5");
+    for (const QString& key :
+         {QString(), QStringLiteral("tt"), QStringLiteral("Delete"), QStringLiteral("⌘T"), QStringLiteral("F11"),
+          QStringLiteral("f0"), QStringLiteral("f13"), QStringLiteral("f01")}) {
         EXPECT_THROW(ShellShortcut(key, {Mod::Command}), InvalidShellShortcutError) << shellCommandText(key);
     }
 }

@@ -14,7 +14,7 @@ inline const QString zoomInSymbol = QStringLiteral("+");
 inline const QString zoomOutHelp = QStringLiteral("缩小（Ctrl+-）");
 inline const QString actualSizeHelp = QStringLiteral("实际大小（Ctrl+0）");
 inline const QString zoomInHelp = QStringLiteral("放大（Ctrl++）");
-inline const QString fullScreenHelp = QStringLiteral("进入全屏幕（Meta+Ctrl+F）");
+inline const QString fullScreenHelp = QStringLiteral("进入全屏幕（F11）");
 inline const QString fullScreenName = QStringLiteral("全屏");
 // The share menu: Linux has no system share picker.
 inline const QString copyLink = QStringLiteral("拷贝链接");

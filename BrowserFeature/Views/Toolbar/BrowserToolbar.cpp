@@ -29,7 +29,7 @@ constexpr Item forwardItem{"arrow.right", "前进（Ctrl+]）", BrowserMetrics::
 constexpr Item stopItem{"xmark", "停止载入", BrowserMetrics::toolbarIconSize};
 constexpr Item reloadItem{"arrow.clockwise", "重新载入页面（Ctrl+R）", BrowserMetrics::toolbarIconSize};
 constexpr Item incognitoItem{"eyeglasses", "新建无痕窗口（Ctrl+Shift+N）", BrowserMetrics::toolbarTrailingIconSize};
-constexpr Item downloadsItem{"arrow.down.to.line", "下载内容（Ctrl+Alt+L）", BrowserMetrics::toolbarTrailingIconSize};
+constexpr Item downloadsItem{"arrow.down.to.line", "下载内容（Ctrl+J）", BrowserMetrics::toolbarTrailingIconSize};
 constexpr Item menuItem{"ellipsis", "浏览器菜单", BrowserMetrics::toolbarTrailingIconSize};
 
 // A page that has just started still shows a sliver.

@@ -85,7 +85,7 @@ TEST_F(BrowserMenuPanelTest, SitsUnderTheMenuButtonAndShowsTheSectionsInOrder) {
     for (const auto item : allBrowserMenuItems)
         if (auto* row = panel->rowButton(item)) names << row->accessibleName();
     EXPECT_EQ(names, (QStringList{"新建标签页，Ctrl+T", "新建无痕窗口，Ctrl+Shift+N", "历史记录，Ctrl+Y",
-                                  "下载内容，Ctrl+Alt+L", "书签", "翻译此页", "在页面中查找，Ctrl+F", "打印、保存和分享",
+                                  "下载内容，Ctrl+J", "书签", "翻译此页", "在页面中查找，Ctrl+F", "打印、保存和分享",
                                   "浏览器设置", "清除浏览数据，Ctrl+Shift+Backspace"}));
     EXPECT_EQ(BrowserMenuPanel::trailingMark(I::History), "Ctrl+Y  ›");
     EXPECT_EQ(BrowserMenuPanel::trailingMark(I::Bookmarks), "›");

@@ -213,7 +213,7 @@ TEST_F(ZoomRowTest, LevelAndStepsFollowTheContext) {
     EXPECT_EQ(row.zoomOutButton()->accessibleName(), "缩小（Ctrl+-）");
     EXPECT_EQ(row.levelButton()->toolTip(), "实际大小（Ctrl+0）");
     EXPECT_EQ(row.zoomInButton()->toolTip(), "放大（Ctrl++）");
-    EXPECT_EQ(row.fullScreenButton()->toolTip(), "进入全屏幕（Meta+Ctrl+F）");
+    EXPECT_EQ(row.fullScreenButton()->toolTip(), "进入全屏幕（F11）");
     EXPECT_EQ(row.fullScreenButton()->accessibleName(), "全屏");
 }
 

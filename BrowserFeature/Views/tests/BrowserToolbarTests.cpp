@@ -151,7 +151,7 @@ TEST_F(BrowserToolbarTest, EachButtonsSymbolTooltipAndSize) {
         {toolbar->stopButton(), "xmark", "停止载入", 18, false},
         {toolbar->reloadButton(), "arrow.clockwise", "重新载入页面（Ctrl+R）", 18, false},
         {toolbar->incognitoButton(), "eyeglasses", "新建无痕窗口（Ctrl+Shift+N）", 20, false},
-        {toolbar->downloadsButton(), "arrow.down.to.line", "下载内容（Ctrl+Alt+L）", 20, false},
+        {toolbar->downloadsButton(), "arrow.down.to.line", "下载内容（Ctrl+J）", 20, false},
         {toolbar->menuButton(), "ellipsis", "浏览器菜单", 20, true},
     };
     for (const auto& row : rows) {

@@ -2,10 +2,13 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
+#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
@@ -14,6 +17,7 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Data/RunningDevBackend.h"
@@ -23,9 +27,14 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -90,8 +99,10 @@ struct AppScenesTest : ::testing::Test {
         return bundle;
     }
 
-    // The container and its scenes, as the program builds them; no tray host anywhere.
-    void build(SingleInstanceGuard* instance = nullptr) {
+    // The container and its scenes, as the program builds them; no tray host
+    // anywhere unless `trayHostExists` says there is one.
+    void build(
+        SingleInstanceGuard* instance = nullptr, std::function<bool()> trayHostExists = [] { return false; }) {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
@@ -101,7 +112,7 @@ struct AppScenesTest : ::testing::Test {
             AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
         scenes = std::make_unique<AppScenes>(
             *container, delegate,
-            AppScenes::Options{.sleeper = &clock, .trayHostExists = [] { return false; }, .instance = instance});
+            AppScenes::Options{.sleeper = &clock, .trayHostExists = std::move(trayHostExists), .instance = instance});
         ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     }
 
@@ -122,6 +133,28 @@ struct AppScenesTest : ::testing::Test {
     }
 
     void screenshot(const QString& name) { EXPECT_FALSE(showAndGrab(scenes->window(), name).isNull()); }
+
+    // An incognito window beside the main window: another window of the application.
+    IncognitoWindow* openIncognitoWindow() {
+        IncognitoWindowController& incognito = container->browserBridge().incognito();
+        incognito.open(QUrl(QStringLiteral("https://private.example.test/")));
+        IncognitoWindow* window = incognito.window();
+        if (window) window->show();
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    // The title bar's menu button is there and opens the nine menus.
+    void expectTheMenuButtonOpensTheMenus() {
+        EXPECT_EQ(scenes->menuBar(), nullptr) << "no desktop menu bar without a registrar";
+        QAbstractButton* menuButton = scenes->shellView().titleBar()->menuButton();
+        ASSERT_NE(menuButton, nullptr);
+        EXPECT_TRUE(menuButton->isVisible());
+        QMenu* menus = scenes->commands().compactMenu();
+        EXPECT_EQ(menus->actions().size(), 9);
+        QTest::mouseClick(menuButton, Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return menus->isVisible(); }));
+        menus->hide();
+    }
 };
 
 // The launch shows the main window over the shell's view, adopted by the
@@ -159,13 +192,93 @@ TEST_F(AppScenesTest, LaunchShowsTheMainWindowWhoseKeysReachTheShellAndTheBrowse
 
     // No tray shows the item: the menus sit in the title bar, and the delegate knows.
     EXPECT_FALSE(scenes->tray().hasTray());
-    QAbstractButton* menuButton = scenes->shellView().titleBar()->menuButton();
-    ASSERT_NE(menuButton, nullptr);
-    EXPECT_TRUE(menuButton->isVisible());
-    QMenu* menus = scenes->commands().compactMenu();
-    QTest::mouseClick(menuButton, Qt::LeftButton);
-    EXPECT_TRUE(spinUntil([&] { return menus->isVisible(); }));
-    menus->hide();
+    expectTheMenuButtonOpensTheMenus();
+}
+
+// Without a tray, hiding minimises every window of the application, so the
+// desktop's task bar brings them back and no process is left unseen; Ctrl+H,
+// pressed by habit, shows the history and hides nothing.
+TEST_F(AppScenesTest, HidingWithoutATrayMinimisesEveryWindowAndCtrlHShowsTheHistory) {
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    MainWindow& window = scenes->window();
+    IncognitoWindow* incognito = openIncognitoWindow();
+    ASSERT_NE(incognito, nullptr);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::Collections);
+    EXPECT_TRUE(window.isVisible() && !window.isMinimized());
+    EXPECT_TRUE(incognito->isVisible() && !incognito->isMinimized());
+    screenshot(QStringLiteral("app-scenes-history-by-ctrl-h"));
+
+    QAction* hide = scenes->commands().action(ShellCommand::HideApp);
+    EXPECT_TRUE(hide->shortcuts().isEmpty());
+    hide->trigger();
+    EXPECT_TRUE(window.isVisible() && window.isMinimized());
+    EXPECT_TRUE(incognito->isVisible() && incognito->isMinimized());
+
+    EXPECT_TRUE(delegate.windowPresenter().show());
+    EXPECT_TRUE(window.isVisible() && !window.isMinimized());
+}
+
+// A real XEmbed tray on this test's own X server.
+struct AppScenesTrayX11 : AppScenesTest {
+    QProcess trayer;
+
+    void SetUp() override {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (program.isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/install-deps installs it)";
+        trayer.start(program, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                               "--SetDockType", "true"});
+        ASSERT_TRUE(trayer.waitForStarted(5000));
+        ASSERT_TRUE(spinUntil([] { return TrayHostProbe::xembedTrayOwned(); }));
+    }
+    void TearDown() override {
+        trayer.terminate();
+        trayer.waitForFinished(3000);
+    }
+};
+
+// With a tray the title bar still carries the menus, and hiding hides every
+// window of the application; the tray panel's show brings them all back.
+TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWindow) {
+    ASSERT_NO_FATAL_FAILURE(build(nullptr, TrayHostProbe::any));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(scenes->tray().hasTray());
+    expectTheMenuButtonOpensTheMenus();
+    screenshot(QStringLiteral("app-scenes-tray-menu-button"));
+
+    MainWindow& window = scenes->window();
+    IncognitoWindow* incognito = openIncognitoWindow();
+    ASSERT_NE(incognito, nullptr);
+    scenes->commands().action(ShellCommand::HideApp)->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(incognito->isVisible());
+    EXPECT_TRUE(scenes->tray().trayIcon()->isVisible());
+
+    // The icon stays in the tray, and a click on it opens the panel.
+    QWidget* embedded = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (QByteArray(top->metaObject()->className()).contains("SystemTrayIcon")) embedded = top;
+    }
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_TRUE(embedded->isVisible());
+    QTest::mouseClick(embedded, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return scenes->tray().panel() && scenes->tray().panel()->isVisible(); }));
+    MenuBarPanelView* panel = scenes->tray().panel();
+    QAbstractButton* show = nullptr;
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("显示主窗口") ||
+            button->text() == QStringLiteral("显示主窗口")) {
+            show = button;
+        }
+    }
+    ASSERT_NE(show, nullptr);
+    QTest::mouseClick(show, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
+    EXPECT_TRUE(incognito->isVisible());
 }
 
 // Every quit path ends in the container's preparation: here, with no tunnel

@@ -4,8 +4,12 @@
 #include "DesignKit/Views/QivBrandMark.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPathStroker>
 #include <QtGui/QPixmap>
 #include <QtGui/QTransform>
+
+#include <cmath>
+#include <optional>
 
 namespace qiv::MenuBarIcon {
 
@@ -30,14 +34,26 @@ QPainterPath placedLetter() {
     return placed;
 }
 
-QColor withAlpha(QColor ink, double alpha) {
-    ink.setAlphaF(float(alpha));
-    return ink;
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
 }
 
-void menuBarIconFill(QPainter& painter, const QColor& ink, double alpha, std::optional<QRectF> clip = std::nullopt) {
+// The letter widened by the edge on every side, counters included.
+const QPainterPath& menuBarIconBase() {
+    static const QPainterPath base = [] {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * edgeWidth);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return stroker.createStroke(glyph()).united(glyph());
+    }();
+    return base;
+}
+
+void menuBarIconFill(QPainter& painter, double alpha, std::optional<QRectF> clip = std::nullopt) {
     painter.save();
     if (clip) painter.setClipRect(*clip);
+    painter.fillPath(menuBarIconBase(), edge);
     painter.fillPath(glyph(), withAlpha(ink, alpha));
     painter.restore();
 }
@@ -49,28 +65,31 @@ const QPainterPath& glyph() {
     return placed;
 }
 
-void draw(QPainter& painter, MenuBarIconStyle style, const QColor& ink) {
+QColor letterColor(double alpha) {
+    const auto mix = [alpha](int base, int over) { return int(std::lround(base + (over - base) * alpha)); };
+    return QColor(mix(edge.red(), ink.red()), mix(edge.green(), ink.green()), mix(edge.blue(), ink.blue()));
+}
+
+void draw(QPainter& painter, MenuBarIconStyle style) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = glyph().boundingRect();
     switch (style) {
-    case MenuBarIconStyle::Dimmed: menuBarIconFill(painter, ink, dimmedOpacity); break;
-    case MenuBarIconStyle::Filled: menuBarIconFill(painter, ink, 1); break;
+    case MenuBarIconStyle::Dimmed: menuBarIconFill(painter, dimmedOpacity); break;
+    case MenuBarIconStyle::Filled: menuBarIconFill(painter, 1); break;
     case MenuBarIconStyle::HalfFilled: {
         const double mid = box.center().x();
-        menuBarIconFill(painter, ink, 1, QRectF(0, 0, mid, size.height()));
-        menuBarIconFill(painter, ink, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
+        menuBarIconFill(painter, 1, QRectF(0, 0, mid, size.height()));
+        menuBarIconFill(painter, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
         break;
     }
     case MenuBarIconStyle::Slashed: {
-        menuBarIconFill(painter, ink, dimmedOpacity);
+        menuBarIconFill(painter, dimmedOpacity);
         const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
         painter.save();
-        // Cut a gap through the letter, then draw the slash inside it.
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.setPen(QPen(Qt::black, slashGap, Qt::SolidLine, Qt::RoundCap));
+        // A dark band through the letter, the ink's line inside it.
+        painter.setPen(QPen(edge, slashGap, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(slash);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(QPen(withAlpha(ink, 1), slashLine, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(ink, slashLine, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(slash);
         painter.restore();
         break;
@@ -78,19 +97,19 @@ void draw(QPainter& painter, MenuBarIconStyle style, const QColor& ink) {
     }
 }
 
-QImage image(MenuBarStatus status, const QColor& ink, qreal devicePixelRatio) {
+QImage image(MenuBarStatus status, qreal devicePixelRatio) {
     QImage result((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
     QPainter painter(&result);
-    draw(painter, iconStyle(status), ink);
+    draw(painter, iconStyle(status));
     return result;
 }
 
-QIcon icon(MenuBarStatus status, const QColor& ink) {
+QIcon icon(MenuBarStatus status) {
     QIcon result;
     for (qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap = QPixmap::fromImage(image(status, ink, ratio));
+        QPixmap pixmap = QPixmap::fromImage(image(status, ratio));
         pixmap.setDevicePixelRatio(1);  // both sizes as plain pixels, for trays that pick by size
         result.addPixmap(pixmap);
     }

@@ -5,7 +5,6 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QPalette>
 #include <QtGui/QScreen>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -13,12 +12,7 @@ namespace qiv {
 
 MenuBarItem::MenuBarItem(MenuBarPanelActions actions, std::function<MenuBarPanelView::Content()> content,
                          Options options, QObject* parent)
-    : QObject(parent),
-      actions_(std::move(actions)),
-      content_(std::move(content)),
-      options_(std::move(options)),
-      // The desktop's text colour stands for the tray's ink until the application says otherwise.
-      ink_(QGuiApplication::palette().color(QPalette::WindowText)) {}
+    : QObject(parent), actions_(std::move(actions)), content_(std::move(content)), options_(std::move(options)) {}
 
 MenuBarItem::~MenuBarItem() {
     lifetime_.end();
@@ -43,7 +37,7 @@ void MenuBarItem::start() {
 void MenuBarItem::makeIcon() {
     if (icon_) return;
     icon_ = std::make_unique<QSystemTrayIcon>();
-    icon_->setIcon(MenuBarIcon::icon(status_, ink_));
+    icon_->setIcon(MenuBarIcon::icon(status_));
     icon_->setToolTip(accessibilityLabel(status_));
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) openPanel();
@@ -61,15 +55,10 @@ void MenuBarItem::setStatus(MenuBarStatus status) {
     if (status == status_) return;
     status_ = status;
     if (icon_) {
-        icon_->setIcon(MenuBarIcon::icon(status_, ink_));
+        icon_->setIcon(MenuBarIcon::icon(status_));
         icon_->setToolTip(accessibilityLabel(status_));
     }
     if (panel_ && panel_->isVisible()) panel_->setContent(content_());
-}
-
-void MenuBarItem::setInk(QColor ink) {
-    ink_ = ink;
-    if (icon_) icon_->setIcon(MenuBarIcon::icon(status_, ink_));
 }
 
 QPoint MenuBarItem::panelPosition(QRect iconGeometry, QPoint pointer, QSize panel, QRect screen) {

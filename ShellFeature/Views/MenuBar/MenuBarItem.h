@@ -8,7 +8,6 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtGui/QColor>
 
 #include <chrono>
 #include <functional>
@@ -47,8 +46,6 @@ public:
     // Starts waiting for a tray host.
     void start();
     void setStatus(MenuBarStatus status);
-    // The icon's ink, for the tray's background.
-    void setInk(QColor ink);
 
     // The tray icon, once made.
     QSystemTrayIcon* trayIcon() const { return icon_.get(); }
@@ -75,7 +72,6 @@ private:
     std::function<MenuBarPanelView::Content()> content_;
     Options options_;
     MenuBarStatus status_ = MenuBarStatus::Disconnected;
-    QColor ink_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool hasTray_ = false;
     QPointer<MenuBarPanelView> panel_;

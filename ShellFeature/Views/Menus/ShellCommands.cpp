@@ -99,7 +99,9 @@ ShellCommands::ShellCommands(ShellState& state, QWidget& mainWindow, Application
 
 QAction* ShellCommands::makeAction(ShellCommand command) {
     auto* action = new QAction(title(command), this);
-    if (auto keys = shortcut(command)) action->setShortcut(keys->keySequence());
+    QList<QKeySequence> keys;
+    for (const ShellShortcut& key : shortcuts(command)) keys << key.keySequence();
+    action->setShortcuts(keys);
     // Only the windows carrying the actions: a dialog's or another window's keys stay its own.
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, command] { run(command); });
@@ -154,6 +156,14 @@ QMenuBar* ShellCommands::makeMenuBar(QWidget* parent) const {
     auto* bar = new QMenuBar(parent);
     for (QMenu* menu : menus_) bar->addMenu(menu);
     return bar;
+}
+
+QMenuBar* ShellCommands::exportMenuBar(QWidget& window) const {
+    QMenuBar* bar = makeMenuBar(&window);
+    if (bar->isNativeMenuBar()) return bar;
+    // In the window it would be a second bar over the title bar: the menu button serves instead.
+    delete bar;
+    return nullptr;
 }
 
 void ShellCommands::refresh() {

@@ -55,6 +55,10 @@ public:
     const std::vector<QMenu*>& menus() const { return menus_; }
     // A menu bar over the same menus, owned by the caller (native where the desktop exports menus).
     QMenuBar* makeMenuBar(QWidget* parent) const;
+    // Where the desktop shows applications' menus in a bar of its own (a
+    // global menu registrar on the session bus), a native menu bar of
+    // `window`, which owns it; elsewhere nullptr and nothing is added.
+    QMenuBar* exportMenuBar(QWidget& window) const;
     // One menu holding every menu as a submenu, for a menu button where no menu bar is shown.
     QMenu* compactMenu() const { return compactMenu_; }
 

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPathStroker>
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,18 @@ TEST(MenuBarIconTest, TheGlyphIsFourteenPointsHighAndCentredInTheBox) {
     EXPECT_NEAR(box.center().x(), 10, 1e-9);
     EXPECT_EQ(MenuBarIcon::glyph().fillRule(), Qt::OddEvenFill);
     for (MenuBarStatus status : allMenuBarStatuses) {
-        const QImage small = MenuBarIcon::image(status, Qt::black);
+        const QImage small = MenuBarIcon::image(status);
         EXPECT_EQ(small.size(), QSize(20, 16));
-        EXPECT_EQ(MenuBarIcon::image(status, Qt::black, ratio).size(), QSize(40, 32));
-        const QList<QSize> sizes = MenuBarIcon::icon(status, Qt::black).availableSizes();
+        EXPECT_EQ(MenuBarIcon::image(status, ratio).size(), QSize(40, 32));
+        const QList<QSize> sizes = MenuBarIcon::icon(status).availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(20, 16)) && sizes.contains(QSize(40, 32)));
     }
 }
 
-TEST(MenuBarIconTest, EachStyleCarriesItsAlphaAndLeavesTheCountersClear) {
+// Every fully covered pixel of the letter is opaque, the ink at the style's
+// alpha over the dark base; the base rings the letter by the edge width and
+// nothing lies beyond it; the slash is the ink's line in a dark band.
+TEST(MenuBarIconTest, EachStyleCarriesItsInkOverTheDarkBaseAndLeavesTheCountersClear) {
     const Expectation cases[] = {
         {MenuBarStatus::Disconnected, dimmed, dimmed, false},
         {MenuBarStatus::Connecting, 255, dimmed, false},
@@ -62,31 +66,26 @@ TEST(MenuBarIconTest, EachStyleCarriesItsAlphaAndLeavesTheCountersClear) {
     const QRectF box = glyph.boundingRect();
     const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
     const double halfDiagonal = std::sqrt(2.0) / (2 * ratio);
-    // The four icons on a dark tray, eight times their size, for a person to look at.
-    QImage sheet(4 * 40 * 4, 32 * 4, QImage::Format_ARGB32);
-    sheet.fill(QColor(0x33, 0x33, 0x33));
-    {
-        QPainter painter(&sheet);
-        for (MenuBarStatus status : allMenuBarStatuses) {
-            const QImage icon = MenuBarIcon::image(status, Qt::white, ratio);
-            painter.drawImage(QRect(int(status) * 160, 0, 160, 128), icon);
-        }
-    }
-    sheet.save(QDir(screenshotFolder()).filePath(QStringLiteral("menubar-icons.png")));
+    QPainterPathStroker ring;
+    ring.setWidth(2 * (MenuBarIcon::edgeWidth + 1 / ratio));
+    ring.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath reach = ring.createStroke(glyph).united(glyph);
+    const QRgb inkLine = MenuBarIcon::ink.rgb();
+    const QRgb band = MenuBarIcon::edge.rgb();
     for (const Expectation& c : cases) {
-        const QImage image = MenuBarIcon::image(c.status, Qt::white, ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage image = MenuBarIcon::image(c.status, ratio).convertToFormat(QImage::Format_ARGB32);
         int letter = 0, clear = 0, cut = 0, line = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QRectF pixel = square(x, y);
-                const int alpha = qAlpha(image.pixel(x, y));
+                const QRgb color = image.pixel(x, y);
                 const double fromSlash = distance(pixel.center(), slash);
                 if (c.slashed && fromSlash < 2 + halfDiagonal) {
                     if (fromSlash < 0.8 - halfDiagonal) {
-                        EXPECT_EQ(alpha, 255) << x << "," << y;
+                        EXPECT_EQ(color, inkLine) << x << "," << y;
                         ++line;
                     } else if (fromSlash > 0.8 + halfDiagonal && fromSlash < 2 - halfDiagonal) {
-                        EXPECT_EQ(alpha, 0) << x << "," << y;
+                        EXPECT_EQ(color, band) << x << "," << y;
                         ++cut;
                     }
                     continue;
@@ -94,21 +93,80 @@ TEST(MenuBarIconTest, EachStyleCarriesItsAlphaAndLeavesTheCountersClear) {
                 if (glyph.contains(pixel)) {
                     const bool left = pixel.right() <= 10;
                     if (!left && pixel.left() < 10) continue;  // straddles the middle
-                    EXPECT_NEAR(alpha, left ? c.left : c.right, 1) << int(c.status) << " at " << x << "," << y;
+                    const QColor expected = MenuBarIcon::letterColor((left ? c.left : c.right) / 255.0);
+                    EXPECT_EQ(qAlpha(color), 255) << int(c.status) << " at " << x << "," << y;
+                    EXPECT_NEAR(qRed(color), expected.red(), 1) << int(c.status) << " at " << x << "," << y;
                     ++letter;
-                } else if (!glyph.intersects(pixel)) {
-                    EXPECT_EQ(alpha, 0) << int(c.status) << " at " << x << "," << y;
+                } else if (!reach.intersects(pixel)) {
+                    EXPECT_EQ(qAlpha(color), 0) << int(c.status) << " at " << x << "," << y;
                     if (box.contains(pixel)) ++clear;  // counters and the spaces between the bars
                 }
             }
         }
         EXPECT_GT(letter, 60);
-        EXPECT_GT(clear, 20);
+        EXPECT_GT(clear, 8);
         if (c.slashed) {
             EXPECT_GT(cut, 10);
             EXPECT_GT(line, 5);
         }
     }
+}
+
+// The contrast ratio of two colours' relative luminances, as readability
+// guidelines measure it (1 to 21).
+double menuBarIconLuminance(QColor color) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+double menuBarIconContrast(QColor a, QColor b) {
+    const double la = menuBarIconLuminance(a), lb = menuBarIconLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// On the panels of the desktops, dark and light, every status's icon shows
+// the letter: at least a solid letter's worth of pixels stands out from the panel by 3:1,
+// and a filled letter stands out from a dimmed one, on either panel. The
+// sheet shows the four icons on each panel, eight times their size.
+TEST(MenuBarIconTest, EveryStatusReadsOnDarkAndLightPanels) {
+    const QColor panels[] = {QColor(0x00, 0x00, 0x00), QColor(0x2b, 0x2b, 0x2b), QColor(0x31, 0x36, 0x3b),
+                             QColor(0xd6, 0xd6, 0xd6), QColor(0xef, 0xf0, 0xf1), QColor(0xff, 0xff, 0xff)};
+    QPainterPathStroker ring;
+    ring.setWidth(2 * MenuBarIcon::edgeWidth);
+    ring.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath reach = ring.createStroke(MenuBarIcon::glyph()).united(MenuBarIcon::glyph());
+    QImage sheet(4 * 160, int(std::size(panels)) * 128, QImage::Format_ARGB32);
+    {
+        QPainter painter(&sheet);
+        for (std::size_t row = 0; row < std::size(panels); ++row) {
+            painter.fillRect(QRect(0, int(row) * 128, sheet.width(), 128), panels[row]);
+            for (MenuBarStatus status : allMenuBarStatuses) {
+                painter.drawImage(QRect(int(status) * 160, int(row) * 128, 160, 128),
+                                  MenuBarIcon::image(status, ratio));
+            }
+        }
+    }
+    sheet.save(QDir(screenshotFolder()).filePath(QStringLiteral("menubar-icons.png")));
+    for (const QColor& panel : panels) {
+        for (MenuBarStatus status : allMenuBarStatuses) {
+            QImage shown(40, 32, QImage::Format_ARGB32);
+            shown.fill(panel);
+            QPainter(&shown).drawImage(QRect(0, 0, 40, 32), MenuBarIcon::image(status, ratio));
+            int letter = 0, standing = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    letter += MenuBarIcon::glyph().contains(square(x, y));
+                    if (!reach.intersects(square(x, y))) continue;
+                    standing += menuBarIconContrast(shown.pixelColor(x, y), panel) >= 3;
+                }
+            }
+            // As much as a solid letter's worth: the letter itself, or its ring, or both.
+            EXPECT_GE(standing, letter) << int(status) << " on " << panel.name().toStdString();
+        }
+    }
+    EXPECT_GE(menuBarIconContrast(MenuBarIcon::letterColor(1), MenuBarIcon::letterColor(MenuBarIcon::dimmedOpacity)),
+              3);
 }
 
 }  // namespace

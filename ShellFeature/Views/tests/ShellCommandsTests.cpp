@@ -4,16 +4,19 @@
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/tests/ShellFakes.h"
+#include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace qiv {
@@ -124,10 +127,102 @@ TEST_F(ShellCommandsTest, EveryOwnCommandCarriesItsLinuxShortcutOnTheMainWindow)
             continue;
         }
         ASSERT_NE(action, nullptr) << toWire(command);
-        const auto keys = shortcut(command);
-        EXPECT_EQ(action->shortcut(), keys ? keys->keySequence() : QKeySequence()) << toWire(command);
+        QList<QKeySequence> keys;
+        for (const ShellShortcut& key : shortcuts(command)) keys << key.keySequence();
+        EXPECT_EQ(action->shortcuts(), keys) << toWire(command);
         EXPECT_TRUE(window.actions().contains(action)) << toWire(command);
     }
+}
+
+// No key of ours is the desktop's (Super combinations, the lock screen, the
+// terminal, switching workspaces) or one a text field answers (its standard
+// editing keys, paste as plain text), and no two commands share one.
+TEST_F(ShellCommandsTest, NoKeyIsTheDesktopsOrATextFieldsOrTakenTwice) {
+    QList<QKeySequence> taken{
+        QKeySequence(QStringLiteral("Ctrl+Shift+V")),   QKeySequence(QStringLiteral("Ctrl+Alt+L")),
+        QKeySequence(QStringLiteral("Ctrl+Alt+T")),     QKeySequence(QStringLiteral("Ctrl+Alt+D")),
+        QKeySequence(QStringLiteral("Ctrl+Alt+Del")),   QKeySequence(QStringLiteral("Ctrl+Alt+Backspace")),
+        QKeySequence(QStringLiteral("Ctrl+Alt+Left")),  QKeySequence(QStringLiteral("Ctrl+Alt+Right")),
+        QKeySequence(QStringLiteral("Ctrl+Alt+Up")),    QKeySequence(QStringLiteral("Ctrl+Alt+Down")),
+        QKeySequence(QStringLiteral("Ctrl+Alt+Esc")),   QKeySequence(QStringLiteral("Alt+F2")),
+    };
+    for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel; ++standard) {
+        const auto key = static_cast<QKeySequence::StandardKey>(standard);
+        // A text field's own keys; the document's (find, zoom, print, new, close, ...) are ours to give.
+        switch (key) {
+        // (Their Emacs-like extras on X11, Ctrl+D, Ctrl+K and Ctrl+U, stay the browser's as in Linux browsers.)
+        case QKeySequence::Undo: case QKeySequence::Redo: case QKeySequence::Cut: case QKeySequence::Copy:
+        case QKeySequence::Paste: case QKeySequence::SelectAll:
+        case QKeySequence::DeleteStartOfWord: case QKeySequence::DeleteEndOfWord:
+        case QKeySequence::Backspace: case QKeySequence::MoveToNextWord:
+        case QKeySequence::MoveToPreviousWord: case QKeySequence::MoveToStartOfLine: case QKeySequence::MoveToEndOfLine:
+        case QKeySequence::SelectNextWord: case QKeySequence::SelectPreviousWord: case QKeySequence::SelectStartOfLine:
+        case QKeySequence::SelectEndOfLine: case QKeySequence::InsertLineSeparator: case QKeySequence::Deselect:
+            taken << QKeySequence::keyBindings(key);
+            break;
+        default: break;
+        }
+    }
+    std::map<QKeySequence, C> seen;
+    for (C command : allShellCommands) {
+        for (const ShellShortcut& key : shortcuts(command)) {
+            EXPECT_EQ(key.keySequence()[0].keyboardModifiers() & Qt::MetaModifier, Qt::NoModifier)
+                << toWire(command) << " " << key.label().toStdString();
+            EXPECT_FALSE(taken.contains(key.keySequence())) << toWire(command) << " " << key.label().toStdString();
+            const auto [at, fresh] = seen.emplace(key.keySequence(), command);
+            EXPECT_TRUE(fresh) << toWire(command) << " shares " << key.label().toStdString() << " with "
+                               << toWire(at->second);
+        }
+    }
+}
+
+// Real key presses on a shown window whose text field has the focus: the
+// field keeps Ctrl+Shift+V (paste as plain text) and the connection answers
+// Ctrl+Alt+V; Ctrl+H is history, F9 the sidebar, F11 full screen and Ctrl+J
+// the downloads, and nothing hides the window.
+TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTheFieldItsOwn) {
+    test::FakeConnectionRouter connection(log);
+    test::FakeBrowserRouter browser(log);
+    state.setConnection(&connection);
+    state.setBrowser(&browser);
+    state.setSearchText(QStringLiteral("x"));  // a published change enables the connection's items
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 30);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList log;
+    } cases[] = {
+        {"Ctrl+Shift+V", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, {}},
+        {"Ctrl+Alt+V", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, {"outside:toggleConnection", "connection:toggleConnection", "showMainWindow"}},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, {"outside:showAllHistory", "browser:showAllHistory", "showMainWindow"}},
+        {"Ctrl+J", Qt::Key_J, Qt::ControlModifier, {"outside:downloads", "browser:downloads", "showMainWindow"}},
+        {"Ctrl+Alt+L", Qt::Key_L, Qt::ControlModifier | Qt::AltModifier, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(log, c.log) << c.name;
+        EXPECT_TRUE(field->hasFocus()) << c.name;
+        EXPECT_TRUE(window.isVisible() && !window.isMinimized()) << c.name;
+    }
+    EXPECT_EQ(state.state().selection, SidebarDestination::Browser);  // downloads came last
+
+    const bool collapsed = state.isSidebarCollapsed();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    EXPECT_NE(state.isSidebarCollapsed(), collapsed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_FALSE(showAndGrab(window, QStringLiteral("shell-commands-keys-full-screen")).isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    EXPECT_FALSE(window.isFullScreen());
 }
 
 TEST_F(ShellCommandsTest, ConnectionAndSupportItemsAreEnabledOnlyWithTheirRouters) {
