@@ -135,7 +135,7 @@ void VPNShellBridge::showVPN() {
 }
 
 std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destination,
-                                                      std::optional<DesignFrame> frame) {
+                                                       std::optional<DesignFrame> frame) {
     if (destination != SidebarDestination::VPN) return std::nullopt;
     if (!frame) return DesignFrame::M01;
     switch (*frame) {
@@ -148,10 +148,8 @@ std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destin
         case DesignFrame::M20:
         case DesignFrame::M31:
         case DesignFrame::M32:
-        case DesignFrame::M35:
-            return frame;
-        default:
-            return std::nullopt;
+        case DesignFrame::M35: return frame;
+        default: return std::nullopt;
     }
 }
 
@@ -162,7 +160,14 @@ ShellPageBuilder VPNShellBridge::pageBuilder() const {
     return [model, shell, maker](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
         const auto served = servedFrame(destination, frame);
         if (!served || !maker || !model) return nullptr;
-        return maker(*model, *served, shell ? shell->stacksTwoColumnPages() : false);
+        QWidget* page = maker(*model, *served, shell ? shell->stacksTwoColumnPages() : false);
+        // The page is built once per frame; the window's width may cross the two-column width later.
+        if (auto* vpnPage = qobject_cast<VPNPageView*>(page); vpnPage && shell) {
+            QObject::connect(shell, &ShellState::changed, vpnPage, [vpnPage, shell] {
+                if (shell) vpnPage->setStacked(shell->stacksTwoColumnPages());
+            });
+        }
+        return page;
     };
 }
 
