@@ -135,7 +135,7 @@ void VPNShellBridge::showVPN() {
 }
 
 std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destination,
-                                                       std::optional<DesignFrame> frame) {
+                                                      std::optional<DesignFrame> frame) {
     if (destination != SidebarDestination::VPN) return std::nullopt;
     if (!frame) return DesignFrame::M01;
     switch (*frame) {
@@ -148,8 +148,10 @@ std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destin
         case DesignFrame::M20:
         case DesignFrame::M31:
         case DesignFrame::M32:
-        case DesignFrame::M35: return frame;
-        default: return std::nullopt;
+        case DesignFrame::M35:
+            return frame;
+        default:
+            return std::nullopt;
     }
 }
 

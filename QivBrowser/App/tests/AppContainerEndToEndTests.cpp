@@ -1,26 +1,24 @@
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
+#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
-#include "BrowserFeature/Views/Kit/BrowserPalette.h"
-#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
-#include "BrowserFeature/Views/Window/BrowserPageView.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
+#include "BrowserFeature/Views/Kit/BrowserPalette.h"
 
 #include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/SessionGateView.h"
-#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
-#include "BrowserFeature/Views/Toolbar/Omnibox.h"
+#include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -28,6 +26,8 @@
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
+#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
+#include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
@@ -38,10 +38,10 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
-#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtTest/QSignalSpy>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -62,7 +62,8 @@ struct AppContainerApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
+                                                  CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -139,12 +140,11 @@ struct AppContainerEndToEnd : ::testing::Test {
             source->handle = handle;
             return source;
         };
-        container =
-            std::make_unique<AppContainer>(settings, bundle(),
-                                           AppContainer::Options{.services = services,
-                                                                 .notifications = {},
-                                                                 .browserEngine = test::scriptedBrowserEngine(pages),
-                                                                 .memoryPressure = std::move(memoryPressure)});
+        container = std::make_unique<AppContainer>(settings, bundle(),
+                                                   AppContainer::Options{.services = services,
+                                                                         .notifications = {},
+                                                                         .browserEngine = test::scriptedBrowserEngine(pages),
+                                                                         .memoryPressure = std::move(memoryPressure)});
     }
 
     static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
@@ -172,7 +172,9 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
         EXPECT_FALSE(gate->retryButton()->isVisible());
     });
 
-    ASSERT_TRUE(spinUntil([&] { return container->shell().state().account != ShellAccountSummary::placeholder(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return container->shell().state().account != ShellAccountSummary::placeholder();
+    }));
     AccountSession& session = container->session();
     ASSERT_TRUE(session.isSignedIn());
     // The background work was started before the account session.
@@ -557,7 +559,7 @@ TEST_F(AppContainerEndToEnd, IncognitoWindowWearsTheApplicationsFrame) {
     };
     auto ends = std::make_shared<Ends>();
     const auto engine = [ends, scripted = test::scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
-                                                                         SystemDownloadFileSystem& files) {
+                                                                          SystemDownloadFileSystem& files) {
         AppContainer::BrowserEngine made = scripted(downloads, files);
         made.incognitoPages = [make = made.incognitoPages, ends] {
             AppContainer::IncognitoPages pages = make();
@@ -782,8 +784,9 @@ TEST_F(AppContainerEndToEnd, UnreadableSecretStoreShowsTheStartFailure) {
     store->failOn(ScriptedSecureStore::Op::Get, std::nullopt,
                   std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
     build(store);
-    ASSERT_TRUE(
-        spinUntil([&] { return std::holds_alternative<AccountSession::Failed>(container->session().state().phase); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return std::holds_alternative<AccountSession::Failed>(container->session().state().phase);
+    }));
     EXPECT_FALSE(container->session().isSignedIn());
     EXPECT_EQ(container->shell().state().account, ShellAccountSummary::placeholder());
     std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));

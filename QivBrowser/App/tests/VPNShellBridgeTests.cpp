@@ -33,8 +33,8 @@ using Kind = VPNHomeModel::Phase::Kind;
 
 struct VPNShellBridgeTest : VPNModelFixture {
     InMemorySidebarPreferenceStore preferences;
-    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(),
-                                                                     SidebarDestination::Browser, 1280);
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
+        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
     UserNotificationPoster poster{[] {}, clock};
     std::unique_ptr<VPNShellBridge> bridge;
     int shown = 0;
