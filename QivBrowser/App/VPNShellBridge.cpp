@@ -162,7 +162,14 @@ ShellPageBuilder VPNShellBridge::pageBuilder() const {
     return [model, shell, maker](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
         const auto served = servedFrame(destination, frame);
         if (!served || !maker || !model) return nullptr;
-        return maker(*model, *served, shell ? shell->stacksTwoColumnPages() : false);
+        QWidget* page = maker(*model, *served, shell ? shell->stacksTwoColumnPages() : false);
+        // The page is built once per frame; the window's width may cross the two-column width later.
+        if (auto* vpnPage = qobject_cast<VPNPageView*>(page); vpnPage && shell) {
+            QObject::connect(shell, &ShellState::changed, vpnPage, [vpnPage, shell] {
+                if (shell) vpnPage->setStacked(shell->stacksTwoColumnPages());
+            });
+        }
+        return page;
     };
 }
 

@@ -76,6 +76,7 @@ public:
     // The VPN destination (its current page kept when it is already selected), then the window.
     void showVPN();
     // The VPN destination with no frame (M01) or one of its pages; nothing else.
+    // A VPN page's stacking follows the shell's two-column rule while it is shown.
     ShellPageBuilder pageBuilder() const;
     // The frames the VPN page serves; none stands for M01.
     static std::optional<DesignFrame> servedFrame(SidebarDestination destination, std::optional<DesignFrame> frame);

@@ -500,9 +500,11 @@ void VPNConnectionModel::receiveQuestion(VPNPrompt prompt, std::shared_ptr<Decis
         return;
     }
     auto older = std::exchange(pendingDecision_, std::move(slot));
+    // The page first, then the question: a question shown in a window of its
+    // own (the guide) comes up over the main window, not under it.
+    hooks_.requestAttention();
     mutate([&](State& s) { s.prompt = std::move(prompt); });
     if (older) older->resolve(false);
-    hooks_.requestAttention();
 }
 
 void VPNConnectionModel::answerPrompt(bool yes) {

@@ -35,6 +35,10 @@ SystemExtensionApproval SystemExtensionControl::approval(const TunnelInstallerEx
         case TunnelInstallerExit::Kind::FailedToStart:
             return SystemExtensionApproval::failed("找不到 pkexec，无法安装网络扩展");
         case TunnelInstallerExit::Kind::Crashed: return SystemExtensionApproval::failed("网络扩展安装程序意外退出");
+        case TunnelInstallerExit::Kind::NoAuthorizationAgent:
+            return SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
+        case TunnelInstallerExit::Kind::NoAuthorization:
+            return SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）");
         case TunnelInstallerExit::Kind::Exited: break;
     }
     switch (exit.status) {
@@ -48,6 +52,10 @@ SystemExtensionApproval SystemExtensionControl::approval(const TunnelInstallerEx
         case Exit::notAuthorized: return SystemExtensionApproval::notInstalled();
         default: return SystemExtensionApproval::failed(SystemExtensionEvaluation::explain(exit.status));
     }
+}
+
+SystemExtensionApproval SystemExtensionControl::timedOut() {
+    return SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待");
 }
 
 QCoro::Task<Records> SystemExtensionControl::readRecords() {
@@ -79,20 +87,24 @@ QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
     if (identifier_.empty()) co_return SystemExtensionApproval::failed("缺少系统扩展标识");
     if (token.isCancelled()) co_return SystemExtensionApproval::awaitingApproval();
     OneShot<SystemExtensionApproval> answer(SystemExtensionApproval::awaitingApproval());
+    // Stopped by the caller, or at the time limit. The run holds it, so that the
+    // caller's cancel reaches the installer after this wait has ended.
+    const CancelSource run = CancelSource::linkedTo(token);
     qCInfo(Log::vpn()) << "提交系统扩展激活请求";
     // The consent dialog comes up at once.
     qCInfo(Log::vpn()) << "系统扩展等待用户批准";
     if (onStateChange) onStateChange(SystemExtensionApproval::awaitingApproval());
     (void)[](TunnelProgramInstaller & installer, std::function<void(SystemExtensionApproval)> report,
-             OneShot<SystemExtensionApproval> shot, CancelToken cancel)
+             OneShot<SystemExtensionApproval> shot, CancelSource stopping)
         ->QCoro::Task<void> {
-        const TunnelInstallerExit exit = co_await installer.install(cancel);
+        const TunnelInstallerExit exit = co_await installer.install(stopping.token());
         SystemExtensionApproval result = approval(exit);
         const bool tookEffect = result.kind() == SystemExtensionApproval::Kind::Approved ||
                                 result.kind() == SystemExtensionApproval::Kind::RequiresReboot;
-        // An installer stopped because its caller called the request off has not failed:
-        // the request was cancelled, and nothing changed.
-        if (cancel.isCancelled() && !tookEffect) result = SystemExtensionApproval::awaitingApproval();
+        // An installer stopped because its caller called the request off, or
+        // because the time limit passed, has not failed on its own: nothing
+        // changed, and the activation has already been answered.
+        if (stopping.isCancelled() && !tookEffect) result = SystemExtensionApproval::awaitingApproval();
         switch (result.kind()) {
             case SystemExtensionApproval::Kind::Approved: qCInfo(Log::vpn()) << "系统扩展激活完成"; break;
             case SystemExtensionApproval::Kind::RequiresReboot: qCInfo(Log::vpn()) << "系统扩展将在重启后生效"; break;
@@ -109,8 +121,17 @@ QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
         if (report) report(result);
         shot.resolve(result);
     }
-    (collaborators_.installer, onStateChange, answer, token);
-    co_return co_await answer.wait(token);
+    (collaborators_.installer, onStateChange, answer, run);
+    // A dialog nobody answers, or a pkexec that never gets to ask, is not waited on for ever.
+    Deadline<SystemExtensionApproval> limit(collaborators_.sleeper, authorizationTimeLimit, answer, timedOut());
+    const SystemExtensionApproval outcome = co_await answer.wait(token);
+    limit.cancel();
+    if (!token.isCancelled() && outcome == timedOut()) {
+        run.cancel();
+        qCCritical(Log::vpn()) << "系统扩展激活超时：没有等到管理员授权或安装程序结束";
+        if (onStateChange) onStateChange(outcome);
+    }
+    co_return outcome;
 }
 
 }  // namespace qiv

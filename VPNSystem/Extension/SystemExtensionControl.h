@@ -18,6 +18,9 @@ namespace qiv {
 class SystemExtensionControl final : public SystemExtensionControlling {
 public:
     static constexpr std::chrono::seconds queryTimeLimit{5};
+    // How long an activation waits for the administrator's answer and the
+    // installer: time enough to read and answer the dialog.
+    static constexpr std::chrono::seconds authorizationTimeLimit{120};
     static constexpr const char* unitName = "qiv-tunnel.service";
 
     struct Collaborators {
@@ -42,6 +45,8 @@ public:
     static SystemExtensionRecord record(const SystemExtensionVersion& version, const TunnelServiceUnitState& unit);
     // The approval an installer run ends with; nothing while it still awaits the user.
     static SystemExtensionApproval approval(const TunnelInstallerExit& exit);
+    // An activation that reached its time limit; the installer was told to stop.
+    static SystemExtensionApproval timedOut();
 
 private:
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> readRecords();

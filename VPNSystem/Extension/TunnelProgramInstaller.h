@@ -9,9 +9,11 @@ namespace qiv {
 // How one run of the installer ended.
 struct TunnelInstallerExit {
     enum class Kind {
-        Exited,         // with `status`
-        FailedToStart,  // the program could not be run at all
-        Crashed,        // ended by a signal
+        Exited,                // with `status`
+        FailedToStart,         // the program could not be run at all
+        Crashed,               // ended by a signal
+        NoAuthorizationAgent,  // nobody could ask the administrator (no authentication agent)
+        NoAuthorization,       // the system's authorization service could not be reached
     };
     Kind kind = Kind::Exited;
     int status = 0;

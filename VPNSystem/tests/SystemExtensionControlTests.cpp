@@ -1,11 +1,11 @@
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "VPNSystem/Extension/PkexecTunnelInstaller.h"
 #include "VPNSystem/Extension/SystemExtensionControl.h"
 #include "VPNSystem/Extension/SystemdServiceManager.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
-#include "TestSupport/ManualClock.h"
-#include "TestSupport/RunTask.h"
-#include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -164,6 +164,21 @@ TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecide
         {"kill -9 $$",
          SystemExtensionApproval::failed("网络扩展安装程序意外退出"),
          {SystemExtensionApproval::failed("网络扩展安装程序意外退出")}},
+        // pkexec's own failures: nobody could be asked.
+        {"echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127",
+         SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
+         {SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
+        {"echo 'Error creating textual authentication agent: Error opening current controlling terminal for the "
+         "process: No such device or address' >&2; exit 127",
+         SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
+         {SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
+        {"echo 'Error getting authority: Error initializing authority: Could not connect: No such file or "
+         "directory' >&2; exit 127",
+         SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）"),
+         {SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）")}},
+        {"echo 'Error executing command as another user: Not authorized' >&2; exit 127",
+         SystemExtensionApproval::notInstalled(),
+         {SystemExtensionApproval::notInstalled()}},
     };
     for (const auto& c : cases) {
         ScriptFixture f;
@@ -237,6 +252,93 @@ TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDi
     EXPECT_TRUE(std::filesystem::exists(stopped));
     EXPECT_EQ(states, std::vector<SystemExtensionApproval>{SystemExtensionApproval::awaitingApproval()})
         << "the stopped installer is reported as no failure";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// pkexec's exit 127 covers both "not authorised" and "could not ask anybody";
+// its messages, read in the C locale, tell them apart. Other statuses are the installer's.
+TEST(SystemExtensionControl, PkexecsMessagesTellWhetherAnybodyCouldBeAsked) {
+    using Kind = TunnelInstallerExit::Kind;
+    const struct {
+        int status;
+        const char* errors;
+        TunnelInstallerExit expected;
+    } cases[] = {
+        {127,
+         "Error executing command as another user: No authentication agent found.\n",
+         {Kind::NoAuthorizationAgent, 127}},
+        {127,
+         "Error creating textual authentication agent: Error opening current controlling terminal\n",
+         {Kind::NoAuthorizationAgent, 127}},
+        {127, "Error registering local authentication agent: already exists\n", {Kind::NoAuthorizationAgent, 127}},
+        {127,
+         "Error getting authority: Error initializing authority: Could not connect\n",
+         {Kind::NoAuthorization, 127}},
+        {127, "Error checking for authorization org.example: GDBus.Error:Timeout\n", {Kind::NoAuthorization, 127}},
+        {127,
+         "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n",
+         {Kind::Exited, 127}},
+        {127, "", {Kind::Exited, 127}},
+        {126, "Error executing command as another user: Request dismissed\n", {Kind::Exited, 126}},
+        // The installer's own words never turn its status into pkexec's.
+        {9, "No authentication agent found", {Kind::Exited, 9}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PkexecTunnelInstaller::exitOf(c.status, QByteArray(c.errors)), c.expected) << c.errors;
+    }
+}
+
+// Run from a terminal without a desktop agent, pkexec would ask for the
+// password on that terminal, where nobody looks, and the connect would wait
+// for ever: it gets no controlling terminal, and its messages in English.
+TEST(SystemExtensionControl, PkexecRunsInASessionOfItsOwnWithMessagesInTheCLocale) {
+    ScriptFixture f;
+    const auto seen = f.folder.path() / "seen";
+    // The sixth field of /proc/<pid>/stat is the session; a process that made its own leads it.
+    PkexecTunnelInstaller installer(
+        f.script("set -- $(cat /proc/$$/stat)\nsession=$6\n"
+                 "if [ \"$session\" = \"$$\" ]; then echo own-session; else echo inherited-session; fi > '" +
+                 seen.string() + "'\necho \"LC_ALL=$LC_ALL LANGUAGE=${LANGUAGE-unset}\" >> '" + seen.string() +
+                 "'\nexit 0"),
+        {});
+    qputenv("LANGUAGE", "zh_CN:zh");
+    const auto exit = runTask(installer.install({}));
+    qunsetenv("LANGUAGE");
+    EXPECT_EQ(exit, (TunnelInstallerExit{TunnelInstallerExit::Kind::Exited, 0}));
+    std::ifstream in(seen);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(recorded, "own-session\nLC_ALL=C.UTF-8 LANGUAGE=unset\n");
+}
+
+TEST(SystemExtensionControl, AnActivationNobodyAnswersEndsAtTheTimeLimitAndStopsPkexec) {
+    ScriptFixture f;
+    const auto stopped = f.folder.path() / "stopped";
+    const auto ready = f.folder.path() / "ready";
+    PkexecTunnelInstaller pkexec(
+        f.script("trap 'kill $!; touch \"" + stopped.string() +
+                 "\"; exit 143' TERM\nsleep 300 </dev/null >/dev/null 2>&1 &\ntouch \"" + ready.string() + "\"\nwait"),
+        {});
+    ObservedInstaller installer(pkexec);
+    SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
+    std::optional<SystemExtensionApproval> approval;
+    std::vector<SystemExtensionApproval> states;
+    auto activation = [&]() -> QCoro::Task<void> {
+        approval = co_await control.activate([&](auto state) { states.push_back(state); }, {});
+    };
+    auto task = activation();
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(ready); }));
+    f.clock.advance(SystemExtensionControl::authorizationTimeLimit - 1ms);
+    EXPECT_FALSE(approval) << "still waiting before the limit";
+    EXPECT_FALSE(std::filesystem::exists(stopped));
+    f.clock.advance(1ms);
+    ASSERT_TRUE(approval.has_value());
+    EXPECT_EQ(*approval, SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待"));
+    ASSERT_TRUE(spinUntil([&] { return installer.ended; }, 10s)) << "the waiting pkexec was told to stop";
+    EXPECT_TRUE(std::filesystem::exists(stopped));
+    EXPECT_EQ(states, (std::vector<SystemExtensionApproval>{
+                          SystemExtensionApproval::awaitingApproval(),
+                          SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待")}))
+        << "the stopped pkexec adds nothing of its own";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -128,6 +128,8 @@ TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanatio
         {{Kind::Exited, 13}, Approval::failed("需要授权")},
         {{Kind::FailedToStart, 0}, Approval::failed("找不到 pkexec，无法安装网络扩展")},
         {{Kind::Crashed, 9}, Approval::failed("网络扩展安装程序意外退出")},
+        {{Kind::NoAuthorizationAgent, 127}, Approval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")},
+        {{Kind::NoAuthorization, 127}, Approval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SystemExtensionControl::approval(c.exit), c.expected) << c.exit.status;

@@ -1,6 +1,7 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
@@ -33,6 +34,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/ScriptedSecureStore.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
@@ -125,12 +127,14 @@ struct AppContainerEndToEnd : ::testing::Test {
         return bundle;
     }
 
-    void build(std::shared_ptr<SecureStore> secureStore = nullptr) {
+    void build(std::shared_ptr<SecureStore> secureStore = nullptr,
+               const std::function<void(AppServicesFactory::Options&)>& adjust = {}) {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.secureStore = std::move(secureStore);
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
+        if (adjust) adjust(services);
         AppContainer::MemoryPressureMaker memoryPressure = [handle = pressure] {
             auto source = std::make_unique<AppContainerFakePressureSource>();
             source->handle = handle;
@@ -247,6 +251,62 @@ TEST_F(AppContainerEndToEnd, QuitHookFailsWhileTheTunnelIsNotConfirmedDown) {
     EXPECT_FALSE(container->session().state().terminationPending);
     EXPECT_TRUE(container->services().graph->stack().backgroundTasksRunning());
     EXPECT_TRUE(container->session().isSignedIn());
+}
+
+// No tunnel program installed, and nobody the system could ask for the
+// administrator's password: pkexec (a stand-in found first on PATH) finds no
+// authentication agent. The connect ends at once with a text that says so,
+// and nothing was installed; while it waited, the incognito page never looked
+// protected.
+TEST_F(AppContainerEndToEnd, AConnectNobodyCanAuthorizeEndsAtOnceWithATextThatSaysSo) {
+    const auto prefix = folder.path() / "prefix";
+    std::filesystem::create_directories(prefix / "libexec");
+    std::ofstream(prefix / "libexec" / "qiv-tunnel-install") << "#!/bin/sh\n";
+    std::filesystem::create_directories(prefix / "share" / "qiv-browser" / "tunnel");
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directories(bin);
+    const auto ran = folder.path() / "pkexec-ran";
+    std::ofstream(bin / "pkexec")
+        << "#!/bin/sh\ntouch '" << ran.string()
+        << "'\necho 'Error executing command as another user: No authentication agent found.' "
+           ">&2\nexit 127\n";
+    std::filesystem::permissions(bin / "pkexec", std::filesystem::perms::owner_all);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + savedPath);
+    const auto system = folder.path() / "system";
+    build(nullptr, [&](AppServicesFactory::Options& services) {
+        services.extensions = nullptr;  // the system's own: the manifest, systemd and pkexec
+        services.systemPrefix = system;
+    });
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    VPNHomeModel& model = container->vpn()->model();
+    ASSERT_TRUE(model.connection().isRunningFromInstallLayout());
+    std::vector<IncognitoVPNCard::Tone> tonesWhileConnecting;
+    QObject::connect(&container->browser(), &BrowserSession::changed, [&] {
+        if (!model.state().phase.is(VPNHomeModel::Phase::Kind::Idle))
+            tonesWhileConnecting.push_back(container->browser().state().vpnStatus.incognitoCard().tone);
+    });
+
+    model.connection().toggleConnection();
+    ASSERT_TRUE(spinUntil([&] { return model.connection().hasPendingDecision(); }, 10s));
+    ASSERT_EQ(model.state().prompt, VPNPrompt::authorizationGuide());
+    model.connection().answerPrompt(true);
+    ASSERT_TRUE(spinUntil([&] { return model.state().phase.is(VPNHomeModel::Phase::Kind::Idle); }, 10s))
+        << VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()).toStdString();
+    qputenv("PATH", savedPath);
+    EXPECT_TRUE(std::filesystem::exists(ran));
+    const QString text =
+        QStringLiteral("VPN 启动失败：网络扩展未能启用：无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
+    EXPECT_EQ(model.state().errorMessage, text);
+    EXPECT_EQ(VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()), text);
+    EXPECT_EQ(model.state().prompt, std::nullopt);
+    // Nothing half-installed: no manifest of the system's program, no VPN configuration.
+    EXPECT_FALSE(std::filesystem::exists(EmbeddedSystemExtension::installedManifest(system)));
+    EXPECT_FALSE(model.state().authorization.vpnConfigurationInstalled);
+    EXPECT_FALSE(tonesWhileConnecting.empty());
+    for (const auto tone : tonesWhileConnecting) EXPECT_EQ(tone, IncognitoVPNCard::Tone::Warning);
+    container->shell().select(SidebarDestination::VPN);
+    screenshot(QStringLiteral("app-container-connect-nobody-can-authorize"));
 }
 
 // Without a tunnel program (no run folder) there is no tunnel to bring down:

@@ -5,13 +5,22 @@
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellContentView.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Home/HeroCard.h"
+#include "VPNFeature/Views/Home/RightColumn.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
+#include "VPNFeature/Views/Page/VPNPageView.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTextEdit>
 
@@ -143,6 +152,58 @@ TEST_F(VPNShellBridgeTest, PageBuilderHandsTheFrameAndTheStackingToThePage) {
     const std::vector<std::pair<DesignFrame, bool>> expected{
         {DesignFrame::M01, false}, {DesignFrame::M03, true}, {DesignFrame::M03, false}};
     EXPECT_EQ(made, expected);
+}
+
+// The real page in the real main window: resizing it across the two-column
+// width restacks the page it already shows, both ways.
+TEST_F(VPNShellBridgeTest, TheShownPageFollowsTheWindowAcrossTheTwoColumnWidth) {
+    shell->select(SidebarDestination::VPN);
+    MainShellView window(*shell, QStringLiteral("1.0.0"), bridge->pageBuilder());
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    auto* page = qobject_cast<VPNPageView*>(window.content()->page());
+    ASSERT_NE(page, nullptr);
+    const QPointer<VPNPageView> samePage(page);
+
+    struct Step {
+        const char* name;
+        int width;
+        bool stacked;
+    };
+    // 1280 leaves 1047 beside the expanded sidebar, 1000 leaves 923 beside the collapsed one.
+    const Step steps[] = {
+        {"vpn-page-wide", 1280, false},
+        {"vpn-page-narrowed", 1000, true},
+        {"vpn-page-widened-again", 1280, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        window.resize(step.width, 800);
+        settle();
+        ASSERT_EQ(shell->stacksTwoColumnPages(), step.stacked);
+        ASSERT_FALSE(showAndGrab(window, QString::fromLatin1(step.name)).isNull());
+        // The same page, rebuilt inside.
+        ASSERT_EQ(window.content()->page(), samePage.data());
+        EXPECT_EQ(page->isStacked(), step.stacked);
+        auto* home = qobject_cast<VPNHomeView*>(page->screen());
+        ASSERT_NE(home, nullptr);
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_EQ(home->isStacked(), step.stacked);
+        EXPECT_EQ(home->geometry(), page->rect().adjusted(12, 4, -12, -12));
+        if (step.stacked) {
+            ASSERT_NE(home->scrollArea(), nullptr);
+            EXPECT_EQ(home->heroCard()->height(), int(VPNHomeView::stackedHeroHeight));
+            // One column: the right column under the hero card.
+            EXPECT_GT(home->rightColumn()->y(), home->heroCard()->y());
+        } else {
+            EXPECT_EQ(home->scrollArea(), nullptr);
+            EXPECT_EQ(home->rightColumn()->width(), 340);
+            EXPECT_EQ(home->rightColumn()->y(), home->heroCard()->y());
+            EXPECT_EQ(home->heroCard()->geometry().right() + 1 + 20, home->rightColumn()->x());
+        }
+    }
 }
 
 TEST(ShellPagesCombine, FirstAnswerWinsAndAbsentBuildersAreSkipped) {

@@ -21,6 +21,16 @@ bool targetBelongsTo(const ServerListTarget& target, DesignFrame frame) {
     return target.provinceCode ? frame == DesignFrame::M04 : frame == DesignFrame::M03;
 }
 
+// Takes a widget off the page now and deletes it once the event loop is back:
+// the change that retires it may come from inside one of its own handlers.
+void retirePageWidget(QPointer<QWidget>& widget) {
+    if (!widget) return;
+    QWidget* retired = widget.data();
+    widget = nullptr;
+    retired->hide();
+    retired->deleteLater();
+}
+
 }  // namespace
 
 bool VPNPageView::handles(std::optional<DesignFrame> frame) {
@@ -72,6 +82,15 @@ void VPNPageView::setFrame(DesignFrame frame) {
     chooseScreen();
 }
 
+void VPNPageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    // The unavailable notice takes no flag.
+    if (!screenKind_ || *screenKind_ == Screen::SpeedtestUnavailable) return;
+    screenKind_.reset();
+    chooseScreen();
+}
+
 void VPNPageView::follow() {
     chooseScreen();
     followPromptLayer();
@@ -96,7 +115,7 @@ void VPNPageView::chooseScreen() {
     if (kind == screenKind_ && shownTarget == shownTarget_) return;
     screenKind_ = kind;
     shownTarget_ = shownTarget;
-    delete screen_.data();
+    retirePageWidget(screen_);
     QWidget* screen = nullptr;
     switch (kind) {
         case Screen::Home:
@@ -131,7 +150,7 @@ void VPNPageView::followPromptLayer() {
         placeOverlays();
         promptLayer_->show();
     } else if (!inPage && promptLayer_) {
-        delete promptLayer_.data();
+        retirePageWidget(promptLayer_);
     }
 }
 
@@ -141,7 +160,7 @@ void VPNPageView::followToast() {
         if (toastTask_) toastTask_->cancel();
         toastTask_.reset();
         toastText_.reset();
-        delete toast_.data();
+        retirePageWidget(toast_);
         return;
     }
     if (!toast_) {

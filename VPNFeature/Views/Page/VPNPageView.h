@@ -23,8 +23,11 @@ class VPNHomeModel;
 // visibility the window it lives in. A toast stays 3 s on screen, counted on
 // the model's sleeper, and then goes unless a newer text replaced it; a toast
 // set while the page is hidden gets its 3 s when the page is shown. A server
-// list that does not belong to the frame is closed. The model must outlive
-// the page. Main thread.
+// list that does not belong to the frame is closed. The stacked flag follows
+// the window (setStacked); a screen that takes it is built anew when it
+// changes. A screen, prompt layer or toast that goes is hidden at once and
+// deleted later, as it may be the one whose handler changed the model. The
+// model must outlive the page. Main thread.
 class VPNPageView : public QWidget {
     Q_OBJECT
 
@@ -47,6 +50,10 @@ public:
     DesignFrame frame() const { return frame_; }
     // Applies the frame change to the model and shows the frame's screen.
     void setFrame(DesignFrame frame);
+    bool isStacked() const { return stacked_; }
+    // Whether the window is too narrow for two columns; a change rebuilds the
+    // screen when it takes the flag.
+    void setStacked(bool stacked);
 
     Screen screenKind() const { return *screenKind_; }
     QWidget* screen() const { return screen_; }

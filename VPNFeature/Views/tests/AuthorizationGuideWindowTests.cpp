@@ -6,6 +6,8 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -232,6 +234,60 @@ TEST_F(GuideWindow, TheSameWindowComesBackForTheNextGuide) {
     ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
     EXPECT_EQ(presenter.window(), first);
     EXPECT_TRUE(first->isVisible());
+}
+
+// As in the application: the presenter is made at start-up, and the model's
+// attention brings the main window forward (show, raise, activate). The guide
+// must end up over the main window, where the user sees it, not under it.
+TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForward) {
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.setStyleSheet(QStringLiteral("background: rgb(255, 0, 255);"));
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    VPNModelHooks withMainWindow = hooks();
+    withMainWindow.requestAttention = [this, &main] {
+        ++attention;
+        main.show();
+        main.raise();
+        main.activateWindow();
+    };
+    installed = true;
+    model =
+        std::make_unique<VPNHomeModel>(VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
+                                                             &notifier, nullptr, clock, &clock, [] { return true; }),
+                                       withMainWindow);
+    model->connection().startObserving();
+    AuthorizationGuideWindowPresenter presenter(model->connection(), [] {});
+    settle();
+    tunnel.authorizations.yield(TunnelAuthorizationStatus{SystemExtensionApproval::notInstalled(), false});
+    tunnel.permission = false;
+    tunnel.permissionDialog = 100s;
+    nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));
+    model->connection().connect(false, "user");
+    settle();
+    settle();
+    ASSERT_EQ(state().prompt, VPNPrompt::authorizationGuide());
+    EXPECT_EQ(attention, 1);
+    QWidget* guide = presenter.window();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(100);
+
+    // What the screen shows in the middle of the guide is the guide.
+    const QImage whole = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    whole.save(screenshotFolder() + QStringLiteral("/guide-window-over-main-window.png"));
+    const QRect onScreen(guide->mapToGlobal(QPoint(guide->width() / 2 - 20, guide->height() / 2 - 20)), QSize(40, 40));
+    const QImage screen = whole.copy(onScreen);
+    const QImage own = guide->grab(QRect(guide->mapFromGlobal(onScreen.topLeft()), onScreen.size())).toImage();
+    ASSERT_EQ(screen.size(), own.size());
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (screen.pixelColor(x, y).rgb() != own.pixelColor(x, y).rgb()) ++differing;
+    EXPECT_LT(differing, own.width() * own.height() / 20) << "the main window lies over the guide";
+    EXPECT_NE(screen.pixelColor(20, 20).rgb(), QColor(255, 0, 255).rgb());
+    model.reset();
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -122,12 +124,97 @@ TEST_F(PageView, TheHomeFramesShowTheHomeScreen) {
     for (const bool stacked : {false, true}) {
         VPNPageView view(*model, DesignFrame::M02, stacked);
         view.resize(stacked ? 900 : 1200, 800);
-        ASSERT_FALSE(showAndGrab(view, stacked ? QStringLiteral("page-home-stacked") : QStringLiteral("page-home")).isNull());
+        ASSERT_FALSE(
+            showAndGrab(view, stacked ? QStringLiteral("page-home-stacked") : QStringLiteral("page-home")).isNull());
         auto* home = qobject_cast<VPNHomeView*>(view.screen());
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->isStacked(), stacked);
         EXPECT_EQ(home->geometry(), view.rect().adjusted(12, 4, -12, -12));
     }
+}
+
+TEST_F(PageView, TheStackedFlagFollowsTheWindowAndRebuildsOnlyScreensThatTakeIt) {
+    build();
+    VPNPageView view(*model, DesignFrame::M01, false);
+    view.resize(1000, 800);
+    ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-home-before-narrowing")).isNull());
+    for (const bool stacked : {true, false}) {
+        const QPointer<QWidget> before = view.screen();
+        view.setStacked(stacked);
+        EXPECT_EQ(view.isStacked(), stacked);
+        auto* home = qobject_cast<VPNHomeView*>(view.screen());
+        ASSERT_NE(home, nullptr);
+        EXPECT_NE(home, before.data());
+        EXPECT_EQ(home->isStacked(), stacked);
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_EQ(home->geometry(), view.rect().adjusted(12, 4, -12, -12));
+        // The old screen is off the page at once and gone once the loop runs.
+        EXPECT_TRUE(before.isNull() || !before->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(before.isNull());
+        ASSERT_FALSE(showAndGrab(view, stacked ? QStringLiteral("page-home-restacked")
+                                               : QStringLiteral("page-home-side-by-side-again"))
+                         .isNull());
+    }
+    // The same flag again changes nothing.
+    const QWidget* kept = view.screen();
+    view.setStacked(false);
+    EXPECT_EQ(view.screen(), kept);
+
+    // The unavailable notice takes no flag and stays.
+    view.setFrame(DesignFrame::M14);
+    const QWidget* notice = view.screen();
+    view.setStacked(true);
+    EXPECT_EQ(view.screen(), notice);
+    EXPECT_EQ(view.screenKind(), Screen::SpeedtestUnavailable);
+}
+
+// A node screen whose button opens a country's server list: the model's
+// change swaps the screen while the button's click handler still runs.
+TEST_F(PageView, AScreenThatSwitchesTheScreenFromItsOwnClickHandlerSurvivesTheHandler) {
+    NodeCatalog catalog;
+    Node node = nodeOf("jp1", "JP");
+    node.available = true;
+    catalog.nodes.push_back(node);
+    nodes.catalog = catalog;
+    build();
+    runTask(model->nodeChoice().reloadCatalog());
+
+    QPointer<QWidget> listScreen;
+    QPointer<QPushButton> button;
+    bool aliveAfterTheChange = false;
+    VPNPageScreens made;
+    made.nodeList = [&](VPNNodeChoiceModel& nodeChoice, bool) {
+        auto* screen = new QWidget;
+        listScreen = screen;
+        button = new QPushButton(QStringLiteral("日本"), screen);
+        button->setGeometry(20, 20, 120, 40);
+        QObject::connect(button, &QPushButton::clicked, screen, [&, screen, choice = &nodeChoice] {
+            const QPointer<QWidget> self(screen);
+            choice->openServerList(japan());
+            aliveAfterTheChange = !self.isNull();
+            // The handler goes on with its own widget, as a real one does.
+            if (self) self->setProperty("handled", true);
+        });
+        return screen;
+    };
+    VPNPageView view(*model, DesignFrame::M03, false, made);
+    view.resize(1000, 700);
+    showPage(&view);
+    ASSERT_EQ(view.screenKind(), Screen::NodeList);
+    ASSERT_NE(button, nullptr);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(aliveAfterTheChange);
+    EXPECT_EQ(view.screenKind(), Screen::ServerList);
+    EXPECT_NE(view.screen(), listScreen.data());
+    ASSERT_FALSE(listScreen.isNull());
+    EXPECT_TRUE(listScreen->property("handled").toBool());
+    EXPECT_FALSE(listScreen->isVisible());
+    // Deleted once the event loop is back.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(listScreen.isNull());
+    EXPECT_TRUE(view.screen()->isVisible());
 }
 
 TEST_F(PageView, AServerListStaysOnlyOnTheFrameItBelongsTo) {
