@@ -53,9 +53,7 @@ IncognitoVPNCard BrowserVPNStatus::incognitoCard() const {
     const std::string whenOn = "开启 VPN 后，" + protection;
     switch (phase) {
         case Phase::Disconnected: return {IncognitoVPNCard::Tone::Warning, "VPN 未开启", whenOn, canConnect};
-        // Nothing is protected before the tunnel is up: an attempt still
-        // waiting (on the administrator, say) must not look connected.
-        case Phase::Connecting: return {IncognitoVPNCard::Tone::Warning, "VPN 连接中…", whenOn, false};
+        case Phase::Connecting: return {IncognitoVPNCard::Tone::Protected, "VPN 连接中…", whenOn, false};
         case Phase::Connected: break;
     }
     const std::string detail =

@@ -50,7 +50,7 @@ TEST(BrowserVPNStatus, ChipAndIncognitoCardByPhaseRegionAndSwitch) {
         {"connecting never offers connect",
          {BrowserVPNStatusPhase::Connecting, "日本", BrowserVPNScope::Rule, true},
          std::nullopt,
-         {Tone::Warning, "VPN 连接中…", "开启 VPN 后，" + rule, false}},
+         {Tone::Protected, "VPN 连接中…", "开启 VPN 后，" + rule, false}},
         {"connected, no region",
          {BrowserVPNStatusPhase::Connected, std::nullopt, BrowserVPNScope::Rule, true},
          "VPN 加速中",

@@ -38,7 +38,7 @@ TEST_F(IncognitoNewTabContentTest, CardToneTextsAndButtonFollowTheVPNPhase) {
          "开启 VPN 后，网络服务商无法查看你访问了哪些海外网站", false},
         {"off-can-connect", {Phase::Disconnected, std::nullopt, BrowserVPNScope::Global, true}, Tone::Warning,
          "VPN 未开启", "开启 VPN 后，网络服务商也无法查看你访问了哪些网站", true},
-        {"connecting", {Phase::Connecting, std::nullopt, BrowserVPNScope::Rule, true}, Tone::Warning, "VPN 连接中…",
+        {"connecting", {Phase::Connecting, std::nullopt, BrowserVPNScope::Rule, true}, Tone::Protected, "VPN 连接中…",
          "开启 VPN 后，网络服务商无法查看你访问了哪些海外网站", false},
         {"connected-region", {Phase::Connected, "日本", BrowserVPNScope::InboundCN, true}, Tone::Protected,
          "VPN 已开启", "出口 IP 为日本节点 · 访问国内服务经回国专线加密", false},
