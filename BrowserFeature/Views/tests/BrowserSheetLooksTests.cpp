@@ -22,7 +22,7 @@ QColor sheetLooksPixel(const QImage& image, QPointF at) {
     return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
 }
 
-int brightness(QColor colour) {
+int sheetLooksBrightness(QColor colour) {
     return colour.red() + colour.green() + colour.blue();
 }
 
@@ -91,7 +91,8 @@ TEST_F(BrowserSheetLooksTests, TheChosenRangeLiftsWithTheCardShadow) {
     // chosen one, the bare field under another.
     const QColor underChosen = sheetLooksPixel(image, QPointF(chosen.center().x(), chosen.bottom() + 2));
     const QColor underOther = sheetLooksPixel(image, QPointF(other.center().x(), other.bottom() + 2));
-    EXPECT_LT(brightness(underChosen), brightness(trackFill) - 3) << underChosen.name().toStdString();
+    EXPECT_LT(sheetLooksBrightness(underChosen), sheetLooksBrightness(trackFill) - 3)
+        << underChosen.name().toStdString();
     EXPECT_TRUE(colorsClose(underOther, trackFill, 2)) << underOther.name().toStdString();
     EXPECT_TRUE(colorsClose(sheetLooksPixel(image, QPointF(chosen.left() + 4, chosen.center().y())),
                             BrowserPalette::light().panelBackground.color(), 2));
@@ -100,8 +101,8 @@ TEST_F(BrowserSheetLooksTests, TheChosenRangeLiftsWithTheCardShadow) {
     // Choosing another range moves the pill and its shadow.
     QTest::mouseClick(view->rangeButton(BrowserClearRange::LastHour), Qt::LeftButton);
     const QImage after = track->grab().toImage();
-    EXPECT_LT(brightness(sheetLooksPixel(after, QPointF(other.center().x(), other.bottom() + 2))),
-              brightness(trackFill) - 3);
+    EXPECT_LT(sheetLooksBrightness(sheetLooksPixel(after, QPointF(other.center().x(), other.bottom() + 2))),
+              sheetLooksBrightness(trackFill) - 3);
     EXPECT_TRUE(colorsClose(sheetLooksPixel(after, QPointF(chosen.center().x(), chosen.bottom() + 2)), trackFill, 2));
 }
 
