@@ -1,9 +1,13 @@
 #include "TestSupport/Gui/Screenshot.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+
+#include <vector>
 
 namespace qiv {
 
@@ -20,6 +24,13 @@ QImage showAndGrab(QWidget& widget, const QString& name) {
     }
     widget.show();
     if (!QTest::qWaitForWindowExposed(&widget)) return {};
+    // The picture shows where things settle: a fade under way is run to its end.
+    std::vector<QPointer<QAbstractAnimation>> running;
+    for (auto* animation : widget.findChildren<QAbstractAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() > 0)
+            running.emplace_back(animation);
+    for (const auto& animation : running)
+        if (animation) animation->setCurrentTime(animation->totalDuration());
     QApplication::processEvents();
     const QImage grab = widget.grab().toImage();
     grab.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));

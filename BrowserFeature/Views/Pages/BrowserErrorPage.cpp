@@ -52,17 +52,6 @@ private:
     bool primary_;
 };
 
-// The bundled icon nearest to each symbol the page names.
-QString drawnSymbol(const BrowserPageError& error) {
-    switch (error.kind()) {
-        case BrowserErrorPageKind::LoadFailed: return QStringLiteral("exclamationmark.circle.fill");
-        case BrowserErrorPageKind::Certificate: return QStringLiteral("exclamationmark.shield");
-        case BrowserErrorPageKind::Crashed: return QStringLiteral("exclamationmark.triangle.fill");
-        case BrowserErrorPageKind::FormNotResubmitted: return QStringLiteral("doc.on.doc");
-    }
-    return {};
-}
-
 }  // namespace
 
 BrowserErrorPage::Commands BrowserErrorPage::Commands::of(BrowserSession& session) {
@@ -130,7 +119,8 @@ BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, co
     column->setSpacing(12);
     column->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(QivSymbol::pixmap(drawnSymbol(error_), palette.iconTertiary, QSize(36, 36), devicePixelRatioF()));
+    icon->setObjectName(QStringLiteral("errorIcon"));
+    icon->setPixmap(QivSymbol::pixmap(symbol(error_), palette.iconTertiary, QSize(36, 36), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* heading = new QLabel(title(error_), this);
@@ -176,7 +166,9 @@ BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, co
     refresh();
 }
 
-std::vector<QAbstractButton*> BrowserErrorPage::buttonWidgets() const { return buttons_; }
+std::vector<QAbstractButton*> BrowserErrorPage::buttonWidgets() const {
+    return buttons_;
+}
 
 void BrowserErrorPage::refresh() {
     if (error_.kind() != BrowserErrorPageKind::Certificate) return;

@@ -61,7 +61,9 @@ QWidget* infoCard(const QString& icon, QivColorToken iconColour, const QString& 
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(symbol(icon, iconColour, 13, card));
+    QLabel* mark = symbol(icon, iconColour, 13, card);
+    mark->setObjectName(QStringLiteral("infoCardIcon"));
+    header->addWidget(mark);
     header->addWidget(incognitoNewTabContentText(title, QivTypography::bodyMedium, palette.textPrimary, card));
     header->addStretch();
     column->addLayout(header);
@@ -99,10 +101,8 @@ private:
 
 }  // namespace
 
-IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const BrowserPalette& palette,
-                                               QWidget* parent)
-    : QScrollArea(parent),
-      vpnCard_(nullptr) {
+IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const BrowserPalette& palette, QWidget* parent)
+    : QScrollArea(parent), vpnCard_(nullptr) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,9 +132,10 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(18);
-    auto* explanation = incognitoNewTabContentText(QStringLiteral("在此窗口浏览时，Qiv 浏览器不会保存你的浏览记录。关闭所有无痕标签页后，"
-                                            "下载的文件和添加的书签仍会保留。"),
-                             QivTypography::body, palette.textSecondary, columnHost);
+    auto* explanation = incognitoNewTabContentText(
+        QStringLiteral("在此窗口浏览时，Qiv 浏览器不会保存你的浏览记录。关闭所有无痕标签页后，"
+                       "下载的文件和添加的书签仍会保留。"),
+        QivTypography::body, palette.textSecondary, columnHost);
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(explanation);
@@ -147,7 +148,7 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
                                QStringLiteral("表单中填写的信息")},
                               palette, columnHost),
                      1, Qt::AlignTop);
-    cards->addWidget(infoCard(QStringLiteral("eye.slash"), QivColors::DarkIncognito::warningIcon,
+    cards->addWidget(infoCard(QStringLiteral("eye"), QivColors::DarkIncognito::warningIcon,
                               QStringLiteral("以下各方仍可能看到你的活动"),
                               {QStringLiteral("你访问的网站本身"), QStringLiteral("你的雇主或学校网络管理员"),
                                QStringLiteral("未连接 VPN 时的网络服务商")},
@@ -173,8 +174,8 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
                          1);
     column->addWidget(cookies);
     column->addSpacing(8);
-    auto* footnote = incognitoNewTabContentText(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"), QivTypography::caption,
-                          palette.textTertiary, columnHost);
+    auto* footnote = incognitoNewTabContentText(QStringLiteral("所有无痕标签页共享一个临时会话，关闭无痕窗口后清除"),
+                                                QivTypography::caption, palette.textTertiary, columnHost);
     footnote->setWordWrap(true);
     column->addWidget(footnote);
     column->addStretch();

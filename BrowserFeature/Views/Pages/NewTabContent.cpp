@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/Suggestions/AddressFieldActions.h"
 #include "BrowserFeature/Views/Suggestions/BrowserSubmitter.h"
@@ -83,16 +83,18 @@ HomeSearchBox::HomeSearchBox(BrowserSession& session, AddressBarModel& model, Ad
       session_(session),
       model_(model),
       field_(new BrowserTextField(QStringLiteral("搜索或输入网址"), focusSerial(session), this)) {
-    setFixedSize(BrowserMetrics::homeSearchSize.toSize());
+    setFixedSize(sizeHint());
     field_->setPlaceholder(QStringLiteral("搜索或输入网址"));
     field_->setLook({14, QivFontWeight::Regular, QivColors::Text::primary, QivColors::Text::tertiary});
     // Editing always starts from an empty box.
-    auto* actions = new AddressFieldActions(model, fieldSession, [] { return QString(); }, sleeper, this);
+    auto* actions = new AddressFieldActions(
+        model, fieldSession, [] { return QString(); }, sleeper, this);
     field_->setActions(actions->actions());
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(int(BrowserMetrics::homeSearchIconLeading), 0, int(BrowserMetrics::homeSearchIconLeading),
-                            0);
+    const QMargins shadow = shadowMargins();
+    row->setContentsMargins(shadow.left() + int(BrowserMetrics::homeSearchIconLeading), shadow.top(),
+                            shadow.right() + int(BrowserMetrics::homeSearchIconLeading), shadow.bottom());
     row->setSpacing(0);
     row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), QivColors::Icon::tertiary, this));
     row->addSpacing(int(BrowserMetrics::homeSearchTextLeading - BrowserMetrics::homeSearchIconLeading -
@@ -113,7 +115,19 @@ int HomeSearchBox::focusSerial(const BrowserSession& session) {
     return request.target == BrowserFocusRequest::Target::HomeSearch ? request.serial : 0;
 }
 
-QSize HomeSearchBox::sizeHint() const { return BrowserMetrics::homeSearchSize.toSize(); }
+QMargins HomeSearchBox::shadowMargins() {
+    const QMarginsF margins = QivShadowPainter::margins(QivShadows::card());
+    return {int(std::ceil(margins.left())), int(std::ceil(margins.top())), int(std::ceil(margins.right())),
+            int(std::ceil(margins.bottom()))};
+}
+
+QRect HomeSearchBox::box() const {
+    return rect().marginsRemoved(shadowMargins());
+}
+
+QSize HomeSearchBox::sizeHint() const {
+    return BrowserMetrics::homeSearchSize.toSize().grownBy(shadowMargins());
+}
 
 void HomeSearchBox::follow() {
     // The typed text only while editing; the placeholder otherwise.
@@ -126,14 +140,15 @@ void HomeSearchBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double radius = BrowserMetrics::homeSearchRadius;
+    const QRectF bounds(box());
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    shape.addRoundedRect(bounds, radius, radius);
     QivShadowPainter::paint(painter, shape, QivShadows::card());
     painter.fillPath(shape, QivColors::Background::card.color());
-    painter.setPen(QPen(model_.state().isEditing ? QivColors::Border::focus.color() : QivColors::Border::default_.color(),
-                        1));
+    painter.setPen(
+        QPen(model_.state().isEditing ? QivColors::Border::focus.color() : QivColors::Border::default_.color(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }
 
 // ---- StatusPill
@@ -178,9 +193,9 @@ void StatusPill::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(palette_.divider.color(), 1));
         painter.setBrush(palette_.panelBackground.color());
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), height / 2 - 0.5, height / 2 - 0.5);
-        painter.drawPixmap(QPointF(left, middle - glassesSize / 2),
-                           QivSymbol::pixmap(QStringLiteral("eyeglasses"), textColour, QSize(12, 12),
-                                             devicePixelRatioF()));
+        painter.drawPixmap(
+            QPointF(left, middle - glassesSize / 2),
+            QivSymbol::pixmap(QStringLiteral("eyeglasses"), textColour, QSize(12, 12), devicePixelRatioF()));
         left += glassesSize + pillSpacing;
     }
     qivTextStyle(painter, QivTypography::microMedium);
@@ -220,7 +235,7 @@ NewTabContent::NewTabContent(Dependencies dependencies, bool measuresFromCardTop
     });
     if (dependencies.dismissal) {
         new SuggestionFrameReporter(*searchBox_, *dependencies.dismissal, BrowserSuggestionDismissal::Field::HomeSearch,
-                                    false);
+                                    false, HomeSearchBox::shadowMargins());
         new SuggestionFrameReporter(*panel_, *dependencies.dismissal, BrowserSuggestionDismissal::Field::HomeSearch,
                                     true, SuggestionPanel::shadowMargins());
     }
@@ -250,9 +265,8 @@ NewTabContent::Geometry NewTabContent::layout(QSizeF size, bool measuresFromCard
         QRectF(QPointF((size.width() - searchSize.width()) / 2, geometry.logo.bottom() + s * gap), searchSize);
     if (measuresFromCardTop) return geometry;
     geometry.grid = QRectF(0, geometry.search.bottom() + s * gap, size.width(), gridHeight);
-    geometry.pills = QRectF(QPointF((size.width() - pillsSize.width()) / 2,
-                                    size.height() - pillsBottom - pillsSize.height()),
-                            pillsSize);
+    geometry.pills = QRectF(
+        QPointF((size.width() - pillsSize.width()) / 2, size.height() - pillsBottom - pillsSize.height()), pillsSize);
     return geometry;
 }
 
@@ -281,8 +295,8 @@ void NewTabContent::rebuildPills() {
     auto* row = static_cast<QHBoxLayout*>(pillRow_->layout());
     const BrowserVPNStatus& vpn = session_.state().vpnStatus;
     if (vpn.phase == BrowserVPNStatus::Phase::Connected) {
-        auto* pill = new StatusPill(StatusPill::Kind::VPN, QString::fromUtf8(connectedPill(vpn.scope).data()),
-                                    palette_, pillRow_);
+        auto* pill = new StatusPill(StatusPill::Kind::VPN, QString::fromUtf8(connectedPill(vpn.scope).data()), palette_,
+                                    pillRow_);
         BrowserSession& session = session_;
         connect(pill, &QAbstractButton::clicked, pill, [&session] {
             if (session.actions().showVPN) session.actions().showVPN();
@@ -305,7 +319,7 @@ void NewTabContent::place() {
     const QSizeF pillsSize = pillRow_ ? QSizeF(pillRow_->sizeHint()) : QSizeF();
     const Geometry geometry = layout(QSizeF(size()), measuresFromCardTop_, gridHeight, pillsSize);
     logo_->setGeometry(geometry.logo.toRect());
-    searchBox_->setGeometry(geometry.search.toRect());
+    searchBox_->setGeometry(geometry.search.toRect().marginsAdded(HomeSearchBox::shadowMargins()));
     if (grid_) grid_->setGeometry(geometry.grid.toRect());
     if (pillRow_) pillRow_->setGeometry(geometry.pills.toRect());
     panel_->setEngineName(QString::fromStdString(session_.searchTemplate().engineName()));
@@ -315,6 +329,8 @@ void NewTabContent::place() {
     panel_->raise();
 }
 
-void NewTabContent::resizeEvent(QResizeEvent*) { place(); }
+void NewTabContent::resizeEvent(QResizeEvent*) {
+    place();
+}
 
 }  // namespace qiv

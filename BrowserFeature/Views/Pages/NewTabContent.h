@@ -20,8 +20,9 @@ class ShortcutGrid;
 class SuggestionPanel;
 
 // The search box of the new-tab page: magnifier, the field bound to the home
-// search's own address-bar model, and the two entries not offered yet. Takes
-// the keyboard once per new home-search focus serial of the session.
+// search's own address-bar model, and the two entries not offered yet, on a
+// card that casts the card shadow. Takes the keyboard once per new
+// home-search focus serial of the session.
 class HomeSearchBox : public QWidget {
     Q_OBJECT
 
@@ -32,6 +33,11 @@ public:
     BrowserTextField* field() const { return field_; }
     // The session's serial while it asks for the home search, else 0.
     static int focusSerial(const BrowserSession& session);
+    // Room around the drawn box for its card shadow: the widget is the box
+    // grown by these, so the shadow is not cut at the box's edge.
+    static QMargins shadowMargins();
+    // Where the box lies inside the widget (the rest is shadow).
+    QRect box() const;
 
     QSize sizeHint() const override;
 

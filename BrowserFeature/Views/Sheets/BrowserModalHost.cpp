@@ -7,6 +7,7 @@
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Sheets/DownloadConfirmView.h"
+#include "DesignKit/Views/QivFade.h"
 
 #include <QtCore/QEvent>
 
@@ -40,8 +41,10 @@ int cardWidth(BrowserModal::Kind kind) {
     return 460;
 }
 
-void discard(BrowserModalContainer*& container) {
+void discard(BrowserModalContainer*& container, QWidget& stays) {
     if (!container) return;
+    // It leaves at once; only a still of it fades out over the page.
+    QivFade::outStill(*container, stays);
     container->hide();
     // Later, since the press that closed it may still be running in it.
     container->deleteLater();
@@ -82,7 +85,7 @@ void BrowserModalHost::refreshSheet() {
     const QString wanted = modal ? identity(*modal, sheets_) : QString();
     if (wanted == sheetIdentity_ && (sheet_ != nullptr) == modal.has_value()) return;
     // Replaced in one step: the old card goes as the new one comes.
-    discard(sheet_);
+    discard(sheet_, *parentWidget());
     sheetIdentity_ = wanted;
     if (!modal) return;
 
@@ -110,6 +113,7 @@ void BrowserModalHost::refreshSheet() {
     sheet_->setObjectName(QStringLiteral("sheet"));
     sheet_->setGeometry(rect());
     sheet_->show();
+    QivFade::in(*sheet_);
     sheet_->setFocus();
 }
 
@@ -119,7 +123,7 @@ void BrowserModalHost::refreshConfirmation() {
     const std::string wanted = pending ? pending->id : std::string();
     if (wanted == confirmationID_ && (confirmation_ != nullptr) == pending.has_value()) return;
     // The next waiting download gets a dialog of its own.
-    discard(confirmation_);
+    discard(confirmation_, *parentWidget());
     confirmationID_ = wanted;
     if (!pending) {
         if (sheet_) sheet_->setFocus();
@@ -133,6 +137,7 @@ void BrowserModalHost::refreshConfirmation() {
     confirmation_->setObjectName(QStringLiteral("downloadConfirmation"));
     confirmation_->setGeometry(rect());
     confirmation_->show();
+    QivFade::in(*confirmation_);
     confirmation_->setFocus();
 }
 

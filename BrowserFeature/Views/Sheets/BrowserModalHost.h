@@ -16,7 +16,9 @@ class BrowserSheets;
 // holds for the window's scope. It decides nothing: the sheets open and
 // close, and every way out of a card is dismissModal() (a confirmation's is
 // cancelling it). With neither shown it is hidden, so the view beneath takes
-// input; otherwise nothing beneath it does. An editor keeps what the user
+// input; otherwise nothing beneath it does. A card fades in as it comes; one
+// that goes leaves at once, with a still of it fading out over the page. An
+// editor keeps what the user
 // typed while the sheets show the same entry again. Covers its parent; the
 // sheets and palette must outlive it.
 class BrowserModalHost : public QWidget {

@@ -3,15 +3,15 @@
 #include "BrowserFeature/Preferences/BrowserSearchEngineChoice.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
+#include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToggle.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -46,10 +46,12 @@ QPushButton* link(const QString& text, QivColorToken colour, QWidget* parent) {
     return button;
 }
 
-QCheckBox* toggle(const QString& name, QWidget* parent) {
-    auto* box = new QCheckBox(parent);
-    box->setAccessibleName(name);
-    return box;
+// The kit's switch; its off track takes the palette's quiet colours in the
+// dark set, where the kit's light one would glare.
+QivToggle* browserSettingsSheetToggle(const QString& name, const BrowserPalette& palette, QWidget* parent) {
+    const QivToggleStyle style =
+        palette.isDark ? QivToggleStyle{palette.subtleBackground, palette.divider} : QivToggleStyle::standard();
+    return new QivToggle(name, style, parent);
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserP
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(0);
-    engine_ = new QComboBox(this);
+    engine_ = new BrowserPicker(palette, this);
     engine_->setAccessibleName(QStringLiteral("默认搜索引擎"));
     engine_->setFixedWidth(130);
     for (const auto choice : allSearchEngineChoices) engine_->addItem(QString::fromUtf8(title(choice)), int(choice));
@@ -76,30 +78,33 @@ BrowserSettingsSheet::BrowserSettingsSheet(BrowserSheets& sheets, const BrowserP
     engineDetail_ = browserSettingsSheetRow(*rows, QStringLiteral("默认搜索引擎"), QString(), engine_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
-    suggestions_ = toggle(QStringLiteral("显示搜索建议"), this);
-    connect(suggestions_, &QCheckBox::clicked, this, [this](bool on) {
+    // A switch shows the preferences' value: a click asks for the other one.
+    suggestions_ = browserSettingsSheetToggle(QStringLiteral("显示搜索建议"), palette, this);
+    connect(suggestions_, &QAbstractButton::clicked, this, [this] {
         auto preferences = sheets_.preferences();
-        preferences.showsSuggestions = on;
+        preferences.showsSuggestions = !suggestions_->isChecked();
         sheets_.setPreferences(preferences);
     });
     browserSettingsSheetRow(*rows, QStringLiteral("显示搜索建议"), QStringLiteral("输入时匹配本机书签与历史"),
                             suggestions_, palette, this);
     rows->addWidget(sheetDivider(palette.divider, this));
 
-    newTab_ = toggle(QStringLiteral("在新标签页打开搜索结果"), this);
-    connect(newTab_, &QCheckBox::clicked, this, [this](bool on) {
+    newTab_ = browserSettingsSheetToggle(QStringLiteral("在新标签页打开搜索结果"), palette, this);
+    connect(newTab_, &QAbstractButton::clicked, this, [this] {
         auto preferences = sheets_.preferences();
-        preferences.searchInNewTab = on;
+        preferences.searchInNewTab = !newTab_->isChecked();
         sheets_.setPreferences(preferences);
     });
     browserSettingsSheetRow(*rows, QStringLiteral("在新标签页打开搜索结果"), QString(), newTab_, palette, this)->hide();
 
     if (auto* downloads = sheets_.downloads(); downloads && sheets_.scope() == BrowserScope::Normal) {
         rows->addWidget(sheetDivider(palette.divider, this));
-        openFolder_ = new QPushButton(QStringLiteral("在文件管理器中打开"), this);
-        connect(openFolder_, &QPushButton::clicked, this, [this] {
-            if (auto* centre = sheets_.downloads()) centre->openDirectory();
-        });
+        openFolder_ = new BrowserDialogButton(
+            QStringLiteral("在文件管理器中打开"), BrowserDialogButton::Role::Secondary, true,
+            [this] {
+                if (auto* centre = sheets_.downloads()) centre->openDirectory();
+            },
+            palette, this);
         folder_ = browserSettingsSheetRow(*rows, QStringLiteral("下载位置"), QString(), openFolder_, palette, this);
         folder_->setObjectName(QStringLiteral("downloadFolder"));
     }

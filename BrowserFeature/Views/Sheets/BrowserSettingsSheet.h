@@ -1,22 +1,23 @@
 #pragma once
 
+#include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
+#include "BrowserFeature/Views/Kit/BrowserPicker.h"
+#include "DesignKit/Views/QivToggle.h"
 
 #include <QtWidgets/QWidget>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace qiv {
 
-class BrowserDialogButton;
 class BrowserSheets;
 
-// The browser's own settings: the search engine, search suggestions, search
-// results in a new tab and, in a normal window with a download centre, the
-// download folder. Every control writes the window's preferences at once
+// The browser's own settings: the search engine (the kit's picker), search
+// suggestions and search results in a new tab (the kit's switches) and, in a
+// normal window with a download centre, the download folder with a secondary
+// dialog button that opens it. Every control writes the window's preferences at once
 // through the sheets; there is no apply step. The footer links to clearing
 // browsing data (normal windows only) and to the application's settings (when
 // the window has them). The sheets and palette must outlive it.
@@ -26,13 +27,13 @@ class BrowserSettingsSheet : public QWidget {
 public:
     BrowserSettingsSheet(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent = nullptr);
 
-    QComboBox* enginePicker() const { return engine_; }
+    BrowserPicker* enginePicker() const { return engine_; }
     QLabel* engineDetail() const { return engineDetail_; }
-    QCheckBox* suggestionsSwitch() const { return suggestions_; }
-    QCheckBox* newTabSwitch() const { return newTab_; }
+    QivToggle* suggestionsSwitch() const { return suggestions_; }
+    QivToggle* newTabSwitch() const { return newTab_; }
     // Null unless the download row is shown.
     QLabel* downloadFolder() const { return folder_; }
-    QPushButton* openFolderButton() const { return openFolder_; }
+    BrowserDialogButton* openFolderButton() const { return openFolder_; }
     QPushButton* clearDataLink() const { return clearData_; }
     QPushButton* moreSettingsLink() const { return more_; }
     BrowserDialogButton* doneButton() const { return done_; }
@@ -41,12 +42,12 @@ private:
     void refresh();
 
     BrowserSheets& sheets_;
-    QComboBox* engine_;
+    BrowserPicker* engine_;
     QLabel* engineDetail_;
-    QCheckBox* suggestions_;
-    QCheckBox* newTab_;
+    QivToggle* suggestions_;
+    QivToggle* newTab_;
     QLabel* folder_ = nullptr;
-    QPushButton* openFolder_ = nullptr;
+    BrowserDialogButton* openFolder_ = nullptr;
     QPushButton* clearData_ = nullptr;
     QPushButton* more_ = nullptr;
     BrowserDialogButton* done_;

@@ -4,9 +4,13 @@
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtCore/QEvent>
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -16,10 +20,13 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <cmath>
+
 namespace qiv {
 namespace {
 
-// One segment of the range control: the chosen one lifts on the panel colour.
+// One segment of the range control: its title only; the track under it draws
+// the chosen one's lifted pill.
 class RangeButton : public QAbstractButton {
 public:
     RangeButton(const QString& title, const BrowserPalette& palette, QWidget* parent)
@@ -38,12 +45,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-            painter.fillPath(path, palette_.panelBackground.color());
-        }
         qivTextStyle(painter, isChecked() ? QivTypography::labelMedium : QivTypography::caption);
         qivForeground(painter, isChecked() ? palette_.textPrimary : palette_.textSecondary);
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -108,22 +109,52 @@ private:
     QString detail_;
 };
 
-// The quiet rounded field the range segments sit in.
+// The quiet rounded field the range segments sit in, and under the chosen
+// segment its pill on the panel colour casting the card shadow. The widget is
+// the field grown by the shadow's reach, so the shadow is not cut at the
+// field's edge; it follows `slot`, which holds the field's place in the sheet's
+// layout, and lies under its siblings, so the rows below keep their clicks.
 class SegmentTrack : public QWidget {
 public:
-    SegmentTrack(QivColorToken fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+    SegmentTrack(QWidget& slot, const BrowserPalette& palette, QWidget* parent)
+        : QWidget(parent), slot_(slot), palette_(palette) {
+        slot.installEventFilter(this);
+    }
+
+    static QMargins shadowRoom() {
+        const QMarginsF reach = QivShadowPainter::margins(QivShadows::card());
+        return {int(std::ceil(reach.left())), int(std::ceil(reach.top())), int(std::ceil(reach.right())),
+                int(std::ceil(reach.bottom()))};
+    }
+    QRect field() const { return rect().marginsRemoved(shadowRoom()); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &slot_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            setGeometry(slot_.geometry().marginsAdded(shadowRoom()));
+            lower();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(path, fill_.color());
+        QPainterPath track;
+        track.addRoundedRect(QRectF(field()), 10, 10);
+        painter.fillPath(track, palette_.subtleBackground.color());
+        for (auto* segment : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!segment->isChecked()) continue;
+            QPainterPath pill;
+            pill.addRoundedRect(QRectF(segment->geometry()), 8, 8);
+            QivShadowPainter::paint(painter, pill, QivShadows::card());
+            painter.fillPath(pill, palette_.panelBackground.color());
+        }
     }
 
 private:
-    QivColorToken fill_;
+    QWidget& slot_;
+    const BrowserPalette& palette_;
 };
 
 }  // namespace
@@ -141,9 +172,14 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
     rangeSection->setSpacing(8);
     rangeSection->addWidget(
         sheetLabel(QStringLiteral("时间范围"), QivTypography::labelMedium, palette.textSecondary, this));
-    auto* track = new SegmentTrack(palette.subtleBackground, this);
+    auto* slot = new QWidget(this);
+    slot->setFixedHeight(3 + 30 + 3);
+    // Only keeps the place: the segments over it take the clicks.
+    slot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* track = new SegmentTrack(*slot, palette, this);
     auto* segments = new QHBoxLayout(track);
-    segments->setContentsMargins(3, 3, 3, 3);
+    const QMargins room = SegmentTrack::shadowRoom();
+    segments->setContentsMargins(room.left() + 3, room.top() + 3, room.right() + 3, room.bottom() + 3);
     segments->setSpacing(4);
     for (const BrowserClearRange range : allBrowserClearRanges) {
         auto* button = new RangeButton(QString::fromUtf8(title(range)), palette, track);
@@ -151,10 +187,11 @@ ClearDataSheet::ClearDataSheet(BrowserClearDataModel& model, BrowserSheets& shee
             model_.setRange(range);
             refresh();
         });
+        connect(button, &QAbstractButton::toggled, track, qOverload<>(&QWidget::update));
         segments->addWidget(button, 1);
         ranges_[range] = button;
     }
-    rangeSection->addWidget(track);
+    rangeSection->addWidget(slot);
     root->addLayout(rangeSection);
 
     auto* list = new QVBoxLayout;

@@ -1,5 +1,7 @@
 #include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
 
+#include "BrowserFeature/Views/Toolbar/InsecureSiteDetail.h"
+
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -8,8 +10,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLabel>
+#include <QtGui/QScreen>
 
 #include <cmath>
 
@@ -19,19 +20,9 @@ namespace {
 
 constexpr int securityIndicatorSymbolSize = 12;
 constexpr int badgeSpacing = 4;
-constexpr int detailPadding = 14;
-constexpr int detailSpacing = 6;
 
 QString securityIndicatorText(std::string_view value) {
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
-
-QLabel* securityIndicatorLabel(const QString& content, const QivTextStyle& style, QivColorToken colour) {
-    auto* line = new QLabel(content);
-    qivTextStyle(*line, style);
-    qivForeground(*line, colour);
-    line->setWordWrap(true);
-    return line;
 }
 
 }  // namespace
@@ -129,25 +120,10 @@ void SecurityIndicator::toggleDetail() {
         closeDetail();
         return;
     }
-    // A pop-up: a click anywhere else closes it, and that click does not
-    // reopen it when it lands on the badge.
-    auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAttribute(Qt::WA_NoMouseReplay);
-    popup->setObjectName(QStringLiteral("insecureSiteDetail"));
-    popup->setStyleSheet(
-        QStringLiteral("#insecureSiteDetail { background: %1; }").arg(QivColors::Background::card.color().name()));
-    auto* column = new QVBoxLayout(popup);
-    column->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
-    column->setSpacing(detailSpacing);
-    column->addWidget(securityIndicatorLabel(securityIndicatorText(BrowserSecurityTexts::notSecureTitle),
-                                             QivTypography::labelMedium, QivColors::Text::primary));
-    column->addWidget(securityIndicatorLabel(securityIndicatorText(BrowserSecurityTexts::notSecureText),
-                                             QivTypography::caption, QivColors::Text::secondary));
-    popup->setFixedWidth(detailWidth);
-    popup->adjustSize();
-    const QPoint below = mapToGlobal(QPoint(width() / 2, height()));
-    popup->move(below.x() - detailWidth / 2, below.y());
+    auto* popup = new InsecureSiteDetail(this);
+    // Its arrow on the middle of the badge's bottom edge.
+    const QScreen* where = screen();
+    popup->placeBelow(mapToGlobal(QPoint(width() / 2, height())), where ? where->availableGeometry() : QRect());
     detail_ = popup;
     popup->show();
 }

@@ -2,9 +2,9 @@
 
 #include "BrowserFeature/Search/BrowserSecurityState.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
+#include "BrowserFeature/Views/Toolbar/InsecureSiteDetail.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
 namespace qiv {
@@ -24,13 +24,13 @@ public:
     BrowserSecurityState state() const { return state_; }
     void setState(BrowserSecurityState state);
     // The insecure-site warning while it is open.
-    QFrame* detail() const { return detail_; }
+    InsecureSiteDetail* detail() const { return detail_; }
     bool showsDetail() const { return detail_ && detail_->isVisible(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr int detailWidth = 260;
+    static constexpr int detailWidth = InsecureSiteDetail::bubbleWidth;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,7 +44,7 @@ private:
 
     const BrowserPalette& palette_;
     BrowserSecurityState state_ = BrowserSecurityState::None;
-    QPointer<QFrame> detail_;
+    QPointer<InsecureSiteDetail> detail_;
     bool pressed_ = false;
 };
 

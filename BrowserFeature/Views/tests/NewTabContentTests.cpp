@@ -1,9 +1,12 @@
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Pages/NewTabContent.h"
 #include "BrowserFeature/Views/Pages/ShortcutGrid.h"
 #include "BrowserFeature/Views/Suggestions/SuggestionPanel.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/tests/BrowserAddressFixture.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
+#include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Tokens/QivShadows.h"
 
 #include <QtTest/QTest>
 
@@ -76,9 +79,11 @@ TEST_F(NewTabContentTest, PillsFollowTheVPNAndTheWindowsIncognitoAction) {
     } rows[] = {
         {BrowserVPNStatus::Phase::Disconnected, BrowserVPNScope::Rule, {"无痕窗口  Ctrl+Shift+N"}},
         {BrowserVPNStatus::Phase::Connecting, BrowserVPNScope::Global, {"无痕窗口  Ctrl+Shift+N"}},
-        {BrowserVPNStatus::Phase::Connected, BrowserVPNScope::InboundCN,
+        {BrowserVPNStatus::Phase::Connected,
+         BrowserVPNScope::InboundCN,
          {"VPN 已连接 · 回国专线", "无痕窗口  Ctrl+Shift+N"}},
-        {BrowserVPNStatus::Phase::Connected, BrowserVPNScope::Global,
+        {BrowserVPNStatus::Phase::Connected,
+         BrowserVPNScope::Global,
          {"VPN 已连接 · 真实 IP 已隐藏", "无痕窗口  Ctrl+Shift+N"}},
     };
     for (const auto& row : rows) {
@@ -98,7 +103,7 @@ TEST_F(NewTabContentTest, LandingPageHasOnlyLogoAndSearch) {
     auto content = page(true);
     EXPECT_EQ(content->grid(), nullptr);
     EXPECT_TRUE(content->pills().empty());
-    EXPECT_EQ(content->searchBox()->geometry().top(), 64 + 172 + 28);
+    EXPECT_EQ(content->searchBox()->geometry().top() + content->searchBox()->box().top(), 64 + 172 + 28);
     EXPECT_FALSE(showAndGrab(*content, QStringLiteral("browser-new-tab-landing")).isNull());
 }
 
@@ -124,7 +129,7 @@ TEST_F(NewTabContentTest, SearchBoxStartsEmptyShowsRecentSearchesAndSubmitsThrou
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(content->suggestionPanel()->isVisible());
     EXPECT_EQ(content->suggestionPanel()->geometry().top() + content->suggestionPanel()->panelRect().top(),
-              content->searchBox()->geometry().bottom() + 1 + 5)
+              content->searchBox()->geometry().top() + content->searchBox()->box().bottom() + 1 + 5)
         << "under the box, the suggestion gap between";
     EXPECT_FALSE(showAndGrab(*content, QStringLiteral("browser-new-tab-suggestions")).isNull());
     QTest::keyClicks(field, "qiv");
@@ -132,6 +137,31 @@ TEST_F(NewTabContentTest, SearchBoxStartsEmptyShowsRecentSearchesAndSubmitsThrou
     EXPECT_EQ(fieldSession.take(), (std::vector<std::string>{"submit qiv", "focus none"}));
     EXPECT_FALSE(model->state().isEditing);
     EXPECT_EQ(field->text(), "") << "the placeholder again once editing ended";
+}
+
+TEST_F(NewTabContentTest, SearchBoxLeavesRoomForItsShadowAndCastsItBelow) {
+    auto content = page(false);
+    const QImage grab = showAndGrab(*content, QStringLiteral("browser-new-tab-search-shadow"));
+    ASSERT_FALSE(grab.isNull());
+    HomeSearchBox& box = *content->searchBox();
+    const QRectF search =
+        NewTabContent::layout(QSizeF(content->size()), false, content->grid()->height(), QSizeF(200, 28)).search;
+    EXPECT_EQ(box.box().size(), BrowserMetrics::homeSearchSize.toSize());
+    EXPECT_EQ(box.box().translated(box.pos()), search.toRect()) << "the drawn box keeps its place";
+    const QMarginsF reach = QivShadowPainter::margins(QivShadows::card());
+    const QMargins room = HomeSearchBox::shadowMargins();
+    EXPECT_GT(reach.bottom(), 0);
+    EXPECT_GE(room.left(), reach.left());
+    EXPECT_GE(room.top(), reach.top());
+    EXPECT_GE(room.right(), reach.right());
+    EXPECT_GE(room.bottom(), reach.bottom());
+    // Just under the box's bottom edge the page is darkened by the shadow.
+    const QPoint under(int(search.center().x()), int(search.bottom()) + 4);
+    const qreal ratio = grab.devicePixelRatio();
+    const QColor seen = grab.pixelColor(QPoint(int(under.x() * ratio), int(under.y() * ratio)));
+    const QColor page = BrowserPalette::light().chromeBackground.color();
+    EXPECT_LT(seen.red() + seen.green() + seen.blue(), page.red() + page.green() + page.blue() - 3)
+        << "shadow under the box: " << seen.name().toStdString() << " on " << page.name().toStdString();
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
 #include "BrowserFeature/Views/Toolbar/VPNChip.h"
+#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivShadows.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -113,10 +116,11 @@ TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
     EXPECT_FALSE(showAndGrab(bar, QStringLiteral("browser-security-not-secure")).isNull());
     QTest::mouseClick(indicator, Qt::LeftButton);
     ASSERT_TRUE(indicator->showsDetail());
-    QFrame* detail = indicator->detail();
+    InsecureSiteDetail* detail = indicator->detail();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
-    EXPECT_EQ(detail->width(), SecurityIndicator::detailWidth);
-    EXPECT_GE(detail->geometry().top(), indicator->mapToGlobal(QPoint(0, indicator->height())).y());
+    EXPECT_EQ(detail->bubble().width(), SecurityIndicator::detailWidth);
+    EXPECT_GE(detail->mapToGlobal(detail->bubble().topLeft()).y(),
+              indicator->mapToGlobal(QPoint(0, indicator->height())).y());
     QStringList texts;
     for (const QLabel* line : detail->findChildren<QLabel*>()) texts << line->text();
     EXPECT_EQ(texts,
@@ -131,6 +135,56 @@ TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
     QTest::mouseClick(indicator, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(indicator->showsDetail());
+}
+
+TEST(SecurityIndicatorTest, TheWarningIsAPopoverWithItsArrowOnTheBadgeAndAShadow) {
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    layout->setContentsMargins(300, 8, 8, 8);
+    auto* indicator = new SecurityIndicator(BrowserPalette::light());
+    indicator->setState(BrowserSecurityState::NotSecure);
+    layout->addWidget(indicator);
+    layout->addStretch();
+    bar.resize(700, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    ASSERT_TRUE(indicator->showsDetail());
+    InsecureSiteDetail* detail = indicator->detail();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+
+    // The arrow's tip is on the middle of the badge's bottom edge, the bubble under it.
+    const QPoint badgeBottom = indicator->mapToGlobal(QPoint(indicator->width() / 2, indicator->height()));
+    EXPECT_EQ(detail->mapToGlobal(detail->arrowTip().toPoint()), badgeBottom);
+    const QRect bubble = detail->bubble();
+    EXPECT_EQ(detail->arrowTip().y(), bubble.top() - InsecureSiteDetail::arrowHeight);
+    EXPECT_DOUBLE_EQ(detail->mapToGlobal(QRectF(bubble).center()).x(), badgeBottom.x()) << "centred under the badge";
+    // Room for the shadow on every side of the bubble.
+    const QMarginsF reach = QivShadowPainter::margins(QivShadows::float_());
+    EXPECT_GE(bubble.left(), reach.left());
+    EXPECT_GE(detail->height() - 1 - bubble.bottom(), reach.bottom());
+    EXPECT_GE(detail->width() - 1 - bubble.right(), reach.right());
+
+    // As drawn over a page: the arrow is filled, beside it is only the shadow,
+    // and under the bubble the page is darkened.
+    const QColor page = QivColors::Background::page.color();
+    QImage drawn(detail->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(page);
+    detail->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    drawn.save(screenshotFolder() + QStringLiteral("/browser-security-detail-popover.png"));
+    const QPoint tip = detail->arrowTip().toPoint();
+    const QColor card = QivColors::Background::card.color();
+    EXPECT_TRUE(colorsClose(drawn.pixelColor(tip + QPoint(0, 4)), card, 2)) << "inside the arrow";
+    EXPECT_FALSE(colorsClose(drawn.pixelColor(tip + QPoint(20, 4)), card, 2)) << "beside the arrow";
+    const QColor under = drawn.pixelColor(bubble.center().x(), bubble.bottom() + 6);
+    EXPECT_LT(under.red() + under.green() + under.blue(), page.red() + page.green() + page.blue() - 3)
+        << "shadow under the bubble";
+
+    // Near the screen's left edge the bubble stays on screen and the arrow on the badge.
+    const QRect screen = detail->screen()->availableGeometry();
+    detail->placeBelow(QPoint(screen.left() + 20, screen.top() + 50), screen);
+    EXPECT_GE(detail->mapToGlobal(detail->bubble().topLeft()).x(), screen.left());
+    EXPECT_EQ(detail->mapToGlobal(detail->arrowTip().toPoint()), QPoint(screen.left() + 20, screen.top() + 50));
 }
 
 TEST(SecurityIndicatorTest, TheWarningGoesWithTheStateOrWhenEditingHidesTheBadge) {
