@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
 
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Kit/BrowserKeyHold.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
@@ -40,18 +41,21 @@ int cardWidth(BrowserModal::Kind kind) {
     return 460;
 }
 
-void discard(BrowserModalContainer*& container) {
+}  // namespace
+
+void BrowserModalHost::discard(BrowserModalContainer*& container) {
     if (!container) return;
+    hold_->keepKeyboard(*container);
     container->hide();
     // Later, since the press that closed it may still be running in it.
     container->deleteLater();
     container = nullptr;
 }
 
-}  // namespace
-
 BrowserModalHost::BrowserModalHost(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), sheets_(sheets), palette_(palette) {
+    : QWidget(parent), sheets_(sheets), palette_(palette), hold_(new BrowserKeyHold(*this, [this]() -> QWidget* {
+          return confirmation_ ? confirmation_ : static_cast<QWidget*>(sheet_);
+      })) {
     setObjectName(QStringLiteral("browserModalHost"));
     parent->installEventFilter(this);
     setGeometry(parent->rect());
