@@ -89,6 +89,8 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
     if (downloads_)
         downloads_->attach(scope_, this,
                            [this](const BrowserDownloadNotice& notice) { notices_->showDownload(notice); });
+    // Live pages over storage the factory renewed still read the old one.
+    factory_.onStorageRenewed(this, [this] { remakeLivePages(); });
 }
 
 BrowserSession::~BrowserSession() {

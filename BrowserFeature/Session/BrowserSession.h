@@ -80,7 +80,9 @@ class BrowserSheets;
 // any repository it is given. Once prepareForTermination() has handed back the
 // tabs to write, the session writes nothing more. Pages are made only for the
 // visible, active web tab; the live pool evicts the rest, keeping each evicted
-// page's interaction state for its next page.
+// page's interaction state for its next page. When the factory renews its
+// storage, every live page is evicted the same way and the active one made
+// again at once, so no open tab keeps reading the old storage.
 //
 // Given a download centre, the session registers there as the receiver of its
 // scope's download notices (a newer session of the scope replaces it; the
@@ -398,6 +400,9 @@ private:
     void adopt(const BrowserTabs& tabs);
     void tearDownPage(const std::string& tabID);
     void evict(const std::vector<std::string>& tabIDs);
+    // The factory renewed its storage: every live page is made again in it,
+    // keeping its interaction state.
+    void remakeLivePages();
     std::set<std::string> mediaPinned() const;
     void scheduleSave();
     void selectAdjacent(int offset);

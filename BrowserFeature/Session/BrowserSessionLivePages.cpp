@@ -38,6 +38,17 @@ void BrowserSession::evict(const std::vector<std::string>& tabIDs) {
     }
 }
 
+void BrowserSession::remakeLivePages() {
+    auto state = edit();
+    std::vector<std::string> live;
+    for (const auto& [id, controller] : controllers_)
+        if (controller->page()) live.push_back(id);
+    // Each keeps its interaction state, as for memory; the active tab's page
+    // comes back at once, the others when they are next shown.
+    evict(live);
+    ensureActivePage();
+}
+
 void BrowserSession::tearDownPage(const std::string& tabID) {
     if (auto* controller = tab(tabID)) {
         controller->tearDownPage();

@@ -3,8 +3,8 @@
 #include "BrowserFeature/WebEngine/WebEngineDownloadDriver.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 
-#include "CoreKit/AtomicFile.h"
 #include "CoreKit/Async/Spawn.h"
+#include "CoreKit/AtomicFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -12,8 +12,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
-#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineCookieStore>
+#include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineSettings>
 
@@ -179,6 +179,9 @@ void WebEnginePageFactory::renewStorage() {
     // Before the old profile can go: the driver's hidden page lives in it.
     if (downloads_) downloads_->attach(scope_, profile_.get());
     sweepRetired();
+    // The owners make their live pages again, in the fresh storage; the old
+    // profile goes once the last of its pages has.
+    announceStorageRenewed();
 }
 
 void WebEnginePageFactory::sweepRetired() {

@@ -64,9 +64,10 @@ public:
     QCoro::Task<void> releaseDataStore();
 
     // Normal scope only: pages made from now on get a new profile over fresh,
-    // empty data and cache folders. The old profile and its folders are
-    // deleted once its last page is gone (or, if the application ends first,
-    // at the next start).
+    // empty data and cache folders, and the owners of pages are told to make
+    // their live pages again. The old profile and its folders are deleted
+    // once its last page is gone (or, if the application ends first, at the
+    // next start).
     void renewStorage();
     // Reloads every live page of the current profile.
     void reloadOpenPages();

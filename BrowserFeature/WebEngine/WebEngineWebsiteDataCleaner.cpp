@@ -40,7 +40,8 @@ QCoro::Task<bool> WebEngineWebsiteDataCleaner::clearWebsiteData(bool cookiesAndS
     bool complete = true;
     if (cookiesAndSiteData) {
         if (!since) {
-            // Open pages keep the old storage until they go, but not its cookies.
+            // The renewal has the open tabs' pages made again in the fresh
+            // storage before the answer.
             profile->cookieStore()->deleteAllCookies();
             factory_.renewStorage();
             profile = factory_.dataStore();

@@ -24,10 +24,9 @@ class WebEnginePageFactory;
 // cache only as a whole, after which the open pages reload once the engine
 // has had time to finish (it renews its network state at the end, cutting
 // off loads begun before, and tells nobody when); site storage only
-// all at once, by giving new pages fresh storage and removing the old folders
-// once no page uses them. Answers false whenever something asked for was not
-// cleared: site storage for a range. Main thread only; the factory outlives
-// the cleaner.
+// all at once, by giving pages fresh storage (the factory has the open tabs'
+// pages made again in it) and removing the old folders once no page uses them. Answers false whenever something asked
+// for was not cleared: site storage for a range. Main thread only; the factory outlives the cleaner.
 class WebEngineWebsiteDataCleaner final : public QObject, public BrowserWebsiteDataClearing {
     Q_OBJECT
 public:

@@ -248,6 +248,9 @@ QCoro::Task<bool> WebTabPage::find(QString text, bool backwards) {
 
 void WebTabPage::clearFind() {
     if (!enginePage_) return;
+    // An empty search ends the engine's find session, which takes its
+    // highlights away; the match it leaves selected goes as well.
+    enginePage_->findText(QString());
     enginePage_->runJavaScript(QStringLiteral("window.getSelection() && window.getSelection().removeAllRanges()"),
                                QWebEngineScript::ApplicationWorld);
 }

@@ -168,5 +168,44 @@ TEST_F(BrowserSessionPromptTests, MemoryPressureKeepsTheActiveAndTheAudiblePages
     EXPECT_EQ(lastCall("C"), "restoreInteractionState 1");
 }
 
+TEST_F(BrowserSessionPromptTests, RenewedStorageRemakesEveryLivePageKeepingItsState) {
+    auto session = make();
+    seed(*session,
+         {web("A", "https://a.example/"), web("B", "https://b.example/"), web("C", "https://c.example/")}, "C");
+    session->setVisible(true);
+    session->selectTab("B");
+    factory.page("B")->mediaActive = true;
+    session->selectTab("A");
+    const auto live = session->liveTabIDs();
+    ASSERT_EQ(live.size(), 3u);
+    const auto before = factory.log->made.size();
+
+    factory.renewStorage();
+    // The active tab's page is made again at once from its saved state; the
+    // others, media or not, go and come back when shown.
+    EXPECT_EQ(session->liveTabIDs(), (std::vector<std::string>{"A"}));
+    ASSERT_EQ(factory.log->made.size(), before + 1);
+    EXPECT_EQ(factory.log->made.back(), "A");
+    const auto a = factory.log->callsOf("A");
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(a.end() - 3, a.end()),
+              (std::vector<std::string>{"saveInteractionState", "tearDown", "restoreInteractionState 1"}));
+    for (const char* id : {"B", "C"}) {
+        EXPECT_EQ(factory.page(id), nullptr) << id;
+        const auto calls = factory.log->callsOf(id);
+        ASSERT_GE(calls.size(), 2u) << id;
+        EXPECT_EQ(calls[calls.size() - 2], "saveInteractionState") << id;
+        EXPECT_EQ(calls.back(), "tearDown") << id;
+    }
+    session->selectTab("C");
+    EXPECT_EQ(lastCall("C"), "restoreInteractionState 1");
+
+    // A session that is gone no longer hears the factory.
+    session.reset();
+    const auto made = factory.log->made.size();
+    factory.renewStorage();
+    EXPECT_EQ(factory.log->made.size(), made);
+}
+
 }  // namespace
 }  // namespace qiv

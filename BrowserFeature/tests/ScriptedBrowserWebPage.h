@@ -159,6 +159,8 @@ public:
         const auto found = log->live.find(tabID);
         return found == log->live.end() ? nullptr : found->second;
     }
+    // As the engine's factory does once its storage was renewed.
+    void renewStorage() { announceStorageRenewed(); }
 
     std::shared_ptr<ScriptedBrowserPageLog> log = std::make_shared<ScriptedBrowserPageLog>();
     // A copy of each page's link, by tab id, in the order the pages were made:

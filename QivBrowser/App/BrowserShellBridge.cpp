@@ -68,7 +68,7 @@ BrowserShellBridge::BrowserShellBridge(BrowserSession& session, BrowserDownloadC
     incognito_->setOnSessionEnded([this] { incognitoSessionEnded(); });
     launcherProgress_ = std::make_unique<BrowserLauncherProgress>(downloads_);
     downloads_.setAppActiveProbe([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
-    session_.setActions(windowActions());
+    session_.setActions(windowActions(session_));
 }
 
 BrowserShellBridge::~BrowserShellBridge() {
@@ -87,7 +87,7 @@ void BrowserShellBridge::prepareForTermination() { incognito_->prepareForTermina
 IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::function<IncognitoSessionParts()>& make) {
     IncognitoSessionParts parts = make();
     BrowserSession& incognito = *parts.session;
-    incognito.setActions(windowActions());
+    incognito.setActions(windowActions(incognito));
     // No translation model and no search-results factory in this scope.
     incognito.setVPNStatus(session_.state().vpnStatus);
     incognito.updateConfiguration(session_.state().configuration);
@@ -292,8 +292,10 @@ void BrowserShellBridge::syncShellPage() {
     if (shell_->currentFrame() != wanted) shell_->open(wanted);
 }
 
-BrowserWindowActions BrowserShellBridge::windowActions() {
+BrowserWindowActions BrowserShellBridge::windowActions(BrowserSession& owner) {
     QPointer<BrowserShellBridge> self(this);
+    // What a window's own action reports goes to that window's session.
+    QPointer<BrowserSession> session(&owner);
     BrowserWindowActions actions;
     actions.openIncognito = [self](const std::optional<QUrl>& url) {
         if (self) self->incognito_->open(url);
@@ -327,12 +329,11 @@ BrowserWindowActions BrowserShellBridge::windowActions() {
     actions.openAccount = [self] {
         if (self && self->shell_) self->shell_->open(DesignFrame::M21);
     };
-    actions.savePDF = [self](const QString& suggestedName, const QByteArray& data) {
+    actions.savePDF = [self, session](const QString& suggestedName, const QByteArray& data) {
         if (!self) return;
-        QPointer<BrowserShellBridge> bridge = self;
         BrowserPDFSaver::save(data, suggestedName, self->downloads_.state().directory, QApplication::activeWindow(),
-                              [bridge](const QString& message) {
-                                  if (bridge) bridge->session_.showNotice(message);
+                              [session](const QString& message) {
+                                  if (session) session->showNotice(message);
                               });
     };
     return actions;

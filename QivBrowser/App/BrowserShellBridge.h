@@ -91,7 +91,8 @@ public:
     static constexpr int libraryMargin = 12;
 
 private:
-    BrowserWindowActions windowActions();
+    // The actions of the window of `owner`, which hears what they report.
+    BrowserWindowActions windowActions(BrowserSession& owner);
     IncognitoSessionParts makeIncognitoSession(const std::function<IncognitoSessionParts()>& make);
     void incognitoSessionEnded();
     bool performIncognito(BrowserSession& incognito, ShellCommand command);

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
+#include <QtGui/QHideEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
@@ -151,7 +152,9 @@ void BrowserSearchPage::showPage(int page) {
 }
 
 void BrowserSearchPage::hideEvent(QHideEvent* event) {
-    model_.stop();
+    // A spontaneous hide is the window going out of sight (minimised, another
+    // desktop): the page is still there and its search runs on.
+    if (!event->spontaneous()) model_.stop();
     QScrollArea::hideEvent(event);
 }
 

@@ -25,7 +25,8 @@ class BrowserSession;
 // a page button asks the model for another page of the results shown, never
 // for the field's edited text. Links go only to `open`. Everything below the
 // switches is rebuilt from the model on each change; leaving the window
-// stops the model. The model and palette must outlive the page.
+// (being hidden or replaced, not the window being minimised) stops the model. The model and palette must outlive the
+// page.
 class BrowserSearchPage : public QScrollArea {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
 
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Kit/BrowserKeyHold.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
@@ -41,20 +42,23 @@ int cardWidth(BrowserModal::Kind kind) {
     return 460;
 }
 
-void discard(BrowserModalContainer*& container, QWidget& stays) {
+}  // namespace
+
+void BrowserModalHost::discard(BrowserModalContainer*& container) {
     if (!container) return;
+    hold_->keepKeyboard(*container);
     // It leaves at once; only a still of it fades out over the page.
-    QivFade::outStill(*container, stays);
+    QivFade::outStill(*container, *parentWidget());
     container->hide();
     // Later, since the press that closed it may still be running in it.
     container->deleteLater();
     container = nullptr;
 }
 
-}  // namespace
-
 BrowserModalHost::BrowserModalHost(BrowserSheets& sheets, const BrowserPalette& palette, QWidget* parent)
-    : QWidget(parent), sheets_(sheets), palette_(palette) {
+    : QWidget(parent), sheets_(sheets), palette_(palette), hold_(new BrowserKeyHold(*this, [this]() -> QWidget* {
+          return confirmation_ ? confirmation_ : static_cast<QWidget*>(sheet_);
+      })) {
     setObjectName(QStringLiteral("browserModalHost"));
     parent->installEventFilter(this);
     setGeometry(parent->rect());
@@ -85,7 +89,7 @@ void BrowserModalHost::refreshSheet() {
     const QString wanted = modal ? identity(*modal, sheets_) : QString();
     if (wanted == sheetIdentity_ && (sheet_ != nullptr) == modal.has_value()) return;
     // Replaced in one step: the old card goes as the new one comes.
-    discard(sheet_, *parentWidget());
+    discard(sheet_);
     sheetIdentity_ = wanted;
     if (!modal) return;
 
@@ -123,7 +127,7 @@ void BrowserModalHost::refreshConfirmation() {
     const std::string wanted = pending ? pending->id : std::string();
     if (wanted == confirmationID_ && (confirmation_ != nullptr) == pending.has_value()) return;
     // The next waiting download gets a dialog of its own.
-    discard(confirmation_, *parentWidget());
+    discard(confirmation_);
     confirmationID_ = wanted;
     if (!pending) {
         if (sheet_) sheet_->setFocus();

@@ -8,6 +8,7 @@
 
 namespace qiv {
 
+class BrowserKeyHold;
 class BrowserModalContainer;
 class BrowserSheets;
 
@@ -16,9 +17,10 @@ class BrowserSheets;
 // holds for the window's scope. It decides nothing: the sheets open and
 // close, and every way out of a card is dismissModal() (a confirmation's is
 // cancelling it). With neither shown it is hidden, so the view beneath takes
-// input; otherwise nothing beneath it does. A card fades in as it comes; one
-// that goes leaves at once, with a still of it fading out over the page. An
-// editor keeps what the user
+// input; otherwise nothing beneath it does: the topmost card holds the
+// window's keyboard (only the quit keys pass), unless the host is disabled
+// beneath an alert. A card fades in as it comes; one that goes leaves at
+// once, with a still of it fading out over the page. An editor keeps what the user
 // typed while the sheets show the same entry again. Covers its parent; the
 // sheets and palette must outlive it.
 class BrowserModalHost : public QWidget {
@@ -30,6 +32,7 @@ public:
     // Null while there is none.
     BrowserModalContainer* sheetContainer() const { return sheet_; }
     BrowserModalContainer* confirmationContainer() const { return confirmation_; }
+    const BrowserKeyHold& keyHold() const { return *hold_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +41,7 @@ private:
     void refresh();
     void refreshSheet();
     void refreshConfirmation();
+    void discard(BrowserModalContainer*& container);
 
     BrowserSheets& sheets_;
     const BrowserPalette& palette_;
@@ -45,6 +49,7 @@ private:
     QString sheetIdentity_;
     BrowserModalContainer* confirmation_ = nullptr;
     std::string confirmationID_;
+    BrowserKeyHold* hold_;
 };
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Views/Window/BrowserAlertHost.h"
 
+#include "BrowserFeature/Views/Kit/BrowserKeyHold.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 
 #include <QtCore/QEvent>
@@ -8,7 +9,10 @@ namespace qiv {
 
 BrowserAlertHost::BrowserAlertHost(std::function<std::optional<Alert>()> pending, const BrowserPalette& palette,
                                    QWidget* parent)
-    : QWidget(parent), pending_(std::move(pending)), palette_(palette) {
+    : QWidget(parent),
+      pending_(std::move(pending)),
+      palette_(palette),
+      hold_(new BrowserKeyHold(*this, [this] { return static_cast<QWidget*>(container_); })) {
     parent->installEventFilter(this);
     setGeometry(parent->rect());
     hide();
@@ -27,7 +31,9 @@ void BrowserAlertHost::refresh() {
     const auto wanted = pending_();
     const QString identity = wanted ? wanted->identity : QString();
     if (identity == identity_ && (container_ != nullptr) == wanted.has_value()) return;
+    const bool wasShowing = isShowing();
     if (container_) {
+        hold_->keepKeyboard(*container_);
         container_->hide();
         // Later: the press that answered may still be running in it.
         container_->deleteLater();
@@ -36,6 +42,7 @@ void BrowserAlertHost::refresh() {
     identity_ = identity;
     if (!wanted) {
         hide();
+        if (wasShowing) Q_EMIT showingChanged();
         return;
     }
     auto* view = new BrowserAlertView(wanted->texts, wanted->act, wanted->cancel, palette_);
@@ -45,6 +52,7 @@ void BrowserAlertHost::refresh() {
     show();
     raise();
     container_->setFocus();
+    if (!wasShowing) Q_EMIT showingChanged();
 }
 
 }  // namespace qiv

@@ -10,6 +10,7 @@
 
 namespace qiv {
 
+class BrowserKeyHold;
 class BrowserModalContainer;
 
 // The layer over the browser window that shows one pending question of its
@@ -17,8 +18,9 @@ class BrowserModalContainer;
 // window beneath takes input) while none is pending. What is pending and what
 // each answer does are the session's: the host asks `pending` on every
 // refresh and rebuilds the card only when the question's identity changes.
-// Escape, "取消" and a click on the scrim all cancel. Covers its parent; the
-// palette must outlive it.
+// Escape, "取消" and a click on the scrim all cancel. While shown (and
+// enabled) the alert holds the window's keyboard; only the quit keys pass.
+// Covers its parent; the palette must outlive it.
 class BrowserAlertHost : public QWidget {
     Q_OBJECT
 
@@ -36,8 +38,14 @@ public:
     // Null while nothing is pending.
     BrowserModalContainer* container() const { return container_; }
     BrowserAlertView* alert() const;
+    bool isShowing() const { return container_ != nullptr; }
+    const BrowserKeyHold& keyHold() const { return *hold_; }
 
     void refresh();
+
+Q_SIGNALS:
+    // An alert appeared or went.
+    void showingChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +55,7 @@ private:
     const BrowserPalette& palette_;
     BrowserModalContainer* container_ = nullptr;
     QString identity_;
+    BrowserKeyHold* hold_;
 };
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 #include "BrowserFeature/Session/BrowserPrompts.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Kit/BrowserKeyHold.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Menu/BrowserMenuPanel.h"
 #include "BrowserFeature/Views/Pages/Downloads/BrowserDownloadsPage.h"
@@ -130,6 +131,10 @@ BrowserPageView::BrowserPageView(Dependencies dependencies, Chrome chrome, QWidg
     toast_ = new NoticeToast(session_.notices(), sleeper, body_);
     externalPrompt_ = new ExternalAppPrompt(session_.prompts(), palette_, body_);
     formPrompt_ = new FormPromptHost(session_.prompts(), palette_, body_);
+    for (BrowserAlertHost* alert :
+         {static_cast<BrowserAlertHost*>(externalPrompt_), static_cast<BrowserAlertHost*>(formPrompt_)})
+        connect(alert, &BrowserAlertHost::showingChanged, this, &BrowserPageView::stackLayers);
+    stackLayers();
 
     showsSuggestions_ = session_.state().preferences.showsSuggestions;
     addressBar_->setShowsLocalSuggestions(showsSuggestions_);
@@ -325,10 +330,43 @@ bool BrowserPageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BrowserPageView::stackLayers() {
+    // Bottom to top. Only the topmost layer shown stays enabled: Return and
+    // Escape claimed beneath it as well would have two claimants, and Qt
+    // fires neither.
+    QWidget* const layers[] = {modalHost_, externalPrompt_, formPrompt_};
+    bool covered = false;
+    for (auto layer = std::rbegin(layers); layer != std::rend(layers); ++layer) {
+        (*layer)->setEnabled(!covered);
+        if (*layer != modalHost_ && static_cast<BrowserAlertHost*>(*layer)->isShowing()) covered = true;
+    }
+}
+
+bool BrowserPageView::layerHoldsKeys() const {
+    return modalHost_->keyHold().isHolding() || externalPrompt_->keyHold().isHolding() ||
+           formPrompt_->keyHold().isHolding();
+}
+
+std::optional<BrowserFindCommand> BrowserPageView::findKey(int key, Qt::KeyboardModifiers modifiers) {
+    const auto mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_F && mods == Qt::ControlModifier) return BrowserFindCommand::Show;
+    if (key == Qt::Key_G && mods == Qt::ControlModifier) return BrowserFindCommand::Next;
+    if (key == Qt::Key_G && mods == (Qt::ControlModifier | Qt::ShiftModifier)) return BrowserFindCommand::Previous;
+    return std::nullopt;
+}
+
 bool BrowserPageView::handleKey(QKeyEvent& event) {
+    // A sheet, confirmation or alert takes the keys itself.
+    if (layerHoldsKeys()) return false;
     const auto modifiers = event.modifiers();
     const int key = event.key();
     const auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // The find keys work from anywhere in the window: the find field, the
+    // address field, the page.
+    if (const auto command = findKey(key, modifiers)) {
+        session_.documentCommands().perform(*command);
+        return true;
+    }
     if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         if (!isMenuOpen_) return false;
         setMenuOpen(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserFeature/PagePort/BrowserFindCommand.h"
 #include "BrowserFeature/Search/AddressBarModel.h"
 #include "BrowserFeature/Search/BrowserSuggestionDismissal.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
@@ -9,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace qiv {
 
@@ -36,9 +38,12 @@ class SuggestionPanel;
 //
 // While shown it filters the application's events, acting only on those of
 // its own window: Ctrl+Shift+] and Ctrl+Tab select the next tab, Ctrl+Shift+[
-// and Ctrl+Shift+Tab the previous one, Escape closes the open menu (and is
-// passed on while none is open); presses of any mouse button and the window
-// losing activation go to the dismissal. The menu also closes on a press
+// and Ctrl+Shift+Tab the previous one, Ctrl+F opens the find bar, Ctrl+G and
+// Shift+Ctrl+G find the next and previous match (opening the bar while it is
+// closed), wherever the keyboard is in the window; Escape closes the open menu
+// (and is passed on while none is open); presses of any mouse button and the
+// window losing activation go to the dismissal. While a sheet, confirmation or
+// alert shows, the keys are its own. Only the topmost of those is enabled. The menu also closes on a press
 // beside it, when it asks to, and when the home page appears.
 //
 // Everything given must outlive the view.
@@ -104,6 +109,9 @@ private:
     void placeBody();
     void placeOverlays();
     bool handleKey(QKeyEvent& event);
+    void stackLayers();
+    bool layerHoldsKeys() const;
+    static std::optional<BrowserFindCommand> findKey(int key, Qt::KeyboardModifiers modifiers);
     void windowDeactivated();
     void startMonitoring();
     void stopMonitoring();

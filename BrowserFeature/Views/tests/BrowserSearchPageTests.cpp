@@ -155,6 +155,30 @@ TEST_F(BrowserSearchPageTest, CancelStopsTheSearchAndKeepsTheEarlierResult) {
     EXPECT_TRUE(button(*page, QStringLiteral("1. rust 结果 1.1")));
 }
 
+TEST_F(BrowserSearchPageTest, MinimisingTheWindowLetsTheSearchRunOn) {
+    search(QStringLiteral("rust"));
+    ASSERT_TRUE(model->state().loading);
+    struct HideCount : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++hides;
+            return false;
+        }
+    } hideCount;
+    page->installEventFilter(&hideCount);
+    page->setWindowState(Qt::WindowMinimized);
+    turn();
+    page->removeEventFilter(&hideCount);
+    ASSERT_GT(hideCount.hides, 0) << "the page was told it went out of sight";
+    EXPECT_TRUE(model->state().loading) << "minimising is not leaving the page";
+    page->setWindowState(Qt::WindowNoState);
+    page->show();
+    turn();
+    answer(resultFor("rust", 1, false));
+    EXPECT_FALSE(model->state().loading);
+    EXPECT_TRUE(button(*page, QStringLiteral("1. rust 结果 1.1")));
+}
+
 TEST_F(BrowserSearchPageTest, LinksOpenNewTabsThroughTheSessionAndOnlyWebAddresses) {
     seed(*session, {web("T1", "https://a.test/")}, "T1");
     search(QStringLiteral("rust"));

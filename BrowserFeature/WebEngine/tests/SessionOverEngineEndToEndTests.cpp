@@ -3,11 +3,16 @@
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebEngineWebsiteDataCleaner.h"
+#include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "DomainKit/Config/AppConfig.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
 
 #include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -98,6 +103,92 @@ TEST_F(SessionOverEngineEndToEnd, ReclaimingMemoryKeepsTheActivePageAndAnEvicted
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, 10000));
     session.goBack();
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().committedURL == server.url("/one"); }, 15000));
+}
+
+// A normal session over the persistent profile of a temporary folder, with
+// the cleaner over the same factory: pages show in their title the site
+// storage they find.
+class SessionStorageRenewalEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.onAnyRequest([](const ReceivedRequest& request) {
+            ServerReply reply;
+            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            const std::string script = request.path == "/store"
+                                           ? "localStorage.setItem('kept', 'yes'); document.title = 'stored';"
+                                           : "document.title = 'read ' + (localStorage.getItem('kept') || 'empty');";
+            reply.body = "<html><body><script>" + script + "</script></body></html>";
+            return reply;
+        });
+        window.resize(800, 600);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.show();
+        session.setVisible(true);
+    }
+
+    bool shows(const char* title) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto tab = session.activeTab();
+                return tab && tab->title == title && !session.activeRuntime().isLoading;
+            },
+            15000);
+    }
+    void place() {
+        if (BrowserWebPage* page = session.activePage()) layout->addWidget(page->view());
+    }
+
+    TemporaryFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    LocalHTTPServer server;
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    ManualClock clock;
+    WebEnginePageFactory factory{
+        BrowserScope::Normal, WebEngineStorageFolders{root + QStringLiteral("/data"), root + QStringLiteral("/cache")}};
+    WebEngineWebsiteDataCleaner cleaner{factory, clock, clock};
+    InMemoryBrowserLibraryStore store;
+    BrowserLibrary library{store, clock.now()};
+    BrowserSession session{BrowserConfiguration(AppConfig::defaults(), 30, 4),
+                           library,
+                           nullptr,
+                           factory,
+                           clock,
+                           clock,
+                           {},
+                           [](const QUrl&) { return false; },
+                           [](const QUrl&) { return std::optional<QString>(); },
+                           BrowserSession::defaultSaveDelay,
+                           BrowserScope::Normal,
+                           &cleaner};
+};
+
+TEST_F(SessionStorageRenewalEndToEnd, ClearingAllSiteDataRemakesTheOpenTabsInTheFreshStorage) {
+    session.open(server.url("/store"), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+    session.ensureActivePage();
+    place();
+    ASSERT_TRUE(shows("stored"));
+    const std::string tabID = *session.activeTabID();
+    session.open(server.url("/read"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    place();
+    ASSERT_TRUE(shows("read yes"));
+    ASSERT_TRUE(session.activeRuntime().canGoBack);
+    const auto profileOfActivePage = [&]() -> QWebEngineProfile* {
+        auto* page = dynamic_cast<WebTabPage*>(session.activePage());
+        return page && page->enginePage() ? page->enginePage()->profile() : nullptr;
+    };
+    QWebEngineProfile* const old = factory.dataStore();
+    ASSERT_EQ(profileOfActivePage(), old);
+
+    EXPECT_TRUE(runTask(cleaner.clearWebsiteData(true, false, std::nullopt)));
+    // Answered only once the open tab has its new page over the fresh storage.
+    ASSERT_NE(factory.dataStore(), old);
+    EXPECT_EQ(profileOfActivePage(), factory.dataStore());
+    EXPECT_EQ(session.liveTabIDs(), std::vector<std::string>{tabID});
+    place();
+    EXPECT_TRUE(shows("read empty"));
+    // It kept its place in its history.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, 10000));
 }
 
 }  // namespace

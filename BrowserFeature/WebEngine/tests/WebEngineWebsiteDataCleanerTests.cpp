@@ -148,24 +148,47 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingTheCacheReloadsTheOpenPages) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 10000));
 }
 
-TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllGivesFreshStorageAndRemovesTheOldOnceItsLastPageGoes) {
-    WebTabPage& before = newPage();
-    setCookie(before, "kept=1");
-    ASSERT_EQ(titleAfterLoading(before, "/store"), "stored");
-    ASSERT_EQ(titleAfterLoading(before, "/read"), "kept=1|yes");
+TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageAndRemovesTheOld) {
+    WebTabPage& first = newPage();
+    setCookie(first, "kept=1");
+    ASSERT_EQ(titleAfterLoading(first, "/store"), "stored");
+    ASSERT_EQ(titleAfterLoading(first, "/read"), "kept=1|yes");
 
+    // The pages' owner, told during the renewal, makes each open page again
+    // with its interaction state, as the session does.
+    QObject owner;
+    int renewals = 0;
+    factory->onStorageRenewed(&owner, [&] {
+        ++renewals;
+        for (auto& page : pages) {
+            const auto saved = page->saveInteractionState();
+            auto made = factory->makePage("tab", events.link());
+            auto* remade = static_cast<WebTabPage*>(made.release());
+            remade->view()->resize(320, 200);
+            remade->view()->show();
+            ASSERT_TRUE(saved && remade->restoreInteractionState(*saved));
+            page.reset(remade);
+        }
+    });
+    const WebTabPage* old = pages.front().get();
+    events.updates.clear();
     EXPECT_TRUE(runTask(cleaner->clearWebsiteData(true, false, std::nullopt)));
+    EXPECT_EQ(renewals, 1) << "before the answer";
+    ASSERT_NE(pages.front().get(), old);
     const QString fresh = factory->currentFolders().data;
     EXPECT_NE(fresh, folders.data);
     EXPECT_TRUE(fresh.startsWith(folders.data + QStringLiteral("-")));
+    EXPECT_EQ(pages.front()->enginePage()->profile(), factory->dataStore());
+    // The open tab came back where it was, its back list with it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !events.updates.empty() && events.updates.back().canGoBack && !events.updates.back().isLoading; },
+        15000));
+    // The open page reads neither the old cookies nor the old site storage.
+    EXPECT_EQ(titleAfterLoading(*pages.front(), "/read"), "none|empty");
     EXPECT_EQ(titleAfterLoading(newPage(), "/read"), "none|empty");
-    // The open page keeps its old storage until it goes, but not its cookies.
-    EXPECT_EQ(titleAfterLoading(before, "/read"), "none|yes");
-    EXPECT_TRUE(QDir(folders.data).exists());
 
-    pages.erase(pages.begin());
-    // The cookies and the site storage go with the last page; what the engine
-    // writes while it ends the old profile goes on the second sweep.
+    // No page is left on the old storage: its cookies and site storage go;
+    // what the engine writes while it ends the old profile goes on the second sweep.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !QFileInfo::exists(folders.data + QStringLiteral("/Cookies")) && !QDir(folders.cache).exists(); },
         10000));
@@ -182,6 +205,18 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllGivesFreshStorageAndRemovesTheOldO
     WebEnginePageFactory again(BrowserScope::Normal, folders);
     EXPECT_EQ(again.currentFolders().data, fresh);
     EXPECT_EQ(again.dataStore()->persistentStoragePath(), fresh);
+}
+
+TEST_F(WebsiteDataCleanerEndToEnd, ARetiredStorageStaysUntilItsLastPageGoes) {
+    // A page whose owner did not make it again keeps the old storage alive.
+    WebTabPage& kept = newPage();
+    ASSERT_EQ(titleAfterLoading(kept, "/store"), "stored");
+    EXPECT_TRUE(runTask(cleaner->clearWebsiteData(true, false, std::nullopt)));
+    QTest::qWait(500);
+    EXPECT_TRUE(QDir(folders.data).exists());
+    pages.clear();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !QDir(folders.data + QStringLiteral("/Local Storage")).exists(); }, 10000));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
+#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
+#include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
@@ -365,6 +367,76 @@ TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClo
     settle();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+}
+
+// The engine's find highlights: yellow for the matches, orange for the active one.
+int windowEngineHighlightPixels(QWidget& webView) {
+    const QImage image = webView.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool yellow = c.red() > 230 && c.green() > 230 && c.blue() < 80;
+            const bool orange = c.red() > 230 && c.green() > 110 && c.green() < 190 && c.blue() < 100;
+            if (yellow || orange) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHighlightsAway) {
+    openLoaded("/fruit");
+    auto* page = activeEnginePage();
+    ASSERT_NE(page, nullptr);
+    std::vector<QWebEngineFindTextResult> results;
+    QObject::connect(page->enginePage(), &QWebEnginePage::findTextFinished, view.get(),
+                     [&](const QWebEngineFindTextResult& result) { results.push_back(result); });
+    EXPECT_EQ(windowEngineHighlightPixels(*page->view()), 0) << "nothing highlighted before a search";
+
+    // Ctrl+F typed into the address field opens the bar with the caret in it.
+    auto* address = view->toolbar()->omnibox()->field();
+    address->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, 5000));
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    auto* bar = view->findBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, 5000));
+
+    typeText(bar->field(), QStringLiteral("苹果"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !results.empty() && results.back().numberOfMatches() == 3 && results.back().activeMatch() > 0; },
+        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) > 0; }, 10000));
+
+    // Ctrl+G and Shift+Ctrl+G typed into the find field move through the
+    // matches, and the caret stays in the field.
+    const auto wrapped = [](int match) { return (match + 2) % 3 + 1; };
+    const struct {
+        const char* step;
+        Qt::KeyboardModifiers modifiers;
+        int delta;
+    } steps[] = {
+        {"Ctrl+G", Qt::ControlModifier, +1},
+        {"Ctrl+G again", Qt::ControlModifier, +1},
+        {"Shift+Ctrl+G", Qt::ControlModifier | Qt::ShiftModifier, -1},
+    };
+    int expected = results.back().activeMatch();
+    for (const auto& step : steps) {
+        const std::size_t before = results.size();
+        pressKey(Qt::Key_G, step.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() > before; }, 10000)) << step.step;
+        expected = wrapped(expected + step.delta);
+        EXPECT_EQ(results.back().activeMatch(), expected) << step.step;
+        EXPECT_TRUE(hasKeyboard(bar->field())) << step.step;
+    }
+    grab("window-engine-find-keys");
+
+    // Closed, the bar takes the page's highlights with it.
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(session.state().find.isVisible);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) == 0; }, 10000))
+        << windowEngineHighlightPixels(*page->view()) << " highlighted pixels left";
+    grab("window-engine-find-closed");
 }
 
 TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {

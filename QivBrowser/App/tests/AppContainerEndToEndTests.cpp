@@ -38,7 +38,9 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtTest/QSignalSpy>
@@ -477,6 +479,54 @@ TEST_F(AppContainerEndToEnd, IncognitoWindowOpensFromTheCommandAndTheAction) {
     EXPECT_EQ(container->browser().normalTabs().size(), mainTabs);
     // Whichever window is key, the shell's command opens it.
     EXPECT_TRUE(bridge.performOutsideMainWindow(ShellCommand::NewIncognitoWindow));
+    incognito.close();
+}
+
+// A PDF that cannot be written is reported in the window that asked for it:
+// the incognito window's failure never shows in the main browser, nor the
+// reverse.
+TEST_F(AppContainerEndToEnd, AFailedPDFSaveIsReportedInTheWindowThatAskedForIt) {
+    build();
+    // Signed in first: the account start's requests end before the container goes.
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    incognito.open();
+    ASSERT_NE(incognito.window(), nullptr);
+    BrowserSession& normal = container->browser();
+    BrowserSession& secret = *incognito.session();
+    // A window to own the dialog, so that it opens without blocking.
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+
+    const TemporaryFolder folder;
+    // Beneath a file, so no folder can be made for it.
+    const QString blocked = QString::fromStdString((folder.path() / "file").string());
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    struct Case {
+        const char* name;
+        BrowserSession* asking;
+        BrowserSession* other;
+    };
+    for (const Case& c : {Case{"incognito", &secret, &normal}, Case{"main", &normal, &secret}}) {
+        normal.dismissNotice(normal.state().notice ? normal.state().notice->id : 0);
+        secret.dismissNotice(secret.state().notice ? secret.state().notice->id : 0);
+        ASSERT_TRUE(static_cast<bool>(c.asking->actions().savePDF)) << c.name;
+        c.asking->actions().savePDF(QStringLiteral("page.pdf"), QByteArray("%PDF-1.7"));
+        QFileDialog* dialog = owner.findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        Q_EMIT dialog->fileSelected(blocked + QStringLiteral("/page.pdf"));
+        delete dialog;
+        const auto notice = c.asking->state().notice;
+        ASSERT_TRUE(notice.has_value()) << c.name;
+        EXPECT_EQ(notice->text, QStringLiteral("无法存储为 PDF，请稍后重试")) << c.name;
+        EXPECT_FALSE(c.other->state().notice.has_value()) << c.name;
+    }
     incognito.close();
 }
 
