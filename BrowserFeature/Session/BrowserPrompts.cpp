@@ -7,7 +7,7 @@ namespace qiv {
 namespace {
 
 const QString noApplication = QStringLiteral("没有可打开此链接的应用");
-const QString formNotSent = QStringLiteral("表单未发送，请在网页中重新提交");
+const QString formNotSentNotice = QStringLiteral("表单未发送，请在网页中重新提交");
 
 }  // namespace
 
@@ -37,7 +37,7 @@ std::optional<BrowserFormPrompt> BrowserPrompts::formPrompt() const {
 }
 
 void BrowserPrompts::tellFormNotSent() {
-    session_.showNotice(formNotSent);
+    session_.showNotice(formNotSentNotice);
 }
 
 void BrowserPrompts::requestExternalOpen(const QUrl& url) {

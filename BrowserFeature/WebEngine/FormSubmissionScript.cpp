@@ -7,7 +7,7 @@ namespace qiv::FormSubmissionScript {
 
 namespace {
 
-constexpr const char* recorderSource = R"js(
+constexpr const char* formRecorderSource = R"js(
 (() => {
   'use strict';
   const KEY = '__QIVFormSubmissionV1';
@@ -60,7 +60,7 @@ constexpr const char* recorderSource = R"js(
 )js";
 
 // Compares origin and path: a GET form's entries replace the query.
-constexpr const char* sameAddressSource = R"js(
+constexpr const char* formSameAddressSource = R"js(
   const sameAddress = (a, b) => {
     try {
       const x = new URL(a), y = new URL(b);
@@ -69,14 +69,14 @@ constexpr const char* sameAddressSource = R"js(
   };
 )js";
 
-constexpr const char* holdSource = R"js(
+constexpr const char* formHoldSource = R"js(
   if (!state) return false;
   state.held = state.last && sameAddress(state.last.action, target) ? state.last : null;
   state.last = null;
   return state.held !== null;
 )js";
 
-constexpr const char* sendSource = R"js(
+constexpr const char* formSendSource = R"js(
   const held = state ? state.held : null;
   if (state) state.held = null;
   if (!held || !held.sendable || !sameAddress(held.action, target) || held.method === 'dialog') return false;
@@ -107,25 +107,25 @@ constexpr const char* sendSource = R"js(
   return true;
 )js";
 
-QString withTarget(const char* body, const QUrl& target) {
+QString formScriptFor(const char* body, const QUrl& target) {
     const QString address = QString::fromUtf8(
         QJsonDocument::fromVariant(QVariantList{target.toString(QUrl::FullyEncoded)}).toJson(QJsonDocument::Compact));
     return QStringLiteral("((target) => { 'use strict'; const state = window.__QIVFormSubmissionV1; %1 %2 })(%3[0])")
-        .arg(QString::fromUtf8(sameAddressSource), QString::fromUtf8(body), address);
+        .arg(QString::fromUtf8(formSameAddressSource), QString::fromUtf8(body), address);
 }
 
 }  // namespace
 
 QString recorder() {
-    return QString::fromUtf8(recorderSource);
+    return QString::fromUtf8(formRecorderSource);
 }
 
 QString hold(const QUrl& target) {
-    return withTarget(holdSource, target);
+    return formScriptFor(formHoldSource, target);
 }
 
 QString send(const QUrl& target) {
-    return withTarget(sendSource, target);
+    return formScriptFor(formSendSource, target);
 }
 
 }  // namespace qiv::FormSubmissionScript
