@@ -32,6 +32,9 @@ public:
     virtual void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) = 0;
     // The page holds a form navigation back until the user decides.
     virtual void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) = 0;
+    // The user said yes to a held-back form that could not go as the page
+    // sent it; it was not sent at all.
+    virtual void pageDidNotSendForm(const std::string& tabID) = 0;
     // A restored page tried to send a form again and was stopped.
     virtual void pageBlockedResubmissionDuringRestore(const std::string& tabID) = 0;
     virtual void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background) = 0;

@@ -7,6 +7,7 @@ namespace qiv {
 namespace {
 
 const QString noApplication = QStringLiteral("没有可打开此链接的应用");
+const QString formNotSentNotice = QStringLiteral("表单未发送，请在网页中重新提交");
 
 }  // namespace
 
@@ -33,6 +34,10 @@ QString BrowserPrompts::externalOpenMessage() const {
 
 std::optional<BrowserFormPrompt> BrowserPrompts::formPrompt() const {
     return session_.state().pendingFormPrompt;
+}
+
+void BrowserPrompts::tellFormNotSent() {
+    session_.showNotice(formNotSentNotice);
 }
 
 void BrowserPrompts::requestExternalOpen(const QUrl& url) {

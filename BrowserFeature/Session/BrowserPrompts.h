@@ -39,6 +39,8 @@ public:
     void requestFormConfirmation(const BrowserFormPrompt& prompt);
     void confirmFormPrompt() { answerFormPrompt(true); }
     void cancelFormPrompt() { answerFormPrompt(false); }
+    // The form the user agreed to send could not go as its page sent it.
+    void tellFormNotSent();
 
 Q_SIGNALS:
     void changed();

@@ -350,6 +350,7 @@ public:
     void pageDidCommit(const std::string& tabID, const QUrl& url);
     void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url);
     void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind);
+    void pageDidNotSendForm(const std::string& tabID);
     void pageBlockedResubmissionDuringRestore(const std::string& tabID);
     void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background);
     void pageRequestsExternalOpen(const std::string& tabID, const QUrl& url);
@@ -387,6 +388,7 @@ private:
     void releaseLivePage(const std::string& tabID) override { pool_.release(tabID); }
     void openFromPage(const std::string& openerID, const QUrl& url, bool background) override;
     void askFormConfirmation(const BrowserFormPrompt& prompt) override;
+    void tellFormNotSent() override;
     void askExternalOpen(const QUrl& url) override;
     void performFindCommand(BrowserFindCommand command) override;
 

@@ -40,6 +40,9 @@ void BrowserSession::cancelFormPrompt() {
 void BrowserSession::askFormConfirmation(const BrowserFormPrompt& prompt) {
     prompts_->requestFormConfirmation(prompt);
 }
+void BrowserSession::tellFormNotSent() {
+    prompts_->tellFormNotSent();
+}
 void BrowserSession::askExternalOpen(const QUrl& url) {
     prompts_->requestExternalOpen(url);
 }
@@ -173,6 +176,9 @@ void BrowserSession::pageDidChangeSameDocumentURL(const std::string& tabID, cons
 }
 void BrowserSession::pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) {
     report(tabID, [&](BrowserTabController& tab) { tab.pageRequestsFormConfirmation(tabID, kind); });
+}
+void BrowserSession::pageDidNotSendForm(const std::string& tabID) {
+    report(tabID, [&](BrowserTabController& tab) { tab.pageDidNotSendForm(tabID); });
 }
 void BrowserSession::pageBlockedResubmissionDuringRestore(const std::string& tabID) {
     report(tabID, [&](BrowserTabController& tab) { tab.pageBlockedResubmissionDuringRestore(tabID); });

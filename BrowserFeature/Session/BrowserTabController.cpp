@@ -69,6 +69,7 @@ void BrowserTabController::tearDownPage() {
 void BrowserTabController::forgetPage() {
     tearDownPage();
     savedState_.reset();
+    pageCanGoBack_ = false;
     changeRuntime([](BrowserTabRuntime& runtime) { runtime = BrowserTabRuntime{}; });
 }
 
@@ -159,7 +160,28 @@ void BrowserTabController::stopLoading() {
 void BrowserTabController::goBack() {
     if (!values_->runtime.canGoBack) return;
     discardPendingNavigation();
+    if (showsErrorOverDocument(values_->runtime)) {
+        leaveErrorPage();
+        return;
+    }
     if (page_) page_->goBack();
+}
+
+bool BrowserTabController::showsErrorOverDocument(const BrowserTabRuntime& runtime) const {
+    if (!page_ || !runtime.committedURL || !runtime.error) return false;
+    const auto kind = runtime.error->kind();
+    return kind == BrowserPageError::Kind::LoadFailed || kind == BrowserPageError::Kind::Certificate;
+}
+
+void BrowserTabController::leaveErrorPage() {
+    BrowserTabHost::Change change(host_);
+    const QUrl document = *values_->runtime.committedURL;
+    changeRuntime([](BrowserTabRuntime& runtime) { runtime.error.reset(); });
+    // The page under the error is shown again, and the tab names it again.
+    const auto tab = host_.tabRecord(id_);
+    if (!tab || tab->url == document) return;
+    const auto kind = host_.searchTemplate().query(document) ? BrowserTabKind::SearchResults : BrowserTabKind::Web;
+    host_.rewriteTab(*tab, {.kind = kind, .url = std::optional<QUrl>(document), .title = tab->title});
 }
 
 void BrowserTabController::goForward() {
@@ -199,11 +221,11 @@ void BrowserTabController::reopenWithoutResubmitting() {
 void BrowserTabController::pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) {
     if (tabID != id_) return;
     BrowserTabHost::Change change(host_);
+    pageCanGoBack_ = update.canGoBack;
     // Progress arrives many times a second; an unchanged runtime announces nothing.
     changeRuntime([&](BrowserTabRuntime& runtime) {
         runtime.progress = update.progress;
         runtime.isLoading = update.isLoading;
-        runtime.canGoBack = update.canGoBack;
         runtime.canGoForward = update.canGoForward;
     });
     const auto tab = host_.tabRecord(id_);
@@ -270,7 +292,7 @@ void BrowserTabController::pageUserNavigationDidEnd(const std::string& tabID, co
             const auto kind =
                 pending.kind == BrowserTabKind::SearchResults ? BrowserTabKind::SearchResults : BrowserTabKind::Web;
             host_.rewriteTab(*tab, {.kind = kind, .url = std::optional<QUrl>(address), .title = ""});
-            next.committedURL = address;
+            // The committed document stays what it was: it is still under the error.
         }
     }
     changeRuntime([&](BrowserTabRuntime& runtime) { runtime = next; });
@@ -284,6 +306,12 @@ void BrowserTabController::pageRequestsFormConfirmation(const std::string& tabID
     }
     // Only the tab in front may ask; any other is refused at once.
     if (page_) page_->performFormAction(BrowserFormAction::cancelPending());
+}
+
+void BrowserTabController::pageDidNotSendForm(const std::string& tabID) {
+    // Told where the user said yes: the tab in front.
+    if (tabID != id_ || !host_.isActiveTab(id_)) return;
+    host_.tellFormNotSent();
 }
 
 void BrowserTabController::pageBlockedResubmissionDuringRestore(const std::string& tabID) {
@@ -307,12 +335,12 @@ void BrowserTabController::pageRequestsExternalOpen(const std::string& tabID, co
 
 void BrowserTabController::pageDidFail(const std::string& tabID, const BrowserPageError& error) {
     if (tabID != id_) return;
-    const auto tab = host_.tabRecord(id_);
     changeRuntime([&](BrowserTabRuntime& runtime) {
         runtime.error = error;
         runtime.isLoading = false;
-        // The error page and the security indicator name the address that failed.
-        if (!runtime.committedURL) runtime.committedURL = tab ? tab->url : std::nullopt;
+        // The committed document, if any, stays under the error page: the
+        // error names the address that failed, the security verdict follows
+        // the document.
     });
 }
 

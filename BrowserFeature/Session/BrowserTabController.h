@@ -94,6 +94,7 @@ public:
     void pageDidCommit(const std::string& tabID, const QUrl& url) override;
     void pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) override;
     void pageRequestsFormConfirmation(const std::string& tabID, BrowserFormPromptKind kind) override;
+    void pageDidNotSendForm(const std::string& tabID) override;
     void pageBlockedResubmissionDuringRestore(const std::string& tabID) override;
     void pageRequestsNewTab(const std::string& tabID, const QUrl& url, bool background) override;
     void pageRequestsExternalOpen(const std::string& tabID, const QUrl& url) override;
@@ -103,10 +104,17 @@ public:
     void pageDidReceiveFindCommand(const std::string& tabID, BrowserFindCommand command) override;
 
 private:
+    // Back is open while the page has a back list, and while an error page
+    // covers a document the page committed (back leaves the error page).
     template <class Change>
     void changeRuntime(Change&& change) {
-        values_.mutate([&](Values& values) { change(values.runtime); });
+        values_.mutate([&](Values& values) {
+            change(values.runtime);
+            values.runtime.canGoBack = pageCanGoBack_ || showsErrorOverDocument(values.runtime);
+        });
     }
+    bool showsErrorOverDocument(const BrowserTabRuntime& runtime) const;
+    void leaveErrorPage();
     void discardPendingNavigation();
     void adoptCommittedURL(const QUrl& url, bool sameDocument, std::optional<BrowserTabKind> requestedKind);
     bool holdsBackAForm() const;
@@ -122,6 +130,8 @@ private:
     std::unique_ptr<LifetimeGuard> pageLifetime_;
     std::optional<BrowserPageInteractionState> savedState_;
     int crashCount_ = 0;
+    // The page's own back list is not empty, as it last reported.
+    bool pageCanGoBack_ = false;
     std::unique_ptr<BrowserSearchModel> search_;
 };
 

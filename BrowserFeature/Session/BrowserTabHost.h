@@ -54,6 +54,8 @@ public:
 
     virtual void openFromPage(const std::string& openerID, const QUrl& url, bool background) = 0;
     virtual void askFormConfirmation(const BrowserFormPrompt& prompt) = 0;
+    // The form the user agreed to send was not sent.
+    virtual void tellFormNotSent() = 0;
     virtual void askExternalOpen(const QUrl& url) = 0;
     virtual void performFindCommand(BrowserFindCommand command) = 0;
 };

@@ -1,6 +1,7 @@
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 
 #include "BrowserFeature/WebEngine/BrowserResourceRequest.h"
+#include "BrowserFeature/WebEngine/FormSubmissionScript.h"
 #include "BrowserFeature/WebEngine/ResourceChannel.h"
 #include "BrowserFeature/WebEngine/ResourceHelperScript.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
@@ -22,6 +23,7 @@
 #include <QtWebEngineCore/QWebEngineNewWindowRequest>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
+#include <QtWebEngineCore/QWebEngineScriptCollection>
 
 #include <algorithm>
 #include <array>
@@ -126,6 +128,15 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     webChannel_->registerObject(QString::fromLatin1(ResourceChannel::channelName), resourceChannel_);
     enginePage_->setWebChannel(webChannel_, QWebEngineScript::ApplicationWorld);
     enginePage_->setUrlRequestInterceptor(interceptor_.get());
+    // Notes each form the top-level document sends, so that one held back
+    // for the user can go later exactly as the page sent it.
+    QWebEngineScript formRecorder;
+    formRecorder.setName(QStringLiteral("qiv-form-submission"));
+    formRecorder.setSourceCode(FormSubmissionScript::recorder());
+    formRecorder.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    formRecorder.setWorldId(QWebEngineScript::ApplicationWorld);
+    formRecorder.setRunsOnSubFrames(false);
+    enginePage_->scripts().insert(formRecorder);
     enginePage_->decide = [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     };
@@ -146,6 +157,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
     connect(enginePage_, &QWebEnginePage::newWindowRequested, this, &WebTabPage::newWindowRequested);
     // Told on a later turn: the session tears the page down when it hears
     // it, and the engine still uses the page after the signal returns.
+    connect(enginePage_, &QWebEnginePage::renderProcessTerminated, this, [this] { contentProcessEnded_ = true; });
     connect(
         enginePage_, &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus status) {
@@ -272,7 +284,7 @@ void WebTabPage::performFormAction(const BrowserFormAction& action) {
         const PendingForm form = *std::exchange(pendingForm_, std::nullopt);
         userConfirmedForm_ = true;
         if (form.kind == BrowserFormPromptKind::InsecureSubmission) {
-            enginePage_->load(form.url);
+            sendHeldForm(form.url);
         } else if (form.navigation != BrowserNavigationPolicy::NavigationKind::BackForward) {
             enginePage_->triggerAction(QWebEnginePage::Reload);
         } else {
@@ -309,6 +321,18 @@ void WebTabPage::performFormAction(const BrowserFormAction& action) {
     }
 }
 
+void WebTabPage::sendHeldForm(const QUrl& url) {
+    const auto alive = lifetime_.watch();
+    // Never a bare GET of the address in its place: a form that cannot go as
+    // the page sent it is not sent, and the user hears of it.
+    enginePage_->runJavaScript(FormSubmissionScript::send(url), QWebEngineScript::ApplicationWorld,
+                               [this, alive](const QVariant& sent) {
+                                   if (!alive || sent.toBool()) return;
+                                   userConfirmedForm_ = false;
+                                   if (auto* events = events_.get()) events->pageDidNotSendForm(reportedID());
+                               });
+}
+
 double WebTabPage::zoom() const { return enginePage_ ? enginePage_->zoomFactor() : 1.0; }
 
 void WebTabPage::setZoom(double zoom) {
@@ -316,13 +340,22 @@ void WebTabPage::setZoom(double zoom) {
 }
 
 void WebTabPage::printPage() {
-    if (!enginePage_) return;
+    // One dialog at a time; one answered is on its way out.
+    if (!enginePage_ || (printDialog_ && printDialog_->isVisible())) return;
     // Kept alive until the engine has printed: the printer must outlive the job.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer.get(), webView_.get());
-    if (dialog.exec() != QDialog::Accepted) return;
-    connect(webView_.get(), &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
-    webView_->print(printer.get());
+    // No nested loop: the view and this dialog, its child, may go (a renderer
+    // crash tears the page down) while the user still looks at it.
+    auto* dialog = new QPrintDialog(printer.get(), webView_.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    printDialog_ = dialog;
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        // Only a page that still has its content process.
+        if (!enginePage_ || contentProcessEnded_) return;
+        connect(webView_.get(), &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+        webView_->print(printer.get());
+    });
+    dialog->open();
 }
 
 QCoro::Task<std::optional<QByteArray>> WebTabPage::pdfData() {
@@ -367,6 +400,8 @@ void WebTabPage::tearDown() {
     }
     interceptor_->clear();
     webView_->onFindCommand = nullptr;
+    // Nothing is printed from a page on its way out.
+    if (printDialog_) printDialog_->reject();
     if (enginePage_) enginePage_->triggerAction(QWebEnginePage::Stop);
     webView_->setParent(nullptr);
 }
@@ -529,6 +564,10 @@ bool WebTabPage::decideNavigation(const QUrl& url, QWebEnginePage::NavigationTyp
                                 ? BrowserFormPromptKind::Resubmission
                                 : BrowserFormPromptKind::InsecureSubmission;
         pendingForm_ = PendingForm{prompt, url, kind};
+        // The engine drops the body with the navigation: the page's record of
+        // the form is what can go on the user's yes.
+        if (prompt == BrowserFormPromptKind::InsecureSubmission)
+            enginePage_->runJavaScript(FormSubmissionScript::hold(url), QWebEngineScript::ApplicationWorld);
         if (auto* events = events_.get()) events->pageRequestsFormConfirmation(reportedID(), prompt);
         return false;
     }
@@ -615,13 +654,7 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
         reportUpdate();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        isLoading_ = false;
-        progress_ = 1;
-        // A navigation to the address the page already shows commits unseen.
-        if (tracker_.hasProvisionalNavigation()) commit();
-        // The finish: the same update again, read now.
-        reportUpdate();
-        injectResourceHelper();
+        finishLoad();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         isLoading_ = false;
@@ -631,6 +664,12 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
             reportUpdate();
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus: {
+        // The engine calls a 404 or 500 answer a failure, yet it committed
+        // the site's own document for it: that document is what the user sees.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            finishLoad();
+            return;
+        }
         isLoading_ = false;
         const QUrl failing = info.url();
         const auto error = pageError(info.errorDomain(), info.errorCode(),
@@ -646,6 +685,16 @@ void WebTabPage::loadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     }
     }
+}
+
+void WebTabPage::finishLoad() {
+    isLoading_ = false;
+    progress_ = 1;
+    // A navigation to the address the page already shows commits unseen.
+    if (tracker_.hasProvisionalNavigation()) commit();
+    // The finish: the same update again, read now.
+    reportUpdate();
+    injectResourceHelper();
 }
 
 void WebTabPage::provisionalStart(const QUrl& url) {
@@ -735,6 +784,9 @@ std::optional<BrowserPageError> WebTabPage::pageError(QWebEngineLoadingInfo::Err
         return BrowserPageError::certificate(std::move(url));
     case QWebEngineLoadingInfo::HttpErrorDomain:
         return BrowserPageError::loadFailed(genericReason, std::move(url));
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        // An HTTP status comes with the site's own page, shown as it is.
+        return std::nullopt;
     default:
         break;
     }

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+class QPrintDialog;
 class QWebChannel;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
@@ -100,8 +101,9 @@ public:
     const std::optional<QString>& resourceNonce() const { return resourceNonce_; }
 
     // A failed load as the user sees it; none for a load that was aborted,
-    // blocked by the browser or stopped. `code` is the engine's error code
-    // (Chromium's network errors, negative; the HTTP status in the HTTP domain).
+    // blocked by the browser or stopped, and for an HTTP status (the site's
+    // own page shows it). `code` is the engine's error code (Chromium's
+    // network errors, negative; the HTTP status in the status code domain).
     static std::optional<BrowserPageError> pageError(QWebEngineLoadingInfo::ErrorDomain domain, int code,
                                                      std::optional<QUrl> url);
     // The text of a failed load by the engine's network error code.
@@ -112,6 +114,7 @@ private:
     bool decideMainFrameRequest(QWebEngineUrlRequestInfo& info);
     void newWindowRequested(QWebEngineNewWindowRequest& request);
     void loadingChanged(const QWebEngineLoadingInfo& info);
+    void finishLoad();
     void provisionalStart(const QUrl& url);
     void commit();
     void provisionalFailure(const std::optional<BrowserPageError>& error, bool cancelled);
@@ -120,6 +123,7 @@ private:
     std::optional<WebTabEnginePage::DownloadOrigin> takeDownload(const QUrl& url);
     void titleDidChange(const QString& title);
 
+    void sendHeldForm(const QUrl& url);
     void reportUpdate();
     void endUserNavigation(const BrowserUserNavigationEnd& end);
     void scheduleWatchdog();
@@ -178,6 +182,9 @@ private:
     QWebChannel* webChannel_;
     std::optional<QString> resourceNonce_;
     std::optional<QUrl> resourceDocument_;
+    // The print dialog while it is open; a child of the view, so it goes with it.
+    QPointer<QPrintDialog> printDialog_;
+    bool contentProcessEnded_ = false;
     LifetimeGuard lifetime_;
 };
 

@@ -100,6 +100,52 @@ TEST_F(BrowserSessionNavigationTests, BackAndForwardOnlyWhenThePageSaysSo) {
     EXPECT_EQ(calls().back(), "goForward");
 }
 
+TEST_F(BrowserSessionNavigationTests, BackLeavesAnErrorPageForTheCommittedDocument) {
+    const auto session = committed();
+    events().pageDidUpdate("A", {.title = "A", .progress = 1});
+    ASSERT_EQ(session->securityState(), BrowserSecurityState::Secure);
+    session->open(url("http://typed.words/"), std::nullopt, Disposition::CurrentTab);
+    events().pageUserNavigationDidEnd("A", BrowserUserNavigationEnd::failed(url("http://typed.words/")));
+    events().pageDidUpdate("A", {.title = "A", .progress = 1});
+    events().pageDidFail("A", BrowserPageError::loadFailed("找不到该网站的服务器", url("http://typed.words/")));
+
+    EXPECT_EQ(session->activeTab()->url, url("http://typed.words/"));
+    EXPECT_EQ(session->activeRuntime().committedURL, url("https://a.example/"));
+    EXPECT_TRUE(session->activeRuntime().canGoBack);
+    EXPECT_EQ(session->securityState(), BrowserSecurityState::None) << "no verdict on the address that failed";
+
+    const auto before = calls();
+    session->goBack();
+    // The page already holds the document: nothing to ask of it.
+    EXPECT_EQ(calls(), before);
+    EXPECT_FALSE(session->activeRuntime().error);
+    EXPECT_EQ(session->activeTab()->url, url("https://a.example/"));
+    EXPECT_EQ(session->activeTab()->kind, BrowserTabKind::Web);
+    EXPECT_FALSE(session->activeRuntime().canGoBack);
+    EXPECT_EQ(session->securityState(), BrowserSecurityState::Secure);
+    EXPECT_EQ(session->addressEditingText(), "https://a.example/");
+
+    // With a back list of its own, the page goes back as ever.
+    events().pageDidUpdate("A", {.title = "A", .progress = 1, .canGoBack = true});
+    session->goBack();
+    EXPECT_EQ(calls().back(), "goBack");
+}
+
+TEST_F(BrowserSessionNavigationTests, AFailureBeforeAnyCommitHasNoWayBackAndNoVerdict) {
+    const auto session = make();
+    seed(*session, {web("A", "http://typed.words/", "")}, "A");
+    session->setVisible(true);
+    events().pageUserNavigationDidEnd("A", BrowserUserNavigationEnd::failed(url("http://typed.words/")));
+    events().pageDidFail("A", BrowserPageError::loadFailed("找不到该网站的服务器", url("http://typed.words/")));
+    EXPECT_FALSE(session->activeRuntime().committedURL);
+    EXPECT_FALSE(session->activeRuntime().canGoBack);
+    EXPECT_EQ(session->securityState(), BrowserSecurityState::None);
+    const auto before = calls();
+    session->goBack();
+    EXPECT_EQ(calls(), before);
+    EXPECT_TRUE(session->activeRuntime().error);
+}
+
 TEST_F(BrowserSessionNavigationTests, StopDropsThePendingNavigation) {
     const auto session = committed();
     session->open(url("https://b.example/"), std::nullopt, Disposition::CurrentTab);

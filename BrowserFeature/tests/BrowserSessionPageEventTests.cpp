@@ -212,7 +212,8 @@ TEST_F(BrowserSessionPageEventTests, AFailedUserNavigationShowsTheAddressThatFai
     events("A").pageUserNavigationDidEnd("A", BrowserUserNavigationEnd::failed(url("ftp://b.example/")));
     EXPECT_EQ(session->activeTab()->url, url("https://b.example/"));
     EXPECT_EQ(session->activeTab()->title, "");
-    EXPECT_EQ(session->activeRuntime().committedURL, url("https://b.example/"));
+    // The document under the error is still the one committed.
+    EXPECT_EQ(session->activeRuntime().committedURL, url("https://a.example/"));
 }
 
 TEST_F(BrowserSessionPageEventTests, FindCommandsFromThePage) {

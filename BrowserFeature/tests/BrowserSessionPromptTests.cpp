@@ -117,6 +117,21 @@ TEST_F(BrowserSessionPromptTests, FormPromptAnswers) {
     }
 }
 
+TEST_F(BrowserSessionPromptTests, AFormThatWasNotSentIsToldInTheTabInFront) {
+    const auto session = showingA();
+    session->newTab();
+    ASSERT_NE(session->activeTabID(), std::optional<std::string>("A"));
+    // A tab behind tells nothing.
+    events("A").pageDidNotSendForm("A");
+    EXPECT_FALSE(session->state().notice);
+
+    session->selectTab("A");
+    events("A").pageDidNotSendForm("A");
+    ASSERT_TRUE(session->state().notice);
+    EXPECT_EQ(session->state().notice->text, QString("表单未发送，请在网页中重新提交"));
+    EXPECT_FALSE(session->state().notice->action);
+}
+
 TEST_F(BrowserSessionPromptTests, ReopeningWithoutResubmittingNeedsTheHeldBackForm) {
     const auto session = showingA();
     events("A").pageDidFail("A", BrowserPageError::certificate(url("https://a.example/")));

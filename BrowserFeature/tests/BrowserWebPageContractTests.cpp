@@ -67,6 +67,7 @@ public:
     void pageDidCommit(const std::string&, const QUrl&) override {}
     void pageDidChangeSameDocumentURL(const std::string&, const QUrl&) override {}
     void pageRequestsFormConfirmation(const std::string&, BrowserFormPromptKind) override {}
+    void pageDidNotSendForm(const std::string&) override {}
     void pageBlockedResubmissionDuringRestore(const std::string&) override {}
     void pageRequestsNewTab(const std::string&, const QUrl&, bool) override {}
     void pageRequestsExternalOpen(const std::string&, const QUrl&) override {}

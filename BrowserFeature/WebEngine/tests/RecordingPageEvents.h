@@ -52,6 +52,7 @@ public:
     void pageRequestsFormConfirmation(const std::string&, BrowserFormPromptKind kind) override {
         lines.push_back(kind == BrowserFormPromptKind::InsecureSubmission ? "form insecure" : "form resubmission");
     }
+    void pageDidNotSendForm(const std::string&) override { lines.push_back("form not sent"); }
     void pageBlockedResubmissionDuringRestore(const std::string&) override { lines.push_back("form blocked"); }
     void pageRequestsNewTab(const std::string&, const QUrl& url, bool background) override {
         lines.push_back(std::string(background ? "new-tab background " : "new-tab foreground ") +

@@ -7,22 +7,31 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWebEngineCore/QWebEngineCertificateError>
 #include <QtWebEngineCore/QWebEngineHistory>
 #include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWidgets/QLineEdit>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include <signal.h>
 
@@ -127,6 +136,41 @@ TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     EXPECT_EQ(shot.pixelColor(600, 380), background);
 }
 
+// A 404 or 500 answer with a body is the site's own page: it commits, gets
+// the helper and is shown, with no error of ours over it.
+TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
+    struct Case {
+        const char* path;
+        int status;
+        QColor background;
+    };
+    const Case cases[] = {{"/missing", 404, QColor(0xff, 0xe0, 0xc0)}, {"/broken", 500, QColor(0xd0, 0xf0, 0xd0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.on("GET", c.path, [c](const ReceivedRequest&) {
+            auto reply = webTabPageHtml("<html><head><title>站点自己的 " + std::to_string(c.status) +
+                                        "</title></head><body style='background:" + c.background.name().toStdString() +
+                                        "'><h1>找不到这一页</h1></body></html>");
+            reply.status = c.status;
+            return reply;
+        });
+        events.lines.clear();
+        events.updates.clear();
+        page->load(server.url(c.path));
+        ASSERT_TRUE(waitForLoaded(events));
+
+        EXPECT_THAT(events.reports(), ElementsAre("commit " + url(c.path)));
+        EXPECT_TRUE(events.errors.empty());
+        EXPECT_EQ(events.updates.back().title, "站点自己的 " + std::to_string(c.status));
+        // The finished document got the resource helper.
+        EXPECT_TRUE(page->resourceNonce().has_value());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == c.background; },
+                                    10000));
+        const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-site-status-%1").arg(c.status));
+        EXPECT_EQ(shot.pixelColor(600, 380), c.background);
+    }
+}
+
 TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnectionText) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -164,8 +208,12 @@ public:
         server_.setSslConfiguration(configuration);
         // A refused certificate never gets past the handshake.
         QObject::connect(&server_, &QSslServer::startedEncryptionHandshake, [this](QSslSocket*) { ++handshakes_; });
+        QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, [this] { answerPending(); });
         listening_ = server_.listen(QHostAddress::LocalHost);
     }
+
+    // Answers every request with this page, once a client accepted the certificate.
+    void serve(std::string html) { page_ = std::move(html); }
 
     bool listening() const { return listening_; }
     int handshakes() const { return handshakes_; }
@@ -174,8 +222,29 @@ public:
     }
 
 private:
+    void answerPending() {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto head = std::make_shared<QByteArray>();
+            const auto answer = [this, socket, head] {
+                head->append(socket->readAll());
+                if (!head->contains("\r\n\r\n")) return;
+                head->clear();
+                const QByteArray body = QByteArray::fromStdString(page_);
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                    "Content-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            };
+            QObject::connect(socket, &QIODevice::readyRead, socket, answer);
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            answer();
+        }
+    }
+
     QTemporaryDir folder_;
     QSslServer server_;
+    std::string page_;
     bool listening_ = false;
     int handshakes_ = 0;
 };
@@ -356,6 +425,100 @@ TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
 }
 
+// The print dialog is open while the renderer dies and the session drops the
+// page: the dialog goes with the page's view and the application lives on.
+TEST_F(WebTabPageEndToEnd, ARendererCrashUnderTheOpenPrintDialogTakesTheDialogAlong) {
+    server.on("GET", "/first", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>一</body></html>"); });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const qint64 renderer = page->enginePage()->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+
+    // Driven by a timer, so that a dialog run in a loop of its own meets the
+    // same events: the renderer is killed once the dialog shows, and the page
+    // is dropped as the session drops it when it hears of the crash.
+    QPointer<QPrintDialog> dialog;
+    bool killed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!dialog && page) dialog = page->view()->findChild<QPrintDialog*>();
+        if (!killed && dialog && dialog->isVisible()) {
+            showAndGrab(*dialog, QStringLiteral("web-tab-page-print-dialog"));
+            killed = ::kill(static_cast<pid_t>(renderer), SIGKILL) == 0;
+        }
+        if (page && !events.linesStarting("terminated").empty()) {
+            page->tearDown();
+            page.reset();
+        }
+    });
+    driver.start(20);
+    page->printPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, 15000));
+    driver.stop();
+
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
+}
+
+// The print dialog on screen over the page's view; an answered one may still
+// wait for its deletion.
+QPrintDialog* shownWebTabPagePrintDialog(QWidget* view) {
+    for (auto* dialog : view->findChildren<QPrintDialog*>())
+        if (dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+// Chooses a PDF file as the printer, as a user would in the dialog.
+void printWebTabPageToFile(QPrintDialog& dialog, const QString& file) {
+    dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog.printer()->setOutputFileName(file);
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field->setText(file);
+}
+
+// The user's yes prints the page that lives; after its renderer died nothing
+// is printed.
+TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
+    server.on("GET", "/first",
+              [](const ReceivedRequest&) { return webTabPageHtml("<html><body><h1>打印这一页</h1></body></html>"); });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    QTemporaryDir folder;
+    const auto printTo = [&](const QString& name) {
+        const auto before = page->view()->findChildren<QPrintDialog*>().size();
+        page->printPage();
+        auto* dialog = shownWebTabPagePrintDialog(page->view());
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return QString();
+        // Asked once at a time.
+        page->printPage();
+        EXPECT_EQ(page->view()->findChildren<QPrintDialog*>().size(), before + 1);
+        const QString file = folder.filePath(name);
+        printWebTabPageToFile(*dialog, file);
+        dialog->accept();
+        return file;
+    };
+
+    QSignalSpy finished(page->view(), SIGNAL(printFinished(bool)));
+    const QString alive = printTo(QStringLiteral("alive.pdf"));
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    EXPECT_GT(QFileInfo(alive).size(), 0);
+
+    const qint64 renderer = page->enginePage()->renderProcessPid();
+    page->printPage();
+    ASSERT_EQ(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    ASSERT_TRUE(waitForLine(events, "terminated"));
+    auto* dialog = shownWebTabPagePrintDialog(page->view());
+    ASSERT_NE(dialog, nullptr);
+    const QString dead = folder.filePath(QStringLiteral("dead.pdf"));
+    printWebTabPageToFile(*dialog, dead);
+    dialog->accept();
+    // As long as the live page took to print.
+    EXPECT_FALSE(finished.wait(1500));
+    EXPECT_FALSE(QFileInfo::exists(dead));
+}
+
 // Pages of one incognito factory share their cookies; another factory's do
 // not see them, and a cookie from a third-party frame is refused.
 TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) {
@@ -475,6 +638,73 @@ TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
 
     page->performFormAction(BrowserFormAction::confirmPending());
     ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, 15000));
+}
+
+// A form sent from a secure page to a plain http address waits for the
+// user's yes; then it goes as the page sent it (POST, every field, the
+// pressed button), never as a GET of its address. A form that cannot go so
+// is not sent at all, and the user is told.
+class WebTabPageInsecureForm : public WebTabPageEndToEnd {
+protected:
+    void SetUp() override {
+        WebTabPageEndToEnd::SetUp();
+        ASSERT_TRUE(tls.listening()) << "openssl or the TLS server failed";
+        // The test's own certificate, taken as a user's trusted one would be.
+        QObject::connect(page->enginePage(), &QWebEnginePage::certificateError, page->enginePage(),
+                         [](const QWebEngineCertificateError& error) {
+                             QWebEngineCertificateError accepted = error;
+                             accepted.acceptCertificate();
+                         });
+        server.onAnyRequest([](const ReceivedRequest&) {
+            return webTabPageHtml("<html><head><title>结果</title></head><body>已收到</body></html>");
+        });
+    }
+    // The secure page, which sends its form as soon as it has loaded.
+    void loadSecurePage(const std::string& body) {
+        tls.serve("<html><head><meta charset='utf-8'><title>安全页</title></head><body>" + body + "</body></html>");
+        page->load(tls.url("/form"));
+    }
+    std::string action() const { return url("/result"); }
+
+    UntrustedTLSServer tls;
+};
+
+TEST_F(WebTabPageInsecureForm, TheYesSendsThePostedFormAsThePageSentIt) {
+    loadSecurePage("<form method='post' action='" + action() +
+                   "'><input name='q' value='你好 世界'><button name='go' value='yes'>发送</button>"
+                   "<input type='hidden' name='n' value='2'></form>"
+                   "<script>addEventListener('load', () => document.querySelector('button').click())</script>");
+    ASSERT_TRUE(waitForLine(events, "form insecure"));
+    // Held back: nothing reached the plain address.
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    page->performFormAction(BrowserFormAction::confirmPending());
+    ASSERT_TRUE(waitForLine(events, "commit " + action()));
+    ASSERT_TRUE(waitForLoaded(events));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().method, "POST");
+    EXPECT_EQ(requests.front().header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests.front().body, "q=%E4%BD%A0%E5%A5%BD+%E4%B8%96%E7%95%8C&go=yes&n=2");
+    EXPECT_THAT(events.reports(), ElementsAre("commit " + tls.url("/form").toString().toStdString(), "form insecure",
+                                              "commit " + action()));
+    EXPECT_EQ(events.updates.back().title, "结果");
+}
+
+TEST_F(WebTabPageInsecureForm, AFormThatCannotGoAsSentIsNotSentAndTheUserIsTold) {
+    // Sent by an image button: the point clicked, part of the form, is not known again.
+    loadSecurePage("<form method='post' action='" + action() +
+                   "'><input name='q' value='1'><input type='image' name='map' alt='地图'></form>"
+                   "<script>addEventListener('load', () => document.querySelector('[name=map]').click())</script>");
+    ASSERT_TRUE(waitForLine(events, "form insecure"));
+
+    page->performFormAction(BrowserFormAction::confirmPending());
+    ASSERT_TRUE(waitForLine(events, "form not sent"));
+    QTest::qWait(300);
+    // No POST, and no GET of the address in its place.
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(page->enginePage()->url(), tls.url("/form"));
 }
 
 TEST(WebEnginePageFactoryTest, TheNormalScopeKeepsOneNamedProfileInTheGivenFolders) {

@@ -43,9 +43,12 @@ TEST(WebTabPageErrorTest, CertificateAndHandshakeFailuresAreCertificateErrors) {
         EXPECT_EQ(WebTabPage::pageError(domain, code, failing), BrowserPageError::certificate(failing)) << code;
 }
 
-TEST(WebTabPageErrorTest, AnHTTPStatusGetsTheGeneralText) {
-    // 404 in the HTTP domain is no network code: -7 must not read as a time-out there.
-    EXPECT_EQ(WebTabPage::pageError(QWebEngineLoadingInfo::HttpErrorDomain, 404, failing),
+TEST(WebTabPageErrorTest, AnHTTPStatusIsNoPageErrorButABrokenHTTPAnswerIs) {
+    // The site's own 404 or 500 page is shown; a status is no network code either.
+    for (const int status : {400, 404, 500, 503})
+        EXPECT_FALSE(WebTabPage::pageError(QWebEngineLoadingInfo::HttpStatusCodeDomain, status, failing)) << status;
+    // Too many redirects: no page came.
+    EXPECT_EQ(WebTabPage::pageError(QWebEngineLoadingInfo::HttpErrorDomain, -310, failing),
               BrowserPageError::loadFailed("网页暂时无法打开，请稍后重试", failing));
 }
 

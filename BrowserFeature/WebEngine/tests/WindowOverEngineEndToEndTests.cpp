@@ -6,6 +6,8 @@
 #include "BrowserFeature/Views/Toolbar/BrowserTextField.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
+#include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
+#include "BrowserFeature/Views/Toolbar/ToolbarIconButton.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 #include "BrowserFeature/Views/Window/BrowserFindBar.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
@@ -484,6 +486,43 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
     expectOnlyTheActiveViewHosted("retried");
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); }, 5000));
     grab("window-engine-retried");
+}
+
+// A failed address over a committed page: the toolbar's back leaves the
+// error page for that page, and the security chip speaks of the committed
+// page only, never of the address that failed.
+TEST_P(WindowOverEngineEndToEnd, BackLeavesTheErrorPageForTheCommittedPage) {
+    openLoaded("/before");
+    auto* indicator = view->toolbar()->omnibox()->indicator();
+    auto* back = view->toolbar()->backButton();
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(indicator->state(), BrowserSecurityState::NotSecure);
+    std::uint16_t port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QUrl target(QStringLiteral("http://127.0.0.1:%1/typed").arg(port));
+    session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    settle();
+    ASSERT_NE(errorPage(), nullptr);
+    EXPECT_EQ(session.activeTab()->url, target) << "the address field names what failed";
+    EXPECT_EQ(session.activeRuntime().committedURL, server.url("/before"));
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_EQ(indicator->state(), BrowserSecurityState::None);
+    grab("window-engine-error-over-page");
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(errorPage(), nullptr);
+    ASSERT_TRUE(activeLoaded(server.url("/before")));
+    EXPECT_EQ(session.activeTab()->url, server.url("/before"));
+    expectOnlyTheActiveViewHosted("back from the error page");
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(indicator->state(), BrowserSecurityState::NotSecure);
+    grab("window-engine-back-from-error");
 }
 
 TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {

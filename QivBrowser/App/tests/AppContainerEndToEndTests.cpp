@@ -822,6 +822,53 @@ TEST_F(AppContainerEndToEnd, KeysTypedIntoTheIncognitoWindowActOnItsSession) {
     EXPECT_EQ(normal.normalTabs().size(), mainTabs);
 }
 
+// Ctrl+[ typed into the main window takes a tab that shows an error over the
+// page it had committed back to that page, and the security chip follows
+// the committed page, not the address that failed.
+TEST_F(AppContainerEndToEnd, TheBackKeyLeavesTheErrorPageForTheCommittedPage) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    MainShellView main(container->shell(), container->appVersion(), container->pageBuilder());
+    main.resize(1280, 800);
+    ShellCommands commands(container->shell(), main,
+                           ShellCommands::Application{.hide = [] {},
+                                                      .quit = [] {},
+                                                      .showMainWindow = [] {},
+                                                      .keyWindow = [] { return QApplication::activeWindow(); }});
+    BrowserSession& browser = container->browser();
+    container->shell().select(SidebarDestination::Browser);
+    const QUrl committed(QStringLiteral("https://web.example.test/"));
+    const QUrl typed(QStringLiteral("http://typed.example.test/"));
+    browser.submit(committed.toString(), BrowserOpenDisposition::CurrentTab);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const std::string id = browser.activeTabID().value_or("");
+    ASSERT_TRUE(spinUntil([&] { return pages->live.count(id) > 0; }));
+    auto* page = pages->live.at(id);
+    page->events()->pageDidCommit(id, committed);
+    page->events()->pageDidUpdate(id, {.title = "网页", .progress = 1});
+    ASSERT_EQ(browser.securityState(), BrowserSecurityState::Secure);
+
+    browser.submit(typed.toString(), BrowserOpenDisposition::CurrentTab);
+    page->events()->pageUserNavigationDidEnd(id, BrowserUserNavigationEnd::failed(typed));
+    page->events()->pageDidFail(id, BrowserPageError::loadFailed("找不到该网站的服务器", typed));
+    ASSERT_TRUE(browser.activeRuntime().error);
+    EXPECT_EQ(browser.activeTab()->url, typed);
+    EXPECT_EQ(browser.securityState(), BrowserSecurityState::None);
+    EXPECT_FALSE(showAndGrab(main, QStringLiteral("app-error-over-committed-page")).isNull());
+
+    const auto calls = pages->callsOf(id).size();
+    QTest::keyClick(&main, Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_FALSE(browser.activeRuntime().error);
+    EXPECT_EQ(browser.activeTab()->url, committed);
+    EXPECT_EQ(browser.securityState(), BrowserSecurityState::Secure);
+    // The page still holds the committed document; it is not asked to move.
+    EXPECT_EQ(pages->callsOf(id).size(), calls);
+    EXPECT_FALSE(showAndGrab(main, QStringLiteral("app-back-from-error-page")).isNull());
+}
+
 // A secret store that cannot be read ends the start in the failure the gate
 // shows; nothing else is tried in its place.
 TEST_F(AppContainerEndToEnd, UnreadableSecretStoreShowsTheStartFailure) {
