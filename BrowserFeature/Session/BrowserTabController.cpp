@@ -206,6 +206,7 @@ void BrowserTabController::reopenWithoutResubmitting() {
 void BrowserTabController::pageDidUpdate(const std::string& tabID, const BrowserPageUpdate& update) {
     if (tabID != id_) return;
     BrowserTabHost::Change change(host_);
+    const bool loadEnded = values_->runtime.isLoading && !update.isLoading;
     // Progress arrives many times a second; an unchanged runtime announces nothing.
     changeRuntime([&](BrowserTabRuntime& runtime) {
         runtime.progress = update.progress;
@@ -213,15 +214,20 @@ void BrowserTabController::pageDidUpdate(const std::string& tabID, const Browser
         runtime.canGoBack = update.canGoBack;
         runtime.canGoForward = update.canGoForward;
     });
-    auto title = BrowserAddressDisplay::cleanTitle(update.title);
     // An empty title never overwrites a known one.
-    if (title.empty()) return;
-    if (!documentChanges_.title && !documentChanges_.sameDocumentURL) {
-        const auto tab = host_.tabRecord(id_);
-        if (!tab || title == tab->title) return;
+    if (auto title = BrowserAddressDisplay::cleanTitle(update.title); !title.empty()) {
+        bool known = false;
+        if (!documentChanges_.title && !documentChanges_.sameDocumentURL) {
+            const auto tab = host_.tabRecord(id_);
+            known = !tab || title == tab->title;
+        }
+        if (!known) {
+            documentChanges_.title = std::move(title);
+            documentThrottle_.submit([this] { applyDocumentChanges(); });
+        }
     }
-    documentChanges_.title = std::move(title);
-    documentThrottle_.submit([this] { applyDocumentChanges(); });
+    // What the document shows when its load ends is shown without waiting.
+    if (loadEnded) documentThrottle_.flush();
 }
 
 void BrowserTabController::applyDocumentChanges() {
@@ -246,8 +252,9 @@ void BrowserTabController::applyDocumentChanges() {
 void BrowserTabController::pageDidCommit(const std::string& tabID, const QUrl& url) {
     if (tabID != id_) return;
     BrowserTabHost::Change change(host_);
-    // What the page reported of the document it leaves belongs to that document.
-    documentThrottle_.flush();
+    // What the page reported of the document it leaves belongs to that
+    // document; the new document's first title shows at once.
+    documentThrottle_.restart();
     std::optional<BrowserTabKind> requestedKind;
     if (const auto& pending = values_->runtime.pendingNavigation) requestedKind = pending->kind;
     changeRuntime([&](BrowserTabRuntime& runtime) {

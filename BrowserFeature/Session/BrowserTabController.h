@@ -31,7 +31,8 @@ namespace qiv {
 // A page may change its title or its address within the document hundreds of
 // times a second: those reach the tab record and the history at most once per
 // `documentChangeInterval` (the first at once, then the latest of each
-// interval), and whatever is waiting is applied before a new document commits.
+// interval); whatever is waiting is applied when the load ends and before a
+// new document commits, whose first title again shows at once.
 class BrowserTabController final : public BrowserWebPageEvents {
 public:
     // The values a view reads of the tab.

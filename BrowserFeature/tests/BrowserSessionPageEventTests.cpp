@@ -129,6 +129,25 @@ TEST_F(BrowserSessionPageEventTests, AWaitingTitleBelongsToTheDocumentThatReport
     EXPECT_EQ(visit("https://b.example/")->title, "");
 }
 
+TEST_F(BrowserSessionPageEventTests, ATitleWaitingWhenTheLoadEndsOrANewDocumentCommitsShowsAtOnce) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    events("A").pageDidUpdate("A", {.title = "a.example/", .progress = 0.5, .isLoading = true});
+    events("A").pageDidUpdate("A", {.title = "Loaded", .progress = 0.9, .isLoading = true});
+    EXPECT_EQ(session->activeTab()->title, "a.example/");
+    events("A").pageDidUpdate("A", {.title = "Loaded", .progress = 1, .isLoading = false});
+    EXPECT_EQ(session->activeTab()->title, "Loaded") << "the load's end shows the waiting title";
+
+    events("A").pageDidUpdate("A", {.title = "Script", .progress = 1});
+    events("A").pageDidCommit("A", url("https://b.example/"));
+    events("A").pageDidUpdate("A", {.title = "B", .progress = 0.5, .isLoading = true});
+    EXPECT_EQ(session->activeTab()->title, "B") << "a new document's first title is not held back";
+    ASSERT_NE(visit("https://a.example/"), nullptr);
+    EXPECT_EQ(visit("https://a.example/")->title, "Script");
+}
+
 TEST_F(BrowserSessionPageEventTests, AReloadCommitAddsOneVisitWithoutASave) {
     const auto session = make();
     seed(*session, {web("A", "https://a.example/", "A")}, "A");

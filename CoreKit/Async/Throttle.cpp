@@ -30,6 +30,13 @@ void Throttle::drop() {
     shared_->pending = nullptr;
 }
 
+void Throttle::restart() {
+    flush();
+    ending_.cancel();
+    ending_ = CancelSource();
+    shared_->inInterval = false;
+}
+
 bool Throttle::hasPending() const {
     return static_cast<bool>(shared_->pending);
 }

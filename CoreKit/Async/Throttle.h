@@ -29,6 +29,9 @@ public:
     void flush();
     // Drops the waiting action; the running interval stays.
     void drop();
+    // Runs the waiting action now and ends the running interval, so that the
+    // next action runs at once (a new source, such as a new document).
+    void restart();
     bool hasPending() const;
 
 private:

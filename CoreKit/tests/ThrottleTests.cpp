@@ -54,6 +54,23 @@ TEST(Throttle, FlushRunsTheWaitingActionNowAndDropForgetsIt) {
     EXPECT_EQ(ran.size(), 2u);
 }
 
+TEST(Throttle, RestartRunsTheWaitingActionAndLetsTheNextOneRunAtOnce) {
+    ManualClock clock;
+    Throttle throttle(clock, 100ms);
+    std::vector<int> ran;
+    throttle.submit([&] { ran.push_back(1); });
+    throttle.submit([&] { ran.push_back(2); });
+    throttle.restart();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    throttle.submit([&] { ran.push_back(3); });
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3})) << "a new interval begins with it";
+    throttle.submit([&] { ran.push_back(4); });
+    clock.advance(100ms);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    clock.advance(1s);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+}
+
 TEST(Throttle, DestroyedWhileWaitingRunsNothingLater) {
     ManualClock clock;
     int ran = 0;
