@@ -1,7 +1,10 @@
 // The application's start-up against the development backend, on the display
 // it is given: the time from exec to the main window's first painted frame
 // (the line the application logs then carries the monotonic clock's reading),
-// and its resident memory (VmRSS) after the window has idled for 10 s. Each
+// and its memory after the window has idled for 10 s: the main process's
+// resident set (VmRSS) and proportional set (PSS), and the PSS of the whole
+// process tree (the main process and every descendant, such as the web
+// engine's helpers), each PSS summed from /proc/<pid>/smaps_rollup. Each
 // repetition is one launch of the built qiv-browser in a profile of its own;
 // one launch beforehand signs the device in, so the repetitions time the usual
 // start of a signed-in device. The aggregates give the median.
@@ -14,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -29,6 +33,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -87,7 +92,10 @@ private:
 
 struct Launch {
     std::chrono::nanoseconds firstFrame;
-    double residentMiB;
+    double residentMiB = 0;
+    double mainPssMiB = 0;
+    double treePssMiB = 0;
+    int treeProcesses = 0;
 };
 
 // The backend and a development profile in a temporary folder, its app.ini
@@ -142,10 +150,15 @@ public:
             file.open(QIODevice::ReadOnly);
             throw std::runtime_error("no first frame; the application wrote:\n" + file.readAll().toStdString());
         }
-        Launch result{*painted - start.time_since_epoch(), 0};
+        Launch result{*painted - start.time_since_epoch()};
         if (idle) {
             QThread::sleep(static_cast<unsigned long>(idleTime.count()));
-            result.residentMiB = residentKiB(app.processId()) / 1024.0;
+            const qint64 pid = app.processId();
+            result.residentMiB = residentKiB(pid) / 1024.0;
+            result.mainPssMiB = pssKiB(pid).value_or(0) / 1024.0;
+            const std::vector<qint64> tree = processTree(pid);
+            result.treeProcesses = static_cast<int>(tree.size());
+            for (const qint64 member : tree) result.treePssMiB += pssKiB(member).value_or(0) / 1024.0;
         }
         stop(app);
         return result;
@@ -178,6 +191,42 @@ private:
         return match.captured(1).toDouble();
     }
 
+    // The Pss line of smaps_rollup; nothing for a process that is gone or not ours to read.
+    static std::optional<double> pssKiB(qint64 pid) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly)) return std::nullopt;
+        static const QRegularExpression line(QStringLiteral("^Pss:\\s+(\\d+) kB$"),
+                                             QRegularExpression::MultilineOption);
+        const auto match = line.match(QString::fromLatin1(rollup.readAll()));
+        if (!match.hasMatch()) return std::nullopt;
+        return match.captured(1).toDouble();
+    }
+
+    // The process and all its descendants, from each process's parent in /proc/<pid>/stat.
+    static std::vector<qint64> processTree(qint64 root) {
+        std::vector<std::pair<qint64, qint64>> parents;  // (pid, parent)
+        QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (entries.hasNext()) {
+            entries.next();
+            bool numeric = false;
+            const qint64 pid = entries.fileName().toLongLong(&numeric);
+            if (!numeric) continue;
+            QFile stat(entries.filePath() + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            // "pid (comm) state ppid ...": comm may hold spaces and parentheses, so read after the last ')'.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1) parents.emplace_back(pid, fields[1].toLongLong());
+        }
+        std::vector<qint64> tree{root};
+        for (std::size_t next = 0; next < tree.size(); ++next) {
+            for (const auto& [pid, parent] : parents) {
+                if (parent == tree[next]) tree.push_back(pid);
+            }
+        }
+        return tree;
+    }
+
     QTemporaryDir folder_;
     Backend backend_;
     QProcessEnvironment environment_;
@@ -192,6 +241,9 @@ void FirstFrameAndIdleMemory(benchmark::State& state) {
         const Launch launch = startup->launch(true);
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
         state.counters["VmRSS_MiB"] = launch.residentMiB;
+        state.counters["MainPSS_MiB"] = launch.mainPssMiB;
+        state.counters["TreePSS_MiB"] = launch.treePssMiB;
+        state.counters["TreeProcesses"] = launch.treeProcesses;
     }
 }
 BENCHMARK(FirstFrameAndIdleMemory)

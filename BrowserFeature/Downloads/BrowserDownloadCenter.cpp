@@ -46,16 +46,38 @@ std::int64_t sizeOf(const BrowserDownloadItem& item) {
 BrowserDownloadCenter::BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem,
                                              const Clock& clock, QObject* parent)
     : QObject(parent), store_(store), fileSystem_(fileSystem), clock_(clock) {
-    const auto edit = state_.edit();
     std::optional<BrowserDownloadSnapshot> snapshot;
     if (store_) snapshot = store_->loadDownloads();
+    adoptLoaded(std::move(snapshot));
+}
+
+BrowserDownloadCenter::BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem,
+                                             const Clock& clock, DeferredLoad, QObject* parent)
+    : QObject(parent), store_(store), fileSystem_(fileSystem), clock_(clock), loading_(true) {
+    state_.edit()->directory = fileSystem_.defaultDirectory();
+}
+
+void BrowserDownloadCenter::finishLoading(std::optional<BrowserDownloadSnapshot> loaded) {
+    if (!loading_) return;
+    loading_ = false;
+    adoptLoaded(std::move(loaded));
+}
+
+void BrowserDownloadCenter::adoptLoaded(std::optional<BrowserDownloadSnapshot> snapshot) {
+    const auto edit = state_.edit();
+    // Records and a folder of this run (made while the file was read) stay,
+    // and reach the file with the loaded ones.
+    const std::size_t ownRecords = edit->items.size();
+    const bool ownChanges = ownRecords > 0 || customDirectoryPath_.has_value();
     canPersist_ = snapshot.has_value();
-    if (snapshot) customDirectoryPath_ = snapshot->directoryPath;
+    if (snapshot && !customDirectoryPath_) customDirectoryPath_ = snapshot->directoryPath;
     edit->directory = customDirectoryPath_ ? QUrl::fromLocalFile(QString::fromStdString(*customDirectoryPath_))
                                            : fileSystem_.defaultDirectory();
     if (snapshot) {
+        std::unordered_set<std::string> known;
+        for (const auto& record : edit->items) known.insert(record.id());
         for (auto& record : snapshot->items) {
-            if (record.isIncognito) continue;
+            if (record.isIncognito || known.contains(record.id())) continue;
             // Nothing runs across a restart: the engine's download is gone.
             if (record.isActive()) {
                 record.state = BrowserDownloadItem::State::failed(std::string(interruptedReason));
@@ -65,14 +87,14 @@ BrowserDownloadCenter::BrowserDownloadCenter(BrowserDownloadStoring* store, Brow
         }
     }
     bool removed = false;
-    for (std::size_t i = 0; i < edit->items.size(); ++i) {
+    for (std::size_t i = ownRecords; i < edit->items.size(); ++i) {
         if (edit->items[i].state.kind() != Kind::Completed && edit->items[i].partialFile) {
             removeOwnPartialFile(i);
             removed = true;
         }
     }
     refreshFileStates();
-    if (removed) persist();
+    if (removed || ownChanges) persist();
 }
 
 BrowserDownloadCenter::~BrowserDownloadCenter() {

@@ -71,6 +71,16 @@ public:
     // (nothing is ever written) and must outlive it otherwise.
     BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem, const Clock& clock,
                           QObject* parent = nullptr);
+    struct DeferredLoad {};
+    // Reads nothing: the caller reads the store elsewhere (off the main
+    // thread, after the first frame) and hands over what it gave with
+    // finishLoading(). Until then the centre has only this run's records and
+    // writes nothing; the loaded records then join them.
+    BrowserDownloadCenter(BrowserDownloadStoring* store, BrowserDownloadFileSystem& fileSystem, const Clock& clock,
+                          DeferredLoad, QObject* parent = nullptr);
+    // What the store's load gave (none: unreadable). Once only.
+    void finishLoading(std::optional<BrowserDownloadSnapshot> loaded);
+    bool isLoading() const { return loading_; }
     // Answers every waiting destination request with none, at once, so a
     // driver must only forget the download on that answer; writes nothing.
     ~BrowserDownloadCenter() override;
@@ -173,6 +183,7 @@ private:
     std::optional<std::size_t> indexOf(const std::string& id) const;
     std::shared_ptr<BrowserDownloadDriving> driver() const { return driver_.lock(); }
     void persist();
+    void adoptLoaded(std::optional<BrowserDownloadSnapshot> snapshot);
     void removeOwnPartialFile(std::size_t index);
     QUrl effectiveDirectory();
     std::string uniqueFileName(const std::string& name, const QUrl& folder,
@@ -191,6 +202,7 @@ private:
     BrowserDownloadFileSystem& fileSystem_;
     const Clock& clock_;
     bool canPersist_ = false;
+    bool loading_ = false;
     // Announced once at the end of each operation that really changed it.
     AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     std::weak_ptr<BrowserDownloadDriving> driver_;

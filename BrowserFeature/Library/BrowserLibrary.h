@@ -1,12 +1,14 @@
 #pragma once
 
-#include "CoreKit/AnnouncedState.h"
 #include "BrowserFeature/Library/BrowserLibraryState.h"
 #include "BrowserFeature/Library/BrowserLibraryStoring.h"
+#include "CoreKit/AnnouncedState.h"
 
 #include <QtCore/QObject>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace qiv {
 
@@ -16,14 +18,27 @@ namespace qiv {
 // rule succeeded and the state really changed, then emits `changed` and saves
 // the whole snapshot. A store that could not give a library at start-up is
 // never written in this run (`canPersist` false).
+//
+// Built with DeferredLoad it reads nothing: the caller reads the store
+// elsewhere (off the main thread, after the first frame) and hands over what
+// it gave with finishLoading(). Until then the library starts empty, saves
+// nothing, and remembers each change it made, to make it again on top of the
+// loaded library (so a visit is kept and a clearing clears the loaded history too).
 class BrowserLibrary : public QObject {
     Q_OBJECT
 
 public:
     using State = BrowserLibraryState;
 
+    struct DeferredLoad {};
+
     // `store` must outlive the library.
     BrowserLibrary(BrowserLibraryStoring& store, Date now, QObject* parent = nullptr);
+    BrowserLibrary(BrowserLibraryStoring& store, DeferredLoad, QObject* parent = nullptr);
+
+    // What the store's load gave (none: unreadable); the history is pruned against `now`. Once only.
+    void finishLoading(std::optional<BrowserLibrarySnapshot> loaded, Date now);
+    bool isLoading() const { return loading_; }
 
     const State& state() const { return state_.get(); }
     bool canPersist() const { return canPersist_; }
@@ -54,11 +69,15 @@ Q_SIGNALS:
 private:
     template <class Rule>
     auto apply(Rule rule);
+    template <class Rule>
+    void remember(const Rule& rule);
     void commit(State next);
 
     BrowserLibraryStoring& store_;
     AnnouncedState<State> state_{[this] { Q_EMIT changed(); }};
     bool canPersist_ = false;
+    bool loading_ = false;
+    std::vector<std::function<void(State&)>> changesWhileLoading_;
 };
 
 }  // namespace qiv

@@ -78,8 +78,8 @@ void BrowserSession::adopt(const BrowserTabs& tabs) {
     BrowserTabHost& host = *this;
     for (const auto& tab : group.tabs()) {
         if (controllers_.contains(tab.id())) continue;
-        controllers_.emplace(tab.id(),
-                             std::make_unique<BrowserTabController>(tab.id(), host, factory_, library_, clock_));
+        controllers_.emplace(
+            tab.id(), std::make_unique<BrowserTabController>(tab.id(), host, factory_, library_, clock_, sleeper_));
     }
 }
 

@@ -9,10 +9,14 @@
 namespace qiv {
 
 BrowserTabController::BrowserTabController(std::string tabID, BrowserTabHost& host, BrowserWebPageFactory& factory,
-                                           BrowserLibrary& library, const Clock& clock)
-    : id_(std::move(tabID)), host_(host), factory_(factory), library_(library), clock_(clock), values_([this] {
-          host_.tabValuesChanged();
-      }) {}
+                                           BrowserLibrary& library, const Clock& clock, Sleeper& sleeper)
+    : id_(std::move(tabID)),
+      host_(host),
+      factory_(factory),
+      library_(library),
+      clock_(clock),
+      values_([this] { host_.tabValuesChanged(); }),
+      documentThrottle_(sleeper, documentChangeInterval) {}
 
 BrowserTabController::~BrowserTabController() {
     pageLifetime_.reset();
@@ -46,6 +50,7 @@ bool BrowserTabController::makePage(const QUrl& url) {
 }
 
 void BrowserTabController::evict() {
+    documentThrottle_.flush();
     if (page_) {
         if (auto saved = page_->saveInteractionState()) savedState_ = std::move(*saved);
     }
@@ -53,6 +58,8 @@ void BrowserTabController::evict() {
 }
 
 void BrowserTabController::tearDownPage() {
+    documentThrottle_.drop();
+    documentChanges_ = {};
     host_.releaseLivePage(id_);
     if (!page_) return;
     // Its link ends first: nothing the page still sends arrives here.
@@ -222,24 +229,54 @@ void BrowserTabController::pageDidUpdate(const std::string& tabID, const Browser
     if (tabID != id_) return;
     BrowserTabHost::Change change(host_);
     pageCanGoBack_ = update.canGoBack;
+    const bool loadEnded = values_->runtime.isLoading && !update.isLoading;
     // Progress arrives many times a second; an unchanged runtime announces nothing.
     changeRuntime([&](BrowserTabRuntime& runtime) {
         runtime.progress = update.progress;
         runtime.isLoading = update.isLoading;
         runtime.canGoForward = update.canGoForward;
     });
-    const auto tab = host_.tabRecord(id_);
-    if (!tab) return;
-    const auto title = BrowserAddressDisplay::cleanTitle(update.title);
     // An empty title never overwrites a known one.
-    if (title.empty() || title == tab->title) return;
-    if (!host_.rewriteTab(*tab, {.title = title})) return;
-    if (tab->scope() == BrowserScope::Normal && tab->url) library_.updateTitle(title, *tab->url);
+    if (auto title = BrowserAddressDisplay::cleanTitle(update.title); !title.empty()) {
+        bool known = false;
+        if (!documentChanges_.title && !documentChanges_.sameDocumentURL) {
+            const auto tab = host_.tabRecord(id_);
+            known = !tab || title == tab->title;
+        }
+        if (!known) {
+            documentChanges_.title = std::move(title);
+            documentThrottle_.submit([this] { applyDocumentChanges(); });
+        }
+    }
+    // What the document shows when its load ends is shown without waiting.
+    if (loadEnded) documentThrottle_.flush();
+}
+
+void BrowserTabController::applyDocumentChanges() {
+    DocumentChanges changes = std::exchange(documentChanges_, {});
+    BrowserTabHost::Change change(host_);
+    if (changes.sameDocumentURL) {
+        const QUrl& url = *changes.sameDocumentURL;
+        changeRuntime([&](BrowserTabRuntime& runtime) {
+            runtime.pendingNavigation.reset();
+            // The error stays: the document did not change.
+            runtime.committedURL = url;
+        });
+        adoptCommittedURL(url, true, std::nullopt);
+    }
+    if (!changes.title) return;
+    const auto tab = host_.tabRecord(id_);
+    if (!tab || *changes.title == tab->title) return;
+    if (!host_.rewriteTab(*tab, {.title = *changes.title})) return;
+    if (tab->scope() == BrowserScope::Normal && tab->url) library_.updateTitle(*changes.title, *tab->url);
 }
 
 void BrowserTabController::pageDidCommit(const std::string& tabID, const QUrl& url) {
     if (tabID != id_) return;
     BrowserTabHost::Change change(host_);
+    // What the page reported of the document it leaves belongs to that
+    // document; the new document's first title shows at once.
+    documentThrottle_.restart();
     std::optional<BrowserTabKind> requestedKind;
     if (const auto& pending = values_->runtime.pendingNavigation) requestedKind = pending->kind;
     changeRuntime([&](BrowserTabRuntime& runtime) {
@@ -252,13 +289,8 @@ void BrowserTabController::pageDidCommit(const std::string& tabID, const QUrl& u
 
 void BrowserTabController::pageDidChangeSameDocumentURL(const std::string& tabID, const QUrl& url) {
     if (tabID != id_ || !BrowserTab::isWebURL(url)) return;
-    BrowserTabHost::Change change(host_);
-    changeRuntime([&](BrowserTabRuntime& runtime) {
-        runtime.pendingNavigation.reset();
-        // The error stays: the document did not change.
-        runtime.committedURL = url;
-    });
-    adoptCommittedURL(url, true, std::nullopt);
+    documentChanges_.sameDocumentURL = url;
+    documentThrottle_.submit([this] { applyDocumentChanges(); });
 }
 
 void BrowserTabController::adoptCommittedURL(const QUrl& url, bool sameDocument,

@@ -9,6 +9,7 @@
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Async/Throttle.h"
 #include "DomainKit/Browser/BrowserInternalPage.h"
 
 #include <memory>
@@ -24,8 +25,14 @@ namespace qiv {
 // given a link that ends when that page is torn down, so a replaced or closed
 // page reaches nobody. The tab's record stays in the session's ordered tabs
 // and is read and rewritten through the host. Main thread only; the host,
-// factory, library and clock must outlive it. Destroying it tears its page
-// down without telling the host.
+// factory, library, clock and sleeper must outlive it. Destroying it tears its
+// page down without telling the host.
+//
+// A page may change its title or its address within the document hundreds of
+// times a second: those reach the tab record and the history at most once per
+// `documentChangeInterval` (the first at once, then the latest of each
+// interval); whatever is waiting is applied when the load ends and before a
+// new document commits, whose first title again shows at once.
 class BrowserTabController final : public BrowserWebPageEvents {
 public:
     // The values a view reads of the tab.
@@ -39,8 +46,10 @@ public:
         bool operator==(const Values&) const = default;
     };
 
+    static constexpr Nanoseconds documentChangeInterval = std::chrono::milliseconds(100);
+
     BrowserTabController(std::string tabID, BrowserTabHost& host, BrowserWebPageFactory& factory,
-                         BrowserLibrary& library, const Clock& clock);
+                         BrowserLibrary& library, const Clock& clock, Sleeper& sleeper);
     ~BrowserTabController() override;
     BrowserTabController(const BrowserTabController&) = delete;
     BrowserTabController& operator=(const BrowserTabController&) = delete;
@@ -117,6 +126,7 @@ private:
     void leaveErrorPage();
     void discardPendingNavigation();
     void adoptCommittedURL(const QUrl& url, bool sameDocument, std::optional<BrowserTabKind> requestedKind);
+    void applyDocumentChanges();
     bool holdsBackAForm() const;
 
     const std::string id_;
@@ -133,6 +143,14 @@ private:
     // The page's own back list is not empty, as it last reported.
     bool pageCanGoBack_ = false;
     std::unique_ptr<BrowserSearchModel> search_;
+    // The latest title and same-document address the page reported that the
+    // tab has not taken yet.
+    struct DocumentChanges {
+        std::optional<std::string> title;
+        std::optional<QUrl> sameDocumentURL;
+    };
+    DocumentChanges documentChanges_;
+    Throttle documentThrottle_;
 };
 
 }  // namespace qiv

@@ -53,18 +53,15 @@ std::optional<std::filesystem::path> BrowserStorageLocation::preserveCorrupt(con
     return std::nullopt;
 }
 
-BrowserStorageLocation::Read BrowserStorageLocation::read(const std::filesystem::path& file) {
+BrowserStorageLocation::Read BrowserStorageLocation::read(const std::filesystem::path& file, std::size_t maxBytes) {
     using Status = AtomicFile::ReadResult::Status;
-    AtomicFile::ReadResult result = AtomicFile::readFile(file, maxFileBytes);
+    AtomicFile::ReadResult result = AtomicFile::readFile(file, maxBytes);
     switch (result.status) {
-        case Status::Missing:
-            return {Read::Status::Missing, {}};
-        case Status::Read:
-            return {Read::Status::Read, std::move(result.bytes)};
+        case Status::Missing: return {Read::Status::Missing, {}};
+        case Status::Read: return {Read::Status::Read, std::move(result.bytes)};
+        case Status::Oversized: return {Read::Status::Unreadable, {}, true};
         case Status::NotRegular:
-        case Status::Oversized:
-        case Status::Failed:
-            break;
+        case Status::Failed: break;
     }
     return {Read::Status::Unreadable, {}};
 }

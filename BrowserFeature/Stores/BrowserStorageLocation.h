@@ -17,7 +17,8 @@ class BrowserStorageLocation {
 public:
     BrowserStorageLocation() = delete;
 
-    // No browser file is read into memory beyond this size.
+    // No browser file is read into memory beyond this size; a store whose
+    // records have limits reads less (its own bound).
     static constexpr std::size_t maxFileBytes = 64u * 1024u * 1024u;
 
     // "$XDG_DATA_HOME/<identifier, or "QivBrowser">/Browser".
@@ -38,27 +39,48 @@ public:
         enum class Status { Missing, Read, Unreadable };
         Status status = Status::Missing;
         std::string bytes;
+        // Unreadable because it is larger than the bound.
+        bool oversized = false;
     };
-    static Read read(const std::filesystem::path& file);
+    static Read read(const std::filesystem::path& file, std::size_t maxBytes = maxFileBytes);
+
+    // What a store's load gave: the value (none: the file is there but
+    // unreadable) and, when the file was kept aside, where it went.
+    template <class T>
+    struct Loaded {
+        std::optional<T> value;
+        std::optional<std::filesystem::path> setAside;
+    };
 
     // The three outcomes of loading a browser file: missing gives `empty`; an
     // existing file that cannot be read gives none; bytes that `decode` refuses
-    // (by throwing or with none) are kept aside and give `empty`, or none when
-    // they could not be kept aside (so that no later save writes over them).
+    // (by throwing or with none), and a file larger than `maxBytes` (which no
+    // save of the store can have written), are kept aside and give `empty`, or
+    // none when they could not be kept aside (so that no later save writes
+    // over them).
     template <class T, class Decode>
     static std::optional<T> load(const std::filesystem::path& file, Decode decode, T empty) {
-        Read found = read(file);
-        if (found.status == Read::Status::Missing) return empty;
-        if (found.status == Read::Status::Unreadable) return std::nullopt;
+        return loadReporting(file, std::move(decode), std::move(empty)).value;
+    }
+    // The same, also saying where a file was kept aside.
+    template <class T, class Decode>
+    static Loaded<T> loadReporting(const std::filesystem::path& file, Decode decode, T empty,
+                                   std::size_t maxBytes = maxFileBytes) {
+        Read found = read(file, maxBytes);
+        if (found.status == Read::Status::Missing) return {std::move(empty), std::nullopt};
+        if (found.status == Read::Status::Unreadable && !found.oversized) return {};
         std::optional<T> decoded;
-        try {
-            decoded = decode(found.bytes);
-        } catch (const std::exception&) {
-            decoded.reset();
+        if (!found.oversized) {
+            try {
+                decoded = decode(found.bytes);
+            } catch (const std::exception&) {
+                decoded.reset();
+            }
         }
-        if (decoded) return decoded;
-        if (preserveCorrupt(file)) return empty;
-        return std::nullopt;
+        if (decoded) return {std::move(decoded), std::nullopt};
+        auto kept = preserveCorrupt(file);
+        if (!kept) return {};
+        return {std::move(empty), std::move(kept)};
     }
 };
 

@@ -7,16 +7,20 @@
 namespace qiv {
 
 std::optional<BrowserDownloadSnapshot> FileBrowserDownloadStore::loadDownloads() {
-    auto loaded = BrowserStorageLocation::load<BrowserDownloadSnapshot>(
-        url_,
+    Loaded loaded = read(url_);
+    adopt(loaded);
+    return std::move(loaded.value);
+}
+
+FileBrowserDownloadStore::Loaded FileBrowserDownloadStore::read(const std::filesystem::path& url) {
+    return BrowserStorageLocation::loadReporting<BrowserDownloadSnapshot>(
+        url,
         [](const std::string& bytes) -> std::optional<BrowserDownloadSnapshot> {
             BrowserDownloadSnapshot snapshot = BrowserDownloadFileFormat::decode(bytes);
             if (snapshot.version != BrowserDownloadSnapshot::currentVersion) return std::nullopt;
             return snapshot;
         },
         BrowserDownloadSnapshot{});
-    persistenceOff_ = !loaded;
-    return loaded;
 }
 
 void FileBrowserDownloadStore::saveDownloads(const BrowserDownloadSnapshot& snapshot) {

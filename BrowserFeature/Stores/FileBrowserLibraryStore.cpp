@@ -14,16 +14,20 @@ FileBrowserLibraryStore::FileBrowserLibraryStore(std::filesystem::path directory
 FileBrowserLibraryStore::~FileBrowserLibraryStore() = default;
 
 std::optional<BrowserLibrarySnapshot> FileBrowserLibraryStore::loadLibrary() {
-    auto loaded = BrowserStorageLocation::load<BrowserLibrarySnapshot>(
-        slot_->url,
+    Loaded loaded = read(slot_->url);
+    adopt(loaded);
+    return std::move(loaded.value);
+}
+
+FileBrowserLibraryStore::Loaded FileBrowserLibraryStore::read(const std::filesystem::path& url) {
+    return BrowserStorageLocation::loadReporting<BrowserLibrarySnapshot>(
+        url,
         [](const std::string& bytes) -> std::optional<BrowserLibrarySnapshot> {
             BrowserLibrarySnapshot snapshot = BrowserLibraryFileFormat::decode(bytes);
             if (snapshot.version != BrowserLibrarySnapshot::currentVersion) return std::nullopt;
             return snapshot;
         },
-        BrowserLibrarySnapshot{});
-    persistenceOff_ = !loaded;
-    return loaded;
+        BrowserLibrarySnapshot{}, maxFileBytes);
 }
 
 void FileBrowserLibraryStore::saveLibrary(const BrowserLibrarySnapshot& snapshot) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "BrowserFeature/Library/BrowserLibraryStoring.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "CoreKit/Async/SerialQueue.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,9 +23,18 @@ namespace qiv {
 // drain() waits until the queued write has finished: the quit path calls it.
 // After a load that found the file unreadable (or undecodable and impossible
 // to keep aside) the store never writes in this run.
+//
+// The file is read only up to `maxFileBytes`: the library's limits keep at
+// most 7,000 addresses (history and bookmarks) with titles of 200 characters,
+// and 16 MiB gives each about 2.4 KB, beyond any library the store writes in
+// practice; a larger file is kept aside as undecodable. read() does the
+// reading alone, on any thread, so that the start-up can read off the main
+// thread and hand the outcome to adopt().
 class FileBrowserLibraryStore final : public BrowserLibraryStoring {
 public:
     static constexpr const char* fileName = "library.json";
+    static constexpr std::size_t maxFileBytes = 16u * 1024u * 1024u;
+    using Loaded = BrowserStorageLocation::Loaded<BrowserLibrarySnapshot>;
 
     explicit FileBrowserLibraryStore(std::filesystem::path directory);
     ~FileBrowserLibraryStore() override;
@@ -31,6 +42,10 @@ public:
     const std::filesystem::path& url() const { return slot_->url; }
 
     std::optional<BrowserLibrarySnapshot> loadLibrary() override;
+    // The load's reading alone: touches the file at `url` and nothing else.
+    static Loaded read(const std::filesystem::path& url);
+    // Takes a read's outcome as this store's load.
+    void adopt(const Loaded& loaded) { persistenceOff_ = !loaded.value; }
     void saveLibrary(const BrowserLibrarySnapshot& snapshot) override;
 
     void drain() { queue_.drainSync(); }

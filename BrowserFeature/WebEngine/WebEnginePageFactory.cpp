@@ -51,7 +51,8 @@ QString currentSuffix(const WebEngineStorageFolders& base) {
 // base folder or a sibling "<base>-<32 hex>" other than the one in use.
 void removeLeftovers(const QString& base, const QString& inUse) {
     const QFileInfo info(base);
-    const QRegularExpression sibling(QStringLiteral("^%1-[0-9a-f]{32}$").arg(QRegularExpression::escape(info.fileName())));
+    const QRegularExpression sibling(
+        QStringLiteral("^%1-[0-9a-f]{32}$").arg(QRegularExpression::escape(info.fileName())));
     QDir parent = info.dir();
     for (const QString& name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString path = parent.filePath(name);
@@ -73,7 +74,8 @@ WebEngineStorageFolders WebEngineStorageFolders::standard() {
 }
 
 WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageFolders folders,
-                                           WebTabPage::SecondsClock clock, std::shared_ptr<Sleeper> sleeper)
+                                           WebTabPage::SecondsClock clock, std::shared_ptr<Sleeper> sleeper,
+                                           Start start)
     : scope_(scope),
       folders_(std::move(folders)),
       clock_(clock ? std::move(clock) : WebTabPage::SecondsClock(webEnginePageFactoryUptimeSeconds)),
@@ -89,7 +91,7 @@ WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageF
             removeLeftovers(folders_.cache, current_.cache);
         }
     }
-    profile_ = makeProfile();
+    if (start == Start::Now) profile_ = makeProfile();
 }
 
 WebEnginePageFactory::~WebEnginePageFactory() {
@@ -128,15 +130,18 @@ std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
 
 std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string& tabID,
                                                                BrowserWebPageEventsLink events) {
-    if (!profile_) {
-        profile_ = makeProfile();
-        if (downloads_) downloads_->attach(scope_, profile_.get());
-    }
+    start();
     auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_,
                                              resourceDownloads_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
     pages_.emplace_back(page->enginePage());
     return page;
+}
+
+void WebEnginePageFactory::start() {
+    if (profile_) return;
+    profile_ = makeProfile();
+    if (downloads_) downloads_->attach(scope_, profile_.get());
 }
 
 void WebEnginePageFactory::setDownloadDriver(WebEngineDownloadDriver* driver) {
@@ -145,7 +150,8 @@ void WebEnginePageFactory::setDownloadDriver(WebEngineDownloadDriver* driver) {
     // The helper's checked requests are public resources: the driver fetches
     // them without the profile's cookies. One attached by hand stays.
     if (driver && !resourceDownloads_) {
-        resourceDownloads_ = [driver = QPointer<WebEngineDownloadDriver>(driver)](const BrowserDownloadRequest& request) {
+        resourceDownloads_ = [driver =
+                                  QPointer<WebEngineDownloadDriver>(driver)](const BrowserDownloadRequest& request) {
             if (driver && request.url)
                 driver->startPublicResource(*request.url, request.publicResourceKind.value_or(std::string()),
                                             request.scope, request.pageURL, request.tabID);

@@ -38,8 +38,14 @@ struct WebEngineStorageFolders {
 // those still alive before it deletes the profile.
 class WebEnginePageFactory final : public BrowserWebPageFactory {
 public:
-    explicit WebEnginePageFactory(BrowserScope scope, WebEngineStorageFolders folders = WebEngineStorageFolders::standard(),
-                                  WebTabPage::SecondsClock clock = {}, std::shared_ptr<Sleeper> sleeper = {});
+    // Later: no profile (and so none of the engine's helper processes) until
+    // start() or the first page.
+    enum class Start { Now, Later };
+
+    explicit WebEnginePageFactory(BrowserScope scope,
+                                  WebEngineStorageFolders folders = WebEngineStorageFolders::standard(),
+                                  WebTabPage::SecondsClock clock = {}, std::shared_ptr<Sleeper> sleeper = {},
+                                  Start start = Start::Now);
     ~WebEnginePageFactory() override;
     WebEnginePageFactory(const WebEnginePageFactory&) = delete;
     WebEnginePageFactory& operator=(const WebEnginePageFactory&) = delete;
@@ -49,6 +55,8 @@ public:
     QWebEngineProfile* dataStore() const { return profile_.get(); }
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override;
+    // Makes the scope's profile when there is none, heard by the driver.
+    void start();
 
     // Where the resource helper's valid requests go, for pages made from now
     // on; pages made before keep what they were given.

@@ -14,6 +14,10 @@ WebEngineWebsiteDataCleaner::WebEngineWebsiteDataCleaner(WebEnginePageFactory& f
     watch(factory_.dataStore());
 }
 
+void WebEngineWebsiteDataCleaner::watchDataStore() {
+    watch(factory_.dataStore());
+}
+
 QByteArray WebEngineWebsiteDataCleaner::key(const QNetworkCookie& cookie) {
     return cookie.name() + '\n' + cookie.domain().toUtf8() + '\n' + cookie.path().toUtf8();
 }

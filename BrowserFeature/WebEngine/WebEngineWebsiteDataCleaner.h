@@ -37,6 +37,10 @@ public:
 
     QCoro::Task<bool> clearWebsiteData(bool cookiesAndSiteData, bool cache, std::optional<Date> since) override;
 
+    // Keeps the journal of the factory's profile from now on: for a profile
+    // made after the cleaner (a factory started later).
+    void watchDataStore();
+
     // The cookies the journal holds, for checks.
     std::size_t journalSize() const { return journal_.size(); }
 

@@ -45,6 +45,16 @@ protected:
     BrowserDownloadCenter& start(std::optional<BrowserDownloadSnapshot> stored = BrowserDownloadSnapshot()) {
         store = std::make_unique<InMemoryBrowserDownloadStore>(std::move(stored));
         center = std::make_unique<BrowserDownloadCenter>(store.get(), files, clock);
+        return wire();
+    }
+    // The centre built to load later: `stored` waits in the store until the test hands it over.
+    BrowserDownloadCenter& startDeferred(std::optional<BrowserDownloadSnapshot> stored) {
+        store = std::make_unique<InMemoryBrowserDownloadStore>(std::move(stored));
+        center = std::make_unique<BrowserDownloadCenter>(store.get(), files, clock,
+                                                         BrowserDownloadCenter::DeferredLoad{});
+        return wire();
+    }
+    BrowserDownloadCenter& wire() {
         center->setDriver(driver);
         for (auto scope : {BrowserScope::Normal, BrowserScope::Incognito}) {
             center->attach(scope, &sessions[static_cast<int>(scope)], [this, scope](const BrowserDownloadNotice& n) {

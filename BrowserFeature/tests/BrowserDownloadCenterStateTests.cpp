@@ -56,6 +56,26 @@ TEST_F(BrowserDownloadCenterStateTests, AnUnreadableStoreIsNeverWritten) {
     EXPECT_EQ(store->saveCount(), 0);
 }
 
+// Built to load later, the centre reads nothing, writes nothing until the
+// load is handed over, then keeps this run's records before the loaded ones
+// and writes them all.
+TEST_F(BrowserDownloadCenterStateTests, ADeferredLoadJoinsThisRunsRecordsAndOnlyThenWrites) {
+    startDeferred(BrowserDownloadSnapshot({record("old", State::completed(), "old.zip")}, std::nullopt));
+    EXPECT_TRUE(center->isLoading());
+    EXPECT_TRUE(center->state().items.empty());
+    confirmed(request("new"));
+    EXPECT_EQ(store->saveCount(), 0) << "nothing written before the load";
+
+    center->finishLoading(store->loadDownloads());
+    EXPECT_FALSE(center->isLoading());
+    ASSERT_EQ(center->state().items.size(), 2u);
+    EXPECT_EQ(center->state().items[0].id(), "new");
+    EXPECT_EQ(center->state().items[1].id(), "old");
+    EXPECT_EQ(store->saveCount(), 1);
+    ASSERT_TRUE(store->saved());
+    EXPECT_EQ(store->saved()->items.size(), 2u);
+}
+
 TEST_F(BrowserDownloadCenterStateTests, FolderText) {
     start();
     const QString home = QDir::homePath();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace qiv {
@@ -219,6 +220,84 @@ TEST(BrowserLibraryModelTests, RestoreShortcutsKeepsLaterHistory) {
     EXPECT_EQ(library.state().shortcuts(defaults).size(), 2u);
     EXPECT_EQ(library.state().history().size(), 1u);
     EXPECT_EQ(store.loadLibrary(), library.state().snapshot());
+}
+
+// Past the library's own bound a file is no library this store wrote, even
+// when it parses: it is kept aside (and said where), the store starts empty
+// and writes again. Below the bound a full library still loads.
+TEST_F(FileBrowserLibraryStoreTests, AFileBeyondTheLibrarysBoundIsKeptAsideAndSaysWhere) {
+    struct Case {
+        const char* name;
+        std::size_t padding;
+        bool keptAside;
+    };
+    for (const Case& c : {Case{"below the bound", 1024, false},
+                          Case{"beyond the bound", FileBrowserLibraryStore::maxFileBytes, true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directories(dir());
+        // Valid JSON: the padding is white space before the closing brace.
+        put("library.json", R"({"version":1,"history":[)" + kGoodEntry + R"(],"bookmarks":[],"recentSearches":[])" +
+                                std::string(c.padding, ' ') + "}");
+        FileBrowserLibraryStore store(dir());
+        const FileBrowserLibraryStore::Loaded loaded = FileBrowserLibraryStore::read(store.url());
+        ASSERT_TRUE(loaded.value);
+        EXPECT_EQ(loaded.value->history.size(), c.keptAside ? 0u : 1u);
+        EXPECT_EQ(loaded.setAside.has_value(), c.keptAside);
+        EXPECT_EQ(keptAside("library").size(), c.keptAside ? 1u : 0u);
+        if (loaded.setAside) {
+            EXPECT_EQ(loaded.setAside->parent_path(), dir());
+            EXPECT_TRUE(std::filesystem::exists(*loaded.setAside));
+            EXPECT_FALSE(std::filesystem::exists(file("library.json")));
+        }
+        store.adopt(loaded);
+        store.saveLibrary(sample());
+        store.drain();
+        EXPECT_EQ(store.writeCount(), 1u) << "the store writes again";
+    }
+    EXPECT_LT(FileBrowserLibraryStore::maxFileBytes, BrowserStorageLocation::maxFileBytes / 2);
+}
+
+// A library built to load later keeps what happens before the load and makes
+// it again on top of the loaded library; nothing is saved before.
+TEST(BrowserLibraryModelTests, ChangesBeforeTheDeferredLoadAreMadeAgainOnTheLoadedLibrary) {
+    const QUrl stored = browserLibraryStoreUrl("https://stored.example/");
+    const QUrl early = browserLibraryStoreUrl("https://early.example/");
+    const BrowserLibrarySnapshot onDisk({{stored, "Stored", kBrowserLibraryStoreNow - std::chrono::hours(1)}},
+                                        {{stored, "Stored", kBrowserLibraryStoreNow - std::chrono::hours(1)}}, {}, {},
+                                        {});
+    struct Case {
+        const char* name;
+        std::function<void(BrowserLibrary&)> before;
+        std::size_t history;
+        std::size_t bookmarks;
+    };
+    const std::vector<Case> cases = {
+        {"a visit joins the stored history",
+         [&](BrowserLibrary& l) { l.recordVisit(early, "Early", kBrowserLibraryStoreNow); }, 2, 1},
+        {"a clearing also clears the stored history", [](BrowserLibrary& l) { l.clearHistory(std::nullopt); }, 0, 1},
+        {"a bookmark removed before the load stays removed",
+         [&](BrowserLibrary& l) {
+             ASSERT_TRUE(l.addBookmark(stored, "Stored", kBrowserLibraryStoreNow));
+             l.removeBookmark(stored);
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryBrowserLibraryStore store(onDisk);
+        BrowserLibrary library(store, BrowserLibrary::DeferredLoad{});
+        EXPECT_TRUE(library.isLoading());
+        EXPECT_TRUE(library.state().history().empty()) << "nothing read at construction";
+        c.before(library);
+        EXPECT_EQ(store.saveCount(), 0) << "nothing saved before the load";
+        library.finishLoading(store.loadLibrary(), kBrowserLibraryStoreNow);
+        EXPECT_FALSE(library.isLoading());
+        EXPECT_TRUE(library.canPersist());
+        EXPECT_EQ(library.state().history().size(), c.history);
+        EXPECT_EQ(library.state().bookmarks().size(), c.bookmarks);
+        EXPECT_EQ(store.saveCount(), 1) << "the changes reach the store with the loaded library";
+    }
 }
 
 }  // namespace

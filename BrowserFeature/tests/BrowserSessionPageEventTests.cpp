@@ -1,3 +1,5 @@
+#include "BrowserFeature/Rules/BrowserAddressDisplay.h"
+#include "BrowserFeature/Session/BrowserTabController.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
 
 namespace qiv {
@@ -54,6 +56,96 @@ TEST_F(BrowserSessionPageEventTests, ACommitRecordsAVisitAndTheTitleFillsItIn) {
     // An empty title never wipes the known one.
     events("A").pageDidUpdate("A", {.title = "   ", .progress = 1});
     EXPECT_EQ(session->activeTab()->title, "B page");
+}
+
+// A page that rewrites its title or its address in a loop: the tab, the
+// window and the history take the first change at once, then at most the
+// latest one per interval, and the last one always arrives.
+TEST_F(BrowserSessionPageEventTests, ATitleOrAddressLoopReachesTheTabAndHistoryAtMostOncePerInterval) {
+    struct Case {
+        const char* name;
+        bool address;
+    };
+    for (const Case& c : {Case{"title", false}, Case{"address", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto session = make();
+        seed(*session, {web("A", "https://a.example/", "A")}, "A");
+        session->setVisible(true);
+        events("A").pageDidCommit("A", url("https://a.example/"));
+        int tabChanges = 0;
+        QObject::connect(session.get(), &BrowserSession::changed, [&] { ++tabChanges; });
+        const auto saves = libraryStore.saveCount();
+        const auto change = [&](int i) {
+            const std::string n = std::to_string(i);
+            if (c.address) {
+                events("A").pageDidChangeSameDocumentURL("A", url(("https://a.example/#" + n).c_str()));
+            } else {
+                events("A").pageDidUpdate("A", {.title = std::string(4000, 'x') + n, .progress = 1});
+            }
+        };
+        const auto shown = [&] {
+            return c.address ? session->activeTab()->url->toString().toStdString() : session->activeTab()->title;
+        };
+        const auto expected = [&](int i) {
+            const std::string n = std::to_string(i);
+            return c.address ? "https://a.example/#" + n
+                             : BrowserAddressDisplay::cleanTitle(std::string(4000, 'x') + n);
+        };
+
+        change(0);
+        EXPECT_EQ(shown(), expected(0)) << "the first change is not held back";
+        // Twenty per turn for two seconds of turns 10 ms apart.
+        int last = 0;
+        for (int turn = 0; turn < 200; ++turn) {
+            for (int i = 0; i < 20; ++i) change(++last);
+            clock.advance(10ms);
+        }
+        clock.advance(BrowserTabController::documentChangeInterval);
+        EXPECT_EQ(shown(), expected(last)) << "the latest change arrives";
+        // Two seconds at one per 100 ms, with the first and the last: about 21, never 4000.
+        EXPECT_LE(libraryStore.saveCount() - saves, 23);
+        EXPECT_LE(tabChanges, 60);
+        EXPECT_EQ(clock.pendingSleepers(), 0u) << "nothing waits once the page is quiet";
+    }
+}
+
+TEST_F(BrowserSessionPageEventTests, AWaitingTitleBelongsToTheDocumentThatReportedIt) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    events("A").pageDidUpdate("A", {.title = "First", .progress = 1});
+    events("A").pageDidUpdate("A", {.title = "Latest of A", .progress = 1});
+    EXPECT_EQ(session->activeTab()->title, "First");
+
+    // The next document commits before the interval ends: A's latest title goes to A.
+    events("A").pageDidCommit("A", url("https://b.example/"));
+    ASSERT_NE(visit("https://a.example/"), nullptr);
+    EXPECT_EQ(visit("https://a.example/")->title, "Latest of A");
+    ASSERT_NE(visit("https://b.example/"), nullptr);
+    EXPECT_EQ(visit("https://b.example/")->title, "");
+    clock.advance(1s);
+    EXPECT_EQ(session->activeTab()->title, "");
+    EXPECT_EQ(visit("https://b.example/")->title, "");
+}
+
+TEST_F(BrowserSessionPageEventTests, ATitleWaitingWhenTheLoadEndsOrANewDocumentCommitsShowsAtOnce) {
+    const auto session = make();
+    seed(*session, {web("A", "https://a.example/", "A")}, "A");
+    session->setVisible(true);
+    events("A").pageDidCommit("A", url("https://a.example/"));
+    events("A").pageDidUpdate("A", {.title = "a.example/", .progress = 0.5, .isLoading = true});
+    events("A").pageDidUpdate("A", {.title = "Loaded", .progress = 0.9, .isLoading = true});
+    EXPECT_EQ(session->activeTab()->title, "a.example/");
+    events("A").pageDidUpdate("A", {.title = "Loaded", .progress = 1, .isLoading = false});
+    EXPECT_EQ(session->activeTab()->title, "Loaded") << "the load's end shows the waiting title";
+
+    events("A").pageDidUpdate("A", {.title = "Script", .progress = 1});
+    events("A").pageDidCommit("A", url("https://b.example/"));
+    events("A").pageDidUpdate("A", {.title = "B", .progress = 0.5, .isLoading = true});
+    EXPECT_EQ(session->activeTab()->title, "B") << "a new document's first title is not held back";
+    ASSERT_NE(visit("https://a.example/"), nullptr);
+    EXPECT_EQ(visit("https://a.example/")->title, "Script");
 }
 
 TEST_F(BrowserSessionPageEventTests, AReloadCommitAddsOneVisitWithoutASave) {

@@ -6,14 +6,17 @@
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Preferences/KeyValueBrowserPreferencesStore.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/BrowserStoreNotice.h"
 #include "BrowserFeature/Stores/FileBrowserDownloadStore.h"
 #include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/System/BrowserExternalApp.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
+#include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
@@ -91,11 +94,13 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 
     session_ = new AccountSession(services_->account, this);
     gate_ = new SessionConnectionGate(*session_, &vpn_->router(), this);
-    account_ = new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
+    account_ =
+        new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
     // The settings bridge and the search and translation makers come here with their features.
 
-    startBrowser();
+    loadBrowserStores();
+    if (!options_.browserAfterFirstFrame) startBrowser();
 
     menuBarStatus_ = vpn_->menuBarStatus();
     connect(vpn_, &VPNShellBridge::menuBarStatusChanged, this, [this](MenuBarStatus status) {
@@ -116,10 +121,12 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
     libraryStore_ = std::make_unique<FileBrowserLibraryStore>(browserFolder_);
     BrowserConfiguration configuration(AppConfig{}, browserTabLimit, BrowserConfiguration::defaultMaxLiveWebViews());
     tabRepository_ = std::make_unique<FileBrowserTabRepository>(browserFolder_, browserTabLimit);
-    browserLibrary_ = std::make_unique<BrowserLibrary>(*libraryStore_, clock.now());
+    // Both stores are read off the main thread (loadBrowserStores).
+    browserLibrary_ = std::make_unique<BrowserLibrary>(*libraryStore_, BrowserLibrary::DeferredLoad{});
     downloadStore_ = std::make_unique<FileBrowserDownloadStore>(browserFolder_);
     downloadFiles_ = std::make_unique<SystemDownloadFileSystem>();
-    downloads_ = std::make_unique<BrowserDownloadCenter>(downloadStore_.get(), *downloadFiles_, clock);
+    downloads_ = std::make_unique<BrowserDownloadCenter>(downloadStore_.get(), *downloadFiles_, clock,
+                                                         BrowserDownloadCenter::DeferredLoad{});
     engine_ = options_.browserEngine(*downloads_, *downloadFiles_);
     if (!engine_.pages) throw std::invalid_argument("AppContainer: the browser engine made no page factory");
     downloads_->setDriver(engine_.driver);
@@ -130,7 +137,8 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
-    if (!engine_.incognitoPages) throw std::invalid_argument("AppContainer: the browser engine makes no incognito pages");
+    if (!engine_.incognitoPages)
+        throw std::invalid_argument("AppContainer: the browser engine makes no incognito pages");
     BrowserShellBridge::Incognito incognito{.makeSession = [this] { return makeIncognitoSession(); },
                                             .releaseHelpers = engine_.releaseIncognitoHelpers};
     browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
@@ -143,7 +151,38 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
     shell_->setBrowser(browserBridge_);
 }
 
+void AppContainer::firstFrameShown() {
+    startBrowser();
+}
+
+void AppContainer::loadBrowserStores() {
+    storesLoad_ = spawn(
+        [this, libraryFile = libraryStore_->url(), downloadsFile = downloadStore_->url()]() -> QCoro::Task<void> {
+            const auto alive = lifetime_.watch();
+            // The workers touch the files only, so they may outlive the container.
+            auto library =
+                co_await runInBackground([libraryFile] { return FileBrowserLibraryStore::read(libraryFile); });
+            if (!alive) co_return;
+            libraryStore_->adopt(library);
+            browserLibrary_->finishLoading(std::move(library.value), options_.services.clock->now());
+            auto downloads =
+                co_await runInBackground([downloadsFile] { return FileBrowserDownloadStore::read(downloadsFile); });
+            if (!alive) co_return;
+            downloadStore_->adopt(downloads);
+            downloads_->finishLoading(std::move(downloads.value));
+            // A file that could not be used was kept aside: the user learns where it went.
+            if (const std::string notice = BrowserStoreNotice::text(library.setAside, downloads.setAside);
+                !notice.empty()) {
+                browserSession_->notices().show(QString::fromStdString(notice));
+            }
+        },
+        this);
+}
+
 void AppContainer::startBrowser() {
+    if (browserStarted_) return;
+    browserStarted_ = true;
+    if (engine_.start) engine_.start();
     // Its tabs come back once, at launch.
     spawn([session = browserSession_.get()]() -> QCoro::Task<void> { co_await session->restore(); },
           browserSession_.get());
@@ -176,9 +215,9 @@ IncognitoSessionParts AppContainer::makeIncognitoSession() {
         BrowserScope::Incognito, nullptr, nullptr, downloads_.get());
     return IncognitoSessionParts{
         .session = std::move(session),
-        .releaseDataStore = [pages = std::move(made.pages), release = std::move(made.releaseDataStore)] {
-            return releaseIncognitoPages(pages, release);
-        },
+        .releaseDataStore = [pages = std::move(made.pages),
+                             release =
+                                 std::move(made.releaseDataStore)] { return releaseIncognitoPages(pages, release); },
     };
 }
 
@@ -215,8 +254,8 @@ AppContainer::~AppContainer() {
 }
 
 ShellPageBuilder AppContainer::pageBuilder() const {
-    return ShellPages::combine({account_->pageBuilder(), browserBridge_->pageBuilder(),
-                                vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
+    return ShellPages::combine(
+        {account_->pageBuilder(), browserBridge_->pageBuilder(), vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
 }
 
 QCoro::Task<void> AppContainer::prepareTermination() {
@@ -231,6 +270,9 @@ QCoro::Task<void> AppContainer::prepareTermination() {
 QCoro::Task<void> AppContainer::stopBackgroundWork() {
     const auto alive = lifetime_.watch();
     if (services_->stopBackgroundTasks) co_await services_->stopBackgroundTasks();
+    if (!alive) co_return;
+    // The stores' load ends first, so that what this run changed is written.
+    co_await storesLoad_.join();
     if (!alive) co_return;
     writeBrowserForTermination();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
-#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
+#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
@@ -87,6 +88,8 @@ public:
         std::unique_ptr<BrowserWebsiteDataClearing> websiteData;
         std::function<IncognitoPages()> incognitoPages;
         std::function<void()> releaseIncognitoHelpers;
+        // Brings the engine up (may be empty): the container calls it when the browser starts.
+        std::function<void()> start;
         // Whatever else the maker must keep alive as long as the pieces.
         std::shared_ptr<void> keep;
     };
@@ -101,6 +104,10 @@ public:
         BrowserEngineMaker browserEngine;
         // Empty: the kernel's pressure-stall information.
         MemoryPressureMaker memoryPressure;
+        // The browser (its engine, the restore of its tabs) starts at
+        // firstFrameShown() rather than at construction: the first screen
+        // draws no web page, so it does not wait for the engine.
+        bool browserAfterFirstFrame = false;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -130,6 +137,10 @@ public:
     // which the caller builds over the main window.
     void setIncognitoWindowCommands(std::function<void(QWidget& window)> addCommands);
 
+    // The main window's first frame is on the screen: the browser starts
+    // (once) when the options deferred it.
+    void firstFrameShown();
+
     // The account, the browser and then the VPN bridge's pages (the
     // settings' come with their feature); a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
@@ -151,6 +162,7 @@ Q_SIGNALS:
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
     void startBrowser();
+    void loadBrowserStores();
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
 
@@ -174,6 +186,9 @@ private:
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
     BrowserShellBridge* browserBridge_ = nullptr;
     bool browserWritten_ = false;
+    bool browserStarted_ = false;
+    // Reads "library.json" and "downloads.json" off the main thread.
+    TaskHandle storesLoad_;
     std::function<void(QWidget&)> incognitoCommands_;
     QString appVersion_;
     NotificationOpenAction* openAction_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QtWidgets/QApplication>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -34,7 +35,8 @@ namespace {
 // Any of its widgets counts: opaque children leave the window itself unpainted.
 class FirstFrameLog final : public QObject {
 public:
-    explicit FirstFrameLog(QWidget& window) : QObject(&window), window_(&window) {
+    FirstFrameLog(QWidget& window, std::function<void()> shown)
+        : QObject(&window), window_(&window), shown_(std::move(shown)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -44,11 +46,12 @@ protected:
         if (widget && widget->window() == window_) {
             QCoreApplication::instance()->removeEventFilter(this);
             // The frame is on the screen once this paint returns and the backing store is flushed.
-            QTimer::singleShot(0, this, [] {
+            QTimer::singleShot(0, this, [this] {
                 const auto now = std::chrono::steady_clock::now().time_since_epoch();
                 qCInfo(Log::ui()).noquote()
                     << QStringLiteral("首帧已绘制，单调时钟 %1 ns")
                            .arg(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+                if (shown_) shown_();
             });
         }
         return QObject::eventFilter(watched, event);
@@ -56,6 +59,7 @@ protected:
 
 private:
     QWidget* window_;
+    std::function<void()> shown_;
 };
 
 }  // namespace
@@ -180,7 +184,10 @@ void AppScenes::start() {
     if (started_) return;
     started_ = true;
     tray_->start();
-    new FirstFrameLog(*window_);
+    // What waits for the first frame (the browser's engine) starts right after it.
+    new FirstFrameLog(*window_, [container = QPointer<AppContainer>(&container_)] {
+        if (container) container->firstFrameShown();
+    });
     delegate_.listenForQuitRequests();
     delegate_.didFinishLaunching();
 }

@@ -11,11 +11,19 @@ namespace qiv {
 AppContainer::BrowserEngineMaker WebBrowserEngine::maker(const Clock& clock, Sleeper& sleeper) {
     return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
         AppContainer::BrowserEngine engine;
-        auto driver = std::make_shared<WebEngineDownloadDriver>(downloads, files,
-                                                                WebEngineDownloadDriver::standardStagingRoot());
-        auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal);
+        auto driver =
+            std::make_shared<WebEngineDownloadDriver>(downloads, files, WebEngineDownloadDriver::standardStagingRoot());
+        // The profile, and with it the engine's helper processes, waits for start().
+        auto pages = std::make_unique<WebEnginePageFactory>(BrowserScope::Normal, WebEngineStorageFolders::standard(),
+                                                            WebTabPage::SecondsClock{}, std::shared_ptr<Sleeper>{},
+                                                            WebEnginePageFactory::Start::Later);
         pages->setDownloadDriver(driver.get());
-        engine.websiteData = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
+        auto cleaner = std::make_unique<WebEngineWebsiteDataCleaner>(*pages, clock, sleeper);
+        engine.start = [factory = pages.get(), watcher = cleaner.get()] {
+            factory->start();
+            watcher->watchDataStore();
+        };
+        engine.websiteData = std::move(cleaner);
         // The driver goes with the container; a factory made for a session
         // that outlives it only loses its downloads.
         const std::weak_ptr<WebEngineDownloadDriver> weakDriver = driver;

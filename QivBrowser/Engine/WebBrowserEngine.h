@@ -6,7 +6,8 @@
 namespace qiv {
 
 // The browser's engine-bound pieces on the web engine, as the container
-// takes them: the download driver staging below the cache folder, the normal
+// takes them (the normal scope's profile, and with it the engine's helper
+// processes, made only by `start` or the first page): the download driver staging below the cache folder, the normal
 // scope's page factory over the standard profile folders hearing the driver,
 // the website-data cleaner over that factory's profile, a fresh incognito
 // factory (an off-the-record profile of its own) hearing the driver for each

@@ -86,9 +86,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<AppContainer> container;
     try {
         container = std::make_unique<AppContainer>(
-            settings, bundle, AppContainer::Options{.services = serviceOptions(clock, sleeper),
+            settings, bundle,
+            AppContainer::Options{.services = serviceOptions(clock, sleeper),
                                   .notifications = {},
-                                  .browserEngine = WebBrowserEngine::maker(clock, sleeper)});
+                                  .browserEngine = WebBrowserEngine::maker(clock, sleeper),
+                                  .browserAfterFirstFrame = true});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

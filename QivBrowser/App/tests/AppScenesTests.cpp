@@ -1,7 +1,11 @@
 #include "QivBrowser/App/AppScenes.h"
 
 #include "AccountFeature/AccountSession.h"
+#include "BrowserFeature/Library/BrowserLibrary.h"
+#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
+#include "BrowserFeature/Stores/BrowserStoreNotice.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
@@ -37,6 +41,10 @@
 #include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -102,14 +110,16 @@ struct AppScenesTest : ::testing::Test {
     // The container and its scenes, as the program builds them; no tray host
     // anywhere unless `trayHostExists` says there is one.
     void build(
-        SingleInstanceGuard* instance = nullptr, std::function<bool()> trayHostExists = [] { return false; }) {
+        SingleInstanceGuard* instance = nullptr, std::function<bool()> trayHostExists = [] { return false; },
+        const std::function<void(AppContainer::Options&)>& adjust = {}) {
         AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
-        container = std::make_unique<AppContainer>(
-            settings, bundle(),
-            AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+        AppContainer::Options options{
+            .services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()};
+        if (adjust) adjust(options);
+        container = std::make_unique<AppContainer>(settings, bundle(), std::move(options));
         scenes = std::make_unique<AppScenes>(
             *container, delegate,
             AppScenes::Options{.sleeper = &clock, .trayHostExists = std::move(trayHostExists), .instance = instance});
@@ -279,6 +289,52 @@ TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWi
     QTest::mouseClick(show, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
     EXPECT_TRUE(incognito->isVisible());
+}
+
+// As the program starts: the browser's engine waits for the main window's
+// first frame and comes up right after it, while the browser's files are read
+// off the main thread; a library file that cannot be used is kept aside and
+// the browser says where it went.
+TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsReported) {
+    const std::filesystem::path browserFolder = BrowserStorageLocation::directory(bundle().identifier);
+    std::filesystem::create_directories(browserFolder);
+    {
+        std::ofstream damaged(browserFolder / "library.json", std::ios::binary);
+        damaged << "{ not a library";
+    }
+    auto starts = std::make_shared<int>(0);
+    ASSERT_NO_FATAL_FAILURE(build(nullptr, [] { return false; }, [starts](AppContainer::Options& options) {
+        options.browserAfterFirstFrame = true;
+        options.browserEngine = [starts, scripted = scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
+                                                                             SystemDownloadFileSystem& files) {
+            AppContainer::BrowserEngine engine = scripted(downloads, files);
+            engine.start = [starts] { ++*starts; };
+            return engine;
+        };
+    }));
+    EXPECT_EQ(*starts, 0) << "nothing of the engine before the first frame";
+    ASSERT_TRUE(spinUntil([&] { return !container->browserLibrary().isLoading(); }));
+    EXPECT_EQ(*starts, 0);
+    const auto notice = container->browser().notices().notice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->text.startsWith(QString::fromUtf8(BrowserStoreNotice::librarySetAside.data(),
+                                                          qsizetype(BrowserStoreNotice::librarySetAside.size()))))
+        << notice->text.toStdString();
+    const std::filesystem::path keptAt =
+        notice->text
+            .mid(int(QString::fromUtf8(BrowserStoreNotice::librarySetAside.data(),
+                                       qsizetype(BrowserStoreNotice::librarySetAside.size()))
+                         .size()))
+            .toStdString();
+    EXPECT_EQ(keptAt.parent_path(), browserFolder);
+    EXPECT_TRUE(std::filesystem::exists(keptAt));
+    EXPECT_FALSE(std::filesystem::exists(browserFolder / "library.json"));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(spinUntil([&] { return *starts == 1; })) << "the engine comes up right after the first frame";
+    screenshot(QStringLiteral("app-scenes-library-kept-aside"));
+    container->firstFrameShown();
+    EXPECT_EQ(*starts, 1) << "once";
 }
 
 // Every quit path ends in the container's preparation: here, with no tunnel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the user is told when "library.json" or "downloads.json" could not be
+// used and was kept aside: what was lost for now and where the old file is.
+namespace qiv::BrowserStoreNotice {
+
+inline constexpr std::string_view librarySetAside = "历史记录和书签未能读取，原文件已移至 ";
+inline constexpr std::string_view downloadsSetAside = "下载记录未能读取，原文件已移至 ";
+
+// One line per file kept aside; empty when none was.
+inline std::string text(const std::optional<std::filesystem::path>& library,
+                        const std::optional<std::filesystem::path>& downloads) {
+    std::string result;
+    if (library) result += std::string(librarySetAside) + library->string();
+    if (library && downloads) result += '\n';
+    if (downloads) result += std::string(downloadsSetAside) + downloads->string();
+    return result;
+}
+
+}  // namespace qiv::BrowserStoreNotice
