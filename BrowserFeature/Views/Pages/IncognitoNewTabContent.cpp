@@ -142,7 +142,7 @@ IncognitoNewTabContent::IncognitoNewTabContent(BrowserSession& session, const Br
     column->addSpacing(24);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
-    cards->addWidget(infoCard(QStringLiteral("checkmark.circle.fill"), QivColors::DarkIncognito::infoIcon,
+    cards->addWidget(infoCard(QStringLiteral("checkmark.circle"), QivColors::DarkIncognito::infoIcon,
                               QStringLiteral("Qiv 浏览器不会保存"),
                               {QStringLiteral("浏览记录与搜索记录"), QStringLiteral("Cookie 和网站数据"),
                                QStringLiteral("表单中填写的信息")},

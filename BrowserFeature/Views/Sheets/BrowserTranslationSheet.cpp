@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
+#include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserSheetText.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Painting/QivStyling.h"
@@ -57,7 +58,7 @@ BrowserTranslationSheet::BrowserTranslationSheet(BrowserTranslationModel& model,
     auto* pickerLabel = new QLabel(QStringLiteral("翻译为"), this);
     qivForeground(*pickerLabel, palette.textPrimary);
     pickerRow->addWidget(pickerLabel);
-    target_ = new QComboBox(this);
+    target_ = new BrowserPicker(palette, this);
     target_->setAccessibleName(QStringLiteral("翻译为"));
     for (const auto& [target, name] : targets) target_->addItem(QString::fromUtf8(name), int(target));
     pickerLabel->setBuddy(target_);

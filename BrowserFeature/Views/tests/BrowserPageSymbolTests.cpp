@@ -55,7 +55,7 @@ TEST(BrowserPageSymbolTest, ErrorPageDrawsTheSymbolThatSaysWhatFailed) {
 
 class IncognitoInfoCardSymbolTest : public BrowserPageFixture {};
 
-TEST_F(IncognitoInfoCardSymbolTest, WhoCanStillSeeYouIsAnOpenEye) {
+TEST_F(IncognitoInfoCardSymbolTest, WhatIsNotKeptIsARingedCheckAndWhoCanStillSeeYouAnOpenEye) {
     auto session = make({.scope = BrowserScope::Incognito, .withRepository = false});
     IncognitoNewTabContent page(*session, BrowserPalette::incognito());
     page.resize(900, 760);
@@ -66,6 +66,12 @@ TEST_F(IncognitoInfoCardSymbolTest, WhoCanStillSeeYouIsAnOpenEye) {
               kitSymbolImage(QStringLiteral("eye"), QivColors::DarkIncognito::warningIcon, 13, watched));
     EXPECT_NE(drawnSymbolImage(watched),
               kitSymbolImage(QStringLiteral("eye.slash"), QivColors::DarkIncognito::warningIcon, 13, watched));
+    // The first card says what is not kept: a ring with a check, not the bare check.
+    const QLabel& kept = *icons.at(0);
+    EXPECT_EQ(drawnSymbolImage(kept),
+              kitSymbolImage(QStringLiteral("checkmark.circle"), QivColors::DarkIncognito::infoIcon, 13, kept));
+    EXPECT_NE(drawnSymbolImage(kept),
+              kitSymbolImage(QStringLiteral("checkmark.circle.fill"), QivColors::DarkIncognito::infoIcon, 13, kept));
     EXPECT_FALSE(showAndGrab(page, QStringLiteral("browser-incognito-new-tab-info-cards")).isNull());
 }
 

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
+#include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Sheets/DownloadBadge.h"
@@ -489,6 +490,9 @@ TEST_F(TranslationSheetTests, TheTargetIsTheModelsAndClosingClearsTheModel) {
     auto* view = content<BrowserTranslationSheet>();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->targetPicker()->count(), 11);
+    // The kit's picker, like the settings sheet's.
+    ASSERT_NE(qobject_cast<BrowserPicker*>(view->targetPicker()), nullptr);
+    EXPECT_EQ(view->targetPicker()->height(), BrowserPicker::height);
     EXPECT_EQ(view->targetPicker()->itemText(0), QStringLiteral("简体中文"));
     EXPECT_EQ(view->targetPicker()->itemText(10), QStringLiteral("高棉语"));
     view->targetPicker()->setFocus();
