@@ -9,6 +9,10 @@
 // used and was kept aside: what was lost for now and where the old file is.
 namespace qiv::BrowserStoreNotice {
 
+// The desktop notification's title; its body is text(). The window's toast
+// is brief and shows on the browser page only, the notification stays.
+inline constexpr std::string_view title = "浏览数据未能读取";
+inline constexpr std::string_view notificationIdentifier = "browser.storeSetAside";
 inline constexpr std::string_view librarySetAside = "历史记录和书签未能读取，原文件已移至 ";
 inline constexpr std::string_view downloadsSetAside = "下载记录未能读取，原文件已移至 ";
 

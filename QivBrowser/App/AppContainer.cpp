@@ -174,6 +174,14 @@ void AppContainer::loadBrowserStores() {
             if (const std::string notice = BrowserStoreNotice::text(library.setAside, downloads.setAside);
                 !notice.empty()) {
                 browserSession_->notices().show(QString::fromStdString(notice));
+                // Its own task: a slow notification server never holds back a quit.
+                spawn(
+                    [poster = poster_, notice]() -> QCoro::Task<void> {
+                        co_await poster->post({.identifier = std::string(BrowserStoreNotice::notificationIdentifier),
+                                               .title = std::string(BrowserStoreNotice::title),
+                                               .body = notice});
+                    },
+                    poster_);
             }
         },
         this);

@@ -30,6 +30,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "VPNSystem/tests/NotificationTestBus.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -303,8 +304,12 @@ TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsRep
         damaged << "{ not a library";
     }
     auto starts = std::make_shared<int>(0);
-    ASSERT_NO_FATAL_FAILURE(build(nullptr, [] { return false; }, [starts](AppContainer::Options& options) {
+    test::PrivateBus bus;
+    test::FakeNotificationServer notifications{bus};
+    ASSERT_TRUE(notifications.start());
+    ASSERT_NO_FATAL_FAILURE(build(nullptr, [] { return false; }, [starts, &bus](AppContainer::Options& options) {
         options.browserAfterFirstFrame = true;
+        options.notifications.busAddress = bus.address();
         options.browserEngine = [starts, scripted = scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
                                                                              SystemDownloadFileSystem& files) {
             AppContainer::BrowserEngine engine = scripted(downloads, files);
@@ -329,6 +334,10 @@ TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsRep
     EXPECT_EQ(keptAt.parent_path(), browserFolder);
     EXPECT_TRUE(std::filesystem::exists(keptAt));
     EXPECT_FALSE(std::filesystem::exists(browserFolder / "library.json"));
+    // The toast is brief and shows on the browser page only: the desktop keeps a notification.
+    ASSERT_TRUE(spinUntil([&] { return !notifications.notified.empty(); }));
+    EXPECT_EQ(notifications.notified.front().summary, QStringLiteral("浏览数据未能读取"));
+    EXPECT_EQ(notifications.notified.front().body, notice->text);
 
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(spinUntil([&] { return *starts == 1; })) << "the engine comes up right after the first frame";
