@@ -3,8 +3,8 @@
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/SessionGateView.h"
-#include "CoreKit/Log.h"
 #include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Log.h"
 #include "DomainKit/VPN/VPNNotifying.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "ShellFeature/State/ShellNotificationDestination.h"
@@ -14,8 +14,7 @@
 namespace qiv {
 
 AccountShellBridge::Page AccountShellBridge::decide(bool coversWholeContent, bool isSignedIn,
-                                                    SidebarDestination destination,
-                                                    std::optional<DesignFrame> frame) {
+                                                    SidebarDestination destination, std::optional<DesignFrame> frame) {
     if (coversWholeContent) return Page::Gate;
     if (!isSignedIn) {
         const bool gated = destination == SidebarDestination::VPN || destination == SidebarDestination::Me;
@@ -114,10 +113,10 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
     if (shell_) shell_->setConnection(&connectionGate_);
     session_.notify = [notifier](QString title, QString body) -> QCoro::Task<void> {
         if (!notifier) co_return;
-        co_await notifier->post(VPNNotificationContent{
-            .identifier = QString(ShellNotification::accountRevokedIdentifier).toStdString(),
-            .title = title.toStdString(),
-            .body = body.toStdString()});
+        co_await notifier->post(
+            VPNNotificationContent{.identifier = QString(ShellNotification::accountRevokedIdentifier).toStdString(),
+                                   .title = title.toStdString(),
+                                   .body = body.toStdString()});
     };
     // Every view of the shell follows the account too.
     connect(
@@ -140,11 +139,14 @@ void AccountShellBridge::start(Operation backgroundTasks) {
     if (started_) return;
     started_ = true;
     const auto alive = lifetime_.watch();
-    spawn([this, backgroundTasks = std::move(backgroundTasks), alive]() -> QCoro::Task<void> {
-        if (backgroundTasks) co_await backgroundTasks();
-        if (!alive) co_return;
-        co_await session_.start();
-    });
+    // Tied to the bridge: a container gone before the first turn starts nothing.
+    spawn(
+        [this, backgroundTasks = std::move(backgroundTasks), alive]() -> QCoro::Task<void> {
+            if (backgroundTasks) co_await backgroundTasks();
+            if (!alive) co_return;
+            co_await session_.start();
+        },
+        this);
 }
 
 void AccountShellBridge::continueBrowsing() {
@@ -158,10 +160,8 @@ ShellPageBuilder AccountShellBridge::pageBuilder() const {
         if (!self || !self->shell_) return nullptr;
         AccountSession& session = self->session_;
         switch (decide(session.coversWholeContent(), session.isSignedIn(), destination, frame)) {
-            case Page::None:
-                return nullptr;
-            case Page::Account:
-                return self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
+            case Page::None: return nullptr;
+            case Page::Account: return self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
             case Page::Gate:
                 if (!self->gateMaker_) return nullptr;
                 return self->gateMaker_(session, [self] {

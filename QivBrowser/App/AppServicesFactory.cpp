@@ -83,8 +83,7 @@ AppEnvironment AppServicesFactory::environment(const AppBundle& bundle) {
     throw AppStartError(startFailureText(AppBundle::settingsFilePath(identifier)).toStdString());
 }
 
-std::string AppServicesFactory::providerBundleIdentifier(const AppBundle& bundle,
-                                                         const std::string& bundleIdentifier) {
+std::string AppServicesFactory::providerBundleIdentifier(const AppBundle& bundle, const std::string& bundleIdentifier) {
     if (const auto value = bundle.infoValue(providerKey); value && value->typeId() == QMetaType::QString) {
         const std::string text = value->toString().toStdString();
         if (!text.empty() && text.find("$(") == std::string::npos) return text;
@@ -106,7 +105,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     auto graph = std::make_shared<AppServiceGraph>();
     AppServiceGraph& g = *graph;
 
-    g.secureStore_ = options.secureStore ? options.secureStore : KeychainSecureStore::forApplication(env.bundleIdentifier);
+    g.secureStore_ =
+        options.secureStore ? options.secureStore : KeychainSecureStore::forApplication(env.bundleIdentifier);
     g.prober_ = std::make_unique<TCPLatencyProber>(clock, sleeper, TCPLatencyProber::defaultTimeout,
                                                    TCPLatencyProber::defaultMaxConcurrency);
     g.latency_ = std::make_unique<TCPLatencyProbing>(*g.prober_);
@@ -144,16 +144,15 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         TunnelProgramAdapters::Settings{.runFolder = runFolder, .serverUid = 0, .providerBundleIdentifier = provider},
         sleeper);
 
-    const auto embedded = EmbeddedSystemExtension::load(
-        EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
+    const auto embedded =
+        EmbeddedSystemExtension::load(EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
     std::optional<std::filesystem::path> program = options.tunnelProgram;
     if (!program && !developmentBuild) program = options.systemPrefix / "sbin/qiv-tunnel";
     std::optional<TunnelPeerRequirement> requirement;
     if (program) requirement = TunnelPeerRequirement::make(0, program->string());
     // A configuration service only where the program declares one and its identity can be required.
     if (requirement && embedded && embedded->machServiceName) {
-        g.delivery_ =
-            std::make_shared<TunnelConfigServiceClient>(g.adapters_->configConnector(), requirement, sleeper);
+        g.delivery_ = std::make_shared<TunnelConfigServiceClient>(g.adapters_->configConnector(), requirement, sleeper);
     }
     qCInfo(Log::vpn()).noquote() << QString::fromStdString(
         SystemTunnelController::setupLine(embedded, requirement.has_value()));
@@ -217,13 +216,16 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
             raw->renewal_->start();
             if (raw->notices_) {
                 // The program may not run yet; the client subscribes again by itself.
-                spawn([raw]() -> QCoro::Task<void> {
-                    try {
-                        co_await raw->notices_->start();
-                    } catch (const std::exception& error) {
-                        qCInfo(Log::vpn()) << "tunnel health notices not subscribed:" << error.what();
-                    }
-                });
+                // Tied to the relay: a graph gone before the next turn starts nothing.
+                spawn(
+                    [relay = raw->notices_.get()]() -> QCoro::Task<void> {
+                        try {
+                            co_await relay->start();
+                        } catch (const std::exception& error) {
+                            qCInfo(Log::vpn()) << "tunnel health notices not subscribed:" << error.what();
+                        }
+                    },
+                    raw->notices_.get());
             }
             co_return;
         },

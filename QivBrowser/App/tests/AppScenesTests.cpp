@@ -292,6 +292,23 @@ TEST_F(AppScenesTrayX11, WithATrayTheMenusStayInTheTitleBarAndHidingHidesEveryWi
     EXPECT_TRUE(incognito->isVisible());
 }
 
+// A start that ends before the event loop's first turn (a refused launch, say):
+// the work the container set going then finds its owners gone and does nothing.
+TEST_F(AppScenesTest, AContainerGoneBeforeTheFirstTurnLeavesNoWorkBehind) {
+    AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
+    services.tunnelRunFolder = folder.path() / "run";
+    services.extensions = &extensions;
+    services.installPrefix = folder.path() / "prefix";
+    container = std::make_unique<AppContainer>(
+        settings, bundle(),
+        AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+    container.reset();
+    for (int step = 0; step < 20; ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::seconds(5));
+    }
+}
+
 // As the program starts: the browser's engine waits for the main window's
 // first frame and comes up right after it, while the browser's files are read
 // off the main thread; a library file that cannot be used is kept aside and
