@@ -146,6 +146,17 @@ struct ScriptFixture {
         std::ifstream in(folder.path() / "arguments");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // A pkexec that waits and waits: it touches "ready" once running and
+    // "stopped" when terminated. The sleep holds none of the test's output,
+    // so that CTest, which reads it to its end, never waits on a sleep that
+    // outlived the script.
+    QString hangingScript() {
+        return script("trap 'kill $!; touch \"" + stopped().string() +
+                      "\"; exit 143' TERM\nsleep 300 </dev/null >/dev/null 2>&1 &\ntouch \"" + ready().string() +
+                      "\"\nwait");
+    }
+    std::filesystem::path ready() const { return folder.path() / "ready"; }
+    std::filesystem::path stopped() const { return folder.path() / "stopped"; }
 };
 
 TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecidesTheApproval) {
@@ -227,14 +238,9 @@ private:
 TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDialogAndReportsNoFailure) {
     ScriptFixture f;
     // Waits far longer than the test's watchdog: only the cancellation can end the wait in time.
-    // The sleep holds none of the test's output, so that CTest, which reads it to its end, never
-    // waits on a sleep that outlived the script.
-    const auto stopped = f.folder.path() / "stopped";
-    const auto ready = f.folder.path() / "ready";
-    PkexecTunnelInstaller pkexec(
-        f.script("trap 'kill $!; touch \"" + stopped.string() +
-                 "\"; exit 143' TERM\nsleep 300 </dev/null >/dev/null 2>&1 &\ntouch \"" + ready.string() + "\"\nwait"),
-        {});
+    const auto stopped = f.stopped();
+    const auto ready = f.ready();
+    PkexecTunnelInstaller pkexec(f.hangingScript(), {});
     ObservedInstaller installer(pkexec);
     SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
     CancelSource cancel;
@@ -312,12 +318,9 @@ TEST(SystemExtensionControl, PkexecRunsInASessionOfItsOwnWithMessagesInTheCLocal
 
 TEST(SystemExtensionControl, AnActivationNobodyAnswersEndsAtTheTimeLimitAndStopsPkexec) {
     ScriptFixture f;
-    const auto stopped = f.folder.path() / "stopped";
-    const auto ready = f.folder.path() / "ready";
-    PkexecTunnelInstaller pkexec(
-        f.script("trap 'kill $!; touch \"" + stopped.string() +
-                 "\"; exit 143' TERM\nsleep 300 </dev/null >/dev/null 2>&1 &\ntouch \"" + ready.string() + "\"\nwait"),
-        {});
+    const auto stopped = f.stopped();
+    const auto ready = f.ready();
+    PkexecTunnelInstaller pkexec(f.hangingScript(), {});
     ObservedInstaller installer(pkexec);
     SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
     std::optional<SystemExtensionApproval> approval;

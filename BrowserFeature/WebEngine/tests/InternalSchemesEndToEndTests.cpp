@@ -1,13 +1,13 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/TemporaryFolder.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -24,26 +24,6 @@ namespace qiv::test {
 namespace {
 
 using ::testing::IsEmpty;
-
-ServerReply internalSchemesHtml(const std::string& body) {
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    reply.body = body;
-    return reply;
-}
-
-ServerReply internalSchemesPng() {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "image/png"}};
-    reply.body = bytes.toStdString();
-    return reply;
-}
 
 // A page that tries every way a site could reach into the application (the
 // brand icon and the web channel's client are both built into the program):
@@ -137,8 +117,8 @@ TEST_P(InternalSchemesEndToEnd, AWebPageReachesNoneOfTheApplicationsOwnAddresses
     ASSERT_TRUE(QFile::exists(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
     EXPECT_EQ(QImage(QStringLiteral(":/qiv/icons/qiv-browser.svg")).width(), 512);
 
-    server.on("GET", "/dot.png", [](const ReceivedRequest&) { return internalSchemesPng(); });
-    server.on("GET", "/probe", [](const ReceivedRequest&) { return internalSchemesHtml(probePage); });
+    server.on("GET", "/dot.png", [](const ReceivedRequest&) { return pngReply(8, 6); });
+    server.on("GET", "/probe", [](const ReceivedRequest&) { return htmlReply(probePage); });
     page->load(server.url("/probe"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, 15000));

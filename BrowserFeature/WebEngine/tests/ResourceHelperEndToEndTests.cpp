@@ -1,11 +1,11 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUrlQuery>
@@ -22,26 +22,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-ServerReply html(const std::string& body) {
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    reply.body = body;
-    return reply;
-}
-
-ServerReply png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "image/png"}};
-    reply.body = bytes.toStdString();
-    return reply;
-}
 
 // A tenth of a second of silence, which the engine plays in an audio or a
 // video element.
@@ -162,10 +142,10 @@ std::vector<std::string> describe(const QVariant& entries) {
 TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
     server.on("GET", "/clip.webm", [](const ReceivedRequest&) { return wav(); });
     server.on("GET", "/song.mp3", [](const ReceivedRequest&) { return wav(); });
-    server.on("GET", "/wide.png", [](const ReceivedRequest&) { return png(1280, 10); });
-    server.on("GET", "/almost.png", [](const ReceivedRequest&) { return png(1279, 900); });
+    server.on("GET", "/wide.png", [](const ReceivedRequest&) { return pngReply(1280, 10); });
+    server.on("GET", "/almost.png", [](const ReceivedRequest&) { return pngReply(1279, 900); });
     server.on("GET", "/resources", [](const ReceivedRequest&) {
-        return html("<html><body>"
+        return htmlReply("<html><body>"
                     "<video src='/clip.webm' title='片段'></video>"
                     "<audio src='/song.mp3' aria-label='歌曲'></audio>"
                     "<img src='/wide.png'><img src='/almost.png' alt='差一点'>"
@@ -195,7 +175,7 @@ TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
 
 TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourceRequest) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return html("<html><head><title>资料</title></head><body><p>一份资料：</p>"
+        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
                     "<a href='/files/a.pdf'>年度报告</a></body></html>");
     });
     load("/doc");
@@ -235,10 +215,10 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     server.on("POST", "/dump", [&](const ReceivedRequest& request) {
         std::lock_guard guard(lock);
         dump = request.body;
-        return html("ok");
+        return htmlReply("ok");
     });
     server.on("GET", "/page", [](const ReceivedRequest&) {
-        return html("<html><body><a href='/files/a.pdf'>文件</a></body></html>");
+        return htmlReply("<html><body><a href='/files/a.pdf'>文件</a></body></html>");
     });
     load("/page");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -297,8 +277,8 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
 }
 
 TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
-    server.on("GET", "/one", [](const ReceivedRequest&) { return html("<html><body>一</body></html>"); });
-    server.on("GET", "/two", [](const ReceivedRequest&) { return html("<html><body>二</body></html>"); });
+    server.on("GET", "/one", [](const ReceivedRequest&) { return htmlReply("<html><body>一</body></html>"); });
+    server.on("GET", "/two", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     load("/one");
     ASSERT_TRUE(page->resourceNonce());
 
@@ -336,7 +316,7 @@ TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
 // the user's download still leaves, with the address the page shows now.
 TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return html("<html><head><title>资料</title></head><body><p>一份资料：</p>"
+        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
                     "<a href='/files/a.pdf'>年度报告</a>"
                     "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
                     "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
@@ -383,7 +363,7 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
         return reply;
     });
     server.on("GET", "/manual.txt", [](const ReceivedRequest&) {
-        return html("<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
+        return htmlReply("<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
                     "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
                     " <a href='#top' download>顶部</a></p>"
                     "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"

@@ -1,5 +1,6 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
+#include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -50,13 +51,6 @@ public Q_SLOTS:
 namespace {
 
 using ::testing::ElementsAre;
-
-ServerReply webTabPageHtml(const std::string& body) {
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    reply.body = body;
-    return reply;
-}
 
 // Runs the real engine on pages of a loopback server. The watchdog sleeps on
 // a manual clock that never moves: loads here start well within its time.
@@ -113,7 +107,7 @@ protected:
 
 TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     server.on("GET", "/first", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
+        return htmlReply("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
                     "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
     });
     page->load(server.url("/first"));
@@ -148,7 +142,7 @@ TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         server.on("GET", c.path, [c](const ReceivedRequest&) {
-            auto reply = webTabPageHtml("<html><head><title>站点自己的 " + std::to_string(c.status) +
+            auto reply = htmlReply("<html><head><title>站点自己的 " + std::to_string(c.status) +
                                         "</title></head><body style='background:" + c.background.name().toStdString() +
                                         "'><h1>找不到这一页</h1></body></html>");
             reply.status = c.status;
@@ -266,7 +260,7 @@ TEST_F(WebTabPageEndToEnd, AnUntrustedCertificateShowsTheCertificateErrorAndNoth
 
 TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
     server.on("GET", "/scripted", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body><script>"
+        return htmlReply("<html><body><script>"
                     "location.href = 'mailto:someone@example.com';"
                     "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
                     "  setTimeout(() => { window.open('mailto:other@example.com');"
@@ -284,7 +278,7 @@ TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
 
 TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     server.on("GET", "/links", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body style='margin:0'>"
+        return htmlReply("<html><body style='margin:0'>"
                     "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
                     "<a href='/second' style='display:block;height:150px'>下一页</a>"
                     "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
@@ -315,10 +309,10 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
 // unless Shift is held too; a plain click stays in the page.
 TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) {
     server.on("GET", "/link", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body style='margin:0'>"
+        return htmlReply("<html><body style='margin:0'>"
                     "<a href='/next' style='display:block;height:300px'>下一页</a></body></html>");
     });
-    server.on("GET", "/next", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>二</body></html>"); });
+    server.on("GET", "/next", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
     ASSERT_TRUE(waitForLoaded(events));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
@@ -355,7 +349,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
 // page's clock, and loses it again at the next poll after it stops.
 TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     server.on("GET", "/video", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body><video muted playsinline width='64' height='64'></video><script>"
+        return htmlReply("<html><body><video muted playsinline width='64' height='64'></video><script>"
                     "const c = document.createElement('canvas'); c.width = c.height = 64;"
                     "const g = c.getContext('2d');"
                     "setInterval(() => { g.fillStyle = '#' + Math.floor(Math.random() * 4095).toString(16);"
@@ -389,7 +383,7 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
     for (const char* path : {"/first", "/second"})
         server.on("GET", path, [path](const ReceivedRequest&) {
-            return webTabPageHtml(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
+            return htmlReply(std::string("<html><head><title>") + path + "</title></head><body></body></html>");
         });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -414,7 +408,7 @@ TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
 }
 
 TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
-    server.on("GET", "/first", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>一</body></html>"); });
+    server.on("GET", "/first", [](const ReceivedRequest&) { return htmlReply("<html><body>一</body></html>"); });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
     const qint64 renderer = page->enginePage()->renderProcessPid();
@@ -428,7 +422,7 @@ TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
 // The print dialog is open while the renderer dies and the session drops the
 // page: the dialog goes with the page's view and the application lives on.
 TEST_F(WebTabPageEndToEnd, ARendererCrashUnderTheOpenPrintDialogTakesTheDialogAlong) {
-    server.on("GET", "/first", [](const ReceivedRequest&) { return webTabPageHtml("<html><body>一</body></html>"); });
+    server.on("GET", "/first", [](const ReceivedRequest&) { return htmlReply("<html><body>一</body></html>"); });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
     const qint64 renderer = page->enginePage()->renderProcessPid();
@@ -480,7 +474,7 @@ void printWebTabPageToFile(QPrintDialog& dialog, const QString& file) {
 // is printed.
 TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
     server.on("GET", "/first",
-              [](const ReceivedRequest&) { return webTabPageHtml("<html><body><h1>打印这一页</h1></body></html>"); });
+              [](const ReceivedRequest&) { return htmlReply("<html><body><h1>打印这一页</h1></body></html>"); });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
     QTemporaryDir folder;
@@ -523,17 +517,17 @@ TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
 // not see them, and a cookie from a third-party frame is refused.
 TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) {
     server.on("GET", "/set", [](const ReceivedRequest& request) {
-        auto reply = webTabPageHtml("<html><body>set</body></html>");
+        auto reply = htmlReply("<html><body>set</body></html>");
         reply.headers.emplace_back("Set-Cookie", request.query + "; Path=/");
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return webTabPageHtml("<html><head><title>" + request.header("Cookie").value_or("none") +
+        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") +
                               "</title></head></html>");
     });
     const QUrl other = QUrl(QStringLiteral("http://localhost:%1").arg(server.port()));
     server.on("GET", "/embed", [other](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body><iframe src='" + other.toString().toStdString() +
+        return htmlReply("<html><body><iframe src='" + other.toString().toStdString() +
                               "/set?third=1'></iframe></body></html>");
     });
     const auto titleOf = [&](WebTabPage& tab, RecordingPageEvents& receiver, const QUrl& address) {
@@ -567,12 +561,12 @@ TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) 
 
 TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAFreshOne) {
     server.on("GET", "/set", [](const ReceivedRequest&) {
-        auto reply = webTabPageHtml("<html><body>set</body></html>");
+        auto reply = htmlReply("<html><body>set</body></html>");
         reply.headers.emplace_back("Set-Cookie", "kept=1; Path=/");
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return webTabPageHtml("<html><head><title>" + request.header("Cookie").value_or("none") +
+        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") +
                               "</title></head></html>");
     });
     page->load(server.url("/set"));
@@ -598,7 +592,7 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
     // Plane, which counts as one; a form value that must not be read.
     const std::string text = "\xF0\x9F\x98\x80" + std::string(6999, 'a');
     server.on("GET", "/text", [text](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
+        return htmlReply("<html><body><p>" + text + "</p><p>你好</p><input value='秘密'></body></html>");
     });
     page->load(server.url("/text"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -617,12 +611,12 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
 TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
     std::atomic<int> posts = 0;
     server.on("GET", "/form", [](const ReceivedRequest&) {
-        return webTabPageHtml("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
+        return htmlReply("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
                     "<script>document.forms[0].submit()</script></body></html>");
     });
     server.on("POST", "/result", [&posts](const ReceivedRequest&) {
         ++posts;
-        return webTabPageHtml("<html><head><title>结果</title></head><body>已提交</body></html>");
+        return htmlReply("<html><head><title>结果</title></head><body>已提交</body></html>");
     });
     page->load(server.url("/form"));
     ASSERT_TRUE(waitForLine(events, "commit " + url("/result")));
@@ -656,7 +650,7 @@ protected:
                              accepted.acceptCertificate();
                          });
         server.onAnyRequest([](const ReceivedRequest&) {
-            return webTabPageHtml("<html><head><title>结果</title></head><body>已收到</body></html>");
+            return htmlReply("<html><head><title>结果</title></head><body>已收到</body></html>");
         });
     }
     // The secure page, which sends its form as soon as it has loaded.
