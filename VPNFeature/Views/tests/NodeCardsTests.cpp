@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Line {
+enum class NodeCardsLine {
     Loading,
     DisconnectedAuto,
     DisconnectedInboundScope,
@@ -66,22 +66,22 @@ struct NodeCardsTest : VPNViewFixture {
 
     // A fresh model brought to `line` through its real inputs: the stored
     // scope, the catalogue and what the tunnel reports.
-    VPNHomeModel& reach(Line line) {
-        store.saveLastScope(line == Line::DisconnectedInboundScope ? ProtectionScope::InboundCN
-                            : line == Line::ConnectedInboundNode   ? ProtectionScope::Global
-                                                                   : ProtectionScope::Rule);
+    VPNHomeModel& reach(NodeCardsLine line) {
+        store.saveLastScope(line == NodeCardsLine::DisconnectedInboundScope ? ProtectionScope::InboundCN
+                            : line == NodeCardsLine::ConnectedInboundNode   ? ProtectionScope::Global
+                                                                            : ProtectionScope::Rule);
         NodeCatalog catalog;
         catalog.countries = {nodeCardsCountry("JP", std::nullopt), nodeCardsCountry("CN", 31, RouteType::InboundCN)};
         catalog.nodes = {nodeOf("n1"), nodeCardsInboundNode(), nodeCardsLongNode()};
         nodes.catalog = catalog;
-        const bool connected =
-            line == Line::ConnectedWithoutNode || line == Line::ConnectedInboundNode || line == Line::LongPlace;
-        tunnel.summary = runningSummary(line == Line::ConnectedInboundNode ? "cn1"
-                                        : line == Line::LongPlace          ? "jp9"
-                                                                           : "gone");
+        const bool connected = line == NodeCardsLine::ConnectedWithoutNode ||
+                               line == NodeCardsLine::ConnectedInboundNode || line == NodeCardsLine::LongPlace;
+        tunnel.summary = runningSummary(line == NodeCardsLine::ConnectedInboundNode ? "cn1"
+                                        : line == NodeCardsLine::LongPlace          ? "jp9"
+                                                                                    : "gone");
         build();
         navigate = [this](DesignFrame frame) { navigations.push_back(frame); };
-        if (line == Line::Loading) return *model;
+        if (line == NodeCardsLine::Loading) return *model;
         runTask(model->start());
         if (connected) tunnel.report(VPNStatus::connected(clock.now() - 65s));
         settle();
@@ -98,7 +98,7 @@ CurrentLineCard& nodeCardsShow(CurrentLineCard& card, const QString& name) {
 TEST_F(NodeCardsTest, CurrentLineInEachStateInAWindow) {
     struct Case {
         const char* name;
-        Line line;
+        NodeCardsLine line;
         NodePill::Kind pill;
         const char* title;  // none: the model's label of the active node's place
         std::optional<std::string> flag;
@@ -106,15 +106,16 @@ TEST_F(NodeCardsTest, CurrentLineInEachStateInAWindow) {
         const char* latency;
         const char* route;
     } cases[] = {
-        {"loading", Line::Loading, NodePill::Kind::Loading, "自动极速", std::nullopt, "连接后分配服务器", "--", "出海"},
-        {"disconnected-auto", Line::DisconnectedAuto, NodePill::Kind::Auto, "自动极速", std::nullopt,
+        {"loading", NodeCardsLine::Loading, NodePill::Kind::Loading, "自动极速", std::nullopt, "连接后分配服务器", "--",
+         "出海"},
+        {"disconnected-auto", NodeCardsLine::DisconnectedAuto, NodePill::Kind::Auto, "自动极速", std::nullopt,
          "连接后分配服务器", "--", "出海"},
-        {"disconnected-inbound-scope", Line::DisconnectedInboundScope, NodePill::Kind::Auto, "自动极速", std::nullopt,
-         "连接后分配服务器", "--", "回国"},
-        {"connected-without-node", Line::ConnectedWithoutNode, NodePill::Kind::Auto, "自动极速", std::nullopt, "已连接",
-         "--", "出海"},
-        {"connected-inbound-node", Line::ConnectedInboundNode, NodePill::Kind::Region, nullptr, "CN", "已分配 上海 01",
-         "86ms", "回国"},
+        {"disconnected-inbound-scope", NodeCardsLine::DisconnectedInboundScope, NodePill::Kind::Auto, "自动极速",
+         std::nullopt, "连接后分配服务器", "--", "回国"},
+        {"connected-without-node", NodeCardsLine::ConnectedWithoutNode, NodePill::Kind::Auto, "自动极速", std::nullopt,
+         "已连接", "--", "出海"},
+        {"connected-inbound-node", NodeCardsLine::ConnectedInboundNode, NodePill::Kind::Region, nullptr, "CN",
+         "已分配 上海 01", "86ms", "回国"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,9 +123,9 @@ TEST_F(NodeCardsTest, CurrentLineInEachStateInAWindow) {
         const VPNConnectionState& s = m.state();
         ASSERT_EQ(VPNHomePresentation::nodePill(s, places()).kind(), c.pill);
         ASSERT_EQ(s.phase.is(VPNConnectionPhase::Kind::Connected),
-                  c.line == Line::ConnectedWithoutNode || c.line == Line::ConnectedInboundNode);
-        ASSERT_EQ(s.activeNode.has_value(), c.line == Line::ConnectedInboundNode);
-        if (c.line == Line::ConnectedInboundNode) {
+                  c.line == NodeCardsLine::ConnectedWithoutNode || c.line == NodeCardsLine::ConnectedInboundNode);
+        ASSERT_EQ(s.activeNode.has_value(), c.line == NodeCardsLine::ConnectedInboundNode);
+        if (c.line == NodeCardsLine::ConnectedInboundNode) {
             // The node's route wins over a scope that says otherwise.
             ASSERT_EQ(s.scope, ProtectionScope::Global);
         }
@@ -150,7 +151,7 @@ TEST_F(NodeCardsTest, CurrentLineInEachStateInAWindow) {
 }
 
 TEST_F(NodeCardsTest, CurrentLineGeometry) {
-    VPNHomeModel& m = reach(Line::ConnectedInboundNode);
+    VPNHomeModel& m = reach(NodeCardsLine::ConnectedInboundNode);
     CurrentLineCard card(m.connection(), m.nodeChoice());
     nodeCardsShow(card, QStringLiteral("vpn-nodes-current-line-geometry"));
     const auto* heading = card.findChild<QLabel*>();
@@ -183,7 +184,7 @@ TEST_F(NodeCardsTest, CurrentLineGeometry) {
 }
 
 TEST_F(NodeCardsTest, ALongPlaceStaysOnOneLine) {
-    VPNHomeModel& m = reach(Line::LongPlace);
+    VPNHomeModel& m = reach(NodeCardsLine::LongPlace);
     ASSERT_TRUE(m.state().activeNode.has_value());
     CurrentLineCard card(m.connection(), m.nodeChoice());
     nodeCardsShow(card, QStringLiteral("vpn-nodes-current-line-long-place"));
@@ -199,7 +200,7 @@ TEST_F(NodeCardsTest, ALongPlaceStaysOnOneLine) {
 }
 
 TEST_F(NodeCardsTest, TheCardFollowsAConnectAndADisconnect) {
-    VPNHomeModel& m = reach(Line::DisconnectedAuto);
+    VPNHomeModel& m = reach(NodeCardsLine::DisconnectedAuto);
     tunnel.summary = runningSummary("cn1");
     CurrentLineCard card(m.connection(), m.nodeChoice());
     nodeCardsShow(card, QStringLiteral("vpn-nodes-current-line-before-connect"));
@@ -221,7 +222,7 @@ TEST_F(NodeCardsTest, TheCardFollowsAConnectAndADisconnect) {
 }
 
 TEST_F(NodeCardsTest, TheSpeedTestButtonAndTheProvinceLinkNavigate) {
-    VPNHomeModel& m = reach(Line::DisconnectedAuto);
+    VPNHomeModel& m = reach(NodeCardsLine::DisconnectedAuto);
     CurrentLineCard line(m.connection(), m.nodeChoice());
     nodeCardsShow(line, QStringLiteral("vpn-nodes-current-line-click"));
     QTest::mouseClick(line.speedtestButton(), Qt::LeftButton);
