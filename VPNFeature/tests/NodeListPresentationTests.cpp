@@ -10,7 +10,7 @@ namespace qiv {
 namespace {
 
 using NLP = NodeListPresentation;
-using Tone = NLP::LatencyTone;
+using NlpTone = NLP::LatencyTone;
 
 QString nlpText(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -70,17 +70,17 @@ NodeCatalog nlpCatalog() {
 TEST(NodeListPresentationTest, LatencyToneBoundariesAre71And151) {
     struct Case {
         std::optional<long long> ms;
-        Tone tone;
+        NlpTone tone;
     };
     const std::vector<Case> cases{
-        {std::nullopt, Tone::Unknown},
-        {-5, Tone::Good},
-        {0, Tone::Good},
-        {70, Tone::Good},
-        {71, Tone::Fair},
-        {150, Tone::Fair},
-        {151, Tone::Poor},
-        {5000, Tone::Poor},
+        {std::nullopt, NlpTone::Unknown},
+        {-5, NlpTone::Good},
+        {0, NlpTone::Good},
+        {70, NlpTone::Good},
+        {71, NlpTone::Fair},
+        {150, NlpTone::Fair},
+        {151, NlpTone::Poor},
+        {5000, NlpTone::Poor},
     };
     for (const auto& c : cases) EXPECT_EQ(NLP::latencyTone(c.ms), c.tone) << (c.ms ? *c.ms : -1);
 }
@@ -91,11 +91,11 @@ TEST(NodeListPresentationTest, LoadBarTable) {
         std::optional<NLP::LoadBar> bar;
     };
     const std::vector<Case> cases{
-        {LoadLevel::Normal, NLP::LoadBar{1.0 / 3.0, Tone::Good, nlpText("正常")}},
-        {LoadLevel::Busy, NLP::LoadBar{2.0 / 3.0, Tone::Fair, nlpText("较忙")}},
-        {LoadLevel::Full, NLP::LoadBar{1.0, Tone::Poor, nlpText("繁忙")}},
-        {LoadLevel::Maintenance, NLP::LoadBar{0, Tone::Unknown, nlpText("维护中")}},
-        {LoadLevel::Unknown, NLP::LoadBar{0, Tone::Unknown, nlpText("未知")}},
+        {LoadLevel::Normal, NLP::LoadBar{1.0 / 3.0, NlpTone::Good, nlpText("正常")}},
+        {LoadLevel::Busy, NLP::LoadBar{2.0 / 3.0, NlpTone::Fair, nlpText("较忙")}},
+        {LoadLevel::Full, NLP::LoadBar{1.0, NlpTone::Poor, nlpText("繁忙")}},
+        {LoadLevel::Maintenance, NLP::LoadBar{0, NlpTone::Unknown, nlpText("维护中")}},
+        {LoadLevel::Unknown, NLP::LoadBar{0, NlpTone::Unknown, nlpText("未知")}},
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(NLP::loadBar(c.level), c.bar) << (c.level ? toWire(*c.level) : "none");
@@ -203,7 +203,7 @@ TEST(NodeListPresentationTest, RowFieldsSubtitleLoadAndMaintenance) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0],
               (NLP::CountryRow{"JP", nlpText("日本"), nlpText("12 节点"), 42,
-                               NLP::LoadBar{2.0 / 3.0, Tone::Fair, nlpText("较忙")}, false, false, false, plain}));
+                               NLP::LoadBar{2.0 / 3.0, NlpTone::Fair, nlpText("较忙")}, false, false, false, plain}));
     EXPECT_EQ(rows[0].id(), "JP");
     EXPECT_EQ(rows[1].name, nlpText("中国大陆"));  // built-in name without a localized one
     EXPECT_EQ(rows[1].subtitle, nlpText("31 个省级地区 · 120 节点"));
@@ -211,7 +211,7 @@ TEST(NodeListPresentationTest, RowFieldsSubtitleLoadAndMaintenance) {
     EXPECT_EQ(rows[1].load, std::nullopt);
     EXPECT_EQ(rows[1].latencyMs, std::nullopt);
     EXPECT_EQ(rows[2].subtitle, nlpText("7 节点"));
-    const NLP::LoadBar maintenanceBar{0, Tone::Unknown, nlpText("维护中")};
+    const NLP::LoadBar maintenanceBar{0, NlpTone::Unknown, nlpText("维护中")};
     EXPECT_TRUE(rows[3].isMaintenance);
     EXPECT_EQ(rows[3].load, maintenanceBar);
     EXPECT_EQ(rows[3].subtitle, nlpText("0 节点"));
