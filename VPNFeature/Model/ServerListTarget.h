@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DomainKit/VPN/Pinning.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -13,6 +15,12 @@ struct ServerListTarget {
     std::string countryCode;
     std::optional<std::string> provinceCode;
     QString title;
+
+    // The place itself, pinned when the server side is to choose the server.
+    PinTarget scopeTarget() const {
+        if (provinceCode) return PinTarget{PinScope::Province, *provinceCode};
+        return PinTarget{PinScope::Country, countryCode};
+    }
 
     bool operator==(const ServerListTarget&) const = default;
 };

@@ -15,7 +15,8 @@ namespace {
 
 QString pinIdentifier(const PendingPin& pending) {
     if (!pending.target) return QStringLiteral("auto");
-    return QString::fromUtf8(toWire(pending.target->scope)) + QLatin1Char(':') + QString::fromStdString(pending.target->value);
+    return QString::fromUtf8(toWire(pending.target->scope)) + QLatin1Char(':') +
+           QString::fromStdString(pending.target->value);
 }
 
 bool usable(const std::optional<LoadLevel>& level) {
@@ -164,18 +165,16 @@ void VPNNodeChoiceModel::selectRecent(const RecentNodeEntry& entry) {
 }
 
 void VPNNodeChoiceModel::selectServer(const Node& node) {
-    if (!node.available || !usable(node.loadLevel)) return;
-    requestPin(
-        PendingPin{PinTarget{PinScope::Node, node.nodeId}, QString::fromStdString(node.name), ServerListPresentation::pinnedToast(node)},
-        false);
+    if (!ServerListPresentation::isSelectable(node)) return;
+    requestPin(PendingPin{PinTarget{PinScope::Node, node.nodeId}, QString::fromStdString(node.name),
+                          ServerListPresentation::pinnedToast(node)},
+               false);
 }
 
 void VPNNodeChoiceModel::selectServerListAuto() {
     if (!state_->serverList) return;
     const ServerListTarget list = *state_->serverList;
-    const PinTarget target = list.provinceCode ? PinTarget{PinScope::Province, *list.provinceCode}
-                                               : PinTarget{PinScope::Country, list.countryCode};
-    requestPin(PendingPin{target, list.title,
+    requestPin(PendingPin{list.scopeTarget(), list.title,
                           QStringLiteral("已固定 ") + list.title + QStringLiteral("，自动选择延迟最低的服务器")},
                false);
 }
@@ -249,9 +248,10 @@ void VPNNodeChoiceModel::recordRecent(const TunnelProfile& profile) {
     RecentNodeEntry entry;
     switch (pinned->scope) {
         case PinScope::Node:
-            entry = {
-                "node", profile.node.nodeId, profile.node.countryCode,
-                (countryName(profile.node.countryCode) + QStringLiteral(" · ") + QString::fromStdString(profile.node.name)).toStdString()};
+            entry = {"node", profile.node.nodeId, profile.node.countryCode,
+                     (countryName(profile.node.countryCode) + QStringLiteral(" · ") +
+                      QString::fromStdString(profile.node.name))
+                         .toStdString()};
             break;
         case PinScope::Country:
             if (!pinned->countryCode) return;
@@ -260,8 +260,9 @@ void VPNNodeChoiceModel::recordRecent(const TunnelProfile& profile) {
             break;
         case PinScope::Province: {
             if (!pinned->provinceCode) return;
-            const auto province = profile.node.provinceName ? std::optional<QString>(QString::fromStdString(*profile.node.provinceName))
-                                                            : provinceName(pinned->provinceCode);
+            const auto province = profile.node.provinceName
+                                      ? std::optional<QString>(QString::fromStdString(*profile.node.provinceName))
+                                      : provinceName(pinned->provinceCode);
             QString title = countryName("CN");
             if (province) title += QStringLiteral(" · ") + *province;
             entry = {"province", *pinned->provinceCode, "CN", title.toStdString()};

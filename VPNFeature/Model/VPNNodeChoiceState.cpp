@@ -1,6 +1,7 @@
 #include "VPNFeature/Model/VPNNodeChoiceState.h"
 
 #include "DomainKit/VPN/CountryDisplayNames.h"
+#include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/VPNStrings.h"
 
 namespace qiv {
@@ -15,7 +16,8 @@ std::optional<PinnedScope> VPNNodeChoiceState::pinnedScope() const {
 QString VPNNodeChoiceState::countryName(const std::string& code) const {
     if (catalog) {
         for (const auto& country : catalog->countries) {
-            if (country.countryCode == code) return QString::fromStdString(CountryDisplayNames::name(code, country.countryName));
+            if (country.countryCode == code)
+                return QString::fromStdString(CountryDisplayNames::name(code, country.countryName));
         }
     }
     return QString::fromStdString(CountryDisplayNames::name(code, std::nullopt));
@@ -42,10 +44,8 @@ QString VPNNodeChoiceState::placeLabel(const Node& node) const {
     QString detail;
     if (node.countryCode == "CN" && node.provinceName && !node.provinceName->empty())
         detail = QString::fromStdString(*node.provinceName);
-    else if (node.cityName && !node.cityName->empty())
-        detail = QString::fromStdString(*node.cityName);
     else
-        detail = QString::fromStdString(node.city);
+        detail = NodeListPresentation::displayCity(node);
     if (!detail.isEmpty() && !name.contains(detail)) return name + QStringLiteral(" · ") + detail;
     return name;
 }
