@@ -18,8 +18,8 @@
 namespace qiv {
 namespace {
 
-using Tone = NodeListPresentation::LatencyTone;
-using Mark = ProvinceCard::Mark;
+using ProvinceCardTestTone = NodeListPresentation::LatencyTone;
+using ProvinceCardTestMark = ProvinceCard::Mark;
 
 constexpr int provinceCardTestWidth = 200;
 constexpr int provinceCardTestMargin = 12;
@@ -77,27 +77,27 @@ TEST(ProvinceCardTest, SubtitleLoadBarAvailabilityAndColoursByProvince) {
         QivColorToken subtitleColour;
         bool unavailable;
         double fraction;
-        Tone barTone;
+        ProvinceCardTestTone barTone;
         const char* barText;
         const char* latency;
         QivColorToken latencyColour;
     } cases[] = {
         {"normal", provinceCardTestProvince(8, 42, LoadLevel::Normal), "8 节点 · 正常", QivColors::Text::tertiary,
-         false, 1.0 / 3, Tone::Good, "正常", "42ms", QivColors::Text::success},
+         false, 1.0 / 3, ProvinceCardTestTone::Good, "正常", "42ms", QivColors::Text::success},
         {"busy", provinceCardTestProvince(5, 71, LoadLevel::Busy), "5 节点 · 较忙", QivColors::Text::warning, false,
-         2.0 / 3, Tone::Fair, "较忙", "71ms", QivColors::Text::warning},
+         2.0 / 3, ProvinceCardTestTone::Fair, "较忙", "71ms", QivColors::Text::warning},
         {"full", provinceCardTestProvince(3, 151, LoadLevel::Full), "3 节点 · 繁忙", QivColors::Text::warning, false,
-         1.0, Tone::Poor, "繁忙", "151ms", QivColors::Text::danger},
+         1.0, ProvinceCardTestTone::Poor, "繁忙", "151ms", QivColors::Text::danger},
         {"unknown level", provinceCardTestProvince(2, 70, LoadLevel::Unknown), "2 节点 · 未知",
-         QivColors::Text::tertiary, false, 0, Tone::Unknown, "未知", "70ms", QivColors::Text::success},
+         QivColors::Text::tertiary, false, 0, ProvinceCardTestTone::Unknown, "未知", "70ms", QivColors::Text::success},
         {"150ms", provinceCardTestProvince(1, 150, LoadLevel::Normal), "1 节点 · 正常", QivColors::Text::tertiary,
-         false, 1.0 / 3, Tone::Good, "正常", "150ms", QivColors::Text::warning},
+         false, 1.0 / 3, ProvinceCardTestTone::Good, "正常", "150ms", QivColors::Text::warning},
         {"no nodes", provinceCardTestProvince(0, 30, LoadLevel::Normal), "维护中", QivColors::Text::tertiary, true, 0,
-         Tone::Unknown, "维护中", "30ms", QivColors::Text::success},
+         ProvinceCardTestTone::Unknown, "维护中", "30ms", QivColors::Text::success},
         {"no nodes, busy", provinceCardTestProvince(0, std::nullopt, LoadLevel::Busy), "维护中",
-         QivColors::Text::warning, true, 0, Tone::Unknown, "维护中", "", QivColors::Text::tertiary},
+         QivColors::Text::warning, true, 0, ProvinceCardTestTone::Unknown, "维护中", "", QivColors::Text::tertiary},
         {"maintenance", provinceCardTestProvince(4, std::nullopt, LoadLevel::Maintenance), "维护中",
-         QivColors::Text::tertiary, true, 0, Tone::Unknown, "维护中", "", QivColors::Text::tertiary},
+         QivColors::Text::tertiary, true, 0, ProvinceCardTestTone::Unknown, "维护中", "", QivColors::Text::tertiary},
     };
     for (const Case& c : cases) {
         const ProvinceSummary& p = c.province;
@@ -122,22 +122,22 @@ TEST(ProvinceCardTest, TheTrailingMarkIsTheFirstThatApplies) {
         bool pinning;
         bool pinned;
         std::optional<std::int64_t> ms;
-        Mark mark;
+        ProvinceCardTestMark mark;
     } cases[] = {
-        {"pinning and pinned", true, true, 40, Mark::Spinner},
-        {"pinning", true, false, 40, Mark::Spinner},
-        {"pinning without latency", true, false, std::nullopt, Mark::Spinner},
-        {"pinned", false, true, 40, Mark::Pinned},
-        {"pinned without latency", false, true, std::nullopt, Mark::Pinned},
-        {"latency", false, false, 40, Mark::Latency},
-        {"nothing", false, false, std::nullopt, Mark::None},
+        {"pinning and pinned", true, true, 40, ProvinceCardTestMark::Spinner},
+        {"pinning", true, false, 40, ProvinceCardTestMark::Spinner},
+        {"pinning without latency", true, false, std::nullopt, ProvinceCardTestMark::Spinner},
+        {"pinned", false, true, 40, ProvinceCardTestMark::Pinned},
+        {"pinned without latency", false, true, std::nullopt, ProvinceCardTestMark::Pinned},
+        {"latency", false, false, 40, ProvinceCardTestMark::Latency},
+        {"nothing", false, false, std::nullopt, ProvinceCardTestMark::None},
     };
     for (const Case& c : cases) {
         const ProvinceCard::Fields fields{provinceCardTestProvince(6, c.ms, LoadLevel::Normal), false, c.pinned,
                                           c.pinning};
         EXPECT_EQ(ProvinceCard::mark(fields), c.mark) << c.name;
         const ProvinceCard::Parts parts = ProvinceCard::parts(fields, QSizeF(provinceCardTestWidth, 84));
-        EXPECT_EQ(parts.mark.isEmpty(), c.mark == Mark::None) << c.name;
+        EXPECT_EQ(parts.mark.isEmpty(), c.mark == ProvinceCardTestMark::None) << c.name;
     }
 }
 
@@ -291,7 +291,7 @@ TEST(ProvinceCardTest, TheSpinnerTurnsWhilePinningAndShownAndMotionIsAllowed) {
     EXPECT_TRUE(host.card->isSpinning());
     VPNMotionEnabledKey::set(host.window, false);
     EXPECT_FALSE(host.card->isSpinning());
-    EXPECT_EQ(host.card->mark(), Mark::Spinner) << "still drawn, standing still";
+    EXPECT_EQ(host.card->mark(), ProvinceCardTestMark::Spinner) << "still drawn, standing still";
     VPNMotionEnabledKey::set(host.window, true);
     EXPECT_TRUE(host.card->isSpinning());
     ProvinceCard::Fields done = host.card->fields();
@@ -299,7 +299,7 @@ TEST(ProvinceCardTest, TheSpinnerTurnsWhilePinningAndShownAndMotionIsAllowed) {
     done.isPinned = true;
     host.card->setFields(done);
     EXPECT_FALSE(host.card->isSpinning());
-    EXPECT_EQ(host.card->mark(), Mark::Pinned);
+    EXPECT_EQ(host.card->mark(), ProvinceCardTestMark::Pinned);
     host.shoot(QStringLiteral("pinned-after-pinning"));
 }
 
@@ -317,6 +317,17 @@ TEST(ProvinceCardTest, AClickAnywhereOnTheCardRunsTheActionOnce) {
     host.card->setFields(pinning);
     QTest::mouseClick(host.card, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(host.clicks, 3);
+}
+
+TEST(ProvinceCardTest, SpaceOnTheFocusedCardRunsTheActionLikeAClick) {
+    ProvinceCardHost host({provinceCardTestProvince(6, 42, LoadLevel::Normal), false, false, false});
+    host.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    host.window.activateWindow();
+    host.card->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.card->hasFocus(); }));
+    QTest::keyClick(host.card, Qt::Key_Space);
+    EXPECT_EQ(host.clicks, 1);
 }
 
 TEST(ProvinceCardTest, AnUnavailableProvinceIsHalfSeenAndTakesNoClick) {
