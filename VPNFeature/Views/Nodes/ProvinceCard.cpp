@@ -1,0 +1,308 @@
+#include "VPNFeature/Views/Nodes/ProvinceCard.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/Views/Kit/LatencyLabel.h"
+#include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace qiv {
+
+namespace {
+
+constexpr QivColorToken provinceCardClear{0x00000000};
+constexpr int provinceCardSpinnerInterval = 80;
+constexpr int provinceCardSpinnerStep = 30;
+constexpr double provinceCardSpinnerDiameter = 12;
+constexpr double provinceCardSpinnerLine = 1.8;
+
+// TODO: NodeListPresentation has no load bar of a level nor province subtitle
+// yet; these stand in for them and go when it has.
+QString provinceCardLoadWord(LoadLevel level) {
+    switch (level) {
+        case LoadLevel::Normal: return QStringLiteral("正常");
+        case LoadLevel::Busy: return QStringLiteral("较忙");
+        case LoadLevel::Full: return QStringLiteral("繁忙");
+        case LoadLevel::Maintenance: return QStringLiteral("维护中");
+        case LoadLevel::Unknown: return QStringLiteral("未知");
+    }
+    return QStringLiteral("未知");
+}
+
+NodeListPresentation::LoadBar provinceCardLoadBarOf(LoadLevel level) {
+    using Tone = NodeListPresentation::LatencyTone;
+    switch (level) {
+        case LoadLevel::Normal: return {1.0 / 3, Tone::Good, provinceCardLoadWord(level)};
+        case LoadLevel::Busy: return {2.0 / 3, Tone::Fair, provinceCardLoadWord(level)};
+        case LoadLevel::Full: return {1.0, Tone::Poor, provinceCardLoadWord(level)};
+        case LoadLevel::Maintenance:
+        case LoadLevel::Unknown: return {0, Tone::Unknown, provinceCardLoadWord(level)};
+    }
+    return {0, Tone::Unknown, provinceCardLoadWord(LoadLevel::Unknown)};
+}
+
+QString provinceCardSubtitleOf(const ProvinceSummary& province) {
+    if (province.nodeCount < 1 || province.loadLevel == LoadLevel::Maintenance)
+        return provinceCardLoadWord(LoadLevel::Maintenance);
+    return QString::number(province.nodeCount) + QStringLiteral(" 节点 · ") + provinceCardLoadWord(province.loadLevel);
+}
+
+double provinceCardMarkWidth(const ProvinceCard::Fields& fields) {
+    switch (ProvinceCard::mark(fields)) {
+        case ProvinceCard::Mark::Spinner:
+        case ProvinceCard::Mark::Pinned: return ProvinceCard::markSize;
+        case ProvinceCard::Mark::Latency:
+            return std::ceil(QFontMetricsF(QivTypography::labelMedium.font())
+                                 .horizontalAdvance(ProvinceCard::latencyText(fields.province)));
+        case ProvinceCard::Mark::None: return 0;
+    }
+    return 0;
+}
+
+double provinceCardMarkHeight(ProvinceCard::Mark mark) {
+    switch (mark) {
+        case ProvinceCard::Mark::Spinner:
+        case ProvinceCard::Mark::Pinned: return ProvinceCard::markSize;
+        case ProvinceCard::Mark::Latency: return QivTypography::labelMedium.lineHeight;
+        case ProvinceCard::Mark::None: return 0;
+    }
+    return 0;
+}
+
+double provinceCardRowHeight(ProvinceCard::Mark mark) {
+    return std::max(QivTypography::cardTitle.lineHeight, provinceCardMarkHeight(mark));
+}
+
+double provinceCardContentHeight(ProvinceCard::Mark mark) {
+    return provinceCardRowHeight(mark) + ProvinceCard::spacing + QivTypography::micro.lineHeight +
+           ProvinceCard::spacing + ProvinceCard::barHeight;
+}
+
+void provinceCardFillCapsule(QPainter& painter, const QRectF& rect, const QColor& colour) {
+    QPainterPath path;
+    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.fillPath(path, colour);
+}
+
+}  // namespace
+
+ProvinceCard::ProvinceCard(ProvinceSummary province, bool isSelected, bool isPinned, bool isPinning,
+                           std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), action_(std::move(action)), spinner_(new QTimer(this)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(int(cardHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    spinner_->setInterval(provinceCardSpinnerInterval);
+    connect(spinner_, &QTimer::timeout, this, [this] {
+        spinnerAngle_ = (spinnerAngle_ + provinceCardSpinnerStep) % 360;
+        update(parts().mark.toAlignedRect());
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_) action_();
+    });
+    fields_ = Fields{std::move(province), isSelected, isPinned, isPinning};
+    applyFields();
+}
+
+void ProvinceCard::setFields(Fields fields) {
+    if (fields == fields_) return;
+    fields_ = std::move(fields);
+    applyFields();
+}
+
+void ProvinceCard::applyFields() {
+    setText(QString::fromStdString(fields_.province.name));
+    setAccessibleName(spokenLabel(fields_));
+    setEnabled(!isUnavailable());
+    followSpinner();
+    updateGeometry();
+    update();
+}
+
+bool ProvinceCard::isUnavailable(const ProvinceSummary& province) {
+    return province.nodeCount < 1 || province.loadLevel == LoadLevel::Maintenance;
+}
+
+ProvinceCard::LoadBar ProvinceCard::loadBar(const ProvinceSummary& province) {
+    if (province.nodeCount < 1) return {0, LatencyTone::Unknown, provinceCardLoadWord(LoadLevel::Maintenance)};
+    return provinceCardLoadBarOf(province.loadLevel);
+}
+
+ProvinceCard::Mark ProvinceCard::mark(const Fields& fields) {
+    if (fields.isPinning) return Mark::Spinner;
+    if (fields.isPinned) return Mark::Pinned;
+    if (fields.province.minLatencyMs) return Mark::Latency;
+    return Mark::None;
+}
+
+QString ProvinceCard::latencyText(const ProvinceSummary& province) {
+    if (!province.minLatencyMs) return {};
+    return QString::number(*province.minLatencyMs) + QStringLiteral("ms");
+}
+
+QString ProvinceCard::subtitle(const ProvinceSummary& province) {
+    return provinceCardSubtitleOf(province);
+}
+
+QString ProvinceCard::spokenLabel(const Fields& fields) {
+    QString label = QString::fromStdString(fields.province.name) + QStringLiteral("，") + subtitle(fields.province);
+    if (fields.isPinned) label += QString::fromUtf8(pinnedSuffix);
+    return label;
+}
+
+QivColorToken ProvinceCard::nameColour(const Fields& fields) {
+    return fields.isSelected ? QivColors::Text::brand : QivColors::Text::primary;
+}
+
+QivColorToken ProvinceCard::subtitleColour(const ProvinceSummary& province) {
+    const bool loaded = province.loadLevel == LoadLevel::Busy || province.loadLevel == LoadLevel::Full;
+    return loaded ? QivColors::Text::warning : QivColors::Text::tertiary;
+}
+
+QivColorToken ProvinceCard::latencyColour(const ProvinceSummary& province) {
+    return LatencyLabel::colour(NodeListPresentation::latencyTone(province.minLatencyMs));
+}
+
+QivColorToken ProvinceCard::fillColour(const Fields& fields) {
+    return fields.isSelected ? QivColors::Background::card : QivColors::Background::page;
+}
+
+QivColorToken ProvinceCard::outlineColour(const Fields& fields) {
+    return fields.isSelected ? QivColors::Brand::focus : provinceCardClear;
+}
+
+double ProvinceCard::opacity(const ProvinceSummary& province) {
+    return isUnavailable(province) ? unavailableOpacity : 1.0;
+}
+
+ProvinceCard::Parts ProvinceCard::parts(const Fields& fields, QSizeF size) {
+    const Mark shown = mark(fields);
+    const double left = padding;
+    const double width = std::max(0.0, size.width() - 2 * padding);
+    const double top = (size.height() - provinceCardContentHeight(shown)) / 2;
+    const double rowHeight = provinceCardRowHeight(shown);
+
+    Parts result;
+    const double markWidth = std::min(provinceCardMarkWidth(fields), width);
+    if (shown != Mark::None) {
+        const double markHeight = provinceCardMarkHeight(shown);
+        result.mark = QRectF(left + width - markWidth, top + (rowHeight - markHeight) / 2, markWidth, markHeight);
+    }
+    const double nameWidth = std::max(0.0, width - markWidth - minimumGap);
+    const double nameHeight = QivTypography::cardTitle.lineHeight;
+    result.name = QRectF(left, top + (rowHeight - nameHeight) / 2, nameWidth, nameHeight);
+    result.subtitle = QRectF(left, top + rowHeight + spacing, width, QivTypography::micro.lineHeight);
+    result.track = QRectF(left, result.subtitle.bottom() + spacing, width, barHeight);
+    const LoadBar bar = loadBar(fields.province);
+    if (bar.fraction > 0) result.filled = QRectF(left, result.track.top(), width * bar.fraction, barHeight);
+    return result;
+}
+
+bool ProvinceCard::isSpinning() const {
+    return spinner_->isActive();
+}
+
+QSize ProvinceCard::sizeHint() const {
+    const double name =
+        QFontMetricsF(QivTypography::cardTitle.font()).horizontalAdvance(QString::fromStdString(fields_.province.name));
+    const double line = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(subtitle(fields_.province));
+    const double row = name + minimumGap + provinceCardMarkWidth(fields_);
+    return {int(std::ceil(2 * padding + std::max(row, line))), int(cardHeight)};
+}
+
+QSize ProvinceCard::minimumSizeHint() const {
+    // The name and the subtitle are cut; the mark keeps its size.
+    return {int(std::ceil(2 * padding + minimumGap + provinceCardMarkWidth(fields_))), int(cardHeight)};
+}
+
+bool ProvinceCard::event(QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::ParentChange ||
+        type == VPNMotionEnabledKey::changeEventType()) {
+        const bool handled = QAbstractButton::event(event);
+        followSpinner();
+        return handled;
+    }
+    return QAbstractButton::event(event);
+}
+
+void ProvinceCard::followSpinner() {
+    // Turns only while shown and while the screens may move; otherwise it
+    // stands still but is still drawn.
+    const bool turn = fields_.isPinning && isVisible() && VPNMotionEnabledKey::value(*this);
+    if (turn && !spinner_->isActive()) spinner_->start();
+    if (!turn) spinner_->stop();
+}
+
+void ProvinceCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity(fields_.province));
+    const Parts parts = this->parts();
+
+    // The outline lies inside the card's edge.
+    const QRectF bounds(rect());
+    QPainterPath card;
+    card.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(card, fillColour(fields_).color());
+    const QivColorToken outline = outlineColour(fields_);
+    if (outline.alpha() > 0) {
+        const double inset = outlineWidth / 2;
+        QPainterPath edge;
+        edge.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        painter.strokePath(edge, QPen(outline.color(), outlineWidth));
+    }
+
+    qivTextStyle(painter, QivTypography::cardTitle);
+    qivForeground(painter, nameColour(fields_));
+    const QString name = painter.fontMetrics().elidedText(QString::fromStdString(fields_.province.name), Qt::ElideRight,
+                                                          int(std::floor(parts.name.width())));
+    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    switch (mark()) {
+        case Mark::Spinner: {
+            const QRectF ring(
+                parts.mark.center() - QPointF(provinceCardSpinnerDiameter, provinceCardSpinnerDiameter) / 2,
+                QSizeF(provinceCardSpinnerDiameter, provinceCardSpinnerDiameter));
+            QPen pen(QivColors::Icon::secondary.color(), provinceCardSpinnerLine);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawArc(ring, -spinnerAngle_ * 16, 270 * 16);
+            break;
+        }
+        case Mark::Pinned: {
+            const QPixmap check = QivSymbol::pixmap(QStringLiteral("checkmark.circle.fill"), QivColors::Brand::focus,
+                                                    QSize(int(markSize), int(markSize)), devicePixelRatioF());
+            painter.drawPixmap(parts.mark.topLeft(), check);
+            break;
+        }
+        case Mark::Latency:
+            qivTextStyle(painter, QivTypography::labelMedium);
+            qivForeground(painter, latencyColour(fields_.province));
+            painter.drawText(parts.mark, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
+                             latencyText(fields_.province));
+            break;
+        case Mark::None: break;
+    }
+
+    qivTextStyle(painter, QivTypography::micro);
+    qivForeground(painter, subtitleColour(fields_.province));
+    const QString line = painter.fontMetrics().elidedText(subtitle(fields_.province), Qt::ElideRight,
+                                                          int(std::floor(parts.subtitle.width())));
+    painter.drawText(parts.subtitle, Qt::AlignLeft | Qt::AlignVCenter, line);
+
+    provinceCardFillCapsule(painter, parts.track, QivColors::Border::default_.color());
+    if (parts.filled)
+        provinceCardFillCapsule(painter, *parts.filled, LatencyLabel::colour(loadBar(fields_.province).tone).color());
+}
+
+}  // namespace qiv
