@@ -24,37 +24,6 @@ constexpr int provinceCardSpinnerStep = 30;
 constexpr double provinceCardSpinnerDiameter = 12;
 constexpr double provinceCardSpinnerLine = 1.8;
 
-// TODO: NodeListPresentation has no load bar of a level nor province subtitle
-// yet; these stand in for them and go when it has.
-QString provinceCardLoadWord(LoadLevel level) {
-    switch (level) {
-        case LoadLevel::Normal: return QStringLiteral("正常");
-        case LoadLevel::Busy: return QStringLiteral("较忙");
-        case LoadLevel::Full: return QStringLiteral("繁忙");
-        case LoadLevel::Maintenance: return QStringLiteral("维护中");
-        case LoadLevel::Unknown: return QStringLiteral("未知");
-    }
-    return QStringLiteral("未知");
-}
-
-NodeListPresentation::LoadBar provinceCardLoadBarOf(LoadLevel level) {
-    using Tone = NodeListPresentation::LatencyTone;
-    switch (level) {
-        case LoadLevel::Normal: return {1.0 / 3, Tone::Good, provinceCardLoadWord(level)};
-        case LoadLevel::Busy: return {2.0 / 3, Tone::Fair, provinceCardLoadWord(level)};
-        case LoadLevel::Full: return {1.0, Tone::Poor, provinceCardLoadWord(level)};
-        case LoadLevel::Maintenance:
-        case LoadLevel::Unknown: return {0, Tone::Unknown, provinceCardLoadWord(level)};
-    }
-    return {0, Tone::Unknown, provinceCardLoadWord(LoadLevel::Unknown)};
-}
-
-QString provinceCardSubtitleOf(const ProvinceSummary& province) {
-    if (province.nodeCount < 1 || province.loadLevel == LoadLevel::Maintenance)
-        return provinceCardLoadWord(LoadLevel::Maintenance);
-    return QString::number(province.nodeCount) + QStringLiteral(" 节点 · ") + provinceCardLoadWord(province.loadLevel);
-}
-
 double provinceCardMarkWidth(const ProvinceCard::Fields& fields) {
     switch (ProvinceCard::mark(fields)) {
         case ProvinceCard::Mark::Spinner:
@@ -132,8 +101,8 @@ bool ProvinceCard::isUnavailable(const ProvinceSummary& province) {
 }
 
 ProvinceCard::LoadBar ProvinceCard::loadBar(const ProvinceSummary& province) {
-    if (province.nodeCount < 1) return {0, LatencyTone::Unknown, provinceCardLoadWord(LoadLevel::Maintenance)};
-    return provinceCardLoadBarOf(province.loadLevel);
+    // A province without nodes is drawn as one in maintenance.
+    return *NodeListPresentation::loadBar(province.nodeCount < 1 ? LoadLevel::Maintenance : province.loadLevel);
 }
 
 ProvinceCard::Mark ProvinceCard::mark(const Fields& fields) {
@@ -149,7 +118,7 @@ QString ProvinceCard::latencyText(const ProvinceSummary& province) {
 }
 
 QString ProvinceCard::subtitle(const ProvinceSummary& province) {
-    return provinceCardSubtitleOf(province);
+    return NodeListPresentation::provinceSubtitle(province);
 }
 
 QString ProvinceCard::spokenLabel(const Fields& fields) {

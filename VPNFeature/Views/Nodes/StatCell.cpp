@@ -3,55 +3,82 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLabel>
+
+#include <cmath>
 
 namespace qiv {
 
-StatCell::StatCell(const QString& value, const QString& label, QWidget* parent) : QWidget(parent) {
+StatCell::StatCell(QString value, QString label, QWidget* parent)
+    : QWidget(parent), value_(std::move(value)), label_(std::move(label)) {
     setFixedHeight(int(cellHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    value_ = new ShrinkingLabel(value, this);
-    value_->setObjectName(QStringLiteral("value"));
-    value_->setAlignment(Qt::AlignCenter);
-    qivTextStyle(*value_, QivTypography::number);
-    qivForeground(*value_, QivColors::Text::primary);
-    label_ = makeVPNLabel(label, QivTypography::micro, QivColors::Text::tertiary, this, Qt::AlignCenter);
-    label_->setObjectName(QStringLiteral("label"));
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(int(spacing));
-    stack->addStretch(1);
-    stack->addWidget(value_);
-    stack->addWidget(label_);
-    stack->addStretch(1);
-    set(value, label);
+    applyTexts();
 }
 
-void StatCell::set(const QString& value, const QString& label) {
-    value_->setText(value);
-    label_->setText(label);
-    setAccessibleName(value + QStringLiteral("，") + label);
+void StatCell::set(QString value, QString label) {
+    if (value == value_ && label == label_) return;
+    value_ = std::move(value);
+    label_ = std::move(label);
+    applyTexts();
 }
 
-QString StatCell::value() const {
-    return value_->text();
+void StatCell::setValue(QString value) {
+    set(std::move(value), label_);
 }
-QString StatCell::label() const {
-    return label_->text();
+
+void StatCell::setLabel(QString label) {
+    set(value_, std::move(label));
+}
+
+void StatCell::applyTexts() {
+    setAccessibleName(value_ + QStringLiteral("，") + label_);
+    updateGeometry();
+    update();
+}
+
+ShrinkingLabel::Fit StatCell::shownValue(const QString& value, double width) {
+    return ShrinkingLabel::fit(QivTypography::number.font(), value, int(std::floor(width)));
+}
+
+QRectF StatCell::valueRect(QSizeF size) {
+    const double content = QivTypography::number.lineHeight + spacing + QivTypography::micro.lineHeight;
+    return {0, (size.height() - content) / 2, size.width(), QivTypography::number.lineHeight};
+}
+
+QRectF StatCell::labelRect(QSizeF size) {
+    return {0, valueRect(size).bottom() + spacing, size.width(), QivTypography::micro.lineHeight};
+}
+
+QSize StatCell::sizeHint() const {
+    const double value = QFontMetricsF(QivTypography::number.font()).horizontalAdvance(value_);
+    const double label = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(label_);
+    return {int(std::ceil(std::max(value, label))), int(cellHeight)};
+}
+
+QSize StatCell::minimumSizeHint() const {
+    return {0, int(cellHeight)};
 }
 
 void StatCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(shape, QivColors::Background::page.color());
+    const QSizeF size(this->size());
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(tile, QivColors::Background::page.color());
+
+    const ShrinkingLabel::Fit value = shownValue(value_, size.width());
+    painter.setFont(value.font);
+    qivForeground(painter, QivColors::Text::primary);
+    painter.drawText(valueRect(size), Qt::AlignCenter, value.text);
+
+    qivTextStyle(painter, QivTypography::micro);
+    qivForeground(painter, QivColors::Text::tertiary);
+    const QString label = painter.fontMetrics().elidedText(label_, Qt::ElideRight, int(std::floor(size.width())));
+    painter.drawText(labelRect(size), Qt::AlignCenter, label);
 }
 
 }  // namespace qiv

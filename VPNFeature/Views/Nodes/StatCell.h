@@ -1,37 +1,50 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include "VPNFeature/Views/Kit/ShrinkingLabel.h"
 
-class QLabel;
+#include <QtWidgets/QWidget>
 
 namespace qiv {
 
-class ShrinkingLabel;
-
-// A value over its label, centred, 58 high on the page colour with corners of
-// 12; cells in a row share its width. The value stays on one line, shrinking
-// before it is cut. One accessibility element: the value, then the label.
+// A statistics tile: a value above its label, centred on a rounded tile of
+// the page colour, 58 high, as wide as it is given (tiles in a row share the
+// width). The value stays on one line: it shrinks down to 70 % of its size to
+// fit, and only then is cut. Drawn, not built of labels, so that it is one
+// accessibility element: the value, then the label. The current line card's
+// cells and the province page's side column use it.
 class StatCell : public QWidget {
     Q_OBJECT
 
 public:
-    StatCell(const QString& value, const QString& label, QWidget* parent = nullptr);
+    StatCell(QString value, QString label, QWidget* parent = nullptr);
 
-    void set(const QString& value, const QString& label);
-    QString value() const;
-    QString label() const;
-    ShrinkingLabel* valueLabel() const { return value_; }
+    const QString& value() const { return value_; }
+    const QString& label() const { return label_; }
+    void set(QString value, QString label);
+    void setValue(QString value);
+    void setLabel(QString label);
+
+    // The value as drawn in a tile width: its font and its text.
+    static ShrinkingLabel::Fit shownValue(const QString& value, double width);
+    // Where the value and the label are drawn in a tile of a given size.
+    static QRectF valueRect(QSizeF size);
+    static QRectF labelRect(QSizeF size);
 
     static constexpr double cellHeight = 58;
     static constexpr double radius = 12;
     static constexpr double spacing = 3;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ShrinkingLabel* value_;
-    QLabel* label_;
+    void applyTexts();
+
+    QString value_;
+    QString label_;
 };
 
 }  // namespace qiv

@@ -176,7 +176,7 @@ TEST_F(NodeCardsTest, CurrentLineGeometry) {
     EXPECT_EQ(route.x(), latency.right() + 1 + 8);
     EXPECT_EQ(route.right(), 320 - 18 - 1);
     EXPECT_LE(std::abs(latency.width() - route.width()), 1);
-    EXPECT_EQ(card.latencyCell()->valueLabel()->font().pixelSize(), 15);
+    EXPECT_EQ(StatCell::shownValue(card.latencyCell()->value(), latency.width()).font.pixelSize(), 15);
 
     const QRect button = card.speedtestButton()->geometry();
     EXPECT_EQ(button, QRect(18, latency.bottom() + 1 + 14, 320 - 36, 38));
@@ -260,15 +260,13 @@ TEST_F(NodeCardsTest, StatValuesShrinkToSeventyPercentBeforeTheyAreCut) {
     for (size_t i = 0; i < cells.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.value);
-        ShrinkingLabel& value = *cells[i]->valueLabel();
-        EXPECT_EQ(value.text(), u8(c.value));
-        EXPECT_EQ(value.minimumScale(), 0.7);
-        const ShrinkingLabel::Fit shown = value.shown();
+        EXPECT_EQ(cells[i]->value(), u8(c.value));
+        const ShrinkingLabel::Fit shown = StatCell::shownValue(cells[i]->value(), cells[i]->width());
         EXPECT_EQ(shown.font.pixelSize() < QivTypography::number.font().pixelSize(), c.shrinks);
         EXPECT_GE(shown.font.pixelSize(), 11);  // 70 % of 15, whole
         EXPECT_EQ(shown.text != u8(c.value), c.cut);
         if (c.cut) EXPECT_EQ(shown.font.pixelSize(), 11);
-        EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), value.contentsRect().width());
+        EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), cells[i]->width());
         EXPECT_EQ(cells[i]->height(), 58);
         EXPECT_EQ(cells[i]->accessibleName(), u8(c.value) + QStringLiteral("，参考延迟"));
     }

@@ -5,10 +5,13 @@
 #include "VPNFeature/Views/Nodes/ProvinceStat.h"
 
 #include <QtGui/QAccessible>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace qiv {
 namespace {
@@ -83,7 +86,7 @@ TEST(ProvinceStatTest, TheValueAboveTheLabelCentredInTheTile) {
 }
 
 TEST(ProvinceStatTest, ALongValueShrinksToNoLessThan70PercentThenIsCutOnOneLine) {
-    const double natural = QivTypography::number.size;
+    const QFont number = QivTypography::number.font();
     struct Case {
         const char* name;
         const char* value;
@@ -98,16 +101,15 @@ TEST(ProvinceStatTest, ALongValueShrinksToNoLessThan70PercentThenIsCutOnOneLine)
     };
     for (const Case& c : cases) {
         const QString value = QString::fromUtf8(c.value);
-        const double width = c.widthShare * QFontMetricsF(QivTypography::number.font()).horizontalAdvance(value);
-        const QivTextStyle style = ProvinceStat::valueStyle(value, width);
-        const QString shown = ProvinceStat::shownValue(value, width);
-        EXPECT_EQ(style.size < natural, c.shrinks) << c.name;
-        EXPECT_GE(style.size, natural * 0.7) << c.name;
-        EXPECT_EQ(style.weight, QivTypography::number.weight) << c.name;
-        EXPECT_EQ(shown != value, c.cut) << c.name;
-        if (c.cut) EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.name;
-        EXPECT_FALSE(shown.contains(QLatin1Char('\n'))) << c.name;
-        EXPECT_LE(QFontMetricsF(style.font()).horizontalAdvance(shown), width) << c.name;
+        const double width = std::ceil(c.widthShare * QFontMetricsF(number).horizontalAdvance(value));
+        const ShrinkingLabel::Fit shown = ProvinceStat::shownValue(value, width);
+        EXPECT_EQ(shown.font.pixelSize() < number.pixelSize(), c.shrinks) << c.name;
+        EXPECT_GE(shown.font.pixelSize(), std::ceil(number.pixelSize() * 0.7)) << c.name;
+        EXPECT_EQ(shown.font.weight(), number.weight()) << c.name;
+        EXPECT_EQ(shown.text != value, c.cut) << c.name;
+        if (c.cut) EXPECT_TRUE(shown.text.endsWith(QChar(0x2026))) << c.name;
+        EXPECT_FALSE(shown.text.contains(QLatin1Char('\n'))) << c.name;
+        EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), width) << c.name;
     }
     ProvinceStatRow row({{"1234567ms", "参考延迟"}, {"一个非常非常非常非常长的数值", "繁忙程度"}, {"8", "节点"}});
     ASSERT_FALSE(showAndGrab(row.window, QStringLiteral("vpn-province-stats-long")).isNull());
