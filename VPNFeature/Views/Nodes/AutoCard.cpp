@@ -9,6 +9,7 @@
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
+#include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 
 #include <QtGui/QPainter>
@@ -21,6 +22,7 @@ namespace qiv {
 AutoCard::AutoCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
     : QAbstractButton(parent), connection_(connection), nodeChoice_(nodeChoice) {
     setObjectName(QStringLiteral("vpn.nodes.auto"));
+    makeOneAccessibleElement(*this);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(int(cardHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -10,6 +10,7 @@
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 #include "VPNFeature/Views/Kit/LoadBarView.h"
+#include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 
@@ -66,6 +67,7 @@ ElidedLabel* countryRowLabel(const QivTextStyle& style, QivColorToken colour, QW
 CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, QWidget* parent)
     : QAbstractButton(parent), nodeChoice_(nodeChoice), row_(std::move(row)) {
     setObjectName(QStringLiteral("vpn.nodes.country"));
+    makeOneAccessibleElement(*this);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(int(rowHeight));

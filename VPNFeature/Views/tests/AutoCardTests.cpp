@@ -7,6 +7,7 @@
 #include "VPNFeature/Views/Nodes/AutoCard.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -96,6 +97,11 @@ TEST_F(AutoCardTest, EachStateInAWindow) {
         EXPECT_EQ(card.checkMark()->isVisible(), c.mark == AutoCardTestMark::Selected);
         EXPECT_EQ(card.isEnabled(), c.enabled);
         EXPECT_EQ(card.accessibleName(), u8(c.spoken));
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&card);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->text(QAccessible::Name), u8(c.spoken));
+        EXPECT_EQ(element->role(), QAccessible::Button);
+        EXPECT_EQ(element->childCount(), 0) << "one element";
         EXPECT_EQ(card.badge()->variant(), FlagBadge::Variant::Automatic);
         EXPECT_EQ(autoCardTestFill(shot),
                   (c.selected ? QivColors::Background::brandTint : QivColors::Background::card).color());
@@ -123,6 +129,14 @@ TEST_F(AutoCardTest, APressReturnsToTheAutomaticLine) {
     card.resize(480, 72);
     ASSERT_FALSE(showAndGrab(card, QStringLiteral("vpn-nodes-auto-card-before-press")).isNull());
     nodes.pinDelay = 2s;
+    // A press through accessibility first: the same call.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&card);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(places().pinningId, u8("auto"));
+    // Disabled now: a real click does nothing more.
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(240, 36));
     settle();
     EXPECT_EQ(places().pinningId, u8("auto"));

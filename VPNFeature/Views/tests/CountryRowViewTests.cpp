@@ -10,6 +10,7 @@
 #include "VPNFeature/Views/Nodes/CountryRowView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -189,6 +190,12 @@ TEST_F(CountryRowViewTest, EachRowInEachPinStateInAWindow) {
             const QString pinned =
                 e.mark == CountryRowTestMark::Pinned || row->row().isPinned ? u8("，已固定") : QString();
             EXPECT_EQ(row->accessibleName(), row->row().name + u8("，") + row->row().subtitle + pinned);
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->text(QAccessible::Name), row->accessibleName());
+            EXPECT_EQ(element->role(), QAccessible::Button);
+            EXPECT_EQ(element->childCount(), 0) << "one element";
+            EXPECT_EQ(element->state().disabled, !e.enabled);
             // The pinned row keeps the page colour without the pointer over it;
             // a faded row is checked for its fading elsewhere.
             if (!row->row().isMaintenance)
