@@ -4,6 +4,7 @@
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
+#include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/Views/Nodes/AutoCard.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
@@ -143,6 +144,13 @@ TEST_F(AutoCardTest, APressReturnsToTheAutomaticLine) {
     EXPECT_FALSE(card.isEnabled());
     EXPECT_TRUE(card.spinner()->isVisible());
     showAndGrab(card, QStringLiteral("vpn-nodes-auto-card-pressed"));
+    // Without motion the spinner stands still but stays.
+    EXPECT_TRUE(card.spinner()->isSpinning());
+    VPNMotionEnabledKey::set(card, false);
+    EXPECT_FALSE(card.spinner()->isSpinning());
+    EXPECT_TRUE(card.spinner()->isVisible());
+    VPNMotionEnabledKey::set(card, true);
+    EXPECT_TRUE(card.spinner()->isSpinning());
     // Disabled: a second press does nothing.
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(240, 36));
 

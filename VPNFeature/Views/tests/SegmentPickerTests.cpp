@@ -3,6 +3,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Nodes/SegmentPicker.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -58,6 +59,10 @@ TEST(SegmentPickerTest, OneButtonPerSegmentInOrderWithTitleGeometryAndColours) {
             EXPECT_EQ(button->objectName(), QString::fromLatin1(c.objectNames[i]));
             const bool chosen = c.segments[i] == c.selection;
             EXPECT_EQ(button->isChecked(), chosen);
+            QAccessibleInterface* element = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->text(QAccessible::Name), QString::fromUtf8(c.titles[i]));
+            EXPECT_EQ(bool(element->state().checked), chosen) << "the chosen one reads as selected";
             // Padded 3, 2 apart, 32 high, the title padded 14 on each side.
             EXPECT_EQ(button->geometry(), QRect(x, 3, segmentPickerTestButtonWidth(c.titles[i]), 32));
             x += button->width() + 2;
