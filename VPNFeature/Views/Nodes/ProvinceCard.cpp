@@ -5,10 +5,9 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
-#include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
+#include "VPNFeature/Views/Kit/OneAccessibleElement.h"
+#include "VPNFeature/Views/Kit/SmallSpinner.h"
 
-#include <QtCore/QEvent>
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -19,10 +18,6 @@ namespace qiv {
 namespace {
 
 constexpr QivColorToken provinceCardClear{0x00000000};
-constexpr int provinceCardSpinnerInterval = 80;
-constexpr int provinceCardSpinnerStep = 30;
-constexpr double provinceCardSpinnerDiameter = 12;
-constexpr double provinceCardSpinnerLine = 1.8;
 
 double provinceCardMarkWidth(const ProvinceCard::Fields& fields) {
     switch (ProvinceCard::mark(fields)) {
@@ -65,15 +60,11 @@ void provinceCardFillCapsule(QPainter& painter, const QRectF& rect, const QColor
 
 ProvinceCard::ProvinceCard(ProvinceSummary province, bool isSelected, bool isPinned, bool isPinning,
                            std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), action_(std::move(action)), spinner_(new QTimer(this)) {
+    : QAbstractButton(parent), action_(std::move(action)), spinner_(new SmallSpinner(this)) {
+    makeOneAccessibleElement(*this);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(int(cardHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    spinner_->setInterval(provinceCardSpinnerInterval);
-    connect(spinner_, &QTimer::timeout, this, [this] {
-        spinnerAngle_ = (spinnerAngle_ + provinceCardSpinnerStep) % 360;
-        update(parts().mark.toAlignedRect());
-    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
     });
@@ -91,7 +82,8 @@ void ProvinceCard::applyFields() {
     setText(QString::fromStdString(fields_.province.name));
     setAccessibleName(spokenLabel(fields_));
     setEnabled(!isUnavailable());
-    followSpinner();
+    spinner_->setVisible(fields_.isPinning);
+    placeSpinner();
     updateGeometry();
     update();
 }
@@ -176,7 +168,7 @@ ProvinceCard::Parts ProvinceCard::parts(const Fields& fields, QSizeF size) {
 }
 
 bool ProvinceCard::isSpinning() const {
-    return spinner_->isActive();
+    return spinner_->isSpinning();
 }
 
 QSize ProvinceCard::sizeHint() const {
@@ -192,23 +184,16 @@ QSize ProvinceCard::minimumSizeHint() const {
     return {int(std::ceil(2 * padding + minimumGap + provinceCardMarkWidth(fields_))), int(cardHeight)};
 }
 
-bool ProvinceCard::event(QEvent* event) {
-    const auto type = event->type();
-    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::ParentChange ||
-        type == VPNMotionEnabledKey::changeEventType()) {
-        const bool handled = QAbstractButton::event(event);
-        followSpinner();
-        return handled;
-    }
-    return QAbstractButton::event(event);
+void ProvinceCard::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    placeSpinner();
 }
 
-void ProvinceCard::followSpinner() {
-    // Turns only while shown and while the screens may move; otherwise it
-    // stands still but is still drawn.
-    const bool turn = fields_.isPinning && isVisible() && VPNMotionEnabledKey::value(*this);
-    if (turn && !spinner_->isActive()) spinner_->start();
-    if (!turn) spinner_->stop();
+void ProvinceCard::placeSpinner() {
+    // It turns by itself while shown and while the screens may move.
+    const QRectF mark = parts().mark;
+    if (mark.isEmpty()) return;
+    spinner_->move((mark.center() - QPointF(SmallSpinner::size, SmallSpinner::size) / 2).toPoint());
 }
 
 void ProvinceCard::paintEvent(QPaintEvent*) {
@@ -237,17 +222,7 @@ void ProvinceCard::paintEvent(QPaintEvent*) {
     painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     switch (mark()) {
-        case Mark::Spinner: {
-            const QRectF ring(
-                parts.mark.center() - QPointF(provinceCardSpinnerDiameter, provinceCardSpinnerDiameter) / 2,
-                QSizeF(provinceCardSpinnerDiameter, provinceCardSpinnerDiameter));
-            QPen pen(QivColors::Icon::secondary.color(), provinceCardSpinnerLine);
-            pen.setCapStyle(Qt::RoundCap);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawArc(ring, -spinnerAngle_ * 16, 270 * 16);
-            break;
-        }
+        case Mark::Spinner: break;  // the spinner draws itself
         case Mark::Pinned: {
             const QPixmap check = QivSymbol::pixmap(QStringLiteral("checkmark.circle.fill"), QivColors::Brand::focus,
                                                     QSize(int(markSize), int(markSize)), devicePixelRatioF());

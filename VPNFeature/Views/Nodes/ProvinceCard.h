@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
-
 namespace qiv {
+
+class SmallSpinner;
 
 // One cell of the province grid: the province's name with a trailing mark
 // (a small spinner while its pin runs, the pinned check, or its latency), its
@@ -96,16 +96,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyFields();
-    void followSpinner();
+    void placeSpinner();
 
     Fields fields_;
     std::function<void()> action_;
-    QTimer* spinner_;
-    int spinnerAngle_ = 0;
+    SmallSpinner* spinner_;
 };
 
 }  // namespace qiv
