@@ -23,7 +23,10 @@ using AutoCardTestMark = AutoCard::Mark;
 enum class AutoCardTestPin { None, Country, AutoPinning, CountryPinning };
 
 struct AutoCardTest : VPNViewFixture {
+    ~AutoCardTest() override { finishInFlightWork(); }
+
     void open(AutoCardTestPin pin, bool connected) {
+        finishInFlightWork();
         CountrySummary japan;
         japan.countryCode = "JP";
         japan.countryName = "日本";
@@ -106,7 +109,7 @@ TEST_F(AutoCardTest, EachStateInAWindow) {
         EXPECT_EQ(card.badge()->variant(), FlagBadge::Variant::Automatic);
         EXPECT_EQ(autoCardTestFill(shot),
                   (c.selected ? QivColors::Background::brandTint : QivColors::Background::card).color());
-        model.reset();
+        finishInFlightWork();
     }
 }
 

@@ -64,10 +64,13 @@ struct CountryRowTestPage {
 };
 
 struct CountryRowViewTest : VPNViewFixture {
+    ~CountryRowViewTest() override { finishInFlightWork(); }
+
     std::vector<DesignFrame> navigations;
 
     // JP: servers, no areas; CN: provinces; US: neither areas nor nodes; DE: in maintenance.
     void open(std::optional<PinnedScope> pinned) {
+        finishInFlightWork();
         NodeCatalog catalog;
         catalog.countries = {countryRowTestCountry("JP", "日本", 2), countryRowTestCountry("CN", "中国", 1, 31),
                              countryRowTestCountry("US", "美国", 0),
@@ -202,7 +205,7 @@ TEST_F(CountryRowViewTest, EachRowInEachPinStateInAWindow) {
                 EXPECT_EQ(countryRowTestFill(shot, *row),
                           (row->row().isPinned ? QivColors::Background::page : QivColors::Background::card).color());
         }
-        model.reset();
+        finishInFlightWork();
     }
 }
 

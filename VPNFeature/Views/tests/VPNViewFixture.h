@@ -12,6 +12,14 @@ namespace qiv::test {
 struct VPNViewFixture : VPNModelFixture {
     bool installed = true;
 
+    // Lets work left in flight (a pin, a fetch) end before its model goes, so
+    // that none of it outlives the model.
+    void finishInFlightWork() {
+        if (!model) return;
+        clock.advance(std::chrono::minutes(1));
+        settle();
+    }
+
     VPNHomeModel& buildInstalled() {
         auto services =
             VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store, withNotifier ? &notifier : nullptr,
