@@ -1,0 +1,160 @@
+#include "VPNFeature/Views/Kit/NodePageLayout.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QScrollArea>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+constexpr int columnSpacing = int(VPNMetrics::columnSpacing);
+constexpr int sideColumnWidth = int(VPNMetrics::nodesRightColumnWidth);
+constexpr int sideCardSpacing = int(VPNMetrics::rightCardSpacing);
+
+int naturalHeight(const QWidget& widget, int width) {
+    if (widget.isHidden()) return 0;
+    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    return std::max({height, widget.minimumHeight(), 0});
+}
+
+}  // namespace
+
+int NodePageLayout::sideWidth(int availableWidth, bool stacked) {
+    return stacked ? std::max(availableWidth, 0) : sideColumnWidth;
+}
+
+NodePageLayout::Geometry NodePageLayout::compute(QSize available, bool stacked, int stackedMainMinimumHeight,
+                                                 const std::vector<int>& sideHeights) {
+    Geometry geometry;
+    const int width = std::max(available.width(), 0);
+    const int side = sideWidth(width, stacked);
+    int sideTop = 0;
+    int sideLeft = 0;
+    if (stacked) {
+        geometry.main = QRect(0, 0, width, stackedMainMinimumHeight);
+        sideTop = geometry.main.bottom() + 1 + columnSpacing;
+    } else {
+        geometry.main = QRect(0, 0, std::max(width - side - columnSpacing, 0), std::max(available.height(), 0));
+        sideLeft = geometry.main.right() + 1 + columnSpacing;
+    }
+    int y = sideTop;
+    for (std::size_t i = 0; i < sideHeights.size(); ++i) {
+        if (i > 0 && sideHeights[i] > 0) y += sideCardSpacing;
+        geometry.sideCards.emplace_back(sideLeft, y, side, sideHeights[i]);
+        y += sideHeights[i];
+    }
+    geometry.content = stacked ? QSize(width, y) : QSize(width, std::max(available.height(), y));
+    return geometry;
+}
+
+int FlexibleGrid::columnWidth(int width) const {
+    return std::max((width - spacing * (columns - 1)) / columns, minimumColumnWidth);
+}
+
+QRect FlexibleGrid::cell(int index, int width, int cellHeight) const {
+    const int column = index % columns;
+    const int row = index / columns;
+    const int cellWidth = columnWidth(width);
+    return QRect(column * (cellWidth + spacing), row * (cellHeight + spacing), cellWidth, cellHeight);
+}
+
+int FlexibleGrid::height(int count, int cellHeight) const {
+    if (count <= 0) return 0;
+    const int rows = (count + columns - 1) / columns;
+    return rows * cellHeight + (rows - 1) * spacing;
+}
+
+// Holds the cards, places them and paints their shadows.
+class NodePageFrame::Content final : public QWidget {
+public:
+    explicit Content(NodePageFrame& frame) : frame_(frame) { setAutoFillBackground(false); }
+
+    void place() {
+        std::vector<int> heights;
+        const int side = NodePageLayout::sideWidth(width(), frame_.stacked_);
+        for (QWidget* card : frame_.side_) heights.push_back(naturalHeight(*card, side));
+        const auto geometry =
+            NodePageLayout::compute(size(), frame_.stacked_, frame_.stackedMainMinimumHeight_, heights);
+        if (frame_.main_) frame_.main_->setGeometry(geometry.main);
+        for (std::size_t i = 0; i < frame_.side_.size(); ++i) frame_.side_[i]->setGeometry(geometry.sideCards[i]);
+        if (frame_.stacked_) setMinimumHeight(geometry.content.height());
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (frame_.main_ && frame_.main_->isVisible())
+            CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
+                painter, QRectF(frame_.main_->geometry()));
+        for (QWidget* card : frame_.side_) {
+            if (card->isVisible() && card->height() > 0)
+                CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintShadow(
+                    painter, QRectF(card->geometry()));
+        }
+    }
+
+private:
+    NodePageFrame& frame_;
+};
+
+NodePageFrame::NodePageFrame(bool stacked, int stackedMainMinimumHeight, QWidget* parent)
+    : QWidget(parent), stacked_(stacked), stackedMainMinimumHeight_(stackedMainMinimumHeight) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new Content(*this);
+    if (stacked_) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll_->viewport()->setAutoFillBackground(false);
+        scroll_->setWidget(content_);
+        outer->addWidget(scroll_);
+    } else {
+        outer->addWidget(content_);
+    }
+}
+
+void NodePageFrame::setMainCard(QWidget* card) {
+    delete main_;
+    main_ = card;
+    card->setParent(content_);
+    card->show();
+    relayout();
+}
+
+void NodePageFrame::addSideCard(QWidget* card) {
+    side_.push_back(card);
+    card->setParent(content_);
+    card->show();
+    relayout();
+}
+
+void NodePageFrame::relayout() { content_->place(); }
+
+void NodePageFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+bool NodePageFrame::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::event(event);
+}
+
+}  // namespace qiv
