@@ -1,6 +1,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
