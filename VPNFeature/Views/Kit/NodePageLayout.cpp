@@ -36,20 +36,26 @@ NodePageLayout::Geometry NodePageLayout::compute(QSize available, bool stacked, 
     Geometry geometry;
     const int width = std::max(available.width(), 0);
     const int side = sideWidth(width, stacked);
-    int sideTop = 0;
     int sideLeft = 0;
+    int y = 0;
     if (stacked) {
         geometry.main = QRect(0, 0, width, stackedMainMinimumHeight);
-        sideTop = geometry.main.bottom() + 1 + columnSpacing;
+        y = geometry.main.height();
     } else {
         geometry.main = QRect(0, 0, std::max(width - side - columnSpacing, 0), std::max(available.height(), 0));
         sideLeft = geometry.main.right() + 1 + columnSpacing;
     }
-    int y = sideTop;
-    for (std::size_t i = 0; i < sideHeights.size(); ++i) {
-        if (i > 0 && sideHeights[i] > 0) y += sideCardSpacing;
-        geometry.sideCards.emplace_back(sideLeft, y, side, sideHeights[i]);
-        y += sideHeights[i];
+    // Stacked, the first card keeps the column spacing from the main card; a
+    // card of no height takes no spacing.
+    bool placedOne = false;
+    for (int height : sideHeights) {
+        if (height > 0) {
+            if (placedOne) y += sideCardSpacing;
+            else if (stacked) y += columnSpacing;
+            placedOne = true;
+        }
+        geometry.sideCards.emplace_back(sideLeft, y, side, height);
+        y += height;
     }
     geometry.content = stacked ? QSize(width, y) : QSize(width, std::max(available.height(), y));
     return geometry;
