@@ -1,0 +1,425 @@
+#include "VPNFeature/Views/Nodes/NodeListPageView.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/Model/VPNConnectionModel.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/Views/Common/VPNLabel.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/NodePageLayout.h"
+#include "VPNFeature/Views/Kit/PageKeys.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+#include "VPNFeature/Views/Nodes/AutoCard.h"
+#include "VPNFeature/Views/Nodes/CountryRowView.h"
+#include "VPNFeature/Views/Nodes/CurrentLineCard.h"
+#include "VPNFeature/Views/Nodes/InboundCard.h"
+#include "VPNFeature/Views/Nodes/SegmentPicker.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+
+#include <algorithm>
+#include <map>
+
+namespace qiv {
+
+namespace {
+
+const QString nodeListSearchPrompt = QStringLiteral("搜索国家、城市或省份");
+
+// The list's card: the page radius on the card colour; its shadow is the frame's.
+class NodeListPanel final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    }
+};
+
+// The magnifying glass and the field on a rounded page-coloured box; a click
+// anywhere on the box goes to the field.
+class NodeListSearchBox final : public QWidget {
+public:
+    explicit NodeListSearchBox(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vpn.nodes.searchBox"));
+        setFixedHeight(int(NodeListPageView::searchHeight));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setCursor(Qt::IBeamCursor);
+        auto* row = new QHBoxLayout(this);
+        const int padding = int(NodeListPageView::searchPadding);
+        row->setContentsMargins(padding, 0, padding, 0);
+        row->setSpacing(int(NodeListPageView::searchSpacing));
+
+        const QSize iconSize(NodeListPageView::searchIconSize, NodeListPageView::searchIconSize);
+        auto* icon = new QLabel(this);
+        icon->setFixedSize(iconSize);
+        icon->setPixmap(
+            QivSymbol::pixmap(u"magnifyingglass", QivColors::Icon::tertiary, iconSize, devicePixelRatioF()));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+
+        field = new QLineEdit(this);
+        field->setObjectName(QStringLiteral("vpn.nodes.search"));
+        field->setFrame(false);
+        field->setPlaceholderText(nodeListSearchPrompt);
+        field->setAccessibleName(nodeListSearchPrompt);
+        qivTextStyle(*field, QivTypography::body);
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Text, QivColors::Text::primary.color());
+        palette.setColor(QPalette::PlaceholderText, QivColors::Text::tertiary.color());
+        palette.setColor(QPalette::Base, Qt::transparent);
+        field->setPalette(palette);
+        row->addWidget(field, 1, Qt::AlignVCenter);
+        setFocusProxy(field);
+    }
+
+    QLineEdit* field = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { field->setFocus(Qt::MouseFocusReason); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        const double radius = NodeListPageView::searchRadius;
+        box.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(box, QivColors::Background::page.color());
+    }
+};
+
+// Grey bars where the rows will be. Only whole bars are drawn, as many of the
+// eight as the room takes.
+class NodeListPlaceholder final : public QWidget {
+public:
+    explicit NodeListPlaceholder(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("vpn.nodes.loading"));
+        setAccessibleName(QStringLiteral("正在加载节点"));
+    }
+
+    static int barsFitting(int height) {
+        const double pitch = NodeListPageView::placeholderBarHeight + NodeListPageView::placeholderSpacing;
+        const int fitting = int((height + NodeListPageView::placeholderSpacing) / pitch);
+        return std::clamp(fitting, 0, NodeListPageView::placeholderBars);
+    }
+
+    static QRectF bar(int index, int width) {
+        const double pitch = NodeListPageView::placeholderBarHeight + NodeListPageView::placeholderSpacing;
+        return QRectF(0, index * pitch, width, NodeListPageView::placeholderBarHeight);
+    }
+
+    QSize sizeHint() const override {
+        const int bars = NodeListPageView::placeholderBars;
+        return {0,
+                int(bars * NodeListPageView::placeholderBarHeight + (bars - 1) * NodeListPageView::placeholderSpacing)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = NodeListPageView::placeholderRadius;
+        for (int i = 0; i < barsFitting(height()); ++i) {
+            QPainterPath shape;
+            shape.addRoundedRect(bar(i, width()), radius, radius);
+            painter.fillPath(shape, QivColors::Background::page.color());
+        }
+    }
+};
+
+// The column titles over the rows, the same widths as the rows' columns.
+QWidget* nodeListHeader(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("vpn.nodes.header"));
+    auto* row = new QHBoxLayout(header);
+    const int padding = int(CountryRowView::padding);
+    row->setContentsMargins(padding, 0, padding, 0);
+    row->setSpacing(0);
+    auto title = [header](const char* text) {
+        QLabel* label = makeVPNLabel(QString::fromUtf8(text), QivTypography::micro, QivColors::Text::tertiary, header);
+        return label;
+    };
+    QLabel* country = title("国家与地区");
+    country->setObjectName(QStringLiteral("country"));
+    row->addWidget(country, 1);
+    QLabel* latency = title("延迟");
+    latency->setObjectName(QStringLiteral("latency"));
+    latency->setFixedWidth(int(CountryRowView::latencyWidth));
+    row->addWidget(latency);
+    QLabel* load = title("繁忙程度");
+    load->setObjectName(QStringLiteral("load"));
+    load->setFixedWidth(int(CountryRowView::loadWidth));
+    row->addWidget(load);
+    auto* actions = new QWidget(header);
+    actions->setObjectName(QStringLiteral("actions"));
+    actions->setFixedWidth(int(CountryRowView::actionsWidth));
+    row->addWidget(actions);
+    return header;
+}
+
+QCoro::Task<void> nodeListLoadAreasIfNone(VPNNodeChoiceModel& nodeChoice) {
+    if (nodeChoice.state().areas) co_return;
+    co_await nodeChoice.loadAreas();
+}
+
+}  // namespace
+
+NodeListPageView::NodeListPageView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked,
+                                   QWidget* parent)
+    : QWidget(parent), connection_(connection), nodeChoice_(nodeChoice), stacked_(stacked) {
+    setObjectName(QStringLiteral("vpn.nodes"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame_ = new NodePageFrame(stacked_, int(stackedPanelMinimumHeight), this);
+    outer->addWidget(frame_);
+
+    buildPanel();
+    frame_->setMainCard(panel_);
+    currentLine_ = new CurrentLineCard(connection_, nodeChoice_);
+    frame_->addSideCard(currentLine_);
+    inbound_ = new InboundCard(nodeChoice_);
+    frame_->addSideCard(inbound_);
+
+    keys_ = new PageKeys(*this);
+    keys_->add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { focusSearch(); });
+    keys_->add(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { reload(); });
+
+    connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &NodeListPageView::refresh);
+    refresh();
+}
+
+void NodeListPageView::buildPanel() {
+    panel_ = new NodeListPanel;
+    panel_->setObjectName(QStringLiteral("vpn.nodes.list"));
+    panel_->installEventFilter(this);
+    auto* stack = new QVBoxLayout(panel_);
+    const int padding = int(panelPadding);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(int(panelSpacing));
+
+    auto* topBar = new QHBoxLayout;
+    topBar->setSpacing(int(topBarSpacing));
+    auto* searchBox = new NodeListSearchBox(panel_);
+    searchBox_ = searchBox;
+    searchField_ = searchBox->field;
+    connect(searchField_, &QLineEdit::textChanged, this, &NodeListPageView::refresh);
+    topBar->addWidget(searchBox_, 1, Qt::AlignVCenter);
+    picker_ = new SegmentPicker(NodeListPresentation::segments(std::nullopt), segment_, panel_);
+    connect(picker_, &SegmentPicker::selectionChanged, this, [this](Segment segment) {
+        segment_ = segment;
+        refresh();
+    });
+    topBar->addWidget(picker_, 0, Qt::AlignVCenter);
+    stack->addLayout(topBar);
+
+    autoCard_ = new AutoCard(connection_, nodeChoice_, panel_);
+    stack->addWidget(autoCard_);
+
+    contentStack_ = new QStackedWidget(panel_);
+    placeholder_ = new NodeListPlaceholder(contentStack_);
+    contentStack_->addWidget(placeholder_);
+    contentStack_->addWidget(buildList());
+    empty_ =
+        makeVPNLabel(QString(), QivTypography::body, QivColors::Text::tertiary, contentStack_, Qt::AlignCenter, true);
+    empty_->setObjectName(QStringLiteral("vpn.nodes.empty"));
+    contentStack_->addWidget(empty_);
+    contentStack_->addWidget(buildFailure());
+    stack->addWidget(contentStack_, 1);
+}
+
+QWidget* NodeListPageView::buildList() {
+    list_ = new QWidget(contentStack_);
+    auto* stack = new QVBoxLayout(list_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(int(panelSpacing));
+    header_ = nodeListHeader(list_);
+    stack->addWidget(header_);
+
+    rowsArea_ = new QScrollArea(list_);
+    rowsArea_->setObjectName(QStringLiteral("vpn.nodes.rows"));
+    rowsArea_->setFrameShape(QFrame::NoFrame);
+    rowsArea_->setWidgetResizable(true);
+    rowsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rowsArea_->viewport()->setAutoFillBackground(false);
+    rowsArea_->viewport()->installEventFilter(this);
+    rowsColumn_ = new QWidget;
+    auto* column = new QVBoxLayout(rowsColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(rowSpacing));
+    column->addStretch(1);
+    rowsArea_->setWidget(rowsColumn_);
+    // The scroll area fills what it holds; the rows lie on the card.
+    rowsColumn_->setAutoFillBackground(false);
+    stack->addWidget(rowsArea_, 1);
+    return list_;
+}
+
+QWidget* NodeListPageView::buildFailure() {
+    failurePane_ = new QWidget(contentStack_);
+    failurePane_->setObjectName(QStringLiteral("vpn.nodes.failed"));
+    auto* stack = new QVBoxLayout(failurePane_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(int(failureSpacing));
+    stack->addStretch(1);
+    failure_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, failurePane_,
+                            Qt::AlignCenter, true);
+    failure_->setObjectName(QStringLiteral("message"));
+    stack->addWidget(failure_);
+    retry_ = new VPNButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{retryHeight}, failurePane_);
+    retry_->setObjectName(QStringLiteral("vpn.nodes.retry"));
+    retry_->setFixedSize(retryWidth, int(retryHeight));
+    connect(retry_, &QAbstractButton::clicked, this, &NodeListPageView::reload);
+    stack->addWidget(retry_, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+    return failurePane_;
+}
+
+std::vector<NodeListPageView::CountryRow> NodeListPageView::rows(const VPNNodeChoiceState& places, Segment segment,
+                                                                 const QString& search) {
+    std::vector<std::string> provinceNames;
+    if (places.areas)
+        for (const ProvinceSummary& province : places.areas->allProvinces()) provinceNames.push_back(province.name);
+    return NodeListPresentation::rows(places.catalog, segment, search, places.pinnedScope(), provinceNames);
+}
+
+NodeListPageView::Content NodeListPageView::content(const VPNLoadState& catalogState, bool hasRows) {
+    switch (catalogState.kind()) {
+        case VPNLoadState::Kind::Failed: return Content::Failed;
+        case VPNLoadState::Kind::Idle:
+        case VPNLoadState::Kind::Loading: return Content::Placeholder;
+        case VPNLoadState::Kind::Loaded: return hasRows ? Content::Rows : Content::Empty;
+    }
+    return Content::Placeholder;
+}
+
+QString NodeListPageView::emptyText(const QString& search) {
+    return search.isEmpty() ? QStringLiteral("暂无可用节点") : QStringLiteral("没有找到匹配的国家、城市或省份");
+}
+
+bool NodeListPageView::showsSegments(const VPNNodeChoiceState& places) {
+    return NodeListPresentation::segments(places.catalog).size() >= 2;
+}
+
+bool NodeListPageView::showsInboundCard(const VPNNodeChoiceState& places) {
+    if (!places.catalog) return false;
+    return std::any_of(places.catalog->countries.begin(), places.catalog->countries.end(),
+                       [](const CountrySummary& country) { return country.routeType == RouteType::InboundCN; });
+}
+
+QString NodeListPageView::search() const {
+    return searchField_->text();
+}
+
+void NodeListPageView::refresh() {
+    const VPNNodeChoiceState& places = nodeChoice_.state();
+
+    // The chosen segment stays while the picker is hidden.
+    picker_->setSegments(NodeListPresentation::segments(places.catalog));
+    picker_->setSelection(segment_);
+    picker_->setVisible(showsSegments(places));
+
+    const bool inbound = showsInboundCard(places);
+    if (inbound_->isHidden() == inbound) {
+        inbound_->setVisible(inbound);
+        frame_->relayout();
+    }
+
+    const QString text = search();
+    std::vector<CountryRow> rows = NodeListPageView::rows(places, segment_, text);
+    content_ = content(places.catalogState, !rows.empty());
+    showRows(content_ == Content::Rows ? std::move(rows) : std::vector<CountryRow>{});
+    switch (content_) {
+        case Content::Placeholder: contentStack_->setCurrentWidget(placeholder_); break;
+        case Content::Rows: contentStack_->setCurrentWidget(list_); break;
+        case Content::Empty:
+            empty_->setText(emptyText(text));
+            contentStack_->setCurrentWidget(empty_);
+            break;
+        case Content::Failed:
+            failure_->setText(places.catalogState.text());
+            contentStack_->setCurrentWidget(failurePane_);
+            break;
+    }
+}
+
+void NodeListPageView::showRows(std::vector<CountryRow> rows) {
+    if (rows == rows_) return;
+    // A row keeps its view by its country code: hover and focus stay with it.
+    std::map<std::string, CountryRowView*> previous;
+    for (CountryRowView* view : rowViews_) previous[view->row().countryCode] = view;
+    std::vector<CountryRowView*> views;
+    for (const CountryRow& row : rows) {
+        const auto found = previous.find(row.countryCode);
+        if (found != previous.end()) {
+            found->second->setRow(row);
+            views.push_back(found->second);
+            previous.erase(found);
+        } else {
+            views.push_back(new CountryRowView(nodeChoice_, row, rowsColumn_));
+        }
+    }
+    // Later: a removed row may be the one whose press led here.
+    for (auto& [code, view] : previous) {
+        view->hide();
+        view->deleteLater();
+    }
+    auto* column = static_cast<QVBoxLayout*>(rowsColumn_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) delete item;
+    for (CountryRowView* view : views) {
+        column->addWidget(view);
+        view->show();
+    }
+    column->addStretch(1);
+    rowViews_ = std::move(views);
+    rows_ = std::move(rows);
+}
+
+void NodeListPageView::alignHeaderWithRows() {
+    // The rows are narrower by the scroll bar beside them; so is the header.
+    const int bar = rowsArea_->width() - rowsArea_->viewport()->width();
+    const int padding = int(CountryRowView::padding);
+    header_->layout()->setContentsMargins(padding, 0, padding + std::max(bar, 0), 0);
+}
+
+void NodeListPageView::focusSearch() {
+    searchField_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void NodeListPageView::reload() {
+    spawn([&nodeChoice = nodeChoice_] { return nodeChoice.reloadCatalog(); }, this);
+}
+
+void NodeListPageView::listShown() {
+    if (areasTask_) areasTask_->cancel();
+    areasTask_ = spawn([&nodeChoice = nodeChoice_] { return nodeListLoadAreasIfNone(nodeChoice); }, this);
+}
+
+void NodeListPageView::listHidden() {
+    if (areasTask_) areasTask_->cancel();
+    areasTask_.reset();
+}
+
+bool NodeListPageView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_ && !event->spontaneous()) {
+        if (event->type() == QEvent::Show) listShown();
+        if (event->type() == QEvent::Hide) listHidden();
+    }
+    if (rowsArea_ && watched == rowsArea_->viewport() && event->type() == QEvent::Resize) alignHeaderWithRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qiv

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "CoreKit/Async/Spawn.h"
+#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/Presentation/NodeListPresentation.h"
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+
+namespace qiv {
+
+class AutoCard;
+class CountryRowView;
+class CurrentLineCard;
+class InboundCard;
+class NodePageFrame;
+class PageKeys;
+class SegmentPicker;
+class VPNButton;
+class VPNConnectionModel;
+class VPNNodeChoiceModel;
+
+// The country list: search, the segment switch, the automatic line and one
+// row per country, beside (or, stacked, above) the current line and the
+// inbound card. The page keeps only its search text, its segment and the
+// search field's focus; everything else is read from the node choice on its
+// `changed` and drawn again. Ctrl+F focuses the search field and Ctrl+R
+// reloads the catalogue while the page is shown, over the window's own keys.
+// When the list comes on screen without areas, it loads them. Main thread.
+class NodeListPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    using CountryRow = NodeListPresentation::CountryRow;
+    using Segment = NodeListPresentation::Segment;
+
+    // What the list shows below the automatic card.
+    enum class Content { Placeholder, Rows, Empty, Failed };
+
+    NodeListPageView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked,
+                     QWidget* parent = nullptr);
+
+    // Derived from the node choice and the page's own search and segment.
+    static std::vector<CountryRow> rows(const VPNNodeChoiceState& places, Segment segment, const QString& search);
+    static Content content(const VPNLoadState& catalogState, bool hasRows);
+    // By the raw search: any text, even blanks, means nothing matched.
+    static QString emptyText(const QString& search);
+    static bool showsSegments(const VPNNodeChoiceState& places);
+    static bool showsInboundCard(const VPNNodeChoiceState& places);
+
+    bool isStacked() const { return stacked_; }
+    Segment segment() const { return segment_; }
+    QString search() const;
+    Content content() const { return content_; }
+    const std::vector<CountryRow>& shownRows() const { return rows_; }
+
+    NodePageFrame* frame() const { return frame_; }
+    QWidget* listPanel() const { return panel_; }
+    QWidget* searchBox() const { return searchBox_; }
+    QLineEdit* searchField() const { return searchField_; }
+    SegmentPicker* segmentPicker() const { return picker_; }
+    AutoCard* autoCard() const { return autoCard_; }
+    CurrentLineCard* currentLineCard() const { return currentLine_; }
+    InboundCard* inboundCard() const { return inbound_; }
+    QWidget* placeholder() const { return placeholder_; }
+    QWidget* columnHeader() const { return header_; }
+    QScrollArea* rowsArea() const { return rowsArea_; }
+    const std::vector<CountryRowView*>& rowViews() const { return rowViews_; }
+    QLabel* emptyLabel() const { return empty_; }
+    QLabel* failureLabel() const { return failure_; }
+    VPNButton* retryButton() const { return retry_; }
+    PageKeys* keys() const { return keys_; }
+
+    static constexpr double stackedPanelMinimumHeight = 560;
+    static constexpr double panelPadding = 20;
+    static constexpr double panelSpacing = 14;
+    static constexpr double topBarSpacing = 12;
+    static constexpr double searchHeight = 40;
+    static constexpr double searchPadding = 14;
+    static constexpr double searchSpacing = 8;
+    static constexpr double searchRadius = 12;
+    static constexpr int searchIconSize = 13;
+    static constexpr double rowSpacing = 4;
+    static constexpr int placeholderBars = 8;
+    static constexpr double placeholderBarHeight = 46;
+    static constexpr double placeholderSpacing = 10;
+    static constexpr double placeholderRadius = 10;
+    static constexpr double failureSpacing = 12;
+    static constexpr int retryWidth = 120;
+    static constexpr double retryHeight = 38;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPanel();
+    QWidget* buildList();
+    QWidget* buildFailure();
+    void refresh();
+    void showRows(std::vector<CountryRow> rows);
+    void alignHeaderWithRows();
+    void focusSearch();
+    void reload();
+    void listShown();
+    void listHidden();
+
+    VPNConnectionModel& connection_;
+    VPNNodeChoiceModel& nodeChoice_;
+    bool stacked_;
+    // The page's own state.
+    Segment segment_ = Segment::All;
+
+    Content content_ = Content::Placeholder;
+    std::vector<CountryRow> rows_;
+    NodePageFrame* frame_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QWidget* searchBox_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    SegmentPicker* picker_ = nullptr;
+    AutoCard* autoCard_ = nullptr;
+    QStackedWidget* contentStack_ = nullptr;
+    QWidget* placeholder_ = nullptr;
+    QWidget* list_ = nullptr;
+    QWidget* header_ = nullptr;
+    QScrollArea* rowsArea_ = nullptr;
+    QWidget* rowsColumn_ = nullptr;
+    std::vector<CountryRowView*> rowViews_;
+    QLabel* empty_ = nullptr;
+    QWidget* failurePane_ = nullptr;
+    QLabel* failure_ = nullptr;
+    VPNButton* retry_ = nullptr;
+    CurrentLineCard* currentLine_ = nullptr;
+    InboundCard* inbound_ = nullptr;
+    PageKeys* keys_ = nullptr;
+    std::optional<TaskHandle> areasTask_;
+};
+
+}  // namespace qiv
