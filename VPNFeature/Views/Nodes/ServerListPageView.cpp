@@ -50,8 +50,7 @@ QPainterPath serverListRounded(const QRectF& rect, double radius) {
 }
 
 // A line drawn inside the edge of a rounded shape.
-void serverListInnerBorder(QPainter& painter, const QRectF& bounds, double radius, QivColorToken colour,
-                           double width) {
+void serverListInnerBorder(QPainter& painter, const QRectF& bounds, double radius, QivColorToken colour, double width) {
     const double inset = width / 2;
     painter.strokePath(serverListRounded(bounds.adjusted(inset, inset, -inset, -inset), radius - inset),
                        QPen(colour.color(), width));
@@ -93,9 +92,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isDown() ? 0.7 : 1.0);
         const QSize chevron(chevronSize, chevronSize);
-        painter.drawPixmap(QPoint(0, (height() - chevronSize) / 2),
-                           QivSymbol::pixmap(QStringLiteral("chevron.left"), QivColors::Brand::focus, chevron,
-                                             devicePixelRatioF()));
+        painter.drawPixmap(
+            QPoint(0, (height() - chevronSize) / 2),
+            QivSymbol::pixmap(QStringLiteral("chevron.left"), QivColors::Brand::focus, chevron, devicePixelRatioF()));
         qivTextStyle(painter, QivTypography::labelMedium);
         qivForeground(painter, QivColors::Brand::focus);
         painter.drawText(QRectF(chevronSize + gap, 0, width() - chevronSize - gap, height()),
@@ -118,8 +117,7 @@ public:
 
     QSize sizeHint() const override {
         const double textWidth = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(text());
-        return {int(std::ceil(textWidth + 2 * ServerListPageView::chipPadding)),
-                int(ServerListPageView::chipHeight)};
+        return {int(std::ceil(textWidth + 2 * ServerListPageView::chipPadding)), int(ServerListPageView::chipHeight)};
     }
 
 protected:
@@ -204,8 +202,8 @@ public:
         setObjectName(QStringLiteral("placeholder"));
         setAccessibleName(QStringLiteral("正在加载服务器"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(FlexibleGrid{}.height(ServerListPageView::placeholderCount,
-                                             int(ServerListPageView::placeholderHeight)));
+        setFixedHeight(
+            FlexibleGrid{}.height(ServerListPageView::placeholderCount, int(ServerListPageView::placeholderHeight)));
     }
 
 protected:
@@ -214,9 +212,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const FlexibleGrid grid;
         for (int i = 0; i < ServerListPageView::placeholderCount; ++i)
-            painter.fillPath(serverListRounded(QRectF(grid.cell(i, width(), int(ServerListPageView::placeholderHeight))),
-                                               ServerListPageView::placeholderRadius),
-                             QivColors::Background::page.color());
+            painter.fillPath(
+                serverListRounded(QRectF(grid.cell(i, width(), int(ServerListPageView::placeholderHeight))),
+                                  ServerListPageView::placeholderRadius),
+                QivColors::Background::page.color());
     }
 };
 
@@ -483,8 +482,8 @@ QWidget* ServerListPageView::buildPinCard() {
         row->addWidget(makeVPNLabel(QStringLiteral("·"), QivTypography::caption, QivColors::Text::tertiary, pinCard_,
                                     Qt::AlignLeft | Qt::AlignTop),
                        0, Qt::AlignTop);
-        QLabel* text = makeVPNLabel(QString::fromUtf8(tip), QivTypography::caption, QivColors::Text::tertiary,
-                                    pinCard_, Qt::AlignLeft | Qt::AlignTop, true);
+        QLabel* text = makeVPNLabel(QString::fromUtf8(tip), QivTypography::caption, QivColors::Text::tertiary, pinCard_,
+                                    Qt::AlignLeft | Qt::AlignTop, true);
         text->setObjectName(QStringLiteral("tip"));
         row->addWidget(text, 1, Qt::AlignTop);
         stack->addLayout(row);
@@ -667,15 +666,17 @@ void ServerListPageView::hideEvent(QHideEvent* event) {
     left_ = true;
     // Once the change that hid the page is done: the page replacing this one
     // may not be built yet.
-    QTimer::singleShot(0, &nodeChoice_, [choice = &nodeChoice_, target = target_] {
-        closeIfUnshown(*choice, target, nullptr);
-    });
+    QTimer::singleShot(0, &nodeChoice_,
+                       [choice = &nodeChoice_, target = target_] { closeIfUnshown(*choice, target, nullptr); });
 }
 
 // ---- server card
 
 ServerListPageView::ServerCard::ServerCard(Fields fields, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), fields_(std::move(fields)), action_(std::move(action)), spinner_(new SmallSpinner(this)) {
+    : QAbstractButton(parent),
+      fields_(std::move(fields)),
+      action_(std::move(action)),
+      spinner_(new SmallSpinner(this)) {
     setObjectName(QStringLiteral("vpn.serverList.server"));
     makeOneAccessibleElement(*this);
     setAttribute(Qt::WA_Hover);
@@ -776,8 +777,8 @@ ServerListPageView::ServerCard::Parts ServerListPageView::ServerCard::parts(cons
     const double markHeight = shown == Mark::Dot ? dotSize : markSize;
     result.mark = QRectF(left + width - markWidth, top + (rowHeight - markHeight) / 2, markWidth, markHeight);
     const double nameHeight = QivTypography::labelMedium.lineHeight;
-    result.name = QRectF(left, top + (rowHeight - nameHeight) / 2, std::max(0.0, width - markWidth - minimumGap),
-                         nameHeight);
+    result.name =
+        QRectF(left, top + (rowHeight - nameHeight) / 2, std::max(0.0, width - markWidth - minimumGap), nameHeight);
     result.subtitle = QRectF(left, top + rowHeight + spacing, width, QivTypography::micro.lineHeight);
     if (cityLine(fields.node))
         result.city = QRectF(left, result.subtitle.bottom() + spacing, width, QivTypography::micro.lineHeight);
@@ -864,9 +865,9 @@ void ServerListPageView::ServerCard::paintEvent(QPaintEvent*) {
                      metrics.elidedText(ServerListPresentation::cardSubtitle(fields_.node), Qt::ElideRight,
                                         int(std::floor(parts.subtitle.width()))));
     if (parts.city)
-        painter.drawText(*parts.city, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(*cityLine(fields_.node), Qt::ElideRight,
-                                            int(std::floor(parts.city->width()))));
+        painter.drawText(
+            *parts.city, Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(*cityLine(fields_.node), Qt::ElideRight, int(std::floor(parts.city->width()))));
 }
 
 // ---- automatic row

@@ -10,10 +10,8 @@
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -117,18 +115,24 @@ struct ServerListTestHost {
         palette.setColor(QPalette::Window, QivColors::Background::page.color());
         window.setPalette(palette);
         auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(serverListTestInset, serverListTestInset, serverListTestInset,
-                                   serverListTestInset);
+        layout->setContentsMargins(serverListTestInset, serverListTestInset, serverListTestInset, serverListTestInset);
         page = new ServerListPageView(nodeChoice, target, stacked, &window);
         layout->addWidget(page);
         window.resize(stacked ? serverListTestStacked : serverListTestWide);
     }
 
-    QImage shoot(const QString& name) {
-        const QImage shot =
-            showAndGrab(window, QStringLiteral("vpn-server-list-") + name +
-                                    (page->isStacked() ? QStringLiteral("-stacked") : QStringLiteral("-wide")));
-        return shot;
+    // The pointer is put on the window's margin first, unless the picture
+    // is of a hovered control: a pointer left over a card would lift it.
+    QImage shoot(const QString& name, bool parksPointer = true) {
+        if (parksPointer) {
+            window.show();
+            if (QTest::qWaitForWindowExposed(&window)) {
+                QTest::mouseMove(&window, QPoint(2, 2));
+                settle();
+            }
+        }
+        return showAndGrab(window, QStringLiteral("vpn-server-list-") + name +
+                                       (page->isStacked() ? QStringLiteral("-stacked") : QStringLiteral("-wide")));
     }
 
     QColor pixel(const QImage& shot, const QWidget& widget, QPointF at) const {
@@ -289,8 +293,7 @@ TEST_F(ServerListPageTest, EachContentInAWideAndAStackedWindow) {
             EXPECT_EQ(page.headerBadge()->countryCode(), std::optional(c.target.countryCode));
             EXPECT_EQ(page.headerBadge()->badgeSize(), 44);
             EXPECT_EQ(page.backButton()->objectName(), QStringLiteral("vpn.serverList.back"));
-            EXPECT_EQ(page.backButton()->text(),
-                      c.target.provinceCode ? u8("返回中国大陆省份") : u8("返回选择节点"));
+            EXPECT_EQ(page.backButton()->text(), c.target.provinceCode ? u8("返回中国大陆省份") : u8("返回选择节点"));
             EXPECT_TRUE(page.backButton()->isVisible());
 
             EXPECT_EQ(page.placeholder()->isVisible(), c.content == ServerListTestContent::Placeholder);
@@ -331,8 +334,8 @@ TEST_F(ServerListPageTest, EachContentInAWideAndAStackedWindow) {
             }
             if (c.content == ServerListTestContent::Empty) {
                 // Centred in the room below the header.
-                const QRect label = QRect(page.emptyLabel()->mapTo(page.mainCard(), QPoint()),
-                                          page.emptyLabel()->size());
+                const QRect label =
+                    QRect(page.emptyLabel()->mapTo(page.mainCard(), QPoint()), page.emptyLabel()->size());
                 EXPECT_NEAR(label.center().x(), page.mainCard()->width() / 2, 2);
             }
             finishInFlightWork();
@@ -562,7 +565,8 @@ TEST_F(ServerListPageTest, AServerPinInFlightDisablesEveryPinControlAndSpinsOnly
     EXPECT_EQ(pinned->mark(), ServerListTestCard::Mark::Pinned);
     EXPECT_FALSE(pinned->spinner()->isVisible());
     EXPECT_EQ(ServerListTestCard::nameColour(pinned->fields()), QivColors::Text::brand);
-    for (const auto* card : page.cards()) EXPECT_EQ(card->isEnabled(), ServerListTestCard::isSelectable(card->fields().node));
+    for (const auto* card : page.cards())
+        EXPECT_EQ(card->isEnabled(), ServerListTestCard::isSelectable(card->fields().node));
     EXPECT_TRUE(page.autoRow()->isEnabled());
     EXPECT_EQ(page.pinText()->text(), u8("当前固定：日本 · 关西 01"));
     const QImage after = host.shoot(QStringLiteral("pin-server-done"));
@@ -641,16 +645,16 @@ TEST_F(ServerListPageTest, TheAutomaticRowIsSelectedOnlyByThePinOfItsOwnPlace) {
         {"country pin, another country", {PinScope::Country, {}, "US", {}}, serverListTestJapan(), false},
         {"province pin, its province", {PinScope::Province, {}, {}, "GD"}, serverListTestProvince("GD", "广东"), true},
         {"mainland pin, a province", {PinScope::Country, {}, "CN", {}}, serverListTestProvince("GD", "广东"), false},
-        {"province pin, the mainland", {PinScope::Province, {}, {}, "GD"}, {"CN", std::nullopt, u8("中国大陆")},
-         false},
+        {"province pin, the mainland", {PinScope::Province, {}, {}, "GD"}, {"CN", std::nullopt, u8("中国大陆")}, false},
         {"node pin of its own", {PinScope::Node, "gd1", {}, {}}, serverListTestProvince("GD", "广东"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.pinned);
         ServerListTestHost host(model->nodeChoice(), c.target, false);
-        ASSERT_FALSE(host.shoot(QStringLiteral("auto-selected-") + QString::fromUtf8(c.name).replace(' ', '-').remove(','))
-                         .isNull());
+        ASSERT_FALSE(
+            host.shoot(QStringLiteral("auto-selected-") + QString::fromUtf8(c.name).replace(' ', '-').remove(','))
+                .isNull());
         EXPECT_EQ(host.page->autoRow()->isSelected(), c.selected);
         EXPECT_EQ(host.page->autoRow()->checkMark()->isVisible(), c.selected);
         if (c.pinned.scope == PinScope::Node) {
@@ -658,8 +662,8 @@ TEST_F(ServerListPageTest, TheAutomaticRowIsSelectedOnlyByThePinOfItsOwnPlace) {
             EXPECT_EQ(host.page->pinText()->text(), u8("当前固定：中国大陆 · 广州 01"));
         } else {
             EXPECT_EQ(host.page->pinText()->text(), c.selected
-                                                         ? u8("当前固定：") + c.target.title + u8("（自动选择服务器）")
-                                                         : u8("当前未固定") + c.target.title + u8("的服务器"));
+                                                        ? u8("当前固定：") + c.target.title + u8("（自动选择服务器）")
+                                                        : u8("当前未固定") + c.target.title + u8("的服务器"));
         }
     }
 }
@@ -831,8 +835,10 @@ TEST_F(ServerListPageTest, GeometryWideAndStacked) {
 
 TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
     NodeCatalog catalog = serverListTestCatalog();
+    // Thirty servers in twelve more cities.
     for (int i = 10; i < 40; ++i)
-        catalog.nodes.push_back(serverListTestNode("jp" + std::to_string(i), "东京 " + std::to_string(i), "JP", "东京", i));
+        catalog.nodes.push_back(serverListTestNode("jp" + std::to_string(i), "节点 " + std::to_string(i), "JP",
+                                                   "城市" + std::to_string(i % 12), i));
     nodes.catalog = catalog;
     build();
     runTask(model->nodeChoice().reloadCatalog());
@@ -844,6 +850,16 @@ TEST_F(ServerListPageTest, ManyServersScrollInsideTheMainCard) {
     QScrollBar* bar = page.gridScroll()->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(page.mainCard()->height(), page.height()) << "the card keeps the page's height";
+    // Fifteen chips go on to a second row rather than widen the card.
+    ASSERT_EQ(page.chips().size(), 15u);
+    EXPECT_EQ(page.chipBar()->height(), 30 + 8 + 30);
+    EXPECT_EQ(page.chipBar()->width(), page.mainCard()->width() - 40);
+    EXPECT_EQ(page.mainCard()->width(), page.width() - 340);
+    for (const QAbstractButton* chip : page.chips()) {
+        EXPECT_GE(chip->x(), 0);
+        EXPECT_LE(chip->geometry().right(), page.chipBar()->width() - 1);
+    }
+    EXPECT_EQ(page.chips().back()->y(), 38);
     // The top stays: back button, header, automatic row and chips.
     bar->setValue(bar->maximum());
     ASSERT_FALSE(host.shoot(QStringLiteral("many-scrolled")).isNull());
@@ -867,10 +883,11 @@ TEST_F(ServerListPageTest, ALoneServerHasNoAutomaticRowButStillPins) {
     EXPECT_EQ(card->pos(), QPoint(0, 0));
     // Hovered: a border appears on the plain card.
     const QColor before = host.pixel(host.shoot(QStringLiteral("alone-plain")), *card, {0, 36});
+    ASSERT_FALSE(card->isHovering());
     QTest::mouseMove(card, card->rect().center());
     settle();
     ASSERT_TRUE(card->isHovering());
-    const QColor hovered = host.pixel(host.shoot(QStringLiteral("alone-hovered")), *card, {0, 36});
+    const QColor hovered = host.pixel(host.shoot(QStringLiteral("alone-hovered"), false), *card, {0, 36});
     EXPECT_TRUE(colorsClose(hovered, QivColors::Border::strong.color(), 40));
     EXPECT_FALSE(colorsClose(hovered, before, 4));
     nodes.pinDelay = 5s;
