@@ -1,0 +1,668 @@
+#include "VPNFeature/Views/Nodes/ProvincePageView.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/Presentation/ProvincePagePresentation.h"
+#include "VPNFeature/Views/Common/VPNLabel.h"
+#include "VPNFeature/Views/Flags/FlagBadge.h"
+#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/ElidedLabel.h"
+#include "VPNFeature/Views/Kit/NodePageLayout.h"
+#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+#include "VPNFeature/Views/Nodes/ProvinceCard.h"
+#include "VPNFeature/Views/Nodes/ProvinceStat.h"
+
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
+
+#include <cmath>
+
+namespace qiv {
+
+namespace {
+
+using PPP = ProvincePagePresentation;
+
+std::string provincePageMainland() {
+    return std::string(NodeListPresentation::mainlandCode);
+}
+
+// A card of the page: its fill at its radius; the frame paints the shadow.
+class ProvincePageCard final : public QWidget {
+public:
+    ProvincePageCard(double radius, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        CardBackground{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    }
+
+private:
+    double radius_;
+};
+
+// The header's rounded field of the page colour.
+class ProvincePageHeader final : public QWidget {
+public:
+    explicit ProvincePageHeader(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), ProvincePageView::headerRadius, ProvincePageView::headerRadius);
+        painter.fillPath(shape, QivColors::Background::page.color());
+    }
+};
+
+// "自动选择最快省份": a check mark while the automatic choice is the pin,
+// then the title, on a rounded outlined field. Checked while it is the pin,
+// which is also what it reports; only the model changes that.
+class ProvincePageAutoButton final : public QAbstractButton {
+public:
+    static constexpr double height = 34;
+    static constexpr double padding = 14;
+    static constexpr double spacing = 6;
+    static constexpr double radius = 10;
+    static constexpr double border = 1;
+    static constexpr int checkSize = 12;
+
+    explicit ProvincePageAutoButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("vpn.provinces.auto"));
+        setText(QStringLiteral("自动选择最快省份"));
+        setAccessibleName(text());
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(int(height));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void setChosen(bool chosen) {
+        if (chosen == isChecked()) return;
+        setChecked(chosen);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override {
+        double width = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(text()) + 2 * padding;
+        if (isChecked()) width += checkSize + spacing;
+        return {int(std::ceil(width)), int(height)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(ProvincePageView::disabledOpacity);
+        const bool chosen = isChecked();
+        const QRectF bounds(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, radius, radius);
+        painter.fillPath(shape, (chosen ? QivColors::Background::brandTint : QivColors::Background::card).color());
+        // The outline lies inside the edge.
+        const double inset = border / 2;
+        QPainterPath edge;
+        edge.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        painter.strokePath(edge, QPen(QivColors::Border::default_.color(), border));
+
+        double x = padding;
+        if (chosen) {
+            const QPixmap check = QivSymbol::pixmap(QStringLiteral("checkmark"), QivColors::Text::brand,
+                                                    QSize(checkSize, checkSize), devicePixelRatioF());
+            painter.drawPixmap(QPointF(x, (bounds.height() - checkSize) / 2), check);
+            x += checkSize + spacing;
+        }
+        qivTextStyle(painter, QivTypography::labelMedium);
+        qivForeground(painter, QivColors::Text::brand);
+        painter.drawText(QRectF(x, 0, bounds.width() - x - padding, bounds.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text());
+    }
+};
+
+// One area chip: its title on a capsule, the brand gradient while chosen.
+// Checked while chosen, which is also what it reports as selected; only the
+// page changes the choice.
+class ProvincePageChip final : public QAbstractButton {
+public:
+    static constexpr double height = 30;
+    static constexpr double padding = 14;
+
+    ProvincePageChip(const NodeListPresentation::AreaChip& chip, QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(chip.id());
+        setText(chip.title);
+        setAccessibleName(chip.title);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(int(height));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        const double title = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(text());
+        return {int(std::ceil(title + 2 * padding)), int(height)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void nextCheckState() override {}
+
+    bool hitButton(const QPoint& pos) const override { return capsule().contains(QPointF(pos) + QPointF(0.5, 0.5)); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isChecked())
+            painter.fillPath(capsule(), QBrush(QivGradients::primary().linearGradient()));
+        else
+            painter.fillPath(capsule(), QivColors::Background::page.color());
+        qivTextStyle(painter, QivTypography::labelMedium);
+        qivForeground(painter, isChecked() ? QivColors::Text::onPrimary : QivColors::Text::secondary);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QPainterPath capsule() const {
+        QPainterPath path;
+        const QRectF bounds(rect());
+        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        return path;
+    }
+};
+
+// Nine grey cells where the provinces will be.
+class ProvincePagePlaceholder final : public QWidget {
+public:
+    explicit ProvincePagePlaceholder(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("placeholder"));
+        setFixedHeight(FlexibleGrid{}.height(ProvincePageView::placeholderCount, int(ProvincePageView::cellHeight)));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QRect cell(int index) const { return FlexibleGrid{}.cell(index, width(), int(ProvincePageView::cellHeight)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < ProvincePageView::placeholderCount; ++i) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(cell(i)), ProvincePageView::placeholderRadius,
+                                 ProvincePageView::placeholderRadius);
+            painter.fillPath(shape, QivColors::Background::page.color());
+        }
+    }
+};
+
+QLabel* provincePageWrapping(const QString& text, QivColorToken colour, QWidget* parent) {
+    return makeVPNLabel(text, QivTypography::caption, colour, parent, Qt::AlignLeft | Qt::AlignTop, true);
+}
+
+ElidedLabel* provincePageLine(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
+    auto* label = new ElidedLabel(QString(), parent);
+    qivTextStyle(*label, style);
+    qivForeground(*label, colour);
+    return label;
+}
+
+}  // namespace
+
+// The province cards in three flexible columns. A double click and the
+// context menu work on every card, also on one that takes no clicks.
+class ProvincePageView::Grid final : public QWidget {
+public:
+    explicit Grid(ProvincePageView& page) : page_(page) {
+        setObjectName(QStringLiteral("provinces"));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void watch(ProvinceCard& card) { card.installEventFilter(this); }
+
+    void place() {
+        const auto& cards = page_.cards_;
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            cards[i]->setGeometry(FlexibleGrid{}.cell(int(i), width(), int(cellHeight)));
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override {
+        return FlexibleGrid{}.height(int(page_.cards_.size()), int(cellHeight));
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    // A disabled card handles no event itself but its filters still see them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* card = qobject_cast<ProvinceCard*>(watched);
+        if (!card) return QWidget::eventFilter(watched, event);
+        switch (event->type()) {
+            case QEvent::MouseButtonDblClick:
+                // Left to the card as well: a card that takes clicks selects its province.
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                    page_.doubleClicked(card->fields().province);
+                break;
+            case QEvent::ContextMenu:
+                page_.showContextMenu(card->fields().province, static_cast<QContextMenuEvent*>(event)->globalPos());
+                event->accept();
+                return true;
+            default: break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    ProvincePageView& page_;
+};
+
+ProvincePageView::ProvincePageView(VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent)
+    : QWidget(parent), nodeChoice_(nodeChoice), stacked_(stacked) {
+    setObjectName(QStringLiteral("vpn.provinces"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame_ = new NodePageFrame(stacked_, int(stackedMainMinimumHeight), this);
+    outer->addWidget(frame_);
+    frame_->setMainCard(buildMainCard());
+    frame_->addSideCard(buildSelectedCard());
+    frame_->addSideCard(buildInformationCard());
+
+    refresh();
+    connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &ProvincePageView::refresh);
+}
+
+ProvincePageView::~ProvincePageView() {
+    cancelAppearanceTask();
+}
+
+QWidget* ProvincePageView::buildMainCard() {
+    main_ = new ProvincePageCard(VPNMetrics::heroRadius);
+    main_->setObjectName(QStringLiteral("main"));
+    auto* stack = new QVBoxLayout(main_);
+    stack->setContentsMargins(int(mainPadding), int(mainPadding), int(mainPadding), int(mainPadding));
+    stack->setSpacing(int(mainSpacing));
+
+    auto* header = new ProvincePageHeader(main_);
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(int(headerPadding), int(headerPadding), int(headerPadding), int(headerPadding));
+    row->setSpacing(int(headerSpacing));
+    row->addWidget(new FlagBadge(provincePageMainland(), badgeSize, header), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(
+        makeVPNLabel(QStringLiteral("中国大陆回国专线"), QivTypography::pageTitle, QivColors::Text::primary, header));
+    summary_ = provincePageLine(QivTypography::caption, QivColors::Text::secondary, header);
+    summary_->setObjectName(QStringLiteral("summary"));
+    texts->addWidget(summary_);
+    row->addLayout(texts, 1);
+    // The flexible gap keeps at least this much beyond the row's spacing.
+    row->addSpacing(8);
+    auto* automatic = new ProvincePageAutoButton(header);
+    connect(automatic, &QAbstractButton::clicked, this, [this] { nodeChoice_.selectFastestProvince(); });
+    auto_ = automatic;
+    row->addWidget(auto_, 0, Qt::AlignVCenter);
+    stack->addWidget(header);
+
+    content_ = new QStackedWidget(main_);
+    content_->setObjectName(QStringLiteral("content"));
+
+    auto* waiting = new QWidget(content_);
+    auto* waitingStack = new QVBoxLayout(waiting);
+    waitingStack->setContentsMargins(0, 0, 0, 0);
+    placeholder_ = new ProvincePagePlaceholder(waiting);
+    waitingStack->addWidget(placeholder_);
+    waitingStack->addStretch(1);
+    content_->addWidget(waiting);
+
+    provinceList_ = new QWidget(content_);
+    provinceList_->setObjectName(QStringLiteral("provinceList"));
+    auto* listStack = new QVBoxLayout(provinceList_);
+    listStack->setContentsMargins(0, 0, 0, 0);
+    listStack->setSpacing(int(mainSpacing));
+    chipRow_ = new QWidget(provinceList_);
+    chipRow_->setObjectName(QStringLiteral("areaChips"));
+    auto* chips = new QHBoxLayout(chipRow_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(int(chipSpacing));
+    chips->addStretch(1);
+    listStack->addWidget(chipRow_);
+    provinceScroll_ = new QScrollArea(provinceList_);
+    provinceScroll_->setFrameShape(QFrame::NoFrame);
+    provinceScroll_->setWidgetResizable(true);
+    provinceScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    provinceScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    provinceScroll_->viewport()->setAutoFillBackground(false);
+    grid_ = new Grid(*this);
+    provinceScroll_->setWidget(grid_);
+    // The scroll area fills what it holds; the grid lies on the card.
+    grid_->setAutoFillBackground(false);
+    listStack->addWidget(provinceScroll_, 1);
+    content_->addWidget(provinceList_);
+
+    failure_ = new QWidget(content_);
+    failure_->setObjectName(QStringLiteral("failure"));
+    auto* failureStack = new QVBoxLayout(failure_);
+    failureStack->setContentsMargins(0, 0, 0, 0);
+    failureStack->setSpacing(12);
+    failureStack->addStretch(1);
+    failureMessage_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, failure_,
+                                   Qt::AlignCenter, true);
+    failureMessage_->setObjectName(QStringLiteral("message"));
+    failureStack->addWidget(failureMessage_);
+    retry_ = new VPNButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{buttonHeight}, failure_);
+    retry_->setObjectName(QStringLiteral("retry"));
+    retry_->setFixedWidth(int(retryWidth));
+    connect(retry_, &QAbstractButton::clicked, this, &ProvincePageView::spawnLoad);
+    failureStack->addWidget(retry_, 0, Qt::AlignHCenter);
+    failureStack->addStretch(1);
+    content_->addWidget(failure_);
+
+    stack->addWidget(content_, 1);
+    return main_;
+}
+
+QWidget* ProvincePageView::buildSelectedCard() {
+    selectedCard_ = new ProvincePageCard(VPNMetrics::sideCardRadius);
+    selectedCard_->setObjectName(QStringLiteral("selected"));
+    const int padding = int(VPNMetrics::sideCardPadding);
+    auto* stack = new QVBoxLayout(selectedCard_);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(14);
+    stack->addWidget(
+        makeVPNLabel(QStringLiteral("已选线路"), QivTypography::cardTitle, QivColors::Text::primary, selectedCard_));
+    selectedEmpty_ = makeVPNLabel(QStringLiteral("选择一个省份查看详情"), QivTypography::caption,
+                                  QivColors::Text::tertiary, selectedCard_);
+    selectedEmpty_->setObjectName(QStringLiteral("empty"));
+    stack->addWidget(selectedEmpty_);
+
+    selectedDetails_ = new QWidget(selectedCard_);
+    selectedDetails_->setObjectName(QStringLiteral("details"));
+    auto* details = new QVBoxLayout(selectedDetails_);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(14);
+
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);
+    line->addWidget(new FlagBadge(provincePageMainland(), badgeSize, selectedDetails_), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    selectedTitle_ = provincePageLine(QivTypography::pageTitle, QivColors::Text::primary, selectedDetails_);
+    selectedTitle_->setObjectName(QStringLiteral("title"));
+    selectedExit_ = provincePageLine(QivTypography::caption, QivColors::Text::secondary, selectedDetails_);
+    selectedExit_->setObjectName(QStringLiteral("exit"));
+    texts->addWidget(selectedTitle_);
+    texts->addWidget(selectedExit_);
+    line->addLayout(texts, 1);
+    details->addLayout(line);
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    const char* names[] = {"latency", "load", "nodes"};
+    for (std::size_t i = 0; i < stats_.size(); ++i) {
+        stats_[i] = new ProvinceStat(QString(), QString(), selectedDetails_);
+        stats_[i]->setObjectName(QString::fromLatin1(names[i]));
+        tiles->addWidget(stats_[i], 1);
+    }
+    details->addLayout(tiles);
+
+    connect_ = new VPNButton(QString(), VPNSecondaryButtonStyle{buttonHeight}, selectedDetails_);
+    connect_->setObjectName(QStringLiteral("vpn.connectProvince"));
+    connect(connect_, &QAbstractButton::clicked, this, [this] {
+        if (const auto province = selected()) nodeChoice_.selectProvince(*province);
+    });
+    details->addWidget(connect_);
+
+    servers_ = new VPNButton(QString(), VPNLinkButtonStyle{QivColors::Brand::focus}, selectedDetails_);
+    servers_->setObjectName(QStringLiteral("vpn.provinceServers"));
+    // As wide as the card, the title centred.
+    servers_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(servers_, &QAbstractButton::clicked, this, [this] {
+        if (const auto province = selected()) nodeChoice_.openServerList(*province);
+    });
+    details->addWidget(servers_);
+
+    stack->addWidget(selectedDetails_);
+    return selectedCard_;
+}
+
+QWidget* ProvincePageView::buildInformationCard() {
+    informationCard_ = new ProvincePageCard(VPNMetrics::sideCardRadius);
+    informationCard_->setObjectName(QStringLiteral("information"));
+    const int padding = int(VPNMetrics::sideCardPadding);
+    auto* stack = new QVBoxLayout(informationCard_);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->setSpacing(10);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(new FlagBadge(provincePageMainland(), infoBadgeSize, informationCard_), 0, Qt::AlignVCenter);
+    heading->addWidget(makeVPNLabel(QStringLiteral("回国线路说明"), QivTypography::cardTitle, QivColors::Text::primary,
+                                    informationCard_),
+                       1);
+    stack->addLayout(heading);
+
+    for (const QString& text : {QStringLiteral("访问中国大陆的视频、音乐、银行等服务时经回国线路"),
+                                QStringLiteral("其他网站直接连接，不经回国线路")}) {
+        auto* bullet = new QHBoxLayout;
+        bullet->setSpacing(6);
+        bullet->addWidget(provincePageWrapping(QStringLiteral("·"), QivColors::Text::secondary, informationCard_), 0,
+                          Qt::AlignTop);
+        QLabel* line = provincePageWrapping(text, QivColors::Text::secondary, informationCard_);
+        line->setObjectName(QStringLiteral("bullet"));
+        bullet->addWidget(line, 1);
+        stack->addLayout(bullet);
+    }
+    QLabel* tip = provincePageWrapping(QStringLiteral("小贴士：选离你常用服务所在地较近的省份，延迟通常更低"),
+                                       QivColors::Brand::focus, informationCard_);
+    tip->setObjectName(QStringLiteral("tip"));
+    stack->addWidget(tip);
+    return informationCard_;
+}
+
+void ProvincePageView::setArea(std::optional<AreaCode> area) {
+    if (area == area_) return;
+    area_ = area;
+    refresh();
+}
+
+void ProvincePageView::setSelectedCode(std::optional<std::string> code) {
+    if (code == selectedCode_) return;
+    selectedCode_ = std::move(code);
+    refresh();
+}
+
+std::optional<ProvinceSummary> ProvincePageView::selected() const {
+    return PPP::selected(nodeChoice_.state(), selectedCode_);
+}
+
+QAbstractButton* ProvincePageView::areaChip(std::optional<AreaCode> area) const {
+    for (std::size_t i = 0; i < chipValues_.size(); ++i)
+        if (chipValues_[i].area == area) return chips_[i];
+    return nullptr;
+}
+
+ProvinceCard* ProvincePageView::provinceCard(const std::string& provinceCode) const {
+    for (ProvinceCard* card : cards_)
+        if (card->fields().province.provinceCode == provinceCode) return card;
+    return nullptr;
+}
+
+void ProvincePageView::refresh() {
+    const VPNNodeChoiceState& places = nodeChoice_.state();
+    summary_->setText(PPP::summaryText(places));
+    auto* automatic = static_cast<ProvincePageAutoButton*>(auto_);
+    automatic->setChosen(PPP::pinnedMainlandCountry(places));
+    automatic->setEnabled(!places.pinningId);
+
+    switch (PPP::content(places.areasState)) {
+        case PPP::Content::Placeholder: content_->setCurrentWidget(placeholder_->parentWidget()); break;
+        case PPP::Content::Provinces: content_->setCurrentWidget(provinceList_); break;
+        case PPP::Content::Failed:
+            failureMessage_->setText(places.areasState.text());
+            content_->setCurrentWidget(failure_);
+            break;
+    }
+    refreshChips();
+    refreshCards();
+    refreshSelected();
+}
+
+void ProvincePageView::refreshChips() {
+    std::vector<NodeListPresentation::AreaChip> values = NodeListPresentation::areaChips(nodeChoice_.state().areas);
+    if (values != chipValues_) {
+        for (QAbstractButton* chip : chips_) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        chips_.clear();
+        chipValues_ = std::move(values);
+        auto* row = static_cast<QHBoxLayout*>(chipRow_->layout());
+        for (std::size_t i = 0; i < chipValues_.size(); ++i) {
+            auto* chip = new ProvincePageChip(chipValues_[i], chipRow_);
+            connect(chip, &QAbstractButton::clicked, this, [this, area = chipValues_[i].area] { setArea(area); });
+            // Before the closing stretch.
+            row->insertWidget(int(i), chip, 0, Qt::AlignVCenter);
+            chips_.push_back(chip);
+        }
+    }
+    for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(chipValues_[i].area == area_);
+}
+
+void ProvincePageView::refreshCards() {
+    const VPNNodeChoiceState& places = nodeChoice_.state();
+    const std::vector<ProvinceSummary> provinces = NodeListPresentation::provinces(places.areas, area_);
+    const std::optional<ProvinceSummary> chosen = selected();
+    const std::optional<std::string> pinned = PPP::pinnedProvince(places);
+    auto fieldsOf = [&](const ProvinceSummary& province) {
+        return ProvinceCard::Fields{province, chosen && chosen->provinceCode == province.provinceCode,
+                                    pinned == province.provinceCode, PPP::isPinning(places, province)};
+    };
+
+    bool sameCodes = provinces.size() == cards_.size();
+    for (std::size_t i = 0; sameCodes && i < provinces.size(); ++i)
+        sameCodes = cards_[i]->fields().province.provinceCode == provinces[i].provinceCode;
+    if (sameCodes) {
+        for (std::size_t i = 0; i < provinces.size(); ++i) cards_[i]->setFields(fieldsOf(provinces[i]));
+        return;
+    }
+
+    // A card may be the one whose click led here: it goes once the event loop is back.
+    for (ProvinceCard* card : cards_) {
+        card->hide();
+        card->deleteLater();
+    }
+    cards_.clear();
+    for (const ProvinceSummary& province : provinces) {
+        const ProvinceCard::Fields fields = fieldsOf(province);
+        auto* card = new ProvinceCard(fields.province, fields.isSelected, fields.isPinned, fields.isPinning,
+                                      [this, code = province.provinceCode] { setSelectedCode(code); }, grid_);
+        card->setObjectName(QString::fromStdString(province.provinceCode));
+        grid_->watch(*card);
+        card->show();
+        cards_.push_back(card);
+    }
+    grid_->place();
+    grid_->updateGeometry();
+    // The scroll area hears nothing of a new grid height by itself: this
+    // makes it size the grid again.
+    provinceScroll_->setWidgetResizable(true);
+}
+
+void ProvincePageView::refreshSelected() {
+    const VPNNodeChoiceState& places = nodeChoice_.state();
+    const std::optional<ProvinceSummary> province = selected();
+    selectedEmpty_->setVisible(!province);
+    selectedDetails_->setVisible(province.has_value());
+    if (!province) return;
+
+    selectedTitle_->setText(places.provinceTitle(*province));
+    selectedExit_->setText(PPP::exitText(places, *province));
+    const auto tiles = PPP::stats(*province);
+    for (std::size_t i = 0; i < stats_.size(); ++i) stats_[i]->set(tiles[i].value, tiles[i].label);
+
+    const QString connectTitle = PPP::connectTitle(*province);
+    connect_->setText(connectTitle);
+    connect_->setAccessibleName(connectTitle);
+    const bool canConnect = !ProvinceCard::isUnavailable(*province) && !places.pinningId;
+    connect_->setEnabled(canConnect);
+    connect_->setDimmedOpacity(canConnect ? 1.0 : disabledOpacity);
+
+    const QString serversTitle = PPP::serversTitle(*province);
+    servers_->setText(serversTitle);
+    servers_->setAccessibleName(serversTitle);
+    servers_->setVisible(PPP::canDrillDown(places, *province));
+}
+
+QMenu* ProvincePageView::makeContextMenu(const ProvinceSummary& province, QWidget* parent) {
+    const VPNNodeChoiceState& places = nodeChoice_.state();
+    auto* menu = new QMenu(parent);
+    QAction* connectLine =
+        menu->addAction(PPP::connectTitle(province), this, [this, province] { nodeChoice_.selectProvince(province); });
+    connectLine->setObjectName(QStringLiteral("connect"));
+    // No second pin while one runs.
+    connectLine->setEnabled(!ProvinceCard::isUnavailable(province) && !places.pinningId);
+    if (PPP::canDrillDown(places, province)) {
+        QAction* servers = menu->addAction(QStringLiteral("查看服务器"), this,
+                                           [this, province] { nodeChoice_.openServerList(province); });
+        servers->setObjectName(QStringLiteral("servers"));
+    }
+    return menu;
+}
+
+void ProvincePageView::showContextMenu(const ProvinceSummary& province, const QPoint& globalPos) {
+    QMenu* menu = makeContextMenu(province, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void ProvincePageView::doubleClicked(const ProvinceSummary& province) {
+    nodeChoice_.openServerList(province);
+}
+
+void ProvincePageView::spawnLoad() {
+    spawn([this] { return nodeChoice_.loadAreas(); }, this);
+}
+
+void ProvincePageView::cancelAppearanceTask() {
+    if (appearanceTask_) appearanceTask_->cancel();
+}
+
+void ProvincePageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window restored from being minimised is no new appearance.
+    if (event->spontaneous()) return;
+    cancelAppearanceTask();
+    appearanceTask_ = spawn([this] { return nodeChoice_.loadAreas(); }, this);
+}
+
+void ProvincePageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    cancelAppearanceTask();
+}
+
+}  // namespace qiv

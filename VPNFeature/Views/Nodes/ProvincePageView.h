@@ -1,0 +1,150 @@
+#pragma once
+
+#include "CoreKit/Async/Spawn.h"
+#include "DomainKit/VPN/NodeAreas.h"
+#include "VPNFeature/Presentation/NodeListPresentation.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+
+namespace qiv {
+
+class ElidedLabel;
+class NodePageFrame;
+class ProvinceCard;
+class StatCell;
+class VPNButton;
+class VPNNodeChoiceModel;
+
+// The inbound lines into mainland China by province: a header with the
+// automatic choice of the fastest province, the area chips over a grid of
+// province cards, and beside them (below them when stacked) the chosen
+// province's details and a note on the inbound lines. It keeps only the area
+// filter and the clicked province; everything else is read again from the
+// node choice on its `changed`, and every action is one call of it. Each time
+// it is shown it loads the areas again.
+class ProvincePageView : public QWidget {
+    Q_OBJECT
+
+public:
+    ProvincePageView(VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent = nullptr);
+    ~ProvincePageView() override;
+
+    bool isStacked() const { return stacked_; }
+    const std::optional<AreaCode>& area() const { return area_; }
+    const std::optional<std::string>& selectedCode() const { return selectedCode_; }
+    void setArea(std::optional<AreaCode> area);
+    void setSelectedCode(std::optional<std::string> code);
+    // The province the side column shows.
+    std::optional<ProvinceSummary> selected() const;
+
+    // The menu of a province's card, built fresh, owned by `parent`.
+    QMenu* makeContextMenu(const ProvinceSummary& province, QWidget* parent);
+    // The load started when the page was last shown; none before.
+    const std::optional<TaskHandle>& appearanceTask() const { return appearanceTask_; }
+
+    NodePageFrame* frame() const { return frame_; }
+    QWidget* mainCard() const { return main_; }
+    QWidget* selectedCard() const { return selectedCard_; }
+    QWidget* informationCard() const { return informationCard_; }
+    QLabel* summaryLabel() const { return summary_; }
+    QAbstractButton* autoButton() const { return auto_; }
+    QStackedWidget* content() const { return content_; }
+    QWidget* placeholder() const { return placeholder_; }
+    QWidget* provinceList() const { return provinceList_; }
+    QScrollArea* provinceScroll() const { return provinceScroll_; }
+    QWidget* failure() const { return failure_; }
+    QLabel* failureLabel() const { return failureMessage_; }
+    VPNButton* retryButton() const { return retry_; }
+    const std::vector<QAbstractButton*>& areaChips() const { return chips_; }
+    QAbstractButton* areaChip(std::optional<AreaCode> area) const;
+    const std::vector<ProvinceCard*>& provinceCards() const { return cards_; }
+    ProvinceCard* provinceCard(const std::string& provinceCode) const;
+    QLabel* selectedEmptyLabel() const { return selectedEmpty_; }
+    QWidget* selectedDetails() const { return selectedDetails_; }
+    ElidedLabel* selectedTitle() const { return selectedTitle_; }
+    ElidedLabel* selectedExit() const { return selectedExit_; }
+    const std::array<StatCell*, 3>& selectedStats() const { return stats_; }
+    VPNButton* connectButton() const { return connect_; }
+    VPNButton* serversLink() const { return servers_; }
+
+    static constexpr double stackedMainMinimumHeight = 560;
+    static constexpr double mainPadding = 20;
+    static constexpr double mainSpacing = 16;
+    static constexpr double headerPadding = 16;
+    static constexpr double headerSpacing = 14;
+    static constexpr double headerRadius = 18;
+    static constexpr double badgeSize = 44;
+    static constexpr double infoBadgeSize = 32;
+    static constexpr double cellHeight = 84;
+    static constexpr int placeholderCount = 9;
+    static constexpr double placeholderRadius = 14;
+    static constexpr double chipSpacing = 8;
+    static constexpr double buttonHeight = 38;
+    static constexpr double retryWidth = 120;
+    static constexpr double disabledOpacity = 0.55;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Grid;
+
+    QWidget* buildMainCard();
+    QWidget* buildSelectedCard();
+    QWidget* buildInformationCard();
+    void refresh();
+    void refreshChips();
+    void refreshCards();
+    void refreshSelected();
+    void spawnLoad();
+    void cancelAppearanceTask();
+    void doubleClicked(const ProvinceSummary& province);
+    void showContextMenu(const ProvinceSummary& province, const QPoint& globalPos);
+
+    VPNNodeChoiceModel& nodeChoice_;
+    bool stacked_;
+    std::optional<AreaCode> area_;
+    std::optional<std::string> selectedCode_;
+    std::optional<TaskHandle> appearanceTask_;
+
+    NodePageFrame* frame_ = nullptr;
+    QWidget* main_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QAbstractButton* auto_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    QWidget* placeholder_ = nullptr;
+    QWidget* provinceList_ = nullptr;
+    QWidget* chipRow_ = nullptr;
+    std::vector<QAbstractButton*> chips_;
+    std::vector<NodeListPresentation::AreaChip> chipValues_;
+    QScrollArea* provinceScroll_ = nullptr;
+    Grid* grid_ = nullptr;
+    std::vector<ProvinceCard*> cards_;
+    QWidget* failure_ = nullptr;
+    QLabel* failureMessage_ = nullptr;
+    VPNButton* retry_ = nullptr;
+
+    QWidget* selectedCard_ = nullptr;
+    QLabel* selectedEmpty_ = nullptr;
+    QWidget* selectedDetails_ = nullptr;
+    ElidedLabel* selectedTitle_ = nullptr;
+    ElidedLabel* selectedExit_ = nullptr;
+    std::array<StatCell*, 3> stats_{};
+    VPNButton* connect_ = nullptr;
+    VPNButton* servers_ = nullptr;
+    QWidget* informationCard_ = nullptr;
+};
+
+}  // namespace qiv
