@@ -4,8 +4,10 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Kit/ToastView.h"
+#include "VPNFeature/Views/Nodes/NodeListPageView.h"
+#include "VPNFeature/Views/Nodes/ProvincePageView.h"
+#include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/Page/PageWindowReader.h"
-#include "VPNFeature/Views/Page/VPNPageStandIn.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
@@ -69,6 +71,9 @@ VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, 
 }
 
 VPNPageView::~VPNPageView() {
+    // Screens going with the page may still change the model (a server list
+    // closes itself); the page no longer follows it.
+    disconnect(&model_, nullptr, this, nullptr);
     lifetime_.end();
     if (toastTask_) toastTask_->cancel();
     if (startTask_) startTask_->cancel();
@@ -123,16 +128,16 @@ void VPNPageView::chooseScreen() {
                                    : new VPNHomeView(model_.connection(), model_.nodeChoice(), stacked_);
             break;
         case Screen::NodeList:
-            screen = screens_.nodeList ? screens_.nodeList(model_.nodeChoice(), stacked_)
-                                       : new VPNPageStandIn(DesignFrame::M03);
+            screen = screens_.nodeList ? screens_.nodeList(model_.connection(), model_.nodeChoice(), stacked_)
+                                       : new NodeListPageView(model_.connection(), model_.nodeChoice(), stacked_);
             break;
         case Screen::ProvincePage:
             screen = screens_.provincePage ? screens_.provincePage(model_.nodeChoice(), stacked_)
-                                           : new VPNPageStandIn(DesignFrame::M04);
+                                           : new ProvincePageView(model_.nodeChoice(), stacked_);
             break;
         case Screen::ServerList:
             screen = screens_.serverList ? screens_.serverList(model_.nodeChoice(), *shownTarget, stacked_)
-                                         : new VPNPageStandIn(frame_);
+                                         : new ServerListPageView(model_.nodeChoice(), *shownTarget, stacked_);
             break;
         case Screen::SpeedtestUnavailable: screen = new SpeedtestUnavailableView; break;
     }

@@ -885,8 +885,8 @@ TEST_F(ServerListPageTest, ALoneServerHasNoAutomaticRowButStillPins) {
     const QColor before = host.pixel(host.shoot(QStringLiteral("alone-plain")), *card, {0, 36});
     ASSERT_FALSE(card->isHovering());
     QTest::mouseMove(card, card->rect().center());
-    settle();
-    ASSERT_TRUE(card->isHovering());
+    // The enter event can trail the move on a busy machine.
+    ASSERT_TRUE(spinUntil([&] { return card->isHovering(); }, std::chrono::seconds(2)));
     const QColor hovered = host.pixel(host.shoot(QStringLiteral("alone-hovered"), false), *card, {0, 36});
     EXPECT_TRUE(colorsClose(hovered, QivColors::Border::strong.color(), 40));
     EXPECT_FALSE(colorsClose(hovered, before, 4));

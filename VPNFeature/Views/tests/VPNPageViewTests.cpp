@@ -5,7 +5,10 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Page/TopLevelPageWindow.h"
-#include "VPNFeature/Views/Page/VPNPageStandIn.h"
+#include "VPNFeature/Views/Nodes/CountryRowView.h"
+#include "VPNFeature/Views/Nodes/NodeListPageView.h"
+#include "VPNFeature/Views/Nodes/ProvincePageView.h"
+#include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
@@ -104,12 +107,14 @@ TEST_F(PageView, EachFrameShowsItsScreen) {
     }
     EXPECT_EQ(homes, 6);
 
-    const auto nodes = page(DesignFrame::M03);
-    ASSERT_FALSE(showAndGrab(*nodes, QStringLiteral("page-node-list-stand-in")).isNull());
-    auto* standIn = qobject_cast<VPNPageStandIn*>(nodes->screen());
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->lines().value(0), QStringLiteral("M03"));
-    EXPECT_EQ(standIn->lines().value(1), subject(DesignFrame::M03));
+    // The page's own node screens.
+    for (const DesignFrame frame : {DesignFrame::M03, DesignFrame::M04}) {
+        VPNPageView view(*model, frame, false);
+        view.resize(1000, 700);
+        ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-own-") + QString::fromLatin1(toWire(frame))).isNull());
+        if (frame == DesignFrame::M03) EXPECT_NE(qobject_cast<NodeListPageView*>(view.screen()), nullptr);
+        else EXPECT_NE(qobject_cast<ProvincePageView*>(view.screen()), nullptr);
+    }
 
     const auto speedtest = page(DesignFrame::M31);
     ASSERT_FALSE(showAndGrab(*speedtest, QStringLiteral("page-speedtest-unavailable")).isNull());
@@ -184,7 +189,7 @@ TEST_F(PageView, AScreenThatSwitchesTheScreenFromItsOwnClickHandlerSurvivesTheHa
     QPointer<QPushButton> button;
     bool aliveAfterTheChange = false;
     VPNPageScreens made;
-    made.nodeList = [&](VPNNodeChoiceModel& nodeChoice, bool) {
+    made.nodeList = [&](VPNConnectionModel&, VPNNodeChoiceModel& nodeChoice, bool) {
         auto* screen = new QWidget;
         listScreen = screen;
         button = new QPushButton(QStringLiteral("日本"), screen);
@@ -384,6 +389,45 @@ TEST_F(PageView, AToastSetWhileThePageIsHiddenGetsItsThreeSecondsOnceShown) {
     showPage(view.get());
     advance(3100ms);
     EXPECT_EQ(state().toastMessage, std::nullopt);
+}
+
+
+TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
+    NodeCatalog catalog;
+    CountrySummary japan;
+    japan.countryCode = "JP";
+    japan.countryName = "日本";
+    japan.nodeCount = 2;
+    catalog.countries = {japan};
+    for (const char* id : {"jp1", "jp2"}) {
+        Node node = nodeOf(id, "JP");
+        node.available = true;
+        catalog.nodes.push_back(node);
+    }
+    nodes.catalog = catalog;
+    build();
+    runTask(model->nodeChoice().reloadCatalog());
+    VPNPageView view(*model, DesignFrame::M03, false);
+    view.resize(1100, 720);
+    showPage(&view);
+    auto* list = qobject_cast<NodeListPageView*>(view.screen());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowViews().size(), 1u);
+    QAbstractButton* drill = list->rowViews().front()->drillDown();
+    ASSERT_TRUE(drill->isVisible());
+    QTest::mouseClick(drill, Qt::LeftButton, {}, drill->rect().center());
+    settle();
+
+    ASSERT_EQ(view.screenKind(), Screen::ServerList);
+    auto* servers = qobject_cast<ServerListPageView*>(view.screen());
+    ASSERT_NE(servers, nullptr);
+    ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-server-list-from-node-list")).isNull());
+    EXPECT_EQ(servers->backButton()->objectName(), QStringLiteral("vpn.serverList.back"));
+    QTest::mouseClick(servers->backButton(), Qt::LeftButton, {}, servers->backButton()->rect().center());
+    settle();
+    EXPECT_FALSE(places().serverList.has_value());
+    EXPECT_EQ(view.screenKind(), Screen::NodeList);
+    EXPECT_NE(qobject_cast<NodeListPageView*>(view.screen()), nullptr);
 }
 
 }  // namespace
