@@ -120,6 +120,10 @@ void VPNPageView::chooseScreen() {
     if (kind == screenKind_ && shownTarget == shownTarget_) return;
     screenKind_ = kind;
     shownTarget_ = shownTarget;
+    // Hiding the focused screen would hand the keyboard to the window's next
+    // field (the search bar); the new screen takes it instead.
+    const QWidget* focused = window()->focusWidget();
+    const bool screenHadFocus = screen_ && focused && (focused == screen_ || screen_->isAncestorOf(focused));
     retirePageWidget(screen_);
     QWidget* screen = nullptr;
     switch (kind) {
@@ -146,6 +150,7 @@ void VPNPageView::chooseScreen() {
     screen->show();
     screen->lower();
     placeOverlays();
+    if (screenHadFocus) screen->setFocus(Qt::OtherFocusReason);
 }
 
 void VPNPageView::followPromptLayer() {

@@ -15,6 +15,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -407,27 +409,38 @@ TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
     nodes.catalog = catalog;
     build();
     runTask(model->nodeChoice().reloadCatalog());
-    VPNPageView view(*model, DesignFrame::M03, false);
-    view.resize(1100, 720);
-    showPage(&view);
-    auto* list = qobject_cast<NodeListPageView*>(view.screen());
+    // The window's search bar comes after the page in the focus chain.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new VPNPageView(*model, DesignFrame::M03, false);
+    auto* searchBar = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(searchBar);
+    window.resize(1100, 760);
+    showPage(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = qobject_cast<NodeListPageView*>(view->screen());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rowViews().size(), 1u);
     QAbstractButton* drill = list->rowViews().front()->drillDown();
     ASSERT_TRUE(drill->isVisible());
+    drill->setFocus();
     QTest::mouseClick(drill, Qt::LeftButton, {}, drill->rect().center());
     settle();
+    EXPECT_FALSE(searchBar->hasFocus()) << "the keyboard stays on the page";
+    EXPECT_TRUE(view->isAncestorOf(window.focusWidget()));
 
-    ASSERT_EQ(view.screenKind(), Screen::ServerList);
-    auto* servers = qobject_cast<ServerListPageView*>(view.screen());
+    ASSERT_EQ(view->screenKind(), Screen::ServerList);
+    auto* servers = qobject_cast<ServerListPageView*>(view->screen());
     ASSERT_NE(servers, nullptr);
-    ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-server-list-from-node-list")).isNull());
+    ASSERT_FALSE(showAndGrab(window, QStringLiteral("page-server-list-from-node-list")).isNull());
     EXPECT_EQ(servers->backButton()->objectName(), QStringLiteral("vpn.serverList.back"));
     QTest::mouseClick(servers->backButton(), Qt::LeftButton, {}, servers->backButton()->rect().center());
     settle();
     EXPECT_FALSE(places().serverList.has_value());
-    EXPECT_EQ(view.screenKind(), Screen::NodeList);
-    EXPECT_NE(qobject_cast<NodeListPageView*>(view.screen()), nullptr);
+    EXPECT_EQ(view->screenKind(), Screen::NodeList);
+    EXPECT_NE(qobject_cast<NodeListPageView*>(view->screen()), nullptr);
 }
 
 }  // namespace
