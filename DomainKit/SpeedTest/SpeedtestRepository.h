@@ -17,7 +17,8 @@ public:
     virtual ~SpeedtestRepository() = default;
 
     // The plan for a node and a routing mode (either may be left out). Throws
-    // DomainError: decoding when the plan cannot be used as a whole.
+    // DomainError: decoding when the plan cannot be used as a whole;
+    // CancelledError, never a DomainError, once `token` is cancelled.
     virtual QCoro::Task<SpeedtestServerList> fetchServers(std::optional<std::string> nodeId,
                                                           std::optional<std::string> routingMode,
                                                           CancelToken token = {}) = 0;

@@ -28,6 +28,9 @@ struct SpeedtestServer {
     // Signs the loss-test packets. Never logged.
     std::optional<std::string> udpKey;
 
+    // The loss test needs both the echo endpoint and the signing key.
+    bool offersLossTest() const { return udpEcho.has_value() && udpKey.has_value(); }
+
     bool operator==(const SpeedtestServer&) const = default;
 };
 

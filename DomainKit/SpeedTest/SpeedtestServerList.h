@@ -13,10 +13,12 @@ namespace qiv {
 struct SpeedtestServerList {
     std::int64_t downloadSec = 0;
     std::int64_t uploadSec = 0;
-    // The most bytes one transfer may move.
+    // The byte budget of the whole test: the download spends from it first and
+    // the upload gets what is left.
     std::int64_t maxBytes = 0;
     // UDP packets the loss test sends.
     std::int64_t lossPackets = 0;
+    // Also when the servers' tokens stop working; the test itself does not read it.
     Date expiresAt{};
     // In the server's order; may be empty, which the speed test decides about.
     std::vector<SpeedtestServer> servers;
