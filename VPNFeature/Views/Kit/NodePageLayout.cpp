@@ -78,6 +78,13 @@ int FlexibleGrid::height(int count, int cellHeight) const {
     return rows * cellHeight + (rows - 1) * spacing;
 }
 
+NodePageCard::NodePageCard(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+
+void NodePageCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    CardBackground{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+}
+
 // Holds the cards, places them and paints their shadows.
 class NodePageFrame::Content final : public QWidget {
 public:

@@ -41,6 +41,21 @@ struct FlexibleGrid {
     int height(int count, int cellHeight) const;
 };
 
+// A card of a node page: its fill at `radius` on the card colour; the page
+// frame paints its shadow.
+class NodePageCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NodePageCard(double radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_;
+};
+
 // The frame of a node page: a main card and a side column of cards laid out
 // by NodePageLayout, with the cards' shadows painted under them. Stacked, the
 // whole frame scrolls. The cards paint their own fills. Main thread.

@@ -36,18 +36,6 @@ namespace {
 
 const QString nodeListSearchPrompt = QStringLiteral("搜索国家、城市或省份");
 
-// The list's card: the page radius on the card colour; its shadow is the frame's.
-class NodeListPanel final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
-    }
-};
-
 // The magnifying glass and the field on a rounded page-coloured box; a click
 // anywhere on the box goes to the field.
 class NodeListSearchBox final : public QWidget {
@@ -202,7 +190,7 @@ NodeListPageView::NodeListPageView(VPNConnectionModel& connection, VPNNodeChoice
 }
 
 void NodeListPageView::buildPanel() {
-    panel_ = new NodeListPanel;
+    panel_ = new NodePageCard(VPNMetrics::heroRadius);
     panel_->setObjectName(QStringLiteral("vpn.nodes.list"));
     panel_->installEventFilter(this);
     auto* stack = new QVBoxLayout(panel_);

@@ -42,21 +42,6 @@ std::string provincePageMainland() {
     return std::string(NodeListPresentation::mainlandCode);
 }
 
-// A card of the page: its fill at its radius; the frame paints the shadow.
-class ProvincePageCard final : public QWidget {
-public:
-    ProvincePageCard(double radius, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        CardBackground{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
-    }
-
-private:
-    double radius_;
-};
-
 // The header's rounded field of the page colour.
 class ProvincePageHeader final : public QWidget {
 public:
@@ -299,7 +284,7 @@ ProvincePageView::~ProvincePageView() {
 }
 
 QWidget* ProvincePageView::buildMainCard() {
-    main_ = new ProvincePageCard(VPNMetrics::heroRadius);
+    main_ = new NodePageCard(VPNMetrics::heroRadius);
     main_->setObjectName(QStringLiteral("main"));
     auto* stack = new QVBoxLayout(main_);
     stack->setContentsMargins(int(mainPadding), int(mainPadding), int(mainPadding), int(mainPadding));
@@ -386,7 +371,7 @@ QWidget* ProvincePageView::buildMainCard() {
 }
 
 QWidget* ProvincePageView::buildSelectedCard() {
-    selectedCard_ = new ProvincePageCard(VPNMetrics::sideCardRadius);
+    selectedCard_ = new NodePageCard(VPNMetrics::sideCardRadius);
     selectedCard_->setObjectName(QStringLiteral("selected"));
     const int padding = int(VPNMetrics::sideCardPadding);
     auto* stack = new QVBoxLayout(selectedCard_);
@@ -450,7 +435,7 @@ QWidget* ProvincePageView::buildSelectedCard() {
 }
 
 QWidget* ProvincePageView::buildInformationCard() {
-    informationCard_ = new ProvincePageCard(VPNMetrics::sideCardRadius);
+    informationCard_ = new NodePageCard(VPNMetrics::sideCardRadius);
     informationCard_->setObjectName(QStringLiteral("information"));
     const int padding = int(VPNMetrics::sideCardPadding);
     auto* stack = new QVBoxLayout(informationCard_);

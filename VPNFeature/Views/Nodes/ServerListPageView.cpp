@@ -219,21 +219,6 @@ protected:
     }
 };
 
-// A card that paints its own fill; its shadow comes from the page frame.
-class ServerListCardSurface final : public QWidget {
-public:
-    ServerListCardSurface(double radius, QWidget* parent = nullptr) : QWidget(parent), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        CardBackground{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
-    }
-
-private:
-    double radius_;
-};
-
 // The header's ground: the page colour, radius 18.
 class ServerListHeader final : public QWidget {
 public:
@@ -352,7 +337,7 @@ ServerListPageView::~ServerListPageView() {
 }
 
 QWidget* ServerListPageView::buildMainCard() {
-    mainCard_ = new ServerListCardSurface(VPNMetrics::heroRadius);
+    mainCard_ = new NodePageCard(VPNMetrics::heroRadius);
     mainCard_->setObjectName(QStringLiteral("main"));
     auto* stack = new QVBoxLayout(mainCard_);
     stack->setContentsMargins(int(mainPadding), int(mainPadding), int(mainPadding), int(mainPadding));
@@ -463,7 +448,7 @@ QWidget* ServerListPageView::buildMainCard() {
 }
 
 QWidget* ServerListPageView::buildPinCard() {
-    pinCard_ = new ServerListCardSurface(VPNMetrics::sideCardRadius);
+    pinCard_ = new NodePageCard(VPNMetrics::sideCardRadius);
     pinCard_->setObjectName(QStringLiteral("pinCard"));
     auto* stack = new QVBoxLayout(pinCard_);
     const int padding = int(VPNMetrics::sideCardPadding);
