@@ -27,7 +27,8 @@ QString AccountStrings::recoverySubtitle(SessionRecoveryReason reason) {
     switch (reason) {
         case SessionRecoveryReason::DeviceRevoked:
         case SessionRecoveryReason::SignedInElsewhere:
-            return revocationMessage(reason) + QStringLiteral("。可用邮箱登录（可能让其他设备下线），或以新账号继续使用");
+            return revocationMessage(reason) +
+                   QStringLiteral("。可用邮箱登录（可能让其他设备下线），或以新账号继续使用");
         case SessionRecoveryReason::RemovedFromAccount:
             return revocationMessage(reason) + QStringLiteral("；可用邮箱重新登录，或以新账号继续使用");
         case SessionRecoveryReason::ReboundToOtherAccount:
@@ -48,6 +49,53 @@ QString AccountStrings::deletionNotice(AccountDeletionNotice notice) {
         case AccountDeletionNotice::Unconfirmed: return QStringLiteral("暂时无法确认账号是否已删除");
     }
     return {};
+}
+
+QString AccountStrings::resetResendCountdown(std::int64_t seconds) {
+    return QStringLiteral("重新发送（") + QString::number(seconds) + QStringLiteral("）");
+}
+
+QString AccountStrings::a07Countdown(std::int64_t seconds) {
+    return QStringLiteral("确认删除（") + QString::number(seconds) + QStringLiteral("）");
+}
+
+QString AccountStrings::displayIdLine(const QString& displayId) {
+    return QStringLiteral("Qiv ID：") + displayId;
+}
+
+QString AccountStrings::registeredOn(const QString& date) {
+    return date + QStringLiteral(" 注册");
+}
+
+QString AccountStrings::entryAboutSubtitle(const QString& version) {
+    return QStringLiteral("v") + version;
+}
+
+QString AccountStrings::entryDevicesSubtitle(std::optional<std::int64_t> deviceLimit) {
+    if (!deviceLimit) return QStringLiteral("当前登录设备");
+    if (*deviceLimit > 1)
+        return QStringLiteral("当前登录设备 · 最多同时 ") + QString::number(*deviceLimit) + QStringLiteral(" 台");
+    return QStringLiteral("当前登录设备 · 同一时间 1 台");
+}
+
+QString AccountStrings::devicesSummaryCount(std::int64_t deviceLimit) {
+    return QStringLiteral(" / ") + QString::number(deviceLimit) + QStringLiteral(" 台");
+}
+
+QString AccountStrings::devicesRule(std::int64_t deviceLimit) {
+    if (deviceLimit > 1) {
+        return QStringLiteral("一个账号最多同时在 ") + QString::number(deviceLimit) +
+               QStringLiteral(" 台设备登录；超过上限时，最久没用的设备会自动下线（连着 VPN 也算在用）。");
+    }
+    return QStringLiteral("一个账号同一时间只在一台设备登录，在其他设备登录会让本机下线。");
+}
+
+QString AccountStrings::deviceDetail(const QString& osVersion, const QString& appVersion, const QString& lastActive) {
+    return osVersion + QStringLiteral(" · App ") + appVersion + QStringLiteral(" · 最近活跃 ") + lastActive;
+}
+
+QString AccountStrings::deleteFailed(const QString& message) {
+    return QStringLiteral("删除失败：") + message;
 }
 
 }  // namespace qiv

@@ -1,11 +1,4 @@
-#include "AccountSessionFixture.h"
-
-#include "CoreKit/InMemorySecureStore.h"
-#include "DataKit/API/NetworkAccessTransport.h"
-#include "DataKit/Stack/DataStack.h"
-#include "DomainKit/Retry/TaskRetryScheduler.h"
-#include "TestSupport/Data/RunningDevBackend.h"
-#include "TestSupport/TemporaryFolder.h"
+#include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 
 #include <memory>
 
@@ -16,88 +9,7 @@ using namespace std::chrono_literals;
 using test::runTask;
 using test::spinUntil;
 using Session = AccountSession;
-
-struct NoProber final : LatencyProbing {
-    QCoro::Task<std::vector<LatencyHint>> probeLatency(std::vector<ProbeTarget>) override { co_return {}; }
-};
-
-// Passes every exchange to the real transport; the reply to the next request
-// for a chosen path is held, once the server has answered, until released.
-class HoldingTransport final : public HTTPTransport {
-public:
-    explicit HoldingTransport(HTTPTransport& inner) : inner_(inner) {}
-
-    void holdNext(std::string path) { path_ = std::move(path); }
-    bool isHolding() const { return gate_.pendingSleepers() > 0; }
-    void release() { gate_.advance(std::chrono::seconds(1)); }
-
-    QCoro::Task<HTTPReply> send(HTTPRequest request, CancelToken token = {}) override {
-        const bool hold = path_ && request.url.path().toStdString() == *path_;
-        if (hold) path_.reset();
-        HTTPReply reply = co_await inner_.send(std::move(request), token);
-        if (hold) co_await gate_.sleep(std::chrono::seconds(1));
-        co_return reply;
-    }
-
-private:
-    HTTPTransport& inner_;
-    std::optional<std::string> path_;
-    test::ManualClock gate_;  // its own: holding moves no time of the test
-};
-
-// The account session over the application's data stack, the real Qt
-// transport and the development backend on 127.0.0.1; backend, stack and
-// session share the manual clock. Only the tunnel is scripted.
-struct AccountSessionEndToEnd : ::testing::Test {
-    test::ManualClock clock;
-    test::RunningDevBackend backend{clock};
-    TimerSleeper transportTimer;  // the transport's own time-outs only
-    NetworkAccessTransport network{transportTimer};
-    HoldingTransport transport{network};
-    InMemorySecureStore secure;
-    test::TemporaryFolder folder;
-    NoProber prober;
-    TaskRetryScheduler retries{clock};
-    std::unique_ptr<DataStack> stack = std::make_unique<DataStack>(
-        AppEnvironment{QUrl(QString::fromStdString(backend.baseURL() + "/")), "com.example.qiv", "1.2.3", 10203},
-        secure, transport, folder.path() / "config", DeviceMetaDTO{"ThinkPad X1", "Debian 12"}, prober, retries, clock,
-        clock);
-    test::ScriptedVPNController vpn{clock};
-    std::unique_ptr<Session> session = std::make_unique<Session>(stack->accountServices(vpn));
-    std::vector<std::pair<QString, QString>> notifications;
-
-    AccountSessionEndToEnd() {
-        session->notify = [this](QString title, QString body) -> QCoro::Task<void> {
-            notifications.emplace_back(title, body);
-            co_return;
-        };
-    }
-    ~AccountSessionEndToEnd() override {
-        session.reset();
-        runTask(stack->stopBackgroundTasks());
-    }
-
-    std::size_t requestsTo(const std::string& path) {
-        std::size_t count = 0;
-        for (const auto& request : backend->requests()) count += request.path == path ? 1 : 0;
-        return count;
-    }
-    std::optional<std::string> storedAccount() const {
-        const auto current = stack->sessionStore().current();
-        return current ? current->accountId() : std::nullopt;
-    }
-    // Started: the device signed in as a new account.
-    std::string started() {
-        runTask(session->start());
-        if (!session->isSignedIn()) throw std::runtime_error("the start signed nobody in");
-        return session->profile()->uid;
-    }
-    QCoro::Task<UserProfile> login(std::string email, std::string password) {
-        return session->authenticate([this, email, password]() -> QCoro::Task<UserProfile> {
-            return session->services().loginWithEmail(email, password);
-        });
-    }
-};
+using test::AccountSessionEndToEnd;
 
 TEST_F(AccountSessionEndToEnd, StartUpSignsTheDeviceInThenAnEmailSignInSwitchesAccount) {
     runTask(session->start());
@@ -317,32 +229,32 @@ QCoro::Task<UserProfile> loginDemo(AccountSessionEndToEnd& t) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, AnEventDuringASignIn,
-    ::testing::Values(
-        EventDuringSignIn{"BanOfTheReplacedAccount",
-                          [](AccountSessionEndToEnd& t, std::string replaced) -> QCoro::Task<UserProfile> {
-                              t.backend->setAccountStatus(replaced, "banned");
-                              co_await refusedProfile(t);
-                              co_return co_await loginDemo(t);
-                          },
-                          false, false},
-        EventDuringSignIn{"BanOfTheNewAccount",
-                          [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
-                              const UserProfile demo = co_await loginDemo(t);
-                              t.backend->setAccountStatus("u-demo", "banned");
-                              co_await refusedProfile(t);
-                              co_await t.session->services().syncConfig();  // the event arrives meanwhile
-                              co_return demo;
-                          },
-                          true, false},
-        EventDuringSignIn{"UpgradeDemand",
-                          [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
-                              const UserProfile demo = co_await loginDemo(t);
-                              t.backend->addFault(*devbackend::Fault::parse("getMe=code:2012,times:1"));
-                              co_await refusedProfile(t);
-                              co_await t.session->services().syncConfig();
-                              co_return demo;
-                          },
-                          false, true}),
+    ::testing::Values(EventDuringSignIn{"BanOfTheReplacedAccount",
+                                        [](AccountSessionEndToEnd& t,
+                                           std::string replaced) -> QCoro::Task<UserProfile> {
+                                            t.backend->setAccountStatus(replaced, "banned");
+                                            co_await refusedProfile(t);
+                                            co_return co_await loginDemo(t);
+                                        },
+                                        false, false},
+                      EventDuringSignIn{"BanOfTheNewAccount",
+                                        [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
+                                            const UserProfile demo = co_await loginDemo(t);
+                                            t.backend->setAccountStatus("u-demo", "banned");
+                                            co_await refusedProfile(t);
+                                            co_await t.session->services().syncConfig();  // the event arrives meanwhile
+                                            co_return demo;
+                                        },
+                                        true, false},
+                      EventDuringSignIn{"UpgradeDemand",
+                                        [](AccountSessionEndToEnd& t, std::string) -> QCoro::Task<UserProfile> {
+                                            const UserProfile demo = co_await loginDemo(t);
+                                            t.backend->addFault(*devbackend::Fault::parse("getMe=code:2012,times:1"));
+                                            co_await refusedProfile(t);
+                                            co_await t.session->services().syncConfig();
+                                            co_return demo;
+                                        },
+                                        false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A logout or deletion whose tokens are refused signs the device in again to
