@@ -2,6 +2,7 @@
 
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
+#include "SettingsFeature/Services/SettingsServices.h"
 #include "VPNFeature/Model/VPNServices.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,7 @@ class AppServiceGraph;
 // copy keeps the graph behind them alive.
 //
 // Fields not filled yet (usage tracking, promotions, the channel functions,
-// settings data sources, the browser's configuration) come with their features.
+// the browser's configuration) come with their features.
 struct AppServices {
     using Operation = std::function<QCoro::Task<void>()>;
 
@@ -40,6 +41,8 @@ struct AppServices {
     // Ends what startBackgroundTasks started and flushes the telemetry once,
     // for at most `telemetryFlushLimit`; never throws.
     Operation stopBackgroundTasks;
+    // The settings area's repositories and consent reports, over the stack.
+    SettingsDataSources settings;
 };
 
 }  // namespace qiv

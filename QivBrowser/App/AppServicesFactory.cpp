@@ -6,6 +6,7 @@
 #include "DataKit/Environment/DeviceDescription.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
 #include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/SettingsDataAssembly.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "TunnelSupport/Service/TunnelPeerRequirement.h"
 #include "VPNSystem/Extension/ApplicationInstallLayout.h"
@@ -242,6 +243,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
                 qCInfo(Log::telemetry()) << "last telemetry flush not done:" << error.what();
             }
         },
+        .settings = SettingsDataAssembly::live(stack.client(), stack.config(), stack.dataSharingConsents(),
+                                               stack.consentUploader()),
     };
 }
 

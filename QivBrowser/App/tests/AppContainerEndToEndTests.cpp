@@ -204,6 +204,33 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
     });
 }
 
+// The settings area's consent reports reach the backend through the upload
+// queue: for the given account, and for whoever is signed in.
+TEST_F(AppContainerEndToEnd, SettingsConsentReportsReachTheBackend) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    const std::string uid = container->session().profile()->uid;
+    const SettingsDataSources& settings = container->services().settings;
+    ASSERT_NE(settings.operations, nullptr);
+    ASSERT_NE(settings.assist, nullptr);
+    EXPECT_EQ(settings.consents, &container->services().graph->stack().dataSharingConsents());
+
+    runTask(settings.reportConsentForAccount(DataSharingConsent::Vision, true, uid));
+    runTask(settings.reportConsent(DataSharingConsent::AI, false));
+    ASSERT_TRUE(spinUntil([&] {
+        std::size_t items = 0;
+        for (const auto& upload : backend->recordedConsents()) items += upload["items"].size();
+        return items >= 2;
+    }));
+    std::vector<std::pair<std::string, bool>> recorded;
+    for (const auto& upload : backend->recordedConsents()) {
+        EXPECT_EQ(upload["uid"], uid);
+        for (const auto& item : upload["items"]) recorded.emplace_back(item["doc"], item["granted"]);
+    }
+    EXPECT_EQ(recorded,
+              (std::vector<std::pair<std::string, bool>>{{"vision_processing", true}, {"ai_processing", false}}));
+}
+
 // A run from a build tree cannot install the tunnel program: the guide says
 // so. A prefix with the installer and the program's copy counts as installed.
 TEST_F(AppContainerEndToEnd, TheVPNModelReadsWhetherTheApplicationRunsFromAnInstallLayout) {

@@ -1,0 +1,186 @@
+#include "SettingsFeature/Hotkeys/HotkeyKeys.h"
+
+#include <utility>
+
+namespace qiv::HotkeyKeys {
+
+namespace {
+
+std::map<QString, std::uint16_t> buildCodes() {
+    static constexpr std::pair<const char16_t*, std::uint16_t> named[] = {
+        // Letters.
+        {u"a", 0},
+        {u"s", 1},
+        {u"d", 2},
+        {u"f", 3},
+        {u"h", 4},
+        {u"g", 5},
+        {u"z", 6},
+        {u"x", 7},
+        {u"c", 8},
+        {u"v", 9},
+        {u"b", 11},
+        {u"q", 12},
+        {u"w", 13},
+        {u"e", 14},
+        {u"r", 15},
+        {u"y", 16},
+        {u"t", 17},
+        {u"o", 31},
+        {u"u", 32},
+        {u"i", 34},
+        {u"p", 35},
+        {u"l", 37},
+        {u"j", 38},
+        {u"k", 40},
+        {u"n", 45},
+        {u"m", 46},
+        // Digits.
+        {u"1", 18},
+        {u"2", 19},
+        {u"3", 20},
+        {u"4", 21},
+        {u"6", 22},
+        {u"5", 23},
+        {u"9", 25},
+        {u"7", 26},
+        {u"8", 28},
+        {u"0", 29},
+        // Punctuation.
+        {u"=", 24},
+        {u"-", 27},
+        {u"]", 30},
+        {u"[", 33},
+        {u"'", 39},
+        {u";", 41},
+        {u",", 43},
+        {u"/", 44},
+        {u".", 47},
+        {u"\\", 42},
+        {u"`", 50},
+        // Named keys.
+        {u"return", 36},
+        {u"tab", 48},
+        {u"space", 49},
+        {u"delete", 51},
+        {u"escape", 53},
+        {u"forwarddelete", 117},
+        {u"home", 115},
+        {u"end", 119},
+        {u"pageup", 116},
+        {u"pagedown", 121},
+        {u"left", 123},
+        {u"right", 124},
+        {u"down", 125},
+        {u"up", 126},
+        // Function keys.
+        {u"f1", 122},
+        {u"f2", 120},
+        {u"f3", 99},
+        {u"f4", 118},
+        {u"f5", 96},
+        {u"f6", 97},
+        {u"f7", 98},
+        {u"f8", 100},
+        {u"f9", 101},
+        {u"f10", 109},
+        {u"f11", 103},
+        {u"f12", 111},
+        {u"f13", 105},
+        {u"f14", 107},
+        {u"f15", 113},
+        {u"f16", 106},
+        {u"f17", 64},
+        {u"f18", 79},
+        {u"f19", 80},
+        {u"f20", 90},
+    };
+    std::map<QString, std::uint16_t> table;
+    for (const auto& [name, code] : named) table.emplace(QString::fromUtf16(name), code);
+    return table;
+}
+
+}  // namespace
+
+const std::map<QString, std::uint16_t>& codes() {
+    static const auto table = buildCodes();
+    return table;
+}
+
+const std::map<std::uint16_t, QString>& names() {
+    static const auto table = [] {
+        std::map<std::uint16_t, QString> inverse;
+        for (const auto& [name, code] : codes()) inverse.emplace(code, name);
+        return inverse;
+    }();
+    return table;
+}
+
+const std::set<std::uint16_t>& modifierCodes() {
+    static const std::set<std::uint16_t> table{54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    return table;
+}
+
+const std::map<QString, QString>& shiftedCharacters() {
+    static const std::map<QString, QString> table{
+        {QStringLiteral("!"), QStringLiteral("1")},  {QStringLiteral("@"), QStringLiteral("2")},
+        {QStringLiteral("#"), QStringLiteral("3")},  {QStringLiteral("$"), QStringLiteral("4")},
+        {QStringLiteral("%"), QStringLiteral("5")},  {QStringLiteral("^"), QStringLiteral("6")},
+        {QStringLiteral("&"), QStringLiteral("7")},  {QStringLiteral("*"), QStringLiteral("8")},
+        {QStringLiteral("("), QStringLiteral("9")},  {QStringLiteral(")"), QStringLiteral("0")},
+        {QStringLiteral("_"), QStringLiteral("-")},  {QStringLiteral("+"), QStringLiteral("=")},
+        {QStringLiteral("{"), QStringLiteral("[")},  {QStringLiteral("}"), QStringLiteral("]")},
+        {QStringLiteral(":"), QStringLiteral(";")},  {QStringLiteral("<"), QStringLiteral(",")},
+        {QStringLiteral(">"), QStringLiteral(".")},  {QStringLiteral("?"), QStringLiteral("/")},
+        {QStringLiteral("|"), QStringLiteral("\\")}, {QStringLiteral("\""), QStringLiteral("'")},
+        {QStringLiteral("~"), QStringLiteral("`")},
+    };
+    return table;
+}
+
+std::optional<std::uint16_t> keyCode(const QString& name) {
+    QString key = name.toLower();
+    if (key == u"+") key = QStringLiteral("=");
+    const auto found = codes().find(key);
+    if (found == codes().end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<QString> name(std::uint16_t code) {
+    const auto found = names().find(code);
+    if (found == names().end()) return std::nullopt;
+    return found->second;
+}
+
+QString label(const QString& name) {
+    static const std::map<QString, QString> symbols{
+        {QStringLiteral("space"), QStringLiteral("空格")},
+        {QStringLiteral("return"), QStringLiteral("↩")},
+        {QStringLiteral("tab"), QStringLiteral("⇥")},
+        {QStringLiteral("delete"), QStringLiteral("⌫")},
+        {QStringLiteral("forwarddelete"), QStringLiteral("⌦")},
+        {QStringLiteral("escape"), QStringLiteral("Esc")},
+        {QStringLiteral("left"), QStringLiteral("←")},
+        {QStringLiteral("right"), QStringLiteral("→")},
+        {QStringLiteral("up"), QStringLiteral("↑")},
+        {QStringLiteral("down"), QStringLiteral("↓")},
+        {QStringLiteral("home"), QStringLiteral("↖")},
+        {QStringLiteral("end"), QStringLiteral("↘")},
+        {QStringLiteral("pageup"), QStringLiteral("⇞")},
+        {QStringLiteral("pagedown"), QStringLiteral("⇟")},
+    };
+    const auto found = symbols.find(name);
+    return found == symbols.end() ? name.toUpper() : found->second;
+}
+
+std::vector<PhysicalCombo> physicalCombos(const ShellShortcut& shortcut) {
+    const QString key = shortcut.key().toLower();
+    const auto shifted = shiftedCharacters().find(key);
+    if (shifted == shiftedCharacters().end()) return {{key, shortcut.modifiers()}};
+    std::set<ShellModifier> withShift = shortcut.modifiers();
+    withShift.insert(ShellModifier::Shift);
+    if (key == u"+") return {{shifted->second, shortcut.modifiers()}, {shifted->second, withShift}};
+    return {{shifted->second, withShift}};
+}
+
+}  // namespace qiv::HotkeyKeys

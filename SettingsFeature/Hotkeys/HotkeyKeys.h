@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ShellFeature/Commands/ShellModifier.h"
+#include "ShellFeature/Commands/ShellShortcut.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace qiv {
+
+// The fixed key tables of global hotkeys. A key code is the design's virtual
+// key code (the code stored with a combination); a key name is lower case.
+// Built once on first use, never changed afterwards.
+namespace HotkeyKeys {
+
+inline constexpr std::uint16_t escapeCode = 53;
+inline constexpr std::uint16_t deleteCode = 51;
+
+// Name → code, 81 entries.
+const std::map<QString, std::uint16_t>& codes();
+// Code → name, the inverse of codes().
+const std::map<std::uint16_t, QString>& names();
+// The ten modifier-key codes 54 to 63; never a hotkey key.
+const std::set<std::uint16_t>& modifierCodes();
+// A character typed with shift → the key that types it.
+const std::map<QString, QString>& shiftedCharacters();
+
+// Case-insensitive; "+" is the "=" key.
+std::optional<std::uint16_t> keyCode(const QString& name);
+std::optional<QString> name(std::uint16_t code);
+// The key-cap text: the symbol of a named key (exact match), else the name upper-cased.
+QString label(const QString& name);
+
+struct PhysicalCombo {
+    QString key;
+    std::set<ShellModifier> modifiers;
+    bool operator==(const PhysicalCombo&) const = default;
+};
+// The key presses a menu shortcut stands for: a shifted character as its key
+// with shift added; "+" also as "=" without shift.
+std::vector<PhysicalCombo> physicalCombos(const ShellShortcut& shortcut);
+
+}  // namespace HotkeyKeys
+
+}  // namespace qiv

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "SettingsFeature/Consent/DataSharingConsentCenter.h"
+#include "SettingsFeature/Model/SettingsConnectionSnapshot.h"
+#include "SettingsFeature/Model/SettingsPorts.h"
+#include "SettingsFeature/Model/SettingsSection.h"
+#include "SettingsFeature/Store/SettingsStoring.h"
+#include "ShellFeature/Pages/DesignFrame.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The state behind the settings page and its router: the selected section,
+// launch at login, the close-window choice with its one-time hint, the
+// signed-in account and its auto-connect switch, the VPN connection's facts,
+// the notification permission and a one-shot toast. It keeps nothing itself:
+// the store keeps the choices, the ports ask the desktop. Main thread; the
+// store, the ports and the centre must outlive it.
+class SettingsModel : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsModel(SettingsStoring& store, LoginItemControlling& loginItems, NotificationStatusReading& notifications,
+                  DataSharingConsentCenter& consents, QObject* parent = nullptr);
+    ~SettingsModel() override;
+
+    SettingsSection section() const { return section_; }
+    LoginItemStatus loginItem() const { return loginItem_; }
+    CloseWindowBehavior closeWindowBehavior() const { return closeWindowBehavior_; }
+    // Never an empty text.
+    const std::optional<std::string>& accountId() const { return accountId_; }
+    bool autoConnectStored() const { return autoConnectStored_; }
+    const SettingsConnectionSnapshot& connection() const { return connection_; }
+    // None until first read.
+    std::optional<NotificationAuthorization> notification() const { return notification_; }
+    const std::optional<QString>& toast() const { return toast_; }
+    DataSharingConsentCenter& consents() const { return consents_; }
+
+    // Opens a page of the main window; does nothing until set.
+    void setOpenFrame(std::function<void(DesignFrame)> openFrame) { openFrame_ = std::move(openFrame); }
+    void setClearBrowsingDataAvailable(std::function<bool()> available) {
+        clearBrowsingDataAvailable_ = std::move(available);
+    }
+    void setClearBrowsingData(std::function<void()> clear) { clearBrowsingData_ = std::move(clear); }
+
+    // Account. An empty id counts as none.
+    void setAccount(const std::optional<std::string>& accountId);
+    // From the store, not from the published state.
+    bool autoConnectEnabled(const std::string& accountId) const;
+    void forgetAutoConnect(const std::string& accountId);
+
+    // Navigation.
+    void select(SettingsSection section);
+    SettingsSection highlightedSection(std::optional<DesignFrame> frame) const;
+
+    // Each time the page comes on screen: login item, close choice and
+    // auto-connect from the system and the store, then the notification
+    // permission, then the consents.
+    QCoro::Task<void> appear();
+    QCoro::Task<void> refreshNotificationStatus();
+
+    // Connection and auto-connect. The bridge sets the connection only when it differs.
+    void setConnection(const SettingsConnectionSnapshot& connection);
+    bool autoConnectAvailable() const;
+    bool autoConnectDisplayedOn() const;
+    QString autoConnectSubtitle() const;
+    // Ignored without an account or before the VPN is authorized.
+    void setAutoConnect(bool on);
+
+    // Launch at login. A refusal shows the failure toast; either way the
+    // status is read back, so the switch shows what the system holds.
+    void setLaunchAtLogin(bool on);
+    bool launchAtLoginOn() const;
+    void openLoginItemSettings();
+
+    // Close window.
+    void setCloseWindowBehavior(CloseWindowBehavior behavior);
+    // True once per user: the first time the window closes while it stays in the tray.
+    bool markCloseHintShownIfNeeded();
+
+    void openNotificationSettings();
+
+    bool showsClearBrowsingData() const { return clearBrowsingDataAvailable_(); }
+    void clearBrowsingData() { clearBrowsingData_(); }
+
+    void showToast(const QString& text);
+    void consumeToast();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    SettingsSection section_ = SettingsSection::Connection;
+    LoginItemStatus loginItem_;
+    CloseWindowBehavior closeWindowBehavior_;
+    std::optional<std::string> accountId_;
+    bool autoConnectStored_ = false;
+    SettingsConnectionSnapshot connection_;
+    std::optional<NotificationAuthorization> notification_;
+    std::optional<QString> toast_;
+    DataSharingConsentCenter& consents_;
+    SettingsStoring& store_;
+    LoginItemControlling& loginItems_;
+    NotificationStatusReading& notifications_;
+    std::function<void(DesignFrame)> openFrame_ = [](DesignFrame) {};
+    std::function<bool()> clearBrowsingDataAvailable_ = [] { return true; };
+    std::function<void()> clearBrowsingData_ = [] {};
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

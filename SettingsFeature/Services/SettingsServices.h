@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CoreKit/Types.h"
+#include "DomainKit/Browser/BrowserAssistRepository.h"
+#include "DomainKit/Browser/BrowserAssistUseCase.h"
+#include "DomainKit/Config/ConfigRepository.h"
+#include "DomainKit/Config/SyncConfigUseCase.h"
+#include "DomainKit/Consent/DataSharingConsentStore.h"
+#include "DomainKit/Operations/OperationsRepository.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The data layer's part of the settings area, built once by the application's
+// composition. The configuration and the consent store must outlive every
+// record copied from it; the functions may be called from any thread.
+struct SettingsDataSources {
+    using ReportConsent = std::function<QCoro::Task<void>(DataSharingConsent, bool)>;
+    using ReportConsentForAccount = std::function<QCoro::Task<void>(DataSharingConsent, bool, std::string)>;
+
+    // Shared: the sources and every use case over them keep them.
+    std::shared_ptr<OperationsRepository> operations;
+    std::shared_ptr<BrowserAssistRepository> assist;
+    ConfigRepository* config = nullptr;
+    DataSharingConsentStore* consents = nullptr;
+    // Queue the decision for whoever is signed in (nothing without anyone),
+    // or for the given account; they return once it is queued.
+    ReportConsent reportConsent;
+    ReportConsentForAccount reportConsentForAccount;
+};
+
+// What the settings area's models call. A value: copies share the use cases.
+struct SettingsServices {
+    using AccountID = std::function<QCoro::Task<std::optional<std::string>>()>;
+
+    // The signed-in account's id; absent: the consent centre works without accounts.
+    std::optional<AccountID> accountID;
+    SettingsDataSources::ReportConsentForAccount reportConsentForAccount;
+    std::shared_ptr<const BrowserAssistUseCase> assist;
+    std::shared_ptr<const SyncConfigUseCase> syncConfig;
+    DataSharingConsentStore* consents = nullptr;
+    SettingsDataSources::ReportConsent reportConsent;
+    std::function<Date()> now;
+
+    // The sources' repositories, configuration and consent store must be present.
+    static SettingsServices make(const SettingsDataSources& sources, std::function<Date()> now,
+                                 std::optional<AccountID> accountID);
+};
+
+}  // namespace qiv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SettingsFeature/Model/SettingsPorts.h"
+
+#include <QtCore/QString>
+
+#include <filesystem>
+#include <functional>
+
+namespace qiv {
+
+// Opening the application at login as an XDG autostart entry,
+// "$XDG_CONFIG_HOME/autostart/qiv-browser.desktop" (~/.config when the
+// variable is unset or not absolute), read anew on every call. On: the entry
+// exists without "Hidden=true"; switching on writes it atomically, running
+// the program by its own path; off deletes it. The desktop never asks for an
+// approval, so RequiresApproval does not occur. A folder or file that cannot
+// be written is the refusal.
+class LoginItemController final : public LoginItemControlling {
+public:
+    static constexpr const char* entryName = "qiv-browser.desktop";
+
+    // `program`: the absolute path of the program to start.
+    explicit LoginItemController(QString program);
+
+    LoginItemStatus status() const override;
+    // Throws std::runtime_error when the entry cannot be written or deleted.
+    void setEnabled(bool enabled) override;
+    // The desktops have no common page for autostart entries: logged only.
+    void openSystemSettings() override;
+
+    // Where the entry lives now.
+    static std::filesystem::path entryPath();
+    // The entry's text for `program`.
+    static QString entryText(const QString& program);
+    // The program path as one quoted argument of an Exec line, escaped as
+    // the Desktop Entry specification asks (quoting, then "%%", then the
+    // string escapes).
+    static QString execArgument(const QString& program);
+
+private:
+    QString program_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,210 @@
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "SettingsFeature/Model/SettingsModel.h"
+#include "SettingsFeature/Store/InMemorySettingsStore.h"
+#include "SettingsFeature/Store/KeyValueSettingsStore.h"
+#include "SettingsFeature/tests/ConsentCenterFakes.h"
+
+#include "TestSupport/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+class SettingsModelTestLoginItem final : public LoginItemControlling {
+public:
+    LoginItemStatus status() const override { return current; }
+    void setEnabled(bool enabled) override {
+        calls.push_back(enabled);
+        if (refuse) {
+            // The system may still have changed something before refusing.
+            current = afterRefusal;
+            throw std::runtime_error("refused");
+        }
+        current = enabled ? LoginItemStatus::Enabled : LoginItemStatus::Disabled;
+    }
+    void openSystemSettings() override { ++opened; }
+
+    LoginItemStatus current = LoginItemStatus::Disabled;
+    bool refuse = false;
+    LoginItemStatus afterRefusal = LoginItemStatus::Disabled;
+    std::vector<bool> calls;
+    int opened = 0;
+};
+
+class SettingsModelTestNotifications final : public NotificationStatusReading {
+public:
+    QCoro::Task<NotificationAuthorization> authorization() override {
+        ++reads;
+        co_return answer;
+    }
+    void openSystemSettings() override { ++opened; }
+
+    NotificationAuthorization answer = NotificationAuthorization::Authorized;
+    int reads = 0;
+    int opened = 0;
+};
+
+class SettingsModelTest : public ::testing::Test {
+protected:
+    SettingsModelTest()
+        : center(world.store, world.report(), world.source(), world.reportForAccount()),
+          model(store, loginItems, notifications, center) {
+        model.setOpenFrame([this](DesignFrame frame) { opened.push_back(frame); });
+    }
+
+    void authorize(bool authorized) {
+        model.setConnection({.connected = false, .scope = SettingsProtectionScope::Rule, .authorized = authorized});
+    }
+
+    test::ConsentCenterFakeWorld world;
+    DataSharingConsentCenter center;
+    InMemorySettingsStore store;
+    SettingsModelTestLoginItem loginItems;
+    SettingsModelTestNotifications notifications;
+    SettingsModel model;
+    std::vector<DesignFrame> opened;
+};
+
+TEST_F(SettingsModelTest, TheAccountDecidesTheStoredSwitch) {
+    store.setAutoConnectAccounts({"u1"});
+    model.setAccount("u1");
+    EXPECT_EQ(model.accountId(), "u1");
+    EXPECT_TRUE(model.autoConnectStored());
+    model.setAccount("u2");
+    EXPECT_FALSE(model.autoConnectStored());
+    model.setAccount(std::string());
+    EXPECT_EQ(model.accountId(), std::nullopt);
+    EXPECT_FALSE(model.autoConnectStored());
+    EXPECT_TRUE(model.autoConnectEnabled("u1"));
+    EXPECT_FALSE(model.autoConnectEnabled("u2"));
+}
+
+TEST_F(SettingsModelTest, AutoConnectNeedsAnAccountAndAnAuthorizedVPN) {
+    model.setAccount("u1");
+    model.setAutoConnect(true);
+    EXPECT_TRUE(store.autoConnectAccounts().empty());
+    EXPECT_FALSE(model.autoConnectStored());
+    EXPECT_FALSE(model.autoConnectAvailable());
+    EXPECT_EQ(model.autoConnectSubtitle(), QStringLiteral("完成首次连接授权后可用"));
+
+    store.setAutoConnectAccounts({"u1"});
+    model.setAccount("u1");
+    EXPECT_FALSE(model.autoConnectDisplayedOn());
+    authorize(true);
+    EXPECT_TRUE(model.autoConnectDisplayedOn());
+    EXPECT_EQ(model.autoConnectSubtitle(), QStringLiteral("打开 App 后按上次选择的线路自动连接"));
+
+    model.setAutoConnect(false);
+    EXPECT_TRUE(store.autoConnectAccounts().empty());
+    model.setAccount("u2");
+    model.setAutoConnect(false);
+    EXPECT_FALSE(model.autoConnectStored());
+    model.setAutoConnect(true);
+    EXPECT_EQ(store.autoConnectAccounts(), std::set<std::string>{"u2"});
+
+    model.setAccount(std::nullopt);
+    EXPECT_FALSE(model.autoConnectAvailable());
+}
+
+TEST_F(SettingsModelTest, ForgettingTouchesOnlyThatAccount) {
+    store.setAutoConnectAccounts({"u1", "u2"});
+    model.forgetAutoConnect("u1");
+    model.forgetAutoConnect("u3");
+    EXPECT_EQ(store.autoConnectAccounts(), std::set<std::string>{"u2"});
+}
+
+TEST_F(SettingsModelTest, SectionsOpenTheirPages) {
+    model.select(SettingsSection::Account);
+    EXPECT_EQ(model.section(), SettingsSection::Account);
+    model.select(SettingsSection::About);
+    model.select(SettingsSection::Shortcuts);
+    EXPECT_EQ(model.section(), SettingsSection::Account);
+    EXPECT_EQ(opened, (std::vector<DesignFrame>{DesignFrame::M10, DesignFrame::M23, DesignFrame::M34}));
+
+    EXPECT_EQ(model.highlightedSection(DesignFrame::M34), SettingsSection::Shortcuts);
+    EXPECT_EQ(model.highlightedSection(std::nullopt), SettingsSection::Account);
+    EXPECT_EQ(model.highlightedSection(DesignFrame::M23), SettingsSection::Account);
+}
+
+TEST_F(SettingsModelTest, ARefusedLoginItemToastsAndShowsWhatTheSystemHolds) {
+    loginItems.refuse = true;
+    loginItems.afterRefusal = LoginItemStatus::RequiresApproval;
+    model.setLaunchAtLogin(true);
+    EXPECT_EQ(model.toast(), QStringLiteral("设置失败，请稍后重试"));
+    EXPECT_EQ(model.loginItem(), LoginItemStatus::RequiresApproval);
+    EXPECT_TRUE(model.launchAtLoginOn());
+
+    model.consumeToast();
+    loginItems.refuse = false;
+    model.setLaunchAtLogin(false);
+    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_FALSE(model.launchAtLoginOn());
+    EXPECT_EQ(loginItems.calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SettingsModelTest, AppearingRefreshesFromTheSystemTheStoreAndTheConsents) {
+    model.setAccount("u1");
+    loginItems.current = LoginItemStatus::Enabled;
+    store.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    store.setAutoConnectAccounts({"u1"});
+    world.account = "u1";
+    world.store.perAccount["u1"] = {DataSharingConsent::Voice};
+    notifications.answer = NotificationAuthorization::Denied;
+    EXPECT_EQ(model.notification(), std::nullopt);
+
+    test::runTask(model.appear());
+    EXPECT_EQ(model.loginItem(), LoginItemStatus::Enabled);
+    EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::Quit);
+    EXPECT_TRUE(model.autoConnectStored());
+    EXPECT_EQ(model.notification(), NotificationAuthorization::Denied);
+    EXPECT_TRUE(center.isGranted(DataSharingConsent::Voice));
+}
+
+TEST(SettingsModelCloseHint, ShowsOncePerUserAcrossLaunches) {
+    InMemoryKeyValueStore values;
+    test::ConsentCenterFakeWorld world;
+    DataSharingConsentCenter center(world.store, world.report(), world.source(), world.reportForAccount());
+    SettingsModelTestLoginItem loginItems;
+    SettingsModelTestNotifications notifications;
+    {
+        KeyValueSettingsStore store(values);
+        SettingsModel model(store, loginItems, notifications, center);
+        model.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+        EXPECT_FALSE(model.markCloseHintShownIfNeeded());
+        EXPECT_FALSE(store.closeHintShown());
+        model.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+        EXPECT_TRUE(model.markCloseHintShownIfNeeded());
+        EXPECT_FALSE(model.markCloseHintShownIfNeeded());
+    }
+    KeyValueSettingsStore store(values);
+    SettingsModel model(store, loginItems, notifications, center);
+    EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
+    EXPECT_FALSE(model.markCloseHintShownIfNeeded());
+}
+
+TEST(SettingsConnectionSnapshot, StatusTextsFollowTheScope) {
+    struct Case {
+        bool connected;
+        SettingsProtectionScope scope;
+        const char* realIP;
+        const char* dns;
+    };
+    const Case cases[] = {
+        {false, SettingsProtectionScope::Global, "连接后生效", "连接后生效"},
+        {true, SettingsProtectionScope::Global, "已生效", "已生效"},
+        {true, SettingsProtectionScope::Rule, "海外网站已生效", "已生效"},
+        {true, SettingsProtectionScope::InboundCN, "国内服务已生效", "国内服务已生效"},
+    };
+    for (const Case& c : cases) {
+        const SettingsConnectionSnapshot snapshot{.connected = c.connected, .scope = c.scope, .authorized = true};
+        EXPECT_EQ(snapshot.hideRealIPStatus(), QString::fromUtf8(c.realIP));
+        EXPECT_EQ(snapshot.dnsStatus(), QString::fromUtf8(c.dns));
+    }
+}
+
+}  // namespace
+}  // namespace qiv
