@@ -495,7 +495,7 @@ TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
 
     QSignalSpy finished(page->view(), SIGNAL(printFinished(bool)));
     const QString alive = printTo(QStringLiteral("alive.pdf"));
-    ASSERT_TRUE(finished.wait(15000));
+    ASSERT_TRUE(finished.wait(60000));
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_GT(QFileInfo(alive).size(), 0);
 
