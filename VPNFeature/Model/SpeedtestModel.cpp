@@ -333,15 +333,14 @@ void SpeedtestModel::reset(bool clearHistory) {
     });
     if (clearHistory) {
         historyLoaded_ = true;
-        writeHistory({});
+        clearStoredHistory();
     }
 }
 
-void SpeedtestModel::writeHistory(std::vector<SpeedtestHistoryEntry> entries) {
+// The write runs on its own, holding the store, not the model.
+void SpeedtestModel::clearStoredHistory() {
     ++historyClears_;
-    spawn([store = services_.history, entries = std::move(entries)]() -> QCoro::Task<void> {
-        co_await store->write(entries);
-    });
+    spawn([store = services_.history]() -> QCoro::Task<void> { co_await store->write({}); });
 }
 
 // ---- server options
@@ -391,7 +390,7 @@ void SpeedtestModel::confirmClearHistory() {
         s.isConfirmingClear = false;
         s.history.clear();
     });
-    writeHistory({});
+    clearStoredHistory();
 }
 
 }  // namespace qiv

@@ -141,7 +141,7 @@ private:
     void finish(std::int64_t token, Phase phase, const QString& message);
     QCoro::Task<void> complete(SpeedtestResult result, std::int64_t token, std::vector<SpeedtestServer> servers,
                                bool viaVPN);
-    void writeHistory(std::vector<SpeedtestHistoryEntry> entries);
+    void clearStoredHistory();
     QCoro::Task<void> ageHistory(CancelToken token);
 
     SpeedtestServices services_;

@@ -94,6 +94,8 @@ struct SpeedtestModelRig {
     std::shared_ptr<ScriptedSpeedtestPinger> pinger = std::make_shared<ScriptedSpeedtestPinger>(clock);
     std::shared_ptr<ScriptedSpeedtestTransport> transport = std::make_shared<ScriptedSpeedtestTransport>(clock);
     std::shared_ptr<InMemorySpeedtestHistoryStore> store = std::make_shared<InMemorySpeedtestHistoryStore>();
+    // Set: the model's history port instead of `store`.
+    std::shared_ptr<SpeedtestHistoryStoring> historyPort;
     // None: the model is built without the availability check.
     std::optional<std::optional<bool>> networkAnswer;
     Nanoseconds networkDelay{0};
@@ -129,7 +131,7 @@ struct SpeedtestModelRig {
         SpeedtestServices services;
         services.repository = repository;
         services.runner = std::make_shared<SpeedtestRunner>(SpeedtestServerSelector(pinger), transport);
-        services.history = store;
+        services.history = historyPort ? historyPort : store;
         if (networkAnswer) {
             services.networkAvailable = [this]() -> QCoro::Task<std::optional<bool>> {
                 ++networkQuestions;

@@ -356,6 +356,48 @@ TEST_F(SpeedtestModelTest, AppearingWatchesOnceAndReadsTheStoreOnce) {
     EXPECT_EQ(networkStreams, 2);
 }
 
+// A history store whose answers take a second on the manual clock.
+class SpeedtestModelSlowStore final : public SpeedtestHistoryStoring {
+public:
+    SpeedtestModelSlowStore(ManualClock& clock, std::vector<SpeedtestHistoryEntry> entries)
+        : clock_(clock), entries_(std::move(entries)) {}
+
+    QCoro::Task<std::vector<SpeedtestHistoryEntry>> read() override {
+        co_await clock_.sleep(1s);
+        co_return entries_;
+    }
+    QCoro::Task<void> write(std::vector<SpeedtestHistoryEntry> entries) override {
+        entries_ = std::move(entries);
+        co_return;
+    }
+
+private:
+    ManualClock& clock_;
+    std::vector<SpeedtestHistoryEntry> entries_;
+};
+
+TEST_F(SpeedtestModelTest, AStoredHistoryReadBeforeAClearingIsDropped) {
+    historyPort = std::make_shared<SpeedtestModelSlowStore>(clock, std::vector{speedtestModelStored(1000, "A")});
+    build();
+    auto appeared = speedtestModelBegin(model->appear());
+    advance(500ms);
+    model->reset(true);
+    advance(1s);
+    EXPECT_TRUE(*appeared);
+    EXPECT_TRUE(state().history.empty());
+
+    // Without a clearing the answer is kept, also across a plain sign-out.
+    historyPort = std::make_shared<SpeedtestModelSlowStore>(clock, std::vector{speedtestModelStored(1000, "A")});
+    model->reset(false);
+    model.reset();
+    build();
+    appeared = speedtestModelBegin(model->appear());
+    advance(500ms);
+    model->reset(false);
+    advance(1s);
+    EXPECT_EQ(state().history.size(), 1u);
+}
+
 TEST_F(SpeedtestModelTest, TheHistoryAgesEveryThirtySecondsWhileShown) {
     build();
     int aged = 0;
