@@ -9,9 +9,9 @@
 namespace qiv {
 namespace {
 
-using Phase = SpeedtestPhase;
-using Kind = SpeedtestMetric::Kind;
-using Emphasis = SpeedtestMetric::Emphasis;
+using SpeedtestDisplayPhase = SpeedtestPhase;
+using SpeedtestDisplayKind = SpeedtestMetric::Kind;
+using SpeedtestDisplayEmphasis = SpeedtestMetric::Emphasis;
 
 SpeedtestHistoryEntry speedtestDisplayEntry(double seconds, std::string server, std::optional<double> down,
                                             std::optional<double> up, std::optional<int> loss,
@@ -36,10 +36,10 @@ SpeedtestProgress speedtestDisplayProgress(SpeedtestStage stage, std::optional<d
 struct SpeedtestDisplayBlocks {
     const char* download;
     bool hasDownload;
-    Emphasis downloadEmphasis;
+    SpeedtestDisplayEmphasis downloadEmphasis;
     const char* upload;
     bool hasUpload;
-    Emphasis uploadEmphasis;
+    SpeedtestDisplayEmphasis uploadEmphasis;
     const char* loss;
     bool hasLoss;
 };
@@ -47,18 +47,19 @@ struct SpeedtestDisplayBlocks {
 void speedtestDisplayExpectBlocks(const SpeedtestModelState& state, const SpeedtestDisplayBlocks& want) {
     const auto metrics = SpeedtestDisplay::metrics(state);
     ASSERT_EQ(metrics.size(), 3u);
-    EXPECT_EQ(metrics[0], (SpeedtestMetric{Kind::Download, QStringLiteral("↓ 下载"), QString::fromUtf8(want.download),
-                                           want.hasDownload, want.downloadEmphasis}));
-    EXPECT_EQ(metrics[1], (SpeedtestMetric{Kind::Upload, QStringLiteral("↑ 上传"), QString::fromUtf8(want.upload),
-                                           want.hasUpload, want.uploadEmphasis}));
-    EXPECT_EQ(metrics[2], (SpeedtestMetric{Kind::Loss, QStringLiteral("丢包"), QString::fromUtf8(want.loss),
-                                           want.hasLoss, Emphasis::None}));
+    EXPECT_EQ(metrics[0], (SpeedtestMetric{SpeedtestDisplayKind::Download, QStringLiteral("↓ 下载"),
+                                           QString::fromUtf8(want.download), want.hasDownload, want.downloadEmphasis}));
+    EXPECT_EQ(metrics[1], (SpeedtestMetric{SpeedtestDisplayKind::Upload, QStringLiteral("↑ 上传"),
+                                           QString::fromUtf8(want.upload), want.hasUpload, want.uploadEmphasis}));
+    EXPECT_EQ(metrics[2],
+              (SpeedtestMetric{SpeedtestDisplayKind::Loss, QStringLiteral("丢包"), QString::fromUtf8(want.loss),
+                               want.hasLoss, SpeedtestDisplayEmphasis::None}));
 }
 
 TEST(SpeedtestDisplay, IdleWithoutAnyTest) {
     const SpeedtestModelState state;
-    speedtestDisplayExpectBlocks(state,
-                                 {"-- Mbps", false, Emphasis::None, "-- Mbps", false, Emphasis::None, "-- %", false});
+    speedtestDisplayExpectBlocks(state, {"-- Mbps", false, SpeedtestDisplayEmphasis::None, "-- Mbps", false,
+                                         SpeedtestDisplayEmphasis::None, "-- %", false});
     EXPECT_EQ(SpeedtestDisplay::needleMbps(state), std::nullopt);
     EXPECT_EQ(SpeedtestDisplay::readingMbps(state), 0);
     EXPECT_FALSE(SpeedtestDisplay::readoutIsActive(state));
@@ -76,8 +77,8 @@ TEST(SpeedtestDisplay, IdleWithHistoryShowsTheNewestEntry) {
     state.history = {speedtestDisplayEntry(2000, "B", 85.34, 12.0, 3, true),
                      speedtestDisplayEntry(1000, "A", 1.0, 1.0, 0, true)};
     state.maxBytes = 1'500'000'000;
-    speedtestDisplayExpectBlocks(
-        state, {"85.3 Mbps", true, Emphasis::Brand, "12.0 Mbps", true, Emphasis::Success, "3 %", true});
+    speedtestDisplayExpectBlocks(state, {"85.3 Mbps", true, SpeedtestDisplayEmphasis::Brand, "12.0 Mbps", true,
+                                         SpeedtestDisplayEmphasis::Success, "3 %", true});
     EXPECT_EQ(SpeedtestDisplay::latest(state), state.history.front());
     EXPECT_DOUBLE_EQ(*SpeedtestDisplay::needleMbps(state), 85.34);
     EXPECT_TRUE(SpeedtestDisplay::readoutIsActive(state));
@@ -86,21 +87,21 @@ TEST(SpeedtestDisplay, IdleWithHistoryShowsTheNewestEntry) {
     EXPECT_EQ(SpeedtestDisplay::budgetTip(state), QStringLiteral("测速最多消耗约 1.5 GB 流量 · 结果仅代表当前时段"));
     // The result wins over the history.
     state.result = speedtestDisplayEntry(3000, "C", 2000.0, std::nullopt, std::nullopt, false);
-    speedtestDisplayExpectBlocks(
-        state, {"2000.0 Mbps", true, Emphasis::Brand, "-- Mbps", false, Emphasis::None, "-- %", false});
+    speedtestDisplayExpectBlocks(state, {"2000.0 Mbps", true, SpeedtestDisplayEmphasis::Brand, "-- Mbps", false,
+                                         SpeedtestDisplayEmphasis::None, "-- %", false});
     EXPECT_EQ(SpeedtestDisplay::gaugeEndLabel(state), QStringLiteral("1000+"));
 }
 
 TEST(SpeedtestDisplay, RunningStages) {
     SpeedtestModelState state;
-    state.phase = Phase::Running;
+    state.phase = SpeedtestDisplayPhase::Running;
     state.history = {speedtestDisplayEntry(2000, "B", 85.3, 12.0, 3, true)};
     state.message = QStringLiteral("正在连接测速服务器…");
 
     // Connecting after an earlier test: placeholders, yet the readout is live.
     state.progress = speedtestDisplayProgress(SpeedtestStage::Connecting);
-    speedtestDisplayExpectBlocks(state,
-                                 {"-- Mbps", false, Emphasis::None, "-- Mbps", false, Emphasis::None, "-- %", false});
+    speedtestDisplayExpectBlocks(state, {"-- Mbps", false, SpeedtestDisplayEmphasis::None, "-- Mbps", false,
+                                         SpeedtestDisplayEmphasis::None, "-- %", false});
     EXPECT_TRUE(SpeedtestDisplay::readoutIsActive(state));
     EXPECT_EQ(SpeedtestDisplay::needleMbps(state), 0.0);
     EXPECT_EQ(SpeedtestDisplay::buttonTitle(state), QStringLiteral("停止测速"));
@@ -110,8 +111,8 @@ TEST(SpeedtestDisplay, RunningStages) {
 
     // Download: highlighted before its first figure; the needle follows the instant speed.
     state.progress = speedtestDisplayProgress(SpeedtestStage::Download, std::nullopt, std::nullopt, 2);
-    speedtestDisplayExpectBlocks(state,
-                                 {"-- Mbps", false, Emphasis::Brand, "-- Mbps", false, Emphasis::None, "2 %", true});
+    speedtestDisplayExpectBlocks(state, {"-- Mbps", false, SpeedtestDisplayEmphasis::Brand, "-- Mbps", false,
+                                         SpeedtestDisplayEmphasis::None, "2 %", true});
     state.progress = speedtestDisplayProgress(SpeedtestStage::Download, 40.0, std::nullopt, 2, 1000.01);
     EXPECT_EQ(SpeedtestDisplay::readingMbps(state), 40.0);
     EXPECT_EQ(SpeedtestDisplay::needleMbps(state), 1000.01);
@@ -121,43 +122,47 @@ TEST(SpeedtestDisplay, RunningStages) {
 
     // Upload: the final download stays brand, the running upload is brand too.
     state.progress = speedtestDisplayProgress(SpeedtestStage::Upload, 95.0, 10.5, 2);
-    speedtestDisplayExpectBlocks(state,
-                                 {"95.0 Mbps", true, Emphasis::Brand, "10.5 Mbps", true, Emphasis::Brand, "2 %", true});
+    speedtestDisplayExpectBlocks(state, {"95.0 Mbps", true, SpeedtestDisplayEmphasis::Brand, "10.5 Mbps", true,
+                                         SpeedtestDisplayEmphasis::Brand, "2 %", true});
     EXPECT_EQ(SpeedtestDisplay::readingMbps(state), 10.5);
     EXPECT_EQ(SpeedtestDisplay::needleMbps(state), 10.5);
     state.progress = speedtestDisplayProgress(SpeedtestStage::Upload, 95.0, std::nullopt, 2);
-    speedtestDisplayExpectBlocks(state,
-                                 {"95.0 Mbps", true, Emphasis::Brand, "-- Mbps", false, Emphasis::Brand, "2 %", true});
+    speedtestDisplayExpectBlocks(state, {"95.0 Mbps", true, SpeedtestDisplayEmphasis::Brand, "-- Mbps", false,
+                                         SpeedtestDisplayEmphasis::Brand, "2 %", true});
     EXPECT_EQ(SpeedtestDisplay::readingMbps(state), 0.0);
 
     // Completed: the upload turns success, the download stays brand.
-    state.phase = Phase::Completed;
+    state.phase = SpeedtestDisplayPhase::Completed;
     state.progress.reset();
     state.result = speedtestDisplayEntry(3000, "S", 95.0, 11.0, 2, true);
     state.message = QStringLiteral("测速完成 · S");
-    speedtestDisplayExpectBlocks(
-        state, {"95.0 Mbps", true, Emphasis::Brand, "11.0 Mbps", true, Emphasis::Success, "2 %", true});
+    speedtestDisplayExpectBlocks(state, {"95.0 Mbps", true, SpeedtestDisplayEmphasis::Brand, "11.0 Mbps", true,
+                                         SpeedtestDisplayEmphasis::Success, "2 %", true});
     EXPECT_EQ(SpeedtestDisplay::statusTone(state), SpeedtestTone::Success);
     EXPECT_EQ(SpeedtestDisplay::statusText(state), QStringLiteral("测速完成 · S"));
 }
 
 TEST(SpeedtestDisplay, StatusToneAndTextPerPhase) {
     struct Case {
-        Phase phase;
+        SpeedtestDisplayPhase phase;
         SpeedtestTone tone;
         const char* button;
     };
     const std::vector<Case> cases{
-        {Phase::Idle, SpeedtestTone::Secondary, "开始测速"},    {Phase::Running, SpeedtestTone::Secondary, "停止测速"},
-        {Phase::Completed, SpeedtestTone::Success, "重新测速"}, {Phase::Failed, SpeedtestTone::Danger, "重新测速"},
-        {Phase::Unavailable, SpeedtestTone::Muted, "重新测速"}, {Phase::Interrupted, SpeedtestTone::Muted, "重新测速"},
+        {SpeedtestDisplayPhase::Idle, SpeedtestTone::Secondary, "开始测速"},
+        {SpeedtestDisplayPhase::Running, SpeedtestTone::Secondary, "停止测速"},
+        {SpeedtestDisplayPhase::Completed, SpeedtestTone::Success, "重新测速"},
+        {SpeedtestDisplayPhase::Failed, SpeedtestTone::Danger, "重新测速"},
+        {SpeedtestDisplayPhase::Unavailable, SpeedtestTone::Muted, "重新测速"},
+        {SpeedtestDisplayPhase::Interrupted, SpeedtestTone::Muted, "重新测速"},
     };
     for (const auto& c : cases) {
         SpeedtestModelState state;
         state.phase = c.phase;
         EXPECT_EQ(SpeedtestDisplay::statusTone(state), c.tone) << int(c.phase);
         EXPECT_EQ(SpeedtestDisplay::buttonTitle(state), QString::fromUtf8(c.button)) << int(c.phase);
-        if (c.phase != Phase::Idle) EXPECT_EQ(SpeedtestDisplay::statusText(state), QString()) << int(c.phase);
+        if (c.phase != SpeedtestDisplayPhase::Idle)
+            EXPECT_EQ(SpeedtestDisplay::statusText(state), QString()) << int(c.phase);
     }
 }
 
@@ -168,19 +173,19 @@ TEST(SpeedtestDisplay, DisplayedServer) {
     state.serverOptions = {tokyo, osaka};
     state.testedServer = tokyo;
     struct Case {
-        Phase phase;
+        SpeedtestDisplayPhase phase;
         std::optional<std::string> preferred;
         std::optional<SpeedtestServerOption> shown;
     };
     const std::vector<Case> cases{
-        {Phase::Idle, std::nullopt, std::nullopt},
-        {Phase::Running, std::nullopt, tokyo},
-        {Phase::Completed, std::nullopt, tokyo},
-        {Phase::Failed, std::nullopt, std::nullopt},
-        {Phase::Idle, "o", osaka},
-        {Phase::Running, "o", osaka},
+        {SpeedtestDisplayPhase::Idle, std::nullopt, std::nullopt},
+        {SpeedtestDisplayPhase::Running, std::nullopt, tokyo},
+        {SpeedtestDisplayPhase::Completed, std::nullopt, tokyo},
+        {SpeedtestDisplayPhase::Failed, std::nullopt, std::nullopt},
+        {SpeedtestDisplayPhase::Idle, "o", osaka},
+        {SpeedtestDisplayPhase::Running, "o", osaka},
         // A preferred id among none of the options: automatic, even while running.
-        {Phase::Running, "gone", std::nullopt},
+        {SpeedtestDisplayPhase::Running, "gone", std::nullopt},
     };
     for (const auto& c : cases) {
         state.phase = c.phase;

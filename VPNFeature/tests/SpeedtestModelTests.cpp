@@ -5,7 +5,7 @@
 namespace qiv::test {
 namespace {
 
-using Phase = SpeedtestPhase;
+using SpeedtestModelPhase = SpeedtestPhase;
 struct SpeedtestModelTest : ::testing::Test, SpeedtestModelRig {};
 
 const QString speedtestModelConnecting = QStringLiteral("正在连接测速服务器…");
@@ -25,13 +25,13 @@ TEST_F(SpeedtestModelTest, ATestRunsThroughItsStagesAndIsRemembered) {
     });
     const Date began = clock.now();
     startTest();
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Running);
     EXPECT_EQ(state().progress, SpeedtestProgress{});
     EXPECT_EQ(state().message, speedtestModelConnecting);
     EXPECT_TRUE(model->hasTask());
 
     advance(7s);
-    ASSERT_EQ(state().phase, Phase::Completed);
+    ASSERT_EQ(state().phase, SpeedtestModelPhase::Completed);
     EXPECT_EQ(state().message, QStringLiteral("测速完成 · 服务器 a"));
     EXPECT_EQ(state().progress, std::nullopt);
     EXPECT_FALSE(model->hasTask());
@@ -65,8 +65,9 @@ TEST_F(SpeedtestModelTest, ATestRunsThroughItsStagesAndIsRemembered) {
                                               QStringLiteral("正在测试上传速度，请保持网络连接…"),
                                               QStringLiteral("测速完成 · 服务器 a")}));
     // The last report was applied before the outcome.
-    const auto lastRunning = std::find_if(published.rbegin(), published.rend(),
-                                          [](const SpeedtestModelState& s) { return s.phase == Phase::Running; });
+    const auto lastRunning = std::find_if(published.rbegin(), published.rend(), [](const SpeedtestModelState& s) {
+        return s.phase == SpeedtestModelPhase::Running;
+    });
     ASSERT_NE(lastRunning, published.rend());
     EXPECT_EQ(lastRunning->progress->uploadMbps, 1.0);
 }
@@ -75,7 +76,7 @@ TEST_F(SpeedtestModelTest, EndingsWithoutAResult) {
     struct Case {
         const char* name;
         std::function<void(SpeedtestModelRig&)> script;
-        Phase phase;
+        SpeedtestModelPhase phase;
         const char* message;
     };
     const std::vector<Case> cases{
@@ -83,22 +84,22 @@ TEST_F(SpeedtestModelTest, EndingsWithoutAResult) {
          [](SpeedtestModelRig& f) {
              f.repository->answers.push_back({1s, std::nullopt});
          },
-         Phase::Failed, "测速失败，请稍后重试"},
+         SpeedtestModelPhase::Failed, "测速失败，请稍后重试"},
         {"no servers",
          [](SpeedtestModelRig& f) {
              f.repository->answers.push_back({1s, speedtestModelPlan(0)});
          },
-         Phase::Unavailable, "当前线路暂无可用测速服务器"},
+         SpeedtestModelPhase::Unavailable, "当前线路暂无可用测速服务器"},
         {"no ping answers",
          [](SpeedtestModelRig& f) {
              for (const char* id : {"a", "b", "c"}) f.pinger->roundTrips[id] = std::nullopt;
          },
-         Phase::Failed, "测速服务器连接失败，请稍后重试"},
+         SpeedtestModelPhase::Failed, "测速服务器连接失败，请稍后重试"},
         {"download fails",
          [](SpeedtestModelRig& f) {
              f.transport->downloadScript.failure = std::make_exception_ptr(DomainError::network());
          },
-         Phase::Failed, "测速失败，请稍后重试"},
+         SpeedtestModelPhase::Failed, "测速失败，请稍后重试"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +125,7 @@ TEST_F(SpeedtestModelTest, AnEmptyPlanStillGivesItsByteCap) {
     build();
     startTest();
     advance(2s);
-    EXPECT_EQ(state().phase, Phase::Unavailable);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Unavailable);
     EXPECT_EQ(state().maxBytes, 5'000'000);
     EXPECT_TRUE(state().serverOptions.empty());
 }
@@ -133,7 +134,7 @@ TEST_F(SpeedtestModelTest, TheNetworkCheckBeforeATest) {
     networkAnswer.emplace(false);
     build();
     startTest();
-    EXPECT_EQ(state().phase, Phase::Failed);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Failed);
     EXPECT_EQ(state().message, QStringLiteral("网络连接失败，请检查网络后重试"));
     EXPECT_EQ(state().progress, std::nullopt);
     EXPECT_FALSE(model->hasTask());
@@ -143,7 +144,7 @@ TEST_F(SpeedtestModelTest, TheNetworkCheckBeforeATest) {
     // An unknown answer counts as usable.
     networkAnswer.emplace(std::nullopt);
     startTest();
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Running);
     EXPECT_EQ(model->generation(), 1);
 }
 
@@ -158,20 +159,20 @@ TEST_F(SpeedtestModelTest, StartDoesNothingWhileStartingRunningOrConfirming) {
     advance(1s);
     EXPECT_TRUE(*first);
     EXPECT_FALSE(model->isStarting());
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Running);
     EXPECT_EQ(model->generation(), 1);
     startTest();
     EXPECT_EQ(networkQuestions, 1);
     EXPECT_EQ(model->generation(), 1);
     advance(8s);
-    ASSERT_EQ(state().phase, Phase::Completed);
+    ASSERT_EQ(state().phase, SpeedtestModelPhase::Completed);
 
     model->requestClearHistory();
     ASSERT_TRUE(state().isConfirmingClear);
     startTest();
     advance(2s);
     EXPECT_EQ(networkQuestions, 1);
-    EXPECT_EQ(state().phase, Phase::Completed);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Completed);
 }
 
 TEST_F(SpeedtestModelTest, StoppingEndsTheRunAndNothingOfItAppliesLater) {
@@ -182,7 +183,7 @@ TEST_F(SpeedtestModelTest, StoppingEndsTheRunAndNothingOfItAppliesLater) {
     ASSERT_EQ(state().progress->stage, SpeedtestStage::Download);
     EXPECT_EQ(transport->runningTransfers, 1);
     model->cancel();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Interrupted);
     EXPECT_EQ(state().message, QStringLiteral("测速已停止"));
     EXPECT_EQ(state().progress, std::nullopt);
     EXPECT_FALSE(model->hasTask());
@@ -205,7 +206,7 @@ TEST_F(SpeedtestModelTest, StoppingEndsTheRunAndNothingOfItAppliesLater) {
     advance(1500ms);
     networkChanges.yield({});
     settle();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Interrupted);
     EXPECT_EQ(state().message, QStringLiteral("网络发生变化，测速已中断"));
 
     // The line's change; the main button.
@@ -214,9 +215,9 @@ TEST_F(SpeedtestModelTest, StoppingEndsTheRunAndNothingOfItAppliesLater) {
     EXPECT_EQ(state().message, QStringLiteral("网络发生变化，测速已中断"));
     model->primaryAction();
     settle();
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Running);
     model->primaryAction();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Interrupted);
     EXPECT_EQ(state().message, QStringLiteral("测速已停止"));
 }
 
@@ -229,7 +230,7 @@ TEST_F(SpeedtestModelTest, CancellingReachesThePlanRequest) {
     ASSERT_EQ(repository->calls.size(), 1u);
     EXPECT_TRUE(repository->calls[0].cancelled);
     EXPECT_FALSE(repository->calls[0].answered);
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Interrupted);
 }
 
 TEST_F(SpeedtestModelTest, ThePreferredServer) {
@@ -263,7 +264,7 @@ TEST_F(SpeedtestModelTest, EightOptionsAndTenEntries) {
     for (int run = 0; run < 11; ++run) {
         startTest();
         advance(4s);
-        ASSERT_EQ(state().phase, Phase::Completed) << run;
+        ASSERT_EQ(state().phase, SpeedtestModelPhase::Completed) << run;
     }
     ASSERT_EQ(state().serverOptions.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(state().serverOptions[i].id, std::string(1, char('a' + i)));
@@ -284,9 +285,9 @@ TEST_F(SpeedtestModelTest, Reset) {
     model->chooseServer("b");
     startTest();
     advance(3s);
-    ASSERT_EQ(state().phase, Phase::Running);
+    ASSERT_EQ(state().phase, SpeedtestModelPhase::Running);
     model->reset(false);
-    EXPECT_EQ(state().phase, Phase::Idle);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Idle);
     EXPECT_EQ(state().message, std::nullopt);
     EXPECT_EQ(state().progress, std::nullopt);
     EXPECT_TRUE(state().serverOptions.empty());
@@ -296,7 +297,7 @@ TEST_F(SpeedtestModelTest, Reset) {
     EXPECT_EQ(state().history.size(), 1u);
     EXPECT_FALSE(model->hasTask());
     advance(10s);
-    EXPECT_EQ(state().phase, Phase::Idle);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Idle);
     EXPECT_EQ(state().history.size(), 1u);
 
     model->reset(true);
@@ -326,7 +327,7 @@ TEST_F(SpeedtestModelTest, AResetOvertakesAStart) {
     EXPECT_TRUE(*second);
     // Only the second one ran.
     EXPECT_EQ(model->generation(), 2);
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Running);
     EXPECT_FALSE(model->isStarting());
 }
 
@@ -348,7 +349,7 @@ TEST_F(SpeedtestModelTest, AppearingWatchesOnceAndReadsTheStoreOnce) {
     // Leaving ends a running test and the watcher; coming back watches anew.
     startTest();
     model->disappear();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestModelPhase::Interrupted);
     EXPECT_EQ(state().message, QStringLiteral("测速已停止"));
     EXPECT_FALSE(model->hasNetworkWatcher());
     (void)speedtestModelBegin(model->appear());
