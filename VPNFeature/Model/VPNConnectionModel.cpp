@@ -75,8 +75,9 @@ void VPNConnectionModel::mutate(Change change) {
 }
 
 // After every real change. A change of phase is where a running speed test
-// stops ("网络发生变化，测速已中断"); the model builds none yet.
+// stops ("网络发生变化，测速已中断").
 void VPNConnectionModel::announce(const State& previous) {
+    if (previous.phase != state_->phase) Q_EMIT phaseChanged();
     if (previous.prompt != state_->prompt && modalChannel_) {
         const auto wish = modalWish();
         if (wish != modalChannel_->value()) modalChannel_->send(wish);
@@ -160,7 +161,7 @@ void VPNConnectionModel::resetForSignOut(bool clearSpeedtestHistory) {
     typingRecheckTask_.reset();
     typingDeferralStartedAt_.reset();
     recoveredNodeId_.reset();
-    // The speed test's history is cleared here once the speed test exists.
+    // The speed test is reset by its owner, the home model.
     (void)clearSpeedtestHistory;
     if (auto* notifier = services_.notifier) {
         // Tied to the model: the notifier is only known to outlive the model.

@@ -139,6 +139,8 @@ public:
     bool hasConnectTask() const { return connectTask_.has_value(); }
     const std::optional<VPNPrompt>& deferredPrompt() const { return deferredPrompt_; }
     bool isPageShown() const { return pageVisibility_.isShown(); }
+    // The node of a tunnel already running at launch, until the catalogue names it.
+    const std::optional<std::string>& recoveredNodeId() const { return recoveredNodeId_; }
 
     // ---- what the hooks answer
     bool permitsConnection() const { return hooks_.permitsConnection(); }
@@ -156,6 +158,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The phase became a different one (before `changed`).
+    void phaseChanged();
 
 private:
     friend class HomeConnectInteraction;

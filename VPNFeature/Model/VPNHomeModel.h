@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNModelHooks.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
@@ -12,9 +15,10 @@
 namespace qiv {
 
 // The VPN feature's two models built together, for the screens and the
-// composition that need both: the connection and the node choice. Screens
-// that draw one of them take only that one. It starts and resets both for
-// the account, and its `changed` follows either. Main thread.
+// composition that need both: the connection and the node choice, and the
+// speed test when the services carry one. Screens that draw one of them take
+// only that one. It starts and resets them for the account, and its
+// `changed` follows the connection and the node choice. Main thread.
 class VPNHomeModel final : public QObject {
     Q_OBJECT
 
@@ -29,6 +33,13 @@ public:
     const VPNConnectionModel& connection() const { return *connection_; }
     VPNNodeChoiceModel& nodeChoice() { return *nodeChoice_; }
     const VPNNodeChoiceModel& nodeChoice() const { return *nodeChoice_; }
+    // None when the services carry no speed test. Its line is
+    // speedtestContext(); every change of the connection's phase interrupts
+    // a running test.
+    SpeedtestModel* speedtest() const { return speedtest_; }
+    // The line a speed test runs over: the connected node, routing mode and
+    // place, or none of them while not connected; the profile either way.
+    SpeedtestContext speedtestContext() const;
     // The connection's state.
     const VPNConnectionState& state() const { return connection_->state(); }
 
@@ -37,7 +48,8 @@ public:
     QCoro::Task<void> refresh() { return nodeChoice_->refresh(); }
     // Ends the observation and the exit-IP request; the next start observes again.
     void stop() { connection_->stop(); }
-    // Forgets the account in both models and in the local store.
+    // Forgets the account in both models and in the local store, and resets
+    // the speed test (emptying its history with the flag).
     void resetForSignOut(bool clearSpeedtestHistory);
 
     // What the tray and the browser's toolbar show, at the page's clock.
@@ -50,8 +62,13 @@ Q_SIGNALS:
 
 private:
     VPNServices services_;
+    // The speed test's monotonic time and waits when the hooks give none.
+    SystemClock systemClock_;
+    TimerSleeper timerSleeper_;
     VPNNodeChoiceModel* nodeChoice_;
     VPNConnectionModel* connection_;
+    SpeedtestModel* speedtest_ = nullptr;
+    LifetimeGuard lifetime_;
 };
 
 }  // namespace qiv

@@ -15,9 +15,11 @@
 #include "DomainKit/VPN/VPNLocalStoring.h"
 #include "DomainKit/VPN/VPNNotifying.h"
 #include "DomainKit/VPN/VPNStatusUseCases.h"
+#include "VPNFeature/Model/SpeedtestServices.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qiv {
 
@@ -54,6 +56,8 @@ struct VPNServices {
     // The connect's default sleeper, kept alive with the bundle when no
     // sleeper was given.
     std::shared_ptr<Sleeper> ownedConnectSleeper;
+    // None: the application runs without a speed test.
+    std::optional<SpeedtestServices> speedtest;
 
     // Wires each use case to its ports, with the 60-second connect budget.
     // The same `tunnel` is the use cases' VPNController and the model's

@@ -233,8 +233,7 @@ inline TunnelProfile tunnelProfile(Node node, TunnelProfile::RoutingMode mode = 
 inline QCoro::Task<void> runToEnd(QCoro::Task<void> task, std::shared_ptr<bool> done) {
     try {
         co_await std::move(task);
-    } catch (...) {
-    }
+    } catch (...) {}
     *done = true;
 }
 
@@ -270,12 +269,15 @@ struct VPNModelFixture : ::testing::Test {
     std::function<bool()> isVPNPageInView;
     std::function<bool()> isUserTyping;
     std::function<void(DesignFrame)> navigate;
+    // Handed to the VPN services when set.
+    std::optional<SpeedtestServices> speedtestServices;
 
     VPNHomeModel& build() { return build(hooks()); }
 
     VPNHomeModel& build(VPNModelHooks with) {
         auto services = VPNServices::assemble(account, nodes, telemetry, prober, tunnel, store,
                                               withNotifier ? &notifier : nullptr, nullptr, clock, &clock);
+        services.speedtest = speedtestServices;
         model = std::make_unique<VPNHomeModel>(std::move(services), std::move(with));
         // The connection is up only when the tunnel's status says so.
         model->connection().startObserving();
