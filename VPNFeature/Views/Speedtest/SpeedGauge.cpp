@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/Presentation/SpeedtestFormat.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestMetrics.h"
 
@@ -59,17 +60,6 @@ QivTextStyle speedGaugeLabelStyle() {
     return style;
 }
 
-// The needle's place on the scale and its readout.
-double speedGaugeFraction(double mbps) {
-    if (std::isnan(mbps)) return 0;
-    return std::clamp(mbps / 1000.0, 0.0, 1.0);
-}
-
-QString speedGaugeReadout(double mbps) {
-    if (std::isnan(mbps) || mbps < 0) mbps = 0;
-    return QString::asprintf("%.2f", mbps);
-}
-
 }  // namespace
 
 SpeedGauge::SpeedGauge(QWidget* parent) : QWidget(parent), endLabel_(QStringLiteral("1000")) {
@@ -121,7 +111,7 @@ void SpeedGauge::settle() {
 }
 
 double SpeedGauge::angle(double mbps) {
-    return M::startAngle + M::sweepAngle * speedGaugeFraction(mbps);
+    return M::startAngle + M::sweepAngle * SpeedtestFormat::fraction(mbps);
 }
 
 QPointF SpeedGauge::point(double radius, double degrees) {
@@ -131,7 +121,7 @@ QPointF SpeedGauge::point(double radius, double degrees) {
 
 QString SpeedGauge::accessibleText(std::optional<double> needle) {
     if (!needle) return QStringLiteral("尚未测速");
-    return QStringLiteral("当前速度 ") + speedGaugeReadout(*needle) + QStringLiteral(" Mbps");
+    return QStringLiteral("当前速度 ") + SpeedtestFormat::readout(*needle) + QStringLiteral(" Mbps");
 }
 
 void SpeedGauge::paint(QPainter& painter, std::optional<double> needle, const QString& endLabel) {
@@ -142,7 +132,7 @@ void SpeedGauge::paint(QPainter& painter, std::optional<double> needle, const QS
     painter.setPen(speedGaugeArcPen(QivColors::Background::muted.color()));
     painter.drawPath(speedGaugeArc(1));
 
-    const double fraction = needle ? speedGaugeFraction(*needle) : 0;
+    const double fraction = needle ? SpeedtestFormat::fraction(*needle) : 0;
     if (needle && *needle > 0) {
         QLinearGradient gradient(
             point(M::arcRadius, M::startAngle),
