@@ -1,14 +1,13 @@
 #pragma once
 
 #include "VPNFeature/Model/SpeedtestModelState.h"
+#include "VPNFeature/Views/Kit/ModalContainer.h"
+#include "VPNFeature/Views/Prompt/SimpleDialog.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace qiv {
-
-class ModalContainer;
-class SimpleDialog;
 
 // The speed-test page's prompt layer, over the whole of its parent: while the
 // state asks to confirm clearing the history, the confirmation card (420
