@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace qiv::test {
 namespace {
 
@@ -383,6 +385,7 @@ TEST_F(SpeedtestPageViewTest, TheConfirmationOverThePageClearsOrKeepsTheHistory)
         settle();
         ASSERT_TRUE(shown.page->promptOverlay()->isConfirming());
         EXPECT_EQ(shown.page->promptOverlay()->geometry(), shown.page->rect());
+        settle();
         ASSERT_FALSE(showAndGrab(shown.window, QStringLiteral("speedtest-page-confirm")).isNull());
         QTest::keyClick(QApplication::focusWidget(), confirm ? Qt::Key_Return : Qt::Key_Escape);
         settle();
