@@ -223,12 +223,45 @@ TEST_F(SpeedtestPageViewTest, ServerCardAndItsMenuLoadingEmptyAndList) {
     EXPECT_EQ(state().preferredServerId, std::nullopt);
     EXPECT_TRUE(card.showsAutomaticBadge());
 
-    // While a test runs "更换" is off.
+    // While a test runs "更换" is off; a choice in a menu opened before the
+    // test closes it and changes nothing.
+    QTest::mouseClick(card.changeButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(card.menu(), nullptr);
     startTest();
     EXPECT_FALSE(card.changeButton()->isEnabled());
+    ASSERT_NE(card.menu(), nullptr);
+    QTest::mouseClick(card.menu()->entries()[1], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(card.menu(), nullptr);
+    EXPECT_EQ(state().preferredServerId, std::nullopt);
     model->cancel();
     settle();
     EXPECT_TRUE(card.changeButton()->isEnabled());
+}
+
+TEST_F(SpeedtestPageViewTest, LongNamesStayOnOneLineAndTheDataNoteShrinksBeforeItIsCut) {
+    repository->answers.push_back({1s, speedtestModelPlan(1)});
+    SpeedtestModel& built = build();
+    built.setContext([] {
+        SpeedtestContext context;
+        context.viaVPN = true;
+        context.vpnPlace = QStringLiteral("圣克鲁斯德特内里费与拉斯帕尔马斯之间的一座很长名字的港口城市");
+        return context;
+    });
+    speedtestModelBegin(built.loadServerOptions());
+    advance(1s);
+    ASSERT_EQ(state().serverOptions.size(), 1u);
+    ServerCard card(*model);
+    card.resize(240, 154);
+    ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-server-card-narrow")).isNull());
+    EXPECT_EQ(card.subtitleLabel()->height(), card.subtitleLabel()->sizeHint().height());
+    EXPECT_TRUE(card.subtitleLabel()->shownText().endsWith(QChar(0x2026)));
+    const ShrinkingLabel::Fit budget = card.budgetLabel()->shown();
+    EXPECT_GE(budget.font.pixelSize(), 9);
+    EXPECT_LT(budget.font.pixelSize(), 10);
+    EXPECT_TRUE(budget.text.endsWith(QChar(0x2026))) << budget.text.toStdString();
+    EXPECT_EQ(card.budgetLabel()->text(), QStringLiteral("测速最多消耗约 100 MB 流量 · 结果仅代表当前时段"));
 }
 
 TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
@@ -285,6 +318,9 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     EXPECT_EQ(page.historyCard()->rowViews().size(), 1u);
     ASSERT_FALSE(grab("completed").isNull());
 
+    // "清空" is off while a test runs, on again when it ends.
+    EXPECT_TRUE(page.historyCard()->clearButton()->isEnabled());
+
     // Failed.
     repository->answers.push_back({1s, std::nullopt});
     startTest();
@@ -297,10 +333,12 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     startTest();
     advance(1500ms);
     ASSERT_EQ(state().phase, Phase::Running);
+    EXPECT_FALSE(page.historyCard()->clearButton()->isEnabled());
     QTest::mouseClick(page.gaugeCard()->button(), Qt::LeftButton, {}, page.gaugeCard()->button()->rect().center());
     settle();
     ASSERT_EQ(state().phase, Phase::Interrupted);
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速已停止"));
+    EXPECT_TRUE(page.historyCard()->clearButton()->isEnabled());
     ASSERT_FALSE(grab("interrupted").isNull());
 
     // Stacked: one scrolling column, the gauge card 710 high, the side column at least 420.
