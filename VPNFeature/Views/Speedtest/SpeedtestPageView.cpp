@@ -65,10 +65,8 @@ void SpeedtestPageView::layOut() {
     history_->setMinimumHeight(
         stacked_ ? int(M::stackedSideMinimumHeight - M::serverCardHeight - speedtestPageSideCardSpacing) : 0);
     layout()->addWidget(frame);
-    if (frame_) {
-        frame_->hide();
-        frame_->deleteLater();
-    }
+    // At once: the old frame still names the cards and would place them again.
+    delete frame_;
     frame_ = frame;
     if (overlay_) overlay_->raise();
 }
