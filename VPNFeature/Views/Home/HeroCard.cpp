@@ -12,6 +12,7 @@
 #include "VPNFeature/Views/Home/NodePillView.h"
 #include "VPNFeature/Views/Home/PowerRing.h"
 #include "VPNFeature/Views/Kit/CardBackground.h"
+#include "VPNFeature/Views/Kit/MonospacedDigits.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
@@ -43,13 +44,13 @@ QivColorToken detailColour(const VPNConnectionModel& model) {
 }
 
 // The timer's digits each take the widest digit's width, so the text does
-// not shift as it counts (Qt 6.4 cannot ask the font for tabular figures).
+// not shift as it counts.
 class MonospacedDigitsLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 
     QSize sizeHint() const override {
-        return {int(std::ceil(textWidth())), QLabel::sizeHint().height()};
+        return {int(std::ceil(MonospacedDigits::width(font(), text()))), QLabel::sizeHint().height()};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -59,27 +60,7 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const QFontMetricsF metrics(font());
-        double x = (width() - textWidth()) / 2;
-        for (const QChar c : text()) {
-            const double cell = c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
-            painter.drawText(QRectF(x, 0, cell, height()), Qt::AlignCenter, QString(c));
-            x += cell;
-        }
-    }
-
-private:
-    double digitWidth() const {
-        const QFontMetricsF metrics(font());
-        double widest = 0;
-        for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(d)));
-        return widest;
-    }
-    double textWidth() const {
-        const QFontMetricsF metrics(font());
-        double width = 0;
-        for (const QChar c : text()) width += c.isDigit() ? digitWidth() : metrics.horizontalAdvance(c);
-        return width;
+        MonospacedDigits::draw(painter, QRectF(rect()), Qt::AlignCenter, text());
     }
 };
 

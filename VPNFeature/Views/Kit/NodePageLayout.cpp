@@ -32,7 +32,8 @@ int NodePageLayout::sideWidth(int availableWidth, bool stacked) {
 }
 
 NodePageLayout::Geometry NodePageLayout::compute(QSize available, bool stacked, int stackedMainMinimumHeight,
-                                                 const std::vector<int>& sideHeights) {
+                                                 const std::vector<int>& sideHeights,
+                                                 std::optional<std::size_t> fillingCard) {
     Geometry geometry;
     const int width = std::max(available.width(), 0);
     const int side = sideWidth(width, stacked);
@@ -45,10 +46,22 @@ NodePageLayout::Geometry NodePageLayout::compute(QSize available, bool stacked, 
         geometry.main = QRect(0, 0, std::max(width - side - columnSpacing, 0), std::max(available.height(), 0));
         sideLeft = geometry.main.right() + 1 + columnSpacing;
     }
+    std::vector<int> heights = sideHeights;
+    if (!stacked && fillingCard && *fillingCard < heights.size()) {
+        int taken = 0;
+        int shown = 0;
+        for (int height : heights) {
+            taken += height;
+            if (height > 0) ++shown;
+        }
+        if (heights[*fillingCard] == 0) ++shown;
+        const int left = available.height() - taken - std::max(shown - 1, 0) * sideCardSpacing;
+        heights[*fillingCard] += std::max(left, 0);
+    }
     // Stacked, the first card keeps the column spacing from the main card; a
     // card of no height takes no spacing.
     bool placedOne = false;
-    for (int height : sideHeights) {
+    for (int height : heights) {
         if (height > 0) {
             if (placedOne) y += sideCardSpacing;
             else if (stacked) y += columnSpacing;
@@ -94,8 +107,8 @@ public:
         std::vector<int> heights;
         const int side = NodePageLayout::sideWidth(width(), frame_.stacked_);
         for (QWidget* card : frame_.side_) heights.push_back(naturalHeight(*card, side));
-        const auto geometry =
-            NodePageLayout::compute(size(), frame_.stacked_, frame_.stackedMainMinimumHeight_, heights);
+        const auto geometry = NodePageLayout::compute(size(), frame_.stacked_, frame_.stackedMainMinimumHeight_,
+                                                      heights, frame_.filling_);
         if (frame_.main_) frame_.main_->setGeometry(geometry.main);
         for (std::size_t i = 0; i < frame_.side_.size(); ++i) frame_.side_[i]->setGeometry(geometry.sideCards[i]);
         if (frame_.stacked_) setMinimumHeight(geometry.content.height());
@@ -151,7 +164,8 @@ void NodePageFrame::setMainCard(QWidget* card) {
     relayout();
 }
 
-void NodePageFrame::addSideCard(QWidget* card) {
+void NodePageFrame::addSideCard(QWidget* card, bool fills) {
+    if (fills) filling_ = side_.size();
     side_.push_back(card);
     card->setParent(content_);
     card->show();

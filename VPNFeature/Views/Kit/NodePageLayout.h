@@ -4,6 +4,7 @@
 #include <QtCore/QSize>
 #include <QtWidgets/QWidget>
 
+#include <optional>
 #include <vector>
 
 class QScrollArea;
@@ -12,9 +13,10 @@ namespace qiv {
 
 // Where the node pages put their cards. Side by side: the main card takes the
 // width left beside the 320-wide side column, 20 apart, full height; the side
-// column's cards lie at its top at their natural heights, 16 apart. Stacked:
-// one scrolling column of the main card at its minimum height, then the side
-// cards at full width.
+// column's cards lie at its top at their natural heights, 16 apart, but for
+// a filling card, which takes the height the others leave. Stacked: one
+// scrolling column of the main card at its minimum height, then the side
+// cards at full width and natural heights.
 struct NodePageLayout {
     struct Geometry {
         QRect main;
@@ -25,7 +27,7 @@ struct NodePageLayout {
 
     // `sideHeights` gives each side card's natural height at `sideWidth(...)`.
     static Geometry compute(QSize available, bool stacked, int stackedMainMinimumHeight,
-                            const std::vector<int>& sideHeights);
+                            const std::vector<int>& sideHeights, std::optional<std::size_t> fillingCard = {});
     static int sideWidth(int availableWidth, bool stacked);
 };
 
@@ -65,9 +67,10 @@ class NodePageFrame : public QWidget {
 public:
     NodePageFrame(bool stacked, int stackedMainMinimumHeight, QWidget* parent = nullptr);
 
-    // Both take ownership; the main card has the page radius, side cards the side radius.
+    // Both take ownership; the main card has the page radius, side cards the
+    // side radius. One side card may fill the column's height left over.
     void setMainCard(QWidget* card);
-    void addSideCard(QWidget* card);
+    void addSideCard(QWidget* card, bool fills = false);
 
     bool isStacked() const { return stacked_; }
     QWidget* mainCard() const { return main_; }
@@ -91,6 +94,7 @@ private:
     Content* content_ = nullptr;
     QWidget* main_ = nullptr;
     std::vector<QWidget*> side_;
+    std::optional<std::size_t> filling_;
 };
 
 }  // namespace qiv

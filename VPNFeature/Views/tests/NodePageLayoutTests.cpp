@@ -19,23 +19,33 @@ TEST(NodePageLayoutTest, WideAndStackedGeometry) {
         QRect main;
         std::vector<QRect> side;
         QSize content;
+        std::optional<std::size_t> filling;
     } cases[] = {
         {"wide", {1000, 700}, false, {200, 150}, {0, 0, 660, 700}, {{680, 0, 320, 200}, {680, 216, 320, 150}},
-         {1000, 700}},
+         {1000, 700}, {}},
         // A hidden card takes no room and no spacing.
         {"wide-hidden-card", {1000, 700}, false, {200, 0, 150}, {0, 0, 660, 700},
-         {{680, 0, 320, 200}, {680, 200, 320, 0}, {680, 216, 320, 150}}, {1000, 700}},
+         {{680, 0, 320, 200}, {680, 200, 320, 0}, {680, 216, 320, 150}}, {1000, 700}, {}},
         // Side cards taller than the page make the content taller than it.
         {"wide-overflow", {1000, 300}, false, {200, 150}, {0, 0, 660, 300}, {{680, 0, 320, 200}, {680, 216, 320, 150}},
-         {1000, 366}},
-        {"too-narrow", {300, 500}, false, {100}, {0, 0, 0, 500}, {{20, 0, 320, 100}}, {300, 500}},
+         {1000, 366}, {}},
+        {"too-narrow", {300, 500}, false, {100}, {0, 0, 0, 500}, {{20, 0, 320, 100}}, {300, 500}, {}},
         {"stacked", {700, 400}, true, {200, 150}, {0, 0, 700, 520}, {{0, 540, 700, 200}, {0, 756, 700, 150}},
-         {700, 906}},
-        {"stacked-no-side", {700, 400}, true, {}, {0, 0, 700, 520}, {}, {700, 520}},
+         {700, 906}, {}},
+        {"stacked-no-side", {700, 400}, true, {}, {0, 0, 700, 520}, {}, {700, 520}, {}},
+        // A filling card takes the height the column leaves, never less than its own.
+        {"wide-filling", {1000, 700}, false, {154, 100}, {0, 0, 660, 700}, {{680, 0, 320, 154}, {680, 170, 320, 530}},
+         {1000, 700}, 1},
+        {"wide-filling-first", {1000, 700}, false, {100, 154}, {0, 0, 660, 700},
+         {{680, 0, 320, 530}, {680, 546, 320, 154}}, {1000, 700}, 0},
+        {"wide-filling-overflow", {1000, 300}, false, {154, 200}, {0, 0, 660, 300},
+         {{680, 0, 320, 154}, {680, 170, 320, 200}}, {1000, 370}, 1},
+        {"stacked-filling", {700, 400}, true, {154, 250}, {0, 0, 700, 520}, {{0, 540, 700, 154}, {0, 710, 700, 250}},
+         {700, 960}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto geometry = NodePageLayout::compute(c.available, c.stacked, 520, c.sideHeights);
+        const auto geometry = NodePageLayout::compute(c.available, c.stacked, 520, c.sideHeights, c.filling);
         EXPECT_EQ(geometry.main, c.main);
         EXPECT_EQ(geometry.sideCards, c.side);
         EXPECT_EQ(geometry.content, c.content);
