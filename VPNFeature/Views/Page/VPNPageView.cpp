@@ -9,6 +9,7 @@
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/Page/PageWindowReader.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
+#include "VPNFeature/Views/Speedtest/SpeedtestPageView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
 
 #include <QtGui/QShowEvent>
@@ -90,8 +91,13 @@ void VPNPageView::setFrame(DesignFrame frame) {
 void VPNPageView::setStacked(bool stacked) {
     if (stacked == stacked_) return;
     stacked_ = stacked;
-    // The unavailable notice takes no flag.
+    // The unavailable notice takes no flag; the speed test lays its cards out
+    // again in place, as a new page would stop a running test.
     if (!screenKind_ || *screenKind_ == Screen::SpeedtestUnavailable) return;
+    if (*screenKind_ == Screen::Speedtest) {
+        if (auto* speedtest = qobject_cast<SpeedtestPageView*>(screen_.data())) speedtest->setStacked(stacked_);
+        return;
+    }
     screenKind_.reset();
     chooseScreen();
 }
@@ -110,10 +116,10 @@ void VPNPageView::chooseScreen() {
         case DesignFrame::M04:
             kind = target ? Screen::ServerList : frame_ == DesignFrame::M04 ? Screen::ProvincePage : Screen::NodeList;
             break;
-        // The model builds no speed test yet.
+        // Without speed-test services the model has no speed test.
         case DesignFrame::M14:
         case DesignFrame::M31:
-        case DesignFrame::M32: kind = Screen::SpeedtestUnavailable; break;
+        case DesignFrame::M32: kind = model_.speedtest() ? Screen::Speedtest : Screen::SpeedtestUnavailable; break;
         default: break;
     }
     const std::optional<ServerListTarget> shownTarget = kind == Screen::ServerList ? target : std::nullopt;
@@ -143,6 +149,7 @@ void VPNPageView::chooseScreen() {
             screen = screens_.serverList ? screens_.serverList(model_.nodeChoice(), *shownTarget, stacked_)
                                          : new ServerListPageView(model_.nodeChoice(), *shownTarget, stacked_);
             break;
+        case Screen::Speedtest: screen = new SpeedtestPageView(*model_.speedtest(), stacked_); break;
         case Screen::SpeedtestUnavailable: screen = new SpeedtestUnavailableView; break;
     }
     screen->setParent(this);

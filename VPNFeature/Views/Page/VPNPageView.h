@@ -32,7 +32,7 @@ class VPNPageView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Screen { Home, NodeList, ProvincePage, ServerList, SpeedtestUnavailable };
+    enum class Screen { Home, NodeList, ProvincePage, ServerList, Speedtest, SpeedtestUnavailable };
 
     static constexpr int insetTop = 4;
     static constexpr int inset = 12;

@@ -10,7 +10,9 @@
 #include "VPNFeature/Views/Nodes/ProvincePageView.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
+#include "VPNFeature/Views/Speedtest/SpeedtestPageView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
+#include "VPNFeature/tests/SpeedtestModelFixture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -443,5 +445,42 @@ TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
     EXPECT_NE(qobject_cast<NodeListPageView*>(view->screen()), nullptr);
 }
 
+
+// With speed-test services the speed-test frames show the speed test; a
+// change of the stacked flag lays the same page out again, so a running test
+// goes on.
+TEST_F(PageView, TheSpeedTestFramesShowTheSpeedTestAndKeepItAcrossStacking) {
+    auto repository = std::make_shared<ScriptedSpeedtestRepository>(clock);
+    auto pinger = std::make_shared<ScriptedSpeedtestPinger>(clock);
+    auto transport = std::make_shared<ScriptedSpeedtestTransport>(clock);
+    repository->fallback = speedtestModelPlan(1);
+    pinger->roundTrips["a"] = 50ms;
+    transport->downloadScript.steps = {{1s, 1'250'000}, {2s, 2'500'000}};
+    speedtestServices = SpeedtestServices{
+        repository, std::make_shared<SpeedtestRunner>(SpeedtestServerSelector(pinger), transport),
+        std::make_shared<InMemorySpeedtestHistoryStore>(), {}, {},
+    };
+    build();
+    VPNPageView view(*model, DesignFrame::M14, false);
+    view.resize(1200, 800);
+    showPage(&view);
+    ASSERT_EQ(view.screenKind(), Screen::Speedtest);
+    auto* page = qobject_cast<SpeedtestPageView*>(view.screen());
+    ASSERT_NE(page, nullptr);
+    (void)speedtestModelBegin(model->speedtest()->start());
+    settle();
+    ASSERT_TRUE(model->speedtest()->isRunning());
+    ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-speedtest-running")).isNull());
+
+    view.setStacked(true);
+    EXPECT_EQ(view.screen(), page);
+    EXPECT_TRUE(model->speedtest()->isRunning()) << "the stacking change does not stop the test";
+
+    // Leaving the frame ends it.
+    view.setFrame(DesignFrame::M01);
+    EXPECT_FALSE(model->speedtest()->isRunning());
+    model->speedtest()->reset(false);
+    advance(5s);
+}
 }  // namespace
 }  // namespace qiv::test
