@@ -16,6 +16,10 @@ void ShellContentView::follow() {
     const auto key = std::make_pair(state_.state().selection, state_.currentFrame());
     if (shownFor_ == key) return;
     shownFor_ = key;
+    // Hiding the page that holds the keyboard hands it to the window's next
+    // field (the title bar's search); the new page takes it instead.
+    const QWidget* focused = window()->focusWidget();
+    const bool pageHadFocus = page_ && focused && (focused == page_ || page_->isAncestorOf(focused));
     if (page_) {
         // Later: this may run inside the old page's own handlers (a submitted search).
         page_->hide();
@@ -32,6 +36,9 @@ void ShellContentView::follow() {
     page_ = page;
     place();
     page->show();
+    // Unless the new page put the keyboard somewhere of its own.
+    const QWidget* now = window()->focusWidget();
+    if (pageHadFocus && !(now && (now == page || page->isAncestorOf(now)))) page->setFocus(Qt::OtherFocusReason);
 }
 
 void ShellContentView::place() {

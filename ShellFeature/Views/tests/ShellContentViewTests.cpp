@@ -10,7 +10,11 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -182,5 +186,50 @@ TEST_F(ShellContentViewTest, SubmittingFromAPlaceholderThatTheSubmissionReplaces
     EXPECT_EQ(next->pending()->text(), QStringLiteral("待打开：word（D2.4 起在新标签页打开）"));
 }
 
+
+// A page that goes while it holds the keyboard hands it to the page that
+// follows, not to the field after the content area; a page that focuses its
+// own field keeps that.
+TEST_F(ShellContentViewTest, TheKeyboardOfAPageThatGoesGoesToTheNextPage) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QLineEdit> ownField;
+    auto* view = new ShellContentView(state, [&](D destination, std::optional<DesignFrame>) -> QWidget* {
+        auto* page = new QWidget;
+        auto* button = new QPushButton(QString::fromLatin1(toWire(destination)), page);
+        button->setObjectName(QStringLiteral("button"));
+        if (destination == D::Me) {
+            auto* field = new QLineEdit(page);
+            field->move(0, 40);
+            ownField = field;
+            QTimer::singleShot(0, field, [field] { field->setFocus(); });
+        }
+        return page;
+    });
+    auto* searchBar = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(searchBar);
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    state.select(D::VPN);
+    view->page()->findChild<QPushButton*>(QStringLiteral("button"))->setFocus();
+    state.select(D::Collections);
+    EXPECT_FALSE(searchBar->hasFocus());
+    EXPECT_TRUE(view->page()->isAncestorOf(window.focusWidget()) || window.focusWidget() == view->page());
+
+    // The page's own choice stands.
+    state.select(D::Me);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ownField, nullptr);
+    EXPECT_TRUE(ownField->hasFocus());
+
+    // Without the keyboard in the page, nothing is moved.
+    searchBar->setFocus();
+    state.select(D::VPN);
+    EXPECT_TRUE(searchBar->hasFocus());
+}
 }  // namespace
 }  // namespace qiv
