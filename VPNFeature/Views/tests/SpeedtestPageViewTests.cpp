@@ -29,7 +29,7 @@
 namespace qiv::test {
 namespace {
 
-using Phase = SpeedtestPhase;
+using SpeedtestPageTestPhase = SpeedtestPhase;
 
 SpeedtestHistoryEntry speedtestPageEntry(Date at, int index, std::optional<bool> viaVPN = true) {
     SpeedtestHistoryEntry entry;
@@ -137,7 +137,7 @@ TEST_F(SpeedtestPageViewTest, AFreshResultReadsJustNowAndAgesOnTheModelsClock) {
     settle();
     startTest();
     advance(7s);
-    ASSERT_EQ(state().phase, Phase::Completed);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Completed);
     HistoryCard* card = shown.page->historyCard();
     ASSERT_EQ(card->rowViews().size(), 1u);
     EXPECT_TRUE(card->rowViews().front()->row().subtitle.startsWith(QStringLiteral("刚刚")));
@@ -293,12 +293,12 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
 
     // Each stage, by the clock.
     startTest();
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Running);
     EXPECT_EQ(page.gaugeCard()->button()->text(), QStringLiteral("停止测速"));
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("正在连接测速服务器…"));
     ASSERT_FALSE(grab("connecting").isNull());
     std::set<SpeedtestStage> seen;
-    for (int i = 0; i < 160 && state().phase == Phase::Running; ++i) {
+    for (int i = 0; i < 160 && state().phase == SpeedtestPageTestPhase::Running; ++i) {
         const auto stage = state().progress ? std::optional(state().progress->stage) : std::nullopt;
         if (stage && !seen.contains(*stage)) {
             seen.insert(*stage);
@@ -311,7 +311,7 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     }
     EXPECT_TRUE(seen.contains(SpeedtestStage::Download));
     EXPECT_TRUE(seen.contains(SpeedtestStage::Upload));
-    ASSERT_EQ(state().phase, Phase::Completed);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Completed);
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速完成 · 服务器 a"));
     EXPECT_EQ(page.gaugeCard()->button()->text(), QStringLiteral("重新测速"));
     EXPECT_EQ(page.serverCard()->titleLabel()->text(), QStringLiteral("服务器 a"));
@@ -325,18 +325,18 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     repository->answers.push_back({1s, std::nullopt});
     startTest();
     advance(2s);
-    ASSERT_EQ(state().phase, Phase::Failed);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Failed);
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速失败，请稍后重试"));
     ASSERT_FALSE(grab("failed").isNull());
 
     // Interrupted by the button.
     startTest();
     advance(1500ms);
-    ASSERT_EQ(state().phase, Phase::Running);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Running);
     EXPECT_FALSE(page.historyCard()->clearButton()->isEnabled());
     QTest::mouseClick(page.gaugeCard()->button(), Qt::LeftButton, {}, page.gaugeCard()->button()->rect().center());
     settle();
-    ASSERT_EQ(state().phase, Phase::Interrupted);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Interrupted);
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速已停止"));
     EXPECT_TRUE(page.historyCard()->clearButton()->isEnabled());
     ASSERT_FALSE(grab("interrupted").isNull());
@@ -375,22 +375,22 @@ TEST_F(SpeedtestPageViewTest, LeavingThePageEndsARunningTestButAMinimiseDoesNot)
     QTest::keyClick(&shown.window, Qt::Key_R, Qt::ControlModifier);
     settle();
     EXPECT_EQ(reloads, 0);
-    ASSERT_EQ(state().phase, Phase::Running);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Running);
     QTest::keyClick(&shown.window, Qt::Key_R, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Running);
 
     // A minimise leaves the test running.
     shown.window.showMinimized();
     QTest::qWait(50);
     shown.window.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
-    EXPECT_EQ(state().phase, Phase::Running);
+    EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Running);
 
     // Closed to the tray: the page goes, and so does the test.
     shown.window.hide();
     settle();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Interrupted);
     EXPECT_EQ(state().message, QStringLiteral("测速已停止"));
     EXPECT_FALSE(model->hasNetworkWatcher());
 
@@ -400,10 +400,10 @@ TEST_F(SpeedtestPageViewTest, LeavingThePageEndsARunningTestButAMinimiseDoesNot)
     settle();
     EXPECT_TRUE(model->hasNetworkWatcher());
     startTest();
-    ASSERT_EQ(state().phase, Phase::Running);
+    ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Running);
     delete shown.page;
     settle();
-    EXPECT_EQ(state().phase, Phase::Interrupted);
+    EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Interrupted);
     EXPECT_FALSE(model->hasNetworkWatcher());
 }
 
