@@ -33,9 +33,9 @@ public:
     static std::filesystem::path entryPath();
     // The entry's text for `program`.
     static QString entryText(const QString& program);
-    // The program path as one quoted argument of an Exec line, escaped as
-    // the Desktop Entry specification asks (quoting, then "%%", then the
-    // string escapes).
+    // The program path as one quoted argument of an Exec line, escaped the
+    // way desktop files read it back (quoting, then "%%", then the string
+    // escapes).
     static QString execArgument(const QString& program);
 
 private:
