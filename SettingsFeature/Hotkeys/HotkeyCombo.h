@@ -38,6 +38,9 @@ struct HotkeyCombo {
     bool operator==(const HotkeyCombo&) const = default;
 };
 
+// One combination per action, as the rules judge and the desktop registers them.
+using HotkeyBindings = std::map<GlobalHotkeyAction, HotkeyCombo>;
+
 // A user's change of one action's hotkey: removed, or another combination.
 struct HotkeyCleared {
     bool operator==(const HotkeyCleared&) const = default;
