@@ -262,5 +262,30 @@ TEST(XcbHotkeyRegistrarOffX, FailsEveryActionWithTheDesktopsText) {
     }
 }
 
+// Run again as a process of its own on the offscreen platform: the registrar
+// finds no X connection there by itself.
+TEST(XcbHotkeyRegistrarOffX, AnApplicationOffXFailsEveryAction) {
+    if (qEnvironmentVariableIsSet("QIV_HOTKEY_TEST_OFFSCREEN")) {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+        XcbHotkeyRegistrar registrar;
+        EXPECT_EQ(registrar.registerBindings(xcbHotkeyTestDefaults()),
+                  (std::set<A>{A::ToggleConnection, A::ToggleMainWindow}));
+        EXPECT_EQ(registrar.unavailableText(), QStringLiteral("注册失败：当前桌面不允许应用注册全局快捷键"));
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QIV_HOTKEY_TEST_OFFSCREEN"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=XcbHotkeyRegistrarOffX.AnApplicationOffXFailsEveryAction")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
 }  // namespace
 }  // namespace qiv
