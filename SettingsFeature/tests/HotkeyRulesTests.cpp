@@ -171,5 +171,45 @@ TEST(HotkeyKeys, KeysymsRoundTripThroughCodes) {
     }
 }
 
+TEST(HotkeyLinuxText, ShowsCombinationsAsTheShellDoes) {
+    for (const A action : {A::ToggleConnection, A::ToggleMainWindow}) {
+        EXPECT_EQ(HotkeyRules::defaultCombo(action)->label(), defaultShortcut(action)->label());
+    }
+    struct Case {
+        const char* key;
+        std::set<M> modifiers;
+        const char* label;
+    };
+    for (const Case& c : {Case{"v", {M::Control, M::Option, M::Command}, "Meta+Ctrl+Alt+V"},
+                          Case{"space", {M::Command}, "Ctrl+Space"},
+                          Case{"forwarddelete", {M::Option, M::Command}, "Ctrl+Alt+Del"},
+                          Case{"delete", {M::Shift, M::Command}, "Ctrl+Shift+Backspace"},
+                          Case{"=", {M::Shift, M::Command}, "Ctrl+Shift+="}, Case{"f13", {M::Control}, "Meta+F13"},
+                          Case{"pagedown", {M::Command}, "Ctrl+PgDown"}, Case{"1", {M::Shift, M::Control}, "Meta+Shift+1"}}) {
+        const HotkeyCombo combo{*HotkeyKeys::keyCode(QString::fromUtf8(c.key)), QString::fromUtf8(c.key), c.modifiers};
+        EXPECT_EQ(combo.label(), QString::fromUtf8(c.label)) << c.key;
+        EXPECT_EQ(combo.labelCaps().join(u'+'), combo.label());
+        EXPECT_EQ(combo.labelCaps().size(), static_cast<qsizetype>(c.modifiers.size() + 1)) << c.key;
+    }
+}
+
+TEST(HotkeyLinuxText, RewritesTheRulesTextsInOnePlace) {
+    const auto text = [](const HotkeyRules::Verdict& verdict) {
+        return HotkeyCombo::linuxText(std::get<HotkeyRules::Rejected>(verdict).message).toStdString();
+    };
+    EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress("space", {M::Command}), {})),
+              "「Ctrl+Space」是系统的「切换输入法（Fcitx、IBus）」快捷键，请换一个组合");
+    EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress("a", {M::Option}), {})),
+              "组合键需要包含 Ctrl 或 Meta（只用 Alt / Shift 会截走输入的字符）");
+    EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress(";", {M::Shift, M::Command}), {})),
+              "「Ctrl+Shift+;」已用作本应用菜单「拼写和语法」，请换一个组合");
+    EXPECT_EQ(HotkeyCombo::linuxText(*HotkeyRules::warning({{A::SpeedTest, {9, QStringLiteral("v"), {M::Shift, M::Command}}}})),
+              QStringLiteral("「Ctrl+Shift+V」常用于其他应用的「终端粘贴 / 粘贴为纯文本」，可能与它们冲突，建议修改"));
+    // Texts without a combination stay as they are, an unclosed bracket too.
+    for (const char* plain : {"不支持这个按键，请换一个组合", "「未闭合", "「打开终端」"}) {
+        EXPECT_EQ(HotkeyCombo::linuxText(QString::fromUtf8(plain)), QString::fromUtf8(plain));
+    }
+}
+
 }  // namespace
 }  // namespace qiv
