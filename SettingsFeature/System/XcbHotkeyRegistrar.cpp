@@ -121,7 +121,9 @@ xcb_connection_t* applicationConnection() {
 }  // namespace
 
 XcbHotkeyRegistrar::XcbHotkeyRegistrar(QObject* parent)
-    : XcbHotkeyRegistrar(applicationConnection(), QGuiApplication::platformName(), parent) {}
+    : XcbHotkeyRegistrar(applicationConnection(), QGuiApplication::platformName(), parent) {
+    applicationConnection_ = connection_ != nullptr;
+}
 
 XcbHotkeyRegistrar::XcbHotkeyRegistrar(xcb_connection_t* connection, QString platformName, QObject* parent)
     : QObject(parent), connection_(connection), platformName_(std::move(platformName)) {}
@@ -129,6 +131,12 @@ XcbHotkeyRegistrar::XcbHotkeyRegistrar(xcb_connection_t* connection, QString pla
 XcbHotkeyRegistrar::~XcbHotkeyRegistrar() {
     unregisterAll();
     if (filterInstalled_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+xcb_connection_t* XcbHotkeyRegistrar::connection() const {
+    // The application closes its connection when it goes; a registrar kept longer must not use it.
+    if (applicationConnection_ && !qGuiApp) return nullptr;
+    return connection_;
 }
 
 std::optional<QString> XcbHotkeyRegistrar::unavailableText() const {
@@ -143,7 +151,8 @@ std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBi
     unregisterAll();
     std::set<GlobalHotkeyAction> failed;
     if (bindings.empty()) return failed;
-    if (!connection_) {
+    xcb_connection_t* const connection = this->connection();
+    if (!connection) {
         for (const auto& [action, combo] : bindings) failed.insert(action);
         return failed;
     }
@@ -151,11 +160,11 @@ std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBi
         QCoreApplication::instance()->installNativeEventFilter(this);
         filterInstalled_ = true;
     }
-    const XcbHotkeyKeymap keymap = XcbHotkeyKeymap::read(connection_);
-    const std::uint16_t numLock = xcbNumLockMask(connection_, keymap);
+    const XcbHotkeyKeymap keymap = XcbHotkeyKeymap::read(connection);
+    const std::uint16_t numLock = xcbNumLockMask(connection, keymap);
     const std::set<std::uint16_t> variants{0, XCB_MOD_MASK_LOCK, numLock,
                                            static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
-    const std::vector<xcb_window_t> roots = xcbRoots(connection_);
+    const std::vector<xcb_window_t> roots = xcbRoots(connection);
 
     for (const GlobalHotkeyAction action : allGlobalHotkeyActions) {
         const auto found = bindings.find(action);
@@ -175,14 +184,14 @@ std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBi
             for (const std::uint8_t keycode : keycodes) {
                 for (const std::uint16_t variant : variants) {
                     wanted.push_back({action, root, keycode, modifiers, variant});
-                    cookies.push_back(xcb_grab_key_checked(connection_, 0, root, modifiers | variant, keycode,
+                    cookies.push_back(xcb_grab_key_checked(connection, 0, root, modifiers | variant, keycode,
                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
                 }
             }
         }
         bool refused = false;
         for (const xcb_void_cookie_t cookie : cookies) {
-            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+            if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
                 refused = true;
                 std::free(error);
             }
@@ -191,32 +200,34 @@ std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBi
             // Another client holds it (BadAccess). Ungrabbing what is not ours changes nothing.
             qCInfo(Log::app()) << "global hotkey" << toWire(action).data() << "is held by another client";
             for (const Grab& grab : wanted) {
-                xcb_ungrab_key(connection_, grab.keycode, grab.root, grab.modifiers | grab.variant);
+                xcb_ungrab_key(connection, grab.keycode, grab.root, grab.modifiers | grab.variant);
             }
             failed.insert(action);
             continue;
         }
         grabs_.insert(grabs_.end(), wanted.begin(), wanted.end());
     }
-    xcb_flush(connection_);
+    xcb_flush(connection);
     return failed;
 }
 
 void XcbHotkeyRegistrar::unregisterAll() {
     ++generation_;
     heldKeycode_.reset();
-    if (!connection_ || grabs_.empty()) {
+    xcb_connection_t* const connection = this->connection();
+    if (!connection || grabs_.empty()) {
         grabs_.clear();
         return;
     }
-    for (const Grab& grab : grabs_) xcb_ungrab_key(connection_, grab.keycode, grab.root, grab.modifiers | grab.variant);
+    for (const Grab& grab : grabs_) xcb_ungrab_key(connection, grab.keycode, grab.root, grab.modifiers | grab.variant);
     grabs_.clear();
-    xcb_flush(connection_);
+    xcb_flush(connection);
 }
 
 std::optional<std::uint32_t> XcbHotkeyRegistrar::unshiftedKeysym(std::uint32_t keycode) const {
-    if (!connection_ || keycode > 0xff) return std::nullopt;
-    const XcbHotkeyKeymap keymap = XcbHotkeyKeymap::read(connection_);
+    xcb_connection_t* const connection = this->connection();
+    if (!connection || keycode > 0xff) return std::nullopt;
+    const XcbHotkeyKeymap keymap = XcbHotkeyKeymap::read(connection);
     if (keycode < keymap.firstKeycode || keycode - keymap.firstKeycode >= keymap.keyCount()) return std::nullopt;
     const std::uint32_t keysym = keymap.at(keycode - keymap.firstKeycode, 0);
     if (keysym == 0) return std::nullopt;

@@ -58,8 +58,11 @@ private:
     std::optional<GlobalHotkeyAction> grabbedAction(std::uint32_t root, std::uint8_t keycode,
                                                     std::uint16_t state) const;
     void deliverLater(GlobalHotkeyAction action);
+    // None once the application that owned the connection has gone.
+    xcb_connection_t* connection() const;
 
     xcb_connection_t* connection_;
+    bool applicationConnection_ = false;
     QString platformName_;
     bool filterInstalled_ = false;
     std::vector<Grab> grabs_;

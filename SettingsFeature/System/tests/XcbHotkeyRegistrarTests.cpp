@@ -70,9 +70,13 @@ std::uint8_t xcbHotkeyTestKeycode(const XcbHotkeyRegistrar& registrar, std::uint
 struct XcbHotkeyRegistrarX11 : ::testing::Test {
     void SetUp() override {
         if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display (scripts/with-xvfb)";
+        locksOff();
     }
     void TearDown() override {
-        // Leave the locks off for the next test.
+        if (QGuiApplication::platformName() == u"xcb") locksOff();
+    }
+    // Other tests on the same display may leave a lock on (xdotool turns Num Lock on for keypad keys).
+    static void locksOff() {
         const std::uint16_t locks = xcbHotkeyTestLockState();
         if (locks & XCB_MOD_MASK_LOCK) xcbHotkeyTestKey(QStringLiteral("Caps_Lock"));
         if (locks & XCB_MOD_MASK_2) xcbHotkeyTestKey(QStringLiteral("Num_Lock"));
