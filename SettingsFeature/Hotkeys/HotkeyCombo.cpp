@@ -15,13 +15,13 @@ namespace {
 
 Qt::Key hotkeyComboQtKey(const QString& name) {
     static const std::map<QString, Qt::Key> named{
-        {QStringLiteral("space"), Qt::Key_Space},         {QStringLiteral("return"), Qt::Key_Return},
-        {QStringLiteral("tab"), Qt::Key_Tab},             {QStringLiteral("delete"), Qt::Key_Backspace},
-        {QStringLiteral("escape"), Qt::Key_Escape},       {QStringLiteral("forwarddelete"), Qt::Key_Delete},
-        {QStringLiteral("home"), Qt::Key_Home},           {QStringLiteral("end"), Qt::Key_End},
-        {QStringLiteral("pageup"), Qt::Key_PageUp},       {QStringLiteral("pagedown"), Qt::Key_PageDown},
-        {QStringLiteral("left"), Qt::Key_Left},           {QStringLiteral("right"), Qt::Key_Right},
-        {QStringLiteral("up"), Qt::Key_Up},               {QStringLiteral("down"), Qt::Key_Down},
+        {QStringLiteral("space"), Qt::Key_Space},   {QStringLiteral("return"), Qt::Key_Return},
+        {QStringLiteral("tab"), Qt::Key_Tab},       {QStringLiteral("delete"), Qt::Key_Backspace},
+        {QStringLiteral("escape"), Qt::Key_Escape}, {QStringLiteral("forwarddelete"), Qt::Key_Delete},
+        {QStringLiteral("home"), Qt::Key_Home},     {QStringLiteral("end"), Qt::Key_End},
+        {QStringLiteral("pageup"), Qt::Key_PageUp}, {QStringLiteral("pagedown"), Qt::Key_PageDown},
+        {QStringLiteral("left"), Qt::Key_Left},     {QStringLiteral("right"), Qt::Key_Right},
+        {QStringLiteral("up"), Qt::Key_Up},         {QStringLiteral("down"), Qt::Key_Down},
     };
     if (const auto found = named.find(name); found != named.end()) return found->second;
     if (name.size() > 1 && name.startsWith(u'f')) {

@@ -189,13 +189,13 @@ namespace {
 const std::map<QString, std::uint32_t>& namedKeysyms() {
     static const std::map<QString, std::uint32_t> table = [] {
         std::map<QString, std::uint32_t> named{
-            {QStringLiteral("return"), 0xff0d},       {QStringLiteral("tab"), 0xff09},
-            {QStringLiteral("space"), 0x0020},        {QStringLiteral("delete"), 0xff08},  // BackSpace
-            {QStringLiteral("escape"), 0xff1b},       {QStringLiteral("forwarddelete"), 0xffff},  // Delete
-            {QStringLiteral("home"), 0xff50},         {QStringLiteral("end"), 0xff57},
-            {QStringLiteral("pageup"), 0xff55},       {QStringLiteral("pagedown"), 0xff56},
-            {QStringLiteral("left"), 0xff51},         {QStringLiteral("up"), 0xff52},
-            {QStringLiteral("right"), 0xff53},        {QStringLiteral("down"), 0xff54},
+            {QStringLiteral("return"), 0xff0d}, {QStringLiteral("tab"), 0xff09},
+            {QStringLiteral("space"), 0x0020},  {QStringLiteral("delete"), 0xff08},         // BackSpace
+            {QStringLiteral("escape"), 0xff1b}, {QStringLiteral("forwarddelete"), 0xffff},  // Delete
+            {QStringLiteral("home"), 0xff50},   {QStringLiteral("end"), 0xff57},
+            {QStringLiteral("pageup"), 0xff55}, {QStringLiteral("pagedown"), 0xff56},
+            {QStringLiteral("left"), 0xff51},   {QStringLiteral("up"), 0xff52},
+            {QStringLiteral("right"), 0xff53},  {QStringLiteral("down"), 0xff54},
         };
         for (std::uint32_t n = 1; n <= 20; ++n) named.emplace(QStringLiteral("f%1").arg(n), 0xffbd + n);
         return named;

@@ -85,10 +85,10 @@ void HotkeyRecordingMonitor::start(std::function<bool(const HotkeyKeyPress&)> on
     onModifiers_ = std::move(onModifiers);
     onDeactivated_ = std::move(onDeactivated);
     application->installEventFilter(this);
-    stateConnection_ = connect(application, &QGuiApplication::applicationStateChanged, this,
-                               [this](Qt::ApplicationState state) {
-                                   if (installed_ && state != Qt::ApplicationActive && onDeactivated_) onDeactivated_();
-                               });
+    stateConnection_ =
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (installed_ && state != Qt::ApplicationActive && onDeactivated_) onDeactivated_();
+        });
     installed_ = true;
 }
 

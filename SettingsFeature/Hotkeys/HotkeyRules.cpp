@@ -35,7 +35,8 @@ std::vector<Reserved> hotkeyRulesTable(const HotkeyRulesRow (&rows)[N]) {
     std::vector<Reserved> table;
     table.reserve(N);
     for (const HotkeyRulesRow& row : rows) {
-        table.push_back({QString::fromUtf16(row.key), hotkeyRulesModifiers(row.modifiers), QString::fromUtf16(row.usage)});
+        table.push_back(
+            {QString::fromUtf16(row.key), hotkeyRulesModifiers(row.modifiers), QString::fromUtf16(row.usage)});
     }
     return table;
 }
@@ -46,7 +47,8 @@ QString hotkeyRulesDisplay(const QString& key, const std::set<ShellModifier>& mo
 
 // The editing items' titles, by position of ShellCommand's standard editing keys.
 constexpr const char16_t* standardEditingTitles[] = {
-    u"撤销", u"重做", u"剪切", u"拷贝", u"粘贴", u"全选", u"查找与替换", u"用所选内容查找", u"跳到所选内容", u"拼写和语法", u"检查拼写",
+    u"撤销",       u"重做",           u"剪切",         u"拷贝",       u"粘贴",     u"全选",
+    u"查找与替换", u"用所选内容查找", u"跳到所选内容", u"拼写和语法", u"检查拼写",
 };
 
 }  // namespace
@@ -114,14 +116,10 @@ const std::vector<Reserved>& systemReserved() {
 
 const std::vector<Reserved>& commonConflicts() {
     static constexpr HotkeyRulesRow rows[] = {
-        {u"v", sft | cmd, u"终端粘贴 / 粘贴为纯文本"},
-        {u"b", sft | cmd, u"显示书签栏"},
-        {u"v", opt | sft | cmd, u"粘贴并匹配样式"},
-        {u"c", sft | cmd, u"终端复制 / 开发者工具"},
-        {u"f", sft | cmd, u"在项目中查找 / 简繁转换"},
-        {u"o", sft | cmd, u"书签管理器"},
-        {u"p", sft | cmd, u"命令面板 / 新建隐私窗口"},
-        {u"a", sft | cmd, u"附加组件 / 搜索标签页"},
+        {u"v", sft | cmd, u"终端粘贴 / 粘贴为纯文本"}, {u"b", sft | cmd, u"显示书签栏"},
+        {u"v", opt | sft | cmd, u"粘贴并匹配样式"},    {u"c", sft | cmd, u"终端复制 / 开发者工具"},
+        {u"f", sft | cmd, u"在项目中查找 / 简繁转换"}, {u"o", sft | cmd, u"书签管理器"},
+        {u"p", sft | cmd, u"命令面板 / 新建隐私窗口"}, {u"a", sft | cmd, u"附加组件 / 搜索标签页"},
         {u"d", sft | cmd, u"为所有标签页添加书签"},
     };
     static const std::vector<Reserved> table = hotkeyRulesTable(rows);
@@ -177,7 +175,8 @@ std::optional<QString> warning(const HotkeyBindings& bindings) {
         const HotkeyCombo& combo = found->second;
         for (const Reserved& row : commonConflicts()) {
             if (row.key == combo.key && row.modifiers == combo.modifiers) {
-                return QStringLiteral("「%1」常用于其他应用的「%2」，可能与它们冲突，建议修改").arg(combo.display(), row.usage);
+                return QStringLiteral("「%1」常用于其他应用的「%2」，可能与它们冲突，建议修改")
+                    .arg(combo.display(), row.usage);
             }
         }
     }

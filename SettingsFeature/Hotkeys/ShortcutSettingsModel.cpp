@@ -8,8 +8,7 @@
 namespace qiv {
 
 ShortcutSettingsModel::ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
-                                             std::function<bool(GlobalHotkeyAction)> isActionAvailable,
-                                             QObject* parent)
+                                             std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent)
     : QObject(parent),
       enabled_(store.hotkeysEnabled()),
       overrides_(store.hotkeyOverrides()),

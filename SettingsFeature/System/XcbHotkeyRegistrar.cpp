@@ -3,10 +3,10 @@
 #include "CoreKit/Log.h"
 #include "SettingsFeature/Hotkeys/HotkeyKeys.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtGui/QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -98,7 +98,8 @@ std::uint16_t xcbNumLockMask(xcb_connection_t* connection, const XcbHotkeyKeymap
         for (int modifier = 0; modifier < 8; ++modifier) {
             for (int i = 0; i < perModifier; ++i) {
                 const xcb_keycode_t keycode = keycodes[modifier * perModifier + i];
-                if (keycode != 0 && keymap.types(keycode, numLockKeysym)) return static_cast<std::uint16_t>(1 << modifier);
+                if (keycode != 0 && keymap.types(keycode, numLockKeysym))
+                    return static_cast<std::uint16_t>(1 << modifier);
             }
         }
     }

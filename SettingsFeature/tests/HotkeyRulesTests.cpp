@@ -88,7 +88,8 @@ TEST(HotkeyRules, RefusesEveryKeyOfTheApplicationsMenus) {
     for (const auto& menu : HotkeyRules::menuShortcuts()) {
         for (const auto& physical : HotkeyKeys::physicalCombos(menu.shortcut)) {
             const auto code = HotkeyKeys::keyCode(physical.key);
-            if (!code || (!physical.modifiers.contains(M::Command) && !physical.modifiers.contains(M::Control))) continue;
+            if (!code || (!physical.modifiers.contains(M::Command) && !physical.modifiers.contains(M::Control)))
+                continue;
             const std::string message = hotkeyRulesRejection(HotkeyRules::evaluate({*code, physical.modifiers}, {}));
             EXPECT_TRUE(message.find("已用作本应用菜单") != std::string::npos ||
                         message.find("是系统的") != std::string::npos)
@@ -180,12 +181,12 @@ TEST(HotkeyLinuxText, ShowsCombinationsAsTheShellDoes) {
         std::set<M> modifiers;
         const char* label;
     };
-    for (const Case& c : {Case{"v", {M::Control, M::Option, M::Command}, "Meta+Ctrl+Alt+V"},
-                          Case{"space", {M::Command}, "Ctrl+Space"},
-                          Case{"forwarddelete", {M::Option, M::Command}, "Ctrl+Alt+Del"},
-                          Case{"delete", {M::Shift, M::Command}, "Ctrl+Shift+Backspace"},
-                          Case{"=", {M::Shift, M::Command}, "Ctrl+Shift+="}, Case{"f13", {M::Control}, "Meta+F13"},
-                          Case{"pagedown", {M::Command}, "Ctrl+PgDown"}, Case{"1", {M::Shift, M::Control}, "Meta+Shift+1"}}) {
+    for (const Case& c :
+         {Case{"v", {M::Control, M::Option, M::Command}, "Meta+Ctrl+Alt+V"}, Case{"space", {M::Command}, "Ctrl+Space"},
+          Case{"forwarddelete", {M::Option, M::Command}, "Ctrl+Alt+Del"},
+          Case{"delete", {M::Shift, M::Command}, "Ctrl+Shift+Backspace"},
+          Case{"=", {M::Shift, M::Command}, "Ctrl+Shift+="}, Case{"f13", {M::Control}, "Meta+F13"},
+          Case{"pagedown", {M::Command}, "Ctrl+PgDown"}, Case{"1", {M::Shift, M::Control}, "Meta+Shift+1"}}) {
         const HotkeyCombo combo{*HotkeyKeys::keyCode(QString::fromUtf8(c.key)), QString::fromUtf8(c.key), c.modifiers};
         EXPECT_EQ(combo.label(), QString::fromUtf8(c.label)) << c.key;
         EXPECT_EQ(combo.labelCaps().join(u'+'), combo.label());
@@ -203,7 +204,8 @@ TEST(HotkeyLinuxText, RewritesTheRulesTextsInOnePlace) {
               "组合键需要包含 Ctrl 或 Meta（只用 Alt / Shift 会截走输入的字符）");
     EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress(";", {M::Shift, M::Command}), {})),
               "「Ctrl+Shift+;」已用作本应用菜单「拼写和语法」，请换一个组合");
-    EXPECT_EQ(HotkeyCombo::linuxText(*HotkeyRules::warning({{A::SpeedTest, {9, QStringLiteral("v"), {M::Shift, M::Command}}}})),
+    EXPECT_EQ(HotkeyCombo::linuxText(
+                  *HotkeyRules::warning({{A::SpeedTest, {9, QStringLiteral("v"), {M::Shift, M::Command}}}})),
               QStringLiteral("「Ctrl+Shift+V」常用于其他应用的「终端粘贴 / 粘贴为纯文本」，可能与它们冲突，建议修改"));
     // Texts without a combination stay as they are, an unclosed bracket too.
     for (const char* plain : {"不支持这个按键，请换一个组合", "「未闭合", "「打开终端」"}) {

@@ -76,8 +76,8 @@ struct ShortcutModelTestFixture : ::testing::Test {
 TEST_F(ShortcutModelTestFixture, RegistersNothingUntilApplyThenTheValidDefaults) {
     make();
     EXPECT_TRUE(registrar.calls.empty());
-    EXPECT_EQ(model->bindings(), (HotkeyBindings{{A::ToggleConnection, shortcutModelTestV},
-                                                 {A::ToggleMainWindow, shortcutModelTestB}}));
+    EXPECT_EQ(model->bindings(),
+              (HotkeyBindings{{A::ToggleConnection, shortcutModelTestV}, {A::ToggleMainWindow, shortcutModelTestB}}));
     EXPECT_TRUE(model->invalidReasons().empty());
     model->apply();
     EXPECT_EQ(registrar.calls, std::vector<std::string>{"register"});
@@ -103,10 +103,11 @@ TEST_F(ShortcutModelTestFixture, ReviewKeepsTheEarlierActionAndNamesTheCodesKey)
     EXPECT_EQ(model->combo(A::ToggleMainWindow), std::nullopt);
     EXPECT_EQ(model->combo(A::SpeedTest), shortcutModelTestV);
     EXPECT_EQ(model->bindings(), (HotkeyBindings{{A::ToggleConnection, shortcutModelTestV}, {A::OpenSearch, search}}));
-    EXPECT_EQ(model->invalidReasons(), (std::map<A, QString>{
-                                           {A::NewIncognitoWindow, QStringLiteral("「⌘T」已用作本应用菜单「新建标签页」，请换一个组合")},
-                                           {A::SpeedTest, QStringLiteral("「⌃⌥⌘V」已用于「连接 / 断开 VPN」，请换一个组合")},
-                                       }));
+    EXPECT_EQ(model->invalidReasons(),
+              (std::map<A, QString>{
+                  {A::NewIncognitoWindow, QStringLiteral("「⌘T」已用作本应用菜单「新建标签页」，请换一个组合")},
+                  {A::SpeedTest, QStringLiteral("「⌃⌥⌘V」已用于「连接 / 断开 VPN」，请换一个组合")},
+              }));
     // Invalid combinations never reach the registrar.
     EXPECT_EQ(registrar.held, model->bindings());
     expectConsistent();
@@ -125,13 +126,24 @@ TEST_F(ShortcutModelTestFixture, FollowsTheStateTable) {
     const std::vector<Step> steps{
         {"record", [&] { model->startRecording(A::OpenSearch); }, true, A::OpenSearch, 0},
         {"move the recording", [&] { model->startRecording(A::SpeedTest); }, true, A::SpeedTest, 0},
-        {"modifier key", [&] { EXPECT_TRUE(model->handle({59, {M::Control}})); }, true, A::SpeedTest, 0},
+        {"modifier key",
+         [&] {
+             EXPECT_TRUE(model->handle({59, {M::Control}}));
+         },
+         true, A::SpeedTest, 0},
         {"refused press", [&] { EXPECT_TRUE(model->handle(shortcutModelTestPress("v", {M::Command}))); }, true,
          A::SpeedTest, 0},
-        {"accepted press", [&] { EXPECT_TRUE(model->handle(shortcutModelTestPress("9", {M::Control, M::Command}))); },
+        {"accepted press",
+         [&] {
+             EXPECT_TRUE(model->handle(shortcutModelTestPress("9", {M::Control, M::Command})));
+         },
          true, std::nullopt, 3},
         {"record again", [&] { model->startRecording(A::ToggleConnection); }, true, A::ToggleConnection, 0},
-        {"bare Esc", [&] { EXPECT_TRUE(model->handle({HotkeyKeys::escapeCode, {}})); }, true, std::nullopt, 3},
+        {"bare Esc",
+         [&] {
+             EXPECT_TRUE(model->handle({HotkeyKeys::escapeCode, {}}));
+         },
+         true, std::nullopt, 3},
         {"off", [&] { model->setEnabled(false); }, false, std::nullopt, 0},
         {"record while off", [&] { model->startRecording(A::OpenSearch); }, false, std::nullopt, 0},
         {"on", [&] { model->setEnabled(true); }, true, std::nullopt, 3},

@@ -81,7 +81,10 @@ TEST(HotkeyRecordingMonitor, NamesAPressByItsUnshiftedKey) {
     for (const Case& c : {
              Case{Qt::Key_Exclam, Qt::ShiftModifier | Qt::ControlModifier, 18, {M::Shift, M::Command}},
              Case{Qt::Key_Plus, Qt::ShiftModifier | Qt::ControlModifier, 24, {M::Shift, M::Command}},
-             Case{Qt::Key_A, Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier, 0, {M::Control, M::Option, M::Command}},
+             Case{Qt::Key_A,
+                  Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier,
+                  0,
+                  {M::Control, M::Option, M::Command}},
              Case{Qt::Key_F13, Qt::MetaModifier, 105, {M::Control}},
              Case{Qt::Key_Backspace, Qt::NoModifier, HotkeyKeys::deleteCode, {}},
              Case{Qt::Key_Escape, Qt::NoModifier, HotkeyKeys::escapeCode, {}},
@@ -177,7 +180,8 @@ TEST(HotkeyRecordingMonitorX11, NamesRealKeysByTheKeymapAndEndsWhenTheApplicatio
     // Shift+1 types "!", and is recorded as the key "1" with Shift.
     recordingMonitorTestKey(QStringLiteral("ctrl+super+shift+1"));
     ASSERT_TRUE(recordingMonitorTestSpinUntil([&] { return !page.model.recording(); }));
-    EXPECT_EQ(page.model.combo(A::SpeedTest), (HotkeyCombo{18, QStringLiteral("1"), {M::Control, M::Shift, M::Command}}));
+    EXPECT_EQ(page.model.combo(A::SpeedTest),
+              (HotkeyCombo{18, QStringLiteral("1"), {M::Control, M::Shift, M::Command}}));
 
     // The keypad's keys are not in the table.
     page.model.startRecording(A::SpeedTest);

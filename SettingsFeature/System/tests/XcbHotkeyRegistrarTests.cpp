@@ -1,13 +1,13 @@
 #include "SettingsFeature/Hotkeys/HotkeyRules.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -126,7 +126,7 @@ TEST_F(XcbHotkeyRegistrarX11, DeliversEachPressOnceWhateverTheLocks) {
 TEST_F(XcbHotkeyRegistrarX11, AnotherClientsGrabFailsOnlyThatAction) {
     // A second X client holds Super+Ctrl+Alt+B, without lock variants.
     const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr),
-                                                                            &xcb_disconnect);
+                                                                             &xcb_disconnect);
     ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data->root;
     const std::uint8_t keycodeB = xcbHotkeyTestKeycode(XcbHotkeyRegistrar(), 0x62);
@@ -164,9 +164,9 @@ TEST_F(XcbHotkeyRegistrarX11, AnotherClientsGrabFailsOnlyThatAction) {
     }
     // Released: every grab is free for another client again.
     for (const std::uint16_t variant : {std::uint16_t{0}, std::uint16_t{XCB_MOD_MASK_2}}) {
-        xcb_generic_error_t* error = xcb_request_check(
-            other.get(), xcb_grab_key_checked(other.get(), 0, root, mask | variant, keycodeB, XCB_GRAB_MODE_ASYNC,
-                                              XCB_GRAB_MODE_ASYNC));
+        xcb_generic_error_t* error =
+            xcb_request_check(other.get(), xcb_grab_key_checked(other.get(), 0, root, mask | variant, keycodeB,
+                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         EXPECT_EQ(error, nullptr);
         std::free(error);
     }
