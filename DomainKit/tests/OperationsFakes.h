@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -45,6 +46,9 @@ public:
     std::vector<std::pair<std::string, std::string>> bindCalls;  // code, key
     std::vector<std::string> claimKeys;
     int inviteCalls = 0;
+    // Awaited by every ticket write after it is recorded, before it answers:
+    // a test holds writes in flight with it.
+    std::function<QCoro::Task<void>()> beforeTicketAnswer;
 
     QCoro::Task<OperationsContentPage> content(OperationsContentKind kind, std::string after, CancelToken) override {
         contentCalls.emplace_back(kind, after);
@@ -63,6 +67,7 @@ public:
                                                          std::optional<std::string> title, std::string text,
                                                          std::string key, CancelToken) override {
         writes.push_back({ticketId, title, text, key});
+        if (beforeTicketAnswer) co_await beforeTicketAnswer();
         failNext(ticketFailures);
         if (!ticketResults.empty()) {
             auto result = ticketResults.front();
