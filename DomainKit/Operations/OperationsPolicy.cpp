@@ -10,11 +10,11 @@ namespace {
 
 constexpr std::string_view operationsPolicyTooLong = "内容过长，请删减后再提交";
 
-bool isAsciiAlphanumeric(char c) {
+bool operationsPolicyIsAsciiAlphanumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool operationsPolicyIsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
@@ -66,9 +66,9 @@ std::string OperationsPolicy::normalizeInviteCode(std::string_view code) {
 
 bool OperationsPolicy::isValidInviteCode(std::string_view code) {
     if (unicode::graphemeCount(code) == 6) {
-        return code.size() == 6 && std::all_of(code.begin(), code.end(), isAsciiAlphanumeric);
+        return code.size() == 6 && std::all_of(code.begin(), code.end(), operationsPolicyIsAsciiAlphanumeric);
     }
-    return code.size() == 16 && std::all_of(code.begin(), code.end(), isLowerHexDigit);
+    return code.size() == 16 && std::all_of(code.begin(), code.end(), operationsPolicyIsLowerHexDigit);
 }
 
 }  // namespace qiv

@@ -17,9 +17,9 @@ namespace qiv {
 namespace {
 
 using namespace std::chrono_literals;
-using Status = AboutModel::UpdateStatus;
-using Prompt = AboutModel::Prompt;
-using Route = AboutModel::LicensesRoute;
+using AboutTestStatus = AboutModel::UpdateStatus;
+using AboutTestPrompt = AboutModel::Prompt;
+using AboutTestRoute = AboutModel::LicensesRoute;
 
 AppConfig aboutModelTestConfig(std::map<std::string, ConfigValue> items) {
     return AppConfig::resolved(items, std::nullopt, 300);
@@ -97,40 +97,40 @@ TEST_F(AboutModelTest, StatusAnnouncementAndNoticeByBuildAndConfiguration) {
         const char* what;
         QString build;
         std::optional<std::map<std::string, ConfigValue>> items;  // none: the refresh fails
-        Status status;
+        AboutTestStatus status;
         QString statusText;
         std::optional<QString> toast;
-        std::optional<Prompt> prompt;
+        std::optional<AboutTestPrompt> prompt;
         AboutModel::UpdateNotice notice;
     } cases[] = {
         {"equal build", "100", std::map<std::string, ConfigValue>{{"app.latest_build", ConfigValue::fromInt(100)}},
-         Status::latest(), "已是最新版本", "当前已是最新版本", std::nullopt, notice("当前已是最新版本", std::nullopt, false)},
+         AboutTestStatus::latest(), "已是最新版本", "当前已是最新版本", std::nullopt, notice("当前已是最新版本", std::nullopt, false)},
         {"newer build", "100",
          std::map<std::string, ConfigValue>{{"app.latest_build", ConfigValue::fromInt(101)},
                                             {"app.latest_version_name", aboutModelTestText("2.0")}},
-         Status::available("2.0"), "发现新版本 v2.0", std::nullopt, Prompt::optionalUpdate("2.0"),
+         AboutTestStatus::available("2.0"), "发现新版本 v2.0", std::nullopt, AboutTestPrompt::optionalUpdate("2.0"),
          notice("发现新版本 v2.0", QStringLiteral("建议更新到最新版本以获得更好的体验。"), true)},
         {"no version name", "100", std::map<std::string, ConfigValue>{{"app.latest_build", ConfigValue::fromInt(101)}},
-         Status::available(""), "发现新版本", std::nullopt, Prompt::optionalUpdate(""),
+         AboutTestStatus::available(""), "发现新版本", std::nullopt, AboutTestPrompt::optionalUpdate(""),
          notice("发现新版本", QStringLiteral("建议更新到最新版本以获得更好的体验。"), true)},
         {"negative latest", "100", std::map<std::string, ConfigValue>{{"app.latest_build", ConfigValue::fromInt(-5)}},
-         Status::latest(), "已是最新版本", "当前已是最新版本", std::nullopt, notice("当前已是最新版本", std::nullopt, false)},
-        {"no latest build", "100", std::map<std::string, ConfigValue>{}, Status::latest(), "已是最新版本",
+         AboutTestStatus::latest(), "已是最新版本", "当前已是最新版本", std::nullopt, notice("当前已是最新版本", std::nullopt, false)},
+        {"no latest build", "100", std::map<std::string, ConfigValue>{}, AboutTestStatus::latest(), "已是最新版本",
          "当前已是最新版本", std::nullopt, notice("当前已是最新版本", std::nullopt, false)},
         {"leading zero", "0100", std::map<std::string, ConfigValue>{{"app.latest_build", ConfigValue::fromInt(101)}},
-         Status::uncomparable(), "构建号无法比较", uncomparable, std::nullopt,
+         AboutTestStatus::uncomparable(), "构建号无法比较", uncomparable, std::nullopt,
          notice("构建号无法比较", uncomparable, false)},
-        {"empty build", "", std::map<std::string, ConfigValue>{}, Status::uncomparable(), "构建号无法比较",
+        {"empty build", "", std::map<std::string, ConfigValue>{}, AboutTestStatus::uncomparable(), "构建号无法比较",
          uncomparable, std::nullopt, notice("构建号无法比较", uncomparable, false)},
-        {"ten digits", "1234567890", std::map<std::string, ConfigValue>{}, Status::uncomparable(), "构建号无法比较",
+        {"ten digits", "1234567890", std::map<std::string, ConfigValue>{}, AboutTestStatus::uncomparable(), "构建号无法比较",
          uncomparable, std::nullopt, notice("构建号无法比较", uncomparable, false)},
-        {"refresh fails", "100", std::nullopt, Status::failed(), "检查失败，点击重试", std::nullopt, std::nullopt,
+        {"refresh fails", "100", std::nullopt, AboutTestStatus::failed(), "检查失败，点击重试", std::nullopt, std::nullopt,
          notice("检查更新失败", QStringLiteral("请检查网络后重试"), false)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto model = makeModel(c.build);
-        EXPECT_EQ(model->status(), Status::checking());
+        EXPECT_EQ(model->status(), AboutTestStatus::checking());
         const auto queue = [&] { c.items ? reply(aboutModelTestConfig(*c.items)) : fail(); };
         queue();
         test::runTask(model->checkUpdate());
@@ -150,7 +150,7 @@ TEST_F(AboutModelTest, ACheckPressedDuringAppearIsAnnouncedOnceWhenThatRefreshEn
     reply(aboutModelTestConfig({{"app.latest_build", ConfigValue::fromInt(100)}}));
 
     auto appearing = model->appear();
-    EXPECT_EQ(model->status(), Status::latest()) << "the held configuration first";
+    EXPECT_EQ(model->status(), AboutTestStatus::latest()) << "the held configuration first";
     test::runTask(model->checkUpdate());
     EXPECT_EQ(model->toast(), std::nullopt) << "not before the refresh ends";
     EXPECT_EQ(config.refreshes, 1) << "no second refresh";
@@ -173,7 +173,7 @@ TEST_F(AboutModelTest, ACheckPressedDuringAppearIsAnnouncedOnceWhenThatRefreshEn
     test::runTask(model->checkUpdate());
     clock.advance(5s);
     test::runTask(std::move(failing));
-    EXPECT_EQ(model->status(), Status::failed());
+    EXPECT_EQ(model->status(), AboutTestStatus::failed());
     EXPECT_EQ(model->toast(), std::nullopt);
     EXPECT_EQ(model->prompt(), std::nullopt);
     auto later = model->appear();
@@ -205,7 +205,7 @@ TEST_F(AboutModelTest, ReleaseNotesAndTheirSummary) {
         EXPECT_EQ(model->releaseNotesSummary(), c.summary);
         model->consumeToast();
         model->openReleaseNotes();
-        EXPECT_EQ(model->prompt(), c.prompt ? std::optional<Prompt>(Prompt::releaseNotes(*c.prompt)) : std::nullopt);
+        EXPECT_EQ(model->prompt(), c.prompt ? std::optional<AboutTestPrompt>(AboutTestPrompt::releaseNotes(*c.prompt)) : std::nullopt);
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(AboutModelTest, ConfirmingAnUpdateFallsBackFromUpdaterToUpdatePageToDownl
         items["app.latest_build"] = ConfigValue::fromInt(200);
         reply(aboutModelTestConfig(items));
         test::runTask(model->checkUpdate());
-        ASSERT_EQ(model->prompt(), Prompt::optionalUpdate(""));
+        ASSERT_EQ(model->prompt(), AboutTestPrompt::optionalUpdate(""));
         model->confirmUpdate();
         EXPECT_EQ(model->prompt(), std::nullopt);
         EXPECT_EQ(opened, c.opened);
@@ -303,21 +303,21 @@ TEST_F(AboutModelTest, LicencesLoadOnceRetryAfterAFailureAndWalkBack) {
 
     model->openLicenses();
     EXPECT_TRUE(model->catalogFailed());
-    EXPECT_EQ(model->licenses(), Route::list());
+    EXPECT_EQ(model->licenses(), AboutTestRoute::list());
     EXPECT_EQ(model->catalog(), std::nullopt);
     model->openLicense("qcoro");
-    EXPECT_EQ(model->licenses(), Route::list()) << "nothing to open without a catalogue";
+    EXPECT_EQ(model->licenses(), AboutTestRoute::list()) << "nothing to open without a catalogue";
 
     loadFails = false;
     model->openLicenses();
     EXPECT_FALSE(model->catalogFailed());
     EXPECT_EQ(model->catalog(), catalog);
     model->openLicense("none");
-    EXPECT_EQ(model->licenses(), Route::list());
+    EXPECT_EQ(model->licenses(), AboutTestRoute::list());
     model->openLicense("qcoro");
-    EXPECT_EQ(model->licenses(), Route::detail("qcoro"));
+    EXPECT_EQ(model->licenses(), AboutTestRoute::detail("qcoro"));
     model->licensesBack();
-    EXPECT_EQ(model->licenses(), Route::list());
+    EXPECT_EQ(model->licenses(), AboutTestRoute::list());
     model->licensesBack();
     EXPECT_EQ(model->licenses(), std::nullopt);
     model->licensesBack();
@@ -333,7 +333,7 @@ TEST_F(AboutModelTest, DiagnosticsReportCarriesOnlyItsMembers) {
     });
     model->requestDiagnostics();
     ASSERT_TRUE(model->prompt());
-    ASSERT_EQ(model->prompt()->kind, Prompt::Kind::Diagnostics);
+    ASSERT_EQ(model->prompt()->kind, AboutTestPrompt::Kind::Diagnostics);
     const std::string report = model->prompt()->text.toStdString();
     EXPECT_EQ(nlohmann::json::parse(report),
               (nlohmann::json{{"build", "120"},
