@@ -6,7 +6,10 @@
 #include "DomainKit/Config/ConfigRepository.h"
 #include "DomainKit/Config/SyncConfigUseCase.h"
 #include "DomainKit/Consent/DataSharingConsentStore.h"
+#include "DomainKit/Operations/InviteUseCase.h"
 #include "DomainKit/Operations/OperationsRepository.h"
+#include "DomainKit/Operations/ServiceCenterUseCase.h"
+#include "DomainKit/Operations/SupportTicketUseCase.h"
 
 #include <QCoro/QCoroTask>
 
@@ -43,6 +46,11 @@ struct SettingsServices {
     std::optional<AccountID> accountID;
     SettingsDataSources::ReportConsentForAccount reportConsentForAccount;
     std::shared_ptr<const BrowserAssistUseCase> assist;
+    // The three over the one operations repository; the two that make keys
+    // make them with OperationsPolicy::makeIdempotencyKey.
+    std::shared_ptr<const ServiceCenterUseCase> serviceCenter;
+    std::shared_ptr<const SupportTicketUseCase> tickets;
+    std::shared_ptr<const InviteUseCase> invite;
     std::shared_ptr<const SyncConfigUseCase> syncConfig;
     DataSharingConsentStore* consents = nullptr;
     SettingsDataSources::ReportConsent reportConsent;
