@@ -194,8 +194,8 @@ QCoro::Task<void> AccountCenterModel::appear() {
     }
     const std::optional<AccountDeletionNotice> notice = co_await session_.services().deleteAccount.takeDeletionNotice();
     if (!self || !notice) co_return;
-    const QString text = *notice == AccountDeletionNotice::NotCompleted ? QStringLiteral("账号删除未生效，请重试")
-                                                                         : QStringLiteral("删除结果无法确认，请重试");
+    const QString text = *notice == AccountDeletionNotice::NotCompleted ? AccountStrings::deletionNotCompletedToast()
+                                                                        : AccountStrings::deletionUnconfirmedToast();
     mutate([&](State& s) { s.toast = text; });
 }
 
@@ -354,7 +354,7 @@ QCoro::Task<void> AccountCenterModel::bindChannel() {
     const ChannelOwner owner = *channelOwner_;
     const QString code = state_->channel.input.trimmed();
     if (code.isEmpty()) {
-        mutate([](State& s) { s.channel.message = QStringLiteral("请输入渠道码"); });
+        mutate([](State& s) { s.channel.message = AccountStrings::channelCodeMissing(); });
         co_return;
     }
     const std::int64_t operation = ++channelOperation_;
@@ -368,8 +368,8 @@ QCoro::Task<void> AccountCenterModel::bindChannel() {
     co_await runChannelRequest(ChannelRequest::Bind, owner, operation, code);
 }
 
-QCoro::Task<void> AccountCenterModel::runChannelRequest(ChannelRequest kind, ChannelOwner owner,
-                                                        std::int64_t operation, QString code) {
+QCoro::Task<void> AccountCenterModel::runChannelRequest(ChannelRequest kind, ChannelOwner owner, std::int64_t operation,
+                                                        QString code) {
     const Self self(this);
     auto ended = std::make_shared<Ended<std::string>>();
     const TaskHandle request = spawn(
@@ -397,16 +397,15 @@ QCoro::Task<void> AccountCenterModel::runChannelRequest(ChannelRequest kind, Cha
     mutate([&](State& s) {
         if (current && ended->value) {
             s.channel.code = QString::fromStdString(*ended->value);
-            if (kind == ChannelRequest::Bind) s.channel.message = QStringLiteral("渠道绑定成功");
+            if (kind == ChannelRequest::Bind) s.channel.message = AccountStrings::channelBound();
         } else if (current) {
             const std::exception_ptr failure = ended->failure;
             // Neither value nor failure: cancelled before it ran.
-            const bool silent = !failure || isCancellation(failure) ||
-                                DomainError::wrap(failure).kind() == Kind::SessionChanged;
+            const bool silent =
+                !failure || isCancellation(failure) || DomainError::wrap(failure).kind() == Kind::SessionChanged;
             if (!silent) {
-                s.channel.message = kind == ChannelRequest::Read
-                                        ? QStringLiteral("渠道信息读取失败，请重试")
-                                        : QStringLiteral("绑定失败，请核对渠道码；已绑定渠道不能更改");
+                s.channel.message = kind == ChannelRequest::Read ? AccountStrings::channelReadFailed()
+                                                                 : AccountStrings::channelBindFailed();
             }
         }
         if (channelIsCurrent(owner, operation)) {
@@ -447,8 +446,7 @@ QCoro::Task<void> AccountCenterModel::startBindEmail() {
         if (services.config) {
             try {
                 required = (co_await services.config()).emailBindCodeRequired();
-            } catch (...) {
-            }
+            } catch (...) {}
             if (!self) co_return;
         }
     }
@@ -456,7 +454,7 @@ QCoro::Task<void> AccountCenterModel::startBindEmail() {
     mutate([&](State& s) { s.bind.codeRequired = *required; });
 }
 
-void AccountCenterModel::applyBindFailure(const DomainError& error, bool BindForm::* busy) {
+void AccountCenterModel::applyBindFailure(const DomainError& error, bool BindForm::*busy) {
     const QString message = QString::fromStdString(error.message());
     const Date at = now();
     mutate([&](State& s) {
@@ -532,8 +530,7 @@ QCoro::Task<void> AccountCenterModel::sendBindCode() {
     std::int64_t interval = defaultResendInterval;
     try {
         interval = (co_await services.bindEmail.verificationCodeSettings(false)).resendIntervalSec;
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!self || operation != codeOperation_) co_return;
     const Date end = now() + std::chrono::seconds(interval);
     mutate([&](State& s) {
@@ -560,9 +557,9 @@ QCoro::Task<void> AccountCenterModel::submitBindEmail() {
     std::optional<UserProfile> bound;
     std::exception_ptr failure;
     try {
-        bound = co_await session_.services().bindEmail(
-            utf8(form.email), utf8(form.password), utf8(form.confirmPassword),
-            form.codeRequired ? std::optional(utf8(form.code)) : std::nullopt);
+        bound =
+            co_await session_.services().bindEmail(utf8(form.email), utf8(form.password), utf8(form.confirmPassword),
+                                                   form.codeRequired ? std::optional(utf8(form.code)) : std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -851,9 +848,8 @@ QCoro::Task<void> AccountCenterModel::deleteAccount() {
             const DomainError error = DomainError::wrap(failure);
             confirm = error.kind() == Kind::AccountDeletionPending;
             if (!confirm && error.kind() != Kind::SessionChanged) {
-                mutate([&](State& s) {
-                    s.toast = AccountStrings::deleteFailed(AccountPresentation::userMessage(error));
-                });
+                mutate(
+                    [&](State& s) { s.toast = AccountStrings::deleteFailed(AccountPresentation::userMessage(error)); });
             }
         }
     }

@@ -247,11 +247,10 @@ private:
     bool synchronizeChannelOwner(bool reload);
     bool channelIsCurrent(const ChannelOwner& owner, std::int64_t operation) const;
     void reloadChannelLater();
-    QCoro::Task<void> runChannelRequest(ChannelRequest kind, ChannelOwner owner, std::int64_t operation,
-                                        QString code);
+    QCoro::Task<void> runChannelRequest(ChannelRequest kind, ChannelOwner owner, std::int64_t operation, QString code);
 
     // Where a failure of the code request or the binding lands; `busy` is set back.
-    void applyBindFailure(const DomainError& error, bool BindForm::* busy);
+    void applyBindFailure(const DomainError& error, bool BindForm::*busy);
     void applyLogoutFailure(const DomainError& error);
     QCoro::Task<void> runConfirmation(std::int64_t operation, Stamp started, CancelToken token);
 

@@ -45,8 +45,8 @@ struct AccountCenterEndToEnd : test::AccountSessionEndToEnd {
         return runTask(network.send(std::move(request))).body;
     }
     QString mailedCode(const QString& email) {
-        const QJsonObject mail = QJsonDocument::fromJson(QByteArray::fromStdString(accountCenterAdmin("GET", "/mail")))
-                                     .object();
+        const QJsonObject mail =
+            QJsonDocument::fromJson(QByteArray::fromStdString(accountCenterAdmin("GET", "/mail"))).object();
         return mail.value(email).toString();
     }
 

@@ -193,8 +193,8 @@ TEST_F(AccountCenterTest, LogoutAsksForAnEmailFirstAndRefusesWhileTheSessionWork
 
     // A sign-in held in its preparation: the session works.
     preparation->delay = 5s;
-    auto switching = test::launch(session->authenticate(
-        []() -> QCoro::Task<UserProfile> { co_return accountProfile("uA", "a@example.com"); }));
+    auto switching = test::launch(
+        session->authenticate([]() -> QCoro::Task<UserProfile> { co_return accountProfile("uA", "a@example.com"); }));
     settle();
     ASSERT_TRUE(session->state().isWorking);
     model->requestDelete();
@@ -223,21 +223,47 @@ TEST_F(AccountCenterTest, DeletionOutcomesAndTheirBanner) {
     using Status = AccountDeletionStatus;
     const AccountCenterDeletionRow rows[] = {
         {"deleted", Status::Deleted, {}, std::nullopt, std::nullopt, std::nullopt},
-        {"awaiting, then deleted", Status::AwaitingConfirmation, {Status::Deleted}, Banner::Confirming, std::nullopt,
+        {"awaiting, then deleted",
+         Status::AwaitingConfirmation,
+         {Status::Deleted},
+         Banner::Confirming,
+         std::nullopt,
          std::nullopt},
-        {"awaiting, still awaiting", Status::AwaitingConfirmation, {Status::AwaitingConfirmation}, Banner::Confirming,
-         Banner::Unconfirmed, std::nullopt},
-        {"awaiting, network", Status::AwaitingConfirmation, {DomainError::network()}, Banner::Confirming,
-         Banner::Unconfirmed, std::nullopt},
-        {"awaiting, unconfirmed", Status::AwaitingConfirmation, {DomainError::accountDeletionUnconfirmed()},
-         Banner::Confirming, std::nullopt,
+        {"awaiting, still awaiting",
+         Status::AwaitingConfirmation,
+         {Status::AwaitingConfirmation},
+         Banner::Confirming,
+         Banner::Unconfirmed,
+         std::nullopt},
+        {"awaiting, network",
+         Status::AwaitingConfirmation,
+         {DomainError::network()},
+         Banner::Confirming,
+         Banner::Unconfirmed,
+         std::nullopt},
+        {"awaiting, unconfirmed",
+         Status::AwaitingConfirmation,
+         {DomainError::accountDeletionUnconfirmed()},
+         Banner::Confirming,
+         std::nullopt,
          AccountPresentation::userMessage(DomainError::accountDeletionUnconfirmed())},
-        {"awaiting, not completed", Status::AwaitingConfirmation, {DomainError::accountDeletionNotCompleted()},
-         Banner::Confirming, std::nullopt,
+        {"awaiting, not completed",
+         Status::AwaitingConfirmation,
+         {DomainError::accountDeletionNotCompleted()},
+         Banner::Confirming,
+         std::nullopt,
          AccountPresentation::userMessage(DomainError::accountDeletionNotCompleted())},
-        {"already pending", DomainError::accountDeletionPending(), {Status::Deleted}, Banner::Confirming,
-         std::nullopt, std::nullopt},
-        {"device revoked", DomainError::deviceRevoked(), {}, std::nullopt, std::nullopt,
+        {"already pending",
+         DomainError::accountDeletionPending(),
+         {Status::Deleted},
+         Banner::Confirming,
+         std::nullopt,
+         std::nullopt},
+        {"device revoked",
+         DomainError::deviceRevoked(),
+         {},
+         std::nullopt,
+         std::nullopt,
          QStringLiteral("删除失败：本机已下线（账号可能已在其他设备登录），请重新登录")},
         {"session changed", DomainError::sessionChanged(), {}, std::nullopt, std::nullopt, std::nullopt},
     };
@@ -346,8 +372,8 @@ TEST_F(AccountCenterTest, KickOutcomes) {
         {"this computer", true, std::nullopt, std::nullopt, QStringLiteral("不能下线当前设备"), false, false},
         {"already gone", false, DomainError::business(3005, "设备不存在"), std::nullopt, QStringLiteral("设备不存在"),
          true, true},
-        {"other refusal", false, DomainError::business(3099, "手机繁忙"), std::nullopt, QStringLiteral("电脑繁忙"), true,
-         false},
+        {"other refusal", false, DomainError::business(3099, "手机繁忙"), std::nullopt, QStringLiteral("电脑繁忙"),
+         true, false},
         {"session changed", false, DomainError::sessionChanged(), std::nullopt, std::nullopt, true, false},
     };
     for (const auto& row : rows) {
@@ -465,8 +491,8 @@ TEST_F(AccountCenterTest, BindFailuresLandWhereTheyBelong) {
         {"server: busy", mail, good, good, QStringLiteral("123456"), DomainError::rateLimited(), std::nullopt,
          std::nullopt, std::nullopt, AccountPresentation::userMessage(DomainError::rateLimited()), false, 0},
     };
-    config.fetched = AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}},
-                                         std::nullopt, 0);
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         account.bindAnswer = row.backend ? Answer<UserProfile>(*row.backend) : accountProfile("uA", "a@example.com");
@@ -667,18 +693,48 @@ struct AccountCenterChannelRow {
 
 TEST_F(AccountCenterTest, ChannelTexts) {
     const AccountCenterChannelRow rows[] = {
-        {"bound already", std::string("KEEP1"), QString(), std::nullopt, QString(), QStringLiteral("KEEP1"),
+        {"bound already",
+         std::string("KEEP1"),
+         QString(),
+         std::nullopt,
+         QString(),
+         QStringLiteral("KEEP1"),
          {"info:uA"}},
-        {"read fails", DomainError::network(), QString(), std::nullopt, QStringLiteral("渠道信息读取失败，请重试"),
-         QString(), {"info:uA"}},
+        {"read fails",
+         DomainError::network(),
+         QString(),
+         std::nullopt,
+         QStringLiteral("渠道信息读取失败，请重试"),
+         QString(),
+         {"info:uA"}},
         {"read overtaken", DomainError::sessionChanged(), QString(), std::nullopt, QString(), QString(), {"info:uA"}},
-        {"nothing typed", std::string(), QStringLiteral(" \n\t "), std::string("X"), QStringLiteral("请输入渠道码"),
-         QString(), {"info:uA"}},
-        {"bound now", std::string(), QStringLiteral("  spring24\n"), std::string("SPRING24"),
-         QStringLiteral("渠道绑定成功"), QStringLiteral("SPRING24"), {"info:uA", "bind:uA:spring24"}},
-        {"bind refused", std::string(), QStringLiteral("nope"), DomainError::business(4001, "x"),
-         QStringLiteral("绑定失败，请核对渠道码；已绑定渠道不能更改"), QString(), {"info:uA", "bind:uA:nope"}},
-        {"bind overtaken", std::string(), QStringLiteral("nope"), DomainError::sessionChanged(), QString(), QString(),
+        {"nothing typed",
+         std::string(),
+         QStringLiteral(" \n\t "),
+         std::string("X"),
+         QStringLiteral("请输入渠道码"),
+         QString(),
+         {"info:uA"}},
+        {"bound now",
+         std::string(),
+         QStringLiteral("  spring24\n"),
+         std::string("SPRING24"),
+         QStringLiteral("渠道绑定成功"),
+         QStringLiteral("SPRING24"),
+         {"info:uA", "bind:uA:spring24"}},
+        {"bind refused",
+         std::string(),
+         QStringLiteral("nope"),
+         DomainError::business(4001, "x"),
+         QStringLiteral("绑定失败，请核对渠道码；已绑定渠道不能更改"),
+         QString(),
+         {"info:uA", "bind:uA:nope"}},
+        {"bind overtaken",
+         std::string(),
+         QStringLiteral("nope"),
+         DomainError::sessionChanged(),
+         QString(),
+         QString(),
          {"info:uA", "bind:uA:nope"}},
     };
     for (const auto& row : rows) {
