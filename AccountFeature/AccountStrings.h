@@ -163,6 +163,16 @@ struct AccountStrings {
     static QString kickDevice() { return QStringLiteral("下线"); }
     static QString kickSucceeded() { return QStringLiteral("已下线该设备"); }
 
+    // Channel card.
+    static QString channelCodeMissing() { return QStringLiteral("请输入渠道码"); }
+    static QString channelBound() { return QStringLiteral("渠道绑定成功"); }
+    static QString channelReadFailed() { return QStringLiteral("渠道信息读取失败，请重试"); }
+    static QString channelBindFailed() { return QStringLiteral("绑定失败，请核对渠道码；已绑定渠道不能更改"); }
+
+    // What the account pages say of a deletion that did not settle.
+    static QString deletionNotCompletedToast() { return QStringLiteral("账号删除未生效，请重试"); }
+    static QString deletionUnconfirmedToast() { return QStringLiteral("删除结果无法确认，请重试"); }
+
     // Progress and results.
     static QString loggingOut() { return QStringLiteral("正在退出…"); }
     static QString logoutFailed() { return QStringLiteral("退出失败，请重试"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "DomainKit/Account/AccountRepository.h"
 #include "DomainKit/Account/AccountTerminationTracker.h"
@@ -39,8 +40,9 @@ struct AccountServices {
     using ConfigFunction = std::function<QCoro::Task<AppConfig>()>;
     using PrepareFunction = std::function<QCoro::Task<void>()>;
     using ChannelScopeFunction = std::function<std::optional<ChannelRequestScope>()>;
-    using ChannelInfoFunction = std::function<QCoro::Task<std::string>(ChannelRequestScope)>;
-    using ChannelBindFunction = std::function<QCoro::Task<std::string>(ChannelRequestScope, std::string)>;
+    using ChannelInfoFunction = std::function<QCoro::Task<std::string>(ChannelRequestScope, CancelToken)>;
+    using ChannelBindFunction =
+        std::function<QCoro::Task<std::string>(ChannelRequestScope, std::string, CancelToken)>;
 
     // The channel functions stay empty; prepareAuthentication brings the tunnel
     // down through `vpn` and checks its status, until the composition puts its

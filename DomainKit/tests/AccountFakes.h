@@ -155,6 +155,13 @@ public:
     std::deque<Answer<UserProfile>> profiles;  // one per fetch; the last one repeats
     Nanoseconds profileDelay{0};
     Answer<DeviceList> devices = DeviceList{};
+    // Per list request, front first; when empty: `devices`, at once.
+    std::deque<Answer<DeviceList>> deviceAnswers;
+    std::deque<Nanoseconds> deviceDelays;
+    Nanoseconds kickDelay{0};
+    Nanoseconds bindDelay{0};
+    Nanoseconds changePasswordDelay{0};
+    std::deque<Nanoseconds> confirmationDelays;  // per confirmation, front first
     std::vector<std::string> kicked;
     std::optional<DomainError> kickError;
     Answer<UserProfile> bindAnswer = accountProfile("u1", "bound@example.com");
@@ -178,18 +185,31 @@ public:
     }
     QCoro::Task<DeviceList> listDevices(CancelToken) override {
         calls.push_back("listDevices");
-        co_return answerOrThrow(devices);
+        // The answer is taken when asked, given when the delay has passed.
+        Answer<DeviceList> answer = devices;
+        if (!deviceAnswers.empty()) {
+            answer = deviceAnswers.front();
+            deviceAnswers.pop_front();
+        }
+        Nanoseconds delay{0};
+        if (!deviceDelays.empty()) {
+            delay = deviceDelays.front();
+            deviceDelays.pop_front();
+        }
+        co_await pause(clock_, delay);
+        co_return answerOrThrow(answer);
     }
     QCoro::Task<void> kickDevice(std::string deviceId, CancelToken) override {
         calls.push_back("kickDevice");
         kicked.push_back(deviceId);
+        co_await pause(clock_, kickDelay);
         if (kickError) throw *kickError;
-        co_return;
     }
     QCoro::Task<UserProfile> bindEmail(std::string email, std::string password, std::optional<std::string> code,
                                        CancelToken) override {
         calls.push_back("bindEmail");
         binds.emplace_back(email, password, code);
+        co_await pause(clock_, bindDelay);
         co_return answerOrThrow(bindAnswer);
     }
     QCoro::Task<void> sendEmailBindCode(std::string email, CancelToken) override {
@@ -200,8 +220,8 @@ public:
     QCoro::Task<void> changePassword(std::string oldPassword, std::string newPassword, CancelToken) override {
         calls.push_back("changePassword");
         passwordChanges.emplace_back(oldPassword, newPassword);
+        co_await pause(clock_, changePasswordDelay);
         if (changePasswordError) throw *changePasswordError;
-        co_return;
     }
     QCoro::Task<AccountDeletionStatus> deleteAccount() override {
         calls.push_back("deleteAccount");
@@ -214,6 +234,12 @@ public:
         if (confirmations.empty()) throw std::logic_error("no scripted confirmation");
         Answer<AccountDeletionStatus> answer = confirmations.front();
         confirmations.pop_front();
+        Nanoseconds delay{0};
+        if (!confirmationDelays.empty()) {
+            delay = confirmationDelays.front();
+            confirmationDelays.pop_front();
+        }
+        co_await pause(clock_, delay);
         const AccountDeletionStatus status = answerOrThrow(answer);
         pendingDeletion = status == AccountDeletionStatus::AwaitingConfirmation;
         co_return status;

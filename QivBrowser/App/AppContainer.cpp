@@ -1,5 +1,6 @@
 #include "QivBrowser/App/AppContainer.h"
 
+#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
@@ -93,10 +94,14 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     browserBridge_->attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
+    accountCenter_ = new AccountCenterModel(*session_, this);
     gate_ = new SessionConnectionGate(*session_, &vpn_->router(), this);
     account_ =
         new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
+    accountCenter_->isVPNConnected = [model = QPointer<VPNHomeModel>(model_)] {
+        return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
+    };
     // The settings bridge and the search and translation makers come here with their features.
 
     loadBrowserStores();
@@ -251,6 +256,7 @@ AppContainer::~AppContainer() {
     // The model's hooks read these two until the model goes.
     delete std::exchange(account_, nullptr);
     delete gate_;
+    delete accountCenter_;
     delete session_;
     delete std::exchange(vpn_, nullptr);
     delete model_;

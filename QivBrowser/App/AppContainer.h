@@ -29,6 +29,7 @@ class QWidget;
 
 namespace qiv {
 
+class AccountCenterModel;
 class AccountSession;
 class AccountShellBridge;
 class BrowserDownloadCenter;
@@ -50,8 +51,8 @@ class VPNShellBridge;
 
 // The application's composition root: built once on the main thread from the
 // settings and the bundle, it builds the shell model, the notification poster,
-// the services, the VPN model and bridge and the account session, gate and
-// bridge, in that order, wires them to each other and to the shell, and
+// the services, the VPN model and bridge and the account session, centre,
+// gate and bridge, in that order, wires them to each other and to the shell, and
 // starts the launch: the background work, then the account session (once).
 // Each sign-in then starts the VPN model and, after it, the consent sync.
 // After construction it only reacts. Everything it builds lives as long as it
@@ -65,8 +66,8 @@ class VPNShellBridge;
 // are given up whenever the system reports memory pressure.
 //
 // Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the login window and
-// account centre, the update controller, usage tracking and the promotions.
+// hotkeys (no show-window shortcut is published), the login window, the
+// update controller, usage tracking and the promotions.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -121,6 +122,7 @@ public:
     VPNShellBridge* vpn() const { return vpn_; }
     AccountShellBridge& account() const { return *account_; }
     AccountSession& session() const { return *session_; }
+    AccountCenterModel& accountCenter() const { return *accountCenter_; }
     SessionConnectionGate& connectionGate() const { return *gate_; }
     UserNotificationPoster& notifier() const { return *poster_; }
     const AppServices& services() const { return *services_; }
@@ -197,6 +199,7 @@ private:
     VPNHomeModel* model_ = nullptr;
     VPNShellBridge* vpn_ = nullptr;
     AccountSession* session_ = nullptr;
+    AccountCenterModel* accountCenter_ = nullptr;
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;

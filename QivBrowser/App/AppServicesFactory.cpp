@@ -5,6 +5,7 @@
 #include "CoreKit/Log.h"
 #include "DataKit/Environment/DeviceDescription.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
+#include "QivBrowser/App/AccountChannelServices.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/SettingsDataAssembly.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
@@ -182,6 +183,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     g.systemParts_.push_back(serverClock);
     AppServiceGraph* raw = graph.get();
     AccountServices account = stack.accountServices(controller);
+    AccountChannelServices::install(account, stack.client(), stack.sessionStore());
     // Quitting and an account switch: the tunnel disconnected and its
     // configuration removed, then its being down confirmed.
     account.prepareAuthentication = [raw]() -> QCoro::Task<void> {

@@ -1,5 +1,6 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
+#include "AccountFeature/AccountCenterModel.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
@@ -202,6 +203,24 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
         EXPECT_EQ(view.findChild<SessionGateView*>(), nullptr);
         EXPECT_NE(view.findChild<VPNPageView*>(), nullptr);
     });
+}
+
+// The one account centre, over the container's session, with the factory's
+// channel functions against the backend and the VPN model's phase.
+TEST_F(AppContainerEndToEnd, TheAccountCentreReadsAndBindsTheChannelOfTheSignedInAccount) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    AccountCenterModel& center = container->accountCenter();
+    EXPECT_EQ(&center.session(), &container->session());
+    EXPECT_FALSE(center.isVPNConnected());
+    EXPECT_TRUE(center.channelAvailable());
+    runTask(center.channelPageAppeared());
+    EXPECT_TRUE(center.state().channel.code.isEmpty());
+    center.setChannelInput(QStringLiteral("welcome"));
+    runTask(center.bindChannel());
+    EXPECT_EQ(center.state().channel.code, QStringLiteral("welcome"));
+    EXPECT_EQ(center.state().channel.message, QStringLiteral("渠道绑定成功"));
+    center.channelPageDisappeared();
 }
 
 // The settings area's consent reports reach the backend through the upload
