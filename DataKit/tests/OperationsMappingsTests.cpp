@@ -47,6 +47,7 @@ TEST(OperationsMappings, NoticeCategoryWordsAndTheirFallBack) {
         std::optional<std::string> word;
         OperationsNoticeCategory category;
     } cases[] = {
+        {"membership", OperationsNoticeCategory::Membership},
         {"activity", OperationsNoticeCategory::Activity},
         {"node", OperationsNoticeCategory::Node},
         {"security", OperationsNoticeCategory::Security},

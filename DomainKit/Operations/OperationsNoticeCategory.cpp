@@ -5,7 +5,8 @@
 namespace qiv {
 namespace {
 
-constexpr WordTable<OperationsNoticeCategory, 5> operationsNoticeCategoryWords{{{
+constexpr WordTable<OperationsNoticeCategory, 6> operationsNoticeCategoryWords{{{
+    {OperationsNoticeCategory::Membership, "membership"},
     {OperationsNoticeCategory::Activity, "activity"},
     {OperationsNoticeCategory::Node, "node"},
     {OperationsNoticeCategory::Security, "security"},

@@ -2,6 +2,7 @@
 
 #include "CoreKit/WireWord.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -9,11 +10,18 @@ namespace qiv {
 
 // What a notice is about; decides its icon and grouping on the messages page.
 enum class OperationsNoticeCategory {
-    Activity,  // "activity"
-    Node,      // "node"
-    Security,  // "security"
-    Update,    // "update"
-    System,    // "system", also what a notice without a known category is
+    Membership,  // "membership"
+    Activity,    // "activity"
+    Node,        // "node"
+    Security,    // "security"
+    Update,      // "update"
+    System,      // "system", also what a notice without a known category is
+};
+
+// The order of the messages page's tabs.
+inline constexpr std::array<OperationsNoticeCategory, 6> allOperationsNoticeCategories{
+    OperationsNoticeCategory::Membership, OperationsNoticeCategory::Activity, OperationsNoticeCategory::Node,
+    OperationsNoticeCategory::Security,   OperationsNoticeCategory::Update,   OperationsNoticeCategory::System,
 };
 
 std::string_view toWire(OperationsNoticeCategory category);

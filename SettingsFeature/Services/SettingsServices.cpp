@@ -1,5 +1,7 @@
 #include "SettingsFeature/Services/SettingsServices.h"
 
+#include "DomainKit/Operations/OperationsPolicy.h"
+
 namespace qiv {
 
 namespace {
@@ -24,6 +26,9 @@ SettingsServices SettingsServices::make(const SettingsDataSources& sources, std:
         .consents = sources.consents,
         .reportConsent = sources.reportConsent,
         .now = std::move(now),
+        .serviceCenter = std::make_shared<const ServiceCenterUseCase>(sources.operations,
+                                                                      &OperationsPolicy::makeIdempotencyKey),
+        .invite = std::make_shared<const InviteUseCase>(sources.operations, &OperationsPolicy::makeIdempotencyKey),
     };
 }
 

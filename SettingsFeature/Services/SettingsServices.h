@@ -6,7 +6,9 @@
 #include "DomainKit/Config/ConfigRepository.h"
 #include "DomainKit/Config/SyncConfigUseCase.h"
 #include "DomainKit/Consent/DataSharingConsentStore.h"
+#include "DomainKit/Operations/InviteUseCase.h"
 #include "DomainKit/Operations/OperationsRepository.h"
+#include "DomainKit/Operations/ServiceCenterUseCase.h"
 
 #include <QCoro/QCoroTask>
 
@@ -47,6 +49,9 @@ struct SettingsServices {
     DataSharingConsentStore* consents = nullptr;
     SettingsDataSources::ReportConsent reportConsent;
     std::function<Date()> now;
+    // Over the sources' operations repository, with fresh idempotency keys.
+    std::shared_ptr<const ServiceCenterUseCase> serviceCenter;
+    std::shared_ptr<const InviteUseCase> invite;
 
     // The sources' repositories, configuration and consent store must be present.
     static SettingsServices make(const SettingsDataSources& sources, std::function<Date()> now,
