@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "SettingsFeature/QRCode/InviteQRCode.h"
+#include "SettingsFeature/QRCode/InviteQRCodeView.h"
 #include "SettingsFeature/QRCode/QRCodeImage.h"
 
 #include "TestSupport/Gui/Screenshot.h"
@@ -106,6 +107,28 @@ TEST(InviteQRCodeTest, TextTooLongForLevelHLeavesTheLogoPlateAlone) {
     EXPECT_GT(colouredInside, 1000);  // the logo is there
     EXPECT_EQ(inviteQRCodeTestDecode(QDir(screenshotFolder()).filePath(QStringLiteral("invite-qr-too-long.png"))),
               QString());
+}
+
+TEST(InviteQRCodeTest, TheCardViewIsOneNamedElementWithSharpModules) {
+    InviteQRCodeView view(QStringLiteral("https://qiv.example/i/QIVDM1"), 200);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("邀请二维码"));
+    EXPECT_TRUE(view.children().isEmpty());
+    const QImage grab = showAndGrab(view, QStringLiteral("invite-qr-card-200"));
+    ASSERT_EQ(grab.size() / grab.devicePixelRatio(), QSize(200, 200));
+    // Only the code's two colours outside the plate: no smoothing between modules.
+    const qreal plate = InviteQRCode::plateSide(200) * grab.devicePixelRatio();
+    const QRectF plateRect(grab.width() / 2.0 - plate / 2, grab.height() / 2.0 - plate / 2, plate, plate);
+    int grey = 0;
+    for (int y = 0; y < grab.height(); ++y) {
+        for (int x = 0; x < grab.width(); ++x) {
+            if (plateRect.adjusted(-1, -1, 1, 1).contains(x + 0.5, y + 0.5)) continue;
+            const int g = qGray(grab.pixel(x, y));
+            if (g > 16 && g < 239) ++grey;
+        }
+    }
+    EXPECT_EQ(grey, 0);
+    EXPECT_EQ(inviteQRCodeTestDecode(QDir(screenshotFolder()).filePath(QStringLiteral("invite-qr-card-200.png"))),
+              QStringLiteral("https://qiv.example/i/QIVDM1"));
 }
 
 }  // namespace
