@@ -255,13 +255,11 @@ TEST_F(Routes, InvitationBindAndClaim) {
                   .data()["awarded_seconds"],
               0);
     EXPECT_EQ(
-        device
-            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDM1"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa4"))
+        device.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDM1"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa4"))
             .data()["bound"],
         true);
     EXPECT_EQ(
-        device
-            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVFL2"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa5"))
+        device.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVFL2"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa5"))
             .code(),
         3803);
     EXPECT_EQ(device.send("POST", "/app/v1/operations/invite/claim", "{}", keyed("aaaaaaaaaaaaaaaaaaaaaaa6"))

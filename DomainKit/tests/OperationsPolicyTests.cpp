@@ -19,13 +19,13 @@ TEST(OperationsPolicyTest, InviteCodesAreNormalisedThenChecked) {
     const Case cases[] = {
         {" Ab-C1 23 ", "AbC123", true},
         {"QIVDM1", "QIVDM1", true},
-        {"qivdm", "qivdm", false},                                    // five
-        {"QIVDEMO", "QIVDEMO", false},                                // seven
-        {"QIVDé1", "QIVDé1", false},                                  // six characters, seven bytes
-        {"ABCD-EF01-2345-6789", "abcdef0123456789", true},            // sixteen hex digits, lower-cased
-        {"abcdef012345678g", "abcdef012345678g", false},              // sixteen, not hex: case kept
-        {"ABCDEF0123456789X", "ABCDEF0123456789X", false},            // seventeen
-        {"\u3000QIV\tDM1\n", "QIVDM1", true},                         // any white space, inside too
+        {"qivdm", "qivdm", false},                          // five
+        {"QIVDEMO", "QIVDEMO", false},                      // seven
+        {"QIVDé1", "QIVDé1", false},                        // six characters, seven bytes
+        {"ABCD-EF01-2345-6789", "abcdef0123456789", true},  // sixteen hex digits, lower-cased
+        {"abcdef012345678g", "abcdef012345678g", false},    // sixteen, not hex: case kept
+        {"ABCDEF0123456789X", "ABCDEF0123456789X", false},  // seventeen
+        {"\u3000QIV\tDM1\n", "QIVDM1", true},               // any white space, inside too
         {"QIV_M1", "QIV_M1", false},
     };
     for (const Case& test : cases) {
@@ -55,8 +55,8 @@ TEST(OperationsFailureTest, MessagesAndReloads) {
     const Case cases[] = {
         {"reused key", std::make_exception_ptr(DomainError::business(3912, "同一幂等键的请求内容不同")),
          "内容与上次提交不一致，上一次提交可能已成功，请先刷新查看", false},
-        {"gone notice", std::make_exception_ptr(DomainError::business(3920, "消息不存在或已下线")), "消息不存在或已下线",
-         true},
+        {"gone notice", std::make_exception_ptr(DomainError::business(3920, "消息不存在或已下线")),
+         "消息不存在或已下线", true},
         {"gone ticket", std::make_exception_ptr(DomainError::business(3910, "工单不存在")), "工单不存在", true},
         {"campaign over", std::make_exception_ptr(DomainError::business(3806, "邀请活动未开放或已结束")),
          "邀请活动未开放或已结束", true},

@@ -56,8 +56,7 @@ public:
 };
 
 struct OperationsUseCasesTest : ::testing::Test {
-    std::shared_ptr<OperationsUseCasesTestRepository> repository =
-        std::make_shared<OperationsUseCasesTestRepository>();
+    std::shared_ptr<OperationsUseCasesTestRepository> repository = std::make_shared<OperationsUseCasesTestRepository>();
     ServiceCenterUseCase serviceCenter{repository, &OperationsPolicy::makeIdempotencyKey};
     InviteUseCase invite{repository, &OperationsPolicy::makeIdempotencyKey};
 };

@@ -14,8 +14,6 @@
 namespace qiv {
 namespace {
 
-constexpr const char* inviteLoadFallback = "加载失败，请检查网络后重试";
-
 // A request that ended without an answer (cancelled, or overtaken by an
 // account change) is not a failure to show.
 bool inviteModelIsQuiet(const std::exception_ptr& error) {
@@ -36,7 +34,8 @@ QString inviteModelText(const std::exception_ptr& error, const QString& fallback
 
 }  // namespace
 
-InviteModel::InviteModel(SettingsServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
+InviteModel::InviteModel(SettingsServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
 
 InviteModel::~InviteModel() = default;
 
@@ -127,7 +126,7 @@ QCoro::Task<void> InviteModel::load() {
         // Not a failure: the next appear() loads again.
         state_ = LoadState::idle();
     } else {
-        state_ = LoadState::failed(inviteModelText(failure, QString::fromUtf8(inviteLoadFallback)));
+        state_ = LoadState::failed(inviteModelText(failure, SettingsStrings::loadFailed()));
     }
     Q_EMIT changed();
 }
@@ -198,8 +197,8 @@ void InviteModel::startBind() {
 
 void InviteModel::updateBind(const QString& text) {
     if (!bindDraft_) return;
-    bindDraft_ = BindDraft{
-        QString::fromStdString(unicode::graphemePrefix(text.toStdString(), BindDraft::maxLength)), std::nullopt};
+    bindDraft_ = BindDraft{QString::fromStdString(unicode::graphemePrefix(text.toStdString(), BindDraft::maxLength)),
+                           std::nullopt};
     Q_EMIT changed();
 }
 

@@ -22,7 +22,9 @@ public:
     static MessageLinkAction browserInput(QString text) {
         return MessageLinkAction(Kind::BrowserInput, {}, {}, std::move(text), {});
     }
-    static MessageLinkAction external(QUrl url) { return MessageLinkAction(Kind::External, {}, {}, {}, std::move(url)); }
+    static MessageLinkAction external(QUrl url) {
+        return MessageLinkAction(Kind::External, {}, {}, {}, std::move(url));
+    }
 
     Kind kind() const noexcept { return kind_; }
     DesignFrame designFrame() const noexcept { return frame_; }

@@ -4,6 +4,7 @@
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsFailure.h"
 #include "SettingsFeature/Messages/MessageLink.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -16,9 +17,6 @@
 
 namespace qiv {
 namespace {
-
-constexpr const char* messagesLoadFallback = "加载失败，请检查网络后重试";
-constexpr const char* messagesGoneFallback = "消息不存在或已下线";
 
 // A request that ended without an answer (its task cancelled, or overtaken by
 // an account change) is not a failure to show.
@@ -34,8 +32,8 @@ bool messagesModelIsQuiet(const std::exception_ptr& error) {
     }
 }
 
-QString messagesModelText(const std::exception_ptr& error, const char* fallback) {
-    return QString::fromStdString(OperationsFailure::message(error, fallback));
+QString messagesModelText(const std::exception_ptr& error, const QString& fallback) {
+    return QString::fromStdString(OperationsFailure::message(error, fallback.toStdString()));
 }
 
 }  // namespace
@@ -71,7 +69,10 @@ int MessagesModel::unreadCount() const {
 }
 
 QString MessagesModel::listTime(const OperationsContent& item) const {
-    return MessageTime::list(date(item), now_ ? now_() : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()), zone_);
+    return MessageTime::list(
+        date(item),
+        now_ ? now_() : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
+        zone_);
 }
 
 QString MessagesModel::detailTime(const OperationsContent& item) const {
@@ -106,8 +107,9 @@ QCoro::Task<void> MessagesModel::load() {
     }
     if (!alive || !isCurrent(generation)) co_return;
     if (failure) {
-        state_ = messagesModelIsQuiet(failure) ? LoadState::idle()
-                                               : LoadState::failed(messagesModelText(failure, messagesLoadFallback));
+        state_ = messagesModelIsQuiet(failure)
+                     ? LoadState::idle()
+                     : LoadState::failed(messagesModelText(failure, SettingsStrings::loadFailed()));
     } else {
         items_ = std::move(page.items);
         nextCursor_ = std::move(page.nextCursor);
@@ -135,7 +137,7 @@ QCoro::Task<void> MessagesModel::loadMore() {
     loadingMore_ = false;
     if (isCurrent(generation)) {
         if (failure) {
-            if (!messagesModelIsQuiet(failure)) toast_ = messagesModelText(failure, messagesLoadFallback);
+            if (!messagesModelIsQuiet(failure)) toast_ = messagesModelText(failure, SettingsStrings::loadFailed());
         } else {
             std::set<std::string> known;
             for (const OperationsContent& item : items_) known.insert(item.id);
@@ -177,12 +179,12 @@ QCoro::Task<void> MessagesModel::select(std::string id) {
     if (messagesModelIsQuiet(failure)) co_return;
     if (OperationsFailure::needsReload(failure)) {
         selectedId_.reset();
-        toast_ = messagesModelText(failure, messagesGoneFallback);
+        toast_ = messagesModelText(failure, SettingsStrings::messageGone());
         Q_EMIT changed();
         co_await load();
         co_return;
     }
-    toast_ = QStringLiteral("标记已读失败，可稍后重试");
+    toast_ = SettingsStrings::messageReadFailed();
     Q_EMIT changed();
 }
 

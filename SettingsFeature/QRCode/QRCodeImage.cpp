@@ -11,8 +11,8 @@ std::optional<QImage> QRCodeImage::make(const QString& text, int moduleScale) {
     const QByteArray bytes = text.toUtf8();
     // Version 0: the smallest that holds the data.
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                          0, QR_ECLEVEL_H),
+        QRcode_encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                          QR_ECLEVEL_H),
         &QRcode_free);
     if (!code) return std::nullopt;
 

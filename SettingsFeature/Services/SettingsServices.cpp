@@ -26,8 +26,8 @@ SettingsServices SettingsServices::make(const SettingsDataSources& sources, std:
         .consents = sources.consents,
         .reportConsent = sources.reportConsent,
         .now = std::move(now),
-        .serviceCenter = std::make_shared<const ServiceCenterUseCase>(sources.operations,
-                                                                      &OperationsPolicy::makeIdempotencyKey),
+        .serviceCenter =
+            std::make_shared<const ServiceCenterUseCase>(sources.operations, &OperationsPolicy::makeIdempotencyKey),
         .invite = std::make_shared<const InviteUseCase>(sources.operations, &OperationsPolicy::makeIdempotencyKey),
     };
 }

@@ -21,9 +21,10 @@ QCoro::Task<void> inviteModelTestRun(QCoro::Task<void> operation, bool* done) {
 }
 
 AppConfig inviteModelTestConfig(std::string domain, std::string downloadPage) {
-    return AppConfig::resolved({{AppConfig::Key::linkDomain, ConfigValue::fromString(std::move(domain))},
-                                {AppConfig::Key::linkDownloadPageURL, ConfigValue::fromString(std::move(downloadPage))}},
-                               std::nullopt, 0);
+    return AppConfig::resolved(
+        {{AppConfig::Key::linkDomain, ConfigValue::fromString(std::move(domain))},
+         {AppConfig::Key::linkDownloadPageURL, ConfigValue::fromString(std::move(downloadPage))}},
+        std::nullopt, 0);
 }
 
 OperationsContent inviteModelTestCampaign(std::string id, std::optional<std::int64_t> days,
@@ -68,7 +69,8 @@ TEST_F(InviteModelTest, TheQRCarriesTheLinkOnlyForAValidCodeAndDomain) {
     const Case cases[] = {
         {"valid code and domain", "QIVDM1", "qiv.example", "https://www.qiv.example/download",
          QStringLiteral("https://qiv.example/i/QIVDM1")},
-        {"sixteen hex digits", "0123456789abcdef", "qiv.example", "", QStringLiteral("https://qiv.example/i/0123456789abcdef")},
+        {"sixteen hex digits", "0123456789abcdef", "qiv.example", "",
+         QStringLiteral("https://qiv.example/i/0123456789abcdef")},
         {"seven characters: the download page", "QIVDEMO", "qiv.example", "https://www.qiv.example/download",
          QStringLiteral("https://www.qiv.example/download")},
         {"no domain: the download page", "QIVDM1", "", "https://www.qiv.example/download",
@@ -93,12 +95,13 @@ TEST_F(InviteModelTest, TheQRCarriesTheLinkOnlyForAValidCodeAndDomain) {
 TEST_F(InviteModelTest, CountsCampaignsAndRewardDays) {
     const Date now = world.now;
     const auto hour = std::chrono::hours(1);
-    appearWith(OperationsInvite{"QIVDM1", 50, true,
-                                {inviteModelTestCampaign("over", 30, now - 3 * hour, now - hour),
-                                 inviteModelTestCampaign("zero", 0),
-                                 inviteModelTestCampaign("ends-now", 7, std::nullopt, now),
-                                 inviteModelTestCampaign("starts-now", 14, now),
-                                 inviteModelTestCampaign("later", 30, now + hour)}});
+    appearWith(OperationsInvite{
+        "QIVDM1",
+        50,
+        true,
+        {inviteModelTestCampaign("over", 30, now - 3 * hour, now - hour), inviteModelTestCampaign("zero", 0),
+         inviteModelTestCampaign("ends-now", 7, std::nullopt, now), inviteModelTestCampaign("starts-now", 14, now),
+         inviteModelTestCampaign("later", 30, now + hour)}});
     EXPECT_EQ(model.invitedText(), QStringLiteral("已邀请 50+ 位好友"));
     // The first active one with a day or more, not the largest.
     EXPECT_EQ(model.rewardDays(), 7);
@@ -122,10 +125,16 @@ TEST_F(InviteModelTest, ClaimTexts) {
     const Case cases[] = {
         {"awarded", {.value = 604800}, QStringLiteral("邀请奖励已到账"), 1, 1},
         {"nothing", {.value = 0}, QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"), 1, 1},
-        {"unknown failure", {.error = std::make_exception_ptr(DomainError::decoding())},
-         QStringLiteral("领取失败，请稍后重试"), 1, 1},
-        {"campaign over: reload", {.error = std::make_exception_ptr(DomainError::business(3806, "邀请活动未开放或已结束"))},
-         QStringLiteral("邀请活动未开放或已结束"), 1, 2},
+        {"unknown failure",
+         {.error = std::make_exception_ptr(DomainError::decoding())},
+         QStringLiteral("领取失败，请稍后重试"),
+         1,
+         1},
+        {"campaign over: reload",
+         {.error = std::make_exception_ptr(DomainError::business(3806, "邀请活动未开放或已结束"))},
+         QStringLiteral("邀请活动未开放或已结束"),
+         1,
+         2},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -157,7 +166,8 @@ TEST_F(InviteModelTest, BindNormalisesTheCodeAndKeepsErrorsInTheDialog) {
     test::runTask(model.confirmBind());
     ASSERT_EQ(ops().bindCalls.size(), 1u);
     EXPECT_EQ(ops().bindCalls[0].subject, "AbC123");
-    EXPECT_EQ(model.bindDraft(), (InviteModel::BindDraft{QStringLiteral(" Ab-C1 23 "), QStringLiteral("已绑定其他邀请人")}));
+    EXPECT_EQ(model.bindDraft(),
+              (InviteModel::BindDraft{QStringLiteral(" Ab-C1 23 "), QStringLiteral("已绑定其他邀请人")}));
     EXPECT_FALSE(model.toast());
 
     model.updateBind(QString(30, QLatin1Char('x')));
@@ -206,7 +216,8 @@ TEST_F(InviteModelTest, NothingOfTheOldAccountArrivesAfterAReset) {
     model.startBind();
     model.updateBind(QStringLiteral("DDDDDD"));
     OneShot<int> bindGate;
-    ops().bindSteps.push_back({.error = std::make_exception_ptr(DomainError::business(3801, "邀请码无效")), .gate = bindGate});
+    ops().bindSteps.push_back(
+        {.error = std::make_exception_ptr(DomainError::business(3801, "邀请码无效")), .gate = bindGate});
     bool bound = false;
     auto binding = inviteModelTestRun(model.confirmBind(), &bound);
     ASSERT_TRUE(model.busy());

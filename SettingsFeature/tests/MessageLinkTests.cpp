@@ -71,8 +71,7 @@ TEST(MessageLinkTest, ResolvesEachLinkToItsAction) {
         {"search with Q", "divoza://search?Q=hello", home},
         {"search q without a value", "divoza://search?q&q=hello", home},
         {"search with a sub-part", "divoza://search/x?q=hello", home},
-        {"search of a host name", "divoza://search?q=example.com",
-         messageLinkTestInput("https://example.com")},
+        {"search of a host name", "divoza://search?q=example.com", messageLinkTestInput("https://example.com")},
         {"search of 2000 characters", "divoza://search?q=" + words2000,
          MessageLinkAction::browserInput(QString::fromStdString(words2000))},
         {"search of 2001 characters", "divoza://search?q=" + words2000 + "x", home},
@@ -89,14 +88,15 @@ TEST(MessageLinkTest, ResolvesEachLinkToItsAction) {
         ASSERT_EQ(action.has_value(), test.expected.has_value());
         if (!action) continue;
         EXPECT_EQ(static_cast<int>(action->kind()), static_cast<int>(test.expected->kind()));
-        EXPECT_TRUE(*action == *test.expected) << action->text().toStdString() << " "
-                                               << action->url().toString().toStdString();
+        EXPECT_TRUE(*action == *test.expected)
+            << action->text().toStdString() << " " << action->url().toString().toStdString();
     }
 }
 
 TEST(MessageLinkTest, ActionsAreEqualOnlyInTheSameCaseWithEqualPayloads) {
     const QUrl url(QStringLiteral("https://a.example/"));
-    EXPECT_EQ(MessageLinkAction::external(url), MessageLinkAction::external(QUrl(QStringLiteral("https://a.example/"))));
+    EXPECT_EQ(MessageLinkAction::external(url),
+              MessageLinkAction::external(QUrl(QStringLiteral("https://a.example/"))));
     EXPECT_EQ(MessageLinkAction::sidebar(SidebarDestination::Browser), MessageLink::home());
     EXPECT_NE(MessageLinkAction::browserInput(QStringLiteral("https://a.example/")), MessageLinkAction::external(url));
     EXPECT_NE(MessageLinkAction::frame(DesignFrame::M03), MessageLinkAction::frame(DesignFrame::M15));

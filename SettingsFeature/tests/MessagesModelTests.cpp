@@ -67,10 +67,9 @@ TEST_F(MessagesModelTest, PagingMergesByIdAndTheCursorMovesOn) {
     loadFirst({messagesModelTestNotice("a", 1), messagesModelTestNotice("b", 2)}, "c1");
     EXPECT_TRUE(model.hasMore());
     // The next page repeats "b": only "c" is new.
-    ops().contentSteps.push_back(
-        messagesModelTestPage({messagesModelTestNotice("b", 2, OperationsNoticeCategory::Node, true),
-                               messagesModelTestNotice("c", 3)},
-                              "c2"));
+    ops().contentSteps.push_back(messagesModelTestPage(
+        {messagesModelTestNotice("b", 2, OperationsNoticeCategory::Node, true), messagesModelTestNotice("c", 3)},
+        "c2"));
     test::runTask(model.loadMore());
     EXPECT_EQ(messagesModelTestIds(model.items()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(model.items()[1].read, false);  // the first copy of "b" stays
@@ -140,7 +139,8 @@ TEST_F(MessagesModelTest, AReadMarkForAGoneNoticeClearsTheSelectionAndReloads) {
         SCOPED_TRACE(code);
         model.reset();
         loadFirst({messagesModelTestNotice("a", 1), messagesModelTestNotice("b", 2)});
-        ops().readSteps.push_back({.error = std::make_exception_ptr(DomainError::business(code, "消息不存在或已下线"))});
+        ops().readSteps.push_back(
+            {.error = std::make_exception_ptr(DomainError::business(code, "消息不存在或已下线"))});
         ops().contentSteps.push_back(messagesModelTestPage({messagesModelTestNotice("b", 2)}));
         test::runTask(model.select("a"));
         EXPECT_FALSE(model.selectedId());
@@ -196,8 +196,8 @@ TEST_F(MessagesModelTest, BulkMarkingSendsOneAtATimeAndReportsItsCounts) {
 TEST_F(MessagesModelTest, ResultsArrivingAfterAResetChangeNothing) {
     // A first page in flight across a reset.
     OneShot<int> pageGate;
-    ops().contentSteps.push_back({.value = OperationsContentPage{{messagesModelTestNotice("old", 1)}, "x"},
-                                  .gate = pageGate});
+    ops().contentSteps.push_back(
+        {.value = OperationsContentPage{{messagesModelTestNotice("old", 1)}, "x"}, .gate = pageGate});
     bool loaded = false;
     auto loading = messagesModelTestRun(model.load(), &loaded);
     ASSERT_TRUE(test::spinUntil([&] { return ops().contentCalls.size() == 1; }));
@@ -229,8 +229,8 @@ TEST_F(MessagesModelTest, ResultsArrivingAfterAResetChangeNothing) {
     // A next page across a reset: loadingMore clears when it ends, nothing is appended.
     loadFirst({messagesModelTestNotice("a", 1)}, "more");
     OneShot<int> moreGate;
-    ops().contentSteps.push_back({.value = OperationsContentPage{{messagesModelTestNotice("z", 9)}, ""},
-                                  .gate = moreGate});
+    ops().contentSteps.push_back(
+        {.value = OperationsContentPage{{messagesModelTestNotice("z", 9)}, ""}, .gate = moreGate});
     bool more = false;
     auto paging = messagesModelTestRun(model.loadMore(), &more);
     ASSERT_TRUE(test::spinUntil([&] { return model.loadingMore(); }));
