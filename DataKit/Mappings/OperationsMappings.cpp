@@ -16,15 +16,11 @@ auto toDomainList(const std::vector<Record>& records) {
 }  // namespace
 
 OperationsNoticeCategory operationsNoticeCategory(const std::optional<std::string>& word) {
-    if (!word) return OperationsNoticeCategory::System;
-    return fromWire<OperationsNoticeCategory>(*word).value_or(OperationsNoticeCategory::System);
+    return noticeCategoryFromWire(word);
 }
 
 OperationsTicketMessage::Role operationsTicketRole(const std::string& word) {
-    using Role = OperationsTicketMessage::Role;
-    if (word == "user") return Role::user();
-    if (word == "support") return Role::support();
-    return Role::other(word);
+    return OperationsTicketMessage::Role::fromWire(word);
 }
 
 OperationsContent toDomain(const OperationsContentItemDTO& record) {

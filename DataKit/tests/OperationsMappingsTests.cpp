@@ -65,9 +65,7 @@ TEST(OperationsMappings, NoticeCategoryWordsAndTheirFallBack) {
             << c.word.value_or("<missing>");
     }
     // The words the domain knows are the words the mapping reads.
-    for (const auto category :
-         {OperationsNoticeCategory::Activity, OperationsNoticeCategory::Node, OperationsNoticeCategory::Security,
-          OperationsNoticeCategory::Update, OperationsNoticeCategory::System}) {
+    for (const auto category : allOperationsNoticeCategories) {
         EXPECT_EQ(operationsNoticeCategory(std::string(toWire(category))), category) << toWire(category);
     }
 }

@@ -5,24 +5,21 @@
 
 namespace qiv {
 
-QCoro::Task<OperationsInvite> InviteUseCase::load() const {
-    auto operations = operations_;
-    co_return co_await operations->invite();
+QCoro::Task<OperationsInvite> InviteUseCase::load(CancelToken token) const {
+    co_return co_await operations_.invite(std::move(token));
 }
 
-QCoro::Task<std::string> InviteUseCase::bind(std::string code) const {
+QCoro::Task<std::string> InviteUseCase::bind(std::string code, CancelToken token) const {
     std::string normalized = OperationsPolicy::normalizeInviteCode(code);
-    if (!OperationsPolicy::isValidInviteCode(normalized)) throw DomainError::validation(invalidCodeMessage);
-    auto operations = operations_;
-    std::string key = makeKey_();
-    co_await operations->bindInvite(normalized, std::move(key));
+    if (!OperationsPolicy::isValidInviteCode(normalized)) {
+        throw DomainError::validation("邀请码为 6 位大小写字母和数字，请检查后重试");
+    }
+    co_await operations_.bindInvite(normalized, makeKey_(), std::move(token));
     co_return normalized;
 }
 
-QCoro::Task<std::int64_t> InviteUseCase::claim() const {
-    auto operations = operations_;
-    std::string key = makeKey_();
-    co_return co_await operations->claimInvite(std::move(key));
+QCoro::Task<std::int64_t> InviteUseCase::claim(CancelToken token) const {
+    co_return co_await operations_.claimInvite(makeKey_(), std::move(token));
 }
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Operations/OperationsInvite.h"
 #include "DomainKit/Operations/OperationsRepository.h"
 
@@ -7,31 +8,30 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace qiv {
 
 // The user's invitation, binding an inviter's code and claiming the reward.
-// Every write takes a fresh idempotency key; failures pass through as DomainError.
+// No state beyond its fields; the repository must outlive every call.
 class InviteUseCase {
 public:
     using MakeKey = std::function<std::string()>;
 
-    static constexpr const char* invalidCodeMessage = "邀请码为 6 位大小写字母和数字，请检查后重试";
+    // `makeKey` must be callable from any thread.
+    InviteUseCase(OperationsRepository& operations, MakeKey makeKey)
+        : operations_(operations), makeKey_(std::move(makeKey)) {}
 
-    InviteUseCase(std::shared_ptr<OperationsRepository> operations, MakeKey makeKey)
-        : operations_(std::move(operations)), makeKey_(std::move(makeKey)) {}
-
-    QCoro::Task<OperationsInvite> load() const;
-    // Normalises the typed code; an invalid one throws a validation error with
-    // invalidCodeMessage and sends nothing. Answers the code as sent.
-    QCoro::Task<std::string> bind(std::string code) const;
-    // The seconds awarded.
-    QCoro::Task<std::int64_t> claim() const;
+    QCoro::Task<OperationsInvite> load(CancelToken token = {}) const;
+    // Normalises the typed code and sends it with a fresh key; the code as
+    // sent. A code of neither form is refused with DomainError::validation
+    // and nothing is sent.
+    QCoro::Task<std::string> bind(std::string code, CancelToken token = {}) const;
+    // Claims with a fresh key on every call; the seconds awarded.
+    QCoro::Task<std::int64_t> claim(CancelToken token = {}) const;
 
 private:
-    std::shared_ptr<OperationsRepository> operations_;
+    OperationsRepository& operations_;
     MakeKey makeKey_;
 };
 

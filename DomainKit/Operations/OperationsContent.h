@@ -25,6 +25,13 @@ struct OperationsContent {
     std::optional<std::int64_t> rewardDays;
     OperationsNoticeCategory category = OperationsNoticeCategory::System;
 
+    // The same item, read.
+    OperationsContent markedRead() const {
+        OperationsContent copy = *this;
+        copy.read = true;
+        return copy;
+    }
+
     bool operator==(const OperationsContent&) const = default;
 };
 

@@ -18,4 +18,9 @@ std::string_view toWire(OperationsContentKind kind) {
     return operationsContentKindWords.word(kind);
 }
 
+template <>
+std::optional<OperationsContentKind> fromWire<OperationsContentKind>(std::string_view word) {
+    return operationsContentKindWords.value(word);
+}
+
 }  // namespace qiv

@@ -25,9 +25,9 @@ const std::set<std::int64_t>& OperationsFailure::reloadCodes() {
     return codes;
 }
 
-std::string OperationsFailure::message(std::exception_ptr error, const std::string& fallback) {
-    const std::optional<DomainError> domain = operationsFailureDomainError(std::move(error));
-    if (!domain) return fallback;
+std::string OperationsFailure::message(std::exception_ptr error, std::string_view fallback) {
+    const auto domain = operationsFailureDomainError(error);
+    if (!domain) return std::string(fallback);
     switch (domain->kind()) {
         case DomainError::Kind::Business:
             if (domain->serverCode() == idempotencyKeyReusedCode) {
@@ -42,15 +42,15 @@ std::string OperationsFailure::message(std::exception_ptr error, const std::stri
             return "操作过于频繁，请稍后再试";
         case DomainError::Kind::Validation:
             if (domain->reason() == "too_long") return "内容过长，请删减后再提交";
-            return fallback;
-        default: return fallback;
+            return std::string(fallback);
+        default: return std::string(fallback);
     }
 }
 
 bool OperationsFailure::needsReload(std::exception_ptr error) {
-    const std::optional<DomainError> domain = operationsFailureDomainError(std::move(error));
+    const auto domain = operationsFailureDomainError(error);
     if (!domain || domain->kind() != DomainError::Kind::Business) return false;
-    const std::optional<std::int64_t> code = domain->serverCode();
+    const auto code = domain->serverCode();
     return code && reloadCodes().contains(*code);
 }
 

@@ -4,19 +4,25 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace qiv {
 
-// The one place that turns a failed operations call into the user's text,
-// and tells whether the caller should reload its list.
-struct OperationsFailure {
-    static constexpr std::int64_t idempotencyKeyReusedCode = 3912;
-    // The campaign, ticket or notice acted on is gone.
-    static const std::set<std::int64_t>& reloadCodes();
+// The one place an operations failure becomes a user text, and the rule for
+// when the caller's list is stale. Pure; any thread.
+class OperationsFailure {
+public:
+    OperationsFailure() = delete;
 
-    // Only DomainError is read; anything else gives `fallback`.
-    static std::string message(std::exception_ptr error, const std::string& fallback);
-    // A business error whose code is one of reloadCodes().
+    // The campaign, ticket or notice acted on is gone: reload instead of
+    // keeping what the user typed.
+    static const std::set<std::int64_t>& reloadCodes();
+    // The same key came earlier with other content.
+    static constexpr std::int64_t idempotencyKeyReusedCode = 3912;
+
+    // Only a DomainError is looked at; anything else gives `fallback`.
+    static std::string message(std::exception_ptr error, std::string_view fallback);
+    // A business error with a reload code; a server error with such a code is not.
     static bool needsReload(std::exception_ptr error);
 };
 

@@ -21,9 +21,26 @@ std::string_view toWire(OperationsNoticeCategory category) {
     return operationsNoticeCategoryWords.word(category);
 }
 
+std::string_view title(OperationsNoticeCategory category) {
+    switch (category) {
+        case OperationsNoticeCategory::Membership: return "会员";
+        case OperationsNoticeCategory::Activity: return "活动";
+        case OperationsNoticeCategory::Node: return "线路";
+        case OperationsNoticeCategory::Security: return "账号安全";
+        case OperationsNoticeCategory::Update: return "更新";
+        case OperationsNoticeCategory::System: return "系统";
+    }
+    return "";
+}
+
 template <>
 std::optional<OperationsNoticeCategory> fromWire<OperationsNoticeCategory>(std::string_view word) {
     return operationsNoticeCategoryWords.value(word);
+}
+
+OperationsNoticeCategory noticeCategoryFromWire(const std::optional<std::string>& word) {
+    if (!word) return OperationsNoticeCategory::System;
+    return fromWire<OperationsNoticeCategory>(*word).value_or(OperationsNoticeCategory::System);
 }
 
 }  // namespace qiv

@@ -1,6 +1,6 @@
 #include "DomainKit/Operations/OperationsPolicy.h"
 
-#include "CoreKit/SecureRandom.h"
+#include "CoreKit/Hex.h"
 #include "CoreKit/Unicode.h"
 
 #include <algorithm>
@@ -8,54 +8,67 @@
 namespace qiv {
 namespace {
 
-bool operationsPolicyIsASCIIAlphanumeric(char c) {
+constexpr std::string_view operationsPolicyTooLong = "内容过长，请删减后再提交";
+
+bool operationsPolicyIsAsciiAlphanumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool operationsPolicyIsLowerHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
+bool operationsPolicyIsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
-std::string OperationsPolicy::makeIdempotencyKey() {
-    static constexpr std::string_view digits = "0123456789abcdef";
-    // One byte per digit, its low nibble: 256 is a multiple of 16, so no bias.
-    const Bytes random = SecureRandom::bytes(idempotencyKeyLength);
-    std::string key;
-    key.reserve(idempotencyKeyLength);
-    for (const std::uint8_t byte : random) key.push_back(digits[byte & 0x0F]);
-    return key;
+std::string OperationsPolicy::clip(std::string_view text, std::size_t maxCodePoints) {
+    if (unicode::scalarCount(text) <= maxCodePoints) return std::string(text);
+    std::string result;
+    std::size_t used = 0;
+    for (const std::string& character : unicode::graphemes(text)) {
+        const std::size_t scalars = unicode::scalarCount(character);
+        if (used + scalars > maxCodePoints) break;
+        used += scalars;
+        result += character;
+    }
+    return result;
 }
 
-bool OperationsPolicy::isValidInviteCode(std::string_view code) {
-    if (code.size() == 6) return std::all_of(code.begin(), code.end(), operationsPolicyIsASCIIAlphanumeric);
-    if (code.size() == 16) return std::all_of(code.begin(), code.end(), operationsPolicyIsLowerHex);
-    return false;
+std::optional<std::string> OperationsPolicy::ticketProblem(const std::optional<std::string>& title,
+                                                           std::string_view text, bool appending) {
+    const std::string trimmedText = unicode::trimWhitespace(text);
+    const std::string trimmedTitle = unicode::trimWhitespace(title.value_or(""));
+    if (trimmedText.empty() || (!appending && trimmedTitle.empty())) {
+        return std::string(appending ? "请填写内容" : "请填写标题和内容");
+    }
+    if (unicode::scalarCount(trimmedText) > ticketTextMaxLength) return std::string(operationsPolicyTooLong);
+    if (!appending && unicode::scalarCount(trimmedTitle) > ticketTitleMaxLength) {
+        return std::string(operationsPolicyTooLong);
+    }
+    return std::nullopt;
+}
+
+std::string OperationsPolicy::makeIdempotencyKey() {
+    return Hex::random(static_cast<int>(idempotencyKeyLength / 2));
 }
 
 std::string OperationsPolicy::normalizeInviteCode(std::string_view code) {
-    const std::string trimmed = unicode::trimWhitespace(code);
-    std::string kept;
-    kept.reserve(trimmed.size());
-    std::size_t pos = 0;
-    while (pos < trimmed.size()) {
-        char32_t scalar = 0;
-        std::size_t length = unicode::scalarAt(trimmed, pos, scalar);
-        if (length == 0) {
-            // A stray byte is not white space: keep it, the check refuses it later.
-            kept.push_back(trimmed[pos]);
-            ++pos;
-            continue;
-        }
-        if (!unicode::isWhitespace(scalar) && scalar != U'-') kept.append(trimmed, pos, length);
-        pos += length;
+    const std::u32string scalars = unicode::toScalars(unicode::trimWhitespace(code));
+    std::u32string kept;
+    for (const char32_t scalar : scalars) {
+        if (scalar == U'-' || unicode::isWhitespace(scalar)) continue;
+        kept.push_back(scalar);
     }
-    if (unicode::graphemeCount(kept) == 16) {
-        std::string lower = unicode::lowercased(kept);
+    const std::string cleaned = unicode::fromScalars(kept);
+    if (unicode::graphemeCount(cleaned) == 16) {
+        std::string lower = unicode::lowercased(cleaned);
         if (isValidInviteCode(lower)) return lower;
     }
-    return kept;
+    return cleaned;
+}
+
+bool OperationsPolicy::isValidInviteCode(std::string_view code) {
+    if (unicode::graphemeCount(code) == 6) {
+        return code.size() == 6 && std::all_of(code.begin(), code.end(), operationsPolicyIsAsciiAlphanumeric);
+    }
+    return code.size() == 16 && std::all_of(code.begin(), code.end(), operationsPolicyIsLowerHexDigit);
 }
 
 }  // namespace qiv

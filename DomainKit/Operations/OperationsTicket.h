@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct OperationsTicketMessage {
         static Role user() { return Role(Kind::User, {}); }
         static Role support() { return Role(Kind::Support, {}); }
         static Role other(std::string word) { return Role(Kind::Other, std::move(word)); }
+        // "user" and "support" exactly; every other word, capitalised forms
+        // included, is kept as Other.
+        static Role fromWire(std::string_view word) {
+            if (word == "user") return user();
+            if (word == "support") return support();
+            return other(std::string(word));
+        }
 
         Kind kind() const { return kind_; }
         // The word an `Other` role carries; empty for the other kinds.

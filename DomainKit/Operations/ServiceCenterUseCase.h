@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "DomainKit/Operations/OperationsContentKind.h"
 #include "DomainKit/Operations/OperationsContentPage.h"
@@ -8,28 +9,29 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace qiv {
 
-// Content pages (notices, FAQs, campaigns) and the read mark of a notice.
-// Holds no state beyond its fields; failures pass through as DomainError.
+// Notices, FAQs and campaigns page by page, and marking a notice read. No
+// state beyond its fields; the repository must outlive every call.
 class ServiceCenterUseCase {
 public:
     using MakeKey = std::function<std::string()>;
 
-    ServiceCenterUseCase(std::shared_ptr<OperationsRepository> operations, MakeKey makeKey)
-        : operations_(std::move(operations)), makeKey_(std::move(makeKey)) {}
+    // `makeKey` must be callable from any thread.
+    ServiceCenterUseCase(OperationsRepository& operations, MakeKey makeKey)
+        : operations_(operations), makeKey_(std::move(makeKey)) {}
 
-    // The page after `cursor`; an empty cursor asks for the first one.
-    QCoro::Task<OperationsContentPage> load(OperationsContentKind kind, std::string cursor) const;
-    // A notice already read comes back unchanged without a request; otherwise
-    // the read mark goes out under a fresh key and the read copy comes back.
-    QCoro::Task<OperationsContent> markRead(OperationsContent item) const;
+    // The page as the server sent it; an empty cursor asks for the first.
+    QCoro::Task<OperationsContentPage> load(OperationsContentKind kind, std::string after,
+                                            CancelToken token = {}) const;
+    // The item read. One already read comes back as it is and nothing is
+    // sent; an absent read flag counts as unread. Each send has a key of its own.
+    QCoro::Task<OperationsContent> markRead(OperationsContent item, CancelToken token = {}) const;
 
 private:
-    std::shared_ptr<OperationsRepository> operations_;
+    OperationsRepository& operations_;
     MakeKey makeKey_;
 };
 

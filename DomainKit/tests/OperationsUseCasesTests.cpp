@@ -1,107 +1,137 @@
+#include "DomainKit/tests/OperationsFakes.h"
+
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/InviteUseCase.h"
-#include "DomainKit/Operations/OperationsPolicy.h"
 #include "DomainKit/Operations/ServiceCenterUseCase.h"
-
+#include "DomainKit/Operations/SupportTicketUseCase.h"
+#include "DomainKit/Operations/TicketSubmission.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-namespace qiv {
+namespace qiv::test {
 namespace {
 
-// Records the writes; answers every one at once.
-class OperationsUseCasesTestRepository final : public OperationsRepository {
-public:
-    QCoro::Task<OperationsContentPage> content(OperationsContentKind kind, std::string after, CancelToken) override {
-        contentAsked.push_back({kind, after});
-        co_return OperationsContentPage{{}, "next"};
+// Keys "k1", "k2", ... so a test can tell which key went where.
+struct OperationsUseCasesCountingKeys {
+    std::shared_ptr<int> made = std::make_shared<int>(0);
+    std::function<std::string()> maker() const {
+        return [made = made] { return "k" + std::to_string(++*made); };
     }
-    QCoro::Task<void> readNotice(std::string noticeId, std::string key, CancelToken) override {
-        writes.push_back({noticeId, key});
-        if (failRead) throw DomainError::business(3920, "消息不存在或已下线");
-        co_return;
-    }
-    QCoro::Task<OperationsTicketPage> tickets(std::string, CancelToken) override {
-        throw std::logic_error("unused");
-        co_return OperationsTicketPage{};
-    }
-    QCoro::Task<OperationsTicketWriteResult> writeTicket(std::optional<std::string>, std::optional<std::string>,
-                                                         std::string, std::string, CancelToken) override {
-        throw std::logic_error("unused");
-        co_return OperationsTicketWriteResult{};
-    }
-    QCoro::Task<OperationsInvite> invite(CancelToken) override { co_return OperationsInvite{"QIVDM1", 1, false, {}}; }
-    QCoro::Task<void> bindInvite(std::string code, std::string key, CancelToken) override {
-        writes.push_back({code, key});
-        co_return;
-    }
-    QCoro::Task<std::int64_t> claimInvite(std::string key, CancelToken) override {
-        writes.push_back({"claim", key});
-        co_return 604800;
-    }
-
-    struct Write {
-        std::string subject;
-        std::string key;
-    };
-    std::vector<std::pair<OperationsContentKind, std::string>> contentAsked;
-    std::vector<Write> writes;
-    bool failRead = false;
 };
 
-struct OperationsUseCasesTest : ::testing::Test {
-    std::shared_ptr<OperationsUseCasesTestRepository> repository = std::make_shared<OperationsUseCasesTestRepository>();
-    ServiceCenterUseCase serviceCenter{repository, &OperationsPolicy::makeIdempotencyKey};
-    InviteUseCase invite{repository, &OperationsPolicy::makeIdempotencyKey};
-};
-
-TEST_F(OperationsUseCasesTest, MarkReadSendsOnlyForANoticeNotKnownToBeRead) {
-    OperationsContent notice;
-    notice.id = "n-1";
-    notice.read = true;
-    EXPECT_EQ(test::runTask(serviceCenter.markRead(notice)), notice);
-    EXPECT_TRUE(repository->writes.empty());
-
-    notice.read = std::nullopt;
-    const OperationsContent marked = test::runTask(serviceCenter.markRead(notice));
-    EXPECT_EQ(marked.read, true);
-    ASSERT_EQ(repository->writes.size(), 1u);
-    EXPECT_EQ(repository->writes[0].subject, "n-1");
-    EXPECT_EQ(repository->writes[0].key.size(), 24u);
-
-    repository->failRead = true;
-    EXPECT_THROW(test::runTask(serviceCenter.markRead(notice)), DomainError);
-    EXPECT_NE(repository->writes[1].key, repository->writes[0].key);
-
-    const OperationsContentPage page = test::runTask(serviceCenter.load(OperationsContentKind::Notices, "c1"));
-    EXPECT_EQ(page.nextCursor, "next");
-    EXPECT_EQ(repository->contentAsked.back(), std::make_pair(OperationsContentKind::Notices, std::string("c1")));
+template <class Task>
+DomainError operationsUseCasesFailure(Task task) {
+    try {
+        runTask(std::move(task));
+    } catch (const DomainError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no DomainError";
+    return DomainError::unknown("none");
 }
 
-TEST_F(OperationsUseCasesTest, BindSendsTheNormalisedCodeAndRefusesABadOneUnsent) {
-    EXPECT_EQ(test::runTask(invite.bind(" Ab-C1 23 ")), "AbC123");
-    ASSERT_EQ(repository->writes.size(), 1u);
-    EXPECT_EQ(repository->writes[0].subject, "AbC123");
-    EXPECT_EQ(test::runTask(invite.bind("ABCD-EF01-2345-6789")), "abcdef0123456789");
+TEST(ServiceCenterUseCase, MarkReadSendsOnlyForUnreadItemsWithAFreshKeyEachTime) {
+    ScriptedOperationsRepository repository;
+    OperationsUseCasesCountingKeys keys;
+    const ServiceCenterUseCase useCase(repository, keys.maker());
 
-    try {
-        test::runTask(invite.bind("QIVDé1"));
-        ADD_FAILURE() << "a bad code was sent";
-    } catch (const DomainError& error) {
-        EXPECT_EQ(error, DomainError::validation("邀请码为 6 位大小写字母和数字，请检查后重试"));
-    }
-    EXPECT_EQ(repository->writes.size(), 2u);
+    const OperationsContent already{.id = "n0", .read = true};
+    EXPECT_EQ(runTask(useCase.markRead(already)), already);
+    EXPECT_TRUE(repository.readCalls.empty());
 
-    EXPECT_EQ(test::runTask(invite.claim()), 604800);
-    EXPECT_EQ(test::runTask(invite.claim()), 604800);
-    EXPECT_NE(repository->writes[2].key, repository->writes[3].key);
+    const OperationsContent unknown{.id = "n1", .read = std::nullopt};
+    EXPECT_EQ(runTask(useCase.markRead(unknown)).read, true);
+    const OperationsContent unread{.id = "n2", .read = false};
+    EXPECT_EQ(runTask(useCase.markRead(unread)), unread.markedRead());
+    EXPECT_EQ(repository.readCalls,
+              (std::vector<std::pair<std::string, std::string>>{{"n1", "k1"}, {"n2", "k2"}}));
+
+    repository.readFailures.push_back(std::make_exception_ptr(DomainError::business(3920, "消息不存在或已下线")));
+    EXPECT_EQ(operationsUseCasesFailure(useCase.markRead(unread)).serverCode(), 3920);
+
+    runTask(useCase.load(OperationsContentKind::Faqs, "c9"));
+    EXPECT_EQ(repository.contentCalls,
+              (std::vector<std::pair<OperationsContentKind, std::string>>{{OperationsContentKind::Faqs, "c9"}}));
+}
+
+TEST(SupportTicketUseCase, OneKeyPerMessageAcrossRetriesRenewedOnlyAfter3912) {
+    ScriptedOperationsRepository repository;
+    OperationsUseCasesCountingKeys keys;
+    const SupportTicketUseCase useCase(repository);
+    auto submission = std::make_shared<TicketSubmission>(std::nullopt, keys.maker());
+    ASSERT_EQ(submission->idempotencyKey(), "k1");
+
+    // Refused input sends nothing and keeps the key.
+    const DomainError refused = operationsUseCasesFailure(useCase.submit(submission, std::string(""), "连不上"));
+    EXPECT_EQ(refused, DomainError::validation("请填写标题和内容"));
+    EXPECT_TRUE(repository.writes.empty());
+
+    repository.ticketFailures = {std::make_exception_ptr(DomainError::network()),
+                                 std::make_exception_ptr(DomainError::rateLimited(5)),
+                                 std::make_exception_ptr(DomainError::business(3912, "同一幂等键的请求内容不同"))};
+    EXPECT_EQ(operationsUseCasesFailure(useCase.submit(submission, std::string(" 无法连接 "), "\n 连不上 \n")),
+              DomainError::network());
+    // An edited retry still carries the same key.
+    EXPECT_EQ(operationsUseCasesFailure(useCase.submit(submission, std::string("无法连接"), "一直连不上")),
+              DomainError::rateLimited(5));
+    EXPECT_EQ(operationsUseCasesFailure(useCase.submit(submission, std::string("无法连接"), "一直连不上")),
+              DomainError::business(3912, "同一幂等键的请求内容不同"));
+    EXPECT_EQ(runTask(useCase.submit(submission, std::string("无法连接"), "一直连不上")),
+              (OperationsTicketWriteResult{"t-4", "open"}));
+    EXPECT_EQ(submission->idempotencyKey(), "k2") << "success does not renew";
+
+    using Write = ScriptedOperationsRepository::TicketWrite;
+    EXPECT_EQ(repository.writes, (std::vector<Write>{
+                                     {std::nullopt, "无法连接", "连不上", "k1"},
+                                     {std::nullopt, "无法连接", "一直连不上", "k1"},
+                                     {std::nullopt, "无法连接", "一直连不上", "k1"},
+                                     {std::nullopt, "无法连接", "一直连不上", "k2"},
+                                 }));
+}
+
+TEST(SupportTicketUseCase, AppendingIgnoresTheTitle) {
+    ScriptedOperationsRepository repository;
+    const SupportTicketUseCase useCase(repository);
+    auto submission = std::make_shared<TicketSubmission>(std::string("t-7"));
+    const std::string key = submission->idempotencyKey();
+    EXPECT_EQ(key.size(), 24u);
+
+    EXPECT_EQ(runTask(useCase.submit(submission, std::string(" "), " 还是不行 ")).id, "t-7");
+    // A title the caller passes is neither checked nor sent.
+    runTask(useCase.submit(submission, std::string(300, 'x'), "补充"));
+    using Write = ScriptedOperationsRepository::TicketWrite;
+    EXPECT_EQ(repository.writes,
+              (std::vector<Write>{{"t-7", std::nullopt, "还是不行", key}, {"t-7", std::nullopt, "补充", key}}));
+    EXPECT_EQ(operationsUseCasesFailure(useCase.submit(submission, std::nullopt, "\u3000\n")),
+              DomainError::validation("请填写内容"));
+    EXPECT_EQ(repository.writes.size(), 2u);
+}
+
+TEST(InviteUseCase, BindNormalisesAndClaimsMakeNewKeys) {
+    ScriptedOperationsRepository repository;
+    OperationsUseCasesCountingKeys keys;
+    const InviteUseCase useCase(repository, keys.maker());
+
+    EXPECT_EQ(runTask(useCase.bind(" aB3-x9Z ")), "aB3x9Z");
+    EXPECT_EQ(runTask(useCase.bind("ABCD EF01-2345 6789")), "abcdef0123456789");
+    EXPECT_EQ(operationsUseCasesFailure(useCase.bind("\u00C0B3x9Z")),
+              DomainError::validation("邀请码为 6 位大小写字母和数字，请检查后重试"));
+    EXPECT_EQ(repository.bindCalls, (std::vector<std::pair<std::string, std::string>>{{"aB3x9Z", "k1"},
+                                                                                     {"abcdef0123456789", "k2"}}));
+
+    repository.bindFailures.push_back(std::make_exception_ptr(DomainError::business(3802, "不能填写自己的邀请码")));
+    EXPECT_EQ(operationsUseCasesFailure(useCase.bind("aB3x9Z")).serverCode(), 3802);
+
+    EXPECT_EQ(runTask(useCase.claim()), 86400);
+    EXPECT_EQ(runTask(useCase.claim()), 86400);
+    EXPECT_EQ(repository.claimKeys, (std::vector<std::string>{"k4", "k5"}));
+    runTask(useCase.load());
+    EXPECT_EQ(repository.inviteCalls, 1);
 }
 
 }  // namespace
-}  // namespace qiv
+}  // namespace qiv::test

@@ -31,12 +31,23 @@ struct HotkeyCombo {
     QStringList keyCaps() const;
     // The key caps joined: "⌃⌥⌘V".
     QString display() const;
+    // The Linux form, as the shell shows its shortcuts: "Meta+Ctrl+Alt+V".
+    QString label() const;
+    // One key cap per part of label(): "Meta", "Ctrl", "Alt", "V".
+    QStringList labelCaps() const;
+    // A text of the rules or the model in the Linux form: each combination in
+    // 「」 as its label(), each lone modifier symbol as its key's name.
+    static QString linuxText(const QString& text);
+
     // The shell's form, for a menu; none for a key the shell's shortcuts
     // cannot name (space, arrows, return, f13 and up …).
     std::optional<ShellShortcut> shellShortcut() const;
 
     bool operator==(const HotkeyCombo&) const = default;
 };
+
+// One combination per action, as the rules judge and the desktop registers them.
+using HotkeyBindings = std::map<GlobalHotkeyAction, HotkeyCombo>;
 
 // A user's change of one action's hotkey: removed, or another combination.
 struct HotkeyCleared {

@@ -183,4 +183,72 @@ std::vector<PhysicalCombo> physicalCombos(const ShellShortcut& shortcut) {
     return {{shifted->second, withShift}};
 }
 
+namespace {
+
+// X keysyms of the named keys; printable keys are their own code point.
+const std::map<QString, std::uint32_t>& namedKeysyms() {
+    static const std::map<QString, std::uint32_t> table = [] {
+        std::map<QString, std::uint32_t> named{
+            {QStringLiteral("return"), 0xff0d}, {QStringLiteral("tab"), 0xff09},
+            {QStringLiteral("space"), 0x0020},  {QStringLiteral("delete"), 0xff08},         // BackSpace
+            {QStringLiteral("escape"), 0xff1b}, {QStringLiteral("forwarddelete"), 0xffff},  // Delete
+            {QStringLiteral("home"), 0xff50},   {QStringLiteral("end"), 0xff57},
+            {QStringLiteral("pageup"), 0xff55}, {QStringLiteral("pagedown"), 0xff56},
+            {QStringLiteral("left"), 0xff51},   {QStringLiteral("up"), 0xff52},
+            {QStringLiteral("right"), 0xff53},  {QStringLiteral("down"), 0xff54},
+        };
+        for (std::uint32_t n = 1; n <= 20; ++n) named.emplace(QStringLiteral("f%1").arg(n), 0xffbd + n);
+        return named;
+    }();
+    return table;
+}
+
+// Modifier and lock keys → the code of the modifier key they stand for:
+// Ctrl is command, Alt option, Super control; AltGr counts as the right
+// option key, Num Lock and Scroll Lock as the function key.
+std::optional<std::uint16_t> modifierKeyCode(std::uint32_t keysym) {
+    switch (keysym) {
+        case 0xffe3: return 55;  // Control_L
+        case 0xffe4: return 54;  // Control_R
+        case 0xffe1: return 56;  // Shift_L
+        case 0xffe2: return 60;  // Shift_R
+        case 0xffe5:             // Caps_Lock
+        case 0xffe6: return 57;  // Shift_Lock
+        case 0xffe9: return 58;  // Alt_L
+        case 0xffea:             // Alt_R
+        case 0xfe03:             // ISO_Level3_Shift (AltGr)
+        case 0xff7e: return 61;  // Mode_switch
+        case 0xffeb:             // Super_L
+        case 0xffe7:             // Meta_L
+        case 0xffed: return 59;  // Hyper_L
+        case 0xffec:             // Super_R
+        case 0xffe8:             // Meta_R
+        case 0xffee: return 62;  // Hyper_R
+        case 0xff7f:             // Num_Lock
+        case 0xff14: return 63;  // Scroll_Lock
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> keysym(const QString& name) {
+    if (!codes().contains(name)) return std::nullopt;
+    const auto named = namedKeysyms().find(name);
+    if (named != namedKeysyms().end()) return named->second;
+    // One printable ASCII character.
+    return name.at(0).unicode();
+}
+
+std::uint16_t code(std::uint32_t keysym) {
+    if (const auto modifier = modifierKeyCode(keysym)) return *modifier;
+    static const std::map<std::uint32_t, std::uint16_t> byKeysym = [] {
+        std::map<std::uint32_t, std::uint16_t> table;
+        for (const auto& [name, keyCode] : codes()) table.emplace(*HotkeyKeys::keysym(name), keyCode);
+        return table;
+    }();
+    const auto found = byKeysym.find(keysym);
+    return found == byKeysym.end() ? unknownCode : found->second;
+}
+
 }  // namespace qiv::HotkeyKeys

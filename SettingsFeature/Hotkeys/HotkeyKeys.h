@@ -45,6 +45,16 @@ struct PhysicalCombo {
 // with shift added; "+" also as "=" without shift.
 std::vector<PhysicalCombo> physicalCombos(const ShellShortcut& shortcut);
 
+// On Linux the keys are X keysyms; the stored codes stay the ones above.
+// A code no key has: what a press of a key outside the table records, so the
+// rules refuse it.
+inline constexpr std::uint16_t unknownCode = 0xFFFF;
+// The keysym of a key name of codes() (its unshifted symbol: "1", not "!"); none for other names.
+std::optional<std::uint32_t> keysym(const QString& name);
+// The code of a press whose unshifted keysym is `keysym`: the table's code, a
+// modifier code for a modifier or lock key (so recording passes over it), else unknownCode.
+std::uint16_t code(std::uint32_t keysym);
+
 }  // namespace HotkeyKeys
 
 }  // namespace qiv

@@ -213,7 +213,7 @@ QCoro::Task<void> InviteModel::confirmBind() {
     const QString typed = bindDraft_->code;
     const std::string normalized = OperationsPolicy::normalizeInviteCode(typed.toStdString());
     if (!OperationsPolicy::isValidInviteCode(normalized)) {
-        bindDraft_ = BindDraft{typed, QString::fromUtf8(InviteUseCase::invalidCodeMessage)};
+        bindDraft_ = BindDraft{typed, QStringLiteral("邀请码为 6 位大小写字母和数字，请检查后重试")};
         Q_EMIT changed();
         co_return;
     }

@@ -12,23 +12,38 @@ struct SettingsAssistHolder {
     BrowserAssistUseCase useCase;
 };
 
+// The operations use cases with the repository they run over.
+struct SettingsOperationsHolder {
+    std::shared_ptr<OperationsRepository> repository;
+    ServiceCenterUseCase serviceCenter;
+    SupportTicketUseCase tickets;
+    InviteUseCase invite;
+
+    explicit SettingsOperationsHolder(std::shared_ptr<OperationsRepository> operations)
+        : repository(std::move(operations)),
+          serviceCenter(*repository, &OperationsPolicy::makeIdempotencyKey),
+          tickets(*repository),
+          invite(*repository, &OperationsPolicy::makeIdempotencyKey) {}
+};
+
 }  // namespace
 
 SettingsServices SettingsServices::make(const SettingsDataSources& sources, std::function<Date()> now,
                                         std::optional<AccountID> accountID) {
     auto holder = std::make_shared<SettingsAssistHolder>(
         SettingsAssistHolder{sources.assist, BrowserAssistUseCase(*sources.assist, *sources.consents)});
+    auto operations = std::make_shared<SettingsOperationsHolder>(sources.operations);
     return SettingsServices{
         .accountID = std::move(accountID),
         .reportConsentForAccount = sources.reportConsentForAccount,
         .assist = std::shared_ptr<const BrowserAssistUseCase>(holder, &holder->useCase),
+        .serviceCenter = std::shared_ptr<const ServiceCenterUseCase>(operations, &operations->serviceCenter),
+        .tickets = std::shared_ptr<const SupportTicketUseCase>(operations, &operations->tickets),
+        .invite = std::shared_ptr<const InviteUseCase>(operations, &operations->invite),
         .syncConfig = std::make_shared<const SyncConfigUseCase>(*sources.config),
         .consents = sources.consents,
         .reportConsent = sources.reportConsent,
         .now = std::move(now),
-        .serviceCenter =
-            std::make_shared<const ServiceCenterUseCase>(sources.operations, &OperationsPolicy::makeIdempotencyKey),
-        .invite = std::make_shared<const InviteUseCase>(sources.operations, &OperationsPolicy::makeIdempotencyKey),
     };
 }
 

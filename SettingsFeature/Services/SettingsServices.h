@@ -9,6 +9,7 @@
 #include "DomainKit/Operations/InviteUseCase.h"
 #include "DomainKit/Operations/OperationsRepository.h"
 #include "DomainKit/Operations/ServiceCenterUseCase.h"
+#include "DomainKit/Operations/SupportTicketUseCase.h"
 
 #include <QCoro/QCoroTask>
 
@@ -45,13 +46,15 @@ struct SettingsServices {
     std::optional<AccountID> accountID;
     SettingsDataSources::ReportConsentForAccount reportConsentForAccount;
     std::shared_ptr<const BrowserAssistUseCase> assist;
+    // The three over the one operations repository; the two that make keys
+    // make them with OperationsPolicy::makeIdempotencyKey.
+    std::shared_ptr<const ServiceCenterUseCase> serviceCenter;
+    std::shared_ptr<const SupportTicketUseCase> tickets;
+    std::shared_ptr<const InviteUseCase> invite;
     std::shared_ptr<const SyncConfigUseCase> syncConfig;
     DataSharingConsentStore* consents = nullptr;
     SettingsDataSources::ReportConsent reportConsent;
     std::function<Date()> now;
-    // Over the sources' operations repository, with fresh idempotency keys.
-    std::shared_ptr<const ServiceCenterUseCase> serviceCenter;
-    std::shared_ptr<const InviteUseCase> invite;
 
     // The sources' repositories, configuration and consent store must be present.
     static SettingsServices make(const SettingsDataSources& sources, std::function<Date()> now,

@@ -118,7 +118,7 @@ QString SettingsStrings::legalUnavailable(const QString& documentTitle) {
 }
 
 QString SettingsStrings::licensesGroupTitle(int count) {
-    return QStringLiteral("VPN 内核 · ") + QString::number(count);
+    return QStringLiteral("开源组件 · ") + QString::number(count);
 }
 
 QString SettingsStrings::licensesSectionTitle(int number, const QString& title) {

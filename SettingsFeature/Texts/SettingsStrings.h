@@ -182,8 +182,8 @@ struct SettingsStrings {
     static QString licensesMultiple() { return QStringLiteral("多个许可证"); }
     static QString licensesSourceLabel() { return QStringLiteral("源代码获取方式："); }
     static QString licensesSourcePending() { return QStringLiteral("内部测试版本，源代码获取方式见正式版本"); }
-    static QString licensesMplHeading() { return QStringLiteral("MPL-2.0 组件源代码："); }
-    static QString licensesUnmodified() { return QStringLiteral("以上 MPL-2.0 组件均未修改。"); }
+    static QString licensesMplHeading() { return QStringLiteral("LGPL 组件源代码："); }
+    static QString licensesUnmodified() { return QStringLiteral("以上 LGPL 组件均未修改。"); }
     static QString licensesLoadFailed() { return QStringLiteral("许可证信息读取失败"); }
     static QString licensesNoticeTitle() { return QStringLiteral("NOTICE"); }
     static QString licensesSourceTitle() { return QStringLiteral("源代码"); }

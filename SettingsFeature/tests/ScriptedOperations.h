@@ -112,8 +112,8 @@ struct ScriptedSettingsWorld {
     SettingsServices services() {
         SettingsServices services;
         auto makeKey = [this] { return std::string(23, '0') + std::to_string(++keys % 10); };
-        services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(operations, makeKey);
-        services.invite = std::make_shared<const InviteUseCase>(operations, makeKey);
+        services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
+        services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.now = [this] { return now; };
         return services;

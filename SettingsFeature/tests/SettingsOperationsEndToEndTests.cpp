@@ -22,8 +22,8 @@ struct SettingsOperationsEndToEnd : test::DevBackendTest {
         config.held = AppConfig::resolved({{AppConfig::Key::linkDomain, ConfigValue::fromString("qiv.example")}},
                                           std::nullopt, 0);
         services.serviceCenter =
-            std::make_shared<const ServiceCenterUseCase>(operations, &OperationsPolicy::makeIdempotencyKey);
-        services.invite = std::make_shared<const InviteUseCase>(operations, &OperationsPolicy::makeIdempotencyKey);
+            std::make_shared<const ServiceCenterUseCase>(*operations, &OperationsPolicy::makeIdempotencyKey);
+        services.invite = std::make_shared<const InviteUseCase>(*operations, &OperationsPolicy::makeIdempotencyKey);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.now = [] {
             return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());

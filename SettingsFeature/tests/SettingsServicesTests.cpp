@@ -1,6 +1,8 @@
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
 
+#include "DomainKit/tests/OperationsFakes.h"
+
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +31,18 @@ public:
     QCoro::Task<AppConfig> refresh(CancelToken) override { co_return AppConfig{}; }
 };
 
-TEST(SettingsServices, CarriesTheSourcesAndKeepsTheAssistRepository) {
+TEST(SettingsServices, CarriesTheSourcesAndKeepsTheirRepositories) {
     test::ConsentCenterFakeWorld world;
     world.store.perAccount["u1"] = {DataSharingConsent::AI};
     SettingsServicesTestConfig config;
     auto assist = std::make_shared<SettingsServicesTestAssist>();
     SettingsServicesTestAssist& repository = *assist;
+    auto operations = std::make_shared<test::ScriptedOperationsRepository>();
+    test::ScriptedOperationsRepository& operationsRepository = *operations;
 
     std::optional<SettingsServices> services;
     {
-        SettingsDataSources sources{.operations = nullptr,
+        SettingsDataSources sources{.operations = std::move(operations),
                                     .assist = std::move(assist),
                                     .config = &config,
                                     .consents = &world.store,
@@ -54,6 +58,17 @@ TEST(SettingsServices, CarriesTheSourcesAndKeepsTheAssistRepository) {
     // The sources are gone; the use case still reaches its repository.
     EXPECT_EQ(test::runTask((*services->assist)(BrowserAssistRequest::support("hi"), "u1")), "answer for u1");
     EXPECT_EQ(repository.calls, 1);
+
+    // The three operations use cases share the one repository, and the two
+    // that make keys make fresh 24-digit ones.
+    test::runTask(services->serviceCenter->markRead(OperationsContent{.id = "n1"}));
+    test::runTask(services->invite->claim());
+    test::runTask(services->tickets->submit(std::make_shared<TicketSubmission>(), std::string("标题"), "内容"));
+    ASSERT_EQ(operationsRepository.readCalls.size(), 1u);
+    ASSERT_EQ(operationsRepository.claimKeys.size(), 1u);
+    ASSERT_EQ(operationsRepository.writes.size(), 1u);
+    EXPECT_EQ(operationsRepository.readCalls[0].second.size(), 24u);
+    EXPECT_NE(operationsRepository.readCalls[0].second, operationsRepository.claimKeys[0]);
 
     test::runTask(services->reportConsentForAccount(DataSharingConsent::Voice, true, "u2"));
     test::runTask(services->reportConsent(DataSharingConsent::AI, false));

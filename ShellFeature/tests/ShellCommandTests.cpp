@@ -1,6 +1,5 @@
 #include "ShellFeature/Commands/GlobalHotkeyAction.h"
 #include "ShellFeature/Commands/ShellCommand.h"
-#include "ShellFeature/tests/StubGlobalHotkeyRegistrar.h"
 
 #include <gtest/gtest.h>
 
@@ -223,20 +222,6 @@ TEST(GlobalHotkeyActions, OrderWordsAndDefaults) {
                               GlobalHotkeyAction::NewIncognitoWindow, GlobalHotkeyAction::SpeedTest}) {
         EXPECT_EQ(defaultShortcut(action), std::nullopt) << toWire(action);
     }
-}
-
-TEST(GlobalHotkeyActions, StubRegistrarKeepsTheLastMapWhole) {
-    StubGlobalHotkeyRegistrar registrar;
-    EXPECT_TRUE(registrar.registerBindings({}).empty());
-    EXPECT_TRUE(registrar.requested().empty());
-    const ShellShortcut v(QStringLiteral("v"), {Mod::Command});
-    const ShellShortcut b(QStringLiteral("b"), {Mod::Command});
-    registrar.registerBindings({{GlobalHotkeyAction::ToggleConnection, v}, {GlobalHotkeyAction::SpeedTest, b}});
-    EXPECT_TRUE(registrar.registerBindings({{GlobalHotkeyAction::OpenSearch, v}}).empty());
-    EXPECT_EQ(registrar.requested(),
-              (std::map<GlobalHotkeyAction, ShellShortcut>{{GlobalHotkeyAction::OpenSearch, v}}));
-    registrar.unregisterAll();
-    EXPECT_TRUE(registrar.requested().empty());
 }
 
 }  // namespace
