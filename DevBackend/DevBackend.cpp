@@ -260,7 +260,8 @@ Account& DevBackend::State::createAccount(Date now) {
     account.uid = "u" + std::to_string(nextAccount++);
     account.displayId = std::to_string(80000000 + nextAccount * 7);
     account.createdAt = now;
-    account.inviteCode = "QIV" + Hex::random(3);
+    // Six letters or digits, the form an invitation link carries.
+    account.inviteCode = Hex::random(3);
     std::transform(account.inviteCode.begin(), account.inviteCode.end(), account.inviteCode.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::string uid = account.uid;

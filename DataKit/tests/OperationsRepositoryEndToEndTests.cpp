@@ -133,19 +133,19 @@ TEST_F(DevBackendOperations, InvitationReadBoundAndClaimed) {
     EXPECT_EQ(invite.invitedCount, 0);
     ASSERT_EQ(invite.campaigns.size(), 1u);
     EXPECT_EQ(invite.campaigns[0].id, "c-01");
-    runTask(repository.bindInvite("QIVDEMO", "aaaaaaaaaaaaaaaaaaaaaaaa"));
+    runTask(repository.bindInvite("QIVDM1", "aaaaaaaaaaaaaaaaaaaaaaaa"));
     EXPECT_EQ(runTask(repository.claimInvite("bbbbbbbbbbbbbbbbbbbbbbbb")), 604800);
 
     const auto requests = backend->requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[0].header("Idempotency-Key"));
     EXPECT_FALSE(requests[0].header("If-None-Match"));
-    EXPECT_EQ(requests[1].body, R"({"code":"QIVDEMO"})");
+    EXPECT_EQ(requests[1].body, R"({"code":"QIVDM1"})");
     EXPECT_EQ(requests[1].header("Idempotency-Key"), "aaaaaaaaaaaaaaaaaaaaaaaa");
     EXPECT_EQ(requests[2].body, "{}");
     EXPECT_EQ(requests[2].header("Idempotency-Key"), "bbbbbbbbbbbbbbbbbbbbbbbb");
     try {
-        runTask(repository.bindInvite("QIVFULL", "cccccccccccccccccccccccc"));
+        runTask(repository.bindInvite("QIVFL2", "cccccccccccccccccccccccc"));
         ADD_FAILURE() << "a second inviter was bound";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.serverCode(), 3803);

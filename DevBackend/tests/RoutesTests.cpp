@@ -212,7 +212,17 @@ TEST_F(Routes, OperationsContentPagesThroughItsCursor) {
             device.send("GET", "/app/v1/operations/content/notices" + (cursor.empty() ? "" : "?after=" + cursor));
         ASSERT_EQ(reply.code(), 0) << reply.body;
         const json data = reply.data();
-        for (const json& item : data["items"]) ids.push_back(item["id"]);
+        for (const json& item : data["items"]) {
+            ids.push_back(item["id"]);
+            // What the messages page understands: the six categories, links in
+            // the application's scheme or plain https.
+            const std::string category = item["data"].value("category", std::string());
+            EXPECT_NE(std::string(" membership activity node security update system ").find(" " + category + " "),
+                      std::string::npos)
+                << category;
+            const std::string link = item["data"].value("link", std::string("https://"));
+            EXPECT_TRUE(link.starts_with("divoza://") || link.starts_with("https://")) << link;
+        }
         cursor = data["next_cursor"];
         if (cursor.empty()) break;
     }
@@ -227,6 +237,10 @@ TEST_F(Routes, InvitationBindAndClaim) {
     const WireReply invite = device.send("GET", "/app/v1/operations/invite");
     ASSERT_EQ(invite.code(), 0);
     const std::string ownCode = invite.data()["code"];
+    // A new account's code has the six letters or digits an invitation link carries.
+    EXPECT_EQ(ownCode.size(), 6u);
+    EXPECT_EQ(ownCode.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
+              std::string::npos);
     const auto keyed = [](const char* key) { return WireClient::Options{.extra = {{"Idempotency-Key", key}}}; };
     EXPECT_EQ(device
                   .send("POST", "/app/v1/operations/invite/bind", json{{"code", ownCode}}.dump(),
@@ -241,13 +255,11 @@ TEST_F(Routes, InvitationBindAndClaim) {
                   .data()["awarded_seconds"],
               0);
     EXPECT_EQ(
-        device
-            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDEMO"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa4"))
+        device.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDM1"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa4"))
             .data()["bound"],
         true);
     EXPECT_EQ(
-        device
-            .send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVFULL"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa5"))
+        device.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVFL2"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa5"))
             .code(),
         3803);
     EXPECT_EQ(device.send("POST", "/app/v1/operations/invite/claim", "{}", keyed("aaaaaaaaaaaaaaaaaaaaaaa6"))
@@ -259,7 +271,7 @@ TEST_F(Routes, InvitationBindAndClaim) {
     clock.advance(std::chrono::hours(24 * 8));
     ASSERT_EQ(late.signIn().code(), 0) << "the same device account, with a fresh token";
     EXPECT_EQ(
-        late.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDEMO"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa7"))
+        late.send("POST", "/app/v1/operations/invite/bind", R"({"code":"QIVDM1"})", keyed("aaaaaaaaaaaaaaaaaaaaaaa7"))
             .code(),
         3805);
 }

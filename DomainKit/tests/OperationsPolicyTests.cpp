@@ -144,6 +144,7 @@ TEST(OperationsPolicy, InviteCodesNormalisedThenChecked) {
     } cases[] = {
         {"ABCD-EF01-2345-6789", "abcdef0123456789", true},
         {" aB3 x-9Z\u3000", "aB3x9Z", true},
+        {" Ab-C1 23 ", "AbC123", true},
         {"abcdef0123456789", "abcdef0123456789", true},
         {"GHIJ-KLMN-OPQR-STUV", "GHIJKLMNOPQRSTUV", false},
         {"aB3x9", "aB3x9", false},

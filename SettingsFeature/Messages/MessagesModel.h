@@ -1,0 +1,109 @@
+#pragma once
+
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Types.h"
+#include "DomainKit/Operations/OperationsContent.h"
+#include "DomainKit/Operations/OperationsNoticeCategory.h"
+#include "SettingsFeature/Messages/MessageLinkAction.h"
+#include "SettingsFeature/Services/SettingsServices.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimeZone>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// The backend's notices for the messages page: paged in with the server's
+// cursor, filtered by category, one selected (and marked read on the server
+// when it was unread), all loaded ones marked read in one go, and the
+// selected one's link handed to `perform`. Never throws: failures end as the
+// load state or a one-shot toast. reset() makes every request in flight
+// stale. Main thread; the services must outlive it.
+class MessagesModel : public QObject {
+    Q_OBJECT
+
+public:
+    struct LoadState {
+        enum class Kind { Idle, Loading, Loaded, Failed };
+        Kind kind = Kind::Idle;
+        QString message;  // failed only
+
+        static LoadState idle() { return {}; }
+        static LoadState loading() { return {Kind::Loading, {}}; }
+        static LoadState loaded() { return {Kind::Loaded, {}}; }
+        static LoadState failed(QString text) { return {Kind::Failed, std::move(text)}; }
+        bool operator==(const LoadState&) const = default;
+    };
+
+    explicit MessagesModel(SettingsServices services, QObject* parent = nullptr);
+    ~MessagesModel() override;
+
+    const std::vector<OperationsContent>& items() const { return items_; }
+    const std::string& nextCursor() const { return nextCursor_; }
+    const LoadState& state() const { return state_; }
+    bool loadingMore() const { return loadingMore_; }
+    const std::optional<std::string>& selectedId() const { return selectedId_; }
+    const std::optional<QString>& toast() const { return toast_; }
+    std::optional<OperationsNoticeCategory> category() const { return category_; }
+    bool markingAll() const { return markingAll_; }
+
+    // Hooks; harmless until the owner installs them.
+    void setPerform(std::function<void(const MessageLinkAction&)> perform) { perform_ = std::move(perform); }
+    void setNow(std::function<Date()> now) { now_ = std::move(now); }
+    void setTimeZone(QTimeZone zone) { zone_ = std::move(zone); }
+
+    // Derived, recomputed on every read.
+    // The filtered notices, newest `updatedAt` first, equal times by ascending id.
+    std::vector<OperationsContent> visibleItems() const;
+    std::optional<OperationsContent> selected() const;
+    // Every loaded notice not known to be read, whatever the filter.
+    int unreadCount() const;
+    bool hasMore() const { return !nextCursor_.empty(); }
+    static Date date(const OperationsContent& item) { return item.startsAt.value_or(item.updatedAt); }
+    QString listTime(const OperationsContent& item) const;
+    QString detailTime(const OperationsContent& item) const;
+    // The body's first non-empty line, unchanged.
+    static QString summary(const OperationsContent& item);
+
+    QCoro::Task<void> appear();
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> select(std::string id);
+    QCoro::Task<void> markLoadedRead();
+    void filter(std::optional<OperationsNoticeCategory> category);
+    void openLink();
+    void reset();
+    void consumeToast();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
+    void replaceItem(const OperationsContent& item);
+    void dropHiddenSelection();
+
+    std::vector<OperationsContent> items_;
+    std::string nextCursor_;
+    LoadState state_;
+    bool loadingMore_ = false;
+    std::optional<std::string> selectedId_;
+    std::optional<QString> toast_;
+    std::optional<OperationsNoticeCategory> category_;
+    bool markingAll_ = false;
+    std::uint64_t generation_ = 0;
+    SettingsServices services_;
+    std::function<void(const MessageLinkAction&)> perform_ = [](const MessageLinkAction&) {};
+    std::function<Date()> now_;
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv
