@@ -65,8 +65,8 @@ class VPNShellBridge;
 // are given up whenever the system reports memory pressure.
 //
 // Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the login window and
-// account centre, the update controller, usage tracking and the promotions.
+// hotkeys (no show-window shortcut is published), the account centre, the
+// update controller, usage tracking and the promotions.
 class AppContainer : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
+#include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Login/LoginWindowContent.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
 
@@ -19,12 +21,10 @@ namespace qiv {
 
 class AccountButton;
 class AccountCheckbox;
-class AccountConfirmDialog;
 class AccountSession;
 class AccountShrinkingLabel;
 class AccountSymbolButton;
 class AccountTextField;
-class BlockingProgressOverlay;
 class InlineNotice;
 class LoginBrandPanel;
 class LoginModel;
