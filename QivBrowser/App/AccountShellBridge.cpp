@@ -140,9 +140,12 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
     connect(
         &session_, &AccountSession::changed, this,
         [self] {
-            if (self && self->shell_) Q_EMIT self->shell_->changed();
+            if (!self || !self->shell_) return;
+            Q_EMIT self->shell_->changed();
+            self->followGate();
         },
         Qt::QueuedConnection);
+    followGate();
 }
 
 void AccountShellBridge::sessionChanged() {
@@ -151,6 +154,18 @@ void AccountShellBridge::sessionChanged() {
     if (workingAndTerminating_ == pair) return;
     workingAndTerminating_ = pair;
     if (pair.first || pair.second) vpn_.model().connection().cancelPendingConnectionForAccountOperation();
+}
+
+void AccountShellBridge::followGate() {
+    const std::pair<bool, bool> flags{session_.coversWholeContent(), session_.isSignedIn()};
+    const auto before = std::exchange(gateFlags_, flags);
+    if (!before || *before == flags || !shell_) return;
+    // The shell keeps a page while its destination stays: the page shown now
+    // is built again when this bridge would answer another one for it.
+    const SidebarDestination destination = shell_->state().selection;
+    const std::optional<DesignFrame> frame = shell_->currentFrame();
+    const Page was = decide(before->first, before->second, destination, frame);
+    if (was != decide(flags.first, flags.second, destination, frame)) shell_->rebuildPage();
 }
 
 void AccountShellBridge::start(Operation backgroundTasks) {

@@ -108,6 +108,7 @@ Q_SIGNALS:
 
 private:
     void sessionChanged();
+    void followGate();
     LoginModel* makeLoginModel(LoginModel::Context context);
     void publish(LoginModel* model);
     void authenticated(const QString& message);
@@ -124,6 +125,8 @@ private:
     LegalURLs legalURLs_;
     AccountPageMaker accountPageMaker_;
     std::optional<std::pair<bool, bool>> workingAndTerminating_;
+    // Whether the session covers the whole content and is signed in, as the shown page was chosen.
+    std::optional<std::pair<bool, bool>> gateFlags_;
     bool wired_ = false;
     bool started_ = false;
     LifetimeGuard lifetime_;

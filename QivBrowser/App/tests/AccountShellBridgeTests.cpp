@@ -187,6 +187,31 @@ TEST_F(AccountShellBridgeTest, PageBuilderShowsTheGateUntilSignedInAndContinueBr
     EXPECT_EQ(gates, 1);
 }
 
+// The shell keeps a page while its destination stays; when the gate comes or
+// goes for the page shown, the bridge has it built again, and only then.
+TEST_F(AccountShellBridgeTest, TheShownPageIsBuiltAgainWhenTheGateComesOrGoes) {
+    shell->select(SidebarDestination::VPN);
+    std::int64_t revision = shell->state().pageRevision;
+    signIn("u1");
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 1) << "the waiting gate gives way to the VPN page";
+    // Other changes of the session leave the page alone.
+    shell->select(SidebarDestination::Browser);
+    session->showToast(QStringLiteral("x"));
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 1);
+    // A revocation covers the whole content, the browser too.
+    events.emit(SessionInvalidationReason::DeviceRevoked);
+    advance(1s);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<AccountSession::Recovery>(session->state().phase));
+    EXPECT_EQ(shell->state().pageRevision, revision + 2);
+    // Browsing on folds the gate: the browser comes back.
+    bridge->continueBrowsing();
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 3);
+}
+
 // The login window through the bridge: one window, a model per opening.
 struct AccountShellBridgeLoginTest : AccountShellBridgeTest {
     std::vector<QUrl> openedURLs;
