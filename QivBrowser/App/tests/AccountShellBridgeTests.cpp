@@ -307,6 +307,21 @@ TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelTakesItsContextFromTheSession)
     EXPECT_EQ(window(), nullptr) << "no window is shown";
 }
 
+// The root shown before any opening asks for a model and then shows its view.
+TEST_F(AccountShellBridgeLoginTest, ARootWithoutAModelAsksForOneOnceShown) {
+    signIn("u1");
+    LoginWindowRoot root(*bridge);
+    EXPECT_EQ(root.view(), nullptr);
+    EXPECT_EQ(bridge->loginModel(), nullptr) << "nothing asked before it is shown";
+    root.resize(900, 600);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    settle();
+    ASSERT_NE(bridge->loginModel(), nullptr);
+    ASSERT_NE(root.view(), nullptr);
+    EXPECT_EQ(&root.view()->model(), bridge->loginModel());
+}
+
 TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelInARecoveryTakesItsReasonAndNotice) {
     enterRecovery(SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted);
     EXPECT_EQ(bridge->ensureLoginModel().state().context,
