@@ -2,11 +2,12 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
-#include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivRadius.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivSpacing.h"
@@ -16,48 +17,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace qiv {
 namespace {
-
-// A gate button: the main action on the brand gradient, the other on the card
-// with a border. Pressed dims it; disabled fades it.
-class GateButton final : public QPushButton {
-public:
-    GateButton(QString text, bool primary, QWidget* parent) : QPushButton(std::move(text), parent), primary_(primary) {
-        setFixedHeight(SessionGateView::buttonHeight);
-        setCursor(Qt::PointingHandCursor);
-        qivTextStyle(*this, QivTypography::button);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) painter.setOpacity(0.55);
-        else if (isDown()) painter.setOpacity(primary_ ? 0.85 : 0.8);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, QivRadius::r12, QivRadius::r12);
-        if (primary_) {
-            QLinearGradient gradient = QivGradients::primary().linearGradient();
-            gradient.setCoordinateMode(QGradient::ObjectMode);
-            painter.fillPath(shape, gradient);
-        } else {
-            painter.fillPath(shape, QivColors::Background::card.color());
-            painter.setPen(QPen(QivColors::Border::strong.color(), 1));
-            painter.drawPath(shape);
-        }
-        qivTextStyle(painter, QivTypography::button);
-        qivForeground(painter, primary_ ? QivColors::Text::onPrimary : QivColors::Text::primary);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool primary_;
-};
 
 QLabel* makeLabel(const QivTextStyle& style, QivColorToken colour, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -99,9 +62,11 @@ SessionGateView::SessionGateView(AccountSession& session, std::function<void(Log
     auto* buttonColumn = new QVBoxLayout(buttons_);
     buttonColumn->setContentsMargins(0, static_cast<int>(QivSpacing::iconTextGap), 0, 0);
     buttonColumn->setSpacing(static_cast<int>(QivSpacing::StackGap::loginFields));
-    retry_ = new GateButton(AccountStrings::retry(), true, buttons_);
-    login_ = new GateButton(AccountStrings::recoveryLoginWithEmail(), true, buttons_);
-    continue_ = new GateButton(AccountStrings::continueBrowsing(), false, buttons_);
+    const auto primary = AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight);
+    retry_ = new AccountButton(AccountStrings::retry(), primary, buttons_);
+    login_ = new AccountButton(AccountStrings::recoveryLoginWithEmail(), primary, buttons_);
+    continue_ = new AccountButton(AccountStrings::continueBrowsing(),
+                                  AccountButtonStyle::secondary(AccountMetrics::dialogButtonHeight), buttons_);
     buttonColumn->addWidget(retry_);
     buttonColumn->addWidget(login_);
     buttonColumn->addWidget(continue_);
@@ -112,9 +77,9 @@ SessionGateView::SessionGateView(AccountSession& session, std::function<void(Log
     outer->addWidget(card_, 0, Qt::AlignHCenter);
     outer->addStretch(1);
 
-    connect(retry_, &QPushButton::clicked, this, &SessionGateView::retry);
-    connect(login_, &QPushButton::clicked, this, &SessionGateView::openLogin);
-    connect(continue_, &QPushButton::clicked, this, [this] {
+    connect(retry_, &QAbstractButton::clicked, this, &SessionGateView::retry);
+    connect(login_, &QAbstractButton::clicked, this, &SessionGateView::openLogin);
+    connect(continue_, &QAbstractButton::clicked, this, [this] {
         if (continueBrowsing_) continueBrowsing_();
     });
     follow();

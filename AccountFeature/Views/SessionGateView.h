@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/SessionGateContent.h"
 #include "DomainKit/Account/AccountDeletionNotice.h"
 #include "DomainKit/Account/SessionRecoveryReason.h"
@@ -10,7 +11,6 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 
 namespace qiv {
 
@@ -33,7 +33,6 @@ public:
     };
 
     static constexpr int cardWidth = 400;
-    static constexpr int buttonHeight = 44;
     static constexpr qreal logoSize = 56;
 
     SessionGateView(AccountSession& session, std::function<void(LoginRequest)> openLogin,
@@ -43,9 +42,9 @@ public:
     QLabel* titleLabel() const { return title_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* hintLabel() const { return hint_; }
-    QPushButton* retryButton() const { return retry_; }
-    QPushButton* loginButton() const { return login_; }
-    QPushButton* continueButton() const { return continue_; }
+    AccountButton* retryButton() const { return retry_; }
+    AccountButton* loginButton() const { return login_; }
+    AccountButton* continueButton() const { return continue_; }
     // The card the texts and buttons sit on, in this view's coordinates.
     QRect cardRect() const;
 
@@ -66,9 +65,9 @@ private:
     QLabel* message_;
     QLabel* hint_;
     QWidget* buttons_;
-    QPushButton* retry_;
-    QPushButton* login_;
-    QPushButton* continue_;
+    AccountButton* retry_;
+    AccountButton* login_;
+    AccountButton* continue_;
 };
 
 }  // namespace qiv

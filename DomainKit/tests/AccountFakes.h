@@ -57,6 +57,7 @@ public:
     Answer<UserProfile> loginAnswer = accountProfile("u-mail", "a@example.com");
     std::vector<std::pair<std::string, std::string>> logins;
     std::optional<DomainError> resetRequestError;
+    Nanoseconds resetRequestDelay{0};
     std::vector<std::string> resetRequests;
     Answer<UserProfile> resetAnswer = accountProfile("u-reset", "a@example.com");
     std::vector<std::vector<std::string>> resetConfirmations;
@@ -93,6 +94,7 @@ public:
     QCoro::Task<void> requestPasswordReset(std::string email, CancelToken) override {
         calls.push_back("requestPasswordReset");
         resetRequests.push_back(email);
+        co_await pause(clock_, resetRequestDelay);
         if (resetRequestError) throw *resetRequestError;
         co_return;
     }

@@ -6,10 +6,16 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "DomainKit/VPN/VPNNotifying.h"
+#include "QivBrowser/App/LoginWindowPresenter.h"
+#include "QivBrowser/App/LoginWindowRoot.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "ShellFeature/State/ShellNotificationDestination.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+
+#include <QtGui/QDesktopServices>
+
+#include <utility>
 
 namespace qiv {
 
@@ -27,12 +33,12 @@ AccountShellBridge::Page AccountShellBridge::decide(bool coversWholeContent, boo
     return Page::None;
 }
 
-QWidget* AccountShellBridge::makeGate(AccountSession& session, std::function<void()> continueBrowsing) {
+QWidget* AccountShellBridge::makeGate(std::function<void()> continueBrowsing) {
+    QPointer<AccountShellBridge> self(this);
     return new SessionGateView(
-        session,
-        [](SessionGateView::LoginRequest) {
-            // The login window comes with the login feature.
-            qCInfo(Log::ui()) << "login window not available yet";
+        session_,
+        [self](SessionGateView::LoginRequest request) {
+            if (self) self->openLogin(LoginModel::Recovery{request.reason, request.notice}, false);
         },
         std::move(continueBrowsing));
 }
@@ -46,11 +52,17 @@ AccountShellBridge::AccountShellBridge(AccountSession& session, SessionConnectio
       shell_(shell),
       vpn_(vpn),
       appVersion_(std::move(appVersion)),
-      consentSync_(std::move(consentSync)) {}
+      consentSync_(std::move(consentSync)),
+      loginWindow_(new LoginWindowPresenter(this)) {
+    openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
 
 AccountShellBridge::~AccountShellBridge() {
     // The hooks below point at this bridge through its guard; end it before the members go.
     lifetime_.end();
+    // The window's content shows the model: both go before it.
+    delete loginWindow_;
+    delete loginModel_;
 }
 
 VPNModelHooks AccountShellBridge::withAccountHooks(VPNModelHooks hooks, std::function<AccountShellBridge*()> bridge) {
@@ -84,7 +96,9 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
             if (!alive || !self->consentSync_) co_return;
             co_await self->consentSync_();
         });
-        // The login window's legal links load here once the login window exists.
+        spawn([self]() -> QCoro::Task<void> {
+            if (self) co_await self->loadLegalURLs();
+        });
     };
     session_.onProfileUpdated = [vpnModel](const UserProfile&) {
         spawn([vpnModel]() -> QCoro::Task<void> {
@@ -111,6 +125,10 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
         if (self) self->vpn_.showVPN();
     };
     if (shell_) shell_->setConnection(&connectionGate_);
+    // Whichever way the login window closes, the typed secrets go; the model stays.
+    loginWindow_->onClose = [self] {
+        if (self && self->loginModel_) self->loginModel_->clearSecrets();
+    };
     session_.notify = [notifier](QString title, QString body) -> QCoro::Task<void> {
         if (!notifier) co_return;
         co_await notifier->post(
@@ -122,9 +140,12 @@ void AccountShellBridge::wire(VPNNotifying* notifier) {
     connect(
         &session_, &AccountSession::changed, this,
         [self] {
-            if (self && self->shell_) Q_EMIT self->shell_->changed();
+            if (!self || !self->shell_) return;
+            Q_EMIT self->shell_->changed();
+            self->followGate();
         },
         Qt::QueuedConnection);
+    followGate();
 }
 
 void AccountShellBridge::sessionChanged() {
@@ -133,6 +154,18 @@ void AccountShellBridge::sessionChanged() {
     if (workingAndTerminating_ == pair) return;
     workingAndTerminating_ = pair;
     if (pair.first || pair.second) vpn_.model().connection().cancelPendingConnectionForAccountOperation();
+}
+
+void AccountShellBridge::followGate() {
+    const std::pair<bool, bool> flags{session_.coversWholeContent(), session_.isSignedIn()};
+    const auto before = std::exchange(gateFlags_, flags);
+    if (!before || *before == flags || !shell_) return;
+    // The shell keeps a page while its destination stays: the page shown now
+    // is built again when this bridge would answer another one for it.
+    const SidebarDestination destination = shell_->state().selection;
+    const std::optional<DesignFrame> frame = shell_->currentFrame();
+    const Page was = decide(before->first, before->second, destination, frame);
+    if (was != decide(flags.first, flags.second, destination, frame)) shell_->rebuildPage();
 }
 
 void AccountShellBridge::start(Operation backgroundTasks) {
@@ -162,14 +195,89 @@ ShellPageBuilder AccountShellBridge::pageBuilder() const {
         switch (decide(session.coversWholeContent(), session.isSignedIn(), destination, frame)) {
             case Page::None: return nullptr;
             case Page::Account: return self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
-            case Page::Gate:
-                if (!self->gateMaker_) return nullptr;
-                return self->gateMaker_(session, [self] {
+            case Page::Gate: {
+                auto continueBrowsing = [self] {
                     if (self) self->continueBrowsing();
-                });
+                };
+                if (!self->gateMaker_) return self->makeGate(continueBrowsing);
+                return self->gateMaker_(session, continueBrowsing);
+            }
         }
         return nullptr;
     };
+}
+
+// ---- the login window
+
+LoginModel* AccountShellBridge::makeLoginModel(LoginModel::Context context) {
+    auto* model = new LoginModel(std::move(context), session_.services(), session_, this);
+    QPointer<AccountShellBridge> self(this);
+    model->onAuthenticated = [self](const UserProfile&, const QString& message) {
+        if (self) self->authenticated(message);
+    };
+    return model;
+}
+
+void AccountShellBridge::publish(LoginModel* model) {
+    LoginModel* previous = std::exchange(loginModel_, model);
+    Q_EMIT loginModelChanged();
+    // Its view is gone by now; a task of it still running sees it go.
+    if (previous) previous->deleteLater();
+}
+
+void AccountShellBridge::authenticated(const QString& message) {
+    loginWindow_->close();
+    if (shell_) shell_->select(SidebarDestination::Me);
+    session_.showToast(message);
+}
+
+void AccountShellBridge::openLogin(LoginModel::Context context, bool startInReset) {
+    LoginModel* model = makeLoginModel(std::move(context));
+    if (startInReset) model->startReset();
+    publish(model);
+    QPointer<AccountShellBridge> self(this);
+    spawn([self]() -> QCoro::Task<void> {
+        if (self) co_await self->loadLegalURLs();
+    });
+    loginWindow_->show(new LoginWindowRoot(*this));
+}
+
+std::function<void(LoginModel::Context, bool)> AccountShellBridge::loginOpener() {
+    QPointer<AccountShellBridge> self(this);
+    return [self](LoginModel::Context context, bool startInReset) {
+        if (self) self->openLogin(std::move(context), startInReset);
+    };
+}
+
+LoginModel& AccountShellBridge::ensureLoginModel() {
+    if (loginModel_) return *loginModel_;
+    LoginModel::Context context = LoginModel::SwitchAccount{};
+    if (const auto* recovery = std::get_if<AccountSession::Recovery>(&session_.state().phase)) {
+        context = LoginModel::Recovery{recovery->reason, recovery->notice};
+    } else {
+        const auto profile = session_.profile();
+        context = LoginModel::SwitchAccount{
+            .currentEmailBound = profile && profile->emailBound,
+            .vpnConnected = vpn_.model().state().phase.is(VPNHomeModel::Phase::Kind::Connected)};
+    }
+    publish(makeLoginModel(std::move(context)));
+    return *loginModel_;
+}
+
+QCoro::Task<void> AccountShellBridge::loadLegalURLs() {
+    const auto alive = lifetime_.watch();
+    const AccountServices::ConfigFunction config = session_.services().config;
+    if (!config) co_return;
+    const AppConfig current = co_await config();
+    if (!alive) co_return;
+    const LegalURLs next{current.legalTermsURL(), current.legalPrivacyPolicyURL()};
+    if (next == legalURLs_) co_return;
+    legalURLs_ = next;
+    Q_EMIT legalURLsChanged();
+}
+
+void AccountShellBridge::openLegalURL(const QUrl& url) {
+    if (openURL && !openURL(url)) qCWarning(Log::ui()) << "legal document could not be opened";
 }
 
 }  // namespace qiv

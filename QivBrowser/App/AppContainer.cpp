@@ -102,6 +102,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     accountCenter_->isVPNConnected = [model = QPointer<VPNHomeModel>(model_)] {
         return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
     };
+    accountCenter_->openLogin = account_->loginOpener();
     // The settings bridge and the search and translation makers come here with their features.
 
     loadBrowserStores();

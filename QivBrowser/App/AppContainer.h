@@ -66,7 +66,7 @@ class VPNShellBridge;
 // are given up whenever the system reports memory pressure.
 //
 // Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the login window, the
+// hotkeys (no show-window shortcut is published), the
 // update controller, usage tracking and the promotions.
 class AppContainer : public QObject {
     Q_OBJECT

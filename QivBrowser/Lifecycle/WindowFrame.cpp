@@ -51,21 +51,29 @@ constexpr std::array<Qt::Edges::Int, 8> gripEdges{
 
 }  // namespace
 
-WindowFrame::WindowFrame(QWidget& window) : QObject(&window), window_(window) {
+WindowFrame::WindowFrame(QWidget& window) : WindowFrame(window, Features{}) {}
+
+WindowFrame::WindowFrame(QWidget& window, Features features) : QObject(&window), window_(window) {
     using Role = WindowControlButton::Role;
     buttons_ = {new WindowControlButton(Role::Close, &window), new WindowControlButton(Role::Minimise, &window),
-                new WindowControlButton(Role::Maximise, &window)};
+                features.maximise ? new WindowControlButton(Role::Maximise, &window) : nullptr};
     connect(closeButton(), &QAbstractButton::clicked, &window, &QWidget::close);
     connect(minimiseButton(), &QAbstractButton::clicked, &window, &QWidget::showMinimized);
-    connect(maximiseButton(), &QAbstractButton::clicked, this, &WindowFrame::toggleMaximised);
-    for (std::size_t i = 0; i < grips_.size(); ++i) grips_[i] = new ResizeGrip(Qt::Edges(gripEdges[i]), &window);
+    if (maximiseButton()) connect(maximiseButton(), &QAbstractButton::clicked, this, &WindowFrame::toggleMaximised);
+    if (features.resize) {
+        for (std::size_t i = 0; i < grips_.size(); ++i) grips_[i] = new ResizeGrip(Qt::Edges(gripEdges[i]), &window);
+    }
     window.installEventFilter(this);
     layOut();
 }
 
 void WindowFrame::dress(QWidget& window) {
+    dress(window, Features{});
+}
+
+void WindowFrame::dress(QWidget& window, Features features) {
     window.setWindowFlag(Qt::FramelessWindowHint);
-    new WindowFrame(window);
+    new WindowFrame(window, features);
     // The main window's chrome is the delegate's; this window keeps its own.
     auto* chrome = new MainWindowChrome(&window);
     chrome->attach(&window);
@@ -85,6 +93,7 @@ void WindowFrame::layOut() {
     // A maximised or full-screen window has no edge to drag.
     const bool resizable = !(window_.isMaximized() || window_.isFullScreen());
     for (std::size_t i = 0; i < grips_.size(); ++i) {
+        if (!grips_[i]) continue;
         grips_[i]->setGeometry(places[i]);
         grips_[i]->setVisible(resizable);
         grips_[i]->raise();

@@ -17,6 +17,7 @@ namespace qiv {
 // resize, kept above the window's content and hidden while there is no edge
 // to drag (maximised, full screen). The close button asks the window to
 // close as the window system would; minimise minimises; maximise toggles.
+// A window of a fixed size goes without the maximise button and the strips.
 // A child of the window; main thread.
 class WindowFrame : public QObject {
     Q_OBJECT
@@ -25,15 +26,23 @@ public:
     // How far from an edge a press resizes the window.
     static constexpr int resizeGrip = 4;
 
+    struct Features {
+        bool maximise = true;
+        bool resize = true;
+    };
+
     explicit WindowFrame(QWidget& window);
+    WindowFrame(QWidget& window, Features features);
 
     // A top-level window not yet shown gets the application's look: no
     // system frame, this frame, and a chrome of its own that keeps the
     // buttons at their places.
     static void dress(QWidget& window);
+    static void dress(QWidget& window, Features features);
 
     WindowControlButton* closeButton() const { return buttons_[0]; }
     WindowControlButton* minimiseButton() const { return buttons_[1]; }
+    // None without the maximise feature.
     WindowControlButton* maximiseButton() const { return buttons_[2]; }
 
     // Places the strips along the window's edges and raises the frame over

@@ -165,6 +165,10 @@ void ShellState::toggleSidebar() {
     preferenceStore_.saveSidebarPreference(next);
 }
 
+void ShellState::rebuildPage() {
+    mutate([](State& s) { ++s.pageRevision; });
+}
+
 void ShellState::focusSearch() {
     if (modalHost_.isPresenting()) return;
     if (state_->selection == ShellStateD::Browser && browser_) {

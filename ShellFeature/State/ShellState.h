@@ -51,6 +51,8 @@ public:
         std::optional<QString> lastSubmittedQuery;
         ShellAccountSummary account;
         std::int64_t unreadMessages = 0;
+        // Each increment asks the content to build the shown page again.
+        std::int64_t pageRevision = 0;
 
         bool operator==(const State&) const = default;
     };
@@ -98,6 +100,9 @@ public:
     void toggleSidebar();
     // Nothing while a window-modal layer is shown.
     void focusSearch();
+    // The page shown is built again (a feature would now answer another one:
+    // the account gate came or went).
+    void rebuildPage();
     // The trimmed search text sent to the browser, or none when it is blank.
     std::optional<QString> submitSearch();
     // Acts on a clicked notification; bringing the window forward is the caller's.

@@ -1,5 +1,8 @@
 #include "AccountFeature/Views/SessionGateView.h"
 
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountMetrics.h"
+
 #include "AccountFeature/AccountPresentation.h"
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
@@ -141,7 +144,7 @@ TEST_F(SessionGateViewTest, WhileTheFirstSignInRunsItWaitsAndLetsTheUserBrowseOn
     EXPECT_FALSE(view->loginButton()->isVisible());
     ASSERT_TRUE(view->continueButton()->isVisible());
     EXPECT_EQ(view->continueButton()->text(), QStringLiteral("继续浏览网页"));
-    EXPECT_EQ(view->continueButton()->height(), SessionGateView::buttonHeight);
+    EXPECT_EQ(view->continueButton()->height(), AccountMetrics::dialogButtonHeight);
     QTest::mouseClick(view->continueButton(), Qt::LeftButton);
     EXPECT_EQ(continued, 1);
 }

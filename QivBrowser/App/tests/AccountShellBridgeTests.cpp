@@ -9,8 +9,16 @@
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
+#include "AccountFeature/Views/Login/LoginWindowView.h"
+#include "AccountFeature/Views/SessionGateView.h"
+#include "QivBrowser/App/LoginWindowPresenter.h"
+#include "QivBrowser/App/LoginWindowRoot.h"
+#include "QivBrowser/Lifecycle/WindowControlButton.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +185,208 @@ TEST_F(AccountShellBridgeTest, PageBuilderShowsTheGateUntilSignedInAndContinueBr
     signIn("u1");
     EXPECT_EQ(builder(SidebarDestination::VPN, std::nullopt), nullptr);
     EXPECT_EQ(gates, 1);
+}
+
+// The shell keeps a page while its destination stays; when the gate comes or
+// goes for the page shown, the bridge has it built again, and only then.
+TEST_F(AccountShellBridgeTest, TheShownPageIsBuiltAgainWhenTheGateComesOrGoes) {
+    shell->select(SidebarDestination::VPN);
+    std::int64_t revision = shell->state().pageRevision;
+    signIn("u1");
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 1) << "the waiting gate gives way to the VPN page";
+    // Other changes of the session leave the page alone.
+    shell->select(SidebarDestination::Browser);
+    session->showToast(QStringLiteral("x"));
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 1);
+    // A revocation covers the whole content, the browser too.
+    events.emit(SessionInvalidationReason::DeviceRevoked);
+    advance(1s);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<AccountSession::Recovery>(session->state().phase));
+    EXPECT_EQ(shell->state().pageRevision, revision + 2);
+    // Browsing on folds the gate: the browser comes back.
+    bridge->continueBrowsing();
+    settle();
+    EXPECT_EQ(shell->state().pageRevision, revision + 3);
+}
+
+// The login window through the bridge: one window, a model per opening.
+struct AccountShellBridgeLoginTest : AccountShellBridgeTest {
+    std::vector<QUrl> openedURLs;
+
+    AccountShellBridgeLoginTest() {
+        bridge->openURL = [this](const QUrl& url) {
+            openedURLs.push_back(url);
+            return true;
+        };
+    }
+    ~AccountShellBridgeLoginTest() override {
+        if (QWidget* window = bridge->loginWindow().window()) window->hide();
+        settle();
+    }
+
+    QWidget* window() const { return bridge->loginWindow().window(); }
+    LoginWindowView* view() const {
+        auto* root = qobject_cast<LoginWindowRoot*>(bridge->loginWindow().content());
+        return root ? root->view() : nullptr;
+    }
+    void enterRecovery(SessionRecoveryReason reason, std::optional<AccountDeletionNotice> notice = std::nullopt) {
+        auth.pending = reason;
+        auth.notice = notice;
+        bridge->start([]() -> QCoro::Task<void> { co_return; });
+        advance(1s);
+        ASSERT_TRUE(std::holds_alternative<AccountSession::Recovery>(session->state().phase));
+    }
+};
+
+TEST_F(AccountShellBridgeLoginTest, OpeningTwiceKeepsOneWindowWithANewModelEachTime) {
+    signIn("u1");
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    QWidget* first = window();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    EXPECT_EQ(first->objectName(), QStringLiteral("login"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("登录 Qiv 浏览器"));
+    EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(first->size(), QSize(900, 600));
+    // Close and minimise, no maximise.
+    std::vector<WindowControlButton::Role> roles;
+    for (auto* button : first->findChildren<WindowControlButton*>()) roles.push_back(button->role());
+    std::sort(roles.begin(), roles.end());
+    EXPECT_EQ(roles, (std::vector{WindowControlButton::Role::Close, WindowControlButton::Role::Minimise}));
+    LoginModel* model = bridge->loginModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->state().mode, LoginModel::Mode::Login);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(&view()->model(), model);
+
+    first->move(first->pos() + QPoint(40, 30));
+    const QPoint moved = first->pos();
+    bridge->openLogin(LoginModel::Recovery{SessionRecoveryReason::SignedOut, {}}, true);
+    EXPECT_EQ(window(), first);
+    EXPECT_NE(bridge->loginModel(), model);
+    EXPECT_EQ(bridge->loginModel()->state().mode, LoginModel::Mode::ResetPassword);
+    EXPECT_EQ(&view()->model(), bridge->loginModel());
+    EXPECT_EQ(first->pos(), moved) << "a window on screen keeps its place";
+    EXPECT_EQ(first->size(), QSize(900, 600));
+    settle();
+}
+
+TEST_F(AccountShellBridgeLoginTest, ClosingEmptiesTheSecretsAndKeepsTheModel) {
+    signIn("u1");
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    LoginModel* model = bridge->loginModel();
+    model->setEmail(QStringLiteral("a@example.com"));
+    model->setPassword(QStringLiteral("Secret123"));
+    model->setCode(QStringLiteral("123456"));
+    model->setNewPassword(QStringLiteral("NewPass123"));
+    EXPECT_EQ(view()->passwordField()->lineEdit()->text(), QStringLiteral("Secret123"));
+    // The window's own close button.
+    auto buttons = window()->findChildren<WindowControlButton*>();
+    auto close = std::find_if(buttons.begin(), buttons.end(),
+                              [](auto* b) { return b->role() == WindowControlButton::Role::Close; });
+    ASSERT_NE(close, buttons.end());
+    QTest::mouseClick(*close, Qt::LeftButton);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(bridge->loginModel(), model);
+    EXPECT_TRUE(model->state().password.isEmpty());
+    EXPECT_TRUE(model->state().code.isEmpty());
+    EXPECT_TRUE(model->state().newPassword.isEmpty());
+    EXPECT_EQ(model->state().email, QStringLiteral("a@example.com"));
+    EXPECT_EQ(&bridge->ensureLoginModel(), model);
+    // The view's field followed the wipe.
+    EXPECT_TRUE(view()->passwordField()->lineEdit()->text().isEmpty());
+}
+
+TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelTakesItsContextFromTheSession) {
+    signIn("u1");
+    LoginModel& signedIn = bridge->ensureLoginModel();
+    EXPECT_EQ(signedIn.state().context, (LoginModel::Context{LoginModel::SwitchAccount{false, false}}));
+    EXPECT_EQ(window(), nullptr) << "no window is shown";
+}
+
+// The root shown before any opening asks for a model and then shows its view.
+TEST_F(AccountShellBridgeLoginTest, ARootWithoutAModelAsksForOneOnceShown) {
+    signIn("u1");
+    LoginWindowRoot root(*bridge);
+    EXPECT_EQ(root.view(), nullptr);
+    EXPECT_EQ(bridge->loginModel(), nullptr) << "nothing asked before it is shown";
+    root.resize(900, 600);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    settle();
+    ASSERT_NE(bridge->loginModel(), nullptr);
+    ASSERT_NE(root.view(), nullptr);
+    EXPECT_EQ(&root.view()->model(), bridge->loginModel());
+}
+
+TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelInARecoveryTakesItsReasonAndNotice) {
+    enterRecovery(SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted);
+    EXPECT_EQ(bridge->ensureLoginModel().state().context,
+              (LoginModel::Context{LoginModel::Recovery{SessionRecoveryReason::AccountDeleted,
+                                                        AccountDeletionNotice::NotCompleted}}));
+}
+
+TEST_F(AccountShellBridgeLoginTest, TheGatesLoginButtonOpensTheRecoveryItShows) {
+    enterRecovery(SessionRecoveryReason::DeviceRevoked);
+    std::unique_ptr<QWidget> page(bridge->pageBuilder()(SidebarDestination::VPN, std::nullopt));
+    auto* gate = qobject_cast<SessionGateView*>(page.get());
+    ASSERT_NE(gate, nullptr);
+    page->resize(900, 640);
+    page->show();
+    ASSERT_TRUE(gate->loginButton()->isVisible());
+    QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+    ASSERT_NE(bridge->loginModel(), nullptr);
+    EXPECT_EQ(bridge->loginModel()->state().context,
+              (LoginModel::Context{LoginModel::Recovery{SessionRecoveryReason::DeviceRevoked, std::nullopt}}));
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->isVisible());
+    page.reset();
+    settle();
+}
+
+TEST_F(AccountShellBridgeLoginTest, ASignInClosesTheWindowSelectsTheAccountAndShowsTheText) {
+    signIn("u1");
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    LoginModel* model = bridge->loginModel();
+    model->setEmail(QStringLiteral("a@example.com"));
+    model->setPassword(QStringLiteral("Secret123"));
+    model->setAgreementAccepted(true);
+    runTask(model->submit(false, false));
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
+    EXPECT_EQ(session->state().toast, QStringLiteral("登录成功"));
+    EXPECT_EQ(session->profile()->uid, "u-mail");
+    settle();
+}
+
+TEST_F(AccountShellBridgeLoginTest, TheLegalLinksAreTheConfiguredCheckedAddresses) {
+    AppConfig held = AppConfig::defaults();
+    held.items[AppConfig::Key::legalTermsURL] = ConfigValue::fromString("https://www.qiv.example/legal/terms");
+    // Not an allowed scheme: no link.
+    held.items[AppConfig::Key::legalPrivacyPolicyURL] = ConfigValue::fromString("http://www.qiv.example/legal/privacy");
+    config.held = held;
+    signIn("u1");
+    settle();
+    EXPECT_EQ(bridge->legalURLs().terms, QUrl(QStringLiteral("https://www.qiv.example/legal/terms")));
+    EXPECT_EQ(bridge->legalURLs().privacy, std::nullopt);
+
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    settle();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(view()->privacyText()->isVisible());
+    QTest::mouseClick(view()->termsLink(), Qt::LeftButton);
+    EXPECT_EQ(openedURLs, (std::vector<QUrl>{QUrl(QStringLiteral("https://www.qiv.example/legal/terms"))}));
+    // A link that comes later reaches the open window in place.
+    held.items[AppConfig::Key::legalPrivacyPolicyURL] = ConfigValue::fromString("https://www.qiv.example/legal/privacy");
+    config.held = held;
+    LoginWindowView* before = view();
+    runTask(bridge->loadLegalURLs());
+    EXPECT_EQ(view(), before);
+    EXPECT_TRUE(view()->privacyLink()->isVisible());
 }
 
 }  // namespace

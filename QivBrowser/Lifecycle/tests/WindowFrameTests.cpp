@@ -94,5 +94,25 @@ TEST(WindowFrameDress, AWindowGetsTheApplicationsFrameAndItsButtonsWork) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// A window of one fixed size (the login window): close and minimise at their
+// places, no maximise button and no edge that resizes.
+TEST(WindowFrameDress, AFixedSizeWindowHasNoMaximiseAndNoResizeStrips) {
+    FrameTestWindow window;
+    window.setFixedSize(900, 600);
+    WindowFrame::dress(window, {.maximise = false, .resize = false});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    using Role = WindowControlButton::Role;
+    ASSERT_NE(frameTestButton(window, Role::Close), nullptr);
+    ASSERT_NE(frameTestButton(window, Role::Minimise), nullptr);
+    EXPECT_EQ(frameTestButton(window, Role::Maximise), nullptr);
+    EXPECT_EQ(frameTestCentre(*frameTestButton(window, Role::Minimise)), QPointF(45, 21));
+    EXPECT_EQ(window.childAt(QPoint(window.width() / 2, 1)), nullptr);
+    EXPECT_EQ(window.childAt(QPoint(window.width() - 2, window.height() / 2)), nullptr);
+    QTest::mouseClick(frameTestButton(window, Role::Close), Qt::LeftButton);
+    EXPECT_EQ(window.closes, 1);
+}
+
 }  // namespace
 }  // namespace qiv

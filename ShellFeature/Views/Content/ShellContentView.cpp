@@ -14,8 +14,10 @@ ShellContentView::ShellContentView(ShellState& state, ShellPageBuilder pageBuild
 
 void ShellContentView::follow() {
     const auto key = std::make_pair(state_.state().selection, state_.currentFrame());
-    if (shownFor_ == key) return;
+    const std::int64_t revision = state_.state().pageRevision;
+    if (shownFor_ == key && shownRevision_ == revision) return;
     shownFor_ = key;
+    shownRevision_ = revision;
     // Hiding the page that holds the keyboard hands it to the window's next
     // field (the title bar's search); the new page takes it instead.
     const QWidget* focused = window()->focusWidget();

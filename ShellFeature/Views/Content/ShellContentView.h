@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -16,8 +17,8 @@ class ShellState;
 // builds for the selected destination and its current page, else a
 // placeholder (the browser placeholder page for the browser, the placeholder
 // card elsewhere). The builder is asked again only when the destination or its
-// page changes, so a page keeps its own state across other changes of the
-// shell. Main thread.
+// page changes or the shell asks for the page again, so a page keeps its own
+// state across other changes of the shell. Main thread.
 class ShellContentView : public QWidget {
     Q_OBJECT
 
@@ -39,6 +40,7 @@ private:
     ShellState& state_;
     ShellPageBuilder pageBuilder_;
     std::optional<std::pair<SidebarDestination, std::optional<DesignFrame>>> shownFor_;
+    std::int64_t shownRevision_ = 0;
     QPointer<QWidget> page_;
     bool built_ = false;
 };

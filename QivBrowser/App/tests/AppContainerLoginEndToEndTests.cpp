@@ -1,0 +1,233 @@
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
+#include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
+#include "AccountFeature/Views/Login/LoginWindowView.h"
+#include "AccountFeature/Views/SessionGateView.h"
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/LoginWindowPresenter.h"
+#include "QivBrowser/App/LoginWindowRoot.h"
+#include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct LoginEndToEndApprovedProgram final : SystemExtensionControlling {
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
+        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+    }
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
+                                                  CancelToken) override {
+        co_return SystemExtensionApproval::approved();
+    }
+};
+
+// The whole container against the development backend, its keyring under an
+// identifier of its own: a device signed in at launch, then revoked by the
+// backend's fault, so the gate asks for an e-mail login in the login window.
+struct AppContainerLoginEndToEnd : ::testing::Test {
+    ManualClock clock;
+    RunningDevBackend backend{clock};
+    TemporaryFolder folder;
+    InMemoryKeyValueStore settings;
+    LoginEndToEndApprovedProgram extensions;
+    std::unique_ptr<AppContainer> container;
+    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+
+    AppContainerLoginEndToEnd() {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
+        AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
+        services.tunnelRunFolder = folder.path() / "run";
+        services.extensions = &extensions;
+        services.installPrefix = folder.path() / "prefix";
+        static int count = 0;
+        AppBundle bundle;
+        bundle.identifier =
+            "com.example.qiv.login." + std::to_string(::getpid()) + "." + std::to_string(++count);
+        bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
+        bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
+        container = std::make_unique<AppContainer>(
+            settings, bundle,
+            AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+        container->account().openURL = [](const QUrl&) { return true; };
+    }
+    ~AppContainerLoginEndToEnd() override {
+        if (QWidget* window = container->account().loginWindow().window()) window->hide();
+        runTask(container->stopBackgroundWork());
+        container.reset();
+        for (int step = 0; step < 20; ++step) {
+            clock.advance(5s);
+            QCoreApplication::processEvents();
+        }
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+
+    AccountSession& session() const { return container->session(); }
+    LoginWindowView* view() const {
+        auto* root = qobject_cast<LoginWindowRoot*>(container->account().loginWindow().content());
+        return root ? root->view() : nullptr;
+    }
+
+    // Signed in at launch, then this computer revoked: the gate's recovery.
+    void revoked() {
+        ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+        backend->addFault(*devbackend::Fault::parse("getMe=code:2008,times:1"));
+        runTask(session().refreshProfile());
+        ASSERT_TRUE(spinUntil([&] {
+            const auto* recovery = std::get_if<AccountSession::Recovery>(&session().state().phase);
+            return recovery && recovery->reason == SessionRecoveryReason::DeviceRevoked;
+        }));
+    }
+
+    // The gate's login button, as a user clicks it.
+    void openFromTheGate() {
+        std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));
+        auto* gate = qobject_cast<SessionGateView*>(page.get());
+        ASSERT_NE(gate, nullptr);
+        page->resize(1000, 700);
+        page->show();
+        ASSERT_TRUE(gate->loginButton()->isVisible());
+        QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
+        ASSERT_NE(view(), nullptr);
+        QWidget* window = container->account().loginWindow().window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    static void type(AccountTextField* field, const QString& text) {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    // Accepts the agreement once asked, then waits for the model to settle.
+    void submitAndAnswer(AccountButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        settleLogin();
+        if (AccountConfirmDialog* prompt = view()->promptDialog()) {
+            QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+            settleLogin();
+        }
+        ASSERT_EQ(view()->promptDialog(), nullptr);
+    }
+
+    // The task a click started has run to its end (the backend answers on its own thread).
+    void settleLogin() {
+        spinUntil([] { return false; }, 50ms);
+        ASSERT_TRUE(spinUntil([&] { return !loginBusy(); }));
+    }
+
+    std::string loginNotice() const {
+        const auto& notice = container->account().loginModel()->state().notice;
+        return notice ? notice->text.toStdString() : std::string("none");
+    }
+
+    bool loginBusy() const {
+        LoginModel* model = container->account().loginModel();
+        return !model || model->state().isSubmitting || model->state().isSendingCode || session().state().isWorking;
+    }
+};
+
+TEST_F(AppContainerLoginEndToEnd, TheGatesLoginSignsInAsASeededAccountAfterAWrongPassword) {
+    revoked();
+    openFromTheGate();
+    LoginWindowView* v = view();
+    EXPECT_EQ(v->titleLabel()->text(), QStringLiteral("本机已下线"));
+    EXPECT_EQ(v->submitButton()->text(), QStringLiteral("邮箱登录"));
+
+    type(v->emailField(), QStringLiteral("demo@qiv.example"));
+    type(v->passwordField(), QStringLiteral("WrongPass123"));
+    submitAndAnswer(v->submitButton());
+    ASSERT_TRUE(v->passwordField()->errorLabel()->isVisible()) << loginNotice();
+    EXPECT_EQ(v->passwordField()->errorLabel()->text(), QStringLiteral("邮箱或密码错误"));
+    EXPECT_TRUE(v->passwordField()->lineEdit()->text().isEmpty());
+    EXPECT_FALSE(session().isSignedIn());
+    EXPECT_FALSE(showAndGrab(*container->account().loginWindow().window(),
+                             QStringLiteral("app-login-window-wrong-password"))
+                     .isNull());
+
+    type(v->passwordField(), QStringLiteral("Qiv2024demo"));
+    submitAndAnswer(v->submitButton());
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    EXPECT_EQ(session().profile()->uid, "u-demo");
+    EXPECT_FALSE(container->account().loginWindow().window()->isVisible());
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::Me);
+    EXPECT_EQ(session().state().toast, QStringLiteral("登录成功"));
+    // The configured legal links reached the window.
+    EXPECT_EQ(container->account().legalURLs().terms, QUrl(QStringLiteral("https://www.qiv.example/legal/terms")));
+}
+
+TEST_F(AppContainerLoginEndToEnd, AResetUsesTheMailedCode) {
+    revoked();
+    openFromTheGate();
+    LoginWindowView* v = view();
+    QTest::mouseClick(v->forgotLink(), Qt::LeftButton);
+    ASSERT_TRUE(v->resetForm()->isVisible());
+    type(v->resetEmailField(), QStringLiteral("demo@qiv.example"));
+    // The form has laid itself out.
+    spinUntil([] { return false; }, 50ms);
+    ASSERT_GT(v->sendCodeLink()->width(), 0);
+    QTest::mouseClick(v->sendCodeLink(), Qt::LeftButton);
+    spinUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(spinUntil([&] { return !container->account().loginModel()->state().isSendingCode; }));
+    ASSERT_TRUE(backend->mailedCode("demo@qiv.example").has_value()) << loginNotice();
+    EXPECT_TRUE(v->sendCodeLink()->text().startsWith(QStringLiteral("重新发送（")));
+    type(v->codeField(), QString::fromStdString(*backend->mailedCode("demo@qiv.example")));
+    type(v->newPasswordField(), QStringLiteral("NewDemo2025"));
+    type(v->confirmPasswordField(), QStringLiteral("NewDemo2025"));
+    submitAndAnswer(v->resetSubmitButton());
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    EXPECT_EQ(session().profile()->uid, "u-demo");
+    EXPECT_EQ(session().state().toast, QStringLiteral("密码已重置，已登录"));
+    EXPECT_FALSE(container->account().loginWindow().window()->isVisible());
+}
+
+TEST_F(AppContainerLoginEndToEnd, ClosingTheWindowEmptiesItsSecretFields) {
+    revoked();
+    openFromTheGate();
+    LoginWindowView* v = view();
+    type(v->emailField(), QStringLiteral("demo@qiv.example"));
+    type(v->passwordField(), QStringLiteral("Qiv2024demo"));
+    QTest::mouseClick(v->forgotLink(), Qt::LeftButton);
+    type(v->codeField(), QStringLiteral("123456"));
+    type(v->newPasswordField(), QStringLiteral("NewDemo2025"));
+    type(v->confirmPasswordField(), QStringLiteral("NewDemo2025"));
+    LoginModel* model = container->account().loginModel();
+    container->account().loginWindow().window()->close();
+    EXPECT_FALSE(container->account().loginWindow().window()->isVisible());
+    EXPECT_EQ(container->account().loginModel(), model);
+    for (AccountTextField* field :
+         {v->passwordField(), v->codeField(), v->newPasswordField(), v->confirmPasswordField()}) {
+        EXPECT_TRUE(field->lineEdit()->text().isEmpty()) << field->lineEdit()->placeholderText().toStdString();
+    }
+    EXPECT_TRUE(model->state().password.isEmpty());
+    EXPECT_TRUE(model->state().confirmPassword.isEmpty());
+    EXPECT_EQ(model->state().email, QStringLiteral("demo@qiv.example"));
+}
+
+}  // namespace
+}  // namespace qiv::test
