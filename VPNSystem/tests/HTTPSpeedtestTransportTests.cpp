@@ -236,6 +236,26 @@ TEST_F(HTTPSpeedtestTransportTest, ARequestThatStallsFailsAfterTheNoDataLimit) {
     gate->open();
 }
 
+// Durations run on the monotonic clock: the wall clock stepping back an hour
+// mid-transfer neither bends the figure nor zeroes it.
+TEST_F(HTTPSpeedtestTransportTest, AWallClockStepMidTransferLeavesTheDurationAlone) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/dl", [gate](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.hold = gate;
+        return reply;
+    });
+    const SpeedtestTransferStream stream = transport->download(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    clock.setNow(clock.now() - std::chrono::hours(1));
+    clock.advance(2s);
+    gate->open();
+    const TransportTestRead read = runTask(transportTestDrain(stream));
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.samples.size(), 1u);
+    EXPECT_EQ(read.samples[0].elapsed, 2.0);
+}
+
 TEST_F(HTTPSpeedtestTransportTest, StoppingTheStreamCancelsTheRequestInFlight) {
     const auto gate = std::make_shared<ReplyGate>();
     server.on("GET", "/dl", [gate](const ReceivedRequest&) {
