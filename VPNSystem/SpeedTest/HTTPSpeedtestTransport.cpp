@@ -153,8 +153,13 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
     if (end == SpeedtestReplyEnd::Cancelled) throw CancelledError();
     if (out.overflowed) co_return out;
     if (end == SpeedtestReplyEnd::Stalled) throw SpeedtestNetworkError("测速请求超时");
+    // Qt words an HTTP status as an error too; only those pass with their status.
+    // A connection lost mid-body is a network error, whatever status came first.
+    const int error = static_cast<int>(reply->error());
+    const bool statusOnly = error == QNetworkReply::NoError || (error >= 201 && error <= 299) ||
+                            (error >= 401 && error <= 499);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    if (status.isValid() && statusOnly) {
         out.status = status.toInt();
         co_return out;
     }

@@ -155,6 +155,17 @@ TEST_F(HTTPSpeedtestTransportTest, RefusesBodiesOverTheAskAndRedirectsWithoutFol
     EXPECT_EQ(server.requestCount(), 0u) << "a redirect was followed";
 }
 
+TEST_F(HTTPSpeedtestTransportTest, AServerThatGoesMidBodyFailsTheTransferWithoutCountingIt) {
+    server.on("GET", "/dl", [](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.closeAfter = 400;
+        return reply;
+    });
+    const TransportTestRead read = runTask(transportTestDrain(transport->download(serverAt(), 10, 1000)));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+    EXPECT_TRUE(read.samples.empty());
+}
+
 TEST_F(HTTPSpeedtestTransportTest, RefusedAddressesAndEmptyBudgetsEndAtOnceWithoutError) {
     servesWhatIsAsked();
     SpeedtestServer localhost = serverAt();

@@ -9,6 +9,7 @@
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -14,6 +14,7 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
 #include "VPNSystem/SpeedTest/KeyValueSpeedtestHistoryStore.h"
+#include "VPNSystem/SpeedTest/NetworkPathObserver.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
@@ -137,6 +138,9 @@ struct SpeedtestEndToEnd : ::testing::Test {
 };
 
 TEST_F(SpeedtestEndToEnd, MeasuresLossDownloadAndUploadAndListsTheResultAfterARestart) {
+    // The speed test asks the system's path first and refuses to run without a usable one.
+    if (PathSignature::readSystem().status != PathSignature::satisfied)
+        GTEST_SKIP() << "this machine has no default route on an interface that is up";
     build();
     std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::VPN, DesignFrame::M14));
     page->resize(1040, 760);
