@@ -67,4 +67,24 @@ std::optional<Bytes> decode(std::string_view text) {
     return out;
 }
 
+std::string encodeURL(std::span<const std::uint8_t> bytes) {
+    std::string text = encode(bytes);
+    while (!text.empty() && text.back() == '=') text.pop_back();
+    for (char& c : text) {
+        if (c == '+') c = '-';
+        if (c == '/') c = '_';
+    }
+    return text;
+}
+
+std::optional<Bytes> decodeURL(std::string_view text) {
+    std::string standard(text);
+    for (char& c : standard) {
+        if (c == '-') c = '+';
+        if (c == '_') c = '/';
+    }
+    while (standard.size() % 4 != 0) standard.push_back('=');
+    return decode(standard);
+}
+
 }  // namespace qiv::Base64

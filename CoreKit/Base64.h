@@ -19,4 +19,11 @@ std::string encode(std::span<const std::uint8_t> bytes);
 // outside the alphabet gives none.
 std::optional<Bytes> decode(std::string_view text);
 
+// The URL alphabet ("-" for "+", "_" for "/") without padding.
+std::string encodeURL(std::span<const std::uint8_t> bytes);
+// "-" and "_" read as "+" and "/", the padding made up to a multiple of four,
+// then decoded as strictly as decode(): a length that leaves 1 after division
+// by four, or any other character, gives none.
+std::optional<Bytes> decodeURL(std::string_view text);
+
 }  // namespace qiv::Base64

@@ -2,6 +2,8 @@
 
 #include "CoreKit/Hex.h"
 
+#include <openssl/crypto.h>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -13,7 +15,7 @@ namespace qiv {
 
 HMACSigner::HMACSigner(Bytes key) : key_(std::move(key)) {}
 
-std::string HMACSigner::signatureHex(std::span<const std::uint8_t> data) const {
+Bytes HMACSigner::signature(std::span<const std::uint8_t> data) const {
     std::array<std::uint8_t, EVP_MAX_MD_SIZE> mac{};
     unsigned int length = 0;
     // OpenSSL rejects null pointers for empty keys and messages on some paths.
@@ -25,11 +27,21 @@ std::string HMACSigner::signatureHex(std::span<const std::uint8_t> data) const {
         length != 32) {
         throw std::runtime_error("HMAC-SHA256 计算失败");
     }
-    return Hex::lowercase(std::span(mac.data(), length));
+    return Bytes(mac.begin(), mac.begin() + length);
+}
+
+std::string HMACSigner::signatureHex(std::span<const std::uint8_t> data) const {
+    return Hex::lowercase(signature(data));
 }
 
 std::string HMACSigner::signatureHex(std::string_view text) const {
     return signatureHex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool constantTimeEquals(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace qiv

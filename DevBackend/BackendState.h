@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -117,6 +118,7 @@ struct DevBackend::State {
     std::size_t handled = 0;
     std::int64_t nextAccount = 1001;
     std::size_t runningDownloads = 0;
+    std::unique_ptr<SpeedtestEcho> speedtestEcho;
 
     State(BackendOptions options_, const Clock& clock_, Sleep sleep_, Log log_)
         : options(std::move(options_)), clock(clock_), sleep(std::move(sleep_)), log(std::move(log_)) {}

@@ -598,9 +598,9 @@ private:
             }
         }
         const std::string what = request.path.substr(std::string_view("/_speedtest/").size());
-        if (what == "ping") return plain(200, "text/plain", "pong");
+        if (what == "ping") return plain(204, "text/plain", "");
         if (what == "upload" && request.method == "POST") {
-            return plain(200, "application/json", json{{"received", request.body.size()}}.dump());
+            return plain(200, "application/json", json{{"received_bytes", request.body.size()}}.dump());
         }
         if (what == "download" && request.method == "GET") {
             std::size_t bytes = 1 << 20;
@@ -656,6 +656,8 @@ DevBackend::DevBackend(BackendOptions options, const Clock& clock, Sleep sleep, 
     serverOptions.maxBodySize = state_->options.maxBodySize;
     serverOptions.maxConnections = state_->options.maxConnections;
     serverOptions.readLimit = state_->options.requestReadLimit;
+    state_->speedtestEcho =
+        std::make_unique<SpeedtestEcho>(state_->options.udpEchoPort, state_->options.echoFaults);
     server_ = std::make_unique<LocalHTTPServer>(serverOptions);
     server_->setRecordsRequests(state_->options.recordsRequests);
     state_->baseURL = "http://127.0.0.1:" + std::to_string(server_->port());
@@ -702,6 +704,22 @@ DevBackend::IssuedSession DevBackend::signInDevice(const std::string& deviceId, 
     state_->registerDevice(deviceId, account.uid, deviceKey, json{{"model", "test"}, {"os_version", "test"}}, none,
                            now);
     return state_->issueSession(account.uid, deviceId, now);
+}
+
+std::uint16_t DevBackend::udpEchoPort() const {
+    return state_->speedtestEcho->port();
+}
+
+void DevBackend::setEchoFaults(SpeedtestEcho::Faults faults) {
+    state_->speedtestEcho->setFaults(faults);
+}
+
+std::size_t DevBackend::echoedPackets() const {
+    return state_->speedtestEcho->echoed();
+}
+
+std::size_t DevBackend::refusedDatagrams() const {
+    return state_->speedtestEcho->refused();
 }
 
 void DevBackend::addFault(Fault fault) {

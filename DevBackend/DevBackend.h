@@ -4,6 +4,7 @@
 #include "CoreKit/Types.h"
 #include "DevBackend/Fault.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "DevBackend/SpeedtestEcho.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,10 @@ struct BackendOptions {
     // Speed-test downloads written at once; one more is answered 503.
     std::size_t maxConcurrentDownloads = 4;
     std::vector<Fault> faults;
+    // The speed-test servers' UDP echo on 127.0.0.1 (0: any free port), and
+    // what it does to the packets it returns.
+    std::uint16_t udpEchoPort = 0;
+    SpeedtestEcho::Faults echoFaults;
     // Keeps every request read, for tests (a long run keeps none).
     bool recordsRequests = false;
 };
@@ -106,6 +111,12 @@ public:
                                const std::optional<std::string>& uid = std::nullopt);
     void addFault(Fault fault);
     void clearFaults();
+    // The speed-test echo: its port and what it does to the packets it returns.
+    std::uint16_t udpEchoPort() const;
+    void setEchoFaults(SpeedtestEcho::Faults faults);
+    // Loss-test packets echoed, and datagrams dropped as not issued here.
+    std::size_t echoedPackets() const;
+    std::size_t refusedDatagrams() const;
     // Every accepted telemetry event and consent upload, in arrival order.
     nlohmann::json recordedEvents() const;
     nlohmann::json recordedConsents() const;

@@ -208,18 +208,22 @@ json getExitIP(State& state, Call& call) {
 
 json getSpeedtestServers(State& state, Call& call) {
     json list = state.speedtest;
-    const std::string token = randomToken("st_");
-    state.speedtestTokens[token] = call.account->uid;
+    const Date expires = call.now + std::chrono::minutes(30);
+    const SpeedtestEcho::Issued issued =
+        state.speedtestEcho->issue(static_cast<std::uint64_t>(unixMilliseconds(expires) / 1000));
+    state.speedtestTokens[issued.token] = call.account->uid;
     const std::string node = queryValue(call.request, "node_id");
     for (json& server : list["servers"]) {
         const std::string base = call.baseURL + "/_speedtest/";
         server["download_url"] = base + "download";
         server["upload_url"] = base + "upload";
         server["ping_url"] = base + "ping";
-        server["token"] = token;
+        server["token"] = issued.token;
+        server["udp_key"] = issued.udpKey;
+        server["udp_echo"] = {{"host", "127.0.0.1"}, {"port", state.speedtestEcho->port()}};
     }
     if (!node.empty()) list["node_id"] = node;
-    list["expires_at"] = formatted(call.now + std::chrono::minutes(30));
+    list["expires_at"] = formatted(expires);
     return list;
 }
 

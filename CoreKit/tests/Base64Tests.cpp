@@ -42,5 +42,23 @@ TEST(Base64, RejectsMalformedText) {
     }
 }
 
+TEST(Base64, URLFormReadsItsOwnAlphabetAndMakesUpThePadding) {
+    EXPECT_EQ(Base64::encodeURL(Bytes{0xFB, 0xEF}), "--8");
+    EXPECT_EQ(Base64::encodeURL(Bytes(3, 0xFF)), "____");
+    const std::pair<std::string, std::optional<Bytes>> cases[] = {
+        {"--8", Bytes{0xFB, 0xEF}},
+        {"++8", Bytes{0xFB, 0xEF}},
+        {"--8=", Bytes{0xFB, 0xEF}},
+        {"Zg", Bytes{'f'}},
+        {"", Bytes{}},
+        {"Zm9vY", std::nullopt},  // a remainder of one never decodes
+        {"Zg=", Bytes{'f'}},  // its own padding, made up by one more
+        {"Zm9v\n", std::nullopt},
+        {" Zm9v", std::nullopt},
+        {"Zm=v", std::nullopt},
+    };
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(Base64::decodeURL(text), bytes) << text;
+}
+
 }  // namespace
 }  // namespace qiv

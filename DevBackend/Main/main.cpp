@@ -54,7 +54,17 @@ int main(int argc, char* argv[]) {
                        "lost (the work is done, a 502 page replaces the answer). "
                        "Repeatable. At run time: POST the same text to /_admin/faults, DELETE it to clear."),
         QStringLiteral("fault"));
-    parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption});
+    const QCommandLineOption echoPortOption(
+        QStringLiteral("udp-echo-port"),
+        QStringLiteral("UDP port on 127.0.0.1 of the speed-test echo (0: any free port; the one taken is printed)."),
+        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption echoFaultOption(
+        QStringLiteral("udp-echo-fault"),
+        QStringLiteral("What the speed-test echo does to the packets it returns, joined by commas: drop:<n> (every "
+                       "n-th), duplicate, alter (a changed byte), delay:<ms>."),
+        QStringLiteral("faults"));
+    parser.addOptions({portOption, fixturesOption, tunnelAddressOption, tunnelPortOption, faultOption, echoPortOption,
+                       echoFaultOption});
     // Every usage error ends with status 2, the same whichever check finds it.
     const auto usageError = [](const std::string& message) {
         std::cerr << "qiv-devbackend: " << message << "\nTry 'qiv-devbackend --help'.\n";
@@ -94,6 +104,15 @@ int main(int argc, char* argv[]) {
         options.faults.push_back(*fault);
     }
 
+    const uint echoPort = parser.value(echoPortOption).toUInt(&valid);
+    if (!valid || echoPort > 65535) return usageError("the UDP echo port must be a number from 0 to 65535");
+    options.udpEchoPort = static_cast<std::uint16_t>(echoPort);
+    if (parser.isSet(echoFaultOption)) {
+        const auto faults = SpeedtestEcho::Faults::parse(parser.value(echoFaultOption).toStdString());
+        if (!faults) return usageError("the echo faults \"" + parser.value(echoFaultOption).toStdString() + "\" do not read");
+        options.echoFaults = *faults;
+    }
+
     SystemClock clock;
     std::mutex logLock;
     try {
@@ -103,7 +122,9 @@ int main(int argc, char* argv[]) {
                 std::lock_guard guard(logLock);
                 std::cerr << "qiv-devbackend: " << line << std::endl;
             });
-        std::cout << "qiv-devbackend listening on " << backend.baseURL() << "\nport " << backend.port() << std::endl;
+        // The port line comes last: scripts read it to know the backend is up.
+        std::cout << "qiv-devbackend listening on " << backend.baseURL() << "\nspeed-test UDP echo on 127.0.0.1:"
+                  << backend.udpEchoPort() << "\nport " << backend.port() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         std::cerr << "qiv-devbackend: stopping\n";

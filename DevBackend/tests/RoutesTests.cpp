@@ -353,12 +353,16 @@ TEST_F(Routes, SpeedTestServersAndTheirEndpoints) {
     const std::string prefix = backend.baseURL();
     ASSERT_EQ(server["download_url"].get<std::string>().rfind(prefix, 0), 0u);
     const std::string token = server["token"];
+    EXPECT_EQ(token.rfind("st1.", 0), 0u);
+    EXPECT_EQ(std::count(token.begin(), token.end(), '.'), 5);
+    EXPECT_EQ(Base64::decodeURL(server["udp_key"].get<std::string>())->size(), 32u);
+    EXPECT_EQ(server["udp_echo"], (json{{"host", "127.0.0.1"}, {"port", backend->udpEchoPort()}}));
     const auto path = [&](const char* key) { return server[key].get<std::string>().substr(prefix.size()); };
     EXPECT_EQ(device.send("GET", path("download_url") + "?bytes=1000&token=" + token, "", {.sign = false}).body.size(),
               1000u);
-    EXPECT_EQ(device.send("GET", path("ping_url") + "?token=" + token, "", {.sign = false}).status, 200);
+    EXPECT_EQ(device.send("GET", path("ping_url") + "?token=" + token, "", {.sign = false}).status, 204);
     EXPECT_EQ(device.send("POST", path("upload_url") + "?token=" + token, std::string(5000, 'x'), {.sign = false})
-                  .envelope()["received"],
+                  .envelope()["received_bytes"],
               5000);
     EXPECT_EQ(device.send("GET", path("ping_url") + "?token=wrong", "", {.sign = false}).status, 403);
 }

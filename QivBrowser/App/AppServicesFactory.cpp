@@ -8,6 +8,7 @@
 #include "QivBrowser/App/AccountChannelServices.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/SettingsDataAssembly.h"
+#include "QivBrowser/App/SpeedtestSystem.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "TunnelSupport/Service/TunnelPeerRequirement.h"
 #include "VPNSystem/Extension/ApplicationInstallLayout.h"
@@ -196,7 +197,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         co_await raw->controller().disconnectAndRemoveConfiguration();
         co_await raw->guard().confirm();
     };
-    return AppServices{
+    AppServices services{
         .graph = graph,
         .vpn = VPNServices::assemble(
             stack.account(), stack.nodes(), stack.telemetry(), *g.latency_, controller, localStore, notifier,
@@ -248,6 +249,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         .settings = SettingsDataAssembly::live(stack.client(), stack.config(), stack.dataSharingConsents(),
                                                stack.consentUploader()),
     };
+    services.vpn.speedtest = SpeedtestSystem::live(stack.speedtest(), settings, clock, sleeper);
+    return services;
 }
 
 }  // namespace qiv

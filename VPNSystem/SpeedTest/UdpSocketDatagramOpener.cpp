@@ -1,0 +1,112 @@
+#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+
+#include "CoreKit/Async/Deadline.h"
+#include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
+
+#include <QtNetwork/QNetworkDatagram>
+#include <QtNetwork/QUdpSocket>
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+namespace qiv {
+namespace {
+
+enum class UdpSocketOpenOutcome { Ready, Failed };
+
+// The socket connected to the echo service. Received datagrams go to the
+// stream from readyRead; an error once connected ends the stream only.
+class UdpSocketDatagramChannel final : public SpeedtestDatagramChannel {
+public:
+    UdpSocketDatagramChannel() : socket_(std::make_unique<QUdpSocket>()) {}
+    ~UdpSocketDatagramChannel() override { close(); }
+
+    QUdpSocket& socket() { return *socket_; }
+
+    // Called once the socket is connected.
+    void startReceiving() {
+        QObject::connect(socket_.get(), &QUdpSocket::readyRead, socket_.get(), [this] { readPending(true); });
+        QObject::connect(socket_.get(), &QUdpSocket::errorOccurred, socket_.get(),
+                         [stream = stream_] { stream.finish(); });
+        readPending(false);
+    }
+
+    QCoro::Task<void> send(Bytes datagram) override {
+        if (closed_) throw SpeedtestExecutionError();
+        const auto size = static_cast<qint64>(datagram.size());
+        if (socket_->write(reinterpret_cast<const char*>(datagram.data()), size) != size)
+            throw SpeedtestExecutionError();
+        co_return;
+    }
+
+    AsyncStream<Bytes> datagrams() const override { return stream_; }
+
+    void close() override {
+        if (!closed_) {
+            closed_ = true;
+            socket_->disconnect();
+            socket_->abort();
+        }
+        stream_.finish();
+    }
+
+private:
+    void readPending(bool signalled) {
+        // Everything is read at each readiness, so one with nothing to read
+        // is the system's error for an earlier datagram (the port refused
+        // it), which Qt takes without a word: the receiving ends there.
+        if (!closed_ && !socket_->hasPendingDatagrams() && (signalled || pendingSocketError() != 0)) {
+            stream_.finish();
+            return;
+        }
+        while (!closed_ && socket_->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket_->receiveDatagram();
+            const QByteArray data = datagram.data();
+            // An empty datagram is nothing to count.
+            if (data.isEmpty()) continue;
+            stream_.yield(Bytes(data.begin(), data.end()));
+        }
+    }
+
+    int pendingSocketError() const {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return errno;
+        return error;
+    }
+
+    std::unique_ptr<QUdpSocket> socket_;
+    AsyncStream<Bytes> stream_{AsyncStream<Bytes>::Buffering::unbounded()};
+    bool closed_ = false;
+};
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> UdpSocketDatagramOpener::open(std::string host,
+                                                                                     std::int64_t port,
+                                                                                     CancelToken token) {
+    if (port < 0 || port > 65535) throw SpeedtestExecutionError();
+    auto channel = std::make_shared<UdpSocketDatagramChannel>();
+    QUdpSocket& socket = channel->socket();
+    OneShot<UdpSocketOpenOutcome> opened(UdpSocketOpenOutcome::Failed);
+    const auto ready =
+        QObject::connect(&socket, &QUdpSocket::connected, [opened] { opened.resolve(UdpSocketOpenOutcome::Ready); });
+    const auto failed = QObject::connect(&socket, &QUdpSocket::errorOccurred,
+                                         [opened] { opened.resolve(UdpSocketOpenOutcome::Failed); });
+    socket.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
+    // A cancelled wait decides with the fallback: the open failed.
+    const UdpSocketOpenOutcome outcome = co_await withDeadline(sleeper_, readyTimeout_, opened,
+                                                               UdpSocketOpenOutcome::Failed, std::move(token));
+    QObject::disconnect(ready);
+    QObject::disconnect(failed);
+    if (outcome != UdpSocketOpenOutcome::Ready || socket.state() != QAbstractSocket::ConnectedState) {
+        channel->close();
+        throw SpeedtestExecutionError();
+    }
+    channel->startReceiving();
+    co_return channel;
+}
+
+}  // namespace qiv

@@ -1,0 +1,285 @@
+#include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
+#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+
+#include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
+#include "TestSupport/Data/LocalHTTPServer.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TransportTestRead {
+    std::vector<SpeedtestTransferSample> samples;
+    std::exception_ptr error;
+};
+
+QCoro::Task<TransportTestRead> transportTestDrain(SpeedtestTransferStream stream) {
+    TransportTestRead read;
+    try {
+        while (auto sample = co_await stream.next()) read.samples.push_back(*sample);
+    } catch (...) {
+        read.error = std::current_exception();
+    }
+    co_return read;
+}
+
+template <class E>
+bool transportTestFailedWith(const TransportTestRead& read) {
+    if (!read.error) return false;
+    try {
+        std::rethrow_exception(read.error);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+ServerReply transportTestReply(int status, std::string body, HTTPHeaders headers = {}) {
+    ServerReply reply;
+    reply.status = status;
+    reply.headers = std::move(headers);
+    reply.body = std::move(body);
+    return reply;
+}
+
+std::int64_t transportTestAskedBytes(const ReceivedRequest& request) {
+    return QUrlQuery(QString::fromStdString(request.query)).queryItemValue(QStringLiteral("bytes")).toLongLong();
+}
+
+struct HTTPSpeedtestTransportTest : ::testing::Test {
+    ManualClock clock;
+    LocalHTTPServer server;
+    std::shared_ptr<HTTPSpeedtestTransport> transport = std::make_shared<HTTPSpeedtestTransport>(
+        std::make_shared<UdpSocketDatagramOpener>(clock, 3s), clock, clock,
+        HTTPSpeedtestTransport::Limits{.noDataTimeout = 5s, .pingTimeout = 3s, .requestBytes = 262144});
+
+    ~HTTPSpeedtestTransportTest() override {
+        // Transfers end on the next turns of the loop.
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    SpeedtestServer serverAt(const std::string& download = "/dl", const std::string& upload = "/up") const {
+        SpeedtestServer s;
+        s.id = "s1";
+        s.name = "本机";
+        s.downloadURL = server.url(download);
+        s.uploadURL = server.url(upload);
+        s.pingURL = server.url("/ping");
+        s.token = "st1.k1..7.abc.sig";
+        return s;
+    }
+    // Downloads answer what they were asked for.
+    void servesWhatIsAsked() {
+        server.on("GET", "/dl", [](const ReceivedRequest& request) {
+            return transportTestReply(200, std::string(static_cast<std::size_t>(transportTestAskedBytes(request)), 'x'));
+        });
+    }
+};
+
+TEST(HTTPSpeedtestTransportRule, TakesHttpsAndLoopbackHttpOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://speed.example/dl", true},         {"HTTPS://speed.example/dl", true},
+        {"http://127.0.0.1:8080/dl", true},         {"http://[::1]:8080/dl", true},
+        {"http://localhost:8080/dl", false},        {"http://192.168.1.5/dl", false},
+        {"http://127.0.0.2/dl", false},             {"ftp://speed.example/dl", false},
+        {"speed.example/dl", false},                {"", false},
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(HTTPSpeedtestTransport::isAllowed(QUrl(QString::fromLatin1(url))), allowed) << url;
+}
+
+TEST_F(HTTPSpeedtestTransportTest, DownloadsTheBudgetInRequestsOfAtMostTheRequestSize) {
+    servesWhatIsAsked();
+    SpeedtestServer s = serverAt("/dl?a=1&bytes=9&b=two");
+    const TransportTestRead read = runTask(transportTestDrain(transport->download(s, 10, 600000)));
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.samples.size(), 3u);
+    EXPECT_EQ(read.samples.back().transferredBytes, 600000);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].query, "a=1&b=two&bytes=262144");
+    EXPECT_EQ(requests[1].query, "a=1&b=two&bytes=262144");
+    EXPECT_EQ(requests[2].query, "a=1&b=two&bytes=75712");
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header("Authorization"), "Bearer st1.k1..7.abc.sig");
+        EXPECT_EQ(request.header("Cache-Control"), "no-store");
+        EXPECT_EQ(request.header("Accept-Encoding"), "identity");
+    }
+}
+
+TEST_F(HTTPSpeedtestTransportTest, AShortAnswerCountsAndTheNextRequestAsksForTheRest) {
+    server.on("GET", "/dl", [](const ReceivedRequest& request) {
+        const auto asked = transportTestAskedBytes(request);
+        return transportTestReply(200, std::string(asked == 262144 ? 100000 : static_cast<std::size_t>(asked), 'x'));
+    });
+    const TransportTestRead read = runTask(transportTestDrain(transport->download(serverAt(), 10, 300000)));
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.samples.size(), 2u);
+    EXPECT_EQ(read.samples[0].transferredBytes, 100000);
+    EXPECT_EQ(read.samples[1].transferredBytes, 300000);
+    EXPECT_EQ(server.requests()[1].query, "bytes=200000");
+}
+
+TEST_F(HTTPSpeedtestTransportTest, RefusesBodiesOverTheAskAndRedirectsWithoutFollowing) {
+    struct Case {
+        const char* name;
+        ServerReply reply;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"one byte over", transportTestReply(200, std::string(262145, 'x')), 1},
+        {"moved", transportTestReply(301, "", {{"Location", "/elsewhere"}}), 1},
+        {"not found", transportTestReply(404, ""), 1},
+        {"nothing", transportTestReply(200, ""), 1},
+    };
+    server.on("GET", "/elsewhere", [](const ReceivedRequest&) { return transportTestReply(200, "x"); });
+    for (const Case& c : cases) {
+        LocalHTTPServer local;
+        local.on("GET", "/dl", [reply = c.reply](const ReceivedRequest&) { return reply; });
+        SpeedtestServer s = serverAt();
+        s.downloadURL = local.url("/dl");
+        const TransportTestRead read = runTask(transportTestDrain(transport->download(s, 10, 600000)));
+        EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read)) << c.name;
+        EXPECT_TRUE(read.samples.empty()) << c.name;
+        EXPECT_EQ(local.requestCount(), c.requests) << c.name;
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "a redirect was followed";
+}
+
+TEST_F(HTTPSpeedtestTransportTest, AServerThatGoesMidBodyFailsTheTransferWithoutCountingIt) {
+    server.on("GET", "/dl", [](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.closeAfter = 400;
+        return reply;
+    });
+    const TransportTestRead read = runTask(transportTestDrain(transport->download(serverAt(), 10, 1000)));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+    EXPECT_TRUE(read.samples.empty());
+}
+
+TEST_F(HTTPSpeedtestTransportTest, RefusedAddressesAndEmptyBudgetsEndAtOnceWithoutError) {
+    servesWhatIsAsked();
+    SpeedtestServer localhost = serverAt();
+    localhost.downloadURL = QUrl(QStringLiteral("http://localhost:%1/dl").arg(server.port()));
+    SpeedtestServer noToken = serverAt();
+    noToken.token.clear();
+    const std::pair<SpeedtestServer, std::int64_t> cases[] = {{localhost, 1000}, {noToken, 1000}, {serverAt(), 0}};
+    for (const auto& [s, budget] : cases) {
+        const TransportTestRead read = runTask(transportTestDrain(transport->download(s, 10, budget)));
+        EXPECT_FALSE(read.error);
+        EXPECT_TRUE(read.samples.empty());
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HTTPSpeedtestTransportTest, PingsCountOnlyNoContent) {
+    int status = 200;
+    server.on("GET", "/ping", [&status](const ReceivedRequest&) {
+        return transportTestReply(status, "", {{"Set-Cookie", "seen=1; Path=/"}});
+    });
+    EXPECT_EQ(runTask(transport->ping(serverAt())), std::nullopt);
+    status = 204;
+    const auto rtt = runTask(transport->ping(serverAt()));
+    ASSERT_TRUE(rtt);
+    EXPECT_GE(*rtt, 0.0);
+    // No cookie kept from the first answer.
+    EXPECT_EQ(server.requests()[1].header("Cookie"), std::nullopt);
+    SpeedtestServer plain = serverAt();
+    plain.pingURL = QUrl(QStringLiteral("http://localhost:%1/ping").arg(server.port()));
+    EXPECT_EQ(runTask(transport->ping(plain)), std::nullopt);
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(HTTPSpeedtestTransportTest, UploadsReportTheServersIntegerCount) {
+    std::string answer;
+    server.on("POST", "/up", [&answer](const ReceivedRequest& request) {
+        if (answer.empty())
+            return transportTestReply(200, "{\"received_bytes\":" + std::to_string(request.body.size()) + "}");
+        return transportTestReply(200, answer);
+    });
+    const TransportTestRead good = runTask(transportTestDrain(transport->upload(serverAt(), 10, 300000)));
+    EXPECT_FALSE(good.error);
+    ASSERT_EQ(good.samples.size(), 2u);
+    EXPECT_EQ(good.samples.back().transferredBytes, 300000);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests[0].body, std::string(262144, '\0'));
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(requests[1].header("Content-Length"), "37856");
+
+    for (const char* bad : {R"({"received_bytes":0})", R"({"received_bytes":12.0})", R"({"received_bytes":true})",
+                            R"({"received_bytes":"12"})", R"({"received":12})", R"([12])", "twelve",
+                            R"({"received_bytes":262145})"}) {
+        answer = bad;
+        const TransportTestRead read = runTask(transportTestDrain(transport->upload(serverAt(), 10, 300000)));
+        EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read)) << bad;
+        EXPECT_TRUE(read.samples.empty()) << bad;
+    }
+    answer = R"({"received_bytes":12})";
+    const TransportTestRead shortCount = runTask(transportTestDrain(transport->upload(serverAt(), 10, 12)));
+    EXPECT_FALSE(shortCount.error);
+    EXPECT_EQ(shortCount.samples.size(), 1u);
+}
+
+TEST_F(HTTPSpeedtestTransportTest, ARequestThatStallsFailsAfterTheNoDataLimit) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/dl", [gate](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.hold = gate;
+        return reply;
+    });
+    const SpeedtestTransferStream stream = transport->download(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    clock.advance(4s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stream.isTerminated());
+    clock.advance(1s);
+    const TransportTestRead read = runTask(transportTestDrain(stream));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+    gate->open();
+}
+
+// Durations run on the monotonic clock: the wall clock stepping back an hour
+// mid-transfer neither bends the figure nor zeroes it.
+TEST_F(HTTPSpeedtestTransportTest, AWallClockStepMidTransferLeavesTheDurationAlone) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/dl", [gate](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.hold = gate;
+        return reply;
+    });
+    const SpeedtestTransferStream stream = transport->download(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    clock.setNow(clock.now() - std::chrono::hours(1));
+    clock.advance(2s);
+    gate->open();
+    const TransportTestRead read = runTask(transportTestDrain(stream));
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.samples.size(), 1u);
+    EXPECT_EQ(read.samples[0].elapsed, 2.0);
+}
+
+TEST_F(HTTPSpeedtestTransportTest, StoppingTheStreamCancelsTheRequestInFlight) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("GET", "/dl", [gate](const ReceivedRequest&) {
+        ServerReply reply = transportTestReply(200, std::string(1000, 'x'));
+        reply.hold = gate;
+        return reply;
+    });
+    const SpeedtestTransferStream stream = transport->download(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    stream.cancel();
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request was not cancelled";
+    gate->open();
+}
+
+}  // namespace
+}  // namespace qiv::test
