@@ -191,6 +191,23 @@ TEST_F(PromotionEndToEnd, AnAddressHandedToTheSystemClosesThePromotionAndHoldsTh
     EXPECT_FALSE(promotions().active().has_value());
 }
 
+// Any change of the audience takes the promotion down at once and puts the built-in shortcuts back.
+TEST_F(PromotionEndToEnd, AnAudienceChangeDismissesThePromotionAndRestoresTheBuiltInShortcuts) {
+    build();
+    showWindow();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    BrowserSession& browser = container->browser();
+    ASSERT_NE(browser.state().configuration.defaultShortcuts, BrowserConfiguration::builtInShortcuts());
+    UserProfile banned = *container->session().profile();
+    banned.status = UserProfile::Status::Banned;
+    container->session().updateProfile(banned);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_FALSE(container->shell().modalHost().isPresenting());
+    EXPECT_EQ(browser.state().configuration.defaultShortcuts, BrowserConfiguration::builtInShortcuts());
+    EXPECT_EQ(promotions().audience(clock.now()), std::nullopt);
+}
+
 // The server's list through the browser's own checks: ordered, http dropped, ten at most.
 TEST_F(PromotionEndToEnd, ShortcutsFromTheBackendPassTheBrowsersChecks) {
     build();
