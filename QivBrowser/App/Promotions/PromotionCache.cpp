@@ -19,11 +19,11 @@ namespace qiv {
 namespace {
 
 // Every folder still missing on the way is made owner-only; existing ones are left as they are.
-bool makePrivateFolders(const std::filesystem::path& folder) {
+bool promotionCacheMakeFolders(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return true;
     const std::filesystem::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder && !makePrivateFolders(parent)) return false;
+    if (!parent.empty() && parent != folder && !promotionCacheMakeFolders(parent)) return false;
     if (::mkdir(folder.c_str(), 0700) == 0) return true;
     return errno == EEXIST && std::filesystem::is_directory(folder, error);
 }
@@ -94,7 +94,7 @@ void PromotionCache::save(const std::optional<CachedPromotion>& record, const st
         AtomicFile::remove(location(uid));
         return;
     }
-    if (!makePrivateFolders(directory)) return;
+    if (!promotionCacheMakeFolders(directory)) return;
     try {
         AtomicFile::write(location(uid), encode(*record), AtomicFile::privatePermissions);
     } catch (const std::exception&) {
