@@ -96,10 +96,9 @@ bool PromotionPresentation::canPresent() const {
 }
 
 void PromotionPresentation::setActive(std::optional<Active> active) {
-    const bool had = active_.has_value();
     active_ = std::move(active);
+    // The host chooses at once: the layer is up (or gone) when this returns.
     state_->send(active_ ? std::optional(ShellModalClass::Promotion) : std::nullopt);
-    if (had || active_) Q_EMIT activeChanged();
 }
 
 void PromotionPresentation::dismiss() {

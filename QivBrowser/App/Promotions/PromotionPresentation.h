@@ -106,10 +106,6 @@ public:
     const std::optional<Active>& active() const { return active_; }
     ShellModalStateChannel& state() const { return *state_; }
 
-Q_SIGNALS:
-    // A promotion came up or went.
-    void activeChanged();
-
 private:
     void setActive(std::optional<Active> active);
     void open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url,
