@@ -191,6 +191,32 @@ TEST_F(PromotionEndToEnd, AnAddressHandedToTheSystemClosesThePromotionAndHoldsTh
     EXPECT_FALSE(promotions().active().has_value());
 }
 
+// The link: the promotion goes, its https address opens in a new tab the
+// user sees, and the click is reported.
+TEST_F(PromotionEndToEnd, FollowingTheLinkOpensItInABrowserTabAndReportsTheClick) {
+    build();
+    showWindow();
+    container->shell().select(SidebarDestination::VPN);
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    auto* overlay = window->findChild<PromotionOverlayView*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->linkButton(), nullptr);
+    QTest::mouseClick(overlay->linkButton(), Qt::LeftButton);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::Browser);
+    const auto tab = container->browser().activeTab();
+    ASSERT_TRUE(tab.has_value());
+    EXPECT_EQ(tab->url, QUrl(QStringLiteral("https://www.qiv.example/invite")));
+    pass(400ms, 100ms);
+    runTask(container->services().graph->stack().telemetry().flush());
+    int clicks = 0;
+    for (const auto& event : backend->recordedEvents()) {
+        if (event["type"] == "promotion_click" && event["props"]["promotion_id"] == "ad-popup-1") ++clicks;
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
 // Any change of the audience takes the promotion down at once and puts the built-in shortcuts back.
 TEST_F(PromotionEndToEnd, AnAudienceChangeDismissesThePromotionAndRestoresTheBuiltInShortcuts) {
     build();
