@@ -13,6 +13,7 @@
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
+#include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
@@ -333,6 +334,81 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
         return active ? std::optional(active->ad.id) : std::nullopt;
     }
 };
+
+// One presentation at a time, seen after a second, ended by its deadline (a
+// splash only), by the user or by a busy application.
+TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
+    signIn();
+    std::vector<std::string> reported;
+    const PromotionPresentation::Event event = [&](std::string id, std::string, bool clicked) -> QCoro::Task<void> {
+        reported.push_back(id + (clicked ? ":click" : ":seen"));
+        co_return;
+    };
+    std::optional<bool> seen;
+    const auto present = [&](PromotionAdDTO promotion) {
+        seen.reset();
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        spawn([&, promotion, image]() -> QCoro::Task<void> {
+            seen = co_await promotions().present(promotion, image, uid(), {uid()}, event);
+        });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        const char* placement;
+        std::function<void()> during;
+        bool seen;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        // durationSec 0 gives 3 s; a splash ends at its deadline, seen once.
+        {"a splash at its deadline", "splash", [&] { pass(3200ms, 100ms); }, true, {"a splash at its deadline:seen"}},
+        // A pop-up outlives its deadline until it is closed.
+        {"a pop-up closed after its deadline", "popup",
+         [&] {
+             pass(5s, 100ms);
+             EXPECT_TRUE(promotions().active().has_value());
+             promotions().dismiss();
+             pass(200ms, 100ms);
+         },
+         true, {"a pop-up closed after its deadline:seen"}},
+        {"closed within the first second", "popup",
+         [&] {
+             pass(600ms, 100ms);
+             promotions().dismiss();
+             pass(200ms, 100ms);
+         },
+         false, {}},
+        {"the user starts typing", "popup",
+         [&] {
+             pass(400ms, 100ms);
+             probes.typing = true;
+             pass(200ms, 100ms);
+             probes.typing = false;
+         },
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        PromotionAdDTO promotion = ad(c.name, c.placement, std::nullopt);
+        promotion.durationSec = 0;
+        present(promotion);
+        ASSERT_TRUE(promotions().active().has_value()) << c.name;
+        // Only one at a time.
+        std::optional<bool> second;
+        spawn([&]() -> QCoro::Task<void> {
+            second = co_await promotions().present(ad("other", "popup", std::nullopt), QImage(), uid(), {uid()}, {});
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(second, false) << c.name;
+        c.during();
+        EXPECT_FALSE(promotions().active().has_value()) << c.name;
+        EXPECT_EQ(seen, c.seen) << c.name;
+        EXPECT_EQ(reported, c.reported) << c.name;
+    }
+}
 
 TEST_F(PromotionScheduleEndToEnd, TheForegroundTriggerNeedsThirtySecondsAway) {
     signIn();
