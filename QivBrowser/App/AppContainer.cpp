@@ -125,32 +125,31 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
         systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>();
         probes = systemPromotionProbes_.get();
     }
-    promotions_ = new PromotionPresentation(
-        PromotionPresentation::Collaborators{.shell = *shell_,
-                                             .account = *session_,
-                                             .browser = *browserBridge_,
-                                             .vpn = model_,
-                                             .clock = *options_.services.clock,
-                                             .sleeper = *options_.services.sleeper,
-                                             .probes = *probes},
-        this);
+    promotions_ = new PromotionPresentation(PromotionPresentation::Collaborators{.shell = *shell_,
+                                                                                 .account = *session_,
+                                                                                 .browser = *browserBridge_,
+                                                                                 .vpn = model_,
+                                                                                 .clock = *options_.services.clock,
+                                                                                 .sleeper = *options_.services.sleeper,
+                                                                                 .probes = *probes},
+                                            this);
     promotions_->registerSource();
     connect(this, &AppContainer::externalNavigation, promotions_, &PromotionPresentation::noteExternalNavigation);
     promotions_->followAccount();
     const Clock& accountClock = services_->account.clock ? *services_->account.clock : *options_.services.clock;
     promotions_->setNow([clock = &accountClock] { return clock->now(); });
-    promotionSchedule_ = new PromotionSchedule(
-        PromotionSchedule::Collaborators{.presentation = *promotions_,
-                                         .account = *session_,
-                                         .browser = *browserSession_,
-                                         .settings = settings,
-                                         .clock = *options_.services.clock,
-                                         .scheduleClock = accountClock,
-                                         .sleeper = *options_.services.sleeper,
-                                         .probes = *probes,
-                                         .cacheDirectory = browserFolder_ / "promotions",
-                                         .startupDeadline = startupDeadline_},
-        this);
+    promotionSchedule_ =
+        new PromotionSchedule(PromotionSchedule::Collaborators{.presentation = *promotions_,
+                                                               .account = *session_,
+                                                               .browser = *browserSession_,
+                                                               .settings = settings,
+                                                               .clock = *options_.services.clock,
+                                                               .scheduleClock = accountClock,
+                                                               .sleeper = *options_.services.sleeper,
+                                                               .probes = *probes,
+                                                               .cacheDirectory = browserFolder_ / "promotions",
+                                                               .startupDeadline = startupDeadline_},
+                              this);
     promotionSchedule_->start({.promotions = services_->promotions,
                                .promotionAsset = services_->promotionAsset,
                                .promotionEvent = services_->promotionEvent});
@@ -180,8 +179,7 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
     browserPreferences_ = std::make_unique<KeyValueBrowserPreferencesStore>(settings);
     browserSession_ = std::make_unique<BrowserSession>(
         std::move(configuration), *browserLibrary_, tabRepository_.get(), *engine_.pages, clock,
-        *options_.services.sleeper, BrowserSession::MakeID{},
-        [this](const QUrl& url) { return openExternally(url); },
+        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
     if (!engine_.incognitoPages)
@@ -264,8 +262,7 @@ IncognitoSessionParts AppContainer::makeIncognitoSession() {
     // No tabs, preferences or website data kept: the incognito scope leaves nothing behind.
     auto session = std::make_unique<BrowserSession>(
         browserSession_->state().configuration, *browserLibrary_, nullptr, pages, *options_.services.clock,
-        *options_.services.sleeper, BrowserSession::MakeID{},
-        [this](const QUrl& url) { return openExternally(url); },
+        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Incognito, nullptr, nullptr, downloads_.get());
     return IncognitoSessionParts{

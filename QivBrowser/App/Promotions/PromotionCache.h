@@ -34,8 +34,7 @@ struct PromotionCache {
 
     std::filesystem::path directory;
 
-    std::optional<CachedPromotion> read(const std::string& uid, const PromotionAudienceProof& audience,
-                                        Date now) const;
+    std::optional<CachedPromotion> read(const std::string& uid, const PromotionAudienceProof& audience, Date now) const;
     // Writes the account's file (folders made 0700, the file 0600, atomically),
     // or with none removes it.
     void save(const std::optional<CachedPromotion>& record, const std::string& uid) const;

@@ -285,8 +285,8 @@ void PromotionOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void PromotionOverlayView::mousePressEvent(QMouseEvent* event) {
-    pressedOnBackdrop_ = !content_.splash && event->button() == Qt::LeftButton &&
-                         !cardRect().contains(event->position().toPoint());
+    pressedOnBackdrop_ =
+        !content_.splash && event->button() == Qt::LeftButton && !cardRect().contains(event->position().toPoint());
     event->accept();
 }
 

@@ -108,8 +108,7 @@ public:
 
 private:
     void setActive(std::optional<Active> active);
-    void open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url,
-              std::optional<DesignFrame> page);
+    void open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url, std::optional<DesignFrame> page);
     void audienceMayHaveChanged();
     bool holdsForExternalNavigation() const;
 

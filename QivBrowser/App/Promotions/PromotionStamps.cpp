@@ -82,7 +82,7 @@ void PromotionStamps::record(const std::string& key, const std::string& dayKey, 
     Stamp next{dayKey, 1, now};
     if (const auto found = stamps_.find(key); found != stamps_.end() && found->second.day == dayKey) {
         next.count = found->second.count == std::numeric_limits<std::int64_t>::max() ? found->second.count
-                                                                                      : found->second.count + 1;
+                                                                                     : found->second.count + 1;
     }
     stamps_[key] = std::move(next);
 }

@@ -46,8 +46,7 @@ struct PromotionEndToEndProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -366,29 +365,35 @@ TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
         // durationSec 0 gives 3 s; a splash ends at its deadline, seen once.
         {"a splash at its deadline", "splash", [&] { pass(3200ms, 100ms); }, true, {"a splash at its deadline:seen"}},
         // A pop-up outlives its deadline until it is closed.
-        {"a pop-up closed after its deadline", "popup",
+        {"a pop-up closed after its deadline",
+         "popup",
          [&] {
              pass(5s, 100ms);
              EXPECT_TRUE(promotions().active().has_value());
              promotions().dismiss();
              pass(200ms, 100ms);
          },
-         true, {"a pop-up closed after its deadline:seen"}},
-        {"closed within the first second", "popup",
+         true,
+         {"a pop-up closed after its deadline:seen"}},
+        {"closed within the first second",
+         "popup",
          [&] {
              pass(600ms, 100ms);
              promotions().dismiss();
              pass(200ms, 100ms);
          },
-         false, {}},
-        {"the user starts typing", "popup",
+         false,
+         {}},
+        {"the user starts typing",
+         "popup",
          [&] {
              pass(400ms, 100ms);
              probes.typing = true;
              pass(200ms, 100ms);
              probes.typing = false;
          },
-         false, {}},
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         reported.clear();

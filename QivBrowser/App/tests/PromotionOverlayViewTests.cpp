@@ -101,9 +101,9 @@ TEST(PromotionOverlayView, PopUpCardInTwoWindowSizes) {
         (void)QTest::qWaitForWindowActive(&test.window);
         PromotionOverlayView& overlay = *test.overlay;
         EXPECT_EQ(overlay.size(), c.window);
-        EXPECT_EQ(overlay.card()->geometry(), QRect(QPoint((c.window.width() - c.card.width()) / 2,
-                                                           (c.window.height() - c.card.height()) / 2),
-                                                    c.card));
+        EXPECT_EQ(
+            overlay.card()->geometry(),
+            QRect(QPoint((c.window.width() - c.card.width()) / 2, (c.window.height() - c.card.height()) / 2), c.card));
         EXPECT_EQ(overlay.closeButton()->text(), QStringLiteral("关闭"));
         EXPECT_EQ(overlay.closeButton()->accessibleName(), QStringLiteral("关闭广告"));
         ASSERT_NE(overlay.linkButton(), nullptr);
