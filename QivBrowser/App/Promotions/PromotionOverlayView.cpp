@@ -116,7 +116,9 @@ private:
         layout.endLayout();
         const QString text = lines.join(QLatin1Char('\n'));
         if (text != QLabel::text()) setText(text);
-        const int height = metrics.lineSpacing() * int(std::max<qsizetype>(1, lines.size()));
+        // As tall as the lines are drawn: a fallback font for Chinese may stand taller than the font's own lines.
+        const int height =
+            metrics.boundingRect(QRect(0, 0, available, QWIDGETSIZE_MAX), int(alignment()), text).height();
         if (height != maximumHeight() || height != minimumHeight()) setFixedHeight(height);
     }
 

@@ -177,7 +177,11 @@ TEST(PromotionOverlayView, ALongTitleTakesTwoLinesAndAnEmptyOneNone) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text().count(QLatin1Char('\n')), 1);
     EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(title->height(), 2 * QFontMetrics(title->font()).lineSpacing());
+    // Nothing of the second line is cut off.
+    const QRect drawn = QFontMetrics(title->font())
+                            .boundingRect(QRect(0, 0, title->width(), 10'000), int(title->alignment()), title->text());
+    EXPECT_GE(title->height(), drawn.height());
+    EXPECT_GT(title->height(), QFontMetrics(title->font()).height() + 1);
 
     auto empty = promotionOverlayTestContent(false, clock.now() + 10s);
     empty.title = QString();
