@@ -24,6 +24,9 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
+#include "QivBrowser/App/Promotions/PromotionPresentation.h"
+#include "QivBrowser/App/Promotions/PromotionProbes.h"
+#include "QivBrowser/App/Promotions/PromotionSchedule.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
@@ -64,6 +67,7 @@ QCoro::Task<void> releaseIncognitoPages(std::shared_ptr<BrowserWebPageFactory> p
 
 AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
+    startupDeadline_ = options_.services.clock->now() + std::chrono::seconds(2);
     // A bundle without a usable backend address stops the start before the
     // browser's engine is brought up for nothing.
     AppServicesFactory::environment(bundle);
@@ -117,7 +121,49 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 
     // Launch: the background work, then the account session.
     account_->start(services_->startBackgroundTasks);
-    // The update controller and the promotions come here with their features.
+    // The update controller comes here with its feature.
+    startPromotions(settings);
+}
+
+void AppContainer::startPromotions(KeyValueStore& settings) {
+    const PromotionProbes* probes = options_.promotionProbes;
+    if (!probes) {
+        systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>();
+        probes = systemPromotionProbes_.get();
+    }
+    promotions_ = new PromotionPresentation(PromotionPresentation::Collaborators{.shell = *shell_,
+                                                                                 .account = *session_,
+                                                                                 .browser = *browserBridge_,
+                                                                                 .vpn = model_,
+                                                                                 .clock = *options_.services.clock,
+                                                                                 .sleeper = *options_.services.sleeper,
+                                                                                 .probes = *probes},
+                                            this);
+    promotions_->registerSource();
+    connect(this, &AppContainer::externalNavigation, promotions_, &PromotionPresentation::noteExternalNavigation);
+    promotions_->followAccount();
+    const Clock& accountClock = services_->account.clock ? *services_->account.clock : *options_.services.clock;
+    promotions_->setNow([clock = &accountClock] { return clock->now(); });
+    promotionSchedule_ =
+        new PromotionSchedule(PromotionSchedule::Collaborators{.presentation = *promotions_,
+                                                               .account = *session_,
+                                                               .browser = *browserSession_,
+                                                               .settings = settings,
+                                                               .clock = *options_.services.clock,
+                                                               .scheduleClock = accountClock,
+                                                               .sleeper = *options_.services.sleeper,
+                                                               .probes = *probes,
+                                                               .cacheDirectory = browserFolder_ / "promotions",
+                                                               .startupDeadline = startupDeadline_},
+                              this);
+    promotionSchedule_->start({.promotions = services_->promotions,
+                               .promotionAsset = services_->promotionAsset,
+                               .promotionEvent = services_->promotionEvent});
+}
+
+bool AppContainer::openExternally(const QUrl& url) {
+    Q_EMIT externalNavigation();
+    return QDesktopServices::openUrl(url);
 }
 
 void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle) {
@@ -139,8 +185,7 @@ void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle
     browserPreferences_ = std::make_unique<KeyValueBrowserPreferencesStore>(settings);
     browserSession_ = std::make_unique<BrowserSession>(
         std::move(configuration), *browserLibrary_, tabRepository_.get(), *engine_.pages, clock,
-        *options_.services.sleeper, BrowserSession::MakeID{},
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
     if (!engine_.incognitoPages)
@@ -223,8 +268,7 @@ IncognitoSessionParts AppContainer::makeIncognitoSession() {
     // No tabs, preferences or website data kept: the incognito scope leaves nothing behind.
     auto session = std::make_unique<BrowserSession>(
         browserSession_->state().configuration, *browserLibrary_, nullptr, pages, *options_.services.clock,
-        *options_.services.sleeper, BrowserSession::MakeID{},
-        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
         [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
         BrowserScope::Incognito, nullptr, nullptr, downloads_.get());
     return IncognitoSessionParts{
@@ -252,6 +296,9 @@ void AppContainer::writeBrowserForTermination() {
 
 AppContainer::~AppContainer() {
     lifetime_.end();
+    // The promotions before the sessions and the shell they watch.
+    delete std::exchange(promotionSchedule_, nullptr);
+    delete std::exchange(promotions_, nullptr);
     // The children before the services they use, users before what they use.
     delete browserBridge_;
     // The model's hooks read these two until the model goes.

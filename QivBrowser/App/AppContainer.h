@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,9 @@ class FileBrowserTabRepository;
 class KeyValueBrowserPreferencesStore;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
+class PromotionPresentation;
+class PromotionProbes;
+class PromotionSchedule;
 class SessionConnectionGate;
 class SettingsSidebarPreferenceStore;
 class SettingsVPNLocalStore;
@@ -65,9 +69,12 @@ class VPNShellBridge;
 // are restored once at launch and written last at quit, and whose live pages
 // are given up whenever the system reports memory pressure.
 //
+// Last come the promotions: their layer in the shell's modal host, the
+// account reaction and the schedule, which starts at once (see Promotions/).
+//
 // Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the
-// update controller, usage tracking and the promotions.
+// hotkeys (no show-window shortcut is published), the update controller
+// and usage tracking.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -109,6 +116,9 @@ public:
         // firstFrameShown() rather than at construction: the first screen
         // draws no web page, so it does not wait for the engine.
         bool browserAfterFirstFrame = false;
+        // Whether the application is in front and the user typing, for the
+        // promotions; none: the desktop's. Must outlive the container.
+        const PromotionProbes* promotionProbes = nullptr;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -133,6 +143,12 @@ public:
     FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
     BrowserShellBridge& browserBridge() const { return *browserBridge_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    PromotionPresentation& promotions() const { return *promotions_; }
+    PromotionSchedule& promotionSchedule() const { return *promotionSchedule_; }
+
+    // The one opener of addresses outside the application (both browser
+    // windows use it); each address it is handed is announced first.
+    bool openExternally(const QUrl& url);
 
     // Gives every incognito window, the open one at once and each later one
     // before it shows, the application's commands (their keyboard shortcuts),
@@ -160,6 +176,8 @@ public:
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
+    // An address went to the system's opener.
+    void externalNavigation();
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
@@ -167,6 +185,7 @@ private:
     void loadBrowserStores();
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
+    void startPromotions(KeyValueStore& settings);
 
     Options options_;
     // First, so that it goes last: everything below uses it.
@@ -203,6 +222,11 @@ private:
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    // The start-up window of the promotions ends 2 s after construction began.
+    Date startupDeadline_{};
+    std::unique_ptr<PromotionProbes> systemPromotionProbes_;
+    PromotionPresentation* promotions_ = nullptr;
+    PromotionSchedule* promotionSchedule_ = nullptr;
     LifetimeGuard lifetime_;
 };
 

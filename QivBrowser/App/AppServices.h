@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataKit/Records/PromotionRecords.h"
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
 #include "SettingsFeature/Services/SettingsServices.h"
@@ -19,10 +20,11 @@ class AppServiceGraph;
 // record copies references: every copy drives the same services, and every
 // copy keeps the graph behind them alive.
 //
-// Fields not filled yet (usage tracking, promotions, the channel functions,
+// Fields not filled yet (usage tracking, the channel functions,
 // the browser's configuration) come with their features.
 struct AppServices {
     using Operation = std::function<QCoro::Task<void>()>;
+    using PromotionEvent = std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)>;
 
     // First, so that it goes last: the bundles below point into it.
     std::shared_ptr<AppServiceGraph> graph;
@@ -43,6 +45,12 @@ struct AppServices {
     Operation stopBackgroundTasks;
     // The settings area's repositories and consent reports, over the stack.
     SettingsDataSources settings;
+    // The promotion list and one image asset; both throw DomainError (a
+    // "not modified" answer is a decoding error). Empty: no promotions run.
+    std::function<QCoro::Task<PromotionsDTO>()> promotions;
+    std::function<QCoro::Task<PromotionAssetDTO>(std::string id)> promotionAsset;
+    // Records an impression (clicked false) or a click; never throws.
+    PromotionEvent promotionEvent;
 };
 
 }  // namespace qiv

@@ -3,8 +3,10 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Async/WithTimeout.h"
 #include "CoreKit/Log.h"
+#include "DataKit/API/Endpoints/PromotionEndpoints.h"
 #include "DataKit/Environment/DeviceDescription.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
+#include "DomainKit/Telemetry/TelemetryEvent.h"
 #include "QivBrowser/App/AccountChannelServices.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/SettingsDataAssembly.h"
@@ -19,6 +21,7 @@
 #include "VPNSystem/Notifications/TunnelHealthNoticeDelivery.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
+#include <QtCore/QUuid>
 #include <QtDBus/QDBusConnection>
 
 namespace qiv {
@@ -248,6 +251,25 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         },
         .settings = SettingsDataAssembly::live(stack.client(), stack.config(), stack.dataSharingConsents(),
                                                stack.consentUploader()),
+        .promotions = [raw]() -> QCoro::Task<PromotionsDTO> {
+            co_return co_await raw->stack().client().send(APIEndpoints::getPromotions(std::nullopt));
+        },
+        .promotionAsset = [raw](std::string id) -> QCoro::Task<PromotionAssetDTO> {
+            co_return co_await raw->stack().client().send(APIEndpoints::getPromotionAsset(id));
+        },
+        .promotionEvent = [raw](std::string id, std::string placement, bool clicked) -> QCoro::Task<void> {
+            using Key = TelemetryEvent::PropKey;
+            TelemetryEvent event(
+                QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString(),
+                clicked ? TelemetryEvent::EventType::PromotionClick : TelemetryEvent::EventType::PromotionImpression,
+                raw->stack().serverNow()(), std::nullopt,
+                {{Key::promotionId, std::move(id)}, {Key::promotionPlacement, std::move(placement)}});
+            try {
+                co_await raw->stack().telemetry().track(std::move(event));
+            } catch (const std::exception&) {
+                // A promotion's report is never worth an error.
+            }
+        },
     };
     services.vpn.speedtest = SpeedtestSystem::live(stack.speedtest(), settings, clock, sleeper);
     return services;

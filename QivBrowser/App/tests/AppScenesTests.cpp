@@ -1,4 +1,5 @@
 #include "QivBrowser/App/AppScenes.h"
+#include "QivBrowser/App/Promotions/PromotionProbes.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
@@ -62,6 +63,12 @@ struct AppScenesApprovedProgram final : SystemExtensionControlling {
     }
 };
 
+// Promotions stay out of these windows: the application never reads as in front to them.
+struct AppScenesNoPromotions final : PromotionProbes {
+    bool isApplicationActive() const override { return false; }
+    bool isUserTyping() const override { return false; }
+};
+
 // The scenes over the container the container's own tests build (the
 // development backend on 127.0.0.1, the session's keyring, no tunnel program,
 // the scripted browser engine, the manual clock for every wait), in real
@@ -73,6 +80,7 @@ struct AppScenesTest : ::testing::Test {
     TemporaryFolder folder;
     InMemoryKeyValueStore settings;
     AppScenesApprovedProgram extensions;
+    AppScenesNoPromotions noPromotions;
     int terminations = 0;
     QStringList refusals;
     AppDelegate delegate{
@@ -119,6 +127,7 @@ struct AppScenesTest : ::testing::Test {
         services.installPrefix = folder.path() / "prefix";
         AppContainer::Options options{
             .services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()};
+        options.promotionProbes = &noPromotions;
         if (adjust) adjust(options);
         container = std::make_unique<AppContainer>(settings, bundle(), std::move(options));
         scenes = std::make_unique<AppScenes>(

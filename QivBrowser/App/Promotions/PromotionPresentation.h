@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/PromotionAudienceProof.h"
+#include "QivBrowser/App/AppServices.h"
+#include "ShellFeature/Pages/DesignFrame.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace qiv {
+
+class AccountSession;
+class BrowserShellBridge;
+class PromotionProbes;
+class ShellModalStateChannel;
+class ShellState;
+class VPNHomeModel;
+
+// Shows one promotion at a time over the main window, as the modal host's
+// lowest layer ("operations.promotion"), watches it every 0.2 s while it is
+// up, and ends it when the user closes or follows it, a higher layer takes
+// the window, the account or its audience changes, the application goes
+// busy, inactive or hidden, its end time or (splash) deadline passes, the
+// presenting task is cancelled, or the application handed an address to the
+// system. It reports one impression after a full second on screen and a click
+// when its link is followed: an https address opens in a new browser tab, a
+// route opens its page. An account change also clears search and translation
+// in both browser windows and puts the built-in shortcuts back. Main thread;
+// the collaborators must outlive it.
+class PromotionPresentation : public QObject {
+    Q_OBJECT
+
+public:
+    using Event = AppServices::PromotionEvent;
+
+    static constexpr const char* sourceID = "operations.promotion";
+    static constexpr std::chrono::milliseconds watchPause{200};
+    static constexpr std::chrono::seconds seenAfter{1};
+    // How long promotions stay back after an address went to the system.
+    static constexpr std::chrono::seconds externalNavigationHold{30};
+
+    struct Active {
+        PromotionAdDTO ad;
+        QImage image;
+        std::string uid;
+        PromotionAudienceProof audience;
+        Date deadline{};
+    };
+
+    struct Collaborators {
+        ShellState& shell;
+        AccountSession& account;
+        BrowserShellBridge& browser;
+        // May be absent.
+        VPNHomeModel* vpn = nullptr;
+        // The wall clock (deadlines, the countdown) and the monotonic one (the second seen).
+        const Clock& clock;
+        Sleeper& sleeper;
+        const PromotionProbes& probes;
+    };
+
+    explicit PromotionPresentation(Collaborators collaborators, QObject* parent = nullptr);
+    ~PromotionPresentation() override;
+
+    // Registers the promotion's layer with the shell's modal host; once.
+    void registerSource();
+    // Follows the account's audience from now on; the value now counts as a change.
+    void followAccount();
+    // The application handed an address to the system: a shown promotion goes,
+    // and none shows for the next 30 s.
+    void noteExternalNavigation();
+
+    // The clock of audiences (the account services'); the system clock until set.
+    void setNow(std::function<Date()> now) { now_ = std::move(now); }
+    Date now() const { return now_(); }
+
+    // The signed-in account's audience, or none.
+    std::optional<PromotionAudienceProof> audience(Date now) const;
+    bool canPresent() const;
+    bool isBusy() const;
+
+    // Shows `ad` and returns once it is gone: whether it was seen (a second
+    // on screen). False at once when one is shown already, the account or
+    // audience is not the one given, or the moment is wrong.
+    QCoro::Task<bool> present(PromotionAdDTO ad, QImage image, std::string uid, PromotionAudienceProof audience,
+                              Event event, CancelToken token = {});
+
+    // The layer for the host: an overlay of the shown promotion, or an empty widget.
+    QWidget* view();
+    void dismiss();
+
+    const std::optional<Active>& active() const { return active_; }
+    ShellModalStateChannel& state() const { return *state_; }
+
+private:
+    void setActive(std::optional<Active> active);
+    void open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url, std::optional<DesignFrame> page);
+    void audienceMayHaveChanged();
+    bool holdsForExternalNavigation() const;
+
+    Collaborators c_;
+    ShellModalStateChannel* state_;
+    std::optional<Active> active_;
+    std::function<Date()> now_;
+    Event click_;
+    std::optional<Nanoseconds> externalNavigationAt_;
+    bool followsAccount_ = false;
+    std::optional<std::optional<PromotionAudienceProof>> lastAudience_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

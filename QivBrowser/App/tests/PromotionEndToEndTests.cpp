@@ -1,0 +1,500 @@
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Promotions/PromotionCache.h"
+#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
+#include "QivBrowser/App/Promotions/PromotionPresentation.h"
+#include "QivBrowser/App/Promotions/PromotionProbes.h"
+#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+
+#include "AccountFeature/AccountSession.h"
+#include "BrowserFeature/Preferences/BrowserConfiguration.h"
+#include "BrowserFeature/Session/BrowserSession.h"
+#include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Base64.h"
+#include "CoreKit/Digest.h"
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "DomainKit/DomainError.h"
+#include "ShellFeature/Modal/ShellWindowModalHost.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/Frame/ShellModalScope.h"
+#include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+#include "TestSupport/TemporaryFolder.h"
+#include "VPNSystem/Extension/SystemExtensionControlling.h"
+
+#include <QtCore/QBuffer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace qiv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PromotionEndToEndProgram final : SystemExtensionControlling {
+    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
+        co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
+    }
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
+        co_return SystemExtensionApproval::approved();
+    }
+};
+
+struct PromotionEndToEndPressure final : MemoryPressureSource {
+    void start(Handler) override {}
+};
+
+struct PromotionEndToEndProbes final : PromotionProbes {
+    bool active = true;
+    bool typing = false;
+    bool isApplicationActive() const override { return active; }
+    bool isUserTyping() const override { return typing; }
+};
+
+// The container against the development backend on the manual clock, its
+// main window shown, the application in front unless a test says otherwise.
+struct PromotionEndToEnd : ::testing::Test {
+    ManualClock clock;
+    RunningDevBackend backend{clock};
+    TemporaryFolder folder;
+    InMemoryKeyValueStore settings;
+    PromotionEndToEndProgram extensions;
+    PromotionEndToEndProbes probes;
+    std::unique_ptr<AppContainer> container;
+    std::unique_ptr<MainShellView> window;
+    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+
+    PromotionEndToEnd() { qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string())); }
+    ~PromotionEndToEnd() override {
+        window.reset();
+        if (container) runTask(container->stopBackgroundWork());
+        container.reset();
+        for (int step = 0; step < 20; ++step) {
+            clock.advance(5s);
+            QCoreApplication::processEvents();
+        }
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+
+    void build() {
+        static int count = 0;
+        AppBundle bundle;
+        bundle.identifier = "com.example.qiv.promotion." + std::to_string(::getpid()) + "." + std::to_string(++count);
+        bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
+        AppServicesFactory::Options services{.clock = &clock, .sleeper = &clock};
+        services.tunnelRunFolder = folder.path() / "run";
+        services.extensions = &extensions;
+        services.installPrefix = folder.path() / "prefix";
+        container = std::make_unique<AppContainer>(
+            settings, bundle,
+            AppContainer::Options{.services = services,
+                                  .notifications = {},
+                                  .browserEngine = scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
+                                  .memoryPressure = [] { return std::make_unique<PromotionEndToEndPressure>(); },
+                                  .promotionProbes = &probes});
+    }
+
+    void showWindow() {
+        window = std::make_unique<MainShellView>(container->shell(), container->appVersion(), container->pageBuilder());
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.get());
+    }
+
+    // Moves the clock in steps, letting the event loop (and the backend's replies) run after each.
+    bool advanceUntil(const std::function<bool()>& done, Nanoseconds step, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            if (done()) return true;
+            clock.advance(step);
+            spinUntil(done, 30ms);
+        }
+        return done();
+    }
+
+    // Moves the clock without waiting on anything outside the process.
+    void pass(Nanoseconds total, Nanoseconds step) {
+        for (Nanoseconds done{0}; done < total; done += step) {
+            clock.advance(step);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    PromotionPresentation& promotions() const { return container->promotions(); }
+    std::string uid() const { return container->session().profile()->uid; }
+};
+
+TEST_F(PromotionEndToEnd, APopUpShowsOverTheMainWindowItsImpressionReachesTheBackendAndEscapeClosesIt) {
+    build();
+    showWindow();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    const auto& shown = promotions().active()->ad;
+    EXPECT_EQ(shown.id, "ad-popup-1");
+    EXPECT_EQ(shown.placement, "popup");
+    EXPECT_EQ(container->shell().modalHost().activeID(), QString::fromLatin1(PromotionPresentation::sourceID));
+    auto* overlay = window->findChild<PromotionOverlayView*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isSplash());
+    ASSERT_FALSE(showAndGrab(*window, QStringLiteral("promotion-container-popup")).isNull());
+    EXPECT_EQ(overlay->card()->size(), QSize(480, 560));
+    // The backend's shortcuts reached the browser.
+    EXPECT_EQ(container->browser().state().configuration.defaultShortcuts.front().title, "哔哩哔哩");
+
+    // A second on screen: one impression, sent with the next flush.
+    pass(1400ms, 200ms);
+    runTask(container->services().graph->stack().telemetry().flush());
+    std::vector<nlohmann::json> impressions;
+    for (const auto& event : backend->recordedEvents()) {
+        if (event["type"] == "promotion_impression") impressions.push_back(event);
+    }
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0]["props"]["promotion_id"], "ad-popup-1");
+    EXPECT_EQ(impressions[0]["props"]["promotion_placement"], "popup");
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_FALSE(container->shell().modalHost().isPresenting());
+    // The watch ends at its next look, and counts what was seen.
+    pass(400ms, 100ms);
+    // Seen: counted for the promotion and for its placement, under the hashed account.
+    const auto stamps = PromotionStamps::load(settings, uid());
+    ASSERT_TRUE(stamps.stamp("ad-popup-1").has_value());
+    EXPECT_EQ(stamps.stamp("ad-popup-1")->count, 1);
+    EXPECT_EQ(stamps.stamp("placement:popup")->count, 1);
+}
+
+TEST_F(PromotionEndToEnd, AnAddressHandedToTheSystemClosesThePromotionAndHoldsTheNextOneBack) {
+    build();
+    showWindow();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    Q_EMIT container->externalNavigation();
+    // Held for 30 s: nothing in the cycles of the start-up window or the first one after.
+    EXPECT_FALSE(advanceUntil([&] { return promotions().active().has_value(); }, 500ms, 56));
+    EXPECT_FALSE(promotions().canPresent());
+    // After it, the next cycle shows it.
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 500ms, 80));
+    Q_EMIT container->externalNavigation();
+    EXPECT_FALSE(promotions().active().has_value());
+}
+
+// The link: the promotion goes, its https address opens in a new tab the
+// user sees, and the click is reported.
+TEST_F(PromotionEndToEnd, FollowingTheLinkOpensItInABrowserTabAndReportsTheClick) {
+    build();
+    showWindow();
+    container->shell().select(SidebarDestination::VPN);
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    auto* overlay = window->findChild<PromotionOverlayView*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->linkButton(), nullptr);
+    QTest::mouseClick(overlay->linkButton(), Qt::LeftButton);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_EQ(container->shell().state().selection, SidebarDestination::Browser);
+    const auto tab = container->browser().activeTab();
+    ASSERT_TRUE(tab.has_value());
+    EXPECT_EQ(tab->url, QUrl(QStringLiteral("https://www.qiv.example/invite")));
+    pass(400ms, 100ms);
+    runTask(container->services().graph->stack().telemetry().flush());
+    int clicks = 0;
+    for (const auto& event : backend->recordedEvents()) {
+        if (event["type"] == "promotion_click" && event["props"]["promotion_id"] == "ad-popup-1") ++clicks;
+    }
+    EXPECT_EQ(clicks, 1);
+}
+
+// Any change of the audience takes the promotion down at once and puts the built-in shortcuts back.
+TEST_F(PromotionEndToEnd, AnAudienceChangeDismissesThePromotionAndRestoresTheBuiltInShortcuts) {
+    build();
+    showWindow();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    BrowserSession& browser = container->browser();
+    ASSERT_NE(browser.state().configuration.defaultShortcuts, BrowserConfiguration::builtInShortcuts());
+    UserProfile banned = *container->session().profile();
+    banned.status = UserProfile::Status::Banned;
+    container->session().updateProfile(banned);
+    EXPECT_FALSE(promotions().active().has_value());
+    EXPECT_FALSE(container->shell().modalHost().isPresenting());
+    EXPECT_EQ(browser.state().configuration.defaultShortcuts, BrowserConfiguration::builtInShortcuts());
+    EXPECT_EQ(promotions().audience(clock.now()), std::nullopt);
+}
+
+// The server's list through the browser's own checks: ordered, http dropped, ten at most.
+TEST_F(PromotionEndToEnd, ShortcutsFromTheBackendPassTheBrowsersChecks) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    std::vector<PromotionShortcutDTO> records;
+    for (int i = 12; i >= 1; --i) {
+        records.push_back({"s" + std::to_string(i), "站点 " + std::to_string(i),
+                           "https://site" + std::to_string(i) + ".example/", std::nullopt, i});
+    }
+    records.push_back({"h", "明文", "http://plain.example/", std::nullopt, 0});
+    BrowserSession& browser = container->browser();
+    browser.updateDefaultShortcuts(PromotionRules::browserShortcuts(records));
+    const auto& kept = browser.state().configuration.defaultShortcuts;
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.front().title, "站点 1");
+    EXPECT_EQ(kept.back().title, "站点 10");
+    EXPECT_NE(kept, BrowserConfiguration::builtInShortcuts());
+}
+
+// The schedule alone, over the container's presentation and session, with
+// services of the test's own and the manual clock.
+struct PromotionScheduleEndToEnd : PromotionEndToEnd {
+    PromotionsDTO list;
+    std::map<std::string, PromotionAssetDTO> assets;
+    int fetches = 0;
+    std::vector<std::string> assetFetches;
+    std::unique_ptr<PromotionSchedule> schedule;
+    InMemoryKeyValueStore stamps;
+
+    ~PromotionScheduleEndToEnd() override {
+        schedule.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void signIn() {
+        build();
+        container->promotionSchedule().stop();
+        showWindow();
+        ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+        QCoreApplication::processEvents();
+    }
+
+    PromotionAdDTO ad(const std::string& id, const std::string& placement, std::optional<std::string> trigger) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(0x3E, 0x8F, 0xFF));
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        data.append(id.c_str());  // a digest of its own
+        const Bytes bytes(data.begin(), data.end());
+        PromotionAssetDTO asset{Digest::sha256Hex(bytes), "image/png", std::int64_t(bytes.size()), 64, 64,
+                                Base64::encode(bytes)};
+        assets[asset.id] = asset;
+        PromotionAdDTO promotion;
+        promotion.id = id;
+        promotion.placement = placement;
+        promotion.image = {asset.id, 64, 64};
+        promotion.link = {"route", std::nullopt, "home"};
+        promotion.frequency = {5, 0};
+        promotion.trigger = std::move(trigger);
+        return promotion;
+    }
+
+    void start(Date startupDeadline) {
+        schedule = std::make_unique<PromotionSchedule>(PromotionSchedule::Collaborators{
+            .presentation = promotions(),
+            .account = container->session(),
+            .browser = container->browser(),
+            .settings = stamps,
+            .clock = clock,
+            .scheduleClock = clock,
+            .sleeper = clock,
+            .probes = probes,
+            .cacheDirectory = folder.path() / "promotions",
+            .startupDeadline = startupDeadline,
+        });
+        schedule->start({
+            .promotions = [this]() -> QCoro::Task<PromotionsDTO> {
+                ++fetches;
+                co_return list;
+            },
+            .promotionAsset = [this](std::string id) -> QCoro::Task<PromotionAssetDTO> {
+                assetFetches.push_back(id);
+                const auto found = assets.find(id);
+                if (found == assets.end()) throw DomainError::decoding();
+                co_return found->second;
+            },
+            .promotionEvent = {},
+        });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::optional<std::string> shownID() const {
+        const auto& active = container->promotions().active();
+        return active ? std::optional(active->ad.id) : std::nullopt;
+    }
+};
+
+// One presentation at a time, seen after a second, ended by its deadline (a
+// splash only), by the user or by a busy application.
+TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
+    signIn();
+    std::vector<std::string> reported;
+    const PromotionPresentation::Event event = [&](std::string id, std::string, bool clicked) -> QCoro::Task<void> {
+        reported.push_back(id + (clicked ? ":click" : ":seen"));
+        co_return;
+    };
+    std::optional<bool> seen;
+    const auto present = [&](PromotionAdDTO promotion) {
+        seen.reset();
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        spawn([&, promotion, image]() -> QCoro::Task<void> {
+            seen = co_await promotions().present(promotion, image, uid(), {uid()}, event);
+        });
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        const char* placement;
+        std::function<void()> during;
+        bool seen;
+        std::vector<std::string> reported;
+    };
+    const Case cases[] = {
+        // durationSec 0 gives 3 s; a splash ends at its deadline, seen once.
+        {"a splash at its deadline", "splash", [&] { pass(3200ms, 100ms); }, true, {"a splash at its deadline:seen"}},
+        // A pop-up outlives its deadline until it is closed.
+        {"a pop-up closed after its deadline",
+         "popup",
+         [&] {
+             pass(5s, 100ms);
+             EXPECT_TRUE(promotions().active().has_value());
+             promotions().dismiss();
+             pass(200ms, 100ms);
+         },
+         true,
+         {"a pop-up closed after its deadline:seen"}},
+        {"closed within the first second",
+         "popup",
+         [&] {
+             pass(600ms, 100ms);
+             promotions().dismiss();
+             pass(200ms, 100ms);
+         },
+         false,
+         {}},
+        {"the user starts typing",
+         "popup",
+         [&] {
+             pass(400ms, 100ms);
+             probes.typing = true;
+             pass(200ms, 100ms);
+             probes.typing = false;
+         },
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        PromotionAdDTO promotion = ad(c.name, c.placement, std::nullopt);
+        promotion.durationSec = 0;
+        present(promotion);
+        ASSERT_TRUE(promotions().active().has_value()) << c.name;
+        // Only one at a time.
+        std::optional<bool> second;
+        spawn([&]() -> QCoro::Task<void> {
+            second = co_await promotions().present(ad("other", "popup", std::nullopt), QImage(), uid(), {uid()}, {});
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(second, false) << c.name;
+        c.during();
+        EXPECT_FALSE(promotions().active().has_value()) << c.name;
+        EXPECT_EQ(seen, c.seen) << c.name;
+        EXPECT_EQ(reported, c.reported) << c.name;
+    }
+}
+
+TEST_F(PromotionScheduleEndToEnd, TheForegroundTriggerNeedsThirtySecondsAway) {
+    signIn();
+    const struct {
+        std::chrono::milliseconds away;
+        const char* shown;
+    } cases[] = {{29'000ms, "launch-ad"}, {30'000ms, "foreground-ad"}};
+    for (const auto& c : cases) {
+        list.ads = {ad("foreground-ad", "popup", "foreground"), ad("launch-ad", "popup", "launch")};
+        probes.active = false;
+        start(clock.now() + 1h);  // 0.1 s between cycles
+        // The first cycle finds the application away; the one at `away` finds it back.
+        pass(c.away - 100ms, 100ms);
+        EXPECT_EQ(fetches, 0);
+        probes.active = true;
+        ASSERT_TRUE(advanceUntil([&] { return shownID().has_value(); }, 100ms, 1)) << c.shown;
+        EXPECT_EQ(shownID(), c.shown);
+        promotions().dismiss();
+        schedule.reset();
+        QCoreApplication::processEvents();
+        fetches = 0;
+    }
+}
+
+TEST_F(PromotionScheduleEndToEnd, TheCachedSplashShowsOnlyInTheStartUpWindow) {
+    signIn();
+    for (const bool inside : {true, false}) {
+        const PromotionAdDTO splash = ad("cached-splash", "splash", std::nullopt);
+        const PromotionAssetDTO& asset = assets.at(splash.image.asset);
+        PromotionCache{folder.path() / "promotions"}.save(
+            CachedPromotion{splash, *Base64::decode(asset.data), clock.now(), {uid()}}, uid());
+        list = {};
+        start(inside ? clock.now() + 2s : clock.now());
+        advanceUntil([&] { return shownID().has_value() || fetches > 0; }, 100ms, 3);
+        if (inside) {
+            ASSERT_EQ(shownID(), "cached-splash");
+            EXPECT_EQ(fetches, 0);  // the splash comes first, from disk
+            EXPECT_TRUE(promotions().active()->deadline > clock.now());
+            promotions().dismiss();
+            advanceUntil([&] { return fetches > 0; }, 100ms, 5);
+        } else {
+            EXPECT_EQ(shownID(), std::nullopt);
+        }
+        EXPECT_EQ(fetches, 1);
+        // A list without a splash removes the cached one.
+        const auto file = PromotionCache{folder.path() / "promotions"}.location(uid());
+        EXPECT_TRUE(spinUntil([&] { return !std::filesystem::exists(file); }, 5s));
+        schedule.reset();
+        QCoreApplication::processEvents();
+        fetches = 0;
+    }
+}
+
+TEST_F(PromotionScheduleEndToEnd, PopUpsShareTheirPlacementsDailyCap) {
+    signIn();
+    for (const std::int64_t shownToday : {3, 2}) {
+        stamps.remove(PromotionStamps::storageKey(uid()));
+        PromotionStamps earlier;
+        const std::string today = PromotionRules::dayKey(clock.now());
+        for (std::int64_t i = 0; i < shownToday; ++i) {
+            earlier.record("other-" + std::to_string(i), today, clock.now() - 2h);
+            earlier.record("placement:popup", today, clock.now() - 2h);
+        }
+        ASSERT_TRUE(earlier.store(stamps, uid()));
+        list.ads = {ad("new-popup", "popup", "launch")};
+        assetFetches.clear();
+        start(clock.now() + 1h);
+        advanceUntil([&] { return shownID().has_value(); }, 100ms, 5);
+        if (shownToday == 3) {
+            EXPECT_EQ(shownID(), std::nullopt);
+            EXPECT_GE(fetches, 1);
+            EXPECT_TRUE(assetFetches.empty());  // the caps come before the picture
+        } else {
+            EXPECT_EQ(shownID(), "new-popup");
+            promotions().dismiss();
+        }
+        schedule.reset();
+        QCoreApplication::processEvents();
+        fetches = 0;
+    }
+}
+
+}  // namespace
+}  // namespace qiv::test
