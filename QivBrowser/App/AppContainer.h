@@ -39,6 +39,11 @@ class FileBrowserDownloadStore;
 class FileBrowserLibraryStore;
 class FileBrowserTabRepository;
 class KeyValueBrowserPreferencesStore;
+class KeyValueSettingsStore;
+class LoginItemController;
+class NotificationStatusReader;
+class SettingsFeature;
+class SettingsShellBridge;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
 class SessionConnectionGate;
@@ -64,8 +69,11 @@ class VPNShellBridge;
 // are restored once at launch and written last at quit, and whose live pages
 // are given up whenever the system reports memory pressure.
 //
-// Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the login window and
+// Then the settings: their store, the desktop's ports, the feature and its
+// bridge; a revoked data-sharing consent clears what the browser holds of it.
+//
+// Not composed yet, each with its feature: the hotkeys (no show-window
+// shortcut is published), the login window and
 // account centre, the update controller, usage tracking and the promotions.
 class AppContainer : public QObject {
     Q_OBJECT
@@ -108,6 +116,9 @@ public:
         // firstFrameShown() rather than at construction: the first screen
         // draws no web page, so it does not wait for the engine.
         bool browserAfterFirstFrame = false;
+        // Monotonic time for the launch's auto-connect window, counting the
+        // machine's sleep; empty: the kernel's boot-time clock.
+        std::function<Nanoseconds()> launchUptime;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -130,6 +141,8 @@ public:
     FileBrowserTabRepository& tabRepository() const { return *tabRepository_; }
     FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
     BrowserShellBridge& browserBridge() const { return *browserBridge_; }
+    SettingsFeature& settingsFeature() const { return *settingsFeature_; }
+    SettingsShellBridge& settings() const { return *settings_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
 
     // Gives every incognito window, the open one at once and each later one
@@ -141,8 +154,8 @@ public:
     // (once) when the options deferred it.
     void firstFrameShown();
 
-    // The account, the browser and then the VPN bridge's pages (the
-    // settings' come with their feature); a fresh builder on each call.
+    // The account, the browser, the VPN and then the settings bridge's
+    // pages; a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
 
     // The quit hook, run by the quit coordinator: a connect in progress
@@ -161,6 +174,7 @@ Q_SIGNALS:
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
+    void buildSettings(KeyValueStore& settings, const AppBundle& bundle);
     void startBrowser();
     void loadBrowserStores();
     void writeBrowserForTermination();
@@ -199,6 +213,11 @@ private:
     AccountSession* session_ = nullptr;
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
+    std::unique_ptr<KeyValueSettingsStore> settingsStore_;
+    std::unique_ptr<LoginItemController> loginItems_;
+    std::unique_ptr<NotificationStatusReader> notificationStatus_;
+    SettingsFeature* settingsFeature_ = nullptr;
+    SettingsShellBridge* settings_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
     LifetimeGuard lifetime_;
 };

@@ -89,7 +89,11 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::mainWindowCloseRequested() {
-    if (options_.hasTray && options_.hasTray()) {
+    if (closeHandler_) {
+        closeHandler_();
+        return;
+    }
+    if (hasTray()) {
         if (QWidget* window = chrome_->window()) window->hide();
         return;
     }
