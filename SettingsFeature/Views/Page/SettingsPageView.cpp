@@ -143,16 +143,16 @@ void SettingsPageView::build() {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     cards_ = new QWidget;
     cards_->setObjectName(QStringLiteral("settingsCards"));
-    cards_->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(cards_);
     const QMargins room = settingsPageShadowRoom();
     stack->setContentsMargins(room.left(), 0, room.right(), settingsPageBottom + room.bottom());
     stack->setSpacing(int(SettingsMetrics::groupSpacing));
     scroll->setWidget(cards_);
+    // The page's own background shows through (setWidget turns the fill on).
+    cards_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     column_ = scroll;
     switch (shown_) {
         case SettingsSection::Browser: buildBrowser(); break;

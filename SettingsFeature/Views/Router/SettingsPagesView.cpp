@@ -12,6 +12,7 @@
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "ShellFeature/State/ShellState.h"
 
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
 #include <utility>
@@ -79,8 +80,14 @@ QWidget* SettingsPagesView::makePage() {
         case DesignFrame::M23:  // the about page
         case DesignFrame::M15:  // the messages page (stacked)
         case DesignFrame::M16:  // the support centre (stacked)
-        case DesignFrame::M22:  // the invitation page (stacked)
-            return new SettingsStandInCard(frame_);
+        case DesignFrame::M22: {  // the invitation page (stacked)
+            // In a holder: the card draws over its whole widget, the margins are the holder's.
+            auto* holder = new QWidget;
+            auto* stack = new QVBoxLayout(holder);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->addWidget(new SettingsStandInCard(frame_, holder));
+            return holder;
+        }
         default: return new QWidget;
     }
 }

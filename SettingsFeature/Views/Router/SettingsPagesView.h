@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include <QtCore/QPointer>
@@ -12,7 +13,6 @@
 namespace qiv {
 
 class SettingsFeature;
-class SettingsModal;
 class ShellState;
 class ToastOverlay;
 

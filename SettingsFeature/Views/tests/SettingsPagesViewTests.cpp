@@ -80,8 +80,9 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
         } else {
-            auto* card = qobject_cast<SettingsStandInCard*>(view->page());
+            auto* card = view->page()->findChild<SettingsStandInCard*>();
             ASSERT_NE(card, nullptr) << toWire(frame);
+            EXPECT_EQ(card->geometry().topLeft(), QPoint(12, 4)) << "inside the margins";
             EXPECT_EQ(card->lines().at(0), QString::fromLatin1(toWire(frame)));
             EXPECT_EQ(card->lines().at(1), subject(frame));
         }
