@@ -89,6 +89,11 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::mainWindowCloseRequested() {
+    // A confirmed quit closes the windows on its way out (Qt asks them first): let it through.
+    if (coordinator_->isConfirmed()) {
+        requestQuit();
+        return;
+    }
     if (closeHandler_) {
         closeHandler_();
         return;
