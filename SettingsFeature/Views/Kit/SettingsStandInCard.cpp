@@ -33,6 +33,7 @@ SettingsStandInCard::SettingsStandInCard(DesignFrame frame, QWidget* parent) : Q
     }
     stack->addStretch(1);
     setAccessibleName(lines().join(QLatin1Char(' ')));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     settingsCard(*this, SettingsMetrics::pageCardRadius);
 }
 

@@ -38,9 +38,12 @@ constexpr int settingsPageFootnoteInset = 20;
 constexpr int settingsPageFootnoteSpacing = 8;
 constexpr int settingsPageBottom = 8;
 
+// Room the content column keeps for its cards' shadows: half the column
+// spacing at the sides (the faint rest of the blur is cut), all of it below.
 QMargins settingsPageShadowRoom() {
     const QMarginsF reach = QivShadowPainter::margins(QivShadows::card());
-    return {int(std::ceil(reach.left())), 0, int(std::ceil(reach.right())), int(std::ceil(reach.bottom()))};
+    const int side = int(SettingsMetrics::columnSpacing / 2);
+    return {side, 0, side, int(std::ceil(reach.bottom()))};
 }
 
 QWidget* settingsPageRowOf(QWidget* parent, std::initializer_list<QWidget*> widgets, int spacing) {
@@ -131,8 +134,11 @@ void SettingsPageView::build() {
     }
     cards_ = nullptr;
     if (frame_ == DesignFrame::M34) {
-        column_ = hotkeys_ ? hotkeys_() : new SettingsStandInCard(DesignFrame::M34);
-        column_->setParent(this);
+        // At the cards' distance from the navigation.
+        column_ = new QWidget(this);
+        auto* holder = new QVBoxLayout(column_);
+        holder->setContentsMargins(settingsPageShadowRoom().left(), 0, 0, 0);
+        holder->addWidget(hotkeys_ ? hotkeys_() : new SettingsStandInCard(DesignFrame::M34));
         columns_->addWidget(column_, 1);
         column_->show();
         return;

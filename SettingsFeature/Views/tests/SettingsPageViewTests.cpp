@@ -192,9 +192,10 @@ TEST_F(SettingsPageViewTest, NavigationAndTheHotkeyFrame) {
     auto hotkeys = page(DesignFrame::M34);
     showAndGrab(*hotkeys, QStringLiteral("settings-page-hotkeys-stand-in"));
     EXPECT_TRUE(hotkeys->nav().entry(SettingsSection::Shortcuts)->isSelected());
-    auto* standIn = qobject_cast<SettingsStandInCard*>(hotkeys->column());
+    auto* standIn = hotkeys->column()->findChild<SettingsStandInCard*>();
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->lines().at(0), QStringLiteral("M34"));
+    EXPECT_EQ(standIn->mapTo(hotkeys.get(), QPoint(0, 0)).x() - hotkeys->nav().geometry().right() - 1, 20) << "the cards' distance";
     EXPECT_EQ(hotkeys->cards(), nullptr) << "no scroll view of cards";
 }
 
