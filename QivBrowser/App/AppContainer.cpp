@@ -27,16 +27,23 @@
 #include "QivBrowser/App/Promotions/PromotionPresentation.h"
 #include "QivBrowser/App/Promotions/PromotionProbes.h"
 #include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Store/KeyValueSettingsStore.h"
+#include "SettingsFeature/System/LoginItemController.h"
+#include "SettingsFeature/System/NotificationStatusReader.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNSystem/Store/SettingsVPNLocalStore.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSysInfo>
+#include <QtDBus/QDBusConnection>
 #include <QtCore/QThread>
 #include <QtGui/QDesktopServices>
 
@@ -107,7 +114,8 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
         return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
     };
     accountCenter_->openLogin = account_->loginOpener();
-    // The settings bridge and the search and translation makers come here with their features.
+    buildSettings(settings, bundle);
+    // The search and translation makers come here with their features.
 
     loadBrowserStores();
     if (!options_.browserAfterFirstFrame) startBrowser();
@@ -164,6 +172,52 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
 bool AppContainer::openExternally(const QUrl& url) {
     Q_EMIT externalNavigation();
     return QDesktopServices::openUrl(url);
+}
+
+void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundle) {
+    settingsStore_ = std::make_unique<KeyValueSettingsStore>(settings);
+    loginItems_ = std::make_unique<LoginItemController>(QCoreApplication::applicationFilePath());
+    notificationStatus_ =
+        std::make_unique<NotificationStatusReader>(QDBusConnection::sessionBus(), *options_.services.sleeper);
+    const auto infoText = [&bundle](const char* key) {
+        const auto value = bundle.infoValue(key);
+        if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty()) return QStringLiteral("0");
+        return value->toString();
+    };
+    // The distribution's release ("12", "24.04"): what a user knows the system by.
+    const SettingsAppInfo app{infoText(AppBundle::shortVersionKey), infoText(AppBundle::buildVersionKey),
+                              QSysInfo::productVersion()};
+    QPointer<AccountSession> session(session_);
+    SettingsServices::AccountID accountID = [session]() -> QCoro::Task<std::optional<std::string>> {
+        std::optional<std::string> id;
+        if (session) {
+            if (const auto profile = session->profile()) id = profile->uid;
+        }
+        co_return id;
+    };
+    const Clock* clock = options_.services.clock;
+    settingsFeature_ = new SettingsFeature(
+        SettingsServices::make(services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
+        SettingsSystemPorts{.store = settingsStore_.get(),
+                            .loginItems = loginItems_.get(),
+                            .notifications = notificationStatus_.get()},
+        app, this);
+    settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
+                                       {.uptime = options_.launchUptime, .now = [clock] { return clock->now(); }},
+                                       this);
+    settings_->wire();
+    // A withdrawn consent takes back what the browser holds of it, in both windows.
+    connect(&settingsFeature_->consents(), &DataSharingConsentCenter::revocations, this,
+            [this](DataSharingConsent consent) {
+                std::vector<BrowserSession*> sessions{browserSession_.get()};
+                if (BrowserSession* incognito = browserBridge_->incognito().session()) sessions.push_back(incognito);
+                for (BrowserSession* each : sessions) {
+                    if (consent == DataSharingConsent::AI) each->clearSearch();
+                    if (consent == DataSharingConsent::Translation) {
+                        if (BrowserTranslationModel* translation = each->state().translation) translation->clear();
+                    }
+                }
+            });
 }
 
 void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle) {
@@ -300,6 +354,8 @@ AppContainer::~AppContainer() {
     delete std::exchange(promotionSchedule_, nullptr);
     delete std::exchange(promotions_, nullptr);
     // The children before the services they use, users before what they use.
+    delete std::exchange(settings_, nullptr);
+    delete std::exchange(settingsFeature_, nullptr);
     delete browserBridge_;
     // The model's hooks read these two until the model goes.
     delete std::exchange(account_, nullptr);
@@ -316,8 +372,8 @@ AppContainer::~AppContainer() {
 }
 
 ShellPageBuilder AppContainer::pageBuilder() const {
-    return ShellPages::combine(
-        {account_->pageBuilder(), browserBridge_->pageBuilder(), vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}});
+    return ShellPages::combine({account_->pageBuilder(), browserBridge_->pageBuilder(),
+                                vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}, settings_->pageBuilder()});
 }
 
 QCoro::Task<void> AppContainer::prepareTermination() {

@@ -41,6 +41,11 @@ class FileBrowserDownloadStore;
 class FileBrowserLibraryStore;
 class FileBrowserTabRepository;
 class KeyValueBrowserPreferencesStore;
+class KeyValueSettingsStore;
+class LoginItemController;
+class NotificationStatusReader;
+class SettingsFeature;
+class SettingsShellBridge;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
 class PromotionPresentation;
@@ -69,12 +74,14 @@ class VPNShellBridge;
 // are restored once at launch and written last at quit, and whose live pages
 // are given up whenever the system reports memory pressure.
 //
+// Then the settings: their store, the desktop's ports, the feature and its
+// bridge; a revoked data-sharing consent clears what the browser holds of it.
+//
 // Last come the promotions: their layer in the shell's modal host, the
 // account reaction and the schedule, which starts at once (see Promotions/).
 //
-// Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the update controller
-// and usage tracking.
+// Not composed yet, each with its feature: the hotkeys (no show-window
+// shortcut is published), the update controller and usage tracking.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -119,6 +126,9 @@ public:
         // Whether the application is in front and the user typing, for the
         // promotions; none: the desktop's. Must outlive the container.
         const PromotionProbes* promotionProbes = nullptr;
+        // Monotonic time for the launch's auto-connect window, counting the
+        // machine's sleep; empty: the kernel's boot-time clock.
+        std::function<Nanoseconds()> launchUptime;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -142,6 +152,8 @@ public:
     FileBrowserTabRepository& tabRepository() const { return *tabRepository_; }
     FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
     BrowserShellBridge& browserBridge() const { return *browserBridge_; }
+    SettingsFeature& settingsFeature() const { return *settingsFeature_; }
+    SettingsShellBridge& settings() const { return *settings_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
     PromotionPresentation& promotions() const { return *promotions_; }
     PromotionSchedule& promotionSchedule() const { return *promotionSchedule_; }
@@ -159,8 +171,8 @@ public:
     // (once) when the options deferred it.
     void firstFrameShown();
 
-    // The account, the browser and then the VPN bridge's pages (the
-    // settings' come with their feature); a fresh builder on each call.
+    // The account, the browser, the VPN and then the settings bridge's
+    // pages; a fresh builder on each call.
     ShellPageBuilder pageBuilder() const;
 
     // The quit hook, run by the quit coordinator: a connect in progress
@@ -181,6 +193,7 @@ Q_SIGNALS:
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
+    void buildSettings(KeyValueStore& settings, const AppBundle& bundle);
     void startBrowser();
     void loadBrowserStores();
     void writeBrowserForTermination();
@@ -221,6 +234,11 @@ private:
     AccountCenterModel* accountCenter_ = nullptr;
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
+    std::unique_ptr<KeyValueSettingsStore> settingsStore_;
+    std::unique_ptr<LoginItemController> loginItems_;
+    std::unique_ptr<NotificationStatusReader> notificationStatus_;
+    SettingsFeature* settingsFeature_ = nullptr;
+    SettingsShellBridge* settings_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
     // The start-up window of the promotions ends 2 s after construction began.
     Date startupDeadline_{};

@@ -3,6 +3,7 @@
 #include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
@@ -76,6 +77,8 @@ AppScenes::AppScenes(AppContainer& container, AppDelegate& delegate, Options opt
 AppScenes::~AppScenes() {
     // The delegate outlives the scenes: nothing it keeps may reach them afterwards.
     delegate_.setTrayProbe({});
+    delegate_.setCloseHandler({});
+    container_.settings().setWindowActions({});
     tray_.reset();
     commands_.reset();
     window_.reset();
@@ -98,6 +101,21 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
     // Quitting waits for the tunnel to be down and confirmed.
     delegate_.setPrepareTermination([&container = container_] { return container.prepareTermination(); });
     if (instance) connect(instance, &SingleInstanceGuard::raiseRequested, &delegate_, &AppDelegate::reopen);
+    // Closing the main window follows the settings' choice.
+    AppDelegate& delegate = delegate_;
+    SettingsShellBridge& settings = container_.settings();
+    settings.setWindowActions({
+        .hasTray = [&delegate] { return delegate.hasTray(); },
+        .hideMainWindow = [window = QPointer<MainWindow>(window_.get())] {
+            if (window) window->hide();
+        },
+        .quit = [&delegate] { delegate.requestQuit(); },
+        .terminating = [&delegate] {
+            return delegate.quitCoordinator().isPending() || delegate.quitCoordinator().isConfirmed();
+        },
+        .showCloseHint = {},
+    });
+    delegate_.setCloseHandler([&settings] { settings.mainWindowClosed(); });
 }
 
 void AppScenes::buildCommands() {

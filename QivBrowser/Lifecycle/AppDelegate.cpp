@@ -89,7 +89,16 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::mainWindowCloseRequested() {
-    if (options_.hasTray && options_.hasTray()) {
+    // A confirmed quit closes the windows on its way out (Qt asks them first): let it through.
+    if (coordinator_->isConfirmed()) {
+        requestQuit();
+        return;
+    }
+    if (closeHandler_) {
+        closeHandler_();
+        return;
+    }
+    if (hasTray()) {
         if (QWidget* window = chrome_->window()) window->hide();
         return;
     }

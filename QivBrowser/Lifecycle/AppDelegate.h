@@ -48,6 +48,10 @@ public:
     // replacing one installed before.
     void setPrepareTermination(QuitCoordinator::Hook hook);
     void setTrayProbe(std::function<bool()> hasTray);
+    // Decides what closing the main window does, in place of the default
+    // below; empty restores the default.
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    bool hasTray() const { return options_.hasTray && options_.hasTray(); }
 
     // Before the first window: the Fusion style with its light palette whatever
     // the desktop's theme, the desktop file's name, and no quitting when the
@@ -66,7 +70,8 @@ public:
     QuitCoordinator::Reply requestQuit();
     // A tray click or a second launch.
     void reopen();
-    // The main window asks to close: hidden while a tray shows our item, else a quit.
+    // The main window asks to close: the close handler's, else hidden while
+    // a tray shows our item, else a quit.
     void mainWindowCloseRequested();
 
 private:
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<QuitCoordinator> coordinator_;
     std::unique_ptr<QuitSignalSource> signals_;
     bool listening_ = false;
+    std::function<void()> closeHandler_;
 };
 
 }  // namespace qiv

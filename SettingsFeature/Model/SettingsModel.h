@@ -45,6 +45,7 @@ public:
 
     // Opens a page of the main window; does nothing until set.
     void setOpenFrame(std::function<void(DesignFrame)> openFrame) { openFrame_ = std::move(openFrame); }
+    void openFrame(DesignFrame frame) const { openFrame_(frame); }
     void setClearBrowsingDataAvailable(std::function<bool()> available) {
         clearBrowsingDataAvailable_ = std::move(available);
     }

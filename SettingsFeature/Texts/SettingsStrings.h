@@ -73,6 +73,7 @@ struct SettingsStrings {
     // Notifications and the tray.
     static QString groupNotifications() { return QStringLiteral("通知"); }
     static QString systemNotifications() { return QStringLiteral("系统通知"); }
+    static QString systemNotificationsSubtitle() { return QStringLiteral("连接状态变化、下载完成等提醒"); }
     static QString notificationsOn() { return QStringLiteral("已开启"); }
     static QString notificationsOff() { return QStringLiteral("未开启"); }
     static QString notificationsNotDetermined() { return QStringLiteral("首次需要时询问"); }

@@ -1,4 +1,4 @@
-#include "VPNFeature/Views/Kit/PageKeys.h"
+#include "DesignKit/Views/PageKeys.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/Types.h"
+#include "DomainKit/Account/UserProfile.h"
+#include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
+#include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellPageBuilder.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace qiv {
+
+class AccountShellBridge;
+class SettingsFeature;
+class VPNHomeModel;
+class VPNShellBridge;
+
+// Joins the settings feature to the shell and the rest of the application:
+// the feature's hooks (pages of the main window, external addresses, clearing
+// browsing data), every change of the signed-in account, the VPN connection's
+// facts for the settings page, the one auto-connect decision after launch,
+// what closing the main window does, and the settings pages of the page
+// builder. Built and wired once by the composition root; lives for the
+// process. Main thread. The feature, the account bridge, the VPN bridge and
+// the sleeper must outlive it; the shell is held weakly.
+class SettingsShellBridge : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Monotonic time that goes on while the machine sleeps (the launch's
+        // 120 seconds are the user's); empty: the kernel's boot-time clock.
+        std::function<Nanoseconds()> uptime;
+        // The wall clock of the auto-connect decision; empty: the system's.
+        std::function<Date()> now;
+    };
+
+    // What closing the main window can do, from the application's scenes.
+    struct WindowActions {
+        // Whether a tray shows our item (without one, closing quits).
+        std::function<bool()> hasTray;
+        std::function<void()> hideMainWindow;
+        // Asks the application's one quit coordinator.
+        std::function<void()> quit;
+        // Whether a quit is under way.
+        std::function<bool()> terminating;
+        // Shows the one-time close hint without waiting for it; its second
+        // button runs `quitInstead`. Empty: a message box of the application.
+        std::function<void(std::function<void()> quitInstead)> showCloseHint;
+    };
+
+    SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
+                        VPNShellBridge* vpn, Sleeper& sleeper, Options options = {}, QObject* parent = nullptr);
+    ~SettingsShellBridge() override;
+
+    SettingsFeature& feature() const { return feature_; }
+    bool autoConnectDecided() const { return autoConnectDecided_; }
+    const std::optional<std::string>& currentAccountId() const { return currentAccountId_; }
+
+    // Once, right after construction: the hooks, then the account, the VPN
+    // model and the quit.
+    void wire();
+    void setWindowActions(WindowActions actions);
+    // The main window asks to close: quits (on the next turn) without a tray
+    // or with the behaviour `quit`; otherwise hides it and, the first time
+    // ever, shows the close hint on the next turn. Nothing while quitting.
+    void mainWindowClosed();
+    // The settings pages under `me` for the frames the router serves.
+    ShellPageBuilder pageBuilder() const;
+
+    // Opens an https address in the desktop's browser. Other schemes are
+    // refused: the desktop would hand any scheme to whatever claims it.
+    static bool openURL(const QUrl& url);
+    // The close hint as a message box that does not block (it goes when answered).
+    static QWidget* showCloseHintBox(std::function<void()> quitInstead);
+
+private:
+    void observeAccount();
+    void accountMaybeChanged();
+    void observeVPN();
+    void updateConnection();
+    void checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile);
+    void quitSoon();
+    bool terminating() const;
+
+    SettingsFeature& feature_;
+    QPointer<ShellState> shell_;
+    AccountShellBridge& account_;
+    VPNShellBridge* vpn_;
+    Sleeper& sleeper_;
+    Options options_;
+    WindowActions window_;
+    Nanoseconds launchedAt_;
+    bool autoConnectDecided_ = false;
+    bool terminating_ = false;
+    bool wired_ = false;
+    std::optional<std::string> currentAccountId_;
+    LifetimeGuard lifetime_;
+};
+
+}  // namespace qiv

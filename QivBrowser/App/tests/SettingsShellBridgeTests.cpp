@@ -1,0 +1,284 @@
+#include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/SettingsShellBridge.h"
+#include "QivBrowser/App/VPNConnectionRouter.h"
+#include "QivBrowser/App/VPNShellBridge.h"
+
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/SessionConnectionGate.h"
+#include "DomainKit/tests/AccountFakes.h"
+#include "SettingsFeature/Views/Router/SettingsPagesView.h"
+#include "SettingsFeature/tests/SettingsFeatureFakes.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/tests/VPNModelFixture.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace qiv::test {
+namespace {
+
+// The account session and the VPN model over scripted ports on one manual
+// clock, joined to a settings feature on fakes by the three bridges.
+struct SettingsShellBridgeTest : VPNModelFixture {
+    ScriptedAuthRepository auth{clock};
+    ScriptedAccountRepository accounts{clock};
+    ScriptedConfigRepository config;
+    ScriptedTelemetry accountTelemetry{clock};
+    ScriptedVPNController vpnPort{clock};
+    SessionEvents events;
+    InMemorySidebarPreferenceStore preferences;
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
+        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    UserNotificationPoster poster{[] {}, clock};
+    SettingsFeatureFakeWorld world;
+    std::unique_ptr<SettingsFeature> feature;
+    std::unique_ptr<VPNShellBridge> vpnBridge;
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<SessionConnectionGate> gate;
+    std::unique_ptr<AccountShellBridge> account;
+    std::unique_ptr<SettingsShellBridge> bridge;
+    // What the window actions saw.
+    bool tray = true;
+    bool quitting = false;
+    int hides = 0;
+    int quits = 0;
+    std::vector<std::function<void()>> hints;
+
+    SettingsShellBridgeTest() {
+        build(AccountShellBridge::withAccountHooks(
+            VPNShellBridge::withShellHooks(hooks(), [this] { return vpnBridge.get(); }),
+            [this] { return account.get(); }));
+        vpnBridge = std::make_unique<VPNShellBridge>(*model, poster, shell.get(), clock);
+        vpnBridge->wire();
+        AccountServices services =
+            AccountServices::assemble(auth, accounts, config, accountTelemetry, vpnPort, events, clock, clock);
+        services.prepareAuthentication = []() -> QCoro::Task<void> { co_return; };
+        session = std::make_unique<AccountSession>(std::move(services));
+        gate = std::make_unique<SessionConnectionGate>(*session, &vpnBridge->router());
+        account = std::make_unique<AccountShellBridge>(*session, *gate, shell.get(), *vpnBridge,
+                                                       QStringLiteral("1.2.3"), nullptr);
+        account->wire(&poster);
+        feature = world.make();
+        makeBridge();
+    }
+    ~SettingsShellBridgeTest() override {
+        bridge.reset();
+        account.reset();
+        gate.reset();
+        session.reset();
+        vpnBridge.reset();
+        feature.reset();
+        settle();
+    }
+
+    // A bridge as a launch makes it: its window of 120 seconds starts now.
+    void makeBridge() {
+        bridge.reset();
+        bridge = std::make_unique<SettingsShellBridge>(
+            *feature, shell.get(), *account, vpnBridge.get(), clock,
+            SettingsShellBridge::Options{.uptime = [this] { return clock.uptime(); }, .now = [this] { return clock.now(); }});
+        bridge->setWindowActions({
+            .hasTray = [this] { return tray; },
+            .hideMainWindow = [this] { ++hides; },
+            .quit = [this] { ++quits; },
+            .terminating = [this] { return quitting; },
+            .showCloseHint = [this](std::function<void()> quitInstead) { hints.push_back(std::move(quitInstead)); },
+        });
+        bridge->wire();
+    }
+
+    void signIn(std::string uid) {
+        auth.signIns = {AuthOutcome{accountProfile(std::move(uid)), false}};
+        account->start([]() -> QCoro::Task<void> { co_return; });
+        advance(1s);
+        ASSERT_TRUE(session->isSignedIn());
+    }
+
+    void authorize() {
+        TunnelAuthorizationStatus status;
+        status.systemExtension = SystemExtensionApproval::approved();
+        status.vpnConfigurationInstalled = true;
+        tunnel.authorizations.yield(status);
+        advance(200ms);
+    }
+
+    int systemConnectAttempts() const {
+        int count = 0;
+        for (const TelemetryEvent& event : telemetry.events) {
+            if (event.type != TelemetryEvent::EventType::VpnConnectAttempt) continue;
+            const auto trigger = event.props.find(TelemetryEvent::PropKey::trigger);
+            if (trigger != event.props.end() && trigger->second == TelemetryEvent::PropValue(std::string("system")))
+                ++count;
+        }
+        return count;
+    }
+};
+
+// Signing in is announced to the feature once, however often the session
+// changes; the snapshot is written only when it really changes.
+TEST_F(SettingsShellBridgeTest, OneAnnouncementAndTheSnapshotOnlyOnAChange) {
+    std::vector<std::optional<std::string>> announced;
+    QObject::connect(&feature->settings(), &SettingsModel::changed, [&] {
+        if (announced.empty() || announced.back() != feature->settings().accountId())
+            announced.push_back(feature->settings().accountId());
+    });
+    signIn("u1");
+    EXPECT_EQ(bridge->currentAccountId(), "u1");
+    EXPECT_EQ(announced, (std::vector<std::optional<std::string>>{"u1"}));
+    Q_EMIT session->changed();
+    EXPECT_EQ(announced.size(), 1u);
+
+    int changes = 0;
+    QObject::connect(&feature->settings(), &SettingsModel::changed, [&] { ++changes; });
+    Q_EMIT model->changed();
+    advance(100ms);
+    EXPECT_EQ(changes, 0) << "nothing changed";
+    EXPECT_FALSE(feature->settings().connection().authorized);
+    authorize();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(feature->settings().connection().authorized);
+    EXPECT_FALSE(feature->settings().connection().connected);
+}
+
+struct SettingsBridgeAutoConnectCase {
+    const char* name;
+    bool switchOn;
+    Nanoseconds authorizedAfter;
+    bool tunnelAlreadyUp;
+    int connects;
+};
+
+class SettingsShellBridgeAutoConnect : public SettingsShellBridgeTest,
+                                       public ::testing::WithParamInterface<SettingsBridgeAutoConnectCase> {};
+
+// Once per process, inside the launch's 120 seconds, with the trigger
+// "system", never over a tunnel already up; missing facts wait.
+TEST_P(SettingsShellBridgeAutoConnect, DecidesOnceInsideTheWindow) {
+    const auto& c = GetParam();
+    if (c.switchOn) world.store.setAutoConnectAccounts({"u1"});
+    nodes.profiles.push_back(tunnelProfile(Node{}));
+    signIn("u1");
+    if (c.tunnelAlreadyUp) {
+        tunnel.report(VPNStatus::connected(clock.now()));
+        advance(200ms);
+    }
+    advance(c.authorizedAfter);
+    EXPECT_FALSE(bridge->autoConnectDecided()) << "waits while the authorization is unknown";
+    authorize();
+    EXPECT_TRUE(bridge->autoConnectDecided());
+    EXPECT_EQ(systemConnectAttempts(), c.connects);
+    // Decided once: later changes ask nothing again.
+    Q_EMIT model->changed();
+    advance(1s);
+    EXPECT_EQ(systemConnectAttempts(), c.connects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsShellBridgeAutoConnect,
+    ::testing::Values(SettingsBridgeAutoConnectCase{"AuthorizedAfter30s", true, 30s, false, 1},
+                      SettingsBridgeAutoConnectCase{"AuthorizedAfter121s", true, 121s, false, 0},
+                      SettingsBridgeAutoConnectCase{"SwitchOff", false, 30s, false, 0},
+                      SettingsBridgeAutoConnectCase{"TunnelAlreadyUp", true, 10s, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a tray closing quits, whatever the choice; with one it hides and
+// shows the hint the first time ever, across launches; "quit" quits.
+TEST_F(SettingsShellBridgeTest, ClosingTheMainWindow) {
+    tray = false;
+    bridge->mainWindowClosed();
+    EXPECT_EQ(quits, 0) << "on the next turn";
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(hints.empty());
+    EXPECT_FALSE(world.store.closeHintShown());
+
+    tray = true;
+    bridge->mainWindowClosed();
+    settle();
+    EXPECT_EQ(hides, 1);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_TRUE(world.store.closeHintShown());
+    bridge->mainWindowClosed();
+    settle();
+    EXPECT_EQ(hides, 2);
+    EXPECT_EQ(hints.size(), 1u) << "once";
+
+    // "改为退出应用" stores the choice and quits.
+    hints.front()();
+    EXPECT_EQ(world.store.closeWindowBehavior(), CloseWindowBehavior::Quit);
+    EXPECT_EQ(quits, 2);
+
+    // Another launch over the same settings, back to the tray.
+    world.store.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+    bridge.reset();
+    feature = world.make();
+    makeBridge();
+    bridge->mainWindowClosed();
+    settle();
+    EXPECT_EQ(hides, 3);
+    EXPECT_EQ(hints.size(), 1u) << "once across launches";
+    feature->settings().setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    bridge->mainWindowClosed();
+    settle();
+    EXPECT_EQ(quits, 3);
+    EXPECT_EQ(hides, 3);
+
+    quitting = true;
+    bridge->mainWindowClosed();
+    settle();
+    EXPECT_EQ(quits, 3) << "nothing while quitting";
+}
+
+// The hint as the application shows it: a message box that does not block.
+TEST(SettingsShellBridgeHintBox, TheSecondButtonQuitsInstead) {
+    int quitInstead = 0;
+    QWidget* box = SettingsShellBridge::showCloseHintBox([&] { ++quitInstead; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    showAndGrab(*box, QStringLiteral("settings-bridge-close-hint"));
+    auto* message = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Qiv 浏览器仍在运行"));
+    QPushButton* quit = nullptr;
+    for (auto* button : message->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("改为退出应用")) quit = button;
+    ASSERT_NE(quit, nullptr);
+    QPointer<QWidget> watch(box);
+    QTest::mouseClick(quit, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(quitInstead, 1);
+    EXPECT_TRUE(watch.isNull() || !watch->isVisible());
+}
+
+TEST(SettingsShellBridgeLinks, OnlyHttpsIsOpened) {
+    for (const char* address : {"http://example.com", "mailto:support@example.com", "file:///etc/passwd",
+                                "javascript:alert(1)", "divoza://home", "not a url"}) {
+        EXPECT_FALSE(SettingsShellBridge::openURL(QUrl(QString::fromLatin1(address)))) << address;
+    }
+}
+
+TEST_F(SettingsShellBridgeTest, ThePageBuilderServesTheSettingsFramesUnderMe) {
+    signIn("u1");
+    ShellPageBuilder builder = bridge->pageBuilder();
+    std::unique_ptr<QWidget> settings(builder(SidebarDestination::Me, DesignFrame::M10));
+    EXPECT_NE(qobject_cast<SettingsPagesView*>(settings.get()), nullptr);
+    std::unique_ptr<QWidget> about(builder(SidebarDestination::Me, DesignFrame::M23));
+    EXPECT_NE(qobject_cast<SettingsPagesView*>(about.get()), nullptr);
+    EXPECT_EQ(builder(SidebarDestination::Me, DesignFrame::M21), nullptr);
+    EXPECT_EQ(builder(SidebarDestination::Me, std::nullopt), nullptr);
+    EXPECT_EQ(builder(SidebarDestination::VPN, DesignFrame::M10), nullptr);
+    // The feature's hooks open pages in the shell.
+    feature->settings().select(SettingsSection::About);
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M23);
+    EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
+}
+
+}  // namespace
+}  // namespace qiv::test

@@ -1,0 +1,62 @@
+#include "SettingsFeature/Composition/SettingsFeature.h"
+
+#include "CoreKit/Async/Spawn.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+
+#include <QtCore/QPointer>
+
+#include <stdexcept>
+
+namespace qiv {
+
+SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts ports, SettingsAppInfo app,
+                                 QObject* parent)
+    : QObject(parent), services_(std::move(services)), ports_(ports), app_(std::move(app)) {
+    if (!ports_.store || !ports_.loginItems || !ports_.notifications) {
+        throw std::invalid_argument("SettingsFeature: a system port is missing");
+    }
+    consents_ = new DataSharingConsentCenter(services_, this);
+    settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
+    // The hotkey, about, messages, support, chat and invitation models are made here.
+    QPointer<SettingsModel> settings(settings_);
+    consents_->setOnRevoked([settings](DataSharingConsent) {
+        if (settings) settings->showToast(SettingsStrings::dataSharingDisabled());
+    });
+    setOpenFrame(openFrame_);
+}
+
+SettingsFeature::~SettingsFeature() {
+    // The model reads the centre until it goes.
+    delete std::exchange(settings_, nullptr);
+    delete std::exchange(consents_, nullptr);
+}
+
+void SettingsFeature::setOpenFrame(OpenFrame openFrame) {
+    openFrame_ = openFrame ? std::move(openFrame) : OpenFrame([](DesignFrame) {});
+    settings_->setOpenFrame(openFrame_);
+    // The about model's ticket callback follows it here.
+}
+
+void SettingsFeature::setOpenURL(OpenURL openURL) {
+    openURL_ = openURL ? std::move(openURL) : OpenURL([](const QUrl&) { return false; });
+    // The about and support models take it here.
+}
+
+void SettingsFeature::accountChanged(const std::optional<std::string>& accountId, bool signedOut) {
+    const std::optional<std::string> newId = accountId && !accountId->empty() ? accountId : std::nullopt;
+    // A revoked or expired session keeps the old account's choice for its next sign-in.
+    if (const std::optional<std::string> old = settings_->accountId()) {
+        const bool forget = newId ? *newId != *old : signedOut;
+        if (forget) settings_->forgetAutoConnect(*old);
+    }
+    consents_->resetForAccountChange();
+    settings_->setAccount(newId);
+    // The messages, support, chat, invitation and about models reset here.
+    spawn(
+        [consents = QPointer<DataSharingConsentCenter>(consents_)]() -> QCoro::Task<void> {
+            if (consents) co_await consents->load();
+        },
+        consents_);
+}
+
+}  // namespace qiv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "SettingsFeature/Model/SettingsPorts.h"
+#include "SettingsFeature/Store/SettingsStoring.h"
+
+namespace qiv {
+
+class GlobalHotkeyRegistering;
+
+// The desktop's side of the settings area, built by the composition. Every
+// port must outlive the feature that is given them.
+struct SettingsSystemPorts {
+    SettingsStoring* store = nullptr;
+    LoginItemControlling* loginItems = nullptr;
+    // For the global hotkeys' model; none until the hotkeys are composed.
+    GlobalHotkeyRegistering* hotkeys = nullptr;
+    NotificationStatusReading* notifications = nullptr;
+};
+
+}  // namespace qiv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "DesignKit/Tokens/QivColorToken.h"
+#include "DesignKit/Tokens/QivTextStyle.h"
+
+#include <QtWidgets/QAbstractButton>
+
+namespace qiv {
+
+// The settings area's four button looks, as one style value.
+struct SettingsButtonStyle {
+    enum class Kind {
+        Gradient,   // the primary action: on-primary text on the brand gradient, full width
+        Secondary,  // the secondary action: primary text on the page colour, outlined
+        Tint,       // a small button in a row: brand text on the brand tint
+        Link,       // a bare text link
+    };
+
+    Kind kind = Kind::Tint;
+    double height = 0;
+    double radius = 0;
+    QivTextStyle text;
+    QivColorToken colour;
+    // Secondary only: stretches to the width offered.
+    bool fill = false;
+
+    static SettingsButtonStyle gradient(double height, double radius, const QivTextStyle& style);
+    static SettingsButtonStyle secondary(double height, double radius, const QivTextStyle& style, bool fill);
+    static SettingsButtonStyle tint(double height, double radius);
+    static SettingsButtonStyle link(QivColorToken token, const QivTextStyle& style);
+
+    // Side padding, opacity while pressed and while disabled (a link has no disabled look).
+    double horizontalPadding() const;
+    double pressedOpacity() const;
+    double disabledOpacity() const;
+    bool stretches() const { return kind == Kind::Gradient || (kind == Kind::Secondary && fill); }
+
+    bool operator==(const SettingsButtonStyle&) const = default;
+};
+
+// A button drawn in a settings style; its whole drawn rectangle takes clicks.
+// Disabled it is drawn at the style's disabled opacity whatever the press,
+// pressed at its pressed opacity, else at full opacity.
+class SettingsButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SettingsButton(const QString& text, SettingsButtonStyle style, QWidget* parent = nullptr);
+
+    const SettingsButtonStyle& buttonStyle() const { return style_; }
+    double drawnOpacity() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SettingsButtonStyle style_;
+};
+
+}  // namespace qiv

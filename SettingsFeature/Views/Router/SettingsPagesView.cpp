@@ -1,0 +1,143 @@
+#include "SettingsFeature/Views/Router/SettingsPagesView.h"
+
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/Kit/SettingsLabel.h"
+#include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Page/SettingsPageView.h"
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <utility>
+
+namespace qiv {
+
+namespace {
+constexpr int consentNoteTop = 10;
+}
+
+const std::set<DesignFrame>& SettingsPagesView::frames() {
+    static const std::set<DesignFrame> served{DesignFrame::M10, DesignFrame::M34, DesignFrame::M23,
+                                              DesignFrame::M15, DesignFrame::M16, DesignFrame::M22};
+    return served;
+}
+
+bool SettingsPagesView::handles(std::optional<DesignFrame> frame) {
+    return frame && frames().contains(*frame);
+}
+
+SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame,
+                                     Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame) {
+    setObjectName(QStringLiteral("settingsPages"));
+    page_ = makePage();
+    page_->setParent(this);
+    // The margins are the page's own, so the shadows of its cards fall inside it.
+    page_->setContentsMargins(int(SettingsMetrics::pageInsetSide), int(SettingsMetrics::pageInsetTop),
+                              int(SettingsMetrics::pageInsetSide), int(SettingsMetrics::pageInsetBottom));
+    page_->setGeometry(rect());
+    page_->show();
+
+    SettingsModel& settings = feature_.settings();
+    QPointer<SettingsModel> model(&settings);
+    // The about model's toast joins here: shown when the settings model has none, cleared with it.
+    toast_ = new ToastOverlay(*this, sleeper, [model] {
+        if (model && model->toast()) model->consumeToast();
+    });
+    followToast();
+    connect(&settings, &SettingsModel::changed, this, &SettingsPagesView::followToast);
+
+    // The about prompts, the ticket composer and the invitation-binding dialog
+    // stack here, in that order, under the consent dialog.
+    followConsent();
+    connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
+    followShell();
+    connect(&shell, &ShellState::changed, this, &SettingsPagesView::followShell);
+}
+
+SettingsPagesView::~SettingsPagesView() {
+    // The toast going clears the model's text, which must not come back here.
+    disconnect(&feature_.settings(), nullptr, this, nullptr);
+    disconnect(&feature_.consents(), nullptr, this, nullptr);
+    if (shell_) disconnect(shell_, nullptr, this, nullptr);
+    delete std::exchange(toast_, nullptr);
+}
+
+QWidget* SettingsPagesView::makePage() {
+    // Each page of the area is registered here by its frame.
+    switch (frame_) {
+        case DesignFrame::M10:
+        case DesignFrame::M34:
+            // The hotkey view joins as the page's column for "M34".
+            return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
+        case DesignFrame::M23:  // the about page
+        case DesignFrame::M15:  // the messages page (stacked)
+        case DesignFrame::M16:  // the support centre (stacked)
+        case DesignFrame::M22: {  // the invitation page (stacked)
+            // In a holder: the card draws over its whole widget, the margins are the holder's.
+            auto* holder = new QWidget;
+            auto* stack = new QVBoxLayout(holder);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->addWidget(new SettingsStandInCard(frame_, holder));
+            return holder;
+        }
+        default: return new QWidget;
+    }
+}
+
+void SettingsPagesView::followShell() {
+    if (!shell_) return;
+    const bool stacked = shell_->stacksTwoColumnPages();
+    if (stacked_ == stacked) return;
+    stacked_ = stacked;
+    // The messages, support and invitation pages take `stacked` here once they are composed.
+}
+
+void SettingsPagesView::followToast() {
+    toast_->setText(feature_.settings().toast());
+}
+
+void SettingsPagesView::followConsent() {
+    const std::optional<DataSharingConsent> pending = feature_.consents().pendingRequest();
+    if (consentDialog_ && (!pending || consentDialog_->property("consent").toInt() != int(*pending))) {
+        consentDialog_->hide();
+        consentDialog_->deleteLater();
+        consentDialog_ = nullptr;
+    }
+    if (!pending || consentDialog_) return;
+    const DataSharingConsent consent = *pending;
+    const auto [title, message] = SettingsStrings::consentCopy(consent);
+    QLabel* note = makeSettingsLabel(SettingsStrings::consentNote(), QivTypography::caption,
+                                     QivColors::Text::tertiary, nullptr, true);
+    note->setContentsMargins(0, consentNoteTop, 0, 0);
+    note->setObjectName(QStringLiteral("consentNote"));
+    QPointer<DataSharingConsentCenter> centre(&feature_.consents());
+    auto* actions = new ModalActions(
+        SettingsStrings::consentDismiss(consent), SettingsStrings::consentConfirm(consent), true,
+        [centre] {
+            if (centre) centre->answer(false);
+        },
+        [centre] {
+            if (centre) centre->answer(true);
+        });
+    consentDialog_ =
+        new SettingsModal(SettingsMetrics::modalWidth, {new ModalHeader(title, message), note, actions}, this);
+    consentDialog_->setObjectName(QStringLiteral("consentDialog"));
+    consentDialog_->setProperty("consent", int(consent));
+    consentDialog_->show();
+    consentDialog_->raise();
+}
+
+void SettingsPagesView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    page_->setGeometry(rect());
+}
+
+}  // namespace qiv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "ShellFeature/Pages/DesignFrame.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+#include <set>
+
+namespace qiv {
+
+class SettingsFeature;
+class ShellState;
+class ToastOverlay;
+
+// The one view through which the shell shows the settings area's pages: the
+// page for its frame with the area's margins (4 on top, 12 at the sides and
+// the bottom), the settings toast over it (else the about page's, once it is
+// composed) and the area's dialogs over everything, the data-sharing consent
+// dialog on top while the consent centre waits for an answer. It keeps no
+// state of its own; it follows the shell and the feature's models. A page
+// whose feature is not composed yet shows its stand-in card. The feature, the
+// shell and the sleeper (the toast's 3 seconds) must outlive it.
+class SettingsPagesView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The frames the router serves.
+    static const std::set<DesignFrame>& frames();
+    static bool handles(std::optional<DesignFrame> frame);
+
+    SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame, Sleeper& sleeper,
+                      QWidget* parent = nullptr);
+    ~SettingsPagesView() override;
+
+    DesignFrame frame() const { return frame_; }
+    QWidget* page() const { return page_; }
+    ToastOverlay& toast() const { return *toast_; }
+    // The consent dialog while one is shown.
+    SettingsModal* consentDialog() const { return consentDialog_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makePage();
+    void followShell();
+    void followToast();
+    void followConsent();
+
+    SettingsFeature& feature_;
+    QPointer<ShellState> shell_;
+    DesignFrame frame_;
+    QWidget* page_ = nullptr;
+    ToastOverlay* toast_ = nullptr;
+    QPointer<SettingsModal> consentDialog_;
+    std::optional<bool> stacked_;
+};
+
+}  // namespace qiv

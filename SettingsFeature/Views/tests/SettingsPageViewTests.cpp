@@ -1,0 +1,203 @@
+#include "DesignKit/Tokens/QivColors.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsEntryRow.h"
+#include "SettingsFeature/Views/Kit/SettingsGroupCard.h"
+#include "SettingsFeature/Views/Kit/SettingsRow.h"
+#include "SettingsFeature/Views/Kit/SettingsSelect.h"
+#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
+#include "SettingsFeature/Views/Kit/SettingsToggle.h"
+#include "SettingsFeature/Views/Kit/StatusText.h"
+#include "SettingsFeature/Views/Page/SettingsNavView.h"
+#include "SettingsFeature/Views/Page/SettingsPageView.h"
+#include "SettingsFeature/tests/SettingsFeatureFakes.h"
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qiv {
+namespace {
+
+void settingsPageSettle() {
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The page over a feature on fakes, signed in as "a", in a real window.
+class SettingsPageViewTest : public ::testing::Test {
+protected:
+    SettingsPageViewTest() {
+        feature = world.make();
+        feature->setOpenFrame([this](DesignFrame frame) { opened.push_back(frame); });
+        feature->accountChanged("a", false);
+        settingsPageSettle();
+    }
+
+    std::unique_ptr<SettingsPageView> page(DesignFrame frame) {
+        auto view = std::make_unique<SettingsPageView>(feature->settings(), feature->consents(), frame);
+        view->resize(980, 700);
+        return view;
+    }
+
+    template <class T>
+    static T* named(QWidget& view, const char* name) {
+        return view.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    static std::vector<QString> cardTitles(const SettingsPageView& view) {
+        std::vector<QString> titles;
+        for (auto* card : view.cards()->findChildren<SettingsGroupCard*>()) titles.push_back(card->title());
+        return titles;
+    }
+
+    test::SettingsFeatureFakeWorld world;
+    std::unique_ptr<SettingsFeature> feature;
+    std::vector<DesignFrame> opened;
+};
+
+TEST_F(SettingsPageViewTest, ConnectionSectionFollowsTheModels) {
+    world.loginItems.current = LoginItemStatus::RequiresApproval;
+    auto view = page(DesignFrame::M10);
+    showAndGrab(*view, QStringLiteral("settings-page-connection-approval"));
+    settingsPageSettle();
+    EXPECT_EQ(view->section(), SettingsSection::Connection);
+    EXPECT_TRUE(view->nav().entry(SettingsSection::Connection)->isSelected());
+    EXPECT_EQ(cardTitles(*view), (std::vector<QString>{"连接", "隐私与安全", "窗口与通用"}));
+    EXPECT_EQ(world.notifications.reads, 1) << "appear() ran when the page came on screen";
+
+    auto* launch = named<SettingsToggle>(*view, "launchAtLogin");
+    auto* approve = named<SettingsButton>(*view, "loginItemSettings");
+    ASSERT_TRUE(launch && approve);
+    EXPECT_TRUE(launch->isChecked());
+    EXPECT_TRUE(approve->isVisible());
+    EXPECT_EQ(approve->height(), 28);
+    auto* launchRow = qobject_cast<SettingsRow*>(launch->parentWidget()->parentWidget());
+    ASSERT_NE(launchRow, nullptr);
+    EXPECT_EQ(launchRow->subtitle(), QStringLiteral("需要在系统设置的「登录项」中允许 Qiv 浏览器"));
+    QTest::mouseClick(approve, Qt::LeftButton);
+    EXPECT_EQ(world.loginItems.opened, 1);
+    QTest::mouseClick(launch, Qt::LeftButton, {}, launch->track().center().toPoint());
+    EXPECT_EQ(world.loginItems.calls, std::vector<bool>{false});
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_FALSE(approve->isVisible());
+    EXPECT_EQ(launchRow->subtitle(), SettingsStrings::launchAtLoginSubtitle());
+
+    // Stored on but not available: off and locked, until the VPN is authorized.
+    world.store.setAutoConnectAccounts({"a"});
+    feature->settings().setAccount("a");
+    auto* autoConnect = named<SettingsToggle>(*view, "autoConnect");
+    EXPECT_FALSE(autoConnect->isChecked());
+    EXPECT_FALSE(autoConnect->isEnabled());
+    auto* hideIP = named<StatusText>(*view, "hideRealIPStatus");
+    EXPECT_EQ(hideIP->text(), QStringLiteral("连接后生效"));
+    EXPECT_EQ(hideIP->token(), QivColors::Text::tertiary);
+    feature->settings().setConnection({.connected = true, .scope = SettingsProtectionScope::Global, .authorized = true});
+    EXPECT_TRUE(autoConnect->isChecked());
+    EXPECT_TRUE(autoConnect->isEnabled());
+    EXPECT_EQ(hideIP->text(), feature->settings().connection().hideRealIPStatus());
+    EXPECT_EQ(hideIP->token(), QivColors::Text::success);
+    showAndGrab(*view, QStringLiteral("settings-page-connection-connected"));
+
+    auto* select = named<SettingsSelect>(*view, "closeWindowBehavior");
+    EXPECT_EQ(select->parentWidget()->height(), 58) << "the close-window row";
+    EXPECT_EQ(autoConnect->parentWidget()->height(), 64);
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("保留在系统托盘"));
+    feature->settings().setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("退出应用"));
+}
+
+TEST_F(SettingsPageViewTest, BrowserSectionSwitchesAskTheConsentCentre) {
+    feature->settings().select(SettingsSection::Browser);
+    auto view = page(DesignFrame::M10);
+    showAndGrab(*view, QStringLiteral("settings-page-browser"));
+    settingsPageSettle();
+    EXPECT_TRUE(view->nav().entry(SettingsSection::Browser)->isSelected());
+    EXPECT_EQ(cardTitles(*view), (std::vector<QString>{"隐私与数据共享", "浏览数据"}));
+    EXPECT_NE(named<QWidget>(*view, "dataSharingFootnote"), nullptr);
+
+    auto* ai = named<SettingsToggle>(*view, "dataSharing_ai");
+    ASSERT_NE(ai, nullptr);
+    QTest::mouseClick(ai, Qt::LeftButton, {}, ai->track().center().toPoint());
+    settingsPageSettle();
+    EXPECT_EQ(feature->consents().pendingRequest(), DataSharingConsent::AI);
+    EXPECT_FALSE(ai->isChecked()) << "on only once granted";
+    feature->consents().answer(true);
+    settingsPageSettle();
+    EXPECT_TRUE(ai->isChecked());
+    QTest::mouseClick(ai, Qt::LeftButton, {}, ai->track().center().toPoint());
+    settingsPageSettle();
+    EXPECT_FALSE(ai->isChecked()) << "off revokes at once";
+    EXPECT_EQ(feature->settings().toast(), QStringLiteral("已关闭"));
+
+    int cleared = 0;
+    feature->settings().setClearBrowsingData([&] { ++cleared; });
+    QTest::mouseClick(named<SettingsButton>(*view, "clearBrowsingData"), Qt::LeftButton);
+    EXPECT_EQ(cleared, 1);
+    feature->settings().setClearBrowsingDataAvailable([] { return false; });
+    feature->settings().showToast(QStringLiteral("刷新"));
+    EXPECT_EQ(cardTitles(*view), (std::vector<QString>{"隐私与数据共享"}));
+}
+
+TEST_F(SettingsPageViewTest, GeneralAndAccountSectionsOpenTheirPages) {
+    feature->settings().select(SettingsSection::General);
+    opened.clear();
+    auto view = page(DesignFrame::M10);
+    world.notifications.answer = NotificationAuthorization::Denied;
+    auto* status = named<StatusText>(*view, "notificationStatus");
+    EXPECT_FALSE(status->isVisibleTo(view.get())) << "unknown until read";
+    showAndGrab(*view, QStringLiteral("settings-page-general"));
+    settingsPageSettle();
+    EXPECT_EQ(cardTitles(*view), (std::vector<QString>{"通知", "消息与帮助", "系统托盘"}));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("未开启"));
+    QTest::mouseClick(named<SettingsButton>(*view, "notificationSettings"), Qt::LeftButton);
+    EXPECT_EQ(world.notifications.opened, 1);
+
+    auto* messages = named<SettingsEntryRow>(*view, "messagesEntry");
+    EXPECT_EQ(messages->accessibleName(), QStringLiteral("消息，最新公告与活动资讯"));
+    // The blank middle of the row opens it too.
+    QTest::mouseClick(messages, Qt::LeftButton, {}, QPoint(messages->width() / 2, messages->height() / 2));
+    QTest::mouseClick(named<SettingsEntryRow>(*view, "supportEntry"), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<DesignFrame>{DesignFrame::M15, DesignFrame::M16}));
+
+    QTest::mouseClick(view->nav().entry(SettingsSection::Account), Qt::LeftButton);
+    EXPECT_EQ(view->section(), SettingsSection::Account);
+    showAndGrab(*view, QStringLiteral("settings-page-account"));
+    opened.clear();
+    QTest::mouseClick(named<SettingsEntryRow>(*view, "accountSecurityEntry"), Qt::LeftButton);
+    QTest::mouseClick(named<SettingsEntryRow>(*view, "devicesEntry"), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<DesignFrame>{DesignFrame::M29, DesignFrame::M28}));
+}
+
+// Shortcuts and about open their own pages and keep the section; "M34" shows
+// the hotkey column in place of the cards.
+TEST_F(SettingsPageViewTest, NavigationAndTheHotkeyFrame) {
+    feature->settings().select(SettingsSection::Browser);
+    opened.clear();
+    auto view = page(DesignFrame::M10);
+    showAndGrab(*view, QStringLiteral("settings-page-nav"));
+    QTest::mouseClick(view->nav().entry(SettingsSection::About), Qt::LeftButton);
+    QTest::mouseClick(view->nav().entry(SettingsSection::Shortcuts), Qt::LeftButton);
+    QTest::mouseClick(view->nav().entry(SettingsSection::General), Qt::LeftButton);
+    EXPECT_EQ(opened, (std::vector<DesignFrame>{DesignFrame::M23, DesignFrame::M34, DesignFrame::M10}));
+    EXPECT_EQ(feature->settings().section(), SettingsSection::General);
+    EXPECT_EQ(view->nav().width(), 200);
+    EXPECT_EQ(view->nav().entry(SettingsSection::General)->height(), 40);
+
+    auto hotkeys = page(DesignFrame::M34);
+    showAndGrab(*hotkeys, QStringLiteral("settings-page-hotkeys-stand-in"));
+    EXPECT_TRUE(hotkeys->nav().entry(SettingsSection::Shortcuts)->isSelected());
+    auto* standIn = hotkeys->column()->findChild<SettingsStandInCard*>();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->lines().at(0), QStringLiteral("M34"));
+    EXPECT_EQ(standIn->mapTo(hotkeys.get(), QPoint(0, 0)).x() - hotkeys->nav().geometry().right() - 1, 20) << "the cards' distance";
+    EXPECT_EQ(hotkeys->cards(), nullptr) << "no scroll view of cards";
+}
+
+}  // namespace
+}  // namespace qiv

@@ -1,0 +1,165 @@
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Page/SettingsNavView.h"
+#include "SettingsFeature/Views/Page/SettingsPageView.h"
+#include "SettingsFeature/Views/Router/SettingsPagesView.h"
+#include "SettingsFeature/tests/SettingsFeatureFakes.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+void settingsRouterSettle() {
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class SettingsPagesViewTest : public ::testing::Test {
+protected:
+    SettingsPagesViewTest()
+        : shell(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280) {
+        feature = world.make();
+        feature->accountChanged("a", false);
+        settingsRouterSettle();
+    }
+    ~SettingsPagesViewTest() override {
+        // A consent question left waiting ends before the centre goes.
+        feature->consents().answer(false);
+        settingsRouterSettle();
+    }
+
+    std::unique_ptr<SettingsPagesView> router(DesignFrame frame) {
+        auto view = std::make_unique<SettingsPagesView>(*feature, shell, frame, clock);
+        view->resize(1047, 716);
+        return view;
+    }
+
+    // Starts a consent request as a feature would; `answer` holds its result.
+    void ask(DataSharingConsent consent, std::optional<bool>& answer) {
+        test::consentCenterStart(answer, feature->consents().requestConsent(consent));
+        settingsRouterSettle();
+    }
+
+    InMemorySidebarPreferenceStore preferences;
+    ShellState shell;
+    test::ManualClock clock;
+    test::SettingsFeatureFakeWorld world;
+    std::unique_ptr<SettingsFeature> feature;
+};
+
+TEST(SettingsPagesViewFramesTest, HandlesTheSixFramesOnly) {
+    EXPECT_FALSE(SettingsPagesView::handles(std::nullopt));
+    for (DesignFrame frame : allDesignFrames) {
+        const bool served = frame == DesignFrame::M10 || frame == DesignFrame::M34 || frame == DesignFrame::M23 ||
+                            frame == DesignFrame::M15 || frame == DesignFrame::M16 || frame == DesignFrame::M22;
+        EXPECT_EQ(SettingsPagesView::handles(frame), served) << toWire(frame);
+    }
+}
+
+// Every frame: the settings page for M10 and M34, a stand-in card naming the
+// page for the pages not composed yet, within the area's margins.
+TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
+    for (DesignFrame frame : SettingsPagesView::frames()) {
+        auto view = router(frame);
+        showAndGrab(*view, QStringLiteral("settings-router-") + QString::fromLatin1(toWire(frame)));
+        settingsRouterSettle();
+        EXPECT_EQ(view->page()->contentsMargins(), QMargins(12, 4, 12, 12)) << toWire(frame);
+        if (frame == DesignFrame::M10 || frame == DesignFrame::M34) {
+            auto* page = qobject_cast<SettingsPageView*>(view->page());
+            ASSERT_NE(page, nullptr) << toWire(frame);
+            EXPECT_EQ(page->frame(), frame);
+            EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+        } else {
+            auto* card = view->page()->findChild<SettingsStandInCard*>();
+            ASSERT_NE(card, nullptr) << toWire(frame);
+            EXPECT_EQ(card->geometry().topLeft(), QPoint(12, 4)) << "inside the margins";
+            EXPECT_EQ(card->lines().at(0), QString::fromLatin1(toWire(frame)));
+            EXPECT_EQ(card->lines().at(1), subject(frame));
+        }
+    }
+}
+
+// The consent dialog comes up over any page, with the consent's own texts,
+// and answers once: Escape no, Return yes.
+TEST_F(SettingsPagesViewTest, TheConsentDialogOverAnyPage) {
+    struct Case {
+        DesignFrame frame;
+        DataSharingConsent consent;
+        const char* dismiss;
+        const char* confirm;
+        Qt::Key key;
+        bool expected;
+    } cases[] = {
+        {DesignFrame::M16, DataSharingConsent::AI, "不同意", "同意并继续", Qt::Key_Escape, false},
+        {DesignFrame::M10, DataSharingConsent::Translation, "取消", "同意并翻译", Qt::Key_Return, true},
+        {DesignFrame::M22, DataSharingConsent::Voice, "不同意", "同意并继续", Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        auto view = router(c.frame);
+        showAndGrab(*view, QStringLiteral("settings-router-before-consent"));
+        std::optional<bool> answer;
+        ask(c.consent, answer);
+        SettingsModal* dialog = view->consentDialog();
+        ASSERT_NE(dialog, nullptr);
+        showAndGrab(*view, QStringLiteral("settings-router-consent-") +
+                               QString::fromLatin1(toWire(c.consent)) + QStringLiteral("-over-") +
+                               QString::fromLatin1(toWire(c.frame)));
+        const auto buttons = dialog->findChildren<SettingsButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(buttons[0]->text(), QString::fromUtf8(c.dismiss));
+        EXPECT_EQ(buttons[1]->text(), QString::fromUtf8(c.confirm));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("consentNote"))->text(), SettingsStrings::consentNote());
+        EXPECT_EQ(dialog->cardRect().width(), 440);
+        // A click on the scrim answers nothing.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        settingsRouterSettle();
+        EXPECT_FALSE(answer.has_value());
+
+        QTest::keyClick(view.get(), c.key);
+        settingsRouterSettle();
+        EXPECT_EQ(answer, c.expected) << toWire(c.consent);
+        EXPECT_EQ(view->consentDialog(), nullptr) << "closed at once";
+        EXPECT_EQ(feature->consents().isGranted(c.consent), c.expected);
+    }
+}
+
+// The settings toast over the page for 3 seconds on the clock, then cleared;
+// a revocation's "已关闭" is one.
+TEST_F(SettingsPagesViewTest, TheSettingsToastRunsThreeSeconds) {
+    auto view = router(DesignFrame::M15);
+    showAndGrab(*view, QStringLiteral("settings-router-no-toast"));
+    feature->settings().showToast(QStringLiteral("设置失败，请稍后重试"));
+    settingsRouterSettle();
+    ASSERT_NE(view->toast().view(), nullptr);
+    EXPECT_EQ(view->toast().view()->geometry().bottom() + 1, view->height() - 44);
+    showAndGrab(*view, QStringLiteral("settings-router-toast"));
+    clock.advance(std::chrono::milliseconds(1500));
+    settingsRouterSettle();
+    feature->settings().showToast(QStringLiteral("已关闭"));
+    settingsRouterSettle();
+    clock.advance(std::chrono::milliseconds(2999));
+    settingsRouterSettle();
+    EXPECT_EQ(feature->settings().toast(), QStringLiteral("已关闭")) << "its own 3 seconds";
+    clock.advance(std::chrono::milliseconds(1));
+    settingsRouterSettle();
+    EXPECT_EQ(feature->settings().toast(), std::nullopt);
+    EXPECT_EQ(view->toast().view(), nullptr);
+
+    // The page going while a toast shows clears it.
+    feature->settings().showToast(QStringLiteral("已关闭"));
+    view.reset();
+    EXPECT_EQ(feature->settings().toast(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv

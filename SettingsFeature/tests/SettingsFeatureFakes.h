@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Store/InMemorySettingsStore.h"
+#include "SettingsFeature/tests/ConsentCenterFakes.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace qiv::test {
+
+// The autostart entry as a value; `refuse` makes the next change throw.
+class SettingsFeatureFakeLoginItem final : public LoginItemControlling {
+public:
+    LoginItemStatus status() const override { return current; }
+    void setEnabled(bool enabled) override {
+        calls.push_back(enabled);
+        if (refuse) throw std::runtime_error("refused");
+        current = enabled ? LoginItemStatus::Enabled : LoginItemStatus::Disabled;
+    }
+    void openSystemSettings() override { ++opened; }
+
+    LoginItemStatus current = LoginItemStatus::Disabled;
+    bool refuse = false;
+    std::vector<bool> calls;
+    int opened = 0;
+};
+
+class SettingsFeatureFakeNotifications final : public NotificationStatusReading {
+public:
+    QCoro::Task<NotificationAuthorization> authorization() override {
+        ++reads;
+        co_return answer;
+    }
+    void openSystemSettings() override { ++opened; }
+
+    NotificationAuthorization answer = NotificationAuthorization::Authorized;
+    int reads = 0;
+    int opened = 0;
+};
+
+// Everything a settings feature needs, on fakes; the feature is made by `make`.
+struct SettingsFeatureFakeWorld {
+    ConsentCenterFakeWorld consents;
+    InMemorySettingsStore store;
+    SettingsFeatureFakeLoginItem loginItems;
+    SettingsFeatureFakeNotifications notifications;
+
+    SettingsServices services() {
+        SettingsServices services;
+        services.accountID = consents.source();
+        services.reportConsentForAccount = consents.reportForAccount();
+        services.consents = &consents.store;
+        services.reportConsent = consents.report();
+        services.now = [] { return Date{}; };
+        return services;
+    }
+    std::unique_ptr<SettingsFeature> make() {
+        return std::make_unique<SettingsFeature>(
+            services(),
+            SettingsSystemPorts{.store = &store, .loginItems = &loginItems, .notifications = &notifications},
+            SettingsAppInfo{"1.2.3", "45", "6.1.0"});
+    }
+};
+
+}  // namespace qiv::test

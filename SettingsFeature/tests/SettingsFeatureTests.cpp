@@ -1,0 +1,101 @@
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/tests/SettingsFeatureFakes.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+void settingsFeatureTestSettle() {
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+struct SettingsFeatureAccountCase {
+    const char* name;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    bool signedOut;
+    std::set<std::string> storedAfter;
+};
+
+class SettingsFeatureAccountTable : public ::testing::TestWithParam<SettingsFeatureAccountCase> {};
+
+// The old account's auto-connect goes on a sign-out or a switch, stays when
+// the session merely went away; every change resets the models all the same.
+TEST_P(SettingsFeatureAccountTable, ForgetsTheOldAutoConnectOnlyOnASignOutOrASwitch) {
+    const auto& c = GetParam();
+    test::SettingsFeatureFakeWorld world;
+    world.store.setAutoConnectAccounts({"a", "b"});
+    world.consents.store.perAccount["a"] = {DataSharingConsent::AI};
+    world.consents.store.perAccount["b"] = {DataSharingConsent::Voice};
+    auto feature = world.make();
+    world.consents.account = c.before;
+    feature->accountChanged(c.before, false);
+    settingsFeatureTestSettle();
+
+    // A request waiting for the dialog is answered false by the change.
+    std::optional<bool> waiting;
+    test::consentCenterStart(waiting, feature->consents().requestConsent(DataSharingConsent::Translation));
+    settingsFeatureTestSettle();
+    world.consents.account = c.after;
+    feature->accountChanged(c.after, c.signedOut);
+
+    EXPECT_EQ(world.store.autoConnectAccounts(), c.storedAfter);
+    EXPECT_EQ(feature->settings().accountId(), c.after);
+    EXPECT_TRUE(feature->consents().granted().empty()) << "emptied at once";
+    settingsFeatureTestSettle();
+    if (c.before) EXPECT_EQ(waiting, false);
+    std::set<DataSharingConsent> expected;
+    if (c.after) expected = world.consents.store.perAccount[*c.after];
+    EXPECT_EQ(feature->consents().granted(), expected) << "the new account's consents load on a later turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFeatureAccountTable,
+    ::testing::Values(SettingsFeatureAccountCase{"SignIn", std::nullopt, "a", false, {"a", "b"}},
+                      SettingsFeatureAccountCase{"Switch", "a", "b", false, {"b"}},
+                      SettingsFeatureAccountCase{"SignOut", "a", std::nullopt, true, {"b"}},
+                      SettingsFeatureAccountCase{"SessionRevoked", "a", std::nullopt, false, {"a", "b"}},
+                      SettingsFeatureAccountCase{"SameAccountAgain", "a", "a", true, {"a", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFeatureTest, ARevokedConsentShowsTheClosedToast) {
+    test::SettingsFeatureFakeWorld world;
+    world.consents.store.perAccount["a"] = {DataSharingConsent::Vision};
+    auto feature = world.make();
+    feature->accountChanged("a", false);
+    settingsFeatureTestSettle();
+    ASSERT_TRUE(feature->consents().isGranted(DataSharingConsent::Vision));
+
+    bool done = false;
+    test::consentCenterStart(done, feature->consents().setEnabled(DataSharingConsent::Vision, false));
+    settingsFeatureTestSettle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(feature->settings().toast(), SettingsStrings::dataSharingDisabled());
+    EXPECT_EQ(SettingsStrings::dataSharingDisabled(), QStringLiteral("已关闭"));
+}
+
+TEST(SettingsFeatureTest, HooksDoNothingUntilSetAndTheModelAlwaysUsesTheLatest) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    EXPECT_FALSE(feature->openURL()(QUrl("https://example.com")));
+    feature->settings().select(SettingsSection::Shortcuts);  // nothing to open yet, nothing breaks
+
+    std::vector<std::pair<int, DesignFrame>> opened;
+    feature->setOpenFrame([&](DesignFrame frame) { opened.emplace_back(1, frame); });
+    feature->setOpenFrame([&](DesignFrame frame) { opened.emplace_back(2, frame); });
+    feature->settings().select(SettingsSection::About);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, DesignFrame>>{{2, DesignFrame::M23}}));
+    EXPECT_EQ(feature->app(), (SettingsAppInfo{"1.2.3", "45", "6.1.0"}));
+}
+
+}  // namespace
+}  // namespace qiv
