@@ -6,6 +6,7 @@
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "DomainKit/Operations/TicketSubmission.h"
 #include "SettingsFeature/Services/SettingsServices.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -70,7 +71,7 @@ public:
     static constexpr std::size_t faqPreviewCount = 5;
     static constexpr std::size_t suggestionCount = 4;
     // The composer's own bound, below the 200 the ticket rule allows.
-    static constexpr std::size_t composerTitleMaxLength = 100;
+    static constexpr std::size_t composerTitleMaxLength = SettingsStrings::ticketTitleMaxLength;
     static constexpr std::size_t composerTextMaxLength = 2500;
 
     explicit SupportCenterModel(SettingsServices services, QObject* parent = nullptr);

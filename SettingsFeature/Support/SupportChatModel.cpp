@@ -50,6 +50,10 @@ SupportChatModel::SupportChatModel(SettingsServices services, DataSharingConsent
 }
 
 SupportChatModel::~SupportChatModel() {
+    // The request in flight ends at once, before the lifetime guard goes:
+    // outdated and with its question gone, it touches nothing.
+    ++generation_;
+    messages_.clear();
     if (inFlight_) inFlight_->cancel();
 }
 

@@ -332,6 +332,23 @@ TEST_F(SupportChatModelTest, FailureMarksResendAndDelete) {
     EXPECT_EQ(chat.messages()[0].text, QStringLiteral("二"));
 }
 
+TEST_F(SupportChatModelTest, AModelThatGoesEndsItsRequest) {
+    grant();
+    auto other = std::make_unique<SupportChatModel>(services(), center, clock);
+    int changes = 0;
+    QObject::connect(other.get(), &SupportChatModel::changed, [&changes] { ++changes; });
+    other->setInput(QStringLiteral("问题"));
+    bool done = false;
+    supportChatTestRun(other->send(), &done);
+    ASSERT_TRUE(test::spinUntil([&] { return assist.calls.size() == 1; }));
+    const int before = changes;
+    other.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return done && assist.calls.back()->ended; }));
+    EXPECT_TRUE(assist.calls.back()->cancelled);
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+}
+
 TEST_F(SupportChatModelTest, NoAccountMeansNoQuestion) {
     grant();
     consents.account.reset();
