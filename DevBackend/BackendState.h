@@ -164,6 +164,9 @@ struct Route {
 void addAccountRoutes(std::vector<Route>& routes);
 void addServiceRoutes(std::vector<Route>& routes);
 void addContentRoutes(std::vector<Route>& routes);
+// Adds a support reply to the ticket with this id, whoever's it is; false
+// when there is none. Expects `lock` held.
+bool addSupportReply(DevBackend::State& state, const std::string& ticketId, const std::string& text);
 
 // Helpers of the route files.
 std::string requiredText(const json& body, const char* key, bool allowEmpty = false);

@@ -1,5 +1,6 @@
 #include "CoreKit/Hex.h"
 #include "CoreKit/JSONCoding.h"
+#include "CoreKit/Unicode.h"
 #include "DevBackend/BackendState.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@ using Auth = Route::Auth;
 using Signing = Route::Signing;
 
 constexpr std::size_t maxTicketMessages = 20;
+// Unicode scalars, as the client counts them.
+constexpr std::size_t maxTicketTitle = 200;
+constexpr std::size_t maxTicketText = 2500;
 
 // A cursor is the position of the next item, "p" and decimal digits.
 std::size_t pageStart(const Call& call, std::size_t total) {
@@ -68,7 +72,8 @@ json writeOperationsTicket(State& state, Call& call) {
     const auto id = optionalText(call.body, "id");
     const auto title = optionalText(call.body, "title");
     const std::string text = requiredText(call.body, "text");
-    if (text.size() > 4000) throw Refusal{1002, "text"};
+    if (unicode::scalarCount(text) > maxTicketText) throw Refusal{1002, "too_long"};
+    if (title && unicode::scalarCount(*title) > maxTicketTitle) throw Refusal{1002, "too_long"};
     const std::string at = JSONCoding::formatDate(call.now);
     json& tickets = call.account->tickets;
     if (id) {
@@ -141,6 +146,21 @@ json getPromotionAsset(State& state, Call& call) {
 }
 
 }  // namespace
+
+bool addSupportReply(DevBackend::State& state, const std::string& ticketId, const std::string& text) {
+    for (auto& [uid, account] : state.accounts) {
+        for (json& ticket : account.tickets) {
+            if (ticket.at("id") != ticketId) continue;
+            const std::string at = JSONCoding::formatDate(state.clock.now());
+            ticket["data"]["messages"].push_back({{"role", "support"}, {"text", text}, {"at", at}});
+            ticket["version"] = ticket.value("version", 1) + 1;
+            ticket["updated_at"] = at;
+            ticket["data"]["status"] = "answered";
+            return true;
+        }
+    }
+    return false;
+}
 
 void addContentRoutes(std::vector<Route>& routes) {
     routes.push_back({"getOperationsContent", "GET", "/app/v1/operations/content/", true, Auth::Required,

@@ -578,6 +578,16 @@ private:
         if (path == "/events" && request.method == "GET") return ok(state_.events);
         if (path == "/consents" && request.method == "GET") return ok(state_.consentUploads);
         if (path == "/mail" && request.method == "GET") return ok(state_.mailedCodes);
+        // POST /_admin/tickets/<id>/reply with {"text": ...}: the support side answers.
+        if (path.starts_with("/tickets/") && path.ends_with("/reply") && request.method == "POST") {
+            const std::string id = path.substr(9, path.size() - 9 - 6);
+            const json body = json::parse(request.body, nullptr, false);
+            const std::string text = body.is_object() && body.value("text", json()).is_string()
+                                         ? body.at("text").get<std::string>()
+                                         : std::string("您好，客服已收到您的补充，正在处理。");
+            if (!addSupportReply(state_, id, text)) return plain(404, "text/plain; charset=utf-8", "no such ticket\n");
+            return ok(json::object());
+        }
         if (path == "/expire-access-tokens" && request.method == "POST") {
             for (auto& [token, grant] : state_.accessTokens) grant.expiresAt = state_.clock.now();
             return ok(json::object());
@@ -735,6 +745,11 @@ void DevBackend::clearFaults() {
 nlohmann::json DevBackend::recordedEvents() const {
     std::lock_guard guard(state_->lock);
     return state_->events;
+}
+
+bool DevBackend::addSupportReply(const std::string& ticketId, const std::string& text) {
+    std::lock_guard guard(state_->lock);
+    return devbackend::addSupportReply(*state_, ticketId, text);
 }
 
 nlohmann::json DevBackend::recordedConsents() const {

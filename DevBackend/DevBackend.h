@@ -72,7 +72,8 @@ struct BackendOptions {
 // sign-in, timestamp window, one-time nonces, idempotency keys, entity tags)
 // and answers in the service's envelope with "X-Server-Time" on every reply.
 //
-// "/_admin/..." routes (faults, recorded uploads, mailed codes) carry no
+// "/_admin/..." routes (faults, recorded uploads, mailed codes, support
+// replies to tickets) carry no
 // authentication: the program is for local development only.
 class DevBackend {
 public:
@@ -125,6 +126,8 @@ public:
     // Every access token issued so far expires now.
     void expireAccessTokens();
     void setAccountStatus(const std::string& uid, const std::string& status);
+    // The support side answers the ticket; false when no account has it.
+    bool addSupportReply(const std::string& ticketId, const std::string& text);
     // Requests that reached a route.
     std::size_t handledRequests() const;
     // Every request read so far, when the options ask to keep them.

@@ -29,8 +29,8 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "A local development backend for Qiv: the application's backend API on 127.0.0.1 only, its state in memory "
         "for one run, seeded from JSON fixture files.\n"
-        "The /_admin/ routes (faults, recorded telemetry and consents, mailed codes) have no authentication: "
-        "for local development only, never expose this program to a network."));
+        "The /_admin/ routes (faults, recorded telemetry and consents, mailed codes, support replies to tickets) have "
+        "no authentication: for local development only, never expose this program to a network."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption portOption(
         {QStringLiteral("p"), QStringLiteral("port")},

@@ -39,18 +39,28 @@ public:
         std::string subject;  // the notice id or the code; empty for a claim
         std::string key;
     };
+    struct WriteCall {
+        std::optional<std::string> ticketId;
+        std::optional<std::string> title;
+        std::string text;
+        std::string key;
+    };
 
     std::deque<ScriptedStep<OperationsContentPage>> contentSteps;
     std::deque<ScriptedStep<int>> readSteps;
     std::deque<ScriptedStep<OperationsInvite>> inviteSteps;
     std::deque<ScriptedStep<int>> bindSteps;
     std::deque<ScriptedStep<std::int64_t>> claimSteps;
+    std::deque<ScriptedStep<OperationsTicketPage>> ticketSteps;
+    std::deque<ScriptedStep<OperationsTicketWriteResult>> writeSteps;
 
     std::vector<ContentCall> contentCalls;
     std::vector<KeyedCall> readCalls;
     std::vector<KeyedCall> bindCalls;
     std::vector<std::string> claimKeys;
     int inviteCalls = 0;
+    std::vector<std::string> ticketCursors;
+    std::vector<WriteCall> writeCalls;
 
     QCoro::Task<OperationsContentPage> content(OperationsContentKind kind, std::string after, CancelToken) override {
         contentCalls.push_back({kind, after});
@@ -60,14 +70,15 @@ public:
         readCalls.push_back({noticeId, key});
         static_cast<void>(co_await answer(readSteps));
     }
-    QCoro::Task<OperationsTicketPage> tickets(std::string, CancelToken) override {
-        throw std::logic_error("tickets are not scripted");
-        co_return OperationsTicketPage{};
+    QCoro::Task<OperationsTicketPage> tickets(std::string after, CancelToken) override {
+        ticketCursors.push_back(after);
+        co_return co_await answer(ticketSteps);
     }
-    QCoro::Task<OperationsTicketWriteResult> writeTicket(std::optional<std::string>, std::optional<std::string>,
-                                                         std::string, std::string, CancelToken) override {
-        throw std::logic_error("tickets are not scripted");
-        co_return OperationsTicketWriteResult{};
+    QCoro::Task<OperationsTicketWriteResult> writeTicket(std::optional<std::string> ticketId,
+                                                         std::optional<std::string> title, std::string text,
+                                                         std::string key, CancelToken) override {
+        writeCalls.push_back({ticketId, title, text, key});
+        co_return co_await answer(writeSteps);
     }
     QCoro::Task<OperationsInvite> invite(CancelToken) override {
         ++inviteCalls;
@@ -114,6 +125,7 @@ struct ScriptedSettingsWorld {
         auto makeKey = [this] { return std::string(23, '0') + std::to_string(++keys % 10); };
         services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
         services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
+        services.tickets = std::make_shared<const SupportTicketUseCase>(*operations);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.now = [this] { return now; };
         return services;
