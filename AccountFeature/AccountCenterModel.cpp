@@ -1,5 +1,6 @@
 #include "AccountFeature/AccountCenterModel.h"
 
+#include "AccountFeature/AccountServerCodes.h"
 #include "AccountFeature/AccountStrings.h"
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Account/CredentialPolicy.h"
@@ -18,18 +19,8 @@ namespace {
 using Kind = DomainError::Kind;
 using Self = QPointer<AccountCenterModel>;
 
-// The backend's account codes the centre tells apart.
-constexpr std::int64_t emailAlreadyRegisteredCode = 3001;
-constexpr std::int64_t deviceNotFoundCode = 3005;
-constexpr std::int64_t oldPasswordIncorrectCode = 3011;
-constexpr std::int64_t verificationCodeInvalidCode = 3012;
-
 constexpr std::chrono::seconds finalDeleteWait{3};
 constexpr std::int64_t defaultResendInterval = 60;
-
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
 
 void assignField(QString& field, std::optional<QString>& error, const QString& text) {
     if (field == text) return;
@@ -381,7 +372,7 @@ QCoro::Task<void> AccountCenterModel::runChannelRequest(ChannelRequest kind, Cha
                 if (kind == ChannelRequest::Read) {
                     ended->value = co_await services.channelInfo(owner.requestScope, token);
                 } else {
-                    ended->value = co_await services.channelBind(owner.requestScope, utf8(code), token);
+                    ended->value = co_await services.channelBind(owner.requestScope, accountFormText(code), token);
                 }
             } catch (...) {
                 ended->failure = std::current_exception();
@@ -479,11 +470,11 @@ void AccountCenterModel::applyBindFailure(const DomainError& error, bool BindFor
                 }
                 return;
             case Kind::Business:
-                if (error.serverCode() == verificationCodeInvalidCode) {
+                if (error.serverCode() == AccountServerCode::verificationCodeInvalid) {
                     f.codeError = AccountStrings::verificationCodeInvalid();
                     return;
                 }
-                if (error.serverCode() == emailAlreadyRegisteredCode) {
+                if (error.serverCode() == AccountServerCode::emailAlreadyRegistered) {
                     f.emailError = AccountStrings::emailAlreadyRegistered();
                     f.emailTaken = true;
                     return;
@@ -513,7 +504,7 @@ QCoro::Task<void> AccountCenterModel::sendBindCode() {
     const AccountServices& services = session_.services();
     std::exception_ptr failure;
     try {
-        co_await services.bindEmail.sendVerificationCode(utf8(state_->bind.email));
+        co_await services.bindEmail.sendVerificationCode(accountFormText(state_->bind.email));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -557,9 +548,9 @@ QCoro::Task<void> AccountCenterModel::submitBindEmail() {
     std::optional<UserProfile> bound;
     std::exception_ptr failure;
     try {
-        bound =
-            co_await session_.services().bindEmail(utf8(form.email), utf8(form.password), utf8(form.confirmPassword),
-                                                   form.codeRequired ? std::optional(utf8(form.code)) : std::nullopt);
+        bound = co_await session_.services().bindEmail(
+            accountFormText(form.email), accountFormText(form.password), accountFormText(form.confirmPassword),
+            form.codeRequired ? std::optional(accountFormText(form.code)) : std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -605,7 +596,7 @@ void AccountCenterModel::startChangePassword() {
 QCoro::Task<void> AccountCenterModel::submitChangePassword() {
     const PasswordForm form = state_->password;
     if (form.isChanging) co_return;
-    if (const auto problem = CredentialPolicy::loginPasswordProblem(utf8(form.oldPassword))) {
+    if (const auto problem = CredentialPolicy::loginPasswordProblem(accountFormText(form.oldPassword))) {
         mutate([&](State& s) { s.password.oldPasswordError = QString::fromStdString(*problem); });
         co_return;
     }
@@ -618,8 +609,9 @@ QCoro::Task<void> AccountCenterModel::submitChangePassword() {
     });
     std::exception_ptr failure;
     try {
-        co_await session_.services().changePassword(utf8(form.oldPassword), utf8(form.newPassword),
-                                                    utf8(form.confirmNewPassword));
+        co_await session_.services().changePassword(accountFormText(form.oldPassword),
+                                                    accountFormText(form.newPassword),
+                                                    accountFormText(form.confirmNewPassword));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -669,7 +661,7 @@ QCoro::Task<void> AccountCenterModel::submitChangePassword() {
             } else {
                 f.notice = AccountStrings::loginInvalidInput();
             }
-        } else if (error.kind() == Kind::Business && error.serverCode() == oldPasswordIncorrectCode) {
+        } else if (error.kind() == Kind::Business && error.serverCode() == AccountServerCode::oldPasswordIncorrect) {
             f.oldPasswordError = AccountStrings::changePasswordIncorrect();
         } else if (error.kind() == Kind::EmailRequiredForLogout) {
             f.notice = AccountStrings::passwordNotSetMessage();
@@ -752,7 +744,7 @@ QCoro::Task<void> AccountCenterModel::kick(Device device) {
             const DomainError error = DomainError::wrap(failure);
             if (const auto text = AccountPresentation::message(error)) s.toast = *text;
             // Only a device the backend no longer knows changes the list.
-            reload = error.kind() == Kind::Business && error.serverCode() == deviceNotFoundCode;
+            reload = error.kind() == Kind::Business && error.serverCode() == AccountServerCode::deviceNotFound;
         });
         if (reload) {
             co_await loadDevices();

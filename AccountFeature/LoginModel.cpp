@@ -1,6 +1,7 @@
 #include "AccountFeature/LoginModel.h"
 
 #include "AccountFeature/AccountPresentation.h"
+#include "AccountFeature/AccountServerCodes.h"
 #include "AccountFeature/AccountStrings.h"
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Account/AccountTexts.h"
@@ -85,11 +86,6 @@ struct FailureRow {
 
 using Row = FailureRow;
 
-// The server's account error codes the login window tells apart.
-constexpr std::int64_t invalidCredentialsCode = 3002;
-constexpr std::int64_t deviceLimitReachedCode = 3004;
-constexpr std::int64_t verificationCodeInvalidCode = 3012;
-
 // The login shows nearly everything under the password field and uses the
 // notice only for the network.
 const std::vector<Row>& loginFailures() {
@@ -102,12 +98,12 @@ const std::vector<Row>& loginFailures() {
          .fixed = AccountStrings::loginInvalidInput()},
         {.kind = Kind::RateLimited, .place = Place::PasswordError, .wait = Wait::Retry},
         {.kind = Kind::Business,
-         .serverCode = deviceLimitReachedCode,
+         .serverCode = AccountServerCode::deviceLimitReached,
          .place = Place::PasswordError,
          .text = Text::Fixed,
          .fixed = AccountStrings::loginDeviceLimit()},
         {.kind = Kind::Business,
-         .serverCode = invalidCredentialsCode,
+         .serverCode = AccountServerCode::invalidCredentials,
          .place = Place::PasswordError,
          .text = Text::Fixed,
          .fixed = AccountStrings::loginBadCredentials(),
@@ -156,7 +152,7 @@ const std::vector<Row>& resetConfirmationFailures() {
          .fixed = AccountStrings::loginInvalidInput()},
         {.kind = Kind::RateLimited, .place = Place::Notice, .wait = Wait::Retry},
         {.kind = Kind::Business,
-         .serverCode = verificationCodeInvalidCode,
+         .serverCode = AccountServerCode::verificationCodeInvalid,
          .place = Place::CodeError,
          .text = Text::Fixed,
          .fixed = AccountStrings::resetCodeInvalid()},
@@ -176,10 +172,6 @@ QString textOf(const Row& row, const DomainError& error) {
         case Text::Shown: break;
     }
     return AccountPresentation::message(error).value_or(AccountStrings::genericFailure());
-}
-
-std::string utf8(const QString& text) {
-    return text.toStdString();
 }
 
 }  // namespace
@@ -345,7 +337,7 @@ std::int64_t LoginModel::resendCountdown(Date at) const {
 bool LoginModel::canSubmit(Date at) const {
     const State& s = state_.get();
     if (s.isSubmitting || session_.state().isWorking || retryCountdown(at) != 0) return false;
-    if (CredentialPolicy::normalizeEmail(utf8(s.email)).empty()) return false;
+    if (CredentialPolicy::normalizeEmail(accountFormText(s.email)).empty()) return false;
     if (s.mode == Mode::Login) return !s.password.isEmpty();
     return !s.code.isEmpty() && !s.newPassword.isEmpty() && !s.confirmPassword.isEmpty();
 }
@@ -467,8 +459,8 @@ QCoro::Task<void> LoginModel::submit(bool acceptAgreement, bool confirmSwitchAcc
         s.passwordError.reset();
         s.notice.reset();
     });
-    auto problem = CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(utf8(state_->email)));
-    if (!problem) problem = CredentialPolicy::loginPasswordProblem(utf8(state_->password));
+    auto problem = CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(accountFormText(state_->email)));
+    if (!problem) problem = CredentialPolicy::loginPasswordProblem(accountFormText(state_->password));
     std::optional<DomainError> failure;
     std::optional<UserProfile> profile;
     if (problem) {
@@ -477,7 +469,7 @@ QCoro::Task<void> LoginModel::submit(bool acceptAgreement, bool confirmSwitchAcc
         // The fields are read when the session runs the sign-in, after its preparation.
         const auto operation = [this, alive]() -> QCoro::Task<UserProfile> {
             if (!alive) throw CancelledError();
-            return services_.loginWithEmail(utf8(state_->email), utf8(state_->password));
+            return services_.loginWithEmail(accountFormText(state_->email), accountFormText(state_->password));
         };
         try {
             profile = co_await session_.authenticate(operation);
@@ -526,7 +518,7 @@ QCoro::Task<void> LoginModel::sendResetCode() {
     std::optional<DomainError> failure;
     std::int64_t interval = 0;
     try {
-        co_await services_.requestPasswordReset(utf8(state_->email));
+        co_await services_.requestPasswordReset(accountFormText(state_->email));
         if (!alive) co_return;
         interval = (co_await services_.config()).verificationCodeResendIntervalSec();
     } catch (...) {
@@ -564,12 +556,13 @@ QCoro::Task<void> LoginModel::confirmReset(bool confirmSwitchAccount) {
     });
     const State& s = state_.get();
     std::optional<std::string> problem =
-        CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(utf8(s.email)));
-    if (!problem && !CredentialPolicy::isVerificationCode(utf8(s.code))) {
-        problem = utf8(AccountStrings::verificationCodeInvalid());
+        CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(accountFormText(s.email)));
+    if (!problem && !CredentialPolicy::isVerificationCode(accountFormText(s.code))) {
+        problem = accountFormText(AccountStrings::verificationCodeInvalid());
     }
-    if (!problem) problem = CredentialPolicy::passwordProblem(utf8(s.newPassword));
-    if (!problem && !CredentialPolicy::passwordsMatch(utf8(s.newPassword), utf8(s.confirmPassword))) {
+    if (!problem) problem = CredentialPolicy::passwordProblem(accountFormText(s.newPassword));
+    if (!problem &&
+        !CredentialPolicy::passwordsMatch(accountFormText(s.newPassword), accountFormText(s.confirmPassword))) {
         problem = AccountTexts::passwordsDiffer;
     }
     std::optional<DomainError> failure;
@@ -580,8 +573,9 @@ QCoro::Task<void> LoginModel::confirmReset(bool confirmSwitchAccount) {
         const auto operation = [this, alive]() -> QCoro::Task<UserProfile> {
             if (!alive) throw CancelledError();
             const State& current = state_.get();
-            return services_.confirmPasswordReset(utf8(current.email), utf8(current.code), utf8(current.newPassword),
-                                                  utf8(current.confirmPassword));
+            return services_.confirmPasswordReset(accountFormText(current.email), accountFormText(current.code),
+                                                  accountFormText(current.newPassword),
+                                                  accountFormText(current.confirmPassword));
         };
         try {
             profile = co_await session_.authenticate(operation);

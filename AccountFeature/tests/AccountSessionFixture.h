@@ -6,6 +6,7 @@
 #include "DomainKit/tests/AccountFakes.h"
 #include "AccountFeature/AccountSession.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,6 @@ std::shared_ptr<Launched<T>> launch(QCoro::Task<T> task) {
 inline QCoro::Task<bool> completion(QCoro::Task<void> task) {
     co_await std::move(task);
     co_return true;
-}
-
-// Lets queued deliveries and spawned tasks run.
-inline void settle() {
-    spinUntil([] { return false; }, std::chrono::milliseconds(5));
 }
 
 // The step that brings the tunnel down before a sign-in: held for `delay`,

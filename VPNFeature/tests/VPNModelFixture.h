@@ -9,6 +9,7 @@
 #include "DomainKit/VPN/TunnelController.h"
 #include "DomainKit/tests/VPNFakes.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "TestSupport/Settle.h"
 
 #include <gtest/gtest.h>
 
@@ -242,11 +243,6 @@ inline std::shared_ptr<bool> begin(QCoro::Task<void> task) {
     auto done = std::make_shared<bool>(false);
     (void)runToEnd(std::move(task), done);
     return done;
-}
-
-// Lets the event loop run until nothing is left for this turn.
-inline void settle() {
-    spinUntil([] { return false; }, std::chrono::milliseconds(5));
 }
 
 struct VPNModelFixture : ::testing::Test {

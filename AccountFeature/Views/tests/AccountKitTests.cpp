@@ -27,28 +27,29 @@
 namespace qiv {
 namespace {
 
-using Kind = AccountButtonStyle::Kind;
+using AccountKitButtonKind = AccountButtonStyle::Kind;
 
 TEST(AccountButtonStyleTest, EachKindsLookAndItsOpacityInEveryState) {
     const struct {
         const char* name;
         AccountButtonStyle style;
-        Kind kind;
+        AccountKitButtonKind kind;
         std::optional<double> height;
         double radius;
         QivColorToken text;
         double normal, pressed, disabled, disabledPressed;
     } rows[] = {
-        {"primary 48", AccountButtonStyle::primary(48), Kind::Primary, 48, 14, QivColors::Text::onPrimary, 1, 0.85, 0.45,
-         0.45},
+        {"primary 48", AccountButtonStyle::primary(48), AccountKitButtonKind::Primary, 48, 14,
+         QivColors::Text::onPrimary, 1, 0.85, 0.45, 0.45},
         // The radius does not follow the height.
-        {"primary 42", AccountButtonStyle::primary(42), Kind::Primary, 42, 14, QivColors::Text::onPrimary, 1, 0.85, 0.45,
-         0.45},
-        {"secondary 44", AccountButtonStyle::secondary(44), Kind::Secondary, 44, 12, QivColors::Text::brand, 1, 0.8,
+        {"primary 42", AccountButtonStyle::primary(42), AccountKitButtonKind::Primary, 42, 14,
+         QivColors::Text::onPrimary, 1, 0.85, 0.45, 0.45},
+        {"secondary 44", AccountButtonStyle::secondary(44), AccountKitButtonKind::Secondary, 44, 12,
+         QivColors::Text::brand, 1, 0.8, 0.45, 0.45},
+        {"danger", AccountButtonStyle::danger(), AccountKitButtonKind::Danger, 42, 12, QivColors::Text::danger, 1, 0.8,
          0.45, 0.45},
-        {"danger", AccountButtonStyle::danger(), Kind::Danger, 42, 12, QivColors::Text::danger, 1, 0.8, 0.45, 0.45},
-        {"link", AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::micro), Kind::Link, std::nullopt, 0,
-         QivColors::Brand::focus, 1, 0.7, 1, 1},
+        {"link", AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::micro), AccountKitButtonKind::Link,
+         std::nullopt, 0, QivColors::Brand::focus, 1, 0.7, 1, 1},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.style.kind, row.kind) << row.name;
@@ -129,14 +130,14 @@ TEST(AccountKitWindow, ButtonsStretchTakeClicksOnTheirWholeFrameAndDimWhenDisabl
     AccountButton* secondary = sheet.button(QStringLiteral("取消"), AccountButtonStyle::secondary(44), row);
     AccountButton* primary = sheet.button(QStringLiteral("绑定"), AccountButtonStyle::primary(44), row);
     AccountButton* danger = sheet.button(QStringLiteral("确认删除"), AccountButtonStyle::danger());
-    AccountButton* link =
-        sheet.button(QStringLiteral("忘记密码？"), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+    AccountButton* link = sheet.button(QStringLiteral("忘记密码？"),
+                                       AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
     AccountButton* busy = sheet.button(QStringLiteral("登录"), AccountButtonStyle::primary(48));
     busy->setBusy(true);
     AccountButton* disabled = sheet.button(QStringLiteral("重置并登录"), AccountButtonStyle::primary(48));
     disabled->setEnabled(false);
-    AccountButton* disabledLink =
-        sheet.button(QStringLiteral("重新发送（42）"), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium));
+    AccountButton* disabledLink = sheet.button(
+        QStringLiteral("重新发送（42）"), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium));
     disabledLink->setEnabled(false);
     sheet.column->addStretch(1);
     EXPECT_FALSE(showAndGrab(sheet.window, QStringLiteral("account-kit-buttons")).isNull());
@@ -242,9 +243,10 @@ TEST(AccountKitWindow, ConfirmDialogAnswersKeysClicksAndTheScrim) {
     page.resize(900, 600);
     int cancels = 0;
     int confirms = 0;
-    auto* dialog = new AccountConfirmDialog({QStringLiteral("此操作不可恢复"), QStringLiteral("确定永久删除当前账号？"),
-                                             QStringLiteral("确认删除（3）"), true, false},
-                                            [&] { ++cancels; }, [&] { ++confirms; }, &page);
+    auto* dialog = new AccountConfirmDialog(
+        {QStringLiteral("此操作不可恢复"), QStringLiteral("确定永久删除当前账号？"), QStringLiteral("确认删除（3）"),
+         true, false},
+        [&] { ++cancels; }, [&] { ++confirms; }, &page);
     auto* field = new QLineEdit(&page);
     field->setGeometry(10, 10, 100, 30);
     field->lower();
@@ -254,7 +256,7 @@ TEST(AccountKitWindow, ConfirmDialogAnswersKeysClicksAndTheScrim) {
     EXPECT_EQ(dialog->geometry(), page.rect());
     EXPECT_EQ(dialog->cardRect().width(), 420);
     EXPECT_EQ(dialog->cardRect().center().x(), page.rect().center().x());
-    EXPECT_EQ(dialog->confirmButton()->buttonStyle().kind, Kind::Danger);
+    EXPECT_EQ(dialog->confirmButton()->buttonStyle().kind, AccountKitButtonKind::Danger);
     EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("取消"));
     EXPECT_EQ(dialog->cancelButton()->width(), dialog->confirmButton()->width());
     EXPECT_EQ(dialog->cancelButton()->height(), 42);
@@ -288,7 +290,8 @@ TEST(AccountKitWindow, ConfirmDialogAnswersKeysClicksAndTheScrim) {
     EXPECT_TRUE(dialog->isVisible()) << "it never closes itself";
 
     auto* plainConfirm = new AccountConfirmDialog(
-        {QStringLiteral("请先绑定邮箱"), QStringLiteral("当前账号未绑定邮箱，退出登录后将无法找回。"), QStringLiteral("去绑定")},
+        {QStringLiteral("请先绑定邮箱"), QStringLiteral("当前账号未绑定邮箱，退出登录后将无法找回。"),
+         QStringLiteral("去绑定")},
         [] {}, [] {}, &page);
     delete dialog;
     plainConfirm->show();
@@ -302,7 +305,8 @@ TEST(AccountKitWindow, AModalContainerThatMayNotBeDismissedIgnoresTheScrim) {
     int dismissals = 0;
     auto* content = new QLabel(QStringLiteral("绑定邮箱，换电脑可找回"));
     content->setFixedHeight(200);
-    auto* modal = new AccountModalContainer(440, false, [&] { ++dismissals; }, content, &page);
+    auto* modal = new AccountModalContainer(
+        440, false, [&] { ++dismissals; }, content, &page);
     EXPECT_FALSE(showAndGrab(page, QStringLiteral("account-kit-modal")).isNull());
     EXPECT_EQ(modal->cardRect().size(), QSize(440, 200));
     QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(5, 5));
@@ -340,17 +344,17 @@ TEST(AccountKitWindow, RowsNoticesCardsToastAndAvatar) {
     sheet.window.resize(520, 760);
     sheet.column->setSpacing(0);
     sheet.column->addWidget(new AccountCardTitle(QStringLiteral("账号绑定"), &sheet.window));
-    auto* withIcon = new AccountRow({QStringLiteral("lock.shield"), QivColors::Background::brandTint,
-                                     QStringLiteral("登录密码"), QStringLiteral("修改后不会让任何设备下线"), true},
-                                    new AccountButton(QStringLiteral("修改"),
-                                                      AccountButtonStyle::link(QivColors::Brand::focus,
-                                                                               QivTypography::labelMedium)),
-                                    &sheet.window);
+    auto* withIcon =
+        new AccountRow({QStringLiteral("lock.shield"), QivColors::Background::brandTint, QStringLiteral("登录密码"),
+                        QStringLiteral("修改后不会让任何设备下线"), true},
+                       new AccountButton(QStringLiteral("修改"),
+                                         AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium)),
+                       &sheet.window);
     const QString longDetail = QStringLiteral("macOS 14.5 · Qiv 浏览器 1.2.3 · 最近活跃 2024-03-01 09:30 · ") +
                                QString(40, QLatin1Char('x')) + QStringLiteral(" · 结尾");
     auto* bare = new AccountRow({std::nullopt, {}, QStringLiteral("邮箱"), longDetail, false}, nullptr, &sheet.window);
-    auto* titleOnly = new AccountRow({std::nullopt, {}, QStringLiteral("当前登录设备"), std::nullopt, false}, nullptr,
-                                     &sheet.window);
+    auto* titleOnly =
+        new AccountRow({std::nullopt, {}, QStringLiteral("当前登录设备"), std::nullopt, false}, nullptr, &sheet.window);
     sheet.column->addWidget(withIcon);
     sheet.column->addWidget(bare);
     sheet.column->addWidget(titleOnly);
