@@ -2,6 +2,7 @@
 
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
+#include "DomainKit/Config/AppConfig.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "VPNFeature/Model/VPNServices.h"
 
@@ -13,14 +14,15 @@
 namespace qiv {
 
 class AppServiceGraph;
+class UsageTracking;
 
 // What the service factory hands the composition: the feature models' service
 // bundles and the few functions that tie the services together. Copying the
 // record copies references: every copy drives the same services, and every
 // copy keeps the graph behind them alive.
 //
-// Fields not filled yet (usage tracking, promotions, the channel functions,
-// the browser's configuration) come with their features.
+// Fields not filled yet (promotions, the channel functions) come with their
+// features.
 struct AppServices {
     using Operation = std::function<QCoro::Task<void>()>;
 
@@ -43,6 +45,11 @@ struct AppServices {
     Operation stopBackgroundTasks;
     // The settings area's repositories and consent reports, over the stack.
     SettingsDataSources settings;
+    // Over the stack and the tunnel controller; started by
+    // startBackgroundTasks, ended by stopBackgroundTasks. Never null.
+    UsageTracking* usageTracking = nullptr;
+    // The remote configuration held now (never a fetch); never throws.
+    std::function<QCoro::Task<AppConfig>()> browserConfig;
 };
 
 }  // namespace qiv
