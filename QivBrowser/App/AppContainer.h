@@ -12,6 +12,7 @@
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppServices.h"
 #include "QivBrowser/App/AppServicesFactory.h"
+#include "QivBrowser/App/BrowserConfigurationLoop.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -36,12 +37,15 @@ class BrowserDownloadCenter;
 class BrowserLibrary;
 class BrowserShellBridge;
 class BrowserSession;
+class BrowserTranslationModel;
 class FileBrowserDownloadStore;
 class FileBrowserLibraryStore;
 class FileBrowserTabRepository;
 class KeyValueBrowserPreferencesStore;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
+class UpdateController;
+class UpdateFeedTransport;
 class SessionConnectionGate;
 class SettingsSidebarPreferenceStore;
 class SettingsVPNLocalStore;
@@ -66,8 +70,8 @@ class VPNShellBridge;
 // are given up whenever the system reports memory pressure.
 //
 // Not composed yet, each with its feature: the settings bridge and its
-// hotkeys (no show-window shortcut is published), the login window, the
-// update controller, usage tracking and the promotions.
+// hotkeys (no show-window shortcut is published), the login window and the
+// promotions.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -133,6 +137,11 @@ public:
     FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
     BrowserShellBridge& browserBridge() const { return *browserBridge_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    // The user's update check; the about page's install hook goes to it
+    // (UpdateController::installHook).
+    UpdateController& updater() const { return *updater_; }
+    // The normal session's translation model.
+    BrowserTranslationModel& translation() const { return *translation_; }
 
     // Gives every incognito window, the open one at once and each later one
     // before it shows, the application's commands (their keyboard shortcuts),
@@ -153,13 +162,17 @@ public:
     // application stays), then the background work stopped and the telemetry
     // flushed within its bound.
     QCoro::Task<void> prepareTermination();
-    // The background work stopped and the telemetry flushed, then the
-    // library writer drained and, last, the shown tabs written synchronously
-    // (once: the session writes nothing after that); never throws.
+    // The background work stopped and the telemetry flushed, the configuration
+    // loop ended, then the library writer drained and, last, the shown tabs
+    // written synchronously (once: the session writes nothing after that);
+    // never throws.
     QCoro::Task<void> stopBackgroundWork();
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
+    // Each pass of the configuration loop, after the browser took it: for
+    // the others that follow the remote configuration (the support chat).
+    void remoteConfigurationApplied(const AppConfig& config);
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
@@ -167,6 +180,10 @@ private:
     void loadBrowserStores();
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
+    void buildSearchAndTranslation();
+    std::unique_ptr<BrowserTranslationModel> makeTranslation();
+    void startUpdates(const AppBundle& bundle);
+    void startBrowserConfiguration();
 
     Options options_;
     // First, so that it goes last: everything below uses it.
@@ -203,6 +220,12 @@ private:
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    // The configuration the loop read last; what the translation models read.
+    AppConfig browserConfig_ = AppConfig::defaults();
+    std::unique_ptr<BrowserTranslationModel> translation_;
+    std::unique_ptr<UpdateFeedTransport> updateTransport_;
+    UpdateController* updater_ = nullptr;
+    std::unique_ptr<BrowserConfigurationLoop> browserConfigTask_;
     LifetimeGuard lifetime_;
 };
 
