@@ -40,7 +40,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtGui/QDesktopServices>
-#include <QtWidgets/QMessageBox>
 
 #include <stdexcept>
 #include <utility>
@@ -179,15 +178,7 @@ void AppContainer::startUpdates(const AppBundle& bundle) {
             .transport = *updateTransport_,
             .busy = [session] { return !session || session->state().isWorking || session->state().terminationPending; },
             .openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-            .notify =
-                [](const QString& title, const QString& text) {
-                    // Not waited for: the check's task ends while the notice is up.
-                    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::Ok);
-                    box->setObjectName(QStringLiteral("update.notice"));
-                    box->setAttribute(Qt::WA_DeleteOnClose);
-                    if (!text.isEmpty()) box->setInformativeText(text);
-                    box->open();
-                },
+            .notify = UpdateController::systemNotice(),
             .currentBuild = build,
         },
         this);

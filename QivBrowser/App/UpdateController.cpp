@@ -4,6 +4,9 @@
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 #include "SettingsFeature/About/UpdateFeedPolicy.h"
 
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
 namespace qiv {
 
 // Set by a release build (QivBrowser/App/CMakeLists.txt); a development build has none.
@@ -42,6 +45,20 @@ bool UpdateController::install(const std::optional<QUrl>& feed) {
 
 QCoro::Task<void> UpdateController::waitForCheck() const {
     co_await task_.join();
+}
+
+std::function<void(const QString&, const QString&)> UpdateController::systemNotice() {
+    return [](const QString& title, const QString& text) {
+        // Not waited for: the check's task ends while the notice is up.
+        auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("update.notice"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        if (!text.isEmpty()) box->setInformativeText(text);
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
+        // Wide enough that the sentence stays on one line.
+        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 280px; }"));
+        box->open();
+    };
 }
 
 AboutModel::InstallUpdate UpdateController::installHook(QPointer<UpdateController> controller) {

@@ -1,9 +1,13 @@
 #include "QivBrowser/App/UpdateController.h"
 
 #include "CoreKit/Async/OneShot.h"
+#include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -239,6 +243,36 @@ TEST(UpdateController, AFailedOpenIsShownAndTheHookFollowsTheController) {
     EXPECT_EQ(rig.notices[0].second.toStdString(), UpdateController::failureText);
     rig.controller.reset();
     EXPECT_FALSE(hook(UpdateControllerRig::feedURL()));
+}
+
+// The failure as the application shows it, over a real check.
+TEST(UpdateController, TheSystemNoticeShowsTheFailure) {
+    UpdateControllerTestKey key;
+    UpdateControllerFakeTransport transport;
+    transport.failure = "unreachable";
+    UpdateController controller(UpdateController::Collaborators{
+        .keys = {.publicKey = key.publicKey(), .hosts = {"updates.qiv.example"}},
+        .transport = transport,
+        .busy = {},
+        .openURL = [](const QUrl&) { return false; },
+        .notify = UpdateController::systemNotice(),
+        .currentBuild = 1,
+    });
+    ASSERT_TRUE(controller.install(UpdateControllerRig::feedURL()));
+    runTask(controller.waitForCheck());
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("update.notice")) box = qobject_cast<QMessageBox*>(widget);
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text().toStdString(), UpdateController::failureTitle);
+    EXPECT_EQ(box->informativeText().toStdString(), UpdateController::failureText);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), QStringLiteral("好"));
+    EXPECT_FALSE(showAndGrab(*box, QStringLiteral("update-controller-failure-notice")).isNull());
+    box->close();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
