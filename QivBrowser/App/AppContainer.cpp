@@ -7,6 +7,8 @@
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Preferences/KeyValueBrowserPreferencesStore.h"
+#include "BrowserFeature/Search/BrowserSearchModel.h"
+#include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
@@ -23,12 +25,14 @@
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/NetworkUpdateFeedTransport.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
 #include "QivBrowser/App/Promotions/PromotionPresentation.h"
 #include "QivBrowser/App/Promotions/PromotionProbes.h"
 #include "QivBrowser/App/Promotions/PromotionSchedule.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/ShellPages.h"
+#include "QivBrowser/App/UpdateController.h"
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
@@ -115,7 +119,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     };
     accountCenter_->openLogin = account_->loginOpener();
     buildSettings(settings, bundle);
-    // The search and translation makers come here with their features.
+    buildSearchAndTranslation();
 
     loadBrowserStores();
     if (!options_.browserAfterFirstFrame) startBrowser();
@@ -129,8 +133,9 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
 
     // Launch: the background work, then the account session.
     account_->start(services_->startBackgroundTasks);
-    // The update controller comes here with its feature.
+    startUpdates(bundle);
     startPromotions(settings);
+    startBrowserConfiguration();
 }
 
 void AppContainer::startPromotions(KeyValueStore& settings) {
@@ -218,6 +223,77 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
                     }
                 }
             });
+}
+
+void AppContainer::buildSearchAndTranslation() {
+    QPointer<AccountSession> session(session_);
+    const auto accountID = [session]() -> std::optional<QString> {
+        if (!session) return std::nullopt;
+        const std::optional<UserProfile> profile = session->profile();
+        if (!profile) return std::nullopt;
+        return QString::fromStdString(profile->uid);
+    };
+    if (BrowserSearchRepository* repository = services_->browserSearch) {
+        BrowserSession::SearchFactory search = [repository, accountID, sleeper = options_.services.sleeper] {
+            return std::make_unique<BrowserSearchModel>(*repository, accountID, *sleeper);
+        };
+        browserBridge_->setSearchFactory(search);
+        browserSession_->setSearchFactory(std::move(search));
+    }
+    browserBridge_->setTranslationFactory([this] { return makeTranslation(); });
+    translation_ = makeTranslation();
+    browserSession_->setTranslation(translation_.get());
+}
+
+std::unique_ptr<BrowserTranslationModel> AppContainer::makeTranslation() {
+    const SettingsDataSources& sources = services_->settings;
+    QPointer<AccountSession> session(session_);
+    return std::make_unique<BrowserTranslationModel>(
+        *sources.assist, *sources.consents,
+        // The configuration the loop keeps current.
+        [this] { return browserConfig_; },
+        [session]() -> std::optional<QString> {
+            if (!session) return std::nullopt;
+            const std::optional<UserProfile> profile = session->profile();
+            return profile ? std::optional(QString::fromStdString(profile->uid)) : std::nullopt;
+        },
+        [report = sources.reportConsentForAccount](DataSharingConsent consent, bool granted,
+                                                   QString accountId) -> QCoro::Task<void> {
+            if (report) co_await report(consent, granted, accountId.toStdString());
+        });
+}
+
+void AppContainer::startUpdates(const AppBundle& bundle) {
+    updateTransport_ = std::make_unique<NetworkUpdateFeedTransport>();
+    std::optional<std::int64_t> build;
+    if (const auto value = bundle.infoValue(AppBundle::buildVersionKey);
+        value && value->typeId() == QMetaType::QString) {
+        build = AboutModel::parseBuild(value->toString());
+    }
+    QPointer<AccountSession> session(session_);
+    updater_ = new UpdateController(
+        UpdateController::Collaborators{
+            .keys = UpdateController::buildKeys(),
+            .transport = *updateTransport_,
+            .busy = [session] { return !session || session->state().isWorking || session->state().terminationPending; },
+            .openURL = [this](const QUrl& url) { return openExternally(url); },
+            .notify = UpdateController::systemNotice(),
+            .currentBuild = build,
+        },
+        this);
+}
+
+void AppContainer::startBrowserConfiguration() {
+    if (!services_->browserConfig) return;
+    browserConfigTask_ = std::make_unique<BrowserConfigurationLoop>(
+        services_->browserConfig,
+        [this](const AppConfig& config) {
+            browserConfig_ = config;
+            browserSession_->updateRemoteConfiguration(config);
+            Q_EMIT remoteConfigurationApplied(config);
+        },
+        *options_.services.sleeper);
+    browserConfigTask_->start();
 }
 
 void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle) {
@@ -353,9 +429,11 @@ AppContainer::~AppContainer() {
     // The promotions before the sessions and the shell they watch.
     delete std::exchange(promotionSchedule_, nullptr);
     delete std::exchange(promotions_, nullptr);
+    browserConfigTask_.reset();
     // The children before the services they use, users before what they use.
     delete std::exchange(settings_, nullptr);
     delete std::exchange(settingsFeature_, nullptr);
+    delete std::exchange(updater_, nullptr);
     delete browserBridge_;
     // The model's hooks read these two until the model goes.
     delete std::exchange(account_, nullptr);
@@ -368,6 +446,7 @@ AppContainer::~AppContainer() {
     delete openAction_;
     // The session before the engine's pieces it uses, those before the centre.
     browserSession_.reset();
+    translation_.reset();
     engine_ = {};
 }
 
@@ -388,6 +467,8 @@ QCoro::Task<void> AppContainer::prepareTermination() {
 QCoro::Task<void> AppContainer::stopBackgroundWork() {
     const auto alive = lifetime_.watch();
     if (services_->stopBackgroundTasks) co_await services_->stopBackgroundTasks();
+    if (!alive) co_return;
+    if (browserConfigTask_) co_await browserConfigTask_->stop();
     if (!alive) co_return;
     // The stores' load ends first, so that what this run changed is written.
     co_await storesLoad_.join();

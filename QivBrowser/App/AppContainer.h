@@ -12,6 +12,7 @@
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppServices.h"
 #include "QivBrowser/App/AppServicesFactory.h"
+#include "QivBrowser/App/BrowserConfigurationLoop.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -37,6 +38,7 @@ class BrowserDownloadCenter;
 class BrowserLibrary;
 class BrowserShellBridge;
 class BrowserSession;
+class BrowserTranslationModel;
 class FileBrowserDownloadStore;
 class FileBrowserLibraryStore;
 class FileBrowserTabRepository;
@@ -51,6 +53,8 @@ class NotificationOpenAction;
 class PromotionPresentation;
 class PromotionProbes;
 class PromotionSchedule;
+class UpdateController;
+class UpdateFeedTransport;
 class SessionConnectionGate;
 class SettingsSidebarPreferenceStore;
 class SettingsVPNLocalStore;
@@ -77,11 +81,11 @@ class VPNShellBridge;
 // Then the settings: their store, the desktop's ports, the feature and its
 // bridge; a revoked data-sharing consent clears what the browser holds of it.
 //
-// Last come the promotions: their layer in the shell's modal host, the
-// account reaction and the schedule, which starts at once (see Promotions/).
+// Last come the update check, the promotions (their layer in the shell's modal
+// host, the account reaction and the schedule, see Promotions/) and the loop
+// that keeps the browser on the remote configuration.
 //
-// Not composed yet, each with its feature: the hotkeys (no show-window
-// shortcut is published), the update controller and usage tracking.
+// Not composed yet: the hotkeys (no show-window shortcut is published).
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -162,6 +166,12 @@ public:
     // windows use it); each address it is handed is announced first.
     bool openExternally(const QUrl& url);
 
+    // The user's update check; the about page's install hook goes to it
+    // (UpdateController::installHook).
+    UpdateController& updater() const { return *updater_; }
+    // The normal session's translation model.
+    BrowserTranslationModel& translation() const { return *translation_; }
+
     // Gives every incognito window, the open one at once and each later one
     // before it shows, the application's commands (their keyboard shortcuts),
     // which the caller builds over the main window.
@@ -181,15 +191,19 @@ public:
     // application stays), then the background work stopped and the telemetry
     // flushed within its bound.
     QCoro::Task<void> prepareTermination();
-    // The background work stopped and the telemetry flushed, then the
-    // library writer drained and, last, the shown tabs written synchronously
-    // (once: the session writes nothing after that); never throws.
+    // The background work stopped and the telemetry flushed, the configuration
+    // loop ended, then the library writer drained and, last, the shown tabs
+    // written synchronously (once: the session writes nothing after that);
+    // never throws.
     QCoro::Task<void> stopBackgroundWork();
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
     // An address went to the system's opener.
     void externalNavigation();
+    // Each pass of the configuration loop, after the browser took it: for
+    // the others that follow the remote configuration (the support chat).
+    void remoteConfigurationApplied(const AppConfig& config);
 
 private:
     void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
@@ -199,6 +213,10 @@ private:
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
     void startPromotions(KeyValueStore& settings);
+    void buildSearchAndTranslation();
+    std::unique_ptr<BrowserTranslationModel> makeTranslation();
+    void startUpdates(const AppBundle& bundle);
+    void startBrowserConfiguration();
 
     Options options_;
     // First, so that it goes last: everything below uses it.
@@ -245,6 +263,12 @@ private:
     std::unique_ptr<PromotionProbes> systemPromotionProbes_;
     PromotionPresentation* promotions_ = nullptr;
     PromotionSchedule* promotionSchedule_ = nullptr;
+    // The configuration the loop read last; what the translation models read.
+    AppConfig browserConfig_ = AppConfig::defaults();
+    std::unique_ptr<BrowserTranslationModel> translation_;
+    std::unique_ptr<UpdateFeedTransport> updateTransport_;
+    UpdateController* updater_ = nullptr;
+    std::unique_ptr<BrowserConfigurationLoop> browserConfigTask_;
     LifetimeGuard lifetime_;
 };
 

@@ -9,6 +9,7 @@
 #include "DomainKit/Retry/TaskRetryScheduler.h"
 #include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
 #include "DomainKit/VPN/TunnelRenewalScheduler.h"
+#include "QivBrowser/App/UsageTracking.h"
 #include "VPNSystem/Controller/SystemTunnelController.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/Gate/TunnelPendingClearFlag.h"
@@ -64,6 +65,9 @@ private:
     std::unique_ptr<TunnelHealthNoticeRelay> notices_;
     std::filesystem::path runFolder_;
     bool backgroundStarted_ = false;
+    // Boot time, unless the options gave another clock.
+    std::unique_ptr<Clock> bootClock_;
+    std::unique_ptr<UsageTracking> usage_;
 };
 
 }  // namespace qiv

@@ -3,6 +3,7 @@
 #include "DataKit/Records/PromotionRecords.h"
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
+#include "DomainKit/Config/AppConfig.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "VPNFeature/Model/VPNServices.h"
 
@@ -14,14 +15,12 @@
 namespace qiv {
 
 class AppServiceGraph;
+class UsageTracking;
 
 // What the service factory hands the composition: the feature models' service
 // bundles and the few functions that tie the services together. Copying the
 // record copies references: every copy drives the same services, and every
 // copy keeps the graph behind them alive.
-//
-// Fields not filled yet (usage tracking, the channel functions,
-// the browser's configuration) come with their features.
 struct AppServices {
     using Operation = std::function<QCoro::Task<void>()>;
     using PromotionEvent = std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)>;
@@ -51,6 +50,11 @@ struct AppServices {
     std::function<QCoro::Task<PromotionAssetDTO>(std::string id)> promotionAsset;
     // Records an impression (clicked false) or a click; never throws.
     PromotionEvent promotionEvent;
+    // Over the stack and the tunnel controller; started by
+    // startBackgroundTasks, ended by stopBackgroundTasks. Never null.
+    UsageTracking* usageTracking = nullptr;
+    // The remote configuration held now (never a fetch); never throws.
+    std::function<QCoro::Task<AppConfig>()> browserConfig;
 };
 
 }  // namespace qiv

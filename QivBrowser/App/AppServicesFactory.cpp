@@ -9,6 +9,7 @@
 #include "DomainKit/Telemetry/TelemetryEvent.h"
 #include "QivBrowser/App/AccountChannelServices.h"
 #include "QivBrowser/App/AppServiceGraph.h"
+#include "QivBrowser/App/BootTimeClock.h"
 #include "QivBrowser/App/SettingsDataAssembly.h"
 #include "QivBrowser/App/SpeedtestSystem.h"
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
@@ -63,6 +64,8 @@ bool AppServiceGraph::tunnelProgramRunning() const {
 
 AppServiceGraph::~AppServiceGraph() {
     // Users before what they use: the reverse of the order of building.
+    usage_.reset();
+    bootClock_.reset();
     notices_.reset();
     renewal_.reset();
     renew_.reset();
@@ -182,6 +185,19 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         g.notices_ = std::make_unique<TunnelHealthNoticeRelay>(g.adapters_->client(), healthNoticeDelivery(*notifier));
     }
 
+    if (!options.uptimeClock) g.bootClock_ = std::make_unique<BootTimeClock>();
+    g.usage_ = std::make_unique<UsageTracking>(UsageTracking::Collaborators{
+        .accountId = [sessions = &stack.sessionStore()]() -> std::optional<std::string> {
+            const std::optional<StoredSession> session = sessions->current();
+            return session ? session->accountId() : std::nullopt;
+        },
+        .serverNow = stack.serverNow(),
+        .telemetry = stack.telemetry(),
+        .tunnel = controller,
+        .uptime = options.uptimeClock ? *options.uptimeClock : *g.bootClock_,
+        .sleeper = sleeper,
+    });
+
     // The VPN's clock is the server's; it lives as long as the graph.
     auto serverClock = std::make_shared<ServerClock>(stack.serverNow(), clock);
     g.systemParts_.push_back(serverClock);
@@ -221,6 +237,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
             raw->backgroundStarted_ = true;
             raw->stack().startBackgroundTasks();
             raw->renewal_->start();
+            raw->usage_->start();
             if (raw->notices_) {
                 // The program may not run yet; the client subscribes again by itself.
                 // Tied to the relay: a graph gone before the next turn starts nothing.
@@ -239,6 +256,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         .stopBackgroundTasks = [raw, waits = options.sleeper]() -> QCoro::Task<void> {
             if (!raw->backgroundStarted_) co_return;
             raw->backgroundStarted_ = false;
+            co_await raw->usage_->stop();
             co_await raw->renewal_->stop();
             co_await raw->stack().stopBackgroundTasks();
             try {
@@ -270,6 +288,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
                 // A promotion's report is never worth an error.
             }
         },
+        .usageTracking = g.usage_.get(),
+        .browserConfig = [raw]() -> QCoro::Task<AppConfig> { co_return co_await raw->stack().config().current(); },
     };
     services.vpn.speedtest = SpeedtestSystem::live(stack.speedtest(), settings, clock, sleeper);
     return services;

@@ -50,6 +50,8 @@ public:
         // Both must outlive the services.
         Clock* clock = nullptr;
         Sleeper* sleeper = nullptr;
+        // Measures usage slices (must outlive the services); none: CLOCK_BOOTTIME.
+        const Clock* uptimeClock = nullptr;
         // None: the keychain under the bundle's identifier, without fall-back.
         std::shared_ptr<SecureStore> secureStore;
         // A development run of the tunnel program (`qiv-tunnel --run-dir`);

@@ -1,6 +1,7 @@
 #include "QivBrowser/App/BrowserShellBridge.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserMenuAccount.h"
 #include "BrowserFeature/Session/BrowserSession.h"
@@ -88,7 +89,13 @@ IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::functi
     IncognitoSessionParts parts = make();
     BrowserSession& incognito = *parts.session;
     incognito.setActions(windowActions(incognito));
-    // No translation model and no search-results factory in this scope.
+    if (searchFactory_) incognito.setSearchFactory(searchFactory_);
+    if (translationFactory_) {
+        if (std::unique_ptr<BrowserTranslationModel> translation = translationFactory_()) {
+            translation->setParent(&incognito);
+            incognito.setTranslation(translation.release());
+        }
+    }
     incognito.setVPNStatus(session_.state().vpnStatus);
     incognito.updateConfiguration(session_.state().configuration);
     // Configuration flows only from the normal session to the incognito one;

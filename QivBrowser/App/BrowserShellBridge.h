@@ -22,6 +22,7 @@ class BrowserLauncherProgress;
 class BrowserDownloadCenter;
 class BrowserLibraryPageModel;
 class BrowserSession;
+class BrowserTranslationModel;
 class ShellState;
 class VPNNotifying;
 
@@ -68,6 +69,14 @@ public:
     // Once: the shell (held weakly), the VPN model and the notifier (either may be absent).
     void attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifying* notifier);
 
+    // What each new incognito session gets: search-results models and its own
+    // translation model (the session owns it). Either may stay empty.
+    using TranslationFactory = std::function<std::unique_ptr<BrowserTranslationModel>()>;
+    void setSearchFactory(std::function<std::unique_ptr<BrowserSearchModel>()> factory) {
+        searchFactory_ = std::move(factory);
+    }
+    void setTranslationFactory(TranslationFactory factory) { translationFactory_ = std::move(factory); }
+
     void openInput(const QString& text) override;
     void focusLocation() override;
     bool perform(ShellCommand command) override;
@@ -113,6 +122,8 @@ private:
     // Tie the running incognito session to the normal one; none between sessions.
     QMetaObject::Connection incognitoPreferences_;
     QMetaObject::Connection incognitoConfiguration_;
+    std::function<std::unique_ptr<BrowserSearchModel>()> searchFactory_;
+    TranslationFactory translationFactory_;
 };
 
 }  // namespace qiv
