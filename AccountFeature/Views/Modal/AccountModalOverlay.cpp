@@ -9,6 +9,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 
 namespace qiv {
 
@@ -147,6 +148,11 @@ void AccountModalOverlay::renderBlocking() {
         blocking_->setMessage(*message);
     }
     blocking_->raise();
+    // A dialog opened beneath it must not take the keyboard from it.
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != blocking_ && !blocking_->isAncestorOf(focused))) {
+        blocking_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 AccountConfirmDialog* AccountModalOverlay::makeConfirm(AccountConfirmDialog::Content content,

@@ -425,24 +425,34 @@ TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndIt
 
 TEST_F(AccountModalOverlayTest, ABlockingMessageCoversTheDialogAndUncoversItUnchanged) {
     start("a@example.com");
-    auth.calls.clear();
+    // The logout holds on the tunnel and then fails, so the account stays signed in.
     vpn.disconnectDelay = 5s;
+    auth.logoutError = DomainError::network();
     model->requestLogout();
-    AccountConfirmDialog* dialog = overlay->confirmDialog();
-    ASSERT_NE(dialog, nullptr);
     press(Qt::Key_Return);
-    settle();
-    if (!model->state().blockingMessage) GTEST_SKIP() << "the logout did not hold on the tunnel";
+    ASSERT_EQ(model->state().blockingMessage, QStringLiteral("正在退出…"));
     ASSERT_NE(overlay->blockingOverlay(), nullptr);
-    EXPECT_EQ(overlay->blockingOverlay()->messageLabel()->text(), *model->state().blockingMessage);
-    EXPECT_GT(overlay->children().indexOf(overlay->blockingOverlay()), overlay->children().indexOf(overlay->dialog()));
+    EXPECT_EQ(overlay->blockingOverlay()->messageLabel()->text(), QStringLiteral("正在退出…"));
+    EXPECT_EQ(overlay->dialog(), nullptr);
     grab(QStringLiteral("account-dialog-logout-blocking"));
+    // A dialog the model opens meanwhile is drawn beneath it and takes no key or click.
+    model->requestDelete();
+    QWidget* dialog = overlay->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_GT(overlay->children().indexOf(overlay->blockingOverlay()), overlay->children().indexOf(dialog));
+    grab(QStringLiteral("account-dialog-blocking-over-dialog"));
     press(Qt::Key_Escape);
     clickScrim();
+    EXPECT_EQ(modalKind(), ModalKind::ConfirmDelete);
     EXPECT_EQ(beneathShortcuts, 0);
     clock.advance(5s);
     settle();
+    EXPECT_EQ(model->state().blockingMessage, std::nullopt);
     EXPECT_EQ(overlay->blockingOverlay(), nullptr);
+    // The same dialog, unchanged, and the keyboard back in it.
+    EXPECT_EQ(overlay->dialog(), dialog);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(modalKind(), std::nullopt);
 }
 
 }  // namespace
