@@ -374,6 +374,30 @@ TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut
     EXPECT_FALSE(model->state().bind.isBinding);
 }
 
+TEST_F(AccountModalOverlayTest, ATakenAddressOffersItsSignInRightUnderTheEmailField) {
+    start();
+    account.bindAnswer = DomainError::business(3001, "x");
+    test::runTask(model->startBindEmail());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->emailField(), QStringLiteral("taken@example.com"));
+    type(dialog->passwordField(), QStringLiteral("Secret123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("Secret123"));
+    click(dialog->submitButton());
+    ASSERT_TRUE(model->state().bind.emailTaken);
+    ASSERT_TRUE(dialog->takenEmailLink()->isVisible());
+    EXPECT_EQ(dialog->takenEmailLink()->text(), QStringLiteral("用该邮箱登录"));
+    EXPECT_EQ(dialog->emailField()->error(), model->state().bind.emailError);
+    // Directly under the e-mail field (and its error), above the password.
+    settle();
+    EXPECT_EQ(inHost(dialog->takenEmailLink()).top() - inHost(dialog->emailField()).bottom() - 1, 12);
+    EXPECT_LT(inHost(dialog->takenEmailLink()).bottom(), inHost(dialog->passwordField()).top());
+    grab(QStringLiteral("account-dialog-bind-email-taken"));
+    click(dialog->takenEmailLink());
+    EXPECT_EQ(loginsOpened, std::vector<bool>{false});
+    EXPECT_EQ(overlay->dialog(), nullptr);
+}
+
 TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndItsLinkWorksWhileSaving) {
     start("a@example.com");
     model->startChangePassword();
