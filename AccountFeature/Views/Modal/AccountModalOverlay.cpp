@@ -66,8 +66,7 @@ void AccountFinalDeleteDialog::hideEvent(QHideEvent* event) {
 
 // ---- the overlay
 
-AccountModalOverlay::AccountModalOverlay(AccountCenterModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+AccountModalOverlay::AccountModalOverlay(AccountCenterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
@@ -158,7 +157,8 @@ void AccountModalOverlay::renderBlocking() {
 AccountConfirmDialog* AccountModalOverlay::makeConfirm(AccountConfirmDialog::Content content,
                                                        std::function<void()> onConfirm) {
     return new AccountConfirmDialog(
-        std::move(content), [model = QPointer<AccountCenterModel>(&model_)] {
+        std::move(content),
+        [model = QPointer<AccountCenterModel>(&model_)] {
             if (model) model->dismissModal();
         },
         std::move(onConfirm), this);

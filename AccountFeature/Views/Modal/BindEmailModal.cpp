@@ -21,7 +21,9 @@
 namespace qiv {
 
 BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
-    : AccountModalContainer(width, true, [this] { cancel(); }, new QWidget, parent), model_(model) {
+    : AccountModalContainer(
+          width, true, [this] { cancel(); }, new QWidget, parent),
+      model_(model) {
     QWidget* body = content();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -51,14 +53,14 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
 
     code_ = new AccountTextField(AccountStrings::verificationCodePlaceholder(), false, body);
     code_->onEdited = [this](const QString& text) { model_.setBindCode(text); };
-    sendCode_ = new AccountButton(QString(),
-                                  AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
+    sendCode_ = new AccountButton(
+        QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
     connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
     code_->setTrailing(sendCode_);
     column->addWidget(code_);
 
-    rule_ = makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body,
-                             true);
+    rule_ =
+        makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
     column->addWidget(rule_);
     notice_ = new InlineNotice(QString(), true, body);
     column->addWidget(notice_);

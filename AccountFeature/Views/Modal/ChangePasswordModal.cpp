@@ -20,14 +20,16 @@
 namespace qiv {
 
 ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* parent)
-    : AccountModalContainer(width, true, [this] { cancel(); }, new QWidget, parent), model_(model) {
+    : AccountModalContainer(
+          width, true, [this] { cancel(); }, new QWidget, parent),
+      model_(model) {
     QWidget* body = content();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
 
-    title_ = makeAccountLabel(AccountStrings::changePasswordTitle(), QivTypography::cardTitle,
-                              QivColors::Text::primary, body, true);
+    title_ = makeAccountLabel(AccountStrings::changePasswordTitle(), QivTypography::cardTitle, QivColors::Text::primary,
+                              body, true);
     column->addWidget(title_);
     old_ = new AccountTextField(AccountStrings::changePasswordOldPlaceholder(), true, body);
     old_->onEdited = [this](const QString& text) { model_.setOldPassword(text); };
@@ -39,8 +41,8 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
     confirm_->onEdited = [this](const QString& text) { model_.setConfirmNewPassword(text); };
     column->addWidget(confirm_);
 
-    rule_ = makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body,
-                             true);
+    rule_ =
+        makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
     column->addWidget(rule_);
     notice_ = new InlineNotice(QString(), true, body);
     column->addWidget(notice_);

@@ -179,8 +179,7 @@ TEST_F(AccountModalOverlayTest, TheConfirmationsDrawTheirTextsAndOnlyTheirConfir
          [this] { return modalKind() == ModalKind::ConfirmDeleteFinal; }},
         {"device-kick", std::nullopt, [](AccountCenterModel& m) { m.requestKick(accountOverlayDevice()); },
          ModalKind::ConfirmKick, QStringLiteral("下线该设备？"), AccountStrings::a18Body(), QStringLiteral("下线"),
-         StyleKind::Danger,
-         [this] { return accountOverlayCalled(account.calls, "kickDevice"); }},
+         StyleKind::Danger, [this] { return accountOverlayCalled(account.calls, "kickDevice"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -272,6 +271,10 @@ TEST_F(AccountModalOverlayTest, TheFinalDeletionWaitsThreeSecondsOnTheModelsCloc
     // Reopened later, it shows whatever the model's new deadline gives.
     press(Qt::Key_Escape);
     EXPECT_EQ(overlay->dialog(), nullptr);
+    // It goes with a fade, as a still that takes no input.
+    const auto* still = overlay->findChild<QWidget*>(QStringLiteral("qivFadingStill"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->testAttribute(Qt::WA_TransparentForMouseEvents));
     model->continueDelete();
     ASSERT_NE(overlay->finalDeleteDialog(), nullptr);
     EXPECT_EQ(overlay->finalDeleteDialog()->confirmButton()->text(), QStringLiteral("确认删除（3）"));
@@ -331,9 +334,9 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
         QString title;
         bool enabled;
     };
-    for (const Tick& tick : {Tick{1s, QStringLiteral("重新发送（59）"), false},
-                             Tick{58s, QStringLiteral("重新发送（1）"), false},
-                             Tick{1s, QStringLiteral("重新发送验证码"), true}}) {
+    for (const Tick& tick :
+         {Tick{1s, QStringLiteral("重新发送（59）"), false}, Tick{58s, QStringLiteral("重新发送（1）"), false},
+          Tick{1s, QStringLiteral("重新发送验证码"), true}}) {
         clock.advance(tick.after);
         dialog->refresh();
         EXPECT_EQ(dialog->sendCodeLink()->text(), tick.title);
