@@ -1,7 +1,9 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 
+#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
@@ -194,7 +196,12 @@ ShellPageBuilder AccountShellBridge::pageBuilder() const {
         AccountSession& session = self->session_;
         switch (decide(session.coversWholeContent(), session.isSignedIn(), destination, frame)) {
             case Page::None: return nullptr;
-            case Page::Account: return self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
+            case Page::Account: {
+                QWidget* page = self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
+                // The account centre's dialogs and blocking progress lie over the whole page.
+                if (page && self->accountCenter_) AccountModalOverlay::install(*self->accountCenter_, *page);
+                return page;
+            }
             case Page::Gate: {
                 auto continueBrowsing = [self] {
                     if (self) self->continueBrowsing();

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace qiv {
 
+class AccountCenterModel;
 class AccountSession;
 class LoginWindowPresenter;
 class SessionConnectionGate;
@@ -67,6 +68,9 @@ public:
     // login window in the recovery it shows.
     QWidget* makeGate(std::function<void()> continueBrowsing);
     void setAccountPageMaker(AccountPageMaker maker) { accountPageMaker_ = std::move(maker); }
+    // The account centre whose dialogs lie over every account page the builder
+    // makes; it must outlive the bridge and its pages.
+    void setAccountCenter(AccountCenterModel* model) { accountCenter_ = model; }
 
     // Once, right after construction; `notifier` none drops the session's notifications.
     void wire(VPNNotifying* notifier);
@@ -124,6 +128,7 @@ private:
     LoginModel* loginModel_ = nullptr;
     LegalURLs legalURLs_;
     AccountPageMaker accountPageMaker_;
+    AccountCenterModel* accountCenter_ = nullptr;
     std::optional<std::pair<bool, bool>> workingAndTerminating_;
     // Whether the session covers the whole content and is signed in, as the shown page was chosen.
     std::optional<std::pair<bool, bool>> gateFlags_;

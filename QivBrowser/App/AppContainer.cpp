@@ -118,6 +118,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
         return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
     };
     accountCenter_->openLogin = account_->loginOpener();
+    account_->setAccountCenter(accountCenter_);
     buildSettings(settings, bundle);
     buildSearchAndTranslation();
 

@@ -2,6 +2,7 @@
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
+#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "DomainKit/tests/AccountFakes.h"
@@ -11,6 +12,7 @@
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
+#include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/LoginWindowRoot.h"
@@ -185,6 +187,26 @@ TEST_F(AccountShellBridgeTest, PageBuilderShowsTheGateUntilSignedInAndContinueBr
     signIn("u1");
     EXPECT_EQ(builder(SidebarDestination::VPN, std::nullopt), nullptr);
     EXPECT_EQ(gates, 1);
+}
+
+TEST_F(AccountShellBridgeTest, AccountPagesCarryTheAccountCentresDialogLayer) {
+    signIn("u1");
+    AccountCenterModel center(*session);
+    bridge->setAccountCenter(&center);
+    bridge->setAccountPageMaker([](std::optional<DesignFrame>) -> QWidget* {
+        auto* page = new QWidget;
+        page->resize(900, 600);
+        return page;
+    });
+    std::unique_ptr<QWidget> page(bridge->pageBuilder()(SidebarDestination::Me, std::nullopt));
+    ASSERT_NE(page, nullptr);
+    auto* overlay = page->findChild<AccountModalOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->geometry(), page->rect());
+    EXPECT_FALSE(overlay->isCovering());
+    center.requestDelete();
+    EXPECT_NE(overlay->confirmDialog(), nullptr);
+    page.reset();
 }
 
 // The shell keeps a page while its destination stays; when the gate comes or

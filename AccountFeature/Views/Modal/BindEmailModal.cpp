@@ -1,0 +1,169 @@
+#include "AccountFeature/Views/Modal/BindEmailModal.h"
+
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountMetrics.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
+#include "AccountFeature/Views/Kit/InlineNotice.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace qiv {
+
+BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
+    : AccountModalContainer(
+          width, true, [this] { cancel(); }, new QWidget, parent),
+      model_(model) {
+    QWidget* body = content();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+
+    title_ = makeAccountLabel(AccountStrings::bindEmailTitle(), QivTypography::cardTitle, QivColors::Text::primary,
+                              body, true);
+    column->addWidget(title_);
+    subtitle_ = makeAccountLabel(AccountStrings::bindEmailSubtitle(), QivTypography::caption,
+                                 QivColors::Text::secondary, body, true);
+    column->addWidget(subtitle_);
+
+    email_ = new AccountTextField(AccountStrings::emailPlaceholder(), false, body);
+    email_->onEdited = [this](const QString& text) { model_.setBindEmailText(text); };
+    column->addWidget(email_);
+    takenLink_ = new AccountButton(AccountStrings::loginWithThisEmail(),
+                                   AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
+    connect(takenLink_, &QAbstractButton::clicked, this, [this] { model_.loginWithTakenEmail(); });
+    column->addWidget(takenLink_, 0, Qt::AlignLeft);
+
+    password_ = new AccountTextField(AccountStrings::bindPasswordPlaceholder(), true, body);
+    password_->onEdited = [this](const QString& text) { model_.setBindPassword(text); };
+    column->addWidget(password_);
+    confirm_ = new AccountTextField(AccountStrings::bindConfirmPasswordPlaceholder(), true, body);
+    confirm_->onEdited = [this](const QString& text) { model_.setBindConfirmPassword(text); };
+    column->addWidget(confirm_);
+
+    code_ = new AccountTextField(AccountStrings::verificationCodePlaceholder(), false, body);
+    code_->onEdited = [this](const QString& text) { model_.setBindCode(text); };
+    sendCode_ = new AccountButton(
+        QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
+    connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
+    code_->setTrailing(sendCode_);
+    column->addWidget(code_);
+
+    rule_ =
+        makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
+    column->addWidget(rule_);
+    notice_ = new InlineNotice(QString(), true, body);
+    column->addWidget(notice_);
+
+    column->addSpacing(buttonRowExtraSpace);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    cancel_ = new AccountButton(AccountStrings::cancel(),
+                                AccountButtonStyle::secondary(AccountMetrics::dialogButtonHeight), body);
+    submit_ = new AccountButton(AccountStrings::bindSubmit(),
+                                AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), body);
+    row->addWidget(cancel_, 1);
+    row->addWidget(submit_, 1);
+    column->addLayout(row);
+    connect(cancel_, &QAbstractButton::clicked, this, &BindEmailModal::cancel);
+    connect(submit_, &QAbstractButton::clicked, this, &BindEmailModal::submit);
+    setAccessibleName(AccountStrings::bindEmailTitle());
+
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(tickMilliseconds);
+    connect(ticker_, &QTimer::timeout, this, &BindEmailModal::refresh);
+    connect(&model_, &AccountCenterModel::changed, this, &BindEmailModal::render);
+    render();
+}
+
+void BindEmailModal::refresh() {
+    render();
+}
+
+void BindEmailModal::render() {
+    const AccountCenterModel::BindForm& f = model_.state().bind;
+    const bool busy = f.isBinding;
+    email_->setText(f.email);
+    password_->setText(f.password);
+    confirm_->setText(f.confirmPassword);
+    code_->setText(f.code);
+    email_->setError(f.emailError);
+    // Both password fields share one error, under the repetition.
+    confirm_->setError(f.passwordError);
+    code_->setError(f.codeError);
+    for (AccountTextField* field : {email_, password_, confirm_, code_}) field->setInputDisabled(busy);
+    takenLink_->setVisible(f.emailTaken);
+    code_->setVisible(f.codeRequired);
+
+    const std::int64_t wait = model_.bindResendCountdown(model_.now());
+    if (wait >= 1) {
+        sendCode_->setLabel(AccountStrings::resetResendCountdown(wait));
+    } else {
+        sendCode_->setLabel(f.codeSent ? AccountStrings::resetResend() : AccountStrings::bindSendCode());
+    }
+    sendCode_->setEnabled(wait <= 0 && !f.isSendingCode);
+
+    if (f.notice) notice_->setNotice(*f.notice, *f.notice != AccountStrings::codeSent());
+    notice_->setVisible(f.notice.has_value());
+
+    setDismissible(!busy);
+    cancel_->setEnabled(!busy);
+    submit_->setEnabled(!busy);
+    submit_->setBusy(busy);
+    // A field disabled under the focus must not let the keyboard out of the dialog.
+    if (isVisible()) {
+        const QWidget* focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused) || !focused->isEnabled()) setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void BindEmailModal::showEvent(QShowEvent* event) {
+    AccountModalContainer::showEvent(event);
+    ticker_->start();
+    render();
+}
+
+void BindEmailModal::hideEvent(QHideEvent* event) {
+    ticker_->stop();
+    AccountModalContainer::hideEvent(event);
+}
+
+void BindEmailModal::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape: cancel(); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: submit(); break;
+        default: break;
+    }
+    event->accept();
+}
+
+void BindEmailModal::cancel() {
+    if (model_.state().bind.isBinding) return;
+    model_.dismissModal();
+}
+
+void BindEmailModal::submit() {
+    if (model_.state().bind.isBinding) return;
+    spawn([model = QPointer<AccountCenterModel>(&model_)]() -> QCoro::Task<void> {
+        if (model) co_await model->submitBindEmail();
+    });
+}
+
+void BindEmailModal::sendCode() {
+    spawn([model = QPointer<AccountCenterModel>(&model_)]() -> QCoro::Task<void> {
+        if (model) co_await model->sendBindCode();
+    });
+}
+
+}  // namespace qiv

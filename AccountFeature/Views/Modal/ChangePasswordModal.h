@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AccountFeature/Views/Kit/AccountModalContainer.h"
+
+class QLabel;
+
+namespace qiv {
+
+class AccountButton;
+class AccountCenterModel;
+class AccountTextField;
+class InlineNotice;
+
+// The dialog that changes the account's password: the current password, the
+// new one twice. It draws the model's password form on every change of the
+// model; its buttons run model operations, the saving as a task it does not
+// keep. While a change runs the fields, both buttons, the scrim, Escape and
+// Return are inert; "忘记当前密码？" still works. The model must outlive the
+// dialog. Main thread.
+class ChangePasswordModal : public AccountModalContainer {
+    Q_OBJECT
+
+public:
+    static constexpr double width = 420;
+    static constexpr int padding = 24;
+    static constexpr int spacing = 12;
+    static constexpr int buttonRowExtraSpace = 4;
+
+    explicit ChangePasswordModal(AccountCenterModel& model, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return title_; }
+    AccountTextField* oldPasswordField() const { return old_; }
+    AccountTextField* newPasswordField() const { return new_; }
+    AccountTextField* confirmPasswordField() const { return confirm_; }
+    QLabel* ruleLabel() const { return rule_; }
+    InlineNotice* notice() const { return notice_; }
+    AccountButton* forgotLink() const { return forgot_; }
+    AccountButton* cancelButton() const { return cancel_; }
+    AccountButton* submitButton() const { return submit_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void render();
+    void cancel();
+    void submit();
+
+    AccountCenterModel& model_;
+    QLabel* title_;
+    AccountTextField* old_;
+    AccountTextField* new_;
+    AccountTextField* confirm_;
+    QLabel* rule_;
+    InlineNotice* notice_;
+    AccountButton* forgot_;
+    AccountButton* cancel_;
+    AccountButton* submit_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,486 @@
+#include "AccountFeature/Views/Modal/AccountModalOverlay.h"
+
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
+#include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
+#include "AccountFeature/Views/Kit/InlineNotice.h"
+#include "AccountFeature/Views/Modal/BindEmailModal.h"
+#include "AccountFeature/Views/Modal/ChangePasswordModal.h"
+#include "AccountFeature/tests/AccountSessionFixture.h"
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QShortcut>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::settle;
+using ModalKind = AccountCenterModel::Modal::Kind;
+using StyleKind = AccountButtonStyle::Kind;
+
+bool accountOverlayCalled(const std::vector<std::string>& calls, const std::string& name) {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+}
+
+// The overlay over a stand-in of the main window's content, which has a
+// button and a window shortcut of its own, over a signed-in account centre.
+class AccountModalOverlayTest : public test::AccountSessionTest {
+protected:
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<AccountCenterModel> model;
+    std::unique_ptr<QWidget> host;
+    AccountModalOverlay* overlay = nullptr;
+    QPushButton* beneath = nullptr;
+    int beneathClicks = 0;
+    int beneathShortcuts = 0;
+    std::vector<bool> loginsOpened;  // whether in reset mode
+
+    void TearDown() override { stop(); }
+
+    void start(std::optional<std::string> email = std::nullopt) {
+        stop();
+        session = signedInSession("uA", std::move(email));
+        model = std::make_unique<AccountCenterModel>(*session);
+        model->now = [this] { return clock.now(); };
+        model->openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 680);
+        beneath = new QPushButton(QStringLiteral("下面的按钮"), host.get());
+        beneath->setGeometry(40, 40, 160, 40);
+        QObject::connect(beneath, &QPushButton::clicked, [this] { ++beneathClicks; });
+        for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::Key_Escape)}) {
+            auto* shortcut = new QShortcut(key, host.get());
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, [this] { ++beneathShortcuts; });
+        }
+        overlay = AccountModalOverlay::install(*model, *host);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+
+    // The window goes first, then every held request answers, then the model.
+    void stop() {
+        host.reset();
+        overlay = nullptr;
+        settle();
+        clock.advance(60s);
+        settle();
+        model.reset();
+        session.reset();
+        auth.calls.clear();
+        account.calls.clear();
+        beneathClicks = 0;
+        beneathShortcuts = 0;
+        loginsOpened.clear();
+    }
+
+    void grab(const QString& name) { EXPECT_FALSE(showAndGrab(*host, name).isNull()); }
+
+    // A key as the window system delivers it, to whatever has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(host->windowHandle(), key, modifiers);
+        settle();
+    }
+    // A click as the window system delivers it, to whatever lies on top at `point` of the host.
+    void clickAt(QPoint point) {
+        QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, point);
+        settle();
+    }
+    void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        // A dialog just opened places its card on the next turn.
+        settle();
+        clickAt(widget->mapTo(host.get(), widget->rect().center()));
+    }
+    void clickScrim() { clickAt(QPoint(8, host->height() - 8)); }
+
+    static void type(AccountTextField* field, const QString& text) {
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    QRect inHost(const QWidget* widget) const { return QRect(widget->mapTo(host.get(), QPoint()), widget->size()); }
+
+    // The card of the shown dialog, in the host's coordinates.
+    QRect shownCard() const {
+        auto* card = static_cast<QivModalCard*>(overlay->dialog());
+        return inHost(card->card());
+    }
+
+    std::optional<ModalKind> modalKind() const {
+        const auto& modal = model->state().modal;
+        return modal ? std::optional(modal->kind) : std::nullopt;
+    }
+};
+
+Device accountOverlayDevice() {
+    Device device;
+    device.deviceId = "d-other";
+    device.platform = "linux";
+    device.model = "ThinkPad";
+    return device;
+}
+
+TEST_F(AccountModalOverlayTest, WithNothingToDrawEveryClickAndKeyReachesThePageBeneath) {
+    start();
+    EXPECT_EQ(overlay->geometry(), host->rect());
+    EXPECT_FALSE(overlay->isCovering());
+    click(beneath);
+    EXPECT_EQ(beneathClicks, 1);
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(beneathShortcuts, 1);
+    // It follows the host's size.
+    host->resize(1100, 720);
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, 1100, 720));
+}
+
+// Each confirmation: its texts and buttons, and that Escape, the scrim and
+// cancel only dismiss while the confirm button runs its operation, with
+// nothing beneath reached on the way.
+TEST_F(AccountModalOverlayTest, TheConfirmationsDrawTheirTextsAndOnlyTheirConfirmRunsTheOperation) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> email;
+        std::function<void(AccountCenterModel&)> open;
+        ModalKind kind;
+        QString title, message, confirm;
+        StyleKind style;
+        std::function<bool()> confirmed;
+    };
+    const std::vector<Row> rows = {
+        {"logout", "a@example.com", [](AccountCenterModel& m) { m.requestLogout(); }, ModalKind::ConfirmLogout,
+         QStringLiteral("确定退出登录？"), AccountStrings::a04Body(), QStringLiteral("退出登录"), StyleKind::Danger,
+         [this] { return accountOverlayCalled(auth.calls, "logout"); }},
+        {"bind-first", std::nullopt, [](AccountCenterModel& m) { m.requestLogout(); }, ModalKind::RequireBindEmail,
+         QStringLiteral("请先绑定邮箱"), AccountStrings::a05Body(), QStringLiteral("去绑定"), StyleKind::Primary,
+         [this] { return modalKind() == ModalKind::BindEmail; }},
+        {"delete", std::nullopt, [](AccountCenterModel& m) { m.requestDelete(); }, ModalKind::ConfirmDelete,
+         QStringLiteral("删除账号？"), AccountStrings::a06Body(), QStringLiteral("继续删除"), StyleKind::Danger,
+         [this] { return modalKind() == ModalKind::ConfirmDeleteFinal; }},
+        {"device-kick", std::nullopt, [](AccountCenterModel& m) { m.requestKick(accountOverlayDevice()); },
+         ModalKind::ConfirmKick, QStringLiteral("下线该设备？"), AccountStrings::a18Body(), QStringLiteral("下线"),
+         StyleKind::Danger, [this] { return accountOverlayCalled(account.calls, "kickDevice"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        start(row.email);
+        row.open(*model);
+        ASSERT_EQ(modalKind(), row.kind);
+        AccountConfirmDialog* dialog = overlay->confirmDialog();
+        ASSERT_NE(dialog, nullptr);
+        grab(QStringLiteral("account-dialog-confirm-%1").arg(QLatin1String(row.name)));
+        EXPECT_EQ(dialog->geometry(), host->rect());
+        EXPECT_EQ(shownCard().width(), 420);
+        EXPECT_EQ(shownCard().center(), host->rect().center());
+        EXPECT_EQ(dialog->titleLabel()->text(), row.title);
+        EXPECT_EQ(dialog->messageLabel()->text(), row.message);
+        EXPECT_EQ(dialog->confirmButton()->text(), row.confirm);
+        EXPECT_EQ(dialog->confirmButton()->buttonStyle().kind, row.style);
+        EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("取消"));
+        EXPECT_EQ(dialog->confirmButton()->height(), 42);
+        EXPECT_EQ(dialog->cancelButton()->height(), 42);
+        EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+
+        // Nothing beneath takes the click on the scrim or a key.
+        press(Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(beneathShortcuts, 0);
+        EXPECT_EQ(modalKind(), row.kind);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(modalKind(), std::nullopt);
+        EXPECT_EQ(overlay->dialog(), nullptr);
+        EXPECT_EQ(beneathShortcuts, 0);
+        row.open(*model);
+        clickAt(beneath->geometry().center());
+        EXPECT_EQ(modalKind(), std::nullopt);
+        EXPECT_EQ(beneathClicks, 0);
+        row.open(*model);
+        settle();
+        ASSERT_TRUE(shownCard().contains(inHost(overlay->confirmDialog()->cancelButton())));
+        click(overlay->confirmDialog()->cancelButton());
+        EXPECT_EQ(modalKind(), std::nullopt);
+        EXPECT_FALSE(row.confirmed());
+        // With nothing left the page beneath answers again.
+        click(beneath);
+        EXPECT_EQ(beneathClicks, 1);
+
+        row.open(*model);
+        click(overlay->confirmDialog()->confirmButton());
+        clock.advance(1s);
+        settle();
+        EXPECT_TRUE(row.confirmed());
+    }
+}
+
+TEST_F(AccountModalOverlayTest, TheFinalDeletionWaitsThreeSecondsOnTheModelsClock) {
+    start();
+    model->continueDelete();
+    AccountFinalDeleteDialog* dialog = overlay->finalDeleteDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->ticker()->isActive());
+    EXPECT_EQ(dialog->ticker()->interval(), 500);
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("此操作不可恢复"));
+    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("确定永久删除当前账号？"));
+    EXPECT_EQ(dialog->confirmButton()->buttonStyle().kind, StyleKind::Danger);
+
+    struct Step {
+        std::chrono::milliseconds at;
+        QString title;
+        bool enabled;
+        const char* shot;
+    };
+    const std::vector<Step> steps = {
+        {0ms, QStringLiteral("确认删除（3）"), false, "account-dialog-delete-final-0s"},
+        {2500ms, QStringLiteral("确认删除（1）"), false, "account-dialog-delete-final-2.5s"},
+        {3000ms, QStringLiteral("确认删除"), true, "account-dialog-delete-final-3s"},
+    };
+    const Date opened = clock.now();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shot);
+        clock.advance(opened + step.at - clock.now());
+        dialog->refresh();
+        grab(QString::fromLatin1(step.shot));
+        EXPECT_EQ(dialog->confirmButton()->text(), step.title);
+        EXPECT_EQ(dialog->confirmButton()->isEnabled(), step.enabled);
+        if (!step.enabled) {
+            // Neither Return nor a click deletes before the wait has passed.
+            press(Qt::Key_Return);
+            click(dialog->confirmButton());
+            EXPECT_FALSE(accountOverlayCalled(account.calls, "deleteAccount"));
+        }
+    }
+    // Reopened later, it shows whatever the model's new deadline gives.
+    press(Qt::Key_Escape);
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    // It goes with a fade, as a still that takes no input.
+    const auto* still = overlay->findChild<QWidget*>(QStringLiteral("qivFadingStill"));
+    ASSERT_NE(still, nullptr);
+    EXPECT_TRUE(still->testAttribute(Qt::WA_TransparentForMouseEvents));
+    model->continueDelete();
+    ASSERT_NE(overlay->finalDeleteDialog(), nullptr);
+    EXPECT_EQ(overlay->finalDeleteDialog()->confirmButton()->text(), QStringLiteral("确认删除（3）"));
+    clock.advance(3s);
+    overlay->finalDeleteDialog()->refresh();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(accountOverlayCalled(account.calls, "deleteAccount"));
+}
+
+TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModelsClock) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    start();
+    test::runTask(model->startBindEmail());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->ticker()->isActive());
+    EXPECT_EQ(dialog->ticker()->interval(), 1000);
+    EXPECT_EQ(shownCard().width(), 440);
+    EXPECT_EQ(shownCard().center().x(), host->rect().center().x());
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("绑定邮箱，换电脑可找回"));
+    EXPECT_EQ(dialog->subtitleLabel()->text(), QStringLiteral("绑定后，在新电脑上用邮箱登录即可找回账号"));
+    EXPECT_EQ(dialog->emailField()->lineEdit()->placeholderText(), QStringLiteral("请输入邮箱"));
+    EXPECT_EQ(dialog->passwordField()->lineEdit()->placeholderText(), QStringLiteral("设置密码"));
+    EXPECT_EQ(dialog->confirmPasswordField()->lineEdit()->placeholderText(), QStringLiteral("再次输入密码"));
+    EXPECT_EQ(dialog->codeField()->lineEdit()->placeholderText(), QStringLiteral("输入 6 位验证码"));
+    EXPECT_TRUE(dialog->passwordField()->isSecure());
+    EXPECT_TRUE(dialog->confirmPasswordField()->isSecure());
+    EXPECT_FALSE(dialog->emailField()->isSecure());
+    EXPECT_FALSE(dialog->takenEmailLink()->isVisible());
+    EXPECT_FALSE(dialog->notice()->isVisible());
+    // The code field stands between the repetition and the rule.
+    ASSERT_TRUE(dialog->codeField()->isVisible());
+    EXPECT_LT(inHost(dialog->confirmPasswordField()).bottom(), inHost(dialog->codeField()).top());
+    EXPECT_LT(inHost(dialog->codeField()).bottom(), inHost(dialog->ruleLabel()).top());
+    EXPECT_EQ(inHost(dialog->emailField()).left() - shownCard().left(), 24);
+    EXPECT_EQ(dialog->submitButton()->height(), 44);
+    EXPECT_EQ(dialog->cancelButton()->height(), 44);
+    EXPECT_EQ(dialog->submitButton()->width(), dialog->cancelButton()->width());
+    EXPECT_EQ(dialog->sendCodeLink()->text(), QStringLiteral("获取验证码"));
+    EXPECT_TRUE(dialog->sendCodeLink()->isEnabled());
+    grab(QStringLiteral("account-dialog-bind-email"));
+
+    type(dialog->emailField(), QStringLiteral("new@example.com"));
+    EXPECT_EQ(model->state().bind.email, QStringLiteral("new@example.com"));
+    click(dialog->sendCodeLink());
+    ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
+    ASSERT_TRUE(dialog->notice()->isVisible());
+    EXPECT_EQ(dialog->notice()->text(), QStringLiteral("验证码已发送至你的邮箱"));
+    EXPECT_FALSE(dialog->notice()->isError());
+    EXPECT_EQ(dialog->sendCodeLink()->text(), QStringLiteral("重新发送（60）"));
+    EXPECT_FALSE(dialog->sendCodeLink()->isEnabled());
+    grab(QStringLiteral("account-dialog-bind-email-countdown"));
+
+    struct Tick {
+        std::chrono::seconds after;
+        QString title;
+        bool enabled;
+    };
+    for (const Tick& tick :
+         {Tick{1s, QStringLiteral("重新发送（59）"), false}, Tick{58s, QStringLiteral("重新发送（1）"), false},
+          Tick{1s, QStringLiteral("重新发送验证码"), true}}) {
+        clock.advance(tick.after);
+        dialog->refresh();
+        EXPECT_EQ(dialog->sendCodeLink()->text(), tick.title);
+        EXPECT_EQ(dialog->sendCodeLink()->isEnabled(), tick.enabled);
+    }
+}
+
+TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut) {
+    start();
+    account.bindDelay = 5s;
+    test::runTask(model->startBindEmail());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    // Without a code requirement there is no code field and no send link.
+    EXPECT_FALSE(dialog->codeField()->isVisible());
+    EXPECT_FALSE(dialog->sendCodeLink()->isVisible());
+    type(dialog->emailField(), QStringLiteral("new@example.com"));
+    type(dialog->passwordField(), QStringLiteral("Secret123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("Secret123"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(model->state().bind.isBinding);
+    EXPECT_TRUE(dialog->submitButton()->isBusy());
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog->emailField()->lineEdit()->isEnabled());
+    grab(QStringLiteral("account-dialog-bind-email-binding"));
+    press(Qt::Key_Escape);
+    clickScrim();
+    press(Qt::Key_Return);
+    EXPECT_EQ(modalKind(), ModalKind::BindEmail);
+    EXPECT_EQ(account.binds.size(), 1U);
+    EXPECT_EQ(beneathShortcuts, 0);
+    // The keyboard stays in the dialog while its fields are disabled.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog);
+    clock.advance(5s);
+    settle();
+    EXPECT_FALSE(model->state().bind.isBinding);
+}
+
+TEST_F(AccountModalOverlayTest, ATakenAddressOffersItsSignInRightUnderTheEmailField) {
+    start();
+    account.bindAnswer = DomainError::business(3001, "x");
+    test::runTask(model->startBindEmail());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->emailField(), QStringLiteral("taken@example.com"));
+    type(dialog->passwordField(), QStringLiteral("Secret123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("Secret123"));
+    click(dialog->submitButton());
+    ASSERT_TRUE(model->state().bind.emailTaken);
+    ASSERT_TRUE(dialog->takenEmailLink()->isVisible());
+    EXPECT_EQ(dialog->takenEmailLink()->text(), QStringLiteral("用该邮箱登录"));
+    EXPECT_EQ(dialog->emailField()->error(), model->state().bind.emailError);
+    // Directly under the e-mail field (and its error), above the password.
+    settle();
+    EXPECT_EQ(inHost(dialog->takenEmailLink()).top() - inHost(dialog->emailField()).bottom() - 1, 12);
+    EXPECT_LT(inHost(dialog->takenEmailLink()).bottom(), inHost(dialog->passwordField()).top());
+    grab(QStringLiteral("account-dialog-bind-email-taken"));
+    click(dialog->takenEmailLink());
+    EXPECT_EQ(loginsOpened, std::vector<bool>{false});
+    EXPECT_EQ(overlay->dialog(), nullptr);
+}
+
+TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndItsLinkWorksWhileSaving) {
+    start("a@example.com");
+    model->startChangePassword();
+    ChangePasswordModal* dialog = overlay->changePasswordModal();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(shownCard().width(), 420);
+    EXPECT_EQ(shownCard().center(), host->rect().center());
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("修改密码"));
+    EXPECT_EQ(dialog->oldPasswordField()->lineEdit()->placeholderText(), QStringLiteral("当前密码"));
+    EXPECT_EQ(dialog->newPasswordField()->lineEdit()->placeholderText(), QStringLiteral("新密码"));
+    EXPECT_EQ(dialog->confirmPasswordField()->lineEdit()->placeholderText(), QStringLiteral("再次输入新密码"));
+    for (AccountTextField* field :
+         {dialog->oldPasswordField(), dialog->newPasswordField(), dialog->confirmPasswordField()}) {
+        EXPECT_TRUE(field->isSecure());
+        EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+    EXPECT_EQ(dialog->ruleLabel()->text(), AccountStrings::passwordRule());
+    EXPECT_EQ(dialog->forgotLink()->text(), QStringLiteral("忘记当前密码？"));
+    EXPECT_EQ(dialog->submitButton()->text(), QStringLiteral("保存"));
+    EXPECT_EQ(dialog->submitButton()->height(), 44);
+    EXPECT_FALSE(dialog->notice()->isVisible());
+    grab(QStringLiteral("account-dialog-change-password"));
+
+    // Return saves; the model's refusal shows under the current password.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(model->state().password.oldPasswordError.has_value());
+    EXPECT_EQ(dialog->oldPasswordField()->error(), model->state().password.oldPasswordError);
+    EXPECT_TRUE(dialog->oldPasswordField()->errorLabel()->isVisible());
+    grab(QStringLiteral("account-dialog-change-password-error"));
+    // Typing clears it through the model.
+    type(dialog->oldPasswordField(), QStringLiteral("Old12345"));
+    EXPECT_FALSE(dialog->oldPasswordField()->error().has_value());
+
+    account.changePasswordDelay = 5s;
+    type(dialog->newPasswordField(), QStringLiteral("NewPass123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("NewPass123"));
+    click(dialog->submitButton());
+    ASSERT_TRUE(model->state().password.isChanging);
+    EXPECT_TRUE(dialog->submitButton()->isBusy());
+    press(Qt::Key_Escape);
+    clickScrim();
+    EXPECT_EQ(modalKind(), ModalKind::ChangePassword);
+    EXPECT_TRUE(dialog->forgotLink()->isEnabled());
+    click(dialog->forgotLink());
+    EXPECT_EQ(loginsOpened, std::vector<bool>{true});
+    EXPECT_EQ(modalKind(), std::nullopt);
+    EXPECT_EQ(overlay->dialog(), nullptr);
+}
+
+TEST_F(AccountModalOverlayTest, ABlockingMessageCoversTheDialogAndUncoversItUnchanged) {
+    start("a@example.com");
+    // The logout holds on the tunnel and then fails, so the account stays signed in.
+    vpn.disconnectDelay = 5s;
+    auth.logoutError = DomainError::network();
+    model->requestLogout();
+    press(Qt::Key_Return);
+    ASSERT_EQ(model->state().blockingMessage, QStringLiteral("正在退出…"));
+    ASSERT_NE(overlay->blockingOverlay(), nullptr);
+    EXPECT_EQ(overlay->blockingOverlay()->messageLabel()->text(), QStringLiteral("正在退出…"));
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    grab(QStringLiteral("account-dialog-logout-blocking"));
+    // A dialog the model opens meanwhile is drawn beneath it and takes no key or click.
+    model->requestDelete();
+    QWidget* dialog = overlay->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_GT(overlay->children().indexOf(overlay->blockingOverlay()), overlay->children().indexOf(dialog));
+    grab(QStringLiteral("account-dialog-blocking-over-dialog"));
+    press(Qt::Key_Escape);
+    clickScrim();
+    EXPECT_EQ(modalKind(), ModalKind::ConfirmDelete);
+    EXPECT_EQ(beneathShortcuts, 0);
+    clock.advance(5s);
+    settle();
+    EXPECT_EQ(model->state().blockingMessage, std::nullopt);
+    EXPECT_EQ(overlay->blockingOverlay(), nullptr);
+    // The same dialog, unchanged, and the keyboard back in it.
+    EXPECT_EQ(overlay->dialog(), dialog);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(modalKind(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv
