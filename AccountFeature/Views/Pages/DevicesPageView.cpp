@@ -72,6 +72,41 @@ private:
     QivColorToken fill_;
 };
 
+// The sign-out button: danger text on the danger tint in 52 x 32, a small
+// spinner in its place while the sign-out runs; the same look when disabled.
+class KickButton final : public QAbstractButton {
+public:
+    KickButton(bool kicking, QWidget* parent) : QAbstractButton(parent), kicking_(kicking) {
+        setText(AccountStrings::kickDevice());
+        setFixedSize(52, 32);
+        setCursor(Qt::PointingHandCursor);
+        setEnabled(!kicking);
+        setProperty("kicking", kicking);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.8 : 1.0);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, QivColors::Background::dangerTint.color());
+        if (kicking_) {
+            const double side = AccountSpinner::smallSide;
+            AccountSpinner::paintRing(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                                      QivColors::Text::danger, 0);
+            return;
+        }
+        painter.setFont(QivTypography::labelMedium.font());
+        painter.setPen(QivColors::Text::danger.color());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool kicking_;
+};
+
 // One device's row with its divider.
 class DevicesPageRow final : public QWidget {
 public:
@@ -122,15 +157,8 @@ public:
         row->addLayout(texts, 1);
         row->addSpacing(8);
         if (!device.isCurrent) {
-            auto* kick = new AccountButton(AccountStrings::kickDevice(),
-                                           AccountButtonStyle::link(QivColors::Text::danger, QivTypography::labelMedium),
-                                           this);
+            auto* kick = new KickButton(kicking, this);
             kick->setObjectName(QStringLiteral("device-kick"));
-            kick->setFixedSize(52, 32);
-            kick->setStyleSheet(QString());
-            kick->setEnabled(!kicking);
-            kick->setBusy(kicking);
-            if (kicking) kick->setText(QString());
             QObject::connect(kick, &QAbstractButton::clicked, kick, [onKick = std::move(onKick)] { onKick(); });
             row->addWidget(kick, 0, Qt::AlignVCenter);
         }
