@@ -2,6 +2,7 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
@@ -27,10 +28,7 @@ AccountShellBridge::Page AccountShellBridge::decide(bool coversWholeContent, boo
         return gated ? Page::Gate : Page::None;
     }
     if (destination != SidebarDestination::Me) return Page::None;
-    if (!frame || *frame == DesignFrame::M21 || *frame == DesignFrame::M28 || *frame == DesignFrame::M29) {
-        return Page::Account;
-    }
-    return Page::None;
+    return AccountPageView::handles(frame) ? Page::Account : Page::None;
 }
 
 QWidget* AccountShellBridge::makeGate(std::function<void()> continueBrowsing) {

@@ -343,6 +343,38 @@ TEST_F(AccountPagesTest, ProfilePageWithAndWithoutEmailAndChannel) {
     }
 }
 
+TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt) {
+    channelInfo = std::string();
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    finish();
+    auto* field = child<QLineEdit>(*page, "channel-code-field");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->isEnabled());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("AB12"));
+    settle();
+    EXPECT_EQ(model->state().channel.input, QStringLiteral("AB12"));
+    field = child<QLineEdit>(*page, "channel-code-field");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("AB12"));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::mouseClick(child<QAbstractButton>(*page, "channel-bind"), Qt::LeftButton);
+    finish();
+    EXPECT_EQ(model->state().channel.code, QStringLiteral("AB12"));
+    auto* bound = child<QLabel>(*page, "channel-bound");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->text(), QStringLiteral("已绑定渠道：AB12"));
+    EXPECT_FALSE(child(*page, "channel-code-field"));
+    // Leaving the page hides the card for the model.
+    page->hide();
+    EXPECT_FALSE(static_cast<ProfilePageView*>(page->page())->channelCardShown());
+}
+
 TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {
     start(std::nullopt, "Q77");
     auto page = makePage(std::nullopt);
