@@ -47,8 +47,9 @@ public:
     // The toast on screen now; null when none.
     AccountToastView* toast() const;
     std::optional<QString> shownToast() const { return shown_; }
-    // The appearance task is running.
-    bool isAppearing() const { return !appearTask_.isFinished(); }
+    // The appearance task runs and has not been cancelled (the model's
+    // refresh it awaits may still end on its own after a cancel).
+    bool isAppearing() const { return !appearTask_.isFinished() && !appearTask_.token().isCancelled(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

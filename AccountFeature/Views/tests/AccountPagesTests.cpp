@@ -269,6 +269,28 @@ TEST_F(AccountPagesTest, RouterInsetsThePageAndLiftsTheToastAboveOverlay) {
     showAndGrab(*page, QStringLiteral("account-pages-toast"));
 }
 
+TEST_F(AccountPagesTest, TheAppearanceTaskRunsWhileShownAndOncePerShowing) {
+    start();
+    account.profileDelay = 5s;
+    auto page = makePage(DesignFrame::M21);
+    page->resize(900, 640);
+    const auto fetches = [this] { return std::count(account.calls.begin(), account.calls.end(), "fetchProfile"); };
+    const auto before = fetches();
+    page->show();
+    settle();
+    EXPECT_TRUE(page->isAppearing());
+    EXPECT_EQ(fetches(), before + 1);
+    page->hide();
+    settle();
+    EXPECT_FALSE(page->isAppearing());
+    page->show();
+    settle();
+    EXPECT_EQ(fetches(), before + 2);
+    clock.advance(5s);
+    settle();
+    EXPECT_FALSE(page->isAppearing());
+}
+
 TEST_F(AccountPagesTest, PageChoiceFollowsTheFrame) {
     start();
     const std::pair<std::optional<DesignFrame>, const char*> rows[] = {
