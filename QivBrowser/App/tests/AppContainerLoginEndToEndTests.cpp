@@ -1,6 +1,7 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
+#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/LoginModel.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
@@ -259,6 +260,33 @@ TEST_F(AppContainerLoginEndToEnd, TheAccountPagesAnswerTheirFramesWhileSignedIn)
     revoked();
     std::unique_ptr<QWidget> gated(build(SidebarDestination::Me, std::nullopt));
     EXPECT_EQ(qobject_cast<AccountPageView*>(gated.get()), nullptr);
+}
+
+TEST_F(AppContainerLoginEndToEnd, SigningOutAnotherDeviceFromTheDevicesPage) {
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    const std::string uid = session().profile()->uid;
+    backend->signInDevice("device-other-e2e", Bytes(32, 7), uid);
+    std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::Me, DesignFrame::M28));
+    page->resize(1000, 720);
+    page->show();
+    AccountCenterModel& center = container->accountCenter();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) != nullptr;
+    }));
+    QWidget* row = page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e"));
+    auto* kick = row->findChild<QAbstractButton*>(QStringLiteral("device-kick"));
+    ASSERT_NE(kick, nullptr);
+    QTest::mouseClick(kick, Qt::LeftButton);
+    ASSERT_TRUE(center.state().modal && center.state().modal->device);
+    // What the confirmation dialog's confirm button starts.
+    runTask(center.kick(*center.state().modal->device));
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) == nullptr;
+    }));
+    EXPECT_EQ(center.state().toast, QStringLiteral("已下线该设备"));
+    showAndGrab(*page, QStringLiteral("devices-after-sign-out-e2e"));
 }
 
 }  // namespace
