@@ -4,6 +4,7 @@
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
@@ -29,10 +30,7 @@ AccountShellBridge::Page AccountShellBridge::decide(bool coversWholeContent, boo
         return gated ? Page::Gate : Page::None;
     }
     if (destination != SidebarDestination::Me) return Page::None;
-    if (!frame || *frame == DesignFrame::M21 || *frame == DesignFrame::M28 || *frame == DesignFrame::M29) {
-        return Page::Account;
-    }
-    return Page::None;
+    return AccountPageView::handles(frame) ? Page::Account : Page::None;
 }
 
 QWidget* AccountShellBridge::makeGate(std::function<void()> continueBrowsing) {
@@ -198,8 +196,15 @@ ShellPageBuilder AccountShellBridge::pageBuilder() const {
             case Page::None: return nullptr;
             case Page::Account: {
                 QWidget* page = self->accountPageMaker_ ? self->accountPageMaker_(frame) : nullptr;
-                // The account centre's dialogs and blocking progress lie over the whole page.
-                if (page && self->accountCenter_) AccountModalOverlay::install(*self->accountCenter_, *page);
+                // The account centre's dialogs and blocking progress lie over the whole page,
+                // below the page's toast where the page keeps one.
+                if (page && self->accountCenter_) {
+                    if (auto* accountPage = qobject_cast<AccountPageView*>(page)) {
+                        accountPage->setOverlay(new AccountModalOverlay(*self->accountCenter_));
+                    } else {
+                        AccountModalOverlay::install(*self->accountCenter_, *page);
+                    }
+                }
                 return page;
             }
             case Page::Gate: {

@@ -3,6 +3,7 @@
 #include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
@@ -49,7 +50,9 @@
 #include <QtCore/QSysInfo>
 #include <QtDBus/QDBusConnection>
 #include <QtCore/QThread>
+#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
 
 #include <stdexcept>
 #include <utility>
@@ -119,6 +122,14 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     };
     accountCenter_->openLogin = account_->loginOpener();
     account_->setAccountCenter(accountCenter_);
+    account_->setAccountPageMaker([this](std::optional<DesignFrame> frame) -> QWidget* {
+        // Cleared first, so no other format of an earlier copy stays beside the text.
+        auto copy = [](const QString& text) {
+            QGuiApplication::clipboard()->clear();
+            QGuiApplication::clipboard()->setText(text);
+        };
+        return new AccountPageView(*accountCenter_, *shell_, frame, appVersion_, copy, *options_.services.sleeper);
+    });
     buildSettings(settings, bundle);
     buildSearchAndTranslation();
 

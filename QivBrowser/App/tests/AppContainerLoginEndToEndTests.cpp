@@ -1,6 +1,7 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
+#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/LoginModel.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
@@ -8,6 +9,7 @@
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AccountShellBridge.h"
@@ -21,6 +23,7 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtTest/QTest>
+#include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -227,6 +230,63 @@ TEST_F(AppContainerLoginEndToEnd, ClosingTheWindowEmptiesItsSecretFields) {
     EXPECT_TRUE(model->state().password.isEmpty());
     EXPECT_TRUE(model->state().confirmPassword.isEmpty());
     EXPECT_EQ(model->state().email, QStringLiteral("demo@qiv.example"));
+}
+
+TEST_F(AppContainerLoginEndToEnd, TheAccountPagesAnswerTheirFramesWhileSignedIn) {
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    const ShellPageBuilder build = container->pageBuilder();
+    const std::pair<std::optional<DesignFrame>, bool> rows[] = {
+        {std::nullopt, true}, {DesignFrame::M21, true}, {DesignFrame::M28, true},
+        {DesignFrame::M29, true}, {DesignFrame::M22, false}, {DesignFrame::M10, false},
+    };
+    for (const auto& [frame, account] : rows) {
+        std::unique_ptr<QWidget> page(build(SidebarDestination::Me, frame));
+        EXPECT_EQ(qobject_cast<AccountPageView*>(page.get()) != nullptr, account) << (frame ? int(*frame) : -1);
+    }
+    // Copying the ID from the profile page puts it on the clipboard.
+    std::unique_ptr<QWidget> page(build(SidebarDestination::Me, std::nullopt));
+    page->resize(1000, 720);
+    page->show();
+    auto* copy = page->findChild<QAbstractButton*>(QStringLiteral("profile-copy-id"));
+    ASSERT_NE(copy, nullptr);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    const auto profile = session().profile();
+    ASSERT_TRUE(profile && profile->displayId);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(*profile->displayId));
+    EXPECT_EQ(session().state().toast, QStringLiteral("Qiv ID 已复制"));
+    page.reset();
+
+    // Signed out to the gate, the same frame gives no account page.
+    revoked();
+    std::unique_ptr<QWidget> gated(build(SidebarDestination::Me, std::nullopt));
+    EXPECT_EQ(qobject_cast<AccountPageView*>(gated.get()), nullptr);
+}
+
+TEST_F(AppContainerLoginEndToEnd, SigningOutAnotherDeviceFromTheDevicesPage) {
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    const std::string uid = session().profile()->uid;
+    backend->signInDevice("device-other-e2e", Bytes(32, 7), uid);
+    std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::Me, DesignFrame::M28));
+    page->resize(1000, 720);
+    page->show();
+    AccountCenterModel& center = container->accountCenter();
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) != nullptr;
+    }));
+    QWidget* row = page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e"));
+    auto* kick = row->findChild<QAbstractButton*>(QStringLiteral("device-kick"));
+    ASSERT_NE(kick, nullptr);
+    QTest::mouseClick(kick, Qt::LeftButton);
+    ASSERT_TRUE(center.state().modal && center.state().modal->device);
+    // What the confirmation dialog's confirm button starts.
+    runTask(center.kick(*center.state().modal->device));
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::processEvents();
+        return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) == nullptr;
+    }));
+    EXPECT_EQ(center.state().toast, QStringLiteral("已下线该设备"));
+    showAndGrab(*page, QStringLiteral("devices-after-sign-out-e2e"));
 }
 
 }  // namespace

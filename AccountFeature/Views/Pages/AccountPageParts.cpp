@@ -1,0 +1,77 @@
+#include "AccountFeature/Views/Pages/AccountPageParts.h"
+
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountCardBackground.h"
+#include "DesignKit/Tokens/QivTypography.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+
+namespace qiv {
+
+AccountPageScroll::AccountPageScroll(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+void AccountPageScroll::rerender() {
+    stale_ = false;
+    const int scrolled = verticalScrollBar()->value();
+    // A field being typed into keeps its focus and cursor across the rebuild.
+    QString focused;
+    int cursor = -1;
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && isAncestorOf(field)) {
+        focused = field->objectName();
+        cursor = field->cursorPosition();
+    }
+    QWidget* content = render();
+    content->setAutoFillBackground(false);
+    if (QWidget* old = takeWidget()) old->deleteLater();
+    setWidget(content);
+    verticalScrollBar()->setValue(scrolled);
+    if (!focused.isEmpty()) {
+        if (auto* field = content->findChild<QLineEdit*>(focused)) {
+            field->setFocus();
+            field->setCursorPosition(std::min<int>(cursor, int(field->text().size())));
+        }
+    }
+}
+
+void AccountPageScroll::requestRender() {
+    if (!isVisible() && widget()) {
+        stale_ = true;
+        return;
+    }
+    rerender();
+}
+
+void AccountPageScroll::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (!stale_) return;
+    stale_ = false;
+    rerender();
+}
+
+AccountPageCard::AccountPageCard(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+
+void AccountPageCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    AccountCardBackground{radius_}.paintFill(painter, QRectF(rect()));
+}
+
+AccountButton* makeAccountPageLink(const QString& text, QivColorToken token, std::function<void()> action,
+                                   QWidget* parent) {
+    auto* link = new AccountButton(text + QStringLiteral(" ›"), AccountButtonStyle::link(token, QivTypography::labelMedium),
+                                   parent);
+    QObject::connect(link, &QAbstractButton::clicked, link, [action = std::move(action)] { action(); });
+    return link;
+}
+
+}  // namespace qiv

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DesignKit/Tokens/QivColorToken.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QScrollArea>
+
+#include <functional>
+
+class QBoxLayout;
+
+namespace qiv {
+
+class AccountButton;
+
+// A page of the account area: a scroll view without indicators whose content
+// is built anew from the observed state by `render` on each change (scroll
+// position and the focused field kept).
+class AccountPageScroll : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit AccountPageScroll(QWidget* parent = nullptr);
+    // Builds the content now.
+    void rerender();
+    // Builds it now while on screen, else when next shown.
+    void requestRender();
+
+protected:
+    // The content for the state now, sized to `width`.
+    virtual QWidget* render() = 0;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool stale_ = false;
+};
+
+// A card surface of the account pages: the card fill and shadow in `radius`.
+class AccountPageCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AccountPageCard(double radius = 20, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_;
+};
+
+// A link of the account pages: the text followed by " ›".
+AccountButton* makeAccountPageLink(const QString& text, QivColorToken token, std::function<void()> action,
+                                   QWidget* parent);
+
+}  // namespace qiv

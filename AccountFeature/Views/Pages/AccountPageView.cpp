@@ -1,0 +1,174 @@
+#include "AccountFeature/Views/Pages/AccountPageView.h"
+
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Views/Kit/AccountToastView.h"
+#include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
+#include "AccountFeature/Views/Pages/DevicesPageView.h"
+#include "AccountFeature/Views/Pages/ProfilePageView.h"
+#include "CoreKit/Async/Clock.h"
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtGui/QShowEvent>
+
+namespace qiv {
+
+AccountPageView::AccountPageView(AccountCenterModel& model, ShellState& shell, std::optional<DesignFrame> frame,
+                                 QString appVersion, std::function<void(const QString&)> copyToPasteboard,
+                                 Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      session_(model.session()),
+      shell_(&shell),
+      frame_(frame.value_or(DesignFrame::M21)),
+      sleeper_(sleeper) {
+    setObjectName(QStringLiteral("account-page"));
+    if (frame_ == DesignFrame::M29) {
+        page_ = new AccountSecurityPageView(model_, shell, std::move(copyToPasteboard), this);
+    } else if (frame_ == DesignFrame::M28) {
+        page_ = new DevicesPageView(model_, this);
+    } else {
+        page_ = new ProfilePageView(model_, shell, std::move(appVersion), std::move(copyToPasteboard), this);
+    }
+    toast_ = new AccountToastView(QString(), this);
+    toast_->setObjectName(QStringLiteral("account-toast"));
+    toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toast_->hide();
+    connect(&model_, &AccountCenterModel::changed, this, &AccountPageView::followToast);
+    connect(&session_, &AccountSession::changed, this, &AccountPageView::followToast);
+    place();
+}
+
+AccountPageView::~AccountPageView() {
+    // The pages go after this body and their last calls announce changes.
+    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&session_, nullptr, this, nullptr);
+    appearTask_.cancel();
+    toastTimer_.cancel();
+}
+
+bool AccountPageView::handles(std::optional<DesignFrame> frame) {
+    return !frame || *frame == DesignFrame::M21 || *frame == DesignFrame::M28 || *frame == DesignFrame::M29;
+}
+
+void AccountPageView::setOverlay(QWidget* overlay) {
+    if (overlay_ == overlay) return;
+    delete overlay_.data();
+    overlay_ = overlay;
+    if (overlay_) {
+        overlay_->setParent(this);
+        overlay_->show();
+    }
+    place();
+}
+
+AccountToastView* AccountPageView::toast() const {
+    return shown_ ? toast_ : nullptr;
+}
+
+void AccountPageView::place() {
+    page_->setGeometry(QRectF(rect()).marginsRemoved(AccountPageLayout::routerMargins).toRect());
+    if (overlay_) {
+        overlay_->setGeometry(rect());
+        overlay_->raise();
+    }
+    if (shown_) {
+        toast_->setGeometry(AccountPageLayout::toastRect(QRectF(rect()), QSizeF(toast_->sizeHint())).toRect());
+        toast_->raise();
+    }
+}
+
+void AccountPageView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void AccountPageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    appearTask_.cancel();
+    QPointer<AccountCenterModel> model(&model_);
+    appearTask_ = spawn(
+        [model]() -> QCoro::Task<void> {
+            if (model) co_await model->appear();
+        },
+        this);
+    followToast();
+}
+
+void AccountPageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    appearTask_.cancel();
+    // A toast leaving the screen is done with.
+    if (shown_) {
+        const QString old = *shown_;
+        toastTimer_.cancel();
+        shown_.reset();
+        toast_->hide();
+        clearToast(old);
+    }
+}
+
+std::optional<QString> AccountPageView::wantedToast() const {
+    if (model_.state().toast) return model_.state().toast;
+    return session_.state().toast;
+}
+
+void AccountPageView::clearToast(const QString& text) {
+    if (model_.state().toast == text) model_.consumeToast();
+    if (session_.state().toast == text) session_.consumeToast();
+}
+
+// Clearing one source announces a change that lands here again; that turn
+// is taken once the current one is through.
+void AccountPageView::followToast() {
+    if (following_) {
+        followAgain_ = true;
+        return;
+    }
+    following_ = true;
+    do {
+        followAgain_ = false;
+        stepToast();
+    } while (followAgain_);
+    following_ = false;
+}
+
+void AccountPageView::stepToast() {
+    if (!isVisible()) return;
+    std::optional<QString> wanted = wantedToast();
+    if (wanted == shown_) return;
+    if (shown_) {
+        // The old timer ends early and its clearing step runs now.
+        const QString old = *shown_;
+        toastTimer_.cancel();
+        shown_.reset();
+        clearToast(old);
+        wanted = wantedToast();
+    }
+    shown_ = wanted;
+    if (!shown_) {
+        toast_->hide();
+        return;
+    }
+    toast_->setText(*shown_);
+    toast_->show();
+    place();
+    QPointer<AccountPageView> self(this);
+    Sleeper* sleeper = &sleeper_;
+    const QString text = *shown_;
+    toastTimer_ = spawn(
+        [self, sleeper, text](CancelToken token) -> QCoro::Task<void> {
+            const SleepOutcome outcome = co_await sleeper->sleepQuietly(toastDuration, token);
+            if (outcome == SleepOutcome::Cancelled || !self || self->shown_ != text) co_return;
+            self->shown_.reset();
+            self->toast_->hide();
+            self->clearToast(text);
+            self->followToast();
+        },
+        this);
+}
+
+}  // namespace qiv

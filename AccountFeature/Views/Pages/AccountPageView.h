@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CoreKit/Async/Spawn.h"
+#include "ShellFeature/Pages/DesignFrame.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace qiv {
+
+class AccountCenterModel;
+class AccountSession;
+class AccountToastView;
+class Sleeper;
+class ShellState;
+
+// The account pages of the `me` destination: the profile, devices or
+// account-and-security page for its frame, inset 4 on top and 12 elsewhere;
+// above the page the dialog layer, and above that the toast, 44 above the
+// bottom edge. Each showing lets the model refresh itself. Keeps nothing of
+// its own: the toast is the model's text, else the session's, each shown for
+// three seconds on the injected sleeper and then cleared. Main thread.
+class AccountPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds toastDuration{3};
+
+    AccountPageView(AccountCenterModel& model, ShellState& shell, std::optional<DesignFrame> frame,
+                    QString appVersion, std::function<void(const QString&)> copyToPasteboard, Sleeper& sleeper,
+                    QWidget* parent = nullptr);
+    ~AccountPageView() override;
+
+    // True for no frame and the profile, devices and security pages.
+    static bool handles(std::optional<DesignFrame> frame);
+
+    DesignFrame frame() const { return frame_; }
+    QWidget* page() const { return page_; }
+    // The dialogs and the blocking overlay over the page, below the toast;
+    // takes ownership and covers the whole view. Null removes it.
+    void setOverlay(QWidget* overlay);
+    QWidget* overlay() const { return overlay_; }
+    // The toast on screen now; null when none.
+    AccountToastView* toast() const;
+    std::optional<QString> shownToast() const { return shown_; }
+    // The appearance task runs and has not been cancelled (the model's
+    // refresh it awaits may still end on its own after a cancel).
+    bool isAppearing() const { return !appearTask_.isFinished() && !appearTask_.token().isCancelled(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void place();
+    void followToast();
+    void stepToast();
+    void clearToast(const QString& text);
+    std::optional<QString> wantedToast() const;
+
+    AccountCenterModel& model_;
+    AccountSession& session_;
+    QPointer<ShellState> shell_;
+    DesignFrame frame_;
+    Sleeper& sleeper_;
+    QWidget* page_ = nullptr;
+    QPointer<QWidget> overlay_;
+    AccountToastView* toast_ = nullptr;
+    std::optional<QString> shown_;
+    TaskHandle toastTimer_;
+    TaskHandle appearTask_;
+    bool following_ = false;
+    bool followAgain_ = false;
+};
+
+}  // namespace qiv

@@ -1,0 +1,274 @@
+#include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
+
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Views/Kit/AccountAvatar.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountCardTitle.h"
+#include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountRow.h"
+#include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "AccountFeature/Views/Pages/DeletionBannerView.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtCore/QTimeZone>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+namespace qiv {
+
+namespace {
+
+// The copy chip: brand text on the brand tint, 34 high.
+class AccountSecurityChip final : public QAbstractButton {
+public:
+    explicit AccountSecurityChip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(QFontMetrics(QivTypography::labelMedium.font()).horizontalAdvance(text) + 28, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isDown() ? 0.8 : 1.0);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        painter.fillPath(shape, QivColors::Background::brandTint.color());
+        painter.setFont(QivTypography::labelMedium.font());
+        painter.setPen(QivColors::Text::brand.color());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+QVBoxLayout* accountSecurityCardStack(AccountPageCard* card, int horizontal, int vertical, int spacing) {
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+}  // namespace
+
+AccountSecurityPageView::AccountSecurityPageView(AccountCenterModel& model, ShellState& shell,
+                                                 std::function<void(const QString&)> copyToPasteboard,
+                                                 QWidget* parent)
+    : AccountPageScroll(parent),
+      model_(model),
+      session_(model.session()),
+      shell_(&shell),
+      copyToPasteboard_(std::move(copyToPasteboard)) {
+    setObjectName(QStringLiteral("security-page"));
+    connect(&model_, &AccountCenterModel::changed, this, &AccountSecurityPageView::requestRender);
+    connect(&session_, &AccountSession::changed, this, &AccountSecurityPageView::requestRender);
+    // The window's width decides the columns; the shell announces its changes.
+    connect(&shell, &ShellState::changed, this, [this] {
+        if (shell_ && shell_->stacksTwoColumnPages() != stacked_) requestRender();
+    });
+    rerender();
+}
+
+void AccountSecurityPageView::startBinding() {
+    QPointer<AccountCenterModel> model(&model_);
+    spawn([model]() -> QCoro::Task<void> {
+        if (model) co_await model->startBindEmail();
+    });
+}
+
+QWidget* AccountSecurityPageView::render() {
+    stacked_ = shell_ && shell_->stacksTwoColumnPages();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (const auto banner = model_.state().deletionBanner) {
+        QPointer<AccountCenterModel> model(&model_);
+        column->addWidget(new DeletionBannerView(*banner, [model] {
+            if (model) model->confirmPendingDeletion();
+        }, content));
+    }
+    auto* left = new QWidget(content);
+    left->setObjectName(QStringLiteral("security-left"));
+    auto* leftStack = new QVBoxLayout(left);
+    leftStack->setContentsMargins(0, 0, 0, 0);
+    leftStack->setSpacing(16);
+    leftStack->addWidget(profileCard(left));
+    leftStack->addWidget(bindingCard(left, stacked_));
+    auto* right = new QWidget(content);
+    right->setObjectName(QStringLiteral("security-right"));
+    auto* rightStack = new QVBoxLayout(right);
+    rightStack->setContentsMargins(0, 0, 0, 0);
+    rightStack->setSpacing(16);
+    rightStack->addWidget(securityCard(right));
+    rightStack->addWidget(dangerCard(right));
+    if (stacked_) {
+        column->addWidget(left);
+        column->addWidget(right);
+    } else {
+        auto* columns = new QHBoxLayout;
+        columns->setSpacing(int(AccountPageLayout::securityColumnSpacing));
+        left->setFixedWidth(int(AccountPageLayout::securityLeftWidth));
+        columns->addWidget(left, 0, Qt::AlignTop);
+        rightStack->addStretch(1);
+        columns->addWidget(right, 1, Qt::AlignTop);
+        column->addLayout(columns);
+    }
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* AccountSecurityPageView::profileCard(QWidget* parent) {
+    const auto profile = session_.profile();
+    auto* card = new AccountPageCard(20, parent);
+    card->setObjectName(QStringLiteral("security-profile-card"));
+    card->setFixedHeight(100);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(16);
+    row->addWidget(new AccountAvatar(60, false, card));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
+                                  QivTypography::pageTitle, QivColors::Text::primary, card);
+    name->setObjectName(QStringLiteral("security-name"));
+    texts->addWidget(name);
+    if (profile) {
+        auto* id = makeAccountLabel(AccountPresentation::securityIdLine(*profile, QTimeZone::systemTimeZone()),
+                                    QivTypography::caption, QivColors::Text::tertiary, card);
+        id->setObjectName(QStringLiteral("security-id"));
+        texts->addWidget(id);
+    }
+    row->addLayout(texts, 1);
+    row->addSpacing(8);
+    if (profile) {
+        auto* chip = new AccountSecurityChip(AccountStrings::copyId(), card);
+        chip->setObjectName(QStringLiteral("security-copy-id"));
+        const QString identifier = profile->displayId && !profile->displayId->empty()
+                                       ? QString::fromStdString(*profile->displayId)
+                                       : QString::fromStdString(profile->uid);
+        QPointer<AccountSession> session(&session_);
+        connect(chip, &QAbstractButton::clicked, chip, [copy = copyToPasteboard_, identifier, session] {
+            if (copy) copy(identifier);
+            if (session) session->showToast(AccountStrings::idCopied());
+        });
+        row->addWidget(chip);
+    }
+    return card;
+}
+
+QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
+    const auto profile = session_.profile();
+    const bool bound = profile && profile->emailBound;
+    auto* card = new AccountPageCard(20, parent);
+    card->setObjectName(QStringLiteral("security-binding-card"));
+    if (!stacked) card->setMinimumHeight(594);
+    auto* stack = accountSecurityCardStack(card, 20, 16, 0);
+    stack->addWidget(new AccountCardTitle(QStringLiteral("账号绑定"), card));
+    QString detail;
+    if (profile) {
+        detail = bound && profile->email ? QString::fromStdString(*profile->email)
+                                         : QStringLiteral("绑定邮箱后，换新电脑时可用邮箱登录找回账号");
+    }
+    QWidget* trailing = nullptr;
+    if (bound) {
+        auto* done = new QWidget;
+        auto* line = new QHBoxLayout(done);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        auto* mark = new QLabel(done);
+        mark->setPixmap(QivSymbol::pixmap(u"checkmark", QivColors::Text::success, {12, 12}, 2));
+        line->addWidget(mark);
+        line->addWidget(makeAccountLabel(QStringLiteral("已绑定"), QivTypography::labelMedium,
+                                         QivColors::Text::success, done));
+        trailing = done;
+    } else {
+        trailing = makeAccountPageLink(QStringLiteral("绑定邮箱"), QivColors::Brand::focus,
+                                       [this] { startBinding(); }, nullptr);
+    }
+    trailing->setObjectName(QStringLiteral("security-email-trailing"));
+    auto* email = new AccountRow({QStringLiteral("envelope"), QivColors::Background::brandTint, QStringLiteral("邮箱"),
+                                  detail, true},
+                                 trailing, card);
+    email->setObjectName(QStringLiteral("security-email-row"));
+    stack->addWidget(email);
+    QPointer<AccountCenterModel> model(&model_);
+    auto* signIn = makeAccountPageLink(QStringLiteral("用邮箱登录"), QivColors::Brand::focus, [model, bound] {
+        if (!model) return;
+        model->openLogin(LoginModel::SwitchAccount{bound, model->isVPNConnected()}, false);
+    }, nullptr);
+    signIn->setObjectName(QStringLiteral("security-sign-in"));
+    stack->addWidget(new AccountRow({QStringLiteral("person.2"), QivColors::Background::page,
+                                     QStringLiteral("用邮箱登录已有账号"),
+                                     QStringLiteral("换了电脑后，用绑定的邮箱登录即可找回原账号"), false},
+                                    signIn, card));
+    stack->addStretch(1);
+    return card;
+}
+
+QWidget* AccountSecurityPageView::securityCard(QWidget* parent) {
+    const auto profile = session_.profile();
+    const bool bound = profile && profile->emailBound;
+    auto* card = new AccountPageCard(20, parent);
+    card->setObjectName(QStringLiteral("security-security-card"));
+    auto* stack = accountSecurityCardStack(card, 20, 16, 0);
+    stack->addWidget(new AccountCardTitle(QStringLiteral("安全设置"), card));
+    QPointer<AccountCenterModel> model(&model_);
+    QWidget* password = bound ? makeAccountPageLink(QStringLiteral("修改"), QivColors::Brand::focus, [model] {
+        if (model) model->startChangePassword();
+    }, nullptr)
+                              : makeAccountPageLink(QStringLiteral("绑定邮箱"), QivColors::Brand::focus,
+                                                    [this] { startBinding(); }, nullptr);
+    password->setObjectName(QStringLiteral("security-password-link"));
+    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("登录密码"),
+                                     bound ? QStringLiteral("修改后不会让任何设备下线")
+                                           : QStringLiteral("该账号尚未设置密码，请先绑定邮箱"),
+                                     true},
+                                    password, card));
+    QPointer<ShellState> shell = shell_;
+    auto* devices = makeAccountPageLink(QStringLiteral("设备管理"), QivColors::Brand::focus, [shell] {
+        if (shell) shell->open(DesignFrame::M28);
+    }, nullptr);
+    devices->setObjectName(QStringLiteral("security-devices-link"));
+    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("当前登录设备"),
+                                     QStringLiteral("查看本机登录信息"), true},
+                                    devices, card));
+    auto* logout = makeAccountPageLink(QStringLiteral("退出登录"), QivColors::Text::danger, [model] {
+        if (model) model->requestLogout();
+    }, nullptr);
+    logout->setObjectName(QStringLiteral("security-logout"));
+    logout->setEnabled(model_.accountActionsEnabled());
+    std::optional<QString> warning;
+    if (!bound) warning = QStringLiteral("未绑定邮箱的账号退出后将无法找回，请先绑定邮箱");
+    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("退出登录"), warning,
+                                     false},
+                                    logout, card));
+    return card;
+}
+
+QWidget* AccountSecurityPageView::dangerCard(QWidget* parent) {
+    auto* card = new AccountPageCard(20, parent);
+    card->setObjectName(QStringLiteral("security-danger-card"));
+    auto* stack = accountSecurityCardStack(card, 20, 20, 10);
+    stack->addWidget(new AccountCardTitle(QStringLiteral("危险操作"), card));
+    stack->addWidget(makeAccountLabel(QStringLiteral("删除后账号将作废，所有设备都会下线，且无法恢复。"),
+                                      QivTypography::caption, QivColors::Text::secondary, card, true));
+    auto* remove = new AccountButton(QStringLiteral("删除账号"), AccountButtonStyle::danger(), card);
+    remove->setObjectName(QStringLiteral("security-delete"));
+    remove->setEnabled(model_.accountActionsEnabled());
+    QPointer<AccountCenterModel> model(&model_);
+    connect(remove, &QAbstractButton::clicked, remove, [model] {
+        if (model) model->requestDelete();
+    });
+    stack->addWidget(remove);
+    return card;
+}
+
+}  // namespace qiv

@@ -1,0 +1,320 @@
+#include "AccountFeature/Views/Pages/ProfilePageView.h"
+
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Views/Kit/AccountAvatar.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountMetrics.h"
+#include "AccountFeature/Views/Kit/AccountSymbolButton.h"
+#include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "AccountFeature/Views/Pages/ProfilePageParts.h"
+#include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivShadowStyle.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "ShellFeature/State/ShellState.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+namespace qiv {
+
+namespace {
+
+// The header's gradient in its rounded shape.
+class ProfilePageHeader final : public QWidget {
+public:
+    explicit ProfilePageHeader(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("profile-header"));
+        setFixedHeight(int(AccountMetrics::profileHeaderHeight));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), AccountMetrics::profileHeaderRadius, AccountMetrics::profileHeaderRadius);
+        QLinearGradient gradient = QivGradients::primaryVivid().linearGradient();
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        painter.fillPath(shape, gradient);
+    }
+};
+
+// The entry cards in three flexible columns.
+class ProfilePageGrid final : public QWidget {
+public:
+    explicit ProfilePageGrid(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("profile-entries")); }
+    void add(EntryCard* card) {
+        card->setParent(this);
+        cards_.push_back(card);
+        setMinimumHeight(heightFor());
+    }
+    int heightFor() const {
+        const auto cells = AccountPageLayout::entryGrid(int(cards_.size()), 300, AccountMetrics::entryCardHeight,
+                                                        AccountMetrics::entryGridSpacing);
+        return cells.empty() ? 0 : int(cells.back().bottom());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const auto cells = AccountPageLayout::entryGrid(int(cards_.size()), width(), AccountMetrics::entryCardHeight,
+                                                        AccountMetrics::entryGridSpacing);
+        for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->setGeometry(cells[i].toRect());
+    }
+
+private:
+    std::vector<EntryCard*> cards_;
+};
+
+}  // namespace
+
+ProfilePageView::ProfilePageView(AccountCenterModel& model, ShellState& shell, QString appVersion,
+                                 std::function<void(const QString&)> copyToPasteboard, QWidget* parent)
+    : AccountPageScroll(parent),
+      model_(model),
+      session_(model.session()),
+      shell_(&shell),
+      appVersion_(std::move(appVersion)),
+      copyToPasteboard_(std::move(copyToPasteboard)) {
+    setObjectName(QStringLiteral("profile-page"));
+    auto changed = [this] {
+        requestRender();
+        followChannelCard();
+    };
+    connect(&model_, &AccountCenterModel::changed, this, changed);
+    connect(&session_, &AccountSession::changed, this, changed);
+    connect(&shell, &ShellState::changed, this, &ProfilePageView::requestRender);
+    rerender();
+}
+
+ProfilePageView::~ProfilePageView() {
+    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&session_, nullptr, this, nullptr);
+    channelTask_.cancel();
+    if (channelShown_) model_.channelPageDisappeared();
+}
+
+void ProfilePageView::showEvent(QShowEvent* event) {
+    AccountPageScroll::showEvent(event);
+    if (!event->spontaneous()) followChannelCard();
+}
+
+void ProfilePageView::hideEvent(QHideEvent* event) {
+    AccountPageScroll::hideEvent(event);
+    if (!event->spontaneous()) followChannelCard();
+}
+
+void ProfilePageView::followChannelCard() {
+    const bool shown = isVisible() && model_.channelAvailable();
+    if (shown == channelShown_) return;
+    channelShown_ = shown;
+    if (shown) {
+        QPointer<AccountCenterModel> model(&model_);
+        channelTask_ = spawn(
+            [model]() -> QCoro::Task<void> {
+                if (model) co_await model->channelPageAppeared();
+            },
+            this);
+    } else {
+        channelTask_.cancel();
+        model_.channelPageDisappeared();
+    }
+}
+
+QWidget* ProfilePageView::render() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(header(content));
+    column->addWidget(entryGrid(content));
+    if (model_.channelAvailable()) column->addWidget(channelCard(content), 0, Qt::AlignHCenter);
+    QPointer<AccountCenterModel> model(&model_);
+    auto* logout = new AccountButton(QStringLiteral("退出登录"),
+                                     AccountButtonStyle::link(QivColors::Text::danger, QivTypography::bodyMedium),
+                                     content);
+    logout->setObjectName(QStringLiteral("profile-logout"));
+    logout->setFixedHeight(24);
+    logout->setEnabled(model_.accountActionsEnabled());
+    connect(logout, &QAbstractButton::clicked, logout, [model] {
+        if (model) model->requestLogout();
+    });
+    column->addWidget(logout, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* ProfilePageView::header(QWidget* parent) {
+    const auto profile = session_.profile();
+    const bool bound = profile && profile->emailBound;
+    auto* header = new ProfilePageHeader(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 0, 24, 0);
+    row->setSpacing(18);
+    row->addWidget(new AccountAvatar(AccountMetrics::profileAvatarSize, true, header));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addStretch(1);
+    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
+                                  QivTypography::headline, QivColors::Text::onPrimary, header);
+    name->setObjectName(QStringLiteral("profile-name"));
+    texts->addWidget(name);
+    if (profile) {
+        auto* idLine = new QHBoxLayout;
+        idLine->setSpacing(6);
+        auto* id = makeAccountLabel(AccountPresentation::headerIdLine(*profile), QivTypography::caption,
+                                    QivColors::Text::onPrimary, header);
+        id->setObjectName(QStringLiteral("profile-id"));
+        idLine->addWidget(id);
+        auto* copy = new AccountSymbolButton(QStringLiteral("doc.on.doc"), QivColors::Text::onPrimary, 11, header);
+        copy->setObjectName(QStringLiteral("profile-copy-id"));
+        copy->setAccessibleName(AccountStrings::copyId());
+        copy->setCursor(Qt::PointingHandCursor);
+        const QString identifier = profile->displayId && !profile->displayId->empty()
+                                       ? QString::fromStdString(*profile->displayId)
+                                       : QString::fromStdString(profile->uid);
+        QPointer<AccountSession> session(&session_);
+        connect(copy, &QAbstractButton::clicked, copy, [copyTo = copyToPasteboard_, identifier, session] {
+            if (copyTo) copyTo(identifier);
+            if (session) session->showToast(AccountStrings::idCopied());
+        });
+        idLine->addWidget(copy);
+        idLine->addStretch(1);
+        texts->addLayout(idLine);
+    }
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    row->addSpacing(12);
+    QPointer<ShellState> shell = shell_;
+    const bool unread = shell_ && shell_->state().unreadMessages > 0;
+    auto* bell = new HeaderIconButton(QStringLiteral("bell"), QStringLiteral("消息"), unread, header);
+    bell->setObjectName(QStringLiteral("profile-messages"));
+    connect(bell, &QAbstractButton::clicked, bell, [shell] {
+        if (shell) shell->open(DesignFrame::M15);
+    });
+    row->addWidget(bell);
+    row->addSpacing(8 - 18);
+    auto* gear = new HeaderIconButton(QStringLiteral("gearshape"), QStringLiteral("设置"), false, header);
+    gear->setObjectName(QStringLiteral("profile-settings"));
+    connect(gear, &QAbstractButton::clicked, gear, [shell] {
+        if (shell) shell->open(DesignFrame::M10);
+    });
+    row->addWidget(gear);
+    auto* entry = new HeaderOutlineButton(bound ? QStringLiteral("账号与安全") : QStringLiteral("绑定邮箱"), header);
+    entry->setObjectName(QStringLiteral("profile-email-entry"));
+    entry->setAccessibleName(QStringLiteral("profile-email-entry"));
+    entry->setToolTip(bound ? QStringLiteral("邮箱已绑定，查看账号与安全")
+                            : QStringLiteral("绑定当前账号的邮箱，换设备可找回"));
+    entry->setEnabled(profile && model_.accountActionsEnabled());
+    QPointer<AccountCenterModel> model(&model_);
+    QPointer<AccountSession> session(&session_);
+    connect(entry, &QAbstractButton::clicked, entry, [model, session, shell] {
+        if (!model || !session) return;
+        const auto now = session->profile();
+        if (now && now->emailBound) {
+            if (shell) shell->open(DesignFrame::M29);
+            return;
+        }
+        spawn([model]() -> QCoro::Task<void> {
+            if (model) co_await model->startBindEmail();
+        });
+    });
+    row->addWidget(entry);
+    return header;
+}
+
+QWidget* ProfilePageView::entryGrid(QWidget* parent) {
+    const auto profile = session_.profile();
+    const bool bound = profile && profile->emailBound;
+    auto* grid = new ProfilePageGrid(parent);
+    QPointer<ShellState> shell = shell_;
+    auto add = [&](const char* name, const QString& symbol, QivColorToken tint, const QString& title,
+                   const QString& detail, DesignFrame opens) {
+        auto* card = new EntryCard(symbol, tint, title, detail);
+        card->setObjectName(QString::fromLatin1(name));
+        QObject::connect(card, &QAbstractButton::clicked, card, [shell, opens] {
+            if (shell) shell->open(opens);
+        });
+        grid->add(card);
+    };
+    std::optional<std::int64_t> limit;
+    if (const auto& list = model_.state().devices.list) limit = list->deviceLimit;
+    add("entry-devices", QStringLiteral("desktopcomputer"), QivColors::Background::successTint,
+        QStringLiteral("设备管理"), AccountPresentation::devicesEntrySubtitle(profile ? limit : std::nullopt),
+        DesignFrame::M28);
+    add("entry-security", QStringLiteral("lock.shield"), QivColors::Background::warningTint,
+        QStringLiteral("账号与安全"),
+        bound ? QStringLiteral("邮箱已绑定 · 修改密码") : QStringLiteral("绑定邮箱 · 换电脑可找回"), DesignFrame::M29);
+    add("entry-invite", QStringLiteral("gift"), QivColors::Background::dangerTint, QStringLiteral("邀请好友"),
+        QStringLiteral("邀请好友一起使用"), DesignFrame::M22);
+    add("entry-about", QStringLiteral("info.circle"), QivColors::Background::page, QStringLiteral("关于我们"),
+        QStringLiteral("v") + appVersion_, DesignFrame::M23);
+    return grid;
+}
+
+QWidget* ProfilePageView::channelCard(QWidget* parent) {
+    const auto profile = session_.profile();
+    const auto& channel = model_.state().channel;
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("profile-channel"));
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(10);
+    auto* title = new QLabel(QStringLiteral("渠道信息"), card);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    stack->addWidget(title);
+    QPointer<AccountCenterModel> model(&model_);
+    if (!profile) {
+        stack->addWidget(new QLabel(QStringLiteral("请先登录后查看渠道信息"), card));
+    } else if (!channel.code.isEmpty()) {
+        auto* bound = new QLabel(QStringLiteral("已绑定渠道：") + channel.code, card);
+        bound->setObjectName(QStringLiteral("channel-bound"));
+        stack->addWidget(bound);
+    } else {
+        stack->addWidget(new QLabel(QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"), card));
+        auto* field = new QLineEdit(channel.input, card);
+        field->setObjectName(QStringLiteral("channel-code-field"));
+        field->setPlaceholderText(QStringLiteral("渠道码"));
+        field->setEnabled(!channel.busy && model_.channelCanBind());
+        connect(field, &QLineEdit::textEdited, field, [model](const QString& text) {
+            if (model) model->setChannelInput(text);
+        });
+        stack->addWidget(field);
+        auto* bind = new QPushButton(channel.busy ? QStringLiteral("提交中…") : QStringLiteral("绑定渠道"), card);
+        bind->setObjectName(QStringLiteral("channel-bind"));
+        bind->setEnabled(model_.channelCanBind());
+        connect(bind, &QAbstractButton::clicked, bind, [model] {
+            spawn([model]() -> QCoro::Task<void> {
+                if (model) co_await model->bindChannel();
+            });
+        });
+        stack->addWidget(bind, 0, Qt::AlignLeft);
+    }
+    auto* message = new QLabel(channel.message, card);
+    message->setObjectName(QStringLiteral("channel-message"));
+    stack->addWidget(message);
+    auto* refresh = new QPushButton(QStringLiteral("刷新"), card);
+    refresh->setObjectName(QStringLiteral("channel-refresh"));
+    const auto& session = session_.state();
+    refresh->setEnabled(!channel.busy && profile && !session.isWorking && !session.terminationPending);
+    connect(refresh, &QAbstractButton::clicked, refresh, [model] {
+        spawn([model]() -> QCoro::Task<void> {
+            if (model) co_await model->loadChannel();
+        });
+    });
+    stack->addWidget(refresh, 0, Qt::AlignLeft);
+    return card;
+}
+
+}  // namespace qiv

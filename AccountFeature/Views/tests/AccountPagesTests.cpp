@@ -1,0 +1,550 @@
+#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/Views/Kit/AccountToastView.h"
+#include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
+#include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
+#include "AccountFeature/Views/Pages/DevicesPageView.h"
+#include "AccountFeature/Views/Pages/ProfilePageView.h"
+#include "AccountFeature/tests/AccountSessionFixture.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Gui/Screenshot.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace qiv {
+namespace {
+
+using test::runTask;
+using test::settle;
+
+// ---- layout functions, without a window
+
+struct AccountPagesSummaryRow {
+    const char* name;
+    std::optional<int> devices;  // none: no list held
+    std::int64_t limit;
+    QString count;
+    QString suffix;
+    double fill;
+    bool ruleForMany;
+};
+
+std::optional<DeviceList> accountPagesList(std::optional<int> count, std::int64_t limit) {
+    if (!count) return std::nullopt;
+    DeviceList list;
+    list.deviceLimit = limit;
+    for (int i = 0; i < *count; ++i) {
+        Device device;
+        device.deviceId = "d" + std::to_string(i);
+        device.isCurrent = i == 0;
+        list.devices.push_back(device);
+    }
+    return list;
+}
+
+TEST(AccountPageLayoutTest, DevicesSummaryReadsCountLimitBarAndRule) {
+    const AccountPagesSummaryRow rows[] = {
+        {"no list", std::nullopt, 5, "--", " / 1 台", 0.0, false},
+        {"three of five", 3, 5, "3", " / 5 台", 0.6, true},
+        {"six of five", 6, 5, "6", " / 5 台", 1.0, true},
+        {"empty list", 0, 5, "0", " / 5 台", 0.0, true},
+        {"limit zero counts as one", 1, 0, "1", " / 1 台", 1.0, false},
+        {"negative limit", 0, -3, "0", " / 1 台", 0.0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto summary = AccountPageLayout::devicesSummary(accountPagesList(row.devices, row.limit));
+        EXPECT_EQ(summary.count, row.count);
+        EXPECT_EQ(summary.limit, row.suffix);
+        EXPECT_DOUBLE_EQ(summary.fill, row.fill);
+        EXPECT_EQ(summary.rule.contains(QStringLiteral("最多同时在 ")), row.ruleForMany);
+        if (row.ruleForMany) EXPECT_TRUE(summary.rule.contains(QStringLiteral(" 5 台设备")));
+    }
+}
+
+TEST(AccountPageLayoutTest, EntryGridFillsThreeColumnsThenWraps) {
+    struct Row {
+        int count;
+        double width;
+        std::vector<QRectF> cells;
+    };
+    const Row rows[] = {
+        {4, 912, {{0, 0, 296, 74}, {308, 0, 296, 74}, {616, 0, 296, 74}, {0, 86, 296, 74}}},
+        {3, 36, {{0, 0, 4, 74}, {16, 0, 4, 74}, {32, 0, 4, 74}}},
+        {2, 0, {{0, 0, 0, 74}, {12, 0, 0, 74}}},
+        {0, 912, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        EXPECT_EQ(AccountPageLayout::entryGrid(row.count, row.width, 74, 12), row.cells);
+    }
+}
+
+TEST(AccountPageLayoutTest, SecurityColumnsSideBySideOrStacked) {
+    struct Row {
+        bool stacked;
+        double width;
+        AccountPageLayout::Columns columns;
+    };
+    const Row rows[] = {
+        {false, 1000, {{0, 0, 550, 710}, {570, 0, 430, 400}}},
+        {false, 500, {{0, 0, 550, 710}, {570, 0, 0, 400}}},
+        {true, 700, {{0, 0, 700, 710}, {0, 726, 700, 400}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.width);
+        EXPECT_EQ(AccountPageLayout::securityColumns(row.stacked, row.width, 710, 400), row.columns);
+    }
+}
+
+TEST(AccountPageLayoutTest, HandlesTheAccountFramesOnly) {
+    const std::pair<std::optional<DesignFrame>, bool> rows[] = {
+        {std::nullopt, true},       {DesignFrame::M21, true},  {DesignFrame::M28, true},
+        {DesignFrame::M29, true},   {DesignFrame::M22, false}, {DesignFrame::M23, false},
+        {DesignFrame::M10, false},  {DesignFrame::M01, false}, {DesignFrame::M34, false},
+    };
+    for (const auto& [frame, handled] : rows) {
+        EXPECT_EQ(AccountPageView::handles(frame), handled) << (frame ? int(*frame) : -1);
+    }
+}
+
+// ---- the pages over a signed-in session on scripted ports
+
+class AccountPagesTest : public test::AccountSessionTest {
+protected:
+    InMemorySidebarPreferenceStore preferences;
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<AccountCenterModel> model;
+    std::unique_ptr<ShellState> shell;
+    std::vector<QString> copies;
+    std::optional<std::string> channelInfo;  // none: no channel service
+
+    void start(std::optional<std::string> email = std::nullopt, std::string displayId = "Q12345678") {
+        UserProfile profile = test::accountProfile("u-pages", email);
+        profile.displayId = displayId;
+        auth.signIns = {AuthOutcome{profile, false}};
+        account.profiles = {profile};
+        AccountServices services =
+            AccountServices::assemble(auth, account, config, telemetry, vpn, events, clock, clock);
+        services.prepareAuthentication = [p = preparation]() { return p->run(); };
+        if (channelInfo) {
+            services.channelScope = [] { return std::optional<ChannelRequestScope>(ChannelRequestScope{"u-pages", 1}); };
+            services.channelInfo = [code = *channelInfo](ChannelRequestScope, CancelToken) -> QCoro::Task<std::string> {
+                co_return code;
+            };
+            services.channelBind = [](ChannelRequestScope, std::string code, CancelToken) -> QCoro::Task<std::string> {
+                co_return code;
+            };
+        }
+        session = std::make_unique<AccountSession>(std::move(services));
+        runTask(session->start());
+        model = std::make_unique<AccountCenterModel>(*session);
+        model->now = [this] { return clock.now(); };
+        shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me,
+                                             1280);
+    }
+
+    std::unique_ptr<AccountPageView> makePage(std::optional<DesignFrame> frame) {
+        return std::make_unique<AccountPageView>(
+            *model, *shell, frame, QStringLiteral("1.4.0"), [this](const QString& text) { copies.push_back(text); },
+            clock);
+    }
+
+    void finish() {
+        settle();
+        clock.advance(60s);
+        settle();
+    }
+
+    void TearDown() override {
+        if (model) finish();
+        model.reset();
+        session.reset();
+    }
+
+    template <class T = QWidget>
+    static T* child(QWidget& root, const char* name) {
+        return root.findChild<T*>(QString::fromLatin1(name));
+    }
+    static QString labelText(QWidget& root, const char* name) {
+        auto* label = child<QLabel>(root, name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+};
+
+// The model's toast, raised the way a real sign-out of another device raises it.
+void accountPagesModelToast(AccountCenterModel& model) {
+    Device other;
+    other.deviceId = "d-other";
+    runTask(model.kick(other));
+}
+
+TEST_F(AccountPagesTest, ToastShowsTheModelsTextFirstAndClearsEachAfterThreeSeconds) {
+    const QString kicked = QStringLiteral("已下线该设备");
+    const QString copied = QStringLiteral("Qiv ID 已复制");
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(960, 700);
+    page->show();
+    finish();
+
+    // Model first, then the session's own text for its own three seconds.
+    accountPagesModelToast(*model);
+    session->showToast(copied);
+    settle();  // the timer starts on the next turn
+    EXPECT_EQ(page->shownToast(), kicked);
+    clock.advance(2999ms);
+    settle();
+    EXPECT_EQ(page->shownToast(), kicked);
+    clock.advance(1ms);
+    settle();
+    EXPECT_FALSE(model->state().toast);
+    EXPECT_EQ(page->shownToast(), copied);
+    settle();
+    clock.advance(3s);
+    settle();
+    EXPECT_FALSE(page->shownToast());
+    EXPECT_FALSE(session->state().toast);
+
+    // A session toast is cut short by the model's, and cleared at once.
+    session->showToast(copied);
+    settle();
+    clock.advance(1s);
+    settle();
+    accountPagesModelToast(*model);
+    EXPECT_EQ(page->shownToast(), kicked);
+    EXPECT_FALSE(session->state().toast);
+    // The same text again does not extend it.
+    settle();
+    clock.advance(2s);
+    settle();
+    accountPagesModelToast(*model);
+    clock.advance(1s);
+    settle();
+    EXPECT_FALSE(page->shownToast());
+    EXPECT_FALSE(model->state().toast);
+
+    // Both sources holding the same text go together.
+    accountPagesModelToast(*model);
+    session->showToast(kicked);
+    settle();
+    clock.advance(3s);
+    settle();
+    EXPECT_FALSE(model->state().toast);
+    EXPECT_FALSE(session->state().toast);
+    EXPECT_FALSE(page->shownToast());
+
+    // Leaving the page clears what it shows at once.
+    session->showToast(copied);
+    EXPECT_EQ(page->shownToast(), copied);
+    page->hide();
+    EXPECT_FALSE(session->state().toast);
+}
+
+TEST_F(AccountPagesTest, RouterInsetsThePageAndLiftsTheToastAboveOverlay) {
+    start();
+    auto page = makePage(DesignFrame::M28);
+    page->resize(900, 640);
+    auto* overlay = new QWidget;
+    page->setOverlay(overlay);
+    page->show();
+    finish();
+    EXPECT_EQ(page->page()->geometry(), QRect(12, 4, 900 - 24, 640 - 16));
+    EXPECT_EQ(overlay->geometry(), page->rect());
+    session->showToast(QStringLiteral("Qiv ID 已复制"));
+    AccountToastView* toast = page->toast();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->geometry().bottom() + 1, 640 - 44);
+    EXPECT_NEAR(toast->geometry().center().x(), 450, 1);
+    // Above the dialog layer: the last of the siblings.
+    EXPECT_EQ(page->children().indexOf(toast), page->children().size() - 1);
+    showAndGrab(*page, QStringLiteral("account-pages-toast"));
+}
+
+TEST_F(AccountPagesTest, TheAppearanceTaskRunsWhileShownAndOncePerShowing) {
+    start();
+    account.profileDelay = 5s;
+    auto page = makePage(DesignFrame::M21);
+    page->resize(900, 640);
+    const auto fetches = [this] { return std::count(account.calls.begin(), account.calls.end(), "fetchProfile"); };
+    const auto before = fetches();
+    page->show();
+    settle();
+    EXPECT_TRUE(page->isAppearing());
+    EXPECT_EQ(fetches(), before + 1);
+    page->hide();
+    settle();
+    EXPECT_FALSE(page->isAppearing());
+    page->show();
+    settle();
+    EXPECT_EQ(fetches(), before + 2);
+    clock.advance(5s);
+    settle();
+    EXPECT_FALSE(page->isAppearing());
+}
+
+TEST_F(AccountPagesTest, PageChoiceFollowsTheFrame) {
+    start();
+    const std::pair<std::optional<DesignFrame>, const char*> rows[] = {
+        {std::nullopt, "profile-page"}, {DesignFrame::M21, "profile-page"}, {DesignFrame::M22, "profile-page"},
+        {DesignFrame::M28, "devices-page"}, {DesignFrame::M29, "security-page"},
+    };
+    for (const auto& [frame, name] : rows) {
+        auto page = makePage(frame);
+        EXPECT_EQ(page->page()->objectName(), QString::fromLatin1(name));
+    }
+}
+
+TEST_F(AccountPagesTest, ProfilePageWithAndWithoutEmailAndChannel) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> email;
+        std::optional<std::string> channel;
+        QString entryTitle;
+        QString securityDetail;
+        const char* channelPart;
+    };
+    const Row rows[] = {
+        {"profile-unbound-channel-empty", std::nullopt, std::string(), "绑定邮箱", "绑定邮箱 · 换电脑可找回",
+         "channel-code-field"},
+        {"profile-bound-channel-bound", std::string("lina@example.com"), std::string("SPRING24"), "账号与安全",
+         "邮箱已绑定 · 修改密码", "channel-bound"},
+        {"profile-bound-no-channel", std::string("lina@example.com"), std::nullopt, "账号与安全",
+         "邮箱已绑定 · 修改密码", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model.reset();
+        session.reset();
+        channelInfo = row.channel;
+        start(row.email);
+        auto page = makePage(DesignFrame::M21);
+        page->resize(1000, 720);
+        page->show();
+        finish();
+        auto* entry = child<QAbstractButton>(*page, "profile-email-entry");
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->accessibleName(), QStringLiteral("profile-email-entry"));
+        EXPECT_EQ(entry->text(), row.entryTitle);
+        auto* security = child<QAbstractButton>(*page, "entry-security");
+        ASSERT_TRUE(security);
+        EXPECT_EQ(security->accessibleName(), QStringLiteral("账号与安全，") + row.securityDetail);
+        EXPECT_EQ(child<QAbstractButton>(*page, "entry-about")->accessibleName(), QStringLiteral("关于我们，v1.4.0"));
+        if (row.channelPart) {
+            EXPECT_TRUE(child(*page, row.channelPart)) << row.channelPart;
+        } else {
+            EXPECT_FALSE(child(*page, "profile-channel"));
+        }
+        // Four cards: three on the first row, one below the first.
+        const QRect devices = child(*page, "entry-devices")->geometry();
+        const QRect about = child(*page, "entry-about")->geometry();
+        EXPECT_EQ(about.left(), devices.left());
+        EXPECT_EQ(about.top(), devices.bottom() + 1 + 12);
+        EXPECT_EQ(devices.height(), 74);
+        showAndGrab(*page, QString::fromLatin1(row.name));
+
+        QTest::mouseClick(entry, Qt::LeftButton);
+        settle();
+        if (row.email) {
+            EXPECT_EQ(shell->state().routes.count(SidebarDestination::Me), 1u);
+        } else {
+            ASSERT_TRUE(model->state().modal);
+            EXPECT_EQ(model->state().modal->kind, AccountCenterModel::Modal::Kind::BindEmail);
+            model->dismissModal();
+        }
+        page.reset();
+        finish();
+    }
+}
+
+TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt) {
+    channelInfo = std::string();
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    finish();
+    auto* field = child<QLineEdit>(*page, "channel-code-field");
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(field->isEnabled());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("AB12"));
+    settle();
+    EXPECT_EQ(model->state().channel.input, QStringLiteral("AB12"));
+    field = child<QLineEdit>(*page, "channel-code-field");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("AB12"));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::mouseClick(child<QAbstractButton>(*page, "channel-bind"), Qt::LeftButton);
+    finish();
+    EXPECT_EQ(model->state().channel.code, QStringLiteral("AB12"));
+    auto* bound = child<QLabel>(*page, "channel-bound");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->text(), QStringLiteral("已绑定渠道：AB12"));
+    EXPECT_FALSE(child(*page, "channel-code-field"));
+    // Leaving the page hides the card for the model.
+    page->hide();
+    EXPECT_FALSE(static_cast<ProfilePageView*>(page->page())->channelCardShown());
+}
+
+TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {
+    start(std::nullopt, "Q77");
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    finish();
+    auto* copy = child<QAbstractButton>(*page, "profile-copy-id");
+    ASSERT_TRUE(copy);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("Q77")});
+    EXPECT_EQ(page->shownToast(), QStringLiteral("Qiv ID 已复制"));
+    showAndGrab(*page, QStringLiteral("profile-copied"));
+}
+
+TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
+    start();
+    account.deviceDelays = {10s};
+    auto page = makePage(DesignFrame::M28);
+    page->resize(900, 640);
+    page->show();
+    settle();
+    EXPECT_TRUE(child(*page, "devices-loading"));
+    EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("--"));
+    EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 1 台"));
+    showAndGrab(*page, QStringLiteral("devices-loading"));
+    finish();
+    page.reset();
+
+    account.deviceAnswers = {DomainError::network()};
+    model.reset();
+    session.reset();
+    start();
+    account.deviceAnswers = {DomainError::network()};
+    page = makePage(DesignFrame::M28);
+    page->resize(900, 640);
+    page->show();
+    finish();
+    EXPECT_EQ(labelText(*page, "devices-failed"), QStringLiteral("设备列表加载失败"));
+    showAndGrab(*page, QStringLiteral("devices-failed"));
+
+    DeviceList list;
+    list.deviceLimit = 5;
+    Device here;
+    here.deviceId = "d-here";
+    here.platform = "macos";
+    here.osVersion = "14.5";
+    here.appVersion = "1.4.0";
+    here.lastActiveAt = clock.now();
+    here.isCurrent = true;
+    Device phone;
+    phone.deviceId = "d-phone";
+    phone.platform = "ios";
+    phone.model = "iPhone 15";
+    phone.osVersion = "iOS 17.5";
+    phone.appVersion = "1.3.2";
+    phone.lastActiveAt = clock.now() - std::chrono::hours(5);
+    Device web = phone;
+    web.deviceId = "d-web";
+    web.platform = "h5";
+    web.model = "";
+    list.devices = {here, phone, web};
+    account.deviceAnswers.clear();
+    account.devices = list;
+    QTest::mouseClick(child<QAbstractButton>(*page, "devices-retry"), Qt::LeftButton);
+    finish();
+    EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("3"));
+    EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 5 台"));
+    EXPECT_DOUBLE_EQ(child(*page, "devices-bar")->property("fill").toDouble(), 0.6);
+    QWidget* hereRow = child(*page, "device-row-d-here");
+    QWidget* phoneRow = child(*page, "device-row-d-phone");
+    ASSERT_TRUE(hereRow && phoneRow);
+    EXPECT_EQ(labelText(*hereRow, "device-current"), QStringLiteral("本机"));
+    EXPECT_EQ(labelText(*hereRow, "device-name"), QStringLiteral("macOS"));
+    EXPECT_FALSE(child(*hereRow, "device-kick"));
+    EXPECT_FALSE(child(*phoneRow, "device-current"));
+    EXPECT_EQ(labelText(*child(*page, "device-row-d-web"), "device-name"), QStringLiteral("网页"));
+    showAndGrab(*page, QStringLiteral("devices-three"));
+    QTest::mouseClick(child<QAbstractButton>(*phoneRow, "device-kick"), Qt::LeftButton);
+    ASSERT_TRUE(model->state().modal);
+    EXPECT_EQ(model->state().modal->kind, AccountCenterModel::Modal::Kind::ConfirmKick);
+    EXPECT_EQ(model->state().modal->device->deviceId, "d-phone");
+}
+
+TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {
+    start(std::string("lina@example.com"));
+    auto page = makePage(DesignFrame::M29);
+    shell->setWindowWidth(1280);
+    page->resize(1100, 820);
+    page->show();
+    finish();
+    auto* security = static_cast<AccountSecurityPageView*>(page->page());
+    EXPECT_FALSE(security->isStacked());
+    QWidget* left = child(*page, "security-left");
+    QWidget* right = child(*page, "security-right");
+    EXPECT_EQ(left->width(), 550);
+    EXPECT_EQ(right->x(), left->x() + 550 + 20);
+    EXPECT_GE(left->height(), 710);
+    showAndGrab(*page, QStringLiteral("security-two-columns"));
+
+    shell->setWindowWidth(900);
+    settle();
+    EXPECT_TRUE(security->isStacked());
+    left = child(*page, "security-left");
+    right = child(*page, "security-right");
+    EXPECT_GT(right->y(), left->y() + left->height());
+    EXPECT_EQ(right->width(), left->width());
+    page->resize(700, 820);
+    showAndGrab(*page, QStringLiteral("security-one-column"));
+
+    shell->setWindowWidth(1280);
+    settle();
+    EXPECT_FALSE(security->isStacked());
+}
+
+TEST_F(AccountPagesTest, SecurityPageBannerConfirmingAndUnconfirmed) {
+    start(std::string("lina@example.com"));
+    account.deletion = AccountDeletionStatus::AwaitingConfirmation;
+    account.confirmations = {AccountDeletionStatus::AwaitingConfirmation, AccountDeletionStatus::AwaitingConfirmation};
+    account.confirmationDelays = {1s, 1s};
+    auto page = makePage(DesignFrame::M29);
+    shell->setWindowWidth(1280);
+    page->resize(1100, 820);
+    page->show();
+    settle();
+    model->requestDelete();
+    model->continueDelete();
+    clock.advance(3s);
+    runTask(model->deleteAccount());
+    settle();
+    ASSERT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Confirming);
+    EXPECT_TRUE(child(*page, "deletion-banner-progress"));
+    EXPECT_FALSE(child(*page, "deletion-banner-retry"));
+    EXPECT_EQ(child(*page, "deletion-banner")->height(), 40);
+    EXPECT_FALSE(child<QAbstractButton>(*page, "security-logout")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(*page, "security-delete")->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(*page, "security-devices-link")->isEnabled());
+    showAndGrab(*page, QStringLiteral("security-banner-confirming"));
+
+    clock.advance(1s);
+    settle();
+    ASSERT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Unconfirmed);
+    EXPECT_FALSE(child(*page, "deletion-banner-progress"));
+    EXPECT_EQ(labelText(*page, "deletion-banner-message"), QStringLiteral("暂时无法确认账号是否已删除，请检查网络"));
+    showAndGrab(*page, QStringLiteral("security-banner-unconfirmed"));
+    QTest::mouseClick(child<QAbstractButton>(*page, "deletion-banner-retry"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Confirming);
+}
+
+}  // namespace
+}  // namespace qiv
