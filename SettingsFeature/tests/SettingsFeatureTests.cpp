@@ -104,7 +104,7 @@ TEST(SettingsFeatureTest, TheAboutModelTakesTheHooksAndResetsWithTheAccount) {
     test::SettingsFeatureFakeWorld world;
     auto feature = world.make();
     AboutModel& about = feature->about();
-    EXPECT_EQ(about.versionLine(), QStringLiteral("macOS 版 v1.2.3（Build 45）"));
+    EXPECT_EQ(about.versionLine(), QStringLiteral("Linux 版 v1.2.3（Build 45）"));
     EXPECT_EQ(about.osVersion(), QStringLiteral("6.1.0"));
 
     std::vector<QUrl> urls;

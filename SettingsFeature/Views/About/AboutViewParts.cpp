@@ -93,8 +93,9 @@ QScrollArea* makeAboutScrollArea(QWidget* content, bool indicators, QWidget* par
     scroll->setVerticalScrollBarPolicy(indicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // The area takes its page's colour, not the window's: setWidget() turned the filling on.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

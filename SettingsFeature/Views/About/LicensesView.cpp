@@ -136,10 +136,13 @@ QWidget* LicensesView::makeList(const OpenSourceCatalog& catalog) {
         line->setContentsMargins(licensesRowSide, 0, licensesRowSide, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(licensesRowTextSpacing);
+        // Centred as a pair, not spread over the row's height.
+        texts->addStretch(1);
         texts->addWidget(makeSettingsLabel(licensesQ(component.name), QivTypography::bodyMedium,
                                            QivColors::Text::primary, row));
         texts->addWidget(makeSettingsLabel(licensesQ(component.subtitle()), QivTypography::caption,
                                            QivColors::Text::tertiary, row));
+        texts->addStretch(1);
         line->addLayout(texts);
         line->addStretch(1);
         line->addWidget(
