@@ -114,6 +114,8 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
             return delegate.quitCoordinator().isPending() || delegate.quitCoordinator().isConfirmed();
         },
         .showCloseHint = {},
+        .showMainWindow = [&presenter] { presenter.show(); },
+        .showUpdateNotice = {},
     });
     delegate_.setCloseHandler([&settings] { settings.mainWindowClosed(); });
 }

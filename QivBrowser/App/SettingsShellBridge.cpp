@@ -1,6 +1,7 @@
 #include "QivBrowser/App/SettingsShellBridge.h"
 
 #include "AccountFeature/AccountSession.h"
+#include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/VPNShellBridge.h"
@@ -40,7 +41,7 @@ SettingsProtectionScope settingsScopeOf(ProtectionScope scope) {
 
 SettingsShellBridge::SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
                                          VPNShellBridge* vpn, Sleeper& sleeper, Options options, QObject* parent)
-    : QObject(parent),
+    : ShellSupportRouting(parent),
       feature_(feature),
       shell_(shell),
       account_(account),
@@ -72,6 +73,9 @@ void SettingsShellBridge::wire() {
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
     });
+    QPointer<SettingsShellBridge> self(this);
+    feature_.about().setDiagnosticsSnapshot([self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
+    if (shell) shell->setSupport(this);
     observeAccount();
     observeVPN();
     if (auto* app = QCoreApplication::instance()) {
@@ -208,6 +212,112 @@ QWidget* SettingsShellBridge::showCloseHintBox(std::function<void()> quitInstead
     });
     // Window-modal and answered by a signal: no nested event loop.
     box->open();
+    return box;
+}
+
+DiagnosticsSnapshot SettingsShellBridge::diagnosticsSnapshot() const {
+    if (!vpn_) return {"unavailable", std::nullopt, std::nullopt};
+    const VPNConnectionState& state = vpn_->model().state();
+    std::string vpnState;
+    switch (state.phase.kind()) {
+        case VPNConnectionPhase::Kind::Idle: vpnState = "idle"; break;
+        case VPNConnectionPhase::Kind::AwaitingUser:
+        case VPNConnectionPhase::Kind::Retrying:
+        case VPNConnectionPhase::Kind::Preparing:
+        case VPNConnectionPhase::Kind::Connecting: vpnState = "connecting"; break;
+        case VPNConnectionPhase::Kind::Connected: vpnState = "connected"; break;
+        case VPNConnectionPhase::Kind::Disconnecting: vpnState = "disconnecting"; break;
+        case VPNConnectionPhase::Kind::Reasserting: vpnState = "unknown"; break;
+    }
+    std::optional<bool> authorized;
+    if (!(state.authorization == TunnelAuthorizationStatus::unknown())) authorized = state.authorization.isComplete();
+    std::optional<std::string> message;
+    if (state.errorMessage) message = state.errorMessage->toStdString();
+    return DiagnosticsSnapshot::make(std::move(vpnState), authorized, message);
+}
+
+void SettingsShellBridge::openAbout() {
+    if (shell_) shell_->open(DesignFrame::M23);
+}
+
+bool SettingsShellBridge::perform(ShellCommand command) {
+    QPointer<SettingsShellBridge> self(this);
+    QPointer<AboutModel> about(&feature_.about());
+    const bool signedIn = account_.session().isSignedIn();
+    switch (command) {
+        case ShellCommand::CheckForUpdates:
+            if (signedIn) {
+                openAbout();
+                spawn(
+                    [about]() -> QCoro::Task<void> {
+                        if (about) co_await about->checkUpdate();
+                    },
+                    about.data());
+                return true;
+            }
+            spawn(
+                [self, about]() -> QCoro::Task<void> {
+                    if (!about) co_return;
+                    const AboutModel::UpdateNotice notice = co_await about->checkUpdateNow();
+                    if (self) self->presentUpdateNotice(notice);
+                },
+                about.data());
+            return false;
+        case ShellCommand::UploadDiagnostics:
+            openAbout();
+            if (signedIn) feature_.about().requestDiagnostics();
+            return true;
+        case ShellCommand::TermsOfService:
+        case ShellCommand::PrivacyPolicy: {
+            const bool terms = command == ShellCommand::TermsOfService;
+            spawn(
+                [self, about, terms]() -> QCoro::Task<void> {
+                    if (!about) co_return;
+                    const bool opened = co_await about->openLegal(terms);
+                    if (opened || !self) co_return;
+                    // The about page tells why.
+                    self->openAbout();
+                    if (self->window_.showMainWindow) self->window_.showMainWindow();
+                },
+                about.data());
+            return false;
+        }
+        default: return false;
+    }
+}
+
+void SettingsShellBridge::presentUpdateNotice(const AboutModel::UpdateNotice& notice) {
+    QPointer<AboutModel> about(&feature_.about());
+    auto confirm = [about] {
+        if (about) about->confirmUpdate();
+    };
+    if (window_.showUpdateNotice) {
+        window_.showUpdateNotice(notice, std::move(confirm));
+    } else {
+        showUpdateNoticeBox(notice, std::move(confirm));
+    }
+}
+
+QWidget* SettingsShellBridge::showUpdateNoticeBox(const AboutModel::UpdateNotice& notice,
+                                                  std::function<void()> confirm) {
+    auto* box = new QMessageBox(QMessageBox::Information, SettingsStrings::appName(), notice.title);
+    box->setObjectName(QStringLiteral("updateNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(notice.message.value_or(QString()));
+    if (notice.offersUpdate) {
+        QPushButton* update = box->addButton(SettingsStrings::g02Confirm(), QMessageBox::AcceptRole);
+        box->addButton(SettingsStrings::g02Dismiss(), QMessageBox::RejectRole);
+        box->setDefaultButton(update);
+        QObject::connect(update, &QPushButton::clicked, box, [confirm = std::move(confirm)] {
+            if (confirm) confirm();
+        });
+    } else {
+        box->setDefaultButton(box->addButton(SettingsStrings::ok(), QMessageBox::AcceptRole));
+    }
+    // Window-modal and answered by a signal: no nested event loop.
+    box->open();
+    box->raise();
+    box->activateWindow();
     return box;
 }
 

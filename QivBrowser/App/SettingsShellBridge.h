@@ -4,8 +4,11 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/UserProfile.h"
+#include "SettingsFeature/About/AboutModel.h"
+#include "SettingsFeature/About/DiagnosticsSnapshot.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/State/ShellSupportRouting.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 
 #include <QtCore/QObject>
@@ -29,11 +32,11 @@ class VPNShellBridge;
 // the feature's hooks (pages of the main window, external addresses, clearing
 // browsing data), every change of the signed-in account, the VPN connection's
 // facts for the settings page, the one auto-connect decision after launch,
-// what closing the main window does, and the settings pages of the page
-// builder. Built and wired once by the composition root; lives for the
-// process. Main thread. The feature, the account bridge, the VPN bridge and
+// what closing the main window does, the shell's support commands (it is
+// the shell's support router) and the settings pages of the page builder.
+// Built and wired once by the composition root; lives for the process. Main thread. The feature, the account bridge, the VPN bridge and
 // the sleeper must outlive it; the shell is held weakly.
-class SettingsShellBridge : public QObject {
+class SettingsShellBridge : public ShellSupportRouting {
     Q_OBJECT
 
 public:
@@ -57,6 +60,11 @@ public:
         // Shows the one-time close hint without waiting for it; its second
         // button runs `quitInstead`. Empty: a message box of the application.
         std::function<void(std::function<void()> quitInstead)> showCloseHint;
+        // Brings the main window up (a legal link that could not open leads there).
+        std::function<void()> showMainWindow;
+        // Shows the update check's notice without waiting for it; "立即更新"
+        // runs `confirm`. Empty: a message box of the application.
+        std::function<void(const AboutModel::UpdateNotice& notice, std::function<void()> confirm)> showUpdateNotice;
     };
 
     SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
@@ -77,12 +85,20 @@ public:
     void mainWindowClosed();
     // The settings pages under `me` for the frames the router serves.
     ShellPageBuilder pageBuilder() const;
+    // The support commands: the update check, the diagnostics upload and the
+    // legal documents; true when the main window shows the answer.
+    bool perform(ShellCommand command) override;
+    // The VPN's state for a diagnostics report: "unavailable" without the VPN bridge.
+    DiagnosticsSnapshot diagnosticsSnapshot() const;
 
     // Opens an https address in the desktop's browser. Other schemes are
     // refused: the desktop would hand any scheme to whatever claims it.
     static bool openURL(const QUrl& url);
     // The close hint as a message box that does not block (it goes when answered).
     static QWidget* showCloseHintBox(std::function<void()> quitInstead);
+    // The update notice as a message box that does not block; with an update
+    // offered, "立即更新" runs `confirm` and "稍后" closes it, otherwise "好".
+    static QWidget* showUpdateNoticeBox(const AboutModel::UpdateNotice& notice, std::function<void()> confirm);
 
 private:
     void observeAccount();
@@ -91,6 +107,8 @@ private:
     void updateConnection();
     void checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile);
     void quitSoon();
+    void openAbout();
+    void presentUpdateNotice(const AboutModel::UpdateNotice& notice);
     bool terminating() const;
 
     SettingsFeature& feature_;

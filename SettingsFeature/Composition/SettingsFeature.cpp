@@ -17,6 +17,7 @@ SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts 
     }
     consents_ = new DataSharingConsentCenter(services_, this);
     settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
+    about_ = new AboutModel(services_, app_.version, app_.build, app_.osVersion, this);
     // The hotkey, about, messages, support, chat and invitation models are made here.
     QPointer<SettingsModel> settings(settings_);
     consents_->setOnRevoked([settings](DataSharingConsent) {
@@ -27,6 +28,7 @@ SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts 
 
 SettingsFeature::~SettingsFeature() {
     // The model reads the centre until it goes.
+    delete std::exchange(about_, nullptr);
     delete std::exchange(settings_, nullptr);
     delete std::exchange(consents_, nullptr);
 }
@@ -35,11 +37,13 @@ void SettingsFeature::setOpenFrame(OpenFrame openFrame) {
     openFrame_ = openFrame ? std::move(openFrame) : OpenFrame([](DesignFrame) {});
     settings_->setOpenFrame(openFrame_);
     // The about model's ticket callback follows it here.
+    about_->setShowTickets([open = openFrame_] { open(DesignFrame::M16); });
 }
 
 void SettingsFeature::setOpenURL(OpenURL openURL) {
     openURL_ = openURL ? std::move(openURL) : OpenURL([](const QUrl&) { return false; });
     // The about and support models take it here.
+    about_->setOpenURL(openURL_);
 }
 
 void SettingsFeature::accountChanged(const std::optional<std::string>& accountId, bool signedOut) {
@@ -52,6 +56,7 @@ void SettingsFeature::accountChanged(const std::optional<std::string>& accountId
     consents_->resetForAccountChange();
     settings_->setAccount(newId);
     // The messages, support, chat, invitation and about models reset here.
+    about_->resetForAccountChange();
     spawn(
         [consents = QPointer<DataSharingConsentCenter>(consents_)]() -> QCoro::Task<void> {
             if (consents) co_await consents->load();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsFeature/About/AboutModel.h"
 #include "SettingsFeature/Composition/SettingsAppInfo.h"
 #include "SettingsFeature/Composition/SettingsSystemPorts.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
@@ -42,6 +43,7 @@ public:
     const SettingsAppInfo& app() const { return app_; }
     DataSharingConsentCenter& consents() const { return *consents_; }
     SettingsModel& settings() const { return *settings_; }
+    AboutModel& about() const { return *about_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -62,6 +64,7 @@ private:
     SettingsAppInfo app_;
     DataSharingConsentCenter* consents_;
     SettingsModel* settings_;
+    AboutModel* about_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainKit/tests/AccountFakes.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
@@ -48,6 +49,8 @@ struct SettingsFeatureFakeWorld {
     InMemorySettingsStore store;
     SettingsFeatureFakeLoginItem loginItems;
     SettingsFeatureFakeNotifications notifications;
+    // The about model's configuration; a refresh fails until `fetched` is set.
+    ScriptedConfigRepository config;
 
     SettingsServices services() {
         SettingsServices services;
@@ -56,6 +59,7 @@ struct SettingsFeatureFakeWorld {
         services.consents = &consents.store;
         services.reportConsent = consents.report();
         services.now = [] { return Date{}; };
+        services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         return services;
     }
     std::unique_ptr<SettingsFeature> make() {

@@ -1,6 +1,7 @@
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
+#include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -95,6 +96,32 @@ TEST(SettingsFeatureTest, HooksDoNothingUntilSetAndTheModelAlwaysUsesTheLatest) 
     feature->settings().select(SettingsSection::About);
     EXPECT_EQ(opened, (std::vector<std::pair<int, DesignFrame>>{{2, DesignFrame::M23}}));
     EXPECT_EQ(feature->app(), (SettingsAppInfo{"1.2.3", "45", "6.1.0"}));
+}
+
+// The about model: the application's texts, the address hook, and an
+// account change closing its prompt.
+TEST(SettingsFeatureTest, TheAboutModelTakesTheHooksAndResetsWithTheAccount) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    AboutModel& about = feature->about();
+    EXPECT_EQ(about.versionLine(), QStringLiteral("Linux 版 v1.2.3（Build 45）"));
+    EXPECT_EQ(about.osVersion(), QStringLiteral("6.1.0"));
+
+    std::vector<QUrl> urls;
+    feature->setOpenURL([&](const QUrl& url) {
+        urls.push_back(url);
+        return true;
+    });
+    world.config.held = AppConfig::resolved({{"link.domain", ConfigValue::fromString("qiv.example")}}, std::nullopt, 300);
+    world.config.fetched = world.config.held;
+    test::runTask(about.appear());
+    about.openWebsite();
+    EXPECT_EQ(urls, std::vector<QUrl>{QUrl(QStringLiteral("https://qiv.example"))});
+
+    about.requestDiagnostics();
+    ASSERT_TRUE(about.prompt().has_value());
+    feature->accountChanged("b", false);
+    EXPECT_EQ(about.prompt(), std::nullopt);
 }
 
 }  // namespace

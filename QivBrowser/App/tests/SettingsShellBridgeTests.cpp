@@ -280,5 +280,111 @@ TEST_F(SettingsShellBridgeTest, ThePageBuilderServesTheSettingsFramesUnderMe) {
     EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
 }
 
+// The support commands, signed out and in: the update check's notice or the
+// about page, the diagnostics prompt only for an account, the legal links.
+TEST_F(SettingsShellBridgeTest, TheSupportCommands) {
+    EXPECT_EQ(shell->support(), bridge.get()) << "the bridge is the shell's support router";
+    std::vector<std::pair<AboutModel::UpdateNotice, std::function<void()>>> notices;
+    int mainWindowShown = 0;
+    bridge->setWindowActions({
+        .showMainWindow = [&] { ++mainWindowShown; },
+        .showUpdateNotice =
+            [&](const AboutModel::UpdateNotice& notice, std::function<void()> confirm) {
+                notices.emplace_back(notice, std::move(confirm));
+            },
+    });
+    std::vector<QUrl> opened;
+    feature->setOpenURL([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    world.config.fetched = AppConfig::resolved(
+        {{"app.latest_build", ConfigValue::fromInt(46)},
+         {"app.latest_version_name", ConfigValue::fromString("2.0")},
+         {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
+        std::nullopt, 300);
+
+    EXPECT_FALSE(bridge->perform(ShellCommand::CheckForUpdates));
+    settle();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, AboutModel::UpdateNotice(QStringLiteral("发现新版本 v2.0"),
+                                                         QStringLiteral("建议更新到最新版本以获得更好的体验。"), true));
+    notices[0].second();
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://qiv.example/download"))})
+        << "no updater: the download page";
+    world.config.fetched = AppConfig::resolved({{"app.latest_build", ConfigValue::fromInt(45)}}, std::nullopt, 300);
+    EXPECT_FALSE(bridge->perform(ShellCommand::CheckForUpdates));
+    settle();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].first, AboutModel::UpdateNotice(QStringLiteral("当前已是最新版本"), std::nullopt, false));
+
+    EXPECT_TRUE(bridge->perform(ShellCommand::UploadDiagnostics));
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M23);
+    EXPECT_EQ(feature->about().prompt(), std::nullopt) << "no report without an account";
+    EXPECT_FALSE(bridge->perform(ShellCommand::TermsOfService));
+    settle();
+    EXPECT_EQ(mainWindowShown, 1) << "no terms configured: the about page tells why";
+    EXPECT_FALSE(bridge->perform(ShellCommand::Faq));
+
+    signIn("u1");
+    shell->select(SidebarDestination::Browser);
+    EXPECT_TRUE(bridge->perform(ShellCommand::CheckForUpdates));
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M23);
+    settle();
+    EXPECT_EQ(notices.size(), 2u) << "signed in, the page answers";
+    EXPECT_EQ(feature->about().toast(), QStringLiteral("当前已是最新版本"));
+    EXPECT_TRUE(bridge->perform(ShellCommand::UploadDiagnostics));
+    ASSERT_TRUE(feature->about().prompt().has_value());
+    EXPECT_EQ(feature->about().prompt()->kind, AboutModel::Prompt::Kind::Diagnostics);
+    EXPECT_TRUE(feature->about().prompt()->text.contains(QStringLiteral("\"vpn_state\": \"idle\"")));
+    feature->about().dismissPrompt();
+}
+
+// The snapshot: "unavailable" without the VPN bridge, "unknown" while reasserting.
+TEST_F(SettingsShellBridgeTest, TheDiagnosticsSnapshot) {
+    EXPECT_EQ(bridge->diagnosticsSnapshot().vpnState, "idle");
+    EXPECT_EQ(bridge->diagnosticsSnapshot().vpnAuthorized, std::nullopt) << "the authorization is not known yet";
+    tunnel.report(VPNStatus::connected(clock.now()));
+    settle();
+    EXPECT_EQ(bridge->diagnosticsSnapshot().vpnState, "connected");
+    tunnel.report(VPNStatus::reasserting());
+    settle();
+    EXPECT_EQ(bridge->diagnosticsSnapshot().vpnState, "unknown");
+
+    SettingsShellBridge alone(*feature, shell.get(), *account, nullptr, clock);
+    EXPECT_EQ(alone.diagnosticsSnapshot(), (DiagnosticsSnapshot{"unavailable", std::nullopt, std::nullopt}));
+    tunnel.report(VPNStatus::disconnected());
+    settle();
+}
+
+// The notice box: "立即更新" and "稍后" with an update, else only "好"; it does not block.
+TEST(SettingsShellBridgeNoticeBox, TheButtonsFollowTheOffer) {
+    for (const bool offers : {true, false}) {
+        int confirmed = 0;
+        const AboutModel::UpdateNotice notice(offers ? QStringLiteral("发现新版本 v2.0") : QStringLiteral("当前已是最新版本"),
+                                              std::nullopt, offers);
+        QPointer<QWidget> box = SettingsShellBridge::showUpdateNoticeBox(notice, [&] { ++confirmed; });
+        ASSERT_TRUE(box);
+        auto* message = qobject_cast<QMessageBox*>(box.data());
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible()) << "shown without waiting";
+        EXPECT_EQ(message->text(), notice.title);
+        QStringList titles;
+        for (QAbstractButton* button : message->buttons()) titles.push_back(button->text());
+        titles.sort();
+        QStringList expected = offers ? QStringList{QStringLiteral("立即更新"), QStringLiteral("稍后")}
+                                      : QStringList{QStringLiteral("好")};
+        expected.sort();
+        EXPECT_EQ(titles, expected);
+        showAndGrab(*message, offers ? QStringLiteral("update-notice-offer") : QStringLiteral("update-notice-latest"));
+        QAbstractButton* first = message->buttons().isEmpty() ? nullptr : message->defaultButton();
+        ASSERT_NE(first, nullptr);
+        first->click();
+        for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
+        EXPECT_EQ(confirmed, offers ? 1 : 0);
+        if (box) delete box.data();
+    }
+}
+
 }  // namespace
 }  // namespace qiv::test

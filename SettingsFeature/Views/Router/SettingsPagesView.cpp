@@ -4,6 +4,8 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/About/AboutPageView.h"
+#include "SettingsFeature/Views/About/AboutPromptOverlay.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
@@ -47,15 +49,22 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
 
     SettingsModel& settings = feature_.settings();
     QPointer<SettingsModel> model(&settings);
-    // The about model's toast joins here: shown when the settings model has none, cleared with it.
-    toast_ = new ToastOverlay(*this, sleeper, [model] {
+    QPointer<AboutModel> about(&feature_.about());
+    // The about model's toast shows when the settings model has none; its end clears both.
+    toast_ = new ToastOverlay(*this, sleeper, [model, about] {
         if (model && model->toast()) model->consumeToast();
+        if (about && about->toast()) about->consumeToast();
     });
     followToast();
     connect(&settings, &SettingsModel::changed, this, &SettingsPagesView::followToast);
+    connect(&feature_.about(), &AboutModel::changed, this, &SettingsPagesView::followToast);
 
     // The about prompts, the ticket composer and the invitation-binding dialog
     // stack here, in that order, under the consent dialog.
+    aboutPrompt_ = new AboutPromptOverlay(feature_.about(), *this);
+    connect(&feature_.about(), &AboutModel::changed, this, [this] {
+        if (consentDialog_) consentDialog_->raise();
+    });
     followConsent();
     connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
     followShell();
@@ -66,6 +75,7 @@ SettingsPagesView::~SettingsPagesView() {
     // The toast going clears the model's text, which must not come back here.
     disconnect(&feature_.settings(), nullptr, this, nullptr);
     disconnect(&feature_.consents(), nullptr, this, nullptr);
+    disconnect(&feature_.about(), nullptr, this, nullptr);
     if (shell_) disconnect(shell_, nullptr, this, nullptr);
     delete std::exchange(toast_, nullptr);
 }
@@ -77,7 +87,7 @@ QWidget* SettingsPagesView::makePage() {
         case DesignFrame::M34:
             // The hotkey view joins as the page's column for "M34".
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
-        case DesignFrame::M23:  // the about page
+        case DesignFrame::M23: return new AboutPageView(feature_.about());
         case DesignFrame::M15:  // the messages page (stacked)
         case DesignFrame::M16:  // the support centre (stacked)
         case DesignFrame::M22: {  // the invitation page (stacked)
@@ -101,7 +111,8 @@ void SettingsPagesView::followShell() {
 }
 
 void SettingsPagesView::followToast() {
-    toast_->setText(feature_.settings().toast());
+    const std::optional<QString>& own = feature_.settings().toast();
+    toast_->setText(own ? own : feature_.about().toast());
 }
 
 void SettingsPagesView::followConsent() {

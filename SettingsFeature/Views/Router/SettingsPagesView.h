@@ -12,14 +12,15 @@
 
 namespace qiv {
 
+class AboutPromptOverlay;
 class SettingsFeature;
 class ShellState;
 class ToastOverlay;
 
 // The one view through which the shell shows the settings area's pages: the
 // page for its frame with the area's margins (4 on top, 12 at the sides and
-// the bottom), the settings toast over it (else the about page's, once it is
-// composed) and the area's dialogs over everything, the data-sharing consent
+// the bottom), the settings toast over it (else the about page's, which
+// goes with it) and the area's dialogs over everything, the data-sharing consent
 // dialog on top while the consent centre waits for an answer. It keeps no
 // state of its own; it follows the shell and the feature's models. A page
 // whose feature is not composed yet shows its stand-in card. The feature, the
@@ -41,6 +42,7 @@ public:
     ToastOverlay& toast() const { return *toast_; }
     // The consent dialog while one is shown.
     SettingsModal* consentDialog() const { return consentDialog_; }
+    AboutPromptOverlay& aboutPrompt() const { return *aboutPrompt_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -57,6 +59,7 @@ private:
     QWidget* page_ = nullptr;
     ToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;
+    AboutPromptOverlay* aboutPrompt_ = nullptr;
     std::optional<bool> stacked_;
 };
 

@@ -1,4 +1,5 @@
 #include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/About/AboutPageView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
@@ -79,6 +80,10 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             ASSERT_NE(page, nullptr) << toWire(frame);
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+        } else if (frame == DesignFrame::M23) {
+            auto* about = qobject_cast<AboutPageView*>(view->page());
+            ASSERT_NE(about, nullptr);
+            EXPECT_EQ(about->findChild<QWidget*>(QStringLiteral("aboutCard"))->geometry().topLeft(), QPoint(12, 4));
         } else {
             auto* card = view->page()->findChild<SettingsStandInCard*>();
             ASSERT_NE(card, nullptr) << toWire(frame);
