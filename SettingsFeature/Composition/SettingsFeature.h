@@ -3,6 +3,8 @@
 #include "SettingsFeature/Composition/SettingsAppInfo.h"
 #include "SettingsFeature/Composition/SettingsSystemPorts.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
+#include "SettingsFeature/Invite/InviteModel.h"
+#include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "ShellFeature/Pages/DesignFrame.h"
@@ -42,6 +44,8 @@ public:
     const SettingsAppInfo& app() const { return app_; }
     DataSharingConsentCenter& consents() const { return *consents_; }
     SettingsModel& settings() const { return *settings_; }
+    MessagesModel& messages() const { return *messages_; }
+    InviteModel& invite() const { return *invite_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -62,6 +66,8 @@ private:
     SettingsAppInfo app_;
     DataSharingConsentCenter* consents_;
     SettingsModel* settings_;
+    MessagesModel* messages_;
+    InviteModel* invite_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

@@ -3,6 +3,7 @@
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
 
 #include <QCoro/QCoroTask>
 
@@ -48,9 +49,14 @@ struct SettingsFeatureFakeWorld {
     InMemorySettingsStore store;
     SettingsFeatureFakeLoginItem loginItems;
     SettingsFeatureFakeNotifications notifications;
+    // Unscripted notice and invitation requests fail.
+    std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
 
     SettingsServices services() {
         SettingsServices services;
+        auto makeKey = [] { return std::string(24, '0'); };
+        services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
+        services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
         services.accountID = consents.source();
         services.reportConsentForAccount = consents.reportForAccount();
         services.consents = &consents.store;

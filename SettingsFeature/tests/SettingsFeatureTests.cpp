@@ -97,5 +97,23 @@ TEST(SettingsFeatureTest, HooksDoNothingUntilSetAndTheModelAlwaysUsesTheLatest) 
     EXPECT_EQ(feature->app(), (SettingsAppInfo{"1.2.3", "45", "6.1.0"}));
 }
 
+// The messages and invitation pages keep nothing of the previous account.
+TEST(SettingsFeatureTest, AnAccountChangeResetsTheMessagesAndInvitationModels) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    feature->accountChanged("a", false);
+    settingsFeatureTestSettle();
+    feature->messages().filter(OperationsNoticeCategory::Security);
+    feature->invite().startBind();
+    feature->invite().updateBind(QStringLiteral("ABC123"));
+    ASSERT_TRUE(feature->invite().bindDraft());
+
+    feature->accountChanged("b", false);
+    EXPECT_EQ(feature->messages().category(), std::nullopt);
+    EXPECT_EQ(feature->messages().state(), MessagesModel::LoadState::idle());
+    EXPECT_EQ(feature->invite().bindDraft(), std::nullopt);
+    settingsFeatureTestSettle();
+}
+
 }  // namespace
 }  // namespace qiv

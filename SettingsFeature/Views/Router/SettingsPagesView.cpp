@@ -9,6 +9,7 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "ShellFeature/State/ShellState.h"
 
@@ -35,7 +36,7 @@ bool SettingsPagesView::handles(std::optional<DesignFrame> frame) {
 
 SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame,
                                      Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame) {
+    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame), sleeper_(sleeper) {
     setObjectName(QStringLiteral("settingsPages"));
     page_ = makePage();
     page_->setParent(this);
@@ -77,8 +78,9 @@ QWidget* SettingsPagesView::makePage() {
         case DesignFrame::M34:
             // The hotkey view joins as the page's column for "M34".
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
+        case DesignFrame::M15:
+            return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
         case DesignFrame::M23:  // the about page
-        case DesignFrame::M15:  // the messages page (stacked)
         case DesignFrame::M16:  // the support centre (stacked)
         case DesignFrame::M22: {  // the invitation page (stacked)
             // In a holder: the card draws over its whole widget, the margins are the holder's.
@@ -98,6 +100,7 @@ void SettingsPagesView::followShell() {
     if (stacked_ == stacked) return;
     stacked_ = stacked;
     // The messages, support and invitation pages take `stacked` here once they are composed.
+    if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
 }
 
 void SettingsPagesView::followToast() {

@@ -3,6 +3,7 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
@@ -79,6 +80,11 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             ASSERT_NE(page, nullptr) << toWire(frame);
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+        } else if (frame == DesignFrame::M15) {
+            auto* page = qobject_cast<MessagesPageView*>(view->page());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("messagesList"))->mapTo(view.get(), QPoint()),
+                      QPoint(12, 4));
         } else {
             auto* card = view->page()->findChild<SettingsStandInCard*>();
             ASSERT_NE(card, nullptr) << toWire(frame);
