@@ -51,12 +51,14 @@ struct SettingsFeatureFakeWorld {
     SettingsFeatureFakeNotifications notifications;
     // Unscripted notice and invitation requests fail.
     std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
+    ScriptedConfig config;
 
     SettingsServices services() {
         SettingsServices services;
         auto makeKey = [] { return std::string(24, '0'); };
         services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
         services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
+        services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.accountID = consents.source();
         services.reportConsentForAccount = consents.reportForAccount();
         services.consents = &consents.store;

@@ -9,6 +9,8 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "ShellFeature/State/ShellState.h"
@@ -57,6 +59,7 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
 
     // The about prompts, the ticket composer and the invitation-binding dialog
     // stack here, in that order, under the consent dialog.
+    inviteBind_ = new InviteBindOverlay(feature_.invite(), *this);
     followConsent();
     connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
     followShell();
@@ -80,9 +83,10 @@ QWidget* SettingsPagesView::makePage() {
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M15:
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
+        case DesignFrame::M22:
+            return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
         case DesignFrame::M23:  // the about page
-        case DesignFrame::M16:  // the support centre (stacked)
-        case DesignFrame::M22: {  // the invitation page (stacked)
+        case DesignFrame::M16: {  // the support centre (stacked)
             // In a holder: the card draws over its whole widget, the margins are the holder's.
             auto* holder = new QWidget;
             auto* stack = new QVBoxLayout(holder);
@@ -101,6 +105,7 @@ void SettingsPagesView::followShell() {
     stacked_ = stacked;
     // The messages, support and invitation pages take `stacked` here once they are composed.
     if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
+    if (auto* invite = qobject_cast<InvitePageView*>(page_)) invite->setStacked(stacked);
 }
 
 void SettingsPagesView::followToast() {

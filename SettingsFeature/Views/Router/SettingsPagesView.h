@@ -13,6 +13,7 @@
 namespace qiv {
 
 class SettingsFeature;
+class InviteBindOverlay;
 class ShellState;
 class ToastOverlay;
 
@@ -41,6 +42,7 @@ public:
     ToastOverlay& toast() const { return *toast_; }
     // The consent dialog while one is shown.
     SettingsModal* consentDialog() const { return consentDialog_; }
+    InviteBindOverlay& inviteBind() const { return *inviteBind_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +60,7 @@ private:
     QWidget* page_ = nullptr;
     ToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;
+    InviteBindOverlay* inviteBind_ = nullptr;
     std::optional<bool> stacked_;
 };
 

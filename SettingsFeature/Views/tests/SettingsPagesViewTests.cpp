@@ -3,6 +3,7 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
@@ -80,6 +81,10 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             ASSERT_NE(page, nullptr) << toWire(frame);
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+        } else if (frame == DesignFrame::M22) {
+            ASSERT_NE(qobject_cast<InvitePageView*>(view->page()), nullptr);
+            EXPECT_EQ(view->page()->findChild<QWidget*>(QStringLiteral("inviteState"))->mapTo(view.get(), QPoint()),
+                      QPoint(12, 4));
         } else if (frame == DesignFrame::M15) {
             auto* page = qobject_cast<MessagesPageView*>(view->page());
             ASSERT_NE(page, nullptr);
