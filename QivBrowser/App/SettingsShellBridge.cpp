@@ -11,8 +11,12 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -62,6 +66,47 @@ bool SettingsShellBridge::openURL(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action) {
+    switch (action.kind()) {
+        case MessageLinkAction::Kind::Frame:
+            if (shell) shell->open(action.designFrame());
+            break;
+        case MessageLinkAction::Kind::Sidebar:
+            if (shell) shell->select(action.destination());
+            break;
+        case MessageLinkAction::Kind::BrowserInput:
+            if (!shell) break;
+            shell->select(SidebarDestination::Browser);
+            if (ShellBrowserRouting* router = shell->browser()) router->openInput(action.text());
+            break;
+        case MessageLinkAction::Kind::External: openURL(action.url()); break;
+    }
+}
+
+bool SettingsShellBridge::writeAtomically(const QByteArray& data, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+QCoro::Task<std::optional<bool>> SettingsShellBridge::save(QByteArray data, QString suggestedName) {
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setMimeTypeFilters({QStringLiteral("image/png")});
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return writeAtomically(data, path);
+}
+
 void SettingsShellBridge::wire() {
     if (wired_) return;
     wired_ = true;
@@ -73,10 +118,22 @@ void SettingsShellBridge::wire() {
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
     });
+    feature_.messages().setPerform([shell](const MessageLinkAction& action) { performMessageLink(shell, action); });
+    feature_.invite().setCopy([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    feature_.invite().setSaveImage(&SettingsShellBridge::save);
+    QPointer<AccountSession> session(&account_.session());
+    feature_.invite().setOnRewardClaimed([session] {
+        spawn(
+            [session]() -> QCoro::Task<void> {
+                if (session) static_cast<void>(co_await session->refreshProfile());
+            },
+            session);
+    });
     QPointer<SettingsShellBridge> self(this);
     feature_.about().setDiagnosticsSnapshot([self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
     if (shell) shell->setSupport(this);
     observeAccount();
+    observeMessages();
     observeVPN();
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { terminating_ = true; });
@@ -104,7 +161,22 @@ void SettingsShellBridge::accountMaybeChanged() {
                     recovery->reason == SessionRecoveryReason::AccountDeleted;
     }
     feature_.accountChanged(id, signedOut);
-    // The messages load here for a new account once the messages model is composed.
+    if (!id) return;
+    // The new account's notices and unread count.
+    QPointer<MessagesModel> messages(&feature_.messages());
+    spawn(
+        [messages]() -> QCoro::Task<void> {
+            if (messages) co_await messages->load();
+        },
+        messages);
+}
+
+void SettingsShellBridge::observeMessages() {
+    connect(&feature_.messages(), &MessagesModel::changed, this, [this] {
+        if (!shell_) return;
+        const int count = feature_.messages().unreadCount();
+        if (shell_->state().unreadMessages != count) shell_->setUnreadMessages(count);
+    });
 }
 
 void SettingsShellBridge::observeVPN() {

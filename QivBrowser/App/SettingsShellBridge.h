@@ -7,10 +7,13 @@
 #include "SettingsFeature/About/AboutModel.h"
 #include "SettingsFeature/About/DiagnosticsSnapshot.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
+#include "SettingsFeature/Messages/MessageLinkAction.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/State/ShellSupportRouting.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 
+#include <QCoro/QCoroTask>
+#include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -94,6 +97,14 @@ public:
     // Opens an https address in the desktop's browser. Other schemes are
     // refused: the desktop would hand any scheme to whatever claims it.
     static bool openURL(const QUrl& url);
+    // What a notice's link does in the shell (none without one): a page, a
+    // sidebar destination, text for the browser, or a checked https address.
+    static void performMessageLink(ShellState* shell, const MessageLinkAction& action);
+    // Asks where to save a PNG (the suggested name in the field); true once
+    // written whole, false when writing failed, none when the user cancelled.
+    static QCoro::Task<std::optional<bool>> save(QByteArray data, QString suggestedName);
+    // Writes the file whole or not at all.
+    static bool writeAtomically(const QByteArray& data, const QString& path);
     // The close hint as a message box that does not block (it goes when answered).
     static QWidget* showCloseHintBox(std::function<void()> quitInstead);
     // The update notice as a message box that does not block; with an update
@@ -104,6 +115,7 @@ private:
     void observeAccount();
     void accountMaybeChanged();
     void observeVPN();
+    void observeMessages();
     void updateConnection();
     void checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile);
     void quitSoon();

@@ -19,6 +19,8 @@ SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts 
     settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
     about_ = new AboutModel(services_, app_.version, app_.build, app_.osVersion, this);
     // The hotkey, about, messages, support, chat and invitation models are made here.
+    messages_ = new MessagesModel(services_, this);
+    invite_ = new InviteModel(services_, this);
     QPointer<SettingsModel> settings(settings_);
     consents_->setOnRevoked([settings](DataSharingConsent) {
         if (settings) settings->showToast(SettingsStrings::dataSharingDisabled());
@@ -57,6 +59,8 @@ void SettingsFeature::accountChanged(const std::optional<std::string>& accountId
     settings_->setAccount(newId);
     // The messages, support, chat, invitation and about models reset here.
     about_->resetForAccountChange();
+    messages_->reset();
+    invite_->reset();
     spawn(
         [consents = QPointer<DataSharingConsentCenter>(consents_)]() -> QCoro::Task<void> {
             if (consents) co_await consents->load();

@@ -4,6 +4,8 @@
 #include "SettingsFeature/Composition/SettingsAppInfo.h"
 #include "SettingsFeature/Composition/SettingsSystemPorts.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
+#include "SettingsFeature/Invite/InviteModel.h"
+#include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "ShellFeature/Pages/DesignFrame.h"
@@ -44,6 +46,8 @@ public:
     DataSharingConsentCenter& consents() const { return *consents_; }
     SettingsModel& settings() const { return *settings_; }
     AboutModel& about() const { return *about_; }
+    MessagesModel& messages() const { return *messages_; }
+    InviteModel& invite() const { return *invite_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -65,6 +69,8 @@ private:
     DataSharingConsentCenter* consents_;
     SettingsModel* settings_;
     AboutModel* about_;
+    MessagesModel* messages_;
+    InviteModel* invite_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

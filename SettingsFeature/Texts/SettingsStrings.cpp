@@ -149,6 +149,11 @@ QString SettingsStrings::inviteStep2Subtitle(const QString& code) {
     return QStringLiteral("填写邀请码 ") + code;
 }
 
+QString SettingsStrings::inviteStep3Title(std::optional<int> rewardDays) {
+    if (!rewardDays || *rewardDays < 1) return QStringLiteral("双方都得会员时长");
+    return QStringLiteral("双方各得 ") + QString::number(*rewardDays) + QStringLiteral(" 天会员");
+}
+
 QString SettingsStrings::inviteTag(std::optional<int> /*rewardDays*/) {
     return QStringLiteral("邀好友下载 Qiv 浏览器");
 }

@@ -296,6 +296,7 @@ struct SettingsStrings {
     static QString inviteStep1Subtitle() { return QStringLiteral("发送给好友或群聊"); }
     static QString inviteStep2Title() { return QStringLiteral("好友下载并注册"); }
     static QString inviteStep3Subtitle() { return QStringLiteral("好友完成首次连接后到账"); }
+    static QString invitedCountSubtitle() { return QStringLiteral("好友完成首次连接后奖励自动发放；领取后会员时长刷新"); }
     static QString inviteClaim() { return QStringLiteral("领取邀请奖励"); }
     static QString inviteClaimed() { return QStringLiteral("邀请奖励已到账"); }
     static QString inviteNothingToClaim() { return QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"); }
@@ -311,6 +312,8 @@ struct SettingsStrings {
     static QString inviteShareText(const QString& code, const std::optional<QString>& link);
     static QString invitedCount(int count, bool capped);
     static QString inviteStep2Subtitle(const QString& code);
+    // Days below 1 count as none.
+    static QString inviteStep3Title(std::optional<int> rewardDays);
     // The reward days do not change the text.
     static QString inviteTag(std::optional<int> rewardDays);
 };

@@ -4,6 +4,7 @@
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
 
 #include <QCoro/QCoroTask>
 
@@ -49,17 +50,22 @@ struct SettingsFeatureFakeWorld {
     InMemorySettingsStore store;
     SettingsFeatureFakeLoginItem loginItems;
     SettingsFeatureFakeNotifications notifications;
+    // Unscripted notice and invitation requests fail.
+    std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
     // The about model's configuration; a refresh fails until `fetched` is set.
     ScriptedConfigRepository config;
 
     SettingsServices services() {
         SettingsServices services;
+        auto makeKey = [] { return std::string(24, '0'); };
+        services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
+        services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
+        services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.accountID = consents.source();
         services.reportConsentForAccount = consents.reportForAccount();
         services.consents = &consents.store;
         services.reportConsent = consents.report();
         services.now = [] { return Date{}; };
-        services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         return services;
     }
     std::unique_ptr<SettingsFeature> make() {

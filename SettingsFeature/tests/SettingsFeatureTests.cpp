@@ -124,5 +124,23 @@ TEST(SettingsFeatureTest, TheAboutModelTakesTheHooksAndResetsWithTheAccount) {
     EXPECT_EQ(about.prompt(), std::nullopt);
 }
 
+// The messages and invitation pages keep nothing of the previous account.
+TEST(SettingsFeatureTest, AnAccountChangeResetsTheMessagesAndInvitationModels) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    feature->accountChanged("a", false);
+    settingsFeatureTestSettle();
+    feature->messages().filter(OperationsNoticeCategory::Security);
+    feature->invite().startBind();
+    feature->invite().updateBind(QStringLiteral("ABC123"));
+    ASSERT_TRUE(feature->invite().bindDraft());
+
+    feature->accountChanged("b", false);
+    EXPECT_EQ(feature->messages().category(), std::nullopt);
+    EXPECT_EQ(feature->messages().state(), MessagesModel::LoadState::idle());
+    EXPECT_EQ(feature->invite().bindDraft(), std::nullopt);
+    settingsFeatureTestSettle();
+}
+
 }  // namespace
 }  // namespace qiv

@@ -31,6 +31,9 @@ TEST(SettingsStrings, HotkeyTextsKeepEmptyArgumentsInTheirBrackets) {
 TEST(SettingsStrings, InvitationTexts) {
     EXPECT_EQ(SettingsStrings::invitedCount(12, false), QStringLiteral("已邀请 12 位好友"));
     EXPECT_EQ(SettingsStrings::invitedCount(99, true), QStringLiteral("已邀请 99+ 位好友"));
+    EXPECT_EQ(SettingsStrings::inviteStep3Title(std::nullopt), QStringLiteral("双方都得会员时长"));
+    EXPECT_EQ(SettingsStrings::inviteStep3Title(0), QStringLiteral("双方都得会员时长"));
+    EXPECT_EQ(SettingsStrings::inviteStep3Title(7), QStringLiteral("双方各得 7 天会员"));
     EXPECT_EQ(SettingsStrings::inviteShareText(QStringLiteral("AB12CD"), std::nullopt),
               QStringLiteral("邀请你使用 Qiv 浏览器，我的邀请码：AB12CD。打开「邀请好友」填写邀请码即可绑定。"));
     EXPECT_EQ(SettingsStrings::inviteShareText(QStringLiteral("AB12CD"), QStringLiteral("https://qiv.example/d")),

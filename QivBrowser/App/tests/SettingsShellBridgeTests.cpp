@@ -10,10 +10,15 @@
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/RunTask.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -384,6 +389,73 @@ TEST(SettingsShellBridgeNoticeBox, TheButtonsFollowTheOffer) {
         EXPECT_EQ(confirmed, offers ? 1 : 0);
         if (box) delete box.data();
     }
+}
+
+// A notice's link in the shell: a page, a destination, or text for the
+// browser's router in the browser; nothing breaks without a shell or router.
+TEST(SettingsShellBridgeMessageLinkTest, EachActionReachesTheShell) {
+    InMemorySidebarPreferenceStore preferences;
+    ShellState shell(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280);
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::frame(DesignFrame::M03));
+    EXPECT_EQ(shell.currentFrame(), DesignFrame::M03);
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::sidebar(SidebarDestination::Me));
+    EXPECT_EQ(shell.state().selection, SidebarDestination::Me);
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")));
+    EXPECT_EQ(shell.state().selection, SidebarDestination::Browser) << "without a router the browser still shows";
+    QStringList log;
+    FakeBrowserRouter router(log);
+    shell.setBrowser(&router);
+    shell.select(SidebarDestination::Me);
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")));
+    EXPECT_EQ(shell.state().selection, SidebarDestination::Browser);
+    EXPECT_EQ(log, QStringList{QStringLiteral("openInput:天气")});
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::browserInput(QStringLiteral("x")));
+    EXPECT_FALSE(SettingsShellBridge::openURL(QUrl(QStringLiteral("http://example.com")))) << "https only";
+}
+
+// The image goes to its file whole or not at all.
+TEST(SettingsShellBridgeSaveTest, WritesAtomically) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("邀请二维码.png"));
+    const QByteArray png("\x89PNG\r\n\x1a\n-data", 14);
+    EXPECT_TRUE(SettingsShellBridge::writeAtomically(png, path));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/a.png"));
+    EXPECT_FALSE(SettingsShellBridge::writeAtomically(png, missing));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// Signing in loads the notices; the shell's badge follows the unread count
+// (every category), and the invitation's copy reaches the clipboard.
+TEST_F(SettingsShellBridgeTest, SignInLoadsTheMessagesAndTheBadgeFollows) {
+    std::vector<OperationsContent> notices(3);
+    for (int i = 0; i < 3; ++i) {
+        notices[i].id = "n" + std::to_string(i);
+        notices[i].title = "通知";
+        notices[i].read = i == 0;
+        notices[i].category = i == 2 ? OperationsNoticeCategory::Node : OperationsNoticeCategory::System;
+    }
+    world.operations->contentSteps.push_back({.value = OperationsContentPage{notices, {}}});
+    EXPECT_EQ(shell->state().unreadMessages, 0);
+    signIn("u1");
+    settle();
+    EXPECT_EQ(world.operations->contentCalls.size(), 1u);
+    EXPECT_EQ(feature->messages().state(), MessagesModel::LoadState::loaded());
+    EXPECT_EQ(shell->state().unreadMessages, 2);
+    feature->messages().filter(OperationsNoticeCategory::System);
+    EXPECT_EQ(shell->state().unreadMessages, 2) << "the filter changes nothing";
+
+    feature->invite().setCopy([](const QString&) {});
+    QGuiApplication::clipboard()->clear();
+    bridge.reset();
+    makeBridge();
+    world.operations->inviteSteps.push_back({.value = OperationsInvite{"QIV7A2", 0, false, {}}});
+    runTask(feature->invite().load());
+    feature->invite().copyCode();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("QIV7A2"));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "ShellFeature/State/ShellState.h"
 
@@ -37,7 +40,7 @@ bool SettingsPagesView::handles(std::optional<DesignFrame> frame) {
 
 SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame,
                                      Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame) {
+    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame), sleeper_(sleeper) {
     setObjectName(QStringLiteral("settingsPages"));
     page_ = makePage();
     page_->setParent(this);
@@ -65,6 +68,7 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
     connect(&feature_.about(), &AboutModel::changed, this, [this] {
         if (consentDialog_) consentDialog_->raise();
     });
+    inviteBind_ = new InviteBindOverlay(feature_.invite(), *this);
     followConsent();
     connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
     followShell();
@@ -88,9 +92,11 @@ QWidget* SettingsPagesView::makePage() {
             // The hotkey view joins as the page's column for "M34".
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M23: return new AboutPageView(feature_.about());
-        case DesignFrame::M15:  // the messages page (stacked)
-        case DesignFrame::M16:  // the support centre (stacked)
-        case DesignFrame::M22: {  // the invitation page (stacked)
+        case DesignFrame::M15:
+            return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
+        case DesignFrame::M22:
+            return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
+        case DesignFrame::M16: {  // the support centre (stacked)
             // In a holder: the card draws over its whole widget, the margins are the holder's.
             auto* holder = new QWidget;
             auto* stack = new QVBoxLayout(holder);
@@ -108,6 +114,8 @@ void SettingsPagesView::followShell() {
     if (stacked_ == stacked) return;
     stacked_ = stacked;
     // The messages, support and invitation pages take `stacked` here once they are composed.
+    if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
+    if (auto* invite = qobject_cast<InvitePageView*>(page_)) invite->setStacked(stacked);
 }
 
 void SettingsPagesView::followToast() {

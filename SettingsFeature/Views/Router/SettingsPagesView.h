@@ -14,6 +14,7 @@ namespace qiv {
 
 class AboutPromptOverlay;
 class SettingsFeature;
+class InviteBindOverlay;
 class ShellState;
 class ToastOverlay;
 
@@ -43,6 +44,7 @@ public:
     // The consent dialog while one is shown.
     SettingsModal* consentDialog() const { return consentDialog_; }
     AboutPromptOverlay& aboutPrompt() const { return *aboutPrompt_; }
+    InviteBindOverlay& inviteBind() const { return *inviteBind_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,10 +58,12 @@ private:
     SettingsFeature& feature_;
     QPointer<ShellState> shell_;
     DesignFrame frame_;
+    Sleeper& sleeper_;
     QWidget* page_ = nullptr;
     ToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;
     AboutPromptOverlay* aboutPrompt_ = nullptr;
+    InviteBindOverlay* inviteBind_ = nullptr;
     std::optional<bool> stacked_;
 };
 

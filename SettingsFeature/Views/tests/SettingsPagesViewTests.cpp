@@ -4,6 +4,8 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
@@ -84,6 +86,15 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             auto* about = qobject_cast<AboutPageView*>(view->page());
             ASSERT_NE(about, nullptr);
             EXPECT_EQ(about->findChild<QWidget*>(QStringLiteral("aboutCard"))->geometry().topLeft(), QPoint(12, 4));
+        } else if (frame == DesignFrame::M22) {
+            ASSERT_NE(qobject_cast<InvitePageView*>(view->page()), nullptr);
+            EXPECT_EQ(view->page()->findChild<QWidget*>(QStringLiteral("inviteState"))->mapTo(view.get(), QPoint()),
+                      QPoint(12, 4));
+        } else if (frame == DesignFrame::M15) {
+            auto* page = qobject_cast<MessagesPageView*>(view->page());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("messagesList"))->mapTo(view.get(), QPoint()),
+                      QPoint(12, 4));
         } else {
             auto* card = view->page()->findChild<SettingsStandInCard*>();
             ASSERT_NE(card, nullptr) << toWire(frame);

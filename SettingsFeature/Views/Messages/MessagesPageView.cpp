@@ -1,0 +1,515 @@
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
+
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Messages/MessageLink.h"
+#include "SettingsFeature/Messages/MessagesModel.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "SettingsFeature/Views/Kit/SettingsLabel.h"
+#include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+namespace qiv {
+
+namespace {
+
+constexpr int messagesPageHeaderHeight = 27;
+constexpr int messagesPageTabRadius = 14;
+constexpr int messagesPageRowRadius = 14;
+constexpr int messagesPageTileSize = 40;
+constexpr int messagesPageTileRadius = 12;
+constexpr int messagesPageGlyphSize = 17;
+constexpr int messagesPageDotSize = 7;
+constexpr int messagesPageDetailPadding = 32;
+constexpr int messagesPageLinkWidth = 200;
+
+QString messagesPageText(const std::string& text) { return QString::fromStdString(text); }
+
+bool messagesPageUnread(const OperationsContent& item) { return item.read != true; }
+
+// The stand-in glyphs for the category symbols the symbol set lacks.
+QStringView messagesPageSymbol(OperationsNoticeCategory category) {
+    switch (category) {
+        case OperationsNoticeCategory::Membership: return u"star.fill";  // crown
+        case OperationsNoticeCategory::Activity: return u"bolt.fill";    // tag
+        case OperationsNoticeCategory::Node: return u"globe.asia.australia.fill";
+        case OperationsNoticeCategory::Security: return u"checkmark.shield";
+        case OperationsNoticeCategory::Update: return u"arrow.down.to.line";
+        case OperationsNoticeCategory::System: return u"bell";
+    }
+    return u"bell";
+}
+
+QivColorToken messagesPageGlyphColour(OperationsNoticeCategory category) {
+    const bool neutral = category == OperationsNoticeCategory::Update || category == OperationsNoticeCategory::System;
+    return neutral ? QivColors::Icon::secondary : QivColors::Icon::onPrimary;
+}
+
+// The tab strip: indicators hidden, so a plain wheel scrolls it sideways.
+class MessagesPageTabStrip : public QScrollArea {
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint delta = event->angleDelta();
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        event->accept();
+    }
+};
+
+// A scroll area without indicators over a transparent page.
+QScrollArea* messagesPageScrollArea(QWidget* content, Qt::Orientation orientation) {
+    auto* area = orientation == Qt::Horizontal ? new MessagesPageTabStrip : new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    // The scroll area fills its content by default; the card shows through here.
+    content->setAutoFillBackground(false);
+    if (orientation == Qt::Horizontal) area->setFixedHeight(messagesPageHeaderHeight);
+    return area;
+}
+
+// One category tab: the brand gradient behind on-primary text when selected.
+class MessagesPageTab : public QAbstractButton {
+public:
+    MessagesPageTab(const QString& title, bool selected, QWidget* parent = nullptr) : QAbstractButton(parent) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setProperty("selected", selected);
+        setAccessibleName(title);
+        setFixedSize(sizeHint());
+    }
+
+    QSize sizeHint() const override {
+        return {QFontMetrics(QivTypography::labelMedium.font()).horizontalAdvance(text()) + 24,
+                messagesPageHeaderHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(0.5);
+        const bool selected = property("selected").toBool();
+        if (selected) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), messagesPageTabRadius, messagesPageTabRadius);
+            painter.fillPath(shape, QBrush(QivGradients::primary().linearGradient()));
+        }
+        qivTextStyle(painter, QivTypography::labelMedium);
+        qivForeground(painter, selected ? QivColors::Text::onPrimary : QivColors::Text::secondary);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+}  // namespace
+
+MessageRow::MessageRow(const OperationsContent& item, bool selected, const QString& time, const QString& summary,
+                       std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), item_(item), selected_(selected) {
+    setFixedHeight(rowHeight);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("time", time);
+    setProperty("summary", summary);
+    const QString title = messagesPageText(item.title);
+    setAccessibleName((messagesPageUnread(item) ? QStringLiteral("未读，") : QString()) + title +
+                      QStringLiteral("，") + time);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void MessageRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), messagesPageRowRadius, messagesPageRowRadius);
+        painter.fillPath(shape, QivColors::Background::brandTint.color());
+    }
+    const int padding = 12;
+    const QRectF tile(padding, padding, messagesPageTileSize, messagesPageTileSize);
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, messagesPageTileRadius, messagesPageTileRadius);
+    switch (item_.category) {
+        case OperationsNoticeCategory::Node:
+            painter.fillPath(tileShape, QBrush(QivGradients::primary().linearGradient()));
+            break;
+        case OperationsNoticeCategory::Membership:
+            painter.fillPath(tileShape, QivColors::Status::warning.color());
+            break;
+        case OperationsNoticeCategory::Activity: painter.fillPath(tileShape, QivColors::Status::danger.color()); break;
+        case OperationsNoticeCategory::Security:
+            painter.fillPath(tileShape, QivColors::Status::success.color());
+            break;
+        case OperationsNoticeCategory::Update:
+        case OperationsNoticeCategory::System:
+            painter.fillPath(tileShape, QivColors::Background::neutralTint.color());
+            break;
+    }
+    const QSize glyph(messagesPageGlyphSize, messagesPageGlyphSize);
+    const QPixmap symbol = QivSymbol::pixmap(messagesPageSymbol(item_.category),
+                                             messagesPageGlyphColour(item_.category), glyph, devicePixelRatioF());
+    painter.drawPixmap(QRectF(tile.center() - QPointF(glyph.width() / 2.0, glyph.height() / 2.0), QSizeF(glyph)),
+                       symbol, QRectF(symbol.rect()));
+
+    const bool unread = messagesPageUnread(item_);
+    const int left = padding + messagesPageTileSize + 12;
+    const int right = width() - padding;
+    const QivTextStyle& titleStyle = unread ? QivTypography::bodyMedium : QivTypography::body;
+    const int titleLine = int(titleStyle.lineHeight);
+    const QString time = property("time").toString();
+    const QFontMetrics timeMetrics(QivTypography::micro.font());
+    int timeRight = right;
+    if (unread) {
+        timeRight = right - messagesPageDotSize - 6;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QivColors::Text::danger.color());
+        painter.drawEllipse(QRectF(right - messagesPageDotSize, padding + (titleLine - messagesPageDotSize) / 2.0,
+                                   messagesPageDotSize, messagesPageDotSize));
+    }
+    const int timeLeft = timeRight - timeMetrics.horizontalAdvance(time);
+    qivTextStyle(painter, QivTypography::micro);
+    qivForeground(painter, QivColors::Text::tertiary);
+    painter.drawText(QRect(timeLeft, padding, timeRight - timeLeft, titleLine), Qt::AlignVCenter | Qt::AlignLeft,
+                     time);
+
+    qivTextStyle(painter, titleStyle);
+    qivForeground(painter, QivColors::Text::primary);
+    const int titleWidth = std::max(0, timeLeft - 6 - left);
+    const QString title = QFontMetrics(titleStyle.font()).elidedText(messagesPageText(item_.title), Qt::ElideRight,
+                                                                     titleWidth);
+    painter.drawText(QRect(left, padding, titleWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
+
+    const int summaryTop = padding + titleLine + 3;
+    qivTextStyle(painter, QivTypography::caption);
+    qivForeground(painter, unread ? QivColors::Text::secondary : QivColors::Text::tertiary);
+    const QString summary = QFontMetrics(QivTypography::caption.font())
+                                .elidedText(property("summary").toString(), Qt::ElideRight, right - left);
+    painter.drawText(QRect(left, summaryTop, right - left, int(QivTypography::caption.lineHeight)),
+                     Qt::AlignVCenter | Qt::AlignLeft, summary);
+}
+
+MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent), model_(model), stacked_(stacked) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QPointer<MessagesModel> held(&model_);
+    toast_ = new ToastOverlay(*this, sleeper, [held] {
+        if (held && held->toast()) held->consumeToast();
+    });
+    connect(&model_, &MessagesModel::changed, this, [this] {
+        toast_->setText(model_.toast());
+        scheduleRebuild();
+    });
+    toast_->setText(model_.toast());
+    rebuild();
+}
+
+MessagesPageView::~MessagesPageView() {
+    disconnect(&model_, nullptr, this, nullptr);
+    appearTask_.cancel();
+    delete std::exchange(toast_, nullptr);
+}
+
+void MessagesPageView::setStacked(bool stacked) {
+    if (stacked_ == stacked) return;
+    stacked_ = stacked;
+    rebuild();
+}
+
+void MessagesPageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    appearTask_.cancel();
+    QPointer<MessagesModel> model(&model_);
+    appearTask_ = spawn(
+        [model]() -> QCoro::Task<void> {
+            if (model) co_await model->appear();
+        },
+        this);
+}
+
+void MessagesPageView::scheduleRebuild() {
+    if (rebuildScheduled_) return;
+    rebuildScheduled_ = true;
+    // Never from inside a control's own click: the control goes with the old build.
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildScheduled_) rebuild();
+    });
+}
+
+void MessagesPageView::rebuildNow() {
+    if (rebuildScheduled_) rebuild();
+}
+
+void MessagesPageView::run(std::function<QCoro::Task<void>()> body) {
+    // Bound to the model, not the page: the outcome shows through the model.
+    spawn(std::move(body), &model_);
+}
+
+void MessagesPageView::rebuild() {
+    rebuildScheduled_ = false;
+    if (rows_) rowsScroll_ = rows_->verticalScrollBar()->value();
+    if (tabs_) tabsScroll_ = tabs_->horizontalScrollBar()->value();
+    // Never inside a control's own click (model changes rebuild on a later turn).
+    delete std::exchange(body_, nullptr);
+    body_ = new QWidget(this);
+    QWidget* list = makeList();
+    QWidget* detail = makeDetail();
+    if (stacked_) {
+        auto* column = new QWidget;
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(int(SettingsMetrics::columnSpacing));
+        list->setFixedHeight(stackedListHeight);
+        detail->setMinimumHeight(stackedDetailMinimumHeight);
+        stack->addWidget(list);
+        stack->addWidget(detail, 1);
+        column->setObjectName(QStringLiteral("messagesColumn"));
+        auto* scroll = messagesPageScrollArea(column, Qt::Vertical);
+        auto* outer = new QVBoxLayout(body_);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
+    } else {
+        auto* row = new QHBoxLayout(body_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(int(SettingsMetrics::columnSpacing));
+        list->setFixedWidth(listWidth);
+        row->addWidget(list);
+        row->addWidget(detail, 1);
+    }
+    static_cast<QVBoxLayout*>(layout())->addWidget(body_);
+    body_->show();
+    if (rows_) rows_->verticalScrollBar()->setValue(rowsScroll_);
+    if (tabs_) {
+        // Laid out now, so the selected tab can be brought into view.
+        layout()->activate();
+        body_->layout()->activate();
+        for (auto* inner : body_->findChildren<QWidget*>()) {
+            if (inner->layout()) inner->layout()->activate();
+        }
+        tabs_->horizontalScrollBar()->setValue(tabsScroll_);
+        for (auto* tab : tabs_->widget()->findChildren<QAbstractButton*>()) {
+            if (tab->property("selected").toBool()) tabs_->ensureWidgetVisible(tab, 0, 0);
+        }
+    }
+    if (toast_->view()) toast_->view()->raise();
+}
+
+QWidget* MessagesPageView::makeList() {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("messagesList"));
+    settingsCard(*card, SettingsMetrics::pageCardRadius);
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(makeHeader());
+    stack->addWidget(makeContent(), 1);
+    return card;
+}
+
+QWidget* MessagesPageView::makeHeader() {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("messagesHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 16, 20, 4);
+    row->setSpacing(8);
+    header->setFixedHeight(messagesPageHeaderHeight + 16 + 4);
+
+    auto* tabs = new QWidget;
+    auto* tabRow = new QHBoxLayout(tabs);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(6);
+    tabRow->addWidget(makeCategoryButton(std::nullopt, QStringLiteral("全部")));
+    for (OperationsNoticeCategory category : allOperationsNoticeCategories) {
+        tabRow->addWidget(makeCategoryButton(category, QString::fromUtf8(title(category))));
+    }
+    tabRow->addStretch(1);
+    auto* tabArea = messagesPageScrollArea(tabs, Qt::Horizontal);
+    tabArea->setObjectName(QStringLiteral("messagesTabs"));
+    tabs_ = tabArea;
+    row->addWidget(tabArea, 1);
+
+    const bool marking = model_.markingAll();
+    auto* markAll = new SettingsButton(marking ? QStringLiteral("标记中…") : QStringLiteral("本页全部已读"),
+                                       SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+    markAll->setObjectName(QStringLiteral("messagesMarkAll"));
+    markAll->setFixedSize(markAll->sizeHint());
+    markAll->setEnabled(!marking && model_.unreadCount() > 0 &&
+                        model_.state().kind != MessagesModel::LoadState::Kind::Loading && !model_.loadingMore());
+    QPointer<MessagesModel> model(&model_);
+    connect(markAll, &QAbstractButton::clicked, this, [this, model] {
+        run([model]() -> QCoro::Task<void> {
+            if (model) co_await model->markLoadedRead();
+        });
+    });
+    row->addWidget(markAll);
+    return header;
+}
+
+QAbstractButton* MessagesPageView::makeCategoryButton(std::optional<OperationsNoticeCategory> category,
+                                                      const QString& title) {
+    auto* tab = new MessagesPageTab(title, model_.category() == category);
+    tab->setObjectName(QStringLiteral("messagesTab-") +
+                       (category ? QString::fromLatin1(toWire(*category)) : QStringLiteral("all")));
+    tab->setEnabled(!model_.markingAll());
+    QPointer<MessagesModel> model(&model_);
+    connect(tab, &QAbstractButton::clicked, this, [model, category] {
+        if (model) model->filter(category);
+    });
+    return tab;
+}
+
+QWidget* MessagesPageView::makeContent() {
+    using Kind = MessagesModel::LoadState::Kind;
+    const MessagesModel::LoadState& state = model_.state();
+    const bool empty = model_.items().empty();
+    QPointer<MessagesModel> model(&model_);
+    QWidget* shown = nullptr;
+    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && empty)) {
+        shown = new PageStateView(PageStateView::Loading{});
+    } else if (state.kind == Kind::Loaded && empty) {
+        shown = new PageStateView(PageStateView::Empty{QStringLiteral("暂无消息")});
+    } else if (state.kind == Kind::Failed && empty) {
+        shown = new PageStateView(PageStateView::Failed{state.message, [this, model] {
+                                                            run([model]() -> QCoro::Task<void> {
+                                                                if (model) co_await model->load();
+                                                            });
+                                                        }});
+    } else {
+        return makeRows();
+    }
+    shown->setObjectName(QStringLiteral("messagesState"));
+    return shown;
+}
+
+QWidget* MessagesPageView::makeRows() {
+    auto* rows = new QWidget;
+    auto* stack = new QVBoxLayout(rows);
+    stack->setContentsMargins(12, 0, 12, 12);
+    stack->setSpacing(4);
+    const std::vector<OperationsContent> visible = model_.visibleItems();
+    if (visible.empty()) {
+        QLabel* none = makeSettingsLabel(QStringLiteral("当前已加载消息中暂无此类消息"), QivTypography::caption,
+                                         QivColors::Text::tertiary);
+        none->setObjectName(QStringLiteral("messagesFilteredEmpty"));
+        none->setContentsMargins(0, 24, 0, 24);
+        stack->addWidget(none, 0, Qt::AlignHCenter);
+    }
+    QPointer<MessagesModel> model(&model_);
+    const std::optional<std::string>& selectedId = model_.selectedId();
+    for (const OperationsContent& item : visible) {
+        auto* row = new MessageRow(item, selectedId && *selectedId == item.id, model_.listTime(item),
+                                   MessagesModel::summary(item), [this, model, id = item.id] {
+                                       run([model, id]() -> QCoro::Task<void> {
+                                           if (model) co_await model->select(id);
+                                       });
+                                   });
+        row->setObjectName(QStringLiteral("messageRow-") + messagesPageText(item.id));
+        stack->addWidget(row);
+    }
+    if (model_.hasMore()) {
+        const bool loading = model_.loadingMore();
+        auto* more = new SettingsButton(loading ? QStringLiteral("正在加载…") : QStringLiteral("加载更多"),
+                                        SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+        more->setObjectName(QStringLiteral("messagesLoadMore"));
+        more->setEnabled(!loading);
+        connect(more, &QAbstractButton::clicked, this, [this, model] {
+            run([model]() -> QCoro::Task<void> {
+                if (model) co_await model->loadMore();
+            });
+        });
+        auto* holder = new QWidget;
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 10, 0, 10);
+        line->addWidget(more, 0, Qt::AlignHCenter);
+        stack->addWidget(holder);
+    }
+    stack->addStretch(1);
+    auto* area = messagesPageScrollArea(rows, Qt::Vertical);
+    area->setObjectName(QStringLiteral("messagesRows"));
+    rows_ = area;
+    return area;
+}
+
+QWidget* MessagesPageView::makeDetail() {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("messagesDetail"));
+    settingsCard(*card, SettingsMetrics::pageCardRadius);
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const std::optional<OperationsContent> selected = model_.selected();
+    if (selected) {
+        auto* content = new QWidget;
+        auto* stack = new QVBoxLayout(content);
+        const int pad = messagesPageDetailPadding;
+        stack->setContentsMargins(pad, pad, pad, pad);
+        stack->setSpacing(0);
+        QLabel* time = makeSettingsLabel(model_.detailTime(*selected), QivTypography::caption,
+                                         QivColors::Text::tertiary);
+        time->setObjectName(QStringLiteral("messageDetailTime"));
+        stack->addWidget(time);
+        stack->addSpacing(16);
+        QLabel* heading = makeSettingsLabel(messagesPageText(selected->title), QivTypography::headline,
+                                            QivColors::Text::primary, nullptr, true);
+        heading->setObjectName(QStringLiteral("messageDetailTitle"));
+        stack->addWidget(heading);
+        stack->addSpacing(16);
+        QLabel* body = makeSettingsLabel(messagesPageText(selected->body), QivTypography::body,
+                                         QivColors::Text::secondary, nullptr, true);
+        body->setObjectName(QStringLiteral("messageDetailBody"));
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        stack->addWidget(body);
+        if (MessageLink::action(selected->link)) {
+            stack->addSpacing(24);
+            auto* link = new SettingsButton(QStringLiteral("查看详情"),
+                                            SettingsButtonStyle::gradient(44, 14, QivTypography::button));
+            link->setObjectName(QStringLiteral("messageDetailLink"));
+            link->setFixedWidth(messagesPageLinkWidth);
+            QPointer<MessagesModel> model(&model_);
+            connect(link, &QAbstractButton::clicked, this, [model] {
+                if (model) model->openLink();
+            });
+            stack->addWidget(link, 0, Qt::AlignLeft);
+        }
+        stack->addStretch(1);
+        outer->addWidget(messagesPageScrollArea(content, Qt::Vertical));
+    } else if (!model_.items().empty()) {
+        auto* placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("messageDetailPlaceholder"));
+        auto* stack = new QVBoxLayout(placeholder);
+        stack->setSpacing(10);
+        stack->addStretch(1);
+        auto* symbol = new QLabel;
+        symbol->setPixmap(QivSymbol::pixmap(u"envelope.open", QivColors::Icon::tertiary, QSize(30, 30),
+                                            devicePixelRatioF()));
+        stack->addWidget(symbol, 0, Qt::AlignHCenter);
+        stack->addWidget(makeSettingsLabel(QStringLiteral("选择一条消息查看详情"), QivTypography::body,
+                                           QivColors::Text::tertiary),
+                         0, Qt::AlignHCenter);
+        stack->addStretch(1);
+        outer->addWidget(placeholder);
+    } else {
+        outer->addStretch(1);
+    }
+    return card;
+}
+
+}  // namespace qiv

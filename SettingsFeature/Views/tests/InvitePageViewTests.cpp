@@ -1,0 +1,243 @@
+#include "DomainKit/DomainError.h"
+#include "SettingsFeature/Invite/InviteModel.h"
+#include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
+#include "SettingsFeature/Views/Invite/InvitePageView.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/QRCode/InviteQRCodeView.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+void invitePageTestSettle() {
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+AppConfig invitePageTestConfig() {
+    return AppConfig::resolved({{AppConfig::Key::linkDomain, ConfigValue::fromString("qiv.example")},
+                                {AppConfig::Key::linkDownloadPageURL,
+                                 ConfigValue::fromString("https://qiv.example/download")}},
+                               std::nullopt, 0);
+}
+
+OperationsInvite invitePageTestInvite() {
+    OperationsContent campaign;
+    campaign.id = "c1";
+    campaign.title = "春季邀请活动";
+    campaign.body = "活动期间每邀请一位好友完成首次连接，双方各得 7 天会员。";
+    campaign.rewardDays = 7;
+    return OperationsInvite{"QIV7A2", 50, true, {campaign}};
+}
+
+class InvitePageViewTest : public ::testing::Test {
+protected:
+    InvitePageViewTest() : model(world.services()) { world.config.held = invitePageTestConfig(); }
+    ~InvitePageViewTest() override {
+        host.reset();
+        invitePageTestSettle();
+    }
+
+    void open(QSize size, bool stacked) {
+        host = std::make_unique<QWidget>();
+        host->resize(size);
+        auto* stack = new QVBoxLayout(host.get());
+        stack->setContentsMargins(0, 0, 0, 0);
+        page = new InvitePageView(model, stacked, clock, host.get());
+        stack->addWidget(page);
+        overlay = new InviteBindOverlay(model, *host);
+        host->show();
+        invitePageTestSettle();
+        page->rebuildNow();
+    }
+    QImage grab(const QString& name) {
+        page->rebuildNow();
+        return showAndGrab(*host, QStringLiteral("invite-page-") + name);
+    }
+    template <class T>
+    T* child(const QString& name) const {
+        return host->findChild<T*>(name);
+    }
+    QRect placed(const QString& name) const {
+        auto* widget = child<QWidget>(name);
+        if (!widget) return {};
+        return QRect(widget->mapTo(host.get(), QPoint()), widget->size());
+    }
+    void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        invitePageTestSettle();
+        page->rebuildNow();
+    }
+
+    test::ScriptedSettingsWorld world;
+    test::ManualClock clock;
+    InviteModel model;
+    std::unique_ptr<QWidget> host;
+    InvitePageView* page = nullptr;
+    InviteBindOverlay* overlay = nullptr;
+};
+
+// Two columns: the 400-wide QR card with the link's QR and the code, the
+// steps, the capped count and the campaign beside it; the share menu's two
+// entries; while busy only the claim and bind buttons are disabled.
+TEST_F(InvitePageViewTest, SideBySide) {
+    world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
+    open(QSize(1040, 720), false);
+    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    grab(QStringLiteral("side-by-side"));
+
+    EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 400, 720));
+    EXPECT_EQ(placed(QStringLiteral("inviteRules")).left(), 420);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteTag"))->text(), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    auto* qr = child<InviteQRCodeView>(QStringLiteral("inviteQR"));
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->content(), QStringLiteral("https://qiv.example/i/QIV7A2"));
+    EXPECT_EQ(qr->size(), QSize(200, 200));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteCode"))->text(), QStringLiteral("QIV7A2"));
+    EXPECT_EQ(placed(QStringLiteral("inviteCodeBox")).height(), 50);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("invitedCount"))->text(), QStringLiteral("已邀请 50+ 位好友"));
+    bool stepTitle = false;
+    for (auto* label : child<QWidget>(QStringLiteral("inviteStep3"))->findChildren<QLabel*>()) {
+        stepTitle |= label->text() == QStringLiteral("双方各得 7 天会员");
+    }
+    EXPECT_TRUE(stepTitle);
+    EXPECT_NE(child<QWidget>(QStringLiteral("inviteCampaign-c1")), nullptr);
+    EXPECT_EQ(child<GoldPillButton>(QStringLiteral("inviteClaim"))->height(), 38);
+
+    // Sharing: a menu of copying the text and mailing it.
+    EXPECT_EQ(placed(QStringLiteral("inviteShare")).size(), QSize(34, 34));
+    EXPECT_EQ(child<QWidget>(QStringLiteral("inviteShare"))->accessibleName(), QStringLiteral("分享"));
+    std::unique_ptr<QMenu> menu(page->makeShareMenu());
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("复制分享文字"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("通过邮件分享"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), *model.shareText());
+    invitePageTestSettle();
+    EXPECT_NE(page->toast().view(), nullptr);
+
+    // Busy: a claim held open.
+    OneShot<int> gate;
+    world.operations->claimSteps.push_back({.value = 0, .gate = gate});
+    click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
+    ASSERT_TRUE(model.busy());
+    EXPECT_FALSE(child<GoldPillButton>(QStringLiteral("inviteClaim"))->isEnabled());
+    EXPECT_DOUBLE_EQ(child<GoldPillButton>(QStringLiteral("inviteClaim"))->drawnOpacity(), 0.5);
+    EXPECT_FALSE(child<SettingsButton>(QStringLiteral("inviteBindOpen"))->isEnabled());
+    for (const char* name : {"inviteCopyCode", "inviteShare", "inviteCopyLink", "inviteSaveQR"}) {
+        EXPECT_TRUE(child<QAbstractButton>(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+    gate.resolve(0);
+    invitePageTestSettle();
+    page->rebuildNow();
+    EXPECT_FALSE(model.busy());
+    clock.advance(std::chrono::seconds(3));
+    invitePageTestSettle();
+}
+
+// One column: the QR card 660 tall over the side cards; a first load that
+// failed shows the failed card, whose reload brings the content.
+TEST_F(InvitePageViewTest, StackedAndFailed) {
+    world.operations->inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
+    open(QSize(720, 720), true);
+    ASSERT_EQ(model.state().kind, InviteModel::LoadState::Kind::Failed);
+    auto* failed = child<PageStateView>(QStringLiteral("inviteState"));
+    ASSERT_NE(failed, nullptr);
+    grab(QStringLiteral("failed"));
+
+    world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
+    click(failed->findChild<SettingsButton*>());
+    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    grab(QStringLiteral("stacked"));
+    EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 720, 660));
+    EXPECT_EQ(placed(QStringLiteral("inviteRules")).top(), 680);
+
+    page->setStacked(false);
+    EXPECT_EQ(placed(QStringLiteral("inviteQRCard")).width(), 400);
+
+    // A later failure keeps the content.
+    world.operations->inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
+    test::runTask(model.load());
+    page->rebuildNow();
+    EXPECT_EQ(child<PageStateView>(QStringLiteral("inviteState")), nullptr);
+    EXPECT_NE(child<QWidget>(QStringLiteral("inviteQRCard")), nullptr);
+}
+
+// The bind dialog: absent without a draft; 24 characters at most; Return
+// submits even a blank code; a failed bind shows its error, which typing
+// clears; while binding, confirm is disabled and cancel does nothing.
+TEST_F(InvitePageViewTest, TheBindDialogWithAnError) {
+    world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
+    open(QSize(1040, 720), false);
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    click(child<SettingsButton>(QStringLiteral("inviteBindOpen")));
+    ASSERT_NE(overlay->dialog(), nullptr);
+    QLineEdit* field = overlay->field()->input()->field();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    field->setFocus();
+    EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled());
+
+    QTest::keyClicks(field, QStringLiteral("   "));
+    invitePageTestSettle();
+    EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled()) << "spaces alone";
+    QTest::keyClick(field, Qt::Key_Return);
+    invitePageTestSettle();
+    ASSERT_TRUE(model.bindDraft() && model.bindDraft()->error);
+    EXPECT_FALSE(overlay->error()->isHidden());
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"));
+    invitePageTestSettle();
+    EXPECT_EQ(model.bindDraft()->code.size(), 24);
+    EXPECT_EQ(field->text().size(), 24);
+    EXPECT_FALSE(model.bindDraft()->error) << "typing clears the error";
+    EXPECT_TRUE(overlay->error()->parentWidget()->isHidden());
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral(" Ab-C1 23 "));
+    invitePageTestSettle();
+    OneShot<int> gate;
+    world.operations->bindSteps.push_back(
+        {.error = std::make_exception_ptr(DomainError::business(3801, "邀请码无效")), .gate = gate});
+    ASSERT_TRUE(overlay->actions()->confirmButton()->isEnabled());
+    QTest::mouseClick(overlay->actions()->confirmButton(), Qt::LeftButton);
+    invitePageTestSettle();
+    ASSERT_TRUE(model.busy());
+    EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled());
+    QTest::mouseClick(overlay->actions()->dismissButton(), Qt::LeftButton);
+    invitePageTestSettle();
+    EXPECT_NE(overlay->dialog(), nullptr) << "cancel does nothing while binding";
+    gate.resolve(0);
+    invitePageTestSettle();
+    ASSERT_EQ(world.operations->bindCalls.size(), 1u);
+    EXPECT_EQ(world.operations->bindCalls[0].subject, "AbC123");
+    ASSERT_TRUE(model.bindDraft() && model.bindDraft()->error);
+    EXPECT_EQ(overlay->error()->text(), *model.bindDraft()->error);
+    EXPECT_FALSE(overlay->error()->parentWidget()->isHidden());
+    grab(QStringLiteral("bind-error"));
+
+    QTest::mouseClick(overlay->actions()->dismissButton(), Qt::LeftButton);
+    invitePageTestSettle();
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    EXPECT_EQ(model.bindDraft(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qiv

@@ -1,0 +1,306 @@
+#include "DomainKit/DomainError.h"
+#include "SettingsFeature/Messages/MessagesModel.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Messages/MessagesPageView.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/RunTask.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace qiv {
+namespace {
+
+using test::ScriptedStep;
+
+const Date messagesPageTestNow{std::chrono::milliseconds(1'749'988'800'000)};  // 2025-06-15T12:00:00Z
+
+void messagesPageTestSettle() {
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+OperationsContent messagesPageTestNotice(std::string id, int minutesAgo, OperationsNoticeCategory category,
+                                         std::optional<bool> read, std::optional<std::string> link = std::nullopt) {
+    OperationsContent notice;
+    notice.id = std::move(id);
+    notice.updatedAt = messagesPageTestNow - std::chrono::minutes(minutesAgo);
+    notice.title = "通知 " + notice.id;
+    notice.body = "第一行摘要\n第二行正文，说明这条通知的详情。";
+    notice.read = read;
+    notice.category = category;
+    notice.link = std::move(link);
+    return notice;
+}
+
+std::vector<OperationsContent> messagesPageTestNotices() {
+    using C = OperationsNoticeCategory;
+    return {
+        messagesPageTestNotice("n1", 5, C::Membership, false, "divoza://nodes"),
+        messagesPageTestNotice("n2", 90, C::Activity, true),
+        messagesPageTestNotice("n3", 60 * 26, C::Node, std::nullopt, "https://example.com/news"),
+        messagesPageTestNotice("n4", 60 * 24 * 40, C::Security, true),
+        messagesPageTestNotice("n5", 60 * 24 * 400, C::Update, false, "   "),
+        messagesPageTestNotice("n6", 60 * 24 * 41, C::System, true),
+    };
+}
+
+class MessagesPageViewTest : public ::testing::Test {
+protected:
+    MessagesPageViewTest() : model(world.services()) {
+        world.now = messagesPageTestNow;
+        model.setTimeZone(QTimeZone::utc());
+        model.setPerform([this](const MessageLinkAction& action) { performed.push_back(action); });
+    }
+    ~MessagesPageViewTest() override {
+        page.reset();
+        messagesPageTestSettle();
+    }
+
+    ScriptedStep<OperationsContentPage> pageStep(std::vector<OperationsContent> items, std::string next = {}) {
+        return {.value = OperationsContentPage{std::move(items), std::move(next)}};
+    }
+
+    // The page in a window of the given size, shown (which loads the first page).
+    void open(QSize size, bool stacked = false) {
+        page = std::make_unique<MessagesPageView>(model, stacked, clock);
+        page->resize(size);
+        page->show();
+        messagesPageTestSettle();
+        page->rebuildNow();
+    }
+    QImage grab(const QString& name) {
+        page->rebuildNow();
+        QImage image = showAndGrab(*page, QStringLiteral("messages-page-") + name);
+        return image;
+    }
+    template <class T>
+    T* child(const QString& name) const {
+        return page->findChild<T*>(name);
+    }
+    QRect placed(const QString& name) const {
+        auto* widget = child<QWidget>(name);
+        if (!widget) return {};
+        return QRect(widget->mapTo(page.get(), QPoint()), widget->size());
+    }
+    std::vector<std::string> rowIds() const {
+        std::vector<std::string> ids;
+        for (auto* row : page->findChildren<MessageRow*>()) {
+            if (row->isVisible()) ids.push_back(row->item().id);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        messagesPageTestSettle();
+        page->rebuildNow();
+    }
+
+    test::ScriptedSettingsWorld world;
+    test::ManualClock clock;
+    MessagesModel model;
+    std::unique_ptr<MessagesPageView> page;
+    std::vector<MessageLinkAction> performed;
+};
+
+// Two columns: the 400-wide list and the detail beside it; a row's click
+// selects and marks it read, the detail shows its time, title, body and the
+// link control, which hands the link's action on.
+TEST_F(MessagesPageViewTest, ListAndDetailSideBySide) {
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices(), "c2"));
+    open(QSize(1000, 640));
+    ASSERT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    grab(QStringLiteral("list"));
+
+    EXPECT_EQ(placed(QStringLiteral("messagesList")), QRect(0, 0, 400, 640));
+    EXPECT_EQ(placed(QStringLiteral("messagesDetail")), QRect(420, 0, 580, 640));
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "n6"}));
+    auto* first = child<MessageRow>(QStringLiteral("messageRow-n1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->height(), 64);
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("未读，通知 n1，11:55"));
+    EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-n2"))->accessibleName(), QStringLiteral("通知 n2，10:30"));
+    EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-n3"))->accessibleName(),
+              QStringLiteral("未读，通知 n3，昨天")) << "an absent read flag is unread";
+    EXPECT_NE(child<QWidget>(QStringLiteral("messageDetailPlaceholder")), nullptr);
+    auto* markAll = child<SettingsButton>(QStringLiteral("messagesMarkAll"));
+    EXPECT_EQ(markAll->text(), QStringLiteral("本页全部已读"));
+    EXPECT_TRUE(markAll->isEnabled());
+    EXPECT_EQ(child<SettingsButton>(QStringLiteral("messagesLoadMore"))->text(), QStringLiteral("加载更多"));
+
+    world.operations->readSteps.push_back({});
+    click(first);
+    EXPECT_EQ(model.selectedId(), "n1");
+    ASSERT_EQ(world.operations->readCalls.size(), 1u);
+    EXPECT_TRUE(child<MessageRow>(QStringLiteral("messageRow-n1"))->selected());
+    EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-n1"))->accessibleName(), QStringLiteral("通知 n1，11:55"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("messageDetailTime"))->text(), QStringLiteral("2025-06-15 11:55"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("messageDetailTitle"))->text(), QStringLiteral("通知 n1"));
+    EXPECT_EQ(placed(QStringLiteral("messageDetailTime")).topLeft(), QPoint(420 + 32, 32));
+    auto* link = child<SettingsButton>(QStringLiteral("messageDetailLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("查看详情"));
+    EXPECT_EQ(link->size(), QSize(200, 44));
+    grab(QStringLiteral("detail"));
+    click(link);
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], MessageLinkAction::frame(DesignFrame::M03));
+
+    // A blank link gives no link control.
+    world.operations->readSteps.push_back({});
+    click(child<MessageRow>(QStringLiteral("messageRow-n5")));
+    EXPECT_EQ(model.selectedId(), "n5");
+    EXPECT_EQ(child<SettingsButton>(QStringLiteral("messageDetailLink")), nullptr);
+}
+
+// The tabs filter locally; a filter that hides every loaded notice says so
+// and still offers the next page; while marking all, the tabs and the
+// control are disabled and the control says so.
+TEST_F(MessagesPageViewTest, FilterTabs) {
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices(), "c2"));
+    open(QSize(1000, 640));
+    auto* all = child<QAbstractButton>(QStringLiteral("messagesTab-all"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->property("selected").toBool());
+    const std::vector<std::pair<QString, QString>> titles{
+        {"all", "全部"},         {"membership", "会员"}, {"activity", "活动"}, {"node", "线路"},
+        {"security", "账号安全"}, {"update", "更新"},     {"system", "系统"}};
+    int previousRight = -1;
+    for (const auto& [wire, text] : titles) {
+        const QRect tab = placed(QStringLiteral("messagesTab-") + wire);
+        EXPECT_EQ(child<QAbstractButton>(QStringLiteral("messagesTab-") + wire)->text(), text);
+        EXPECT_EQ(tab.height(), 27);
+        if (previousRight >= 0) EXPECT_EQ(tab.left(), previousRight + 6) << wire.toStdString();
+        previousRight = tab.right() + 1;
+    }
+
+    click(child<QAbstractButton>(QStringLiteral("messagesTab-node")));
+    EXPECT_EQ(model.category(), OperationsNoticeCategory::Node);
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"n3"}));
+    EXPECT_TRUE(child<QAbstractButton>(QStringLiteral("messagesTab-node"))->property("selected").toBool());
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("messagesTab-all"))->property("selected").toBool());
+    grab(QStringLiteral("filter-node"));
+
+    // No loaded notice of the category: the note and the next page.
+    OperationsContent only = messagesPageTestNotice("s1", 3, OperationsNoticeCategory::Security, false);
+    model.reset();
+    world.operations->contentSteps.push_back(pageStep({only}, "c2"));
+    page->hide();
+    page->show();
+    messagesPageTestSettle();
+    click(child<QAbstractButton>(QStringLiteral("messagesTab-update")));
+    EXPECT_EQ(rowIds(), std::vector<std::string>{});
+    auto* strip = child<QScrollArea>(QStringLiteral("messagesTabs"));
+    auto* update = child<QWidget>(QStringLiteral("messagesTab-update"));
+    EXPECT_TRUE(strip->viewport()->rect().contains(
+        QRect(update->mapTo(strip->viewport(), QPoint()), update->size())))
+        << "the selected tab is scrolled into view";
+    ASSERT_NE(child<QLabel>(QStringLiteral("messagesFilteredEmpty")), nullptr);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("messagesFilteredEmpty"))->text(), QStringLiteral("当前已加载消息中暂无此类消息"));
+    EXPECT_NE(child<SettingsButton>(QStringLiteral("messagesLoadMore")), nullptr);
+    EXPECT_TRUE(child<SettingsButton>(QStringLiteral("messagesMarkAll"))->isEnabled())
+        << "the unread notice of another category counts";
+    grab(QStringLiteral("filter-none"));
+
+    // Marking all: one request held open at the gate.
+    OneShot<int> gate;
+    world.operations->readSteps.push_back({.gate = gate});
+    click(child<SettingsButton>(QStringLiteral("messagesMarkAll")));
+    ASSERT_TRUE(model.markingAll());
+    auto* markAll = child<SettingsButton>(QStringLiteral("messagesMarkAll"));
+    EXPECT_EQ(markAll->text(), QStringLiteral("标记中…"));
+    EXPECT_FALSE(markAll->isEnabled());
+    for (const auto& entry : titles) {
+        EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("messagesTab-") + entry.first)->isEnabled());
+    }
+    grab(QStringLiteral("marking"));
+    gate.resolve(0);
+    messagesPageTestSettle();
+    page->rebuildNow();
+    EXPECT_FALSE(model.markingAll());
+    ASSERT_NE(page->toast().view(), nullptr) << "the outcome shows as the toast";
+    EXPECT_EQ(page->toast().text(), model.toast());
+    clock.advance(std::chrono::seconds(3));
+    messagesPageTestSettle();
+    EXPECT_EQ(model.toast(), std::nullopt);
+}
+
+// Nothing loaded: loading, then empty or failed; the failed card reloads.
+TEST_F(MessagesPageViewTest, EmptyAndFailed) {
+    OneShot<int> gate;
+    world.operations->contentSteps.push_back({.value = {}, .gate = gate});
+    open(QSize(1000, 640));
+    auto* loading = child<PageStateView>(QStringLiteral("messagesState"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(child<SettingsButton>(QStringLiteral("messagesMarkAll"))->isEnabled());
+    grab(QStringLiteral("loading"));
+    gate.resolve(0);
+    messagesPageTestSettle();
+    page->rebuildNow();
+
+    ASSERT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    auto* empty = child<PageStateView>(QStringLiteral("messagesState"));
+    ASSERT_NE(empty, nullptr);
+    bool saysEmpty = false;
+    for (auto* label : empty->findChildren<QLabel*>()) saysEmpty |= label->text() == QStringLiteral("暂无消息");
+    EXPECT_TRUE(saysEmpty);
+    EXPECT_FALSE(child<SettingsButton>(QStringLiteral("messagesMarkAll"))->isEnabled());
+    EXPECT_EQ(child<QWidget>(QStringLiteral("messageDetailPlaceholder")), nullptr) << "an empty detail card";
+    grab(QStringLiteral("empty"));
+
+    world.operations->contentSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
+    test::runTask(model.load());
+    page->rebuildNow();
+    ASSERT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Failed);
+    auto* failed = child<PageStateView>(QStringLiteral("messagesState"));
+    ASSERT_NE(failed, nullptr);
+    bool saysFailed = false;
+    for (auto* label : failed->findChildren<QLabel*>()) saysFailed |= label->text() == model.state().message;
+    EXPECT_TRUE(saysFailed) << model.state().message.toStdString();
+    grab(QStringLiteral("failed"));
+
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices()));
+    click(failed->findChild<SettingsButton*>());
+    EXPECT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    EXPECT_EQ(rowIds().size(), 6u);
+    EXPECT_EQ(child<SettingsButton>(QStringLiteral("messagesLoadMore")), nullptr) << "no further page";
+
+    // A failed reload keeps the rows and shows no failure text.
+    world.operations->contentSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
+    test::runTask(model.load());
+    page->rebuildNow();
+    EXPECT_EQ(rowIds().size(), 6u);
+    EXPECT_EQ(child<PageStateView>(QStringLiteral("messagesState")), nullptr);
+}
+
+// One column: the 420-tall list over a detail card at least 320 tall, in a
+// scroll area; switching back gives the two columns again.
+TEST_F(MessagesPageViewTest, StackedOneAboveTheOther) {
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices()));
+    open(QSize(860, 640), true);
+    world.operations->readSteps.push_back({});
+    click(child<MessageRow>(QStringLiteral("messageRow-n3")));
+    grab(QStringLiteral("stacked"));
+    EXPECT_EQ(placed(QStringLiteral("messagesList")), QRect(0, 0, 860, 420));
+    const QRect detail = placed(QStringLiteral("messagesDetail"));
+    EXPECT_EQ(detail.top(), 440);
+    EXPECT_GE(detail.height(), 320);
+    EXPECT_EQ(detail.width(), 860);
+
+    page->setStacked(false);
+    EXPECT_EQ(placed(QStringLiteral("messagesList")), QRect(0, 0, 400, 640));
+    EXPECT_EQ(model.selectedId(), "n3") << "the selection is the model's";
+}
+
+}  // namespace
+}  // namespace qiv
