@@ -12,12 +12,14 @@ namespace qiv {
 SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts ports, SettingsAppInfo app,
                                  QObject* parent)
     : QObject(parent), services_(std::move(services)), ports_(ports), app_(std::move(app)) {
-    if (!ports_.store || !ports_.loginItems || !ports_.notifications) {
+    if (!ports_.store || !ports_.loginItems || !ports_.hotkeys || !ports_.notifications) {
         throw std::invalid_argument("SettingsFeature: a system port is missing");
     }
     consents_ = new DataSharingConsentCenter(services_, this);
     settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
-    // The hotkey, about, messages, support, chat and invitation models are made here.
+    // Every action is available; nothing is registered before the bridge's apply().
+    shortcuts_ = new ShortcutSettingsModel(*ports_.store, *ports_.hotkeys, [](GlobalHotkeyAction) { return true; }, this);
+    // The about, messages, support, chat and invitation models are made here.
     QPointer<SettingsModel> settings(settings_);
     consents_->setOnRevoked([settings](DataSharingConsent) {
         if (settings) settings->showToast(SettingsStrings::dataSharingDisabled());
@@ -26,6 +28,8 @@ SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts 
 }
 
 SettingsFeature::~SettingsFeature() {
+    // Nothing stays grabbed for a model that is gone.
+    delete std::exchange(shortcuts_, nullptr);
     // The model reads the centre until it goes.
     delete std::exchange(settings_, nullptr);
     delete std::exchange(consents_, nullptr);

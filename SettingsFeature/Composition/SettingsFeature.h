@@ -3,6 +3,7 @@
 #include "SettingsFeature/Composition/SettingsAppInfo.h"
 #include "SettingsFeature/Composition/SettingsSystemPorts.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
+#include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "ShellFeature/Pages/DesignFrame.h"
@@ -42,6 +43,7 @@ public:
     const SettingsAppInfo& app() const { return app_; }
     DataSharingConsentCenter& consents() const { return *consents_; }
     SettingsModel& settings() const { return *settings_; }
+    ShortcutSettingsModel& shortcuts() const { return *shortcuts_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -62,6 +64,7 @@ private:
     SettingsAppInfo app_;
     DataSharingConsentCenter* consents_;
     SettingsModel* settings_;
+    ShortcutSettingsModel* shortcuts_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -42,11 +43,35 @@ public:
     int opened = 0;
 };
 
+// The desktop's key grabs as a map; `refuse` fails those actions, as a clash does.
+class SettingsFeatureFakeHotkeys final : public GlobalHotkeyRegistrar {
+public:
+    std::set<GlobalHotkeyAction> registerBindings(const HotkeyBindings& bindings) override {
+        held.clear();
+        std::set<GlobalHotkeyAction> failed;
+        for (const auto& [action, combo] : bindings) {
+            if (refuse.contains(action)) {
+                failed.insert(action);
+            } else {
+                held.emplace(action, combo);
+            }
+        }
+        return failed;
+    }
+    void unregisterAll() override { held.clear(); }
+    std::optional<QString> unavailableText() const override { return unavailable; }
+
+    std::set<GlobalHotkeyAction> refuse;
+    std::optional<QString> unavailable;
+    HotkeyBindings held;
+};
+
 // Everything a settings feature needs, on fakes; the feature is made by `make`.
 struct SettingsFeatureFakeWorld {
     ConsentCenterFakeWorld consents;
     InMemorySettingsStore store;
     SettingsFeatureFakeLoginItem loginItems;
+    SettingsFeatureFakeHotkeys hotkeys;
     SettingsFeatureFakeNotifications notifications;
 
     SettingsServices services() {
@@ -61,7 +86,8 @@ struct SettingsFeatureFakeWorld {
     std::unique_ptr<SettingsFeature> make() {
         return std::make_unique<SettingsFeature>(
             services(),
-            SettingsSystemPorts{.store = &store, .loginItems = &loginItems, .notifications = &notifications},
+            SettingsSystemPorts{
+                .store = &store, .loginItems = &loginItems, .hotkeys = &hotkeys, .notifications = &notifications},
             SettingsAppInfo{"1.2.3", "45", "6.1.0"});
     }
 };

@@ -4,6 +4,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
@@ -35,7 +36,7 @@ bool SettingsPagesView::handles(std::optional<DesignFrame> frame) {
 
 SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell, DesignFrame frame,
                                      Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame) {
+    : QWidget(parent), feature_(feature), shell_(&shell), frame_(frame), sleeper_(sleeper) {
     setObjectName(QStringLiteral("settingsPages"));
     page_ = makePage();
     page_->setParent(this);
@@ -73,10 +74,10 @@ SettingsPagesView::~SettingsPagesView() {
 QWidget* SettingsPagesView::makePage() {
     // Each page of the area is registered here by its frame.
     switch (frame_) {
-        case DesignFrame::M10:
+        case DesignFrame::M10: return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M34:
-            // The hotkey view joins as the page's column for "M34".
-            return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
+            return new SettingsPageView(feature_.settings(), feature_.consents(), frame_,
+                                        [this] { return new ShortcutSettingsView(feature_.shortcuts(), sleeper_); });
         case DesignFrame::M23:  // the about page
         case DesignFrame::M15:  // the messages page (stacked)
         case DesignFrame::M16:  // the support centre (stacked)

@@ -54,6 +54,7 @@ private:
     SettingsFeature& feature_;
     QPointer<ShellState> shell_;
     DesignFrame frame_;
+    Sleeper& sleeper_;
     QWidget* page_ = nullptr;
     ToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;

@@ -1,6 +1,7 @@
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
@@ -79,6 +80,8 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             ASSERT_NE(page, nullptr) << toWire(frame);
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+            EXPECT_EQ(page->findChild<ShortcutSettingsView*>() != nullptr, frame == DesignFrame::M34)
+                << "the hotkey page is M34's column";
         } else {
             auto* card = view->page()->findChild<SettingsStandInCard*>();
             ASSERT_NE(card, nullptr) << toWire(frame);
