@@ -12,6 +12,7 @@
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppServices.h"
 #include "QivBrowser/App/AppServicesFactory.h"
+#include "ShellFeature/Commands/ShellShortcut.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -45,6 +46,7 @@ class KeyValueSettingsStore;
 class LoginItemController;
 class NotificationStatusReader;
 class SettingsFeature;
+class XcbHotkeyRegistrar;
 class SettingsShellBridge;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
@@ -80,8 +82,10 @@ class VPNShellBridge;
 // Last come the promotions: their layer in the shell's modal host, the
 // account reaction and the schedule, which starts at once (see Promotions/).
 //
-// Not composed yet, each with its feature: the hotkeys (no show-window
-// shortcut is published), the update controller and usage tracking.
+// The hotkey registrar grabs on the application's X connection; the
+// show-window hotkey it holds is published for the tray panel.
+//
+// Not composed yet, each with its feature: the update controller and usage tracking.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -155,6 +159,11 @@ public:
     SettingsFeature& settingsFeature() const { return *settingsFeature_; }
     SettingsShellBridge& settings() const { return *settings_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    // The show-main-window hotkey while the desktop really holds its grab, else none.
+    const std::optional<ShellShortcut>& registeredShowMainWindowShortcut() const {
+        return registeredShowMainWindowShortcut_;
+    }
+    XcbHotkeyRegistrar& hotkeyRegistrar() const { return *hotkeyRegistrar_; }
     PromotionPresentation& promotions() const { return *promotions_; }
     PromotionSchedule& promotionSchedule() const { return *promotionSchedule_; }
 
@@ -188,6 +197,7 @@ public:
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
+    void registeredShowMainWindowShortcutChanged();
     // An address went to the system's opener.
     void externalNavigation();
 
@@ -237,6 +247,8 @@ private:
     std::unique_ptr<KeyValueSettingsStore> settingsStore_;
     std::unique_ptr<LoginItemController> loginItems_;
     std::unique_ptr<NotificationStatusReader> notificationStatus_;
+    std::unique_ptr<XcbHotkeyRegistrar> hotkeyRegistrar_;
+    std::optional<ShellShortcut> registeredShowMainWindowShortcut_;
     SettingsFeature* settingsFeature_ = nullptr;
     SettingsShellBridge* settings_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;

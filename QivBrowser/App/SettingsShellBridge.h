@@ -5,6 +5,7 @@
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/UserProfile.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
+#include "ShellFeature/Commands/GlobalHotkeyAction.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 
@@ -24,6 +25,7 @@ class AccountShellBridge;
 class SettingsFeature;
 class VPNHomeModel;
 class VPNShellBridge;
+class XcbHotkeyRegistrar;
 
 // Joins the settings feature to the shell and the rest of the application:
 // the feature's hooks (pages of the main window, external addresses, clearing
@@ -57,6 +59,12 @@ public:
         // Shows the one-time close hint without waiting for it; its second
         // button runs `quitInstead`. Empty: a message box of the application.
         std::function<void(std::function<void()> quitInstead)> showCloseHint;
+        // The main window forward (what the tray's "show" does).
+        std::function<void()> showMainWindow;
+        // Hides every window of the application.
+        std::function<void()> hideApplication;
+        // The application is active and its main window shown, not minimised.
+        std::function<bool()> mainWindowFrontmost;
     };
 
     SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
@@ -71,6 +79,12 @@ public:
     // model and the quit.
     void wire();
     void setWindowActions(WindowActions actions);
+    // Before wire(): the desktop's registrar, whose presses reach handleHotkey.
+    void setRegistrar(XcbHotkeyRegistrar* registrar) { registrar_ = registrar; }
+    // A pressed global hotkey, on the main thread.
+    void handleHotkey(GlobalHotkeyAction action);
+    // Hides the application when its main window is in front, else shows that window.
+    void toggleMainWindow();
     // The main window asks to close: quits (on the next turn) without a tray
     // or with the behaviour `quit`; otherwise hides it and, the first time
     // ever, shows the close hint on the next turn. Nothing while quitting.
@@ -91,12 +105,14 @@ private:
     void updateConnection();
     void checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile);
     void quitSoon();
+    void showMainWindow();
     bool terminating() const;
 
     SettingsFeature& feature_;
     QPointer<ShellState> shell_;
     AccountShellBridge& account_;
     VPNShellBridge* vpn_;
+    XcbHotkeyRegistrar* registrar_ = nullptr;
     Sleeper& sleeper_;
     Options options_;
     WindowActions window_;
