@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -60,7 +62,14 @@ public:
     }
     void unregisterAll() override { held.clear(); }
     std::optional<QString> unavailableText() const override { return unavailable; }
+    std::optional<std::uint32_t> unshiftedKeysym(std::uint32_t code) const override {
+        const auto found = keymap.find(code);
+        if (found == keymap.end()) return std::nullopt;
+        return found->second;
+    }
 
+    // Native key code to the keysym it types unshifted.
+    std::map<std::uint32_t, std::uint32_t> keymap;
     std::set<GlobalHotkeyAction> refuse;
     std::optional<QString> unavailable;
     HotkeyBindings held;

@@ -4,6 +4,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/HotkeyKeyCap.h"
@@ -182,9 +183,14 @@ void ShortcutSettingsRow::paintEvent(QPaintEvent*) {
     if (look_.divider) painter.fillRect(QRectF(0, 0, width(), 1), QivColors::Border::divider.color());
 }
 
-ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper& sleeper, QWidget* parent)
+ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper& sleeper,
+                                           const GlobalHotkeyRegistrar* keymap, QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("shortcutSettings"));
+    // Off X the native codes mean nothing to it; Qt's key names the press then.
+    if (keymap && !keymap->unavailableText()) {
+        monitor_.setKeysymLookup([keymap](std::uint32_t code) { return keymap->unshiftedKeysym(code); });
+    }
     settingsCard(*this, cardRadius);
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(shortcutPageSideInset, shortcutPageTopInset, shortcutPageSideInset,

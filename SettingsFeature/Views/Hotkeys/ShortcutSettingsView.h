@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace qiv {
 
+class GlobalHotkeyRegistrar;
 class HotkeyKeyCap;
 class SettingsButton;
 class SettingsToggle;
@@ -84,7 +85,10 @@ class ShortcutSettingsView : public QWidget {
     Q_OBJECT
 
 public:
-    ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper& sleeper, QWidget* parent = nullptr);
+    // `keymap`: where it grabs keys, the registrar names a recorded press
+    // from the desktop's keymap; otherwise (or none) from Qt's key.
+    ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper& sleeper, const GlobalHotkeyRegistrar* keymap = nullptr,
+                         QWidget* parent = nullptr);
     // Removes the monitor, then cancels the recording.
     ~ShortcutSettingsView() override;
 

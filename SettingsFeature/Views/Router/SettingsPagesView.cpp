@@ -77,7 +77,10 @@ QWidget* SettingsPagesView::makePage() {
         case DesignFrame::M10: return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M34:
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_,
-                                        [this] { return new ShortcutSettingsView(feature_.shortcuts(), sleeper_); });
+                                        [this] {
+                                            return new ShortcutSettingsView(feature_.shortcuts(), sleeper_,
+                                                                            feature_.ports().hotkeys);
+                                        });
         case DesignFrame::M23:  // the about page
         case DesignFrame::M15:  // the messages page (stacked)
         case DesignFrame::M16:  // the support centre (stacked)

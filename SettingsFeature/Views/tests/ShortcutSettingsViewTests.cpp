@@ -11,6 +11,7 @@
 #include "TestSupport/ManualClock.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -43,7 +44,7 @@ protected:
         field = new QLineEdit(window.get());
         field->setObjectName(QStringLiteral("shortcutPageTestField"));
         column->addWidget(field);
-        view = new ShortcutSettingsView(feature->shortcuts(), clock, window.get());
+        view = new ShortcutSettingsView(feature->shortcuts(), clock, &world.hotkeys, window.get());
         column->addWidget(view, 1);
         window->resize(760, 560);
     }
@@ -262,6 +263,21 @@ TEST_F(ShortcutSettingsViewTest, FailedRowsSayWhy) {
         EXPECT_EQ(row(action).secondLine(), *world.hotkeys.unavailable) << toWire(action);
     }
     EXPECT_EQ(row(A::OpenSearch).secondLine(), QString()) << "no combination, nothing failed";
+}
+
+// A press is named from the desktop's keymap, whatever key Qt makes of it.
+TEST_F(ShortcutSettingsViewTest, ARecordedPressIsNamedFromTheKeymap) {
+    world.hotkeys.keymap = {{39, 0x73}};  // this layout's key 39 types "s"
+    make();
+    show("hotkeys-keymap");
+    click(A::OpenSearch);
+    ASSERT_EQ(feature->shortcuts().recording(), A::OpenSearch);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, 39,
+                    0, 0);
+    QApplication::sendEvent(field, &press);
+    shortcutPageTestSettle();
+    EXPECT_EQ(feature->shortcuts().recording(), std::nullopt);
+    EXPECT_EQ(row(A::OpenSearch).capTexts(), (QStringList{"Meta", "Ctrl", "Alt", "S"}));
 }
 
 }  // namespace
