@@ -41,6 +41,7 @@
 #include "SettingsFeature/Store/KeyValueSettingsStore.h"
 #include "SettingsFeature/System/LoginItemController.h"
 #include "SettingsFeature/System/NotificationStatusReader.h"
+#include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
@@ -192,6 +193,7 @@ bool AppContainer::openExternally(const QUrl& url) {
 }
 
 void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundle) {
+    hotkeyRegistrar_ = std::make_unique<XcbHotkeyRegistrar>();
     settingsStore_ = std::make_unique<KeyValueSettingsStore>(settings);
     loginItems_ = std::make_unique<LoginItemController>(QCoreApplication::applicationFilePath());
     notificationStatus_ =
@@ -217,12 +219,26 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
         SettingsServices::make(services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
         SettingsSystemPorts{.store = settingsStore_.get(),
                             .loginItems = loginItems_.get(),
+                            .hotkeys = hotkeyRegistrar_.get(),
                             .notifications = notificationStatus_.get()},
         app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
                                        {.uptime = options_.launchUptime, .now = [clock] { return clock->now(); }},
                                        this);
+    settings_->setRegistrar(hotkeyRegistrar_.get());
     settings_->wire();
+    // The tray panel names the show-window hotkey only while it is really grabbed.
+    const auto followRegistered = [this](const HotkeyBindings& registered) {
+        std::optional<ShellShortcut> shortcut;
+        if (const auto found = registered.find(GlobalHotkeyAction::ToggleMainWindow); found != registered.end()) {
+            shortcut = found->second.shellShortcut();
+        }
+        if (shortcut == registeredShowMainWindowShortcut_) return;
+        registeredShowMainWindowShortcut_ = shortcut;
+        Q_EMIT registeredShowMainWindowShortcutChanged();
+    };
+    connect(&settingsFeature_->shortcuts(), &ShortcutSettingsModel::registeredChanged, this, followRegistered);
+    followRegistered(settingsFeature_->shortcuts().registered());
     // A withdrawn consent takes back what the browser holds of it, in both windows.
     connect(&settingsFeature_->consents(), &DataSharingConsentCenter::revocations, this,
             [this](DataSharingConsent consent) {

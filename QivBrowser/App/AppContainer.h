@@ -13,6 +13,7 @@
 #include "QivBrowser/App/AppServices.h"
 #include "QivBrowser/App/AppServicesFactory.h"
 #include "QivBrowser/App/BrowserConfigurationLoop.h"
+#include "ShellFeature/Commands/ShellShortcut.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -47,6 +48,7 @@ class KeyValueSettingsStore;
 class LoginItemController;
 class NotificationStatusReader;
 class SettingsFeature;
+class XcbHotkeyRegistrar;
 class SettingsShellBridge;
 class SystemDownloadFileSystem;
 class NotificationOpenAction;
@@ -85,7 +87,8 @@ class VPNShellBridge;
 // host, the account reaction and the schedule, see Promotions/) and the loop
 // that keeps the browser on the remote configuration.
 //
-// Not composed yet: the hotkeys (no show-window shortcut is published).
+// The hotkey registrar grabs on the application's X connection; the
+// show-window hotkey it holds is published for the tray panel.
 class AppContainer : public QObject {
     Q_OBJECT
 
@@ -159,6 +162,11 @@ public:
     SettingsFeature& settingsFeature() const { return *settingsFeature_; }
     SettingsShellBridge& settings() const { return *settings_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    // The show-main-window hotkey while the desktop really holds its grab, else none.
+    const std::optional<ShellShortcut>& registeredShowMainWindowShortcut() const {
+        return registeredShowMainWindowShortcut_;
+    }
+    XcbHotkeyRegistrar& hotkeyRegistrar() const { return *hotkeyRegistrar_; }
     PromotionPresentation& promotions() const { return *promotions_; }
     PromotionSchedule& promotionSchedule() const { return *promotionSchedule_; }
 
@@ -199,6 +207,7 @@ public:
 
 Q_SIGNALS:
     void menuBarStatusChanged(MenuBarStatus status);
+    void registeredShowMainWindowShortcutChanged();
     // An address went to the system's opener.
     void externalNavigation();
     // Each pass of the configuration loop, after the browser took it: for
@@ -255,6 +264,8 @@ private:
     std::unique_ptr<KeyValueSettingsStore> settingsStore_;
     std::unique_ptr<LoginItemController> loginItems_;
     std::unique_ptr<NotificationStatusReader> notificationStatus_;
+    std::unique_ptr<XcbHotkeyRegistrar> hotkeyRegistrar_;
+    std::optional<ShellShortcut> registeredShowMainWindowShortcut_;
     SettingsFeature* settingsFeature_ = nullptr;
     SettingsShellBridge* settings_ = nullptr;
     MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;

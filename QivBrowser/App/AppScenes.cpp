@@ -116,6 +116,13 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
         .showCloseHint = {},
         .showMainWindow = [&presenter] { presenter.show(); },
         .showUpdateNotice = {},
+        .hideApplication = [scenes = QPointer<AppScenes>(this)] {
+            if (scenes) scenes->hideWindows();
+        },
+        .mainWindowFrontmost = [window = QPointer<MainWindow>(window_.get())] {
+            return window && QGuiApplication::applicationState() == Qt::ApplicationActive && window->isVisible() &&
+                   !window->isMinimized();
+        },
     });
     delegate_.setCloseHandler([&settings] { settings.mainWindowClosed(); });
 }
@@ -192,7 +199,8 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
         [&container] {
             std::optional<MenuBarConnectionSummary> summary;
             if (VPNShellBridge* vpn = container.vpn()) summary = vpn->model().menuBarSummary();
-            return MenuBarPanelView::Content::make(container.menuBarStatus(), summary, std::nullopt);
+            return MenuBarPanelView::Content::make(container.menuBarStatus(), summary,
+                                                   container.registeredShowMainWindowShortcut());
         },
         MenuBarItem::Options{.hostExists = std::move(hostExists), .sleeper = &sleeper});
     tray_->setStatus(container_.menuBarStatus());

@@ -2,10 +2,12 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "CoreKit/Async/Spawn.h"
+#include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
@@ -132,6 +134,13 @@ void SettingsShellBridge::wire() {
     QPointer<SettingsShellBridge> self(this);
     feature_.about().setDiagnosticsSnapshot([self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
     if (shell) shell->setSupport(this);
+    if (registrar_) {
+        registrar_->setOnHotkey([bridge = QPointer<SettingsShellBridge>(this)](GlobalHotkeyAction action) {
+            if (bridge) bridge->handleHotkey(action);
+        });
+    }
+    // The stored hotkeys are grabbed from here on.
+    feature_.shortcuts().apply();
     observeAccount();
     observeMessages();
     observeVPN();
@@ -142,6 +151,49 @@ void SettingsShellBridge::wire() {
 
 void SettingsShellBridge::setWindowActions(WindowActions actions) {
     window_ = std::move(actions);
+}
+
+void SettingsShellBridge::handleHotkey(GlobalHotkeyAction action) {
+    switch (action) {
+        case GlobalHotkeyAction::ToggleConnection:
+            account_.connectionGate().perform(ShellCommand::ToggleConnection);
+            return;
+        case GlobalHotkeyAction::ToggleMainWindow: toggleMainWindow(); return;
+        case GlobalHotkeyAction::SwitchToAutoFastest:
+            if (shell_ && shell_->perform(ShellCommand::SwitchToAutoFastest)) showMainWindow();
+            return;
+        case GlobalHotkeyAction::OpenSearch:
+            showMainWindow();
+            // Once the window is up.
+            QTimer::singleShot(0, this, [shell = shell_] {
+                if (shell) shell->focusSearch();
+            });
+            return;
+        case GlobalHotkeyAction::NewIncognitoWindow:
+            // The new window comes forward by itself.
+            if (shell_) shell_->perform(ShellCommand::NewIncognitoWindow);
+            return;
+        case GlobalHotkeyAction::SpeedTest:
+            if (shell_) shell_->open(DesignFrame::M31);
+            showMainWindow();
+            return;
+    }
+}
+
+void SettingsShellBridge::toggleMainWindow() {
+    if (window_.mainWindowFrontmost && window_.mainWindowFrontmost()) {
+        if (window_.hideApplication) {
+            window_.hideApplication();
+        } else if (window_.hideMainWindow) {
+            window_.hideMainWindow();
+        }
+        return;
+    }
+    showMainWindow();
+}
+
+void SettingsShellBridge::showMainWindow() {
+    if (window_.showMainWindow) window_.showMainWindow();
 }
 
 void SettingsShellBridge::observeAccount() {

@@ -8,6 +8,7 @@
 #include "SettingsFeature/About/DiagnosticsSnapshot.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
+#include "ShellFeature/Commands/GlobalHotkeyAction.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/State/ShellSupportRouting.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
@@ -30,6 +31,7 @@ class AccountShellBridge;
 class SettingsFeature;
 class VPNHomeModel;
 class VPNShellBridge;
+class XcbHotkeyRegistrar;
 
 // Joins the settings feature to the shell and the rest of the application:
 // the feature's hooks (pages of the main window, external addresses, clearing
@@ -68,6 +70,10 @@ public:
         // Shows the update check's notice without waiting for it; "立即更新"
         // runs `confirm`. Empty: a message box of the application.
         std::function<void(const AboutModel::UpdateNotice& notice, std::function<void()> confirm)> showUpdateNotice;
+        // Hides every window of the application.
+        std::function<void()> hideApplication;
+        // The application is active and its main window shown, not minimised.
+        std::function<bool()> mainWindowFrontmost;
     };
 
     SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
@@ -82,6 +88,12 @@ public:
     // model and the quit.
     void wire();
     void setWindowActions(WindowActions actions);
+    // Before wire(): the desktop's registrar, whose presses reach handleHotkey.
+    void setRegistrar(XcbHotkeyRegistrar* registrar) { registrar_ = registrar; }
+    // A pressed global hotkey, on the main thread.
+    void handleHotkey(GlobalHotkeyAction action);
+    // Hides the application when its main window is in front, else shows that window.
+    void toggleMainWindow();
     // The main window asks to close: quits (on the next turn) without a tray
     // or with the behaviour `quit`; otherwise hides it and, the first time
     // ever, shows the close hint on the next turn. Nothing while quitting.
@@ -121,12 +133,14 @@ private:
     void quitSoon();
     void openAbout();
     void presentUpdateNotice(const AboutModel::UpdateNotice& notice);
+    void showMainWindow();
     bool terminating() const;
 
     SettingsFeature& feature_;
     QPointer<ShellState> shell_;
     AccountShellBridge& account_;
     VPNShellBridge* vpn_;
+    XcbHotkeyRegistrar* registrar_ = nullptr;
     Sleeper& sleeper_;
     Options options_;
     WindowActions window_;

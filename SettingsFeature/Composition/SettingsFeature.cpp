@@ -12,15 +12,16 @@ namespace qiv {
 SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts ports, SettingsAppInfo app,
                                  QObject* parent)
     : QObject(parent), services_(std::move(services)), ports_(ports), app_(std::move(app)) {
-    if (!ports_.store || !ports_.loginItems || !ports_.notifications) {
+    if (!ports_.store || !ports_.loginItems || !ports_.hotkeys || !ports_.notifications) {
         throw std::invalid_argument("SettingsFeature: a system port is missing");
     }
     consents_ = new DataSharingConsentCenter(services_, this);
     settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
     about_ = new AboutModel(services_, app_.version, app_.build, app_.osVersion, this);
-    // The hotkey, about, messages, support, chat and invitation models are made here.
     messages_ = new MessagesModel(services_, this);
     invite_ = new InviteModel(services_, this);
+    // Every action is available; nothing is registered before the bridge's apply().
+    shortcuts_ = new ShortcutSettingsModel(*ports_.store, *ports_.hotkeys, [](GlobalHotkeyAction) { return true; }, this);
     QPointer<SettingsModel> settings(settings_);
     consents_->setOnRevoked([settings](DataSharingConsent) {
         if (settings) settings->showToast(SettingsStrings::dataSharingDisabled());
@@ -29,6 +30,8 @@ SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts 
 }
 
 SettingsFeature::~SettingsFeature() {
+    // Nothing stays grabbed for a model that is gone.
+    delete std::exchange(shortcuts_, nullptr);
     // The model reads the centre until it goes.
     delete std::exchange(about_, nullptr);
     delete std::exchange(settings_, nullptr);

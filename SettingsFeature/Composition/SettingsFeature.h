@@ -6,6 +6,7 @@
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 #include "SettingsFeature/Invite/InviteModel.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
+#include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "ShellFeature/Pages/DesignFrame.h"
@@ -48,6 +49,7 @@ public:
     AboutModel& about() const { return *about_; }
     MessagesModel& messages() const { return *messages_; }
     InviteModel& invite() const { return *invite_; }
+    ShortcutSettingsModel& shortcuts() const { return *shortcuts_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -71,6 +73,7 @@ private:
     AboutModel* about_;
     MessagesModel* messages_;
     InviteModel* invite_;
+    ShortcutSettingsModel* shortcuts_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

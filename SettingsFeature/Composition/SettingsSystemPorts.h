@@ -5,15 +5,15 @@
 
 namespace qiv {
 
-class GlobalHotkeyRegistering;
+class GlobalHotkeyRegistrar;
 
 // The desktop's side of the settings area, built by the composition. Every
 // port must outlive the feature that is given them.
 struct SettingsSystemPorts {
     SettingsStoring* store = nullptr;
     LoginItemControlling* loginItems = nullptr;
-    // For the global hotkeys' model; none until the hotkeys are composed.
-    GlobalHotkeyRegistering* hotkeys = nullptr;
+    // The global hotkeys' registrar.
+    GlobalHotkeyRegistrar* hotkeys = nullptr;
     NotificationStatusReading* notifications = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 
@@ -23,6 +24,9 @@ public:
     // Set where the desktop lets no application register global hotkeys:
     // what a failed action's row says then. None: a failure is a clash.
     virtual std::optional<QString> unavailableText() const { return std::nullopt; }
+    // The keysym a native key code types without Shift, by which a recorded
+    // press is named; none where the desktop cannot tell.
+    virtual std::optional<std::uint32_t> unshiftedKeysym(std::uint32_t) const { return std::nullopt; }
 };
 
 }  // namespace qiv

@@ -43,7 +43,7 @@ public:
 
     // The keysym an X key code types without Shift (the keymap's first
     // column), by which a recorded press is named; none off X or for an unused key.
-    std::optional<std::uint32_t> unshiftedKeysym(std::uint32_t keycode) const;
+    std::optional<std::uint32_t> unshiftedKeysym(std::uint32_t keycode) const override;
 
 private:
     struct Grab {

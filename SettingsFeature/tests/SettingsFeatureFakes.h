@@ -8,7 +8,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -44,11 +47,42 @@ public:
     int opened = 0;
 };
 
+// The desktop's key grabs as a map; `refuse` fails those actions, as a clash does.
+class SettingsFeatureFakeHotkeys final : public GlobalHotkeyRegistrar {
+public:
+    std::set<GlobalHotkeyAction> registerBindings(const HotkeyBindings& bindings) override {
+        held.clear();
+        std::set<GlobalHotkeyAction> failed;
+        for (const auto& [action, combo] : bindings) {
+            if (refuse.contains(action)) {
+                failed.insert(action);
+            } else {
+                held.emplace(action, combo);
+            }
+        }
+        return failed;
+    }
+    void unregisterAll() override { held.clear(); }
+    std::optional<QString> unavailableText() const override { return unavailable; }
+    std::optional<std::uint32_t> unshiftedKeysym(std::uint32_t code) const override {
+        const auto found = keymap.find(code);
+        if (found == keymap.end()) return std::nullopt;
+        return found->second;
+    }
+
+    // Native key code to the keysym it types unshifted.
+    std::map<std::uint32_t, std::uint32_t> keymap;
+    std::set<GlobalHotkeyAction> refuse;
+    std::optional<QString> unavailable;
+    HotkeyBindings held;
+};
+
 // Everything a settings feature needs, on fakes; the feature is made by `make`.
 struct SettingsFeatureFakeWorld {
     ConsentCenterFakeWorld consents;
     InMemorySettingsStore store;
     SettingsFeatureFakeLoginItem loginItems;
+    SettingsFeatureFakeHotkeys hotkeys;
     SettingsFeatureFakeNotifications notifications;
     // Unscripted notice and invitation requests fail.
     std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
@@ -71,7 +105,8 @@ struct SettingsFeatureFakeWorld {
     std::unique_ptr<SettingsFeature> make() {
         return std::make_unique<SettingsFeature>(
             services(),
-            SettingsSystemPorts{.store = &store, .loginItems = &loginItems, .notifications = &notifications},
+            SettingsSystemPorts{
+                .store = &store, .loginItems = &loginItems, .hotkeys = &hotkeys, .notifications = &notifications},
             SettingsAppInfo{"1.2.3", "45", "6.1.0"});
     }
 };

@@ -14,10 +14,12 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
@@ -420,6 +422,39 @@ TEST_F(AppScenesTest, SecondLaunchAndTrayPanelBringTheWindowBack) {
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
     EXPECT_FALSE(showAndGrab(*panel, QStringLiteral("app-scenes-tray-panel")).isNull());
+}
+
+// The global hotkeys as the registrar delivers them: the show-window one hides
+// the frontmost main window and brings it back, the speed-test one opens M31
+// in front; the tray panel names the show-window one only while it is grabbed.
+TEST_F(AppScenesTest, GlobalHotkeysToggleTheMainWindowAndOpenTheSpeedTest) {
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    MainWindow& window = scenes->window();
+    SettingsShellBridge& bridge = container->settings();
+
+    bridge.handleHotkey(GlobalHotkeyAction::ToggleMainWindow);
+    EXPECT_TRUE(spinUntil([&] { return !window.isVisible() || window.isMinimized(); })) << "hidden";
+    bridge.handleHotkey(GlobalHotkeyAction::ToggleMainWindow);
+    EXPECT_TRUE(spinUntil([&] { return window.isVisible() && !window.isMinimized(); })) << "shown again";
+
+    container->shell().select(SidebarDestination::Browser);
+    bridge.handleHotkey(GlobalHotkeyAction::ToggleMainWindow);
+    ASSERT_TRUE(spinUntil([&] { return !window.isVisible() || window.isMinimized(); }));
+    bridge.handleHotkey(GlobalHotkeyAction::SpeedTest);
+    EXPECT_EQ(container->shell().currentFrame(), DesignFrame::M31);
+    EXPECT_TRUE(spinUntil([&] { return window.isVisible() && !window.isMinimized(); }));
+    screenshot(QStringLiteral("app-scenes-hotkey-speed-test"));
+
+    ShortcutSettingsModel& shortcuts = container->settingsFeature().shortcuts();
+    // This test's own X server holds nothing else: the default is grabbed.
+    ASSERT_TRUE(shortcuts.registered().contains(GlobalHotkeyAction::ToggleMainWindow));
+    ASSERT_TRUE(container->registeredShowMainWindowShortcut().has_value());
+    EXPECT_EQ(container->registeredShowMainWindowShortcut()->label(), QStringLiteral("Meta+Ctrl+Alt+B"));
+    shortcuts.setEnabled(false);
+    EXPECT_EQ(container->registeredShowMainWindowShortcut(), std::nullopt) << "nothing grabbed while off";
+    shortcuts.setEnabled(true);
+    EXPECT_TRUE(container->registeredShowMainWindowShortcut().has_value());
 }
 
 }  // namespace

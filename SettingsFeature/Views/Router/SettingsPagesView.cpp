@@ -6,6 +6,7 @@
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutPageView.h"
 #include "SettingsFeature/Views/About/AboutPromptOverlay.h"
+#include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
@@ -87,10 +88,13 @@ SettingsPagesView::~SettingsPagesView() {
 QWidget* SettingsPagesView::makePage() {
     // Each page of the area is registered here by its frame.
     switch (frame_) {
-        case DesignFrame::M10:
+        case DesignFrame::M10: return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M34:
-            // The hotkey view joins as the page's column for "M34".
-            return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
+            return new SettingsPageView(feature_.settings(), feature_.consents(), frame_,
+                                        [this] {
+                                            return new ShortcutSettingsView(feature_.shortcuts(), sleeper_,
+                                                                            feature_.ports().hotkeys);
+                                        });
         case DesignFrame::M23: return new AboutPageView(feature_.about());
         case DesignFrame::M15:
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);

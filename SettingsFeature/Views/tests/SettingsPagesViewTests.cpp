@@ -2,6 +2,7 @@
 #include "SettingsFeature/Views/About/AboutPageView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
+#include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
 #include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
@@ -82,6 +83,8 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             ASSERT_NE(page, nullptr) << toWire(frame);
             EXPECT_EQ(page->frame(), frame);
             EXPECT_EQ(page->nav().geometry().topLeft(), QPoint(12, 4));
+            EXPECT_EQ(page->findChild<ShortcutSettingsView*>() != nullptr, frame == DesignFrame::M34)
+                << "the hotkey page is M34's column";
         } else if (frame == DesignFrame::M23) {
             auto* about = qobject_cast<AboutPageView*>(view->page());
             ASSERT_NE(about, nullptr);
