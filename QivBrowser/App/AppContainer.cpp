@@ -118,6 +118,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     account_ =
         new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
+    account_->openURL = [this](const QUrl& url) { return openExternally(url); };
     accountCenter_->isVPNConnected = [model = QPointer<VPNHomeModel>(model_)] {
         return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
     };
@@ -309,6 +310,9 @@ void AppContainer::startUpdates(const AppBundle& bundle) {
             .currentBuild = build,
         },
         this);
+    // "立即更新" asks the controller first; without a key it declines and the
+    // about page opens the release's page itself.
+    settingsFeature_->about().setInstallUpdate(UpdateController::installHook(updater_));
 }
 
 void AppContainer::startBrowserConfiguration() {
