@@ -122,23 +122,27 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
     OneShot<SpeedtestReplyEnd> ended(SpeedtestReplyEnd::Cancelled);
     Deadline<SpeedtestReplyEnd> deadline(sleeper_, idleLimit, ended, SpeedtestReplyEnd::Stalled);
     std::array<char, 16384> scratch{};
+    // True once past the limit. Resolving `ended` may resume this coroutine
+    // and end its frame at once, so a handler resolves last and touches nothing after.
     const auto drain = [&] {
         for (;;) {
             const qint64 n = reply->read(scratch.data(), static_cast<qint64>(scratch.size()));
-            if (n <= 0) return;
+            if (n <= 0) return false;
             out.received += n;
             if (out.received > limit) {
                 // Stopped at the first byte over the limit.
                 out.overflowed = true;
-                ended.resolve(SpeedtestReplyEnd::Finished);
-                return;
+                return true;
             }
             if (keepBody) out.body.append(scratch.data(), n);
         }
     };
     QObject::connect(reply.get(), &QIODevice::readyRead, &receiver, [&] {
-        drain();
-        if (restartOnProgress && !out.overflowed) deadline.restart();
+        if (drain()) {
+            ended.resolve(SpeedtestReplyEnd::Finished);
+            return;
+        }
+        if (restartOnProgress) deadline.restart();
     });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &receiver, [&](qint64 sent, qint64) {
         if (restartOnProgress && sent > 0) deadline.restart();
