@@ -1,5 +1,6 @@
 #include "DomainKit/Operations/OperationsFailure.h"
 
+#include "CoreKit/Async/Cancel.h"
 #include "DomainKit/DomainError.h"
 
 #include <optional>
@@ -52,6 +53,19 @@ bool OperationsFailure::needsReload(std::exception_ptr error) {
     if (!domain || domain->kind() != DomainError::Kind::Business) return false;
     const auto code = domain->serverCode();
     return code && reloadCodes().contains(*code);
+}
+
+bool OperationsFailure::isQuiet(std::exception_ptr error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError&) {
+        return true;
+    } catch (const DomainError& domain) {
+        return domain.isSilent();
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace qiv

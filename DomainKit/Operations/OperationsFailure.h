@@ -24,6 +24,9 @@ public:
     static std::string message(std::exception_ptr error, std::string_view fallback);
     // A business error with a reload code; a server error with such a code is not.
     static bool needsReload(std::exception_ptr error);
+    // A request that ended without an answer (cancelled, or overtaken by an
+    // account change): not a failure to show.
+    static bool isQuiet(std::exception_ptr error);
 };
 
 }  // namespace qiv

@@ -1,8 +1,9 @@
+#include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Unicode.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsContent.h"
-#include "DomainKit/Operations/OperationsContentPage.h"
 #include "DomainKit/Operations/OperationsContentKind.h"
+#include "DomainKit/Operations/OperationsContentPage.h"
 #include "DomainKit/Operations/OperationsFailure.h"
 #include "DomainKit/Operations/OperationsNoticeCategory.h"
 #include "DomainKit/Operations/OperationsPolicy.h"
@@ -198,6 +199,15 @@ TEST(OperationsFailure, MessagesAndReloads) {
         EXPECT_EQ(OperationsFailure::message(cases[i].error, fallback), cases[i].message) << "case " << i;
         EXPECT_EQ(OperationsFailure::needsReload(cases[i].error), cases[i].reload) << "case " << i;
     }
+}
+
+// Only an ending without an answer is kept from the user.
+TEST(OperationsFailureTest, QuietEndings) {
+    EXPECT_TRUE(OperationsFailure::isQuiet(std::make_exception_ptr(CancelledError())));
+    EXPECT_TRUE(OperationsFailure::isQuiet(std::make_exception_ptr(DomainError::sessionChanged())));
+    EXPECT_FALSE(OperationsFailure::isQuiet(std::make_exception_ptr(DomainError::network())));
+    EXPECT_FALSE(OperationsFailure::isQuiet(std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_FALSE(OperationsFailure::isQuiet(nullptr));
 }
 
 }  // namespace

@@ -14,20 +14,6 @@
 namespace qiv {
 namespace {
 
-// A request that ended without an answer (cancelled, or overtaken by an
-// account change) is not a failure to show.
-bool inviteModelIsQuiet(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError&) {
-        return true;
-    } catch (const DomainError& domain) {
-        return domain.isSilent();
-    } catch (...) {
-        return false;
-    }
-}
-
 QString inviteModelText(const std::exception_ptr& error, const QString& fallback) {
     return QString::fromStdString(OperationsFailure::message(error, fallback.toStdString()));
 }
@@ -122,7 +108,7 @@ QCoro::Task<void> InviteModel::load() {
     if (!failure) {
         invite_ = std::move(loaded);
         state_ = LoadState::loaded();
-    } else if (inviteModelIsQuiet(failure)) {
+    } else if (OperationsFailure::isQuiet(failure)) {
         // Not a failure: the next appear() loads again.
         state_ = LoadState::idle();
     } else {
@@ -176,7 +162,7 @@ QCoro::Task<void> InviteModel::claim() {
             toast_ = seconds > 0 ? SettingsStrings::inviteClaimed() : SettingsStrings::inviteNothingToClaim();
             Q_EMIT changed();
             if (seconds >= 1) onRewardClaimed_();
-        } else if (!inviteModelIsQuiet(failure)) {
+        } else if (!OperationsFailure::isQuiet(failure)) {
             toast_ = inviteModelText(failure, SettingsStrings::inviteClaimFailed());
             Q_EMIT changed();
             if (OperationsFailure::needsReload(failure)) {
@@ -236,7 +222,7 @@ QCoro::Task<void> InviteModel::confirmBind() {
             Q_EMIT changed();
             co_await load();
             if (!alive) co_return;
-        } else if (!inviteModelIsQuiet(failure)) {
+        } else if (!OperationsFailure::isQuiet(failure)) {
             bindDraft_ = BindDraft{typed, inviteModelText(failure, SettingsStrings::inviteBindFailed())};
         }
     }

@@ -18,20 +18,6 @@
 namespace qiv {
 namespace {
 
-// A request that ended without an answer (its task cancelled, or overtaken by
-// an account change) is not a failure to show.
-bool messagesModelIsQuiet(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError&) {
-        return true;
-    } catch (const DomainError& domain) {
-        return domain.isSilent();
-    } catch (...) {
-        return false;
-    }
-}
-
 QString messagesModelText(const std::exception_ptr& error, const QString& fallback) {
     return QString::fromStdString(OperationsFailure::message(error, fallback.toStdString()));
 }
@@ -107,7 +93,7 @@ QCoro::Task<void> MessagesModel::load() {
     }
     if (!alive || !isCurrent(generation)) co_return;
     if (failure) {
-        state_ = messagesModelIsQuiet(failure)
+        state_ = OperationsFailure::isQuiet(failure)
                      ? LoadState::idle()
                      : LoadState::failed(messagesModelText(failure, SettingsStrings::loadFailed()));
     } else {
@@ -137,7 +123,8 @@ QCoro::Task<void> MessagesModel::loadMore() {
     loadingMore_ = false;
     if (isCurrent(generation)) {
         if (failure) {
-            if (!messagesModelIsQuiet(failure)) toast_ = messagesModelText(failure, SettingsStrings::loadFailed());
+            if (!OperationsFailure::isQuiet(failure))
+                toast_ = messagesModelText(failure, SettingsStrings::loadFailed());
         } else {
             std::set<std::string> known;
             for (const OperationsContent& item : items_) known.insert(item.id);
@@ -176,7 +163,7 @@ QCoro::Task<void> MessagesModel::select(std::string id) {
         Q_EMIT changed();
         co_return;
     }
-    if (messagesModelIsQuiet(failure)) co_return;
+    if (OperationsFailure::isQuiet(failure)) co_return;
     if (OperationsFailure::needsReload(failure)) {
         selectedId_.reset();
         toast_ = messagesModelText(failure, SettingsStrings::messageGone());

@@ -14,20 +14,6 @@
 namespace qiv {
 namespace {
 
-// A request that ended without an answer (cancelled, or overtaken by an
-// account change) is not a failure to show.
-bool supportCenterIsQuiet(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError&) {
-        return true;
-    } catch (const DomainError& domain) {
-        return domain.isSilent();
-    } catch (...) {
-        return false;
-    }
-}
-
 bool supportCenterIsKeyReused(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -197,7 +183,7 @@ QCoro::Task<void> SupportCenterModel::loadFAQs() {
         faqs_ = std::move(page.items);
         faqCursor_ = std::move(page.nextCursor);
         faqState_ = LoadState::loaded();
-    } else if (supportCenterIsQuiet(failure)) {
+    } else if (OperationsFailure::isQuiet(failure)) {
         faqState_ = before;
     } else {
         faqState_ = LoadState::failed(SettingsStrings::faqLoadFailed());
@@ -219,7 +205,7 @@ QCoro::Task<void> SupportCenterModel::loadMoreFAQs() {
     }
     if (!alive || !isCurrent(generation)) co_return;
     if (failure) {
-        if (supportCenterIsQuiet(failure)) co_return;
+        if (OperationsFailure::isQuiet(failure)) co_return;
         toast_ = supportCenterText(failure, SettingsStrings::faqLoadFailed());
     } else {
         supportCenterMergeById(faqs_, std::move(page.items));
@@ -296,7 +282,7 @@ QCoro::Task<void> SupportCenterModel::loadTickets(bool more) {
     }
     if (!alive || !isCurrent(generation)) co_return;
     if (failure) {
-        if (supportCenterIsQuiet(failure)) {
+        if (OperationsFailure::isQuiet(failure)) {
             if (!more) ticketState_ = before;
         } else if (more) {
             toast_ = supportCenterText(failure, SettingsStrings::loadFailed());
