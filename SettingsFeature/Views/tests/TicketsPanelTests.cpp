@@ -50,6 +50,15 @@ OperationsTicketMessage ticketsPanelTestMessage(OperationsTicketMessage::Role ro
     return message;
 }
 
+// Types `text` into `widget` one UTF-16 unit at a time, as a keyboard without
+// a key code for it would (QTest::keyClicks takes only ASCII).
+void ticketsPanelTestType(QWidget* widget, const QString& text) {
+    for (QChar unit : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+    }
+}
+
 std::size_t ticketsPanelTestScalars(const QString& text) { return unicode::scalarCount(text.toStdString()); }
 
 class TicketsPanelTest : public ::testing::Test {
@@ -71,6 +80,9 @@ protected:
         stack->addWidget(panel);
         overlay = new TicketComposerOverlay(model, *host);
         host->show();
+        // Active, so the keyboard focus is real: the dialog's Return asks who holds it.
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
         settle();
     }
     void settle() {
@@ -261,6 +273,10 @@ TEST_F(TicketsPanelTest, StatusLabels) {
         SCOPED_TRACE(cases[i].status);
         EXPECT_EQ(shown[i]->status().label, cases[i].label);
         EXPECT_EQ(shown[i]->status().token, cases[i].token);
+    }
+    // Each opening rebuilds the panel, rows included.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].status);
         model.openTicket(tickets[i].id);
         settle();
         auto* status = child<StatusText>(QStringLiteral("ticketDetailStatus"));
@@ -384,9 +400,12 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     EXPECT_EQ(overlay->description()->placeholder()->pos(), QPoint(13, 8));
     EXPECT_EQ(overlay->textCounter()->alignment() & Qt::AlignRight, Qt::AlignRight);
 
-    // Clicking on the placeholder reaches the editor.
-    auto* placeholder = overlay->description()->placeholder();
-    QTest::mouseClick(overlay->description(), Qt::LeftButton, {}, placeholder->geometry().center());
+    // A click on the placeholder reaches the editor.
+    overlay->titleField()->setFocus();
+    const QPoint onPlaceholder = overlay->description()->placeholder()->geometry().center();
+    QWidget* target = overlay->description()->childAt(onPlaceholder);
+    ASSERT_EQ(target, editor->viewport());
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(overlay->description(), onPlaceholder));
     settle();
     EXPECT_TRUE(editor->hasFocus());
 
@@ -408,7 +427,7 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     QTest::keyClick(title, Qt::Key_Backspace);
     settle();
     ASSERT_EQ(overlay->titleCounter()->text(), QStringLiteral("99/100"));
-    QTest::keyClicks(title, QString::fromUtf8("e\u0301"));
+    ticketsPanelTestType(title, QString::fromUtf8("e\u0301"));
     settle();
     EXPECT_EQ(ticketsPanelTestScalars(title->text()), 99u) << "an accented e crossing the bound goes whole";
     EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("99/100"));
@@ -428,9 +447,9 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
 
     // Return starts a line in the description, the form is not sent.
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("第一行"));
+    ticketsPanelTestType(editor, QStringLiteral("第一行"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, QStringLiteral("第二行"));
+    ticketsPanelTestType(editor, QStringLiteral("第二行"));
     settle();
     EXPECT_EQ(model.composer()->text, QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("7/2500"));
@@ -440,7 +459,7 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(3);
     editor->setTextCursor(cursor);
-    QTest::keyClicks(editor, QStringLiteral("，"));
+    ticketsPanelTestType(editor, QStringLiteral("，"));
     settle();
     EXPECT_EQ(model.composer()->text, QStringLiteral("第一行，\n第二行"));
     EXPECT_EQ(editor->textCursor().position(), 4);
@@ -462,7 +481,7 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     click(child<QWidget>(QStringLiteral("ticketsNew")));
     QPlainTextEdit* editor = overlay->description()->editor();
     editor->setFocus();
-    QTest::keyClicks(editor, QStringLiteral("一直转圈"));
+    ticketsPanelTestType(editor, QStringLiteral("一直转圈"));
     click(overlay->actions()->confirmButton());
     ASSERT_TRUE(model.composer());
     EXPECT_EQ(model.composer()->error, QStringLiteral("请填写标题和内容"));
@@ -475,10 +494,10 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
 
     QLineEdit* title = overlay->titleField()->input()->field();
     title->setFocus();
-    QTest::keyClicks(title, QStringLiteral("无"));
+    ticketsPanelTestType(title, QStringLiteral("无"));
     settle();
     EXPECT_TRUE(overlay->error()->isHidden()) << "the next keystroke clears it";
-    QTest::keyClicks(title, QStringLiteral("法连接"));
+    ticketsPanelTestType(title, QStringLiteral("法连接"));
 
     OneShot<int> gate;
     ops().writeSteps.push_back({.error = std::make_exception_ptr(DomainError::network()), .gate = gate});
@@ -512,9 +531,10 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("n1"),
                                                                ticketsPanelTestTicket("a")},
                                                               ""}});
+    title->setFocus();
     QTest::keyClick(title, Qt::Key_Return);  // the title's Return does nothing
     settle();
-    EXPECT_EQ(ops().writeCalls.size(), 1u);
+    ASSERT_EQ(ops().writeCalls.size(), 1u);
     editor->setFocus();
     click(overlay->actions()->confirmButton());
     settle();
