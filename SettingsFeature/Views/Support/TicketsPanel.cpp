@@ -145,6 +145,9 @@ void TicketsPanel::load(bool more) {
 void TicketsPanel::rebuild() {
     rebuildScheduled_ = false;
     const std::optional<OperationsTicket> current = model_.currentTicket();
+    Shown now{model_.tickets(), model_.ticketCursor(), model_.ticketState(), current};
+    if (shown_ == now) return;
+    shown_ = std::move(now);
     // The offset stays for the same list or conversation only.
     const std::string shown = current ? "ticket:" + current->id : std::string("list");
     if (scroll_ && scrolled_ == shown) scrollOffset_ = scroll_->verticalScrollBar()->value();

@@ -2,19 +2,20 @@
 
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DomainKit/Operations/OperationsTicket.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QScrollArea;
 
 namespace qiv {
-
-class SupportCenterModel;
 
 // A ticket status word's label and its colour: only the exact word
 // "resolved" reads as solved, in the success colour.
@@ -53,7 +54,7 @@ private:
 // with the list area (a placeholder for loading, failure or no tickets, else
 // the rows and "加载更多" while there is a further page) or the open ticket's
 // conversation with "继续沟通". It holds nothing of its own: every model change
-// rebuilds it on the next turn, and each control calls one operation of the
+// that alters what it shows rebuilds it on the next turn, and each control calls one operation of the
 // model. It starts no load when shown. The model must outlive it. Main thread.
 class TicketsPanel : public QWidget {
     Q_OBJECT
@@ -77,7 +78,18 @@ private:
     QWidget* makeDetail(const OperationsTicket& ticket);
     void load(bool more);
 
+    // What the panel shows of the model; other changes (the composer, the
+    // FAQ, a toast) leave the build, its selection and its scrolling alone.
+    struct Shown {
+        std::vector<OperationsTicket> tickets;
+        std::string cursor;
+        SupportCenterModel::LoadState state;
+        std::optional<OperationsTicket> current;
+        bool operator==(const Shown&) const = default;
+    };
+
     SupportCenterModel& model_;
+    std::optional<Shown> shown_;
     QWidget* body_ = nullptr;
     QPointer<QScrollArea> scroll_;
     // The list's or the conversation's offset, kept across rebuilds of the same view.

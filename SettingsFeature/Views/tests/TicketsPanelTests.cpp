@@ -18,6 +18,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,35 @@ TEST_F(TicketsPanelTest, RowsAndLoadMore) {
     gate.resolve(0);
     settle();
     EXPECT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loaded);
+}
+
+// A longer list scrolls; the offset stays when the next page arrives, and a
+// change of the model the panel does not show (the composer) rebuilds nothing.
+TEST_F(TicketsPanelTest, ScrollOffsetSurvivesChanges) {
+    std::vector<OperationsTicket> tickets;
+    for (int i = 0; i < 20; ++i) tickets.push_back(ticketsPanelTestTicket("t" + std::to_string(i)));
+    open();
+    listTickets(tickets, "more");
+    auto* area = child<QScrollArea>(QStringLiteral("ticketsRows"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 300);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    area->verticalScrollBar()->setValue(300);
+    TicketRow* first = rows().front();
+
+    model.startNewTicket();
+    model.updateComposer(QStringLiteral("标题"), std::nullopt);
+    settle();
+    EXPECT_EQ(rows().front(), first) << "the composer is none of the panel's business";
+    EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
+    model.cancelComposer();
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("t20")}, ""}});
+    test::runTask(model.loadTickets(true));
+    settle();
+    EXPECT_EQ(rows().size(), 21u);
+    EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
+    grab(QStringLiteral("scrolled"));
 }
 
 // Only the exact word "resolved" reads as solved, in the success colour; the
