@@ -5,6 +5,7 @@
 #include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/SystemNotice.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
@@ -424,25 +425,12 @@ void SettingsShellBridge::presentUpdateNotice(const AboutModel::UpdateNotice& no
 
 QWidget* SettingsShellBridge::showUpdateNoticeBox(const AboutModel::UpdateNotice& notice,
                                                   std::function<void()> confirm) {
-    auto* box = new QMessageBox(QMessageBox::Information, SettingsStrings::appName(), notice.title);
-    box->setObjectName(QStringLiteral("updateNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(notice.message.value_or(QString()));
+    std::optional<SystemNotice::Choice> choice;
     if (notice.offersUpdate) {
-        QPushButton* update = box->addButton(SettingsStrings::g02Confirm(), QMessageBox::AcceptRole);
-        box->addButton(SettingsStrings::g02Dismiss(), QMessageBox::RejectRole);
-        box->setDefaultButton(update);
-        QObject::connect(update, &QPushButton::clicked, box, [confirm = std::move(confirm)] {
-            if (confirm) confirm();
-        });
-    } else {
-        box->setDefaultButton(box->addButton(SettingsStrings::ok(), QMessageBox::AcceptRole));
+        choice = SystemNotice::Choice{SettingsStrings::g02Confirm(), SettingsStrings::g02Dismiss(), std::move(confirm)};
     }
-    // Window-modal and answered by a signal: no nested event loop.
-    box->open();
-    box->raise();
-    box->activateWindow();
-    return box;
+    return SystemNotice::show(QStringLiteral("updateNotice"), notice.title, notice.message.value_or(QString()),
+                              std::move(choice));
 }
 
 ShellPageBuilder SettingsShellBridge::pageBuilder() const {

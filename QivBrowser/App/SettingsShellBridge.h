@@ -119,8 +119,8 @@ public:
     static bool writeAtomically(const QByteArray& data, const QString& path);
     // The close hint as a message box that does not block (it goes when answered).
     static QWidget* showCloseHintBox(std::function<void()> quitInstead);
-    // The update notice as a message box that does not block; with an update
-    // offered, "立即更新" runs `confirm` and "稍后" closes it, otherwise "好".
+    // The update notice (SystemNotice); with an update offered, "立即更新"
+    // runs `confirm` and "稍后" closes it, otherwise "好".
     static QWidget* showUpdateNoticeBox(const AboutModel::UpdateNotice& notice, std::function<void()> confirm);
 
 private:
