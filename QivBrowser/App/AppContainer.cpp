@@ -224,7 +224,9 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
                             .notifications = notificationStatus_.get()},
         app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
-                                       {.uptime = options_.launchUptime, .now = [clock] { return clock->now(); }},
+                                       {.uptime = options_.launchUptime,
+                                        .now = [clock] { return clock->now(); },
+                                        .openExternally = [this](const QUrl& url) { return openExternally(url); }},
                                        this);
     settings_->setRegistrar(hotkeyRegistrar_.get());
     settings_->wire();

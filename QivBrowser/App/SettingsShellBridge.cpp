@@ -5,8 +5,10 @@
 #include "AccountFeature/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/SystemNotice.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
@@ -56,6 +58,9 @@ SettingsShellBridge::SettingsShellBridge(SettingsFeature& feature, ShellState* s
       options_(std::move(options)) {
     if (!options_.uptime) options_.uptime = settingsBridgeBootTime;
     if (!options_.now) options_.now = [] { return SystemClock().now(); };
+    if (!options_.openExternally) {
+        options_.openExternally = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    }
     launchedAt_ = options_.uptime();
 }
 
@@ -63,12 +68,22 @@ SettingsShellBridge::~SettingsShellBridge() {
     lifetime_.end();
 }
 
-bool SettingsShellBridge::openURL(const QUrl& url) {
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) return false;
-    return QDesktopServices::openUrl(url);
+bool SettingsShellBridge::opensExternally(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("mailto") || url.hasQuery() || url.hasFragment() || !url.authority().isEmpty()) {
+        return false;
+    }
+    // Decoded, so an encoded "?", "%" or line break counts as itself.
+    return SupportCenterModel::isPlainEmailAddress(url.path(QUrl::FullyDecoded));
 }
 
-void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action) {
+bool SettingsShellBridge::openURL(const QUrl& url) const {
+    return opensExternally(url) && options_.openExternally(url);
+}
+
+void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open) {
     switch (action.kind()) {
         case MessageLinkAction::Kind::Frame:
             if (shell) shell->open(action.designFrame());
@@ -81,7 +96,9 @@ void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLin
             shell->select(SidebarDestination::Browser);
             if (ShellBrowserRouting* router = shell->browser()) router->openInput(action.text());
             break;
-        case MessageLinkAction::Kind::External: openURL(action.url()); break;
+        case MessageLinkAction::Kind::External:
+            if (open) open(action.url());
+            break;
     }
 }
 
@@ -116,11 +133,14 @@ void SettingsShellBridge::wire() {
     feature_.setOpenFrame([shell](DesignFrame frame) {
         if (shell) shell->open(frame);
     });
-    feature_.setOpenURL(&SettingsShellBridge::openURL);
+    QPointer<SettingsShellBridge> self(this);
+    const OpenURL open = [self](const QUrl& url) { return self && self->openURL(url); };
+    feature_.setOpenURL(open);
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
     });
-    feature_.messages().setPerform([shell](const MessageLinkAction& action) { performMessageLink(shell, action); });
+    feature_.messages().setPerform(
+        [shell, open](const MessageLinkAction& action) { performMessageLink(shell, action, open); });
     feature_.invite().setCopy([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     feature_.invite().setSaveImage(&SettingsShellBridge::save);
     QPointer<AccountSession> session(&account_.session());
@@ -131,7 +151,6 @@ void SettingsShellBridge::wire() {
             },
             session);
     });
-    QPointer<SettingsShellBridge> self(this);
     feature_.about().setDiagnosticsSnapshot([self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
     if (shell) shell->setSupport(this);
     if (registrar_) {
@@ -424,25 +443,12 @@ void SettingsShellBridge::presentUpdateNotice(const AboutModel::UpdateNotice& no
 
 QWidget* SettingsShellBridge::showUpdateNoticeBox(const AboutModel::UpdateNotice& notice,
                                                   std::function<void()> confirm) {
-    auto* box = new QMessageBox(QMessageBox::Information, SettingsStrings::appName(), notice.title);
-    box->setObjectName(QStringLiteral("updateNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(notice.message.value_or(QString()));
+    std::optional<SystemNotice::Choice> choice;
     if (notice.offersUpdate) {
-        QPushButton* update = box->addButton(SettingsStrings::g02Confirm(), QMessageBox::AcceptRole);
-        box->addButton(SettingsStrings::g02Dismiss(), QMessageBox::RejectRole);
-        box->setDefaultButton(update);
-        QObject::connect(update, &QPushButton::clicked, box, [confirm = std::move(confirm)] {
-            if (confirm) confirm();
-        });
-    } else {
-        box->setDefaultButton(box->addButton(SettingsStrings::ok(), QMessageBox::AcceptRole));
+        choice = SystemNotice::Choice{SettingsStrings::g02Confirm(), SettingsStrings::g02Dismiss(), std::move(confirm)};
     }
-    // Window-modal and answered by a signal: no nested event loop.
-    box->open();
-    box->raise();
-    box->activateWindow();
-    return box;
+    return SystemNotice::show(QStringLiteral("updateNotice"), notice.title, notice.message.value_or(QString()),
+                              std::move(choice));
 }
 
 ShellPageBuilder SettingsShellBridge::pageBuilder() const {

@@ -45,12 +45,16 @@ class SettingsShellBridge : public ShellSupportRouting {
     Q_OBJECT
 
 public:
+    using OpenURL = std::function<bool(const QUrl&)>;
+
     struct Options {
         // Monotonic time that goes on while the machine sleeps (the launch's
         // 120 seconds are the user's); empty: the kernel's boot-time clock.
         std::function<Nanoseconds()> uptime;
         // The wall clock of the auto-connect decision; empty: the system's.
         std::function<Date()> now;
+        // The application's one opener of outside addresses; empty: the desktop's.
+        OpenURL openExternally;
     };
 
     // What closing the main window can do, from the application's scenes.
@@ -106,12 +110,17 @@ public:
     // The VPN's state for a diagnostics report: "unavailable" without the VPN bridge.
     DiagnosticsSnapshot diagnosticsSnapshot() const;
 
-    // Opens an https address in the desktop's browser. Other schemes are
+    // Whether a settings link may leave the application: an https address,
+    // or a mailto: of one plain address and nothing else, so that no query
+    // adds a header or an attachment in a mail program. Everything else is
     // refused: the desktop would hand any scheme to whatever claims it.
-    static bool openURL(const QUrl& url);
+    static bool opensExternally(const QUrl& url);
+    // A settings link through the application's opener; false, with nothing
+    // opened, for a refused one.
+    bool openURL(const QUrl& url) const;
     // What a notice's link does in the shell (none without one): a page, a
-    // sidebar destination, text for the browser, or a checked https address.
-    static void performMessageLink(ShellState* shell, const MessageLinkAction& action);
+    // sidebar destination, text for the browser, or an address for `open`.
+    static void performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open);
     // Asks where to save a PNG (the suggested name in the field); true once
     // written whole, false when writing failed, none when the user cancelled.
     static QCoro::Task<std::optional<bool>> save(QByteArray data, QString suggestedName);
@@ -119,8 +128,8 @@ public:
     static bool writeAtomically(const QByteArray& data, const QString& path);
     // The close hint as a message box that does not block (it goes when answered).
     static QWidget* showCloseHintBox(std::function<void()> quitInstead);
-    // The update notice as a message box that does not block; with an update
-    // offered, "立即更新" runs `confirm` and "稍后" closes it, otherwise "好".
+    // The update notice (SystemNotice); with an update offered, "立即更新"
+    // runs `confirm` and "稍后" closes it, otherwise "好".
     static QWidget* showUpdateNoticeBox(const AboutModel::UpdateNotice& notice, std::function<void()> confirm);
 
 private:

@@ -2,10 +2,8 @@
 
 #include "CoreKit/Log.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
+#include "QivBrowser/App/SystemNotice.h"
 #include "SettingsFeature/About/UpdateFeedPolicy.h"
-
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 namespace qiv {
 
@@ -48,16 +46,9 @@ QCoro::Task<void> UpdateController::waitForCheck() const {
 }
 
 std::function<void(const QString&, const QString&)> UpdateController::systemNotice() {
+    // Not waited for: the check's task ends while the notice is up.
     return [](const QString& title, const QString& text) {
-        // Not waited for: the check's task ends while the notice is up.
-        auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::Ok);
-        box->setObjectName(QStringLiteral("update.notice"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        if (!text.isEmpty()) box->setInformativeText(text);
-        box->button(QMessageBox::Ok)->setText(QStringLiteral("好"));
-        // Wide enough that the sentence stays on one line.
-        box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 280px; }"));
-        box->open();
+        SystemNotice::show(QStringLiteral("update.notice"), title, text);
     };
 }
 

@@ -74,8 +74,8 @@ public:
     // Ends when the check that runs (if any) has ended.
     QCoro::Task<void> waitForCheck() const;
 
-    // The notice as the application shows it: an information box with one
-    // button, not waited for (objectName "update.notice").
+    // The notice as the application shows it (SystemNotice): one button, not
+    // waited for (objectName "update.notice").
     static std::function<void(const QString&, const QString&)> systemNotice();
 
     // The about page's install hook; false once the controller is gone.

@@ -22,7 +22,8 @@ AccountPageView::AccountPageView(AccountCenterModel& model, ShellState& shell, s
       session_(model.session()),
       shell_(&shell),
       frame_(frame.value_or(DesignFrame::M21)),
-      sleeper_(sleeper) {
+      sleeper_(sleeper),
+      refresh_(*this, model, [this] { return model_.appear(); }) {
     setObjectName(QStringLiteral("account-page"));
     if (frame_ == DesignFrame::M29) {
         page_ = new AccountSecurityPageView(model_, shell, std::move(copyToPasteboard), this);
@@ -44,7 +45,6 @@ AccountPageView::~AccountPageView() {
     // The pages go after this body and their last calls announce changes.
     disconnect(&model_, nullptr, this, nullptr);
     disconnect(&session_, nullptr, this, nullptr);
-    appearTask_.cancel();
     toastTimer_.cancel();
 }
 
@@ -87,20 +87,14 @@ void AccountPageView::resizeEvent(QResizeEvent* event) {
 void AccountPageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    appearTask_.cancel();
-    QPointer<AccountCenterModel> model(&model_);
-    appearTask_ = spawn(
-        [model]() -> QCoro::Task<void> {
-            if (model) co_await model->appear();
-        },
-        this);
+    refresh_.shown(*event);
     followToast();
 }
 
 void AccountPageView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;
-    appearTask_.cancel();
+    refresh_.hidden(*event);
     // A toast leaving the screen is done with.
     if (shown_) {
         const QString old = *shown_;

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/Spawn.h"
 #include "ShellFeature/Pages/DesignFrame.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -49,7 +50,7 @@ public:
     std::optional<QString> shownToast() const { return shown_; }
     // The appearance task runs and has not been cancelled (the model's
     // refresh it awaits may still end on its own after a cancel).
-    bool isAppearing() const { return !appearTask_.isFinished() && !appearTask_.token().isCancelled(); }
+    bool isAppearing() const { return refresh_.isAppearing(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,7 +74,7 @@ private:
     AccountToastView* toast_ = nullptr;
     std::optional<QString> shown_;
     TaskHandle toastTimer_;
-    TaskHandle appearTask_;
+    ModelPageRefresh refresh_;
     bool following_ = false;
     bool followAgain_ = false;
 };

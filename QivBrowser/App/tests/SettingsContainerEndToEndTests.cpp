@@ -17,6 +17,8 @@
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
+#include <QtGui/QDesktopServices>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,20 @@
 
 namespace qiv::test {
 namespace {
+
+// Takes the https addresses the desktop would open.
+class SettingsContainerLinkCatcher final : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsContainerLinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~SettingsContainerLinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    std::vector<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
 
 // The whole container against the development backend, as the program
 // builds it, for the settings' share: the account it announces, the
@@ -98,5 +114,21 @@ TEST_F(SettingsContainerEndToEnd, TheSignedInAccountReachesTheSettingsAndItsPage
     EXPECT_NE(view.findChild<SettingsPagesView*>(), nullptr);
 }
 
+// A settings link leaves through the container's one opener, which announces
+// it (the promotions hold back after it); a refused one is not announced.
+TEST_F(SettingsContainerEndToEnd, SettingsLinksLeaveThroughTheContainersOpener) {
+    SettingsContainerLinkCatcher desktop;
+    QSignalSpy announced(container.get(), &AppContainer::externalNavigation);
+    const SettingsFeature::OpenURL& openLink = container->settingsFeature().openURL();
+    EXPECT_FALSE(openLink(QUrl(QStringLiteral("http://example.com/help"))));
+    EXPECT_EQ(announced.count(), 0);
+    const QUrl help(QStringLiteral("https://example.com/help"));
+    EXPECT_TRUE(openLink(help));
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(desktop.opened, std::vector<QUrl>{help});
+}
+
 }  // namespace
 }  // namespace qiv::test
+
+#include "SettingsContainerEndToEndTests.moc"

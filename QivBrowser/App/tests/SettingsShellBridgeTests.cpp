@@ -55,6 +55,9 @@ struct SettingsShellBridgeTest : VPNModelFixture {
     int hides = 0;
     int quits = 0;
     std::vector<std::function<void()>> hints;
+    // What reached the application's opener, and its answer.
+    std::vector<QUrl> opened;
+    bool openerOpens = true;
 
     SettingsShellBridgeTest() {
         build(AccountShellBridge::withAccountHooks(
@@ -88,7 +91,13 @@ struct SettingsShellBridgeTest : VPNModelFixture {
         bridge.reset();
         bridge = std::make_unique<SettingsShellBridge>(
             *feature, shell.get(), *account, vpnBridge.get(), clock,
-            SettingsShellBridge::Options{.uptime = [this] { return clock.uptime(); }, .now = [this] { return clock.now(); }});
+            SettingsShellBridge::Options{.uptime = [this] { return clock.uptime(); },
+                                         .now = [this] { return clock.now(); },
+                                         .openExternally =
+                                             [this](const QUrl& url) {
+                                                 opened.push_back(url);
+                                                 return openerOpens;
+                                             }});
         bridge->setWindowActions({
             .hasTray = [this] { return tray; },
             .hideMainWindow = [this] { ++hides; },
@@ -262,11 +271,62 @@ TEST(SettingsShellBridgeHintBox, TheSecondButtonQuitsInstead) {
     EXPECT_TRUE(watch.isNull() || !watch->isVisible());
 }
 
-TEST(SettingsShellBridgeLinks, OnlyHttpsIsOpened) {
-    for (const char* address : {"http://example.com", "mailto:support@example.com", "file:///etc/passwd",
-                                "javascript:alert(1)", "divoza://home", "not a url"}) {
-        EXPECT_FALSE(SettingsShellBridge::openURL(QUrl(QString::fromLatin1(address)))) << address;
+// An https address, or a mail to one plain address with nothing a mail
+// program could read as a header or an attachment.
+TEST(SettingsShellBridgeLinks, OnlyHttpsAndAPlainMailAddressLeaveTheApplication) {
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://example.com/help", true},
+        {"HTTPS://example.com", true},
+        {"mailto:support@example.com", true},
+        {"MAILTO:support@qiv.example", true},
+        {"http://example.com", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"divoza://home", false},
+        {"not a url", false},
+        {"mailto:", false},
+        {"mailto:support", false},
+        {"mailto:@example.com", false},
+        {"mailto:support@", false},
+        {"mailto:a@b@example.com", false},
+        {"mailto:a@example.com,b@example.com", false},
+        {"mailto:support@example.com?subject=hi", false},
+        {"mailto:support@example.com?attach=/etc/passwd", false},
+        {"mailto:support@example.com?", false},
+        {"mailto:support@example.com&cc=x", false},
+        {"mailto:support@example.com%3Fcc=x", false},
+        {"mailto:support@example.com/x", false},
+        {"mailto://support@example.com", false},
+        {"mailto:support@example.com#x", false},
+        {"mailto:sup%25port@example.com", false},
+        {"mailto:sup port@example.com", false},
+        {"mailto:support%0A@example.com", false},
+        {"mailto:support%0D%0Abcc:x@example.com", false},
+        {"mailto:sup\tport@example.com", false},
+        {"mailto:sup\x01port@example.com", false},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromLatin1(c.address));
+        EXPECT_EQ(SettingsShellBridge::opensExternally(url), c.opens) << c.address;
     }
+}
+
+// Every settings link goes to the application's one opener, and only the
+// links that may leave the application; its answer is the link's.
+TEST_F(SettingsShellBridgeTest, SettingsLinksGoThroughTheApplicationsOpener) {
+    const QUrl help(QStringLiteral("https://example.com/help"));
+    const QUrl mail(QStringLiteral("mailto:support@example.com"));
+    EXPECT_TRUE(feature->openURL()(help));
+    EXPECT_TRUE(feature->openURL()(mail));
+    EXPECT_FALSE(feature->openURL()(QUrl(QStringLiteral("mailto:support@example.com?subject=x"))));
+    EXPECT_FALSE(feature->openURL()(QUrl(QStringLiteral("http://example.com"))));
+    EXPECT_EQ(opened, (std::vector<QUrl>{help, mail}));
+    openerOpens = false;
+    EXPECT_FALSE(feature->openURL()(help)) << "the opener's failure is the link's";
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 TEST_F(SettingsShellBridgeTest, ThePageBuilderServesTheSettingsFramesUnderMe) {
@@ -391,26 +451,35 @@ TEST(SettingsShellBridgeNoticeBox, TheButtonsFollowTheOffer) {
     }
 }
 
-// A notice's link in the shell: a page, a destination, or text for the
-// browser's router in the browser; nothing breaks without a shell or router.
+// A notice's link in the shell: a page, a destination, text for the
+// browser's router in the browser, or an address for the opener; nothing
+// breaks without a shell or router.
 TEST(SettingsShellBridgeMessageLinkTest, EachActionReachesTheShell) {
     InMemorySidebarPreferenceStore preferences;
     ShellState shell(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280);
-    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::frame(DesignFrame::M03));
+    std::vector<QUrl> opened;
+    const SettingsShellBridge::OpenURL open = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::frame(DesignFrame::M03), open);
     EXPECT_EQ(shell.currentFrame(), DesignFrame::M03);
-    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::sidebar(SidebarDestination::Me));
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::sidebar(SidebarDestination::Me), open);
     EXPECT_EQ(shell.state().selection, SidebarDestination::Me);
-    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")));
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")), open);
     EXPECT_EQ(shell.state().selection, SidebarDestination::Browser) << "without a router the browser still shows";
     QStringList log;
     FakeBrowserRouter router(log);
     shell.setBrowser(&router);
     shell.select(SidebarDestination::Me);
-    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")));
+    SettingsShellBridge::performMessageLink(&shell, MessageLinkAction::browserInput(QStringLiteral("天气")), open);
     EXPECT_EQ(shell.state().selection, SidebarDestination::Browser);
     EXPECT_EQ(log, QStringList{QStringLiteral("openInput:天气")});
-    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::browserInput(QStringLiteral("x")));
-    EXPECT_FALSE(SettingsShellBridge::openURL(QUrl(QStringLiteral("http://example.com")))) << "https only";
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::browserInput(QStringLiteral("x")), open);
+    EXPECT_TRUE(opened.empty());
+    const QUrl page(QStringLiteral("https://example.com/notice"));
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), open);
+    EXPECT_EQ(opened, std::vector<QUrl>{page}) << "an address goes to the opener given";
 }
 
 // The image goes to its file whole or not at all.

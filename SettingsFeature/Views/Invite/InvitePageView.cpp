@@ -18,13 +18,13 @@
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -128,7 +128,11 @@ QWidget* invitePageDivided(QWidget* row) {
 }  // namespace
 
 InvitePageView::InvitePageView(InviteModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), model_(model), stacked_(stacked) {
+    : QWidget(parent),
+      model_(model),
+      stacked_(stacked),
+      refresh_(
+          *this, model_, [this] { return model_.appear(); }, [this] { build(); }) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<InviteModel> held(&model_);
@@ -137,55 +141,34 @@ InvitePageView::InvitePageView(InviteModel& model, bool stacked, Sleeper& sleepe
     });
     connect(&model_, &InviteModel::changed, this, [this] {
         toast_->setText(model_.toast());
-        scheduleRebuild();
+        refresh_.scheduleRebuild();
     });
     toast_->setText(model_.toast());
-    rebuild();
+    refresh_.rebuild();
 }
 
 InvitePageView::~InvitePageView() {
     disconnect(&model_, nullptr, this, nullptr);
-    appearTask_.cancel();
     delete std::exchange(toast_, nullptr);
 }
 
 void InvitePageView::setStacked(bool stacked) {
     if (stacked_ == stacked) return;
     stacked_ = stacked;
-    rebuild();
+    refresh_.rebuild();
 }
 
 void InvitePageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    appearTask_.cancel();
-    QPointer<InviteModel> model(&model_);
-    appearTask_ = spawn(
-        [model]() -> QCoro::Task<void> {
-            if (model) co_await model->appear();
-        },
-        this);
+    refresh_.shown(*event);
 }
 
-void InvitePageView::scheduleRebuild() {
-    if (rebuildScheduled_) return;
-    rebuildScheduled_ = true;
-    // Never from inside a control's own click: the control goes with the old build.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildScheduled_) rebuild();
-    });
+void InvitePageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refresh_.hidden(*event);
 }
 
-void InvitePageView::rebuildNow() {
-    if (rebuildScheduled_) rebuild();
-}
-
-void InvitePageView::run(std::function<QCoro::Task<void>()> body) {
-    // Bound to the model, not the page: the outcome shows through the model.
-    spawn(std::move(body), &model_);
-}
-
-void InvitePageView::rebuild() {
-    rebuildScheduled_ = false;
+void InvitePageView::build() {
     // Never inside a control's own click (model changes rebuild on a later turn).
     delete std::exchange(body_, nullptr);
     using Kind = InviteModel::LoadState::Kind;
@@ -196,7 +179,7 @@ void InvitePageView::rebuild() {
         body_ = new PageStateView(PageStateView::Loading{});
     } else if (!hasInvite && state.kind == Kind::Failed) {
         body_ = new PageStateView(PageStateView::Failed{state.message, [this, model] {
-                                                            run([model]() -> QCoro::Task<void> {
+                                                            refresh_.run([model]() -> QCoro::Task<void> {
                                                                 if (model) co_await model->load();
                                                             });
                                                         }});
@@ -315,7 +298,7 @@ QWidget* InvitePageView::makeQRCard() {
             if (!model) return;
             const std::optional<QString> now = model->qrContent();
             std::optional<QByteArray> png = now ? InviteQRCode::pngData(*now) : std::nullopt;
-            run([model, png = std::move(png)]() -> QCoro::Task<void> {
+            refresh_.run([model, png = std::move(png)]() -> QCoro::Task<void> {
                 if (model) co_await model->saveQR(png);
             });
         });
@@ -468,7 +451,7 @@ QWidget* InvitePageView::makeProgress() {
     claim->setEnabled(!model_.busy());
     QPointer<InviteModel> model(&model_);
     connect(claim, &QAbstractButton::clicked, this, [this, model] {
-        run([model]() -> QCoro::Task<void> {
+        refresh_.run([model]() -> QCoro::Task<void> {
             if (model) co_await model->claim();
         });
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "CoreKit/Async/Spawn.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtWidgets/QWidget>
 
@@ -17,7 +17,8 @@ class ToastOverlay;
 // the invited friends with the reward button, and the campaigns with the
 // entry into binding a friend's code; the model's toast over it. It holds
 // nothing of its own: every model change rebuilds it on the next turn, and
-// each control calls one operation of the model. Sharing offers the share
+// each control calls one operation of the model. Coming into view it starts
+// the model's appear(), cancelled when the page leaves. Sharing offers the share
 // text through a menu (copy it, or a mail with it as the body). The model
 // and the sleeper must outlive it. Main thread.
 class InvitePageView : public QWidget {
@@ -31,7 +32,7 @@ public:
     void setStacked(bool stacked);
     ToastOverlay& toast() const { return *toast_; }
     // Builds now what a model change has scheduled.
-    void rebuildNow();
+    void rebuildNow() { refresh_.rebuildNow(); }
     // The share menu, made on the share control's click; for tests.
     QMenu* makeShareMenu();
 
@@ -39,10 +40,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    void build();
     QWidget* makeContent();
     QWidget* makeQRCard();
     QWidget* makeCodeBox();
@@ -50,14 +51,12 @@ private:
     QWidget* makeProgress();
     QWidget* makeCampaigns();
     QWidget* makeStep(const QString& number, const QString& title, const QString& detail, bool highlighted);
-    void run(std::function<QCoro::Task<void>()> body);
 
     InviteModel& model_;
     bool stacked_;
     ToastOverlay* toast_ = nullptr;
     QWidget* body_ = nullptr;
-    bool rebuildScheduled_ = false;
-    TaskHandle appearTask_;
+    ModelPageRefresh refresh_;
 };
 
 }  // namespace qiv

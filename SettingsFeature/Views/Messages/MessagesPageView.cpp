@@ -14,9 +14,9 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -208,7 +208,11 @@ void MessageRow::paintEvent(QPaintEvent*) {
 }
 
 MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), model_(model), stacked_(stacked) {
+    : QWidget(parent),
+      model_(model),
+      stacked_(stacked),
+      refresh_(
+          *this, model_, [this] { return model_.appear(); }, [this] { build(); }) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<MessagesModel> held(&model_);
@@ -217,55 +221,34 @@ MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& 
     });
     connect(&model_, &MessagesModel::changed, this, [this] {
         toast_->setText(model_.toast());
-        scheduleRebuild();
+        refresh_.scheduleRebuild();
     });
     toast_->setText(model_.toast());
-    rebuild();
+    refresh_.rebuild();
 }
 
 MessagesPageView::~MessagesPageView() {
     disconnect(&model_, nullptr, this, nullptr);
-    appearTask_.cancel();
     delete std::exchange(toast_, nullptr);
 }
 
 void MessagesPageView::setStacked(bool stacked) {
     if (stacked_ == stacked) return;
     stacked_ = stacked;
-    rebuild();
+    refresh_.rebuild();
 }
 
 void MessagesPageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    appearTask_.cancel();
-    QPointer<MessagesModel> model(&model_);
-    appearTask_ = spawn(
-        [model]() -> QCoro::Task<void> {
-            if (model) co_await model->appear();
-        },
-        this);
+    refresh_.shown(*event);
 }
 
-void MessagesPageView::scheduleRebuild() {
-    if (rebuildScheduled_) return;
-    rebuildScheduled_ = true;
-    // Never from inside a control's own click: the control goes with the old build.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildScheduled_) rebuild();
-    });
+void MessagesPageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refresh_.hidden(*event);
 }
 
-void MessagesPageView::rebuildNow() {
-    if (rebuildScheduled_) rebuild();
-}
-
-void MessagesPageView::run(std::function<QCoro::Task<void>()> body) {
-    // Bound to the model, not the page: the outcome shows through the model.
-    spawn(std::move(body), &model_);
-}
-
-void MessagesPageView::rebuild() {
-    rebuildScheduled_ = false;
+void MessagesPageView::build() {
     if (rows_) rowsScroll_ = rows_->verticalScrollBar()->value();
     if (tabs_) tabsScroll_ = tabs_->horizontalScrollBar()->value();
     // Never inside a control's own click (model changes rebuild on a later turn).
@@ -356,7 +339,7 @@ QWidget* MessagesPageView::makeHeader() {
                         model_.state().kind != MessagesModel::LoadState::Kind::Loading && !model_.loadingMore());
     QPointer<MessagesModel> model(&model_);
     connect(markAll, &QAbstractButton::clicked, this, [this, model] {
-        run([model]() -> QCoro::Task<void> {
+        refresh_.run([model]() -> QCoro::Task<void> {
             if (model) co_await model->markLoadedRead();
         });
     });
@@ -389,7 +372,7 @@ QWidget* MessagesPageView::makeContent() {
         shown = new PageStateView(PageStateView::Empty{QStringLiteral("暂无消息")});
     } else if (state.kind == Kind::Failed && empty) {
         shown = new PageStateView(PageStateView::Failed{state.message, [this, model] {
-                                                            run([model]() -> QCoro::Task<void> {
+                                                            refresh_.run([model]() -> QCoro::Task<void> {
                                                                 if (model) co_await model->load();
                                                             });
                                                         }});
@@ -418,7 +401,7 @@ QWidget* MessagesPageView::makeRows() {
     for (const OperationsContent& item : visible) {
         auto* row = new MessageRow(item, selectedId && *selectedId == item.id, model_.listTime(item),
                                    MessagesModel::summary(item), [this, model, id = item.id] {
-                                       run([model, id]() -> QCoro::Task<void> {
+                                       refresh_.run([model, id]() -> QCoro::Task<void> {
                                            if (model) co_await model->select(id);
                                        });
                                    });
@@ -432,7 +415,7 @@ QWidget* MessagesPageView::makeRows() {
         more->setObjectName(QStringLiteral("messagesLoadMore"));
         more->setEnabled(!loading);
         connect(more, &QAbstractButton::clicked, this, [this, model] {
-            run([model]() -> QCoro::Task<void> {
+            refresh_.run([model]() -> QCoro::Task<void> {
                 if (model) co_await model->loadMore();
             });
         });

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Operations/OperationsContent.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -45,7 +45,7 @@ private:
 // or (stacked) one above the other, with the model's toast over it. It holds
 // nothing of its own: every model change rebuilds it on the next turn, and
 // each control calls one operation of the model. Coming into view it starts
-// the model's appear(), cancelled when the page goes. The model and the
+// the model's appear(), cancelled when the page leaves. The model and the
 // sleeper must outlive it. Main thread.
 class MessagesPageView : public QWidget {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
     void setStacked(bool stacked);
     ToastOverlay& toast() const { return *toast_; }
     // Builds now what a model change has scheduled.
-    void rebuildNow();
+    void rebuildNow() { refresh_.rebuildNow(); }
 
     static constexpr int listWidth = 400;
     static constexpr int stackedListHeight = 420;
@@ -66,17 +66,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void scheduleRebuild();
-    void rebuild();
+    void build();
     QWidget* makeList();
     QWidget* makeHeader();
     QWidget* makeContent();
     QWidget* makeRows();
     QWidget* makeDetail();
     QAbstractButton* makeCategoryButton(std::optional<OperationsNoticeCategory> category, const QString& title);
-    void run(std::function<QCoro::Task<void>()> body);
 
     MessagesModel& model_;
     bool stacked_;
@@ -86,8 +85,7 @@ private:
     int rowsScroll_ = 0;
     QPointer<QScrollArea> tabs_;
     int tabsScroll_ = 0;
-    bool rebuildScheduled_ = false;
-    TaskHandle appearTask_;
+    ModelPageRefresh refresh_;
 };
 
 }  // namespace qiv
