@@ -16,6 +16,7 @@
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
+#include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -100,14 +101,9 @@ QWidget* SettingsPagesView::makePage() {
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
         case DesignFrame::M22:
             return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
-        case DesignFrame::M16: {  // the support centre (stacked)
-            // In a holder: the card draws over its whole widget, the margins are the holder's.
-            auto* holder = new QWidget;
-            auto* stack = new QVBoxLayout(holder);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->addWidget(new SettingsStandInCard(frame_, holder));
-            return holder;
-        }
+        case DesignFrame::M16:
+            return new SupportCenterPageView(feature_.supportCenter(), feature_.supportChat(),
+                                             shell_->stacksTwoColumnPages(), sleeper_);
         default: return new QWidget;
     }
 }
@@ -120,6 +116,7 @@ void SettingsPagesView::followShell() {
     // The messages, support and invitation pages take `stacked` here once they are composed.
     if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
     if (auto* invite = qobject_cast<InvitePageView*>(page_)) invite->setStacked(stacked);
+    if (auto* support = qobject_cast<SupportCenterPageView*>(page_)) support->setStacked(stacked);
 }
 
 void SettingsPagesView::followToast() {
