@@ -12,6 +12,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace qiv {
 
@@ -96,6 +97,13 @@ void ModalActions::pressReturn() {
     if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && dialog &&
                                                                             dialog->isAncestorOf(field)) {
         Q_EMIT field->returnPressed();
+        return;
+    }
+    // A multi-line editor of this dialog takes Return as a new line.
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+        editor && dialog && dialog->isAncestorOf(editor) && !editor->isReadOnly()) {
+        editor->textCursor().insertBlock();
+        editor->ensureCursorVisible();
         return;
     }
     if (!confirmButton_->isEnabled()) return;

@@ -54,7 +54,8 @@ private:
 // left, confirm (gradient) on the right, both 40 high with radius 12 in
 // body medium. While shown, Escape runs `dismiss` and Return (or Enter) runs
 // `confirm` while it is enabled, in its window whatever holds the keyboard;
-// when a text field of the same dialog holds it, Return is that field's own.
+// when a text field of the same dialog holds it, Return is that field's own,
+// and a multi-line editor of the dialog takes it as a new line.
 class ModalActions : public QWidget {
     Q_OBJECT
 

@@ -1,0 +1,326 @@
+#include "SettingsFeature/Views/Support/TicketsPanel.h"
+
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/About/AboutViewParts.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "SettingsFeature/Views/Kit/SettingsLabel.h"
+#include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/StatusText.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <utility>
+
+namespace qiv {
+
+namespace {
+
+constexpr int ticketsPanelHeadingBottom = 8;
+constexpr int ticketsPanelRowLineGap = 2;
+constexpr int ticketsPanelMoreGap = 10;
+constexpr int ticketsPanelDetailSpacing = 12;
+constexpr int ticketsPanelBubbleSpacing = 10;
+constexpr int ticketsPanelBubbleInset = 14;
+constexpr int ticketsPanelBubbleLines = 6;
+constexpr double ticketsPanelBubbleRadius = 12;
+constexpr int ticketsPanelAppendWidth = 160;
+
+QString ticketsPanelText(const std::string& text) { return QString::fromStdString(text); }
+
+// A vertical scroll area without indicators over the card.
+QScrollArea* ticketsPanelScrollArea(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    // setWidget() turned the content's filling on; the card shows through.
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+}  // namespace
+
+TicketStatusLook TicketStatusLook::of(const std::string& status) {
+    return {SupportCenterModel::statusText(status),
+            status == "resolved" ? QivColors::Text::success : QivColors::Text::tertiary};
+}
+
+TicketRow::TicketRow(const OperationsTicket& ticket, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), status_(TicketStatusLook::of(ticket.status)) {
+    setText(ticketsPanelText(ticket.title));
+    setAccessibleName(text() + QStringLiteral("，") + status_.label);
+    setFixedHeight(rowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+QSize TicketRow::sizeHint() const {
+    return {0, rowHeight};
+}
+
+void TicketRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(0, 0, width(), 1), QivColors::Border::divider.color());
+
+    const QFontMetrics chevronMetrics(QivTypography::cardTitle.font());
+    const QString chevron = QStringLiteral("›");
+    const int chevronWidth = chevronMetrics.horizontalAdvance(chevron);
+    qivTextStyle(painter, QivTypography::cardTitle);
+    qivForeground(painter, QivColors::Text::tertiary);
+    painter.drawText(QRect(width() - chevronWidth, 0, chevronWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+                     chevron);
+
+    const int titleLine = int(QivTypography::bodyMedium.lineHeight);
+    const int statusLine = int(QivTypography::caption.lineHeight);
+    const int top = (height() - titleLine - ticketsPanelRowLineGap - statusLine) / 2;
+    const int textWidth = std::max(0, width() - chevronWidth - 8);
+    qivTextStyle(painter, QivTypography::bodyMedium);
+    qivForeground(painter, QivColors::Text::primary);
+    const QString title =
+        QFontMetrics(QivTypography::bodyMedium.font()).elidedText(text(), Qt::ElideRight, textWidth);
+    painter.drawText(QRect(0, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
+    qivTextStyle(painter, QivTypography::caption);
+    qivForeground(painter, status_.token);
+    painter.drawText(QRect(0, top + titleLine + ticketsPanelRowLineGap, textWidth, statusLine),
+                     Qt::AlignVCenter | Qt::AlignLeft, status_.label);
+}
+
+TicketsPanel::TicketsPanel(SupportCenterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("ticketsPanel"));
+    settingsCard(*this, SettingsMetrics::pageCardRadius);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(inset, inset, inset, inset);
+    stack->setSpacing(0);
+    connect(&model_, &SupportCenterModel::changed, this, &TicketsPanel::scheduleRebuild);
+    rebuild();
+}
+
+TicketsPanel::~TicketsPanel() {
+    disconnect(&model_, nullptr, this, nullptr);
+}
+
+void TicketsPanel::scheduleRebuild() {
+    if (rebuildScheduled_) return;
+    rebuildScheduled_ = true;
+    // Never from inside a control's own click: the control goes with the old build.
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildScheduled_) rebuild();
+    });
+}
+
+void TicketsPanel::rebuildNow() {
+    if (rebuildScheduled_) rebuild();
+}
+
+void TicketsPanel::load(bool more) {
+    QPointer<SupportCenterModel> model(&model_);
+    // Bound to the model, not the panel: the outcome shows through the model.
+    spawn(
+        [model, more]() -> QCoro::Task<void> {
+            if (model) co_await model->loadTickets(more);
+        },
+        &model_);
+}
+
+void TicketsPanel::rebuild() {
+    rebuildScheduled_ = false;
+    const std::optional<OperationsTicket> current = model_.currentTicket();
+    Shown now{model_.tickets(), model_.ticketCursor(), model_.ticketState(), current};
+    if (shown_ == now) return;
+    shown_ = std::move(now);
+    // The offset stays for the same list or conversation only.
+    const std::string shown = current ? "ticket:" + current->id : std::string("list");
+    if (scroll_ && scrolled_ == shown) scrollOffset_ = scroll_->verticalScrollBar()->value();
+    if (scrolled_ != shown) scrollOffset_ = 0;
+    scrolled_ = shown;
+    scroll_ = nullptr;
+
+    delete std::exchange(body_, nullptr);
+    body_ = new QWidget(this);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader(!current));
+    column->addSpacing(headerBottom);
+    if (current) {
+        column->addWidget(makeDetail(*current), 1);
+    } else {
+        QLabel* heading = makeSettingsLabel(SettingsStrings::ticketsTitle(), QivTypography::pageTitle,
+                                            QivColors::Text::primary);
+        heading->setObjectName(QStringLiteral("ticketsHeading"));
+        column->addWidget(heading);
+        column->addSpacing(ticketsPanelHeadingBottom);
+        column->addWidget(makeList(), 1);
+    }
+    static_cast<QVBoxLayout*>(layout())->addWidget(body_);
+    body_->show();
+    if (scroll_) {
+        body_->layout()->activate();
+        scroll_->widget()->adjustSize();
+        scroll_->verticalScrollBar()->setValue(scrollOffset_);
+    }
+}
+
+QWidget* TicketsPanel::makeHeader(bool listing) {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("ticketsHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* back = new AboutBackLink;
+    back->setObjectName(QStringLiteral("ticketsBack"));
+    QPointer<SupportCenterModel> model(&model_);
+    connect(back, &QAbstractButton::clicked, this, [model] {
+        if (model) model->backToHome();
+    });
+    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    if (listing) {
+        auto* create = new SettingsButton(SettingsStrings::ticketsNew(),
+                                          SettingsButtonStyle::gradient(34, 10, QivTypography::labelMedium));
+        create->setObjectName(QStringLiteral("ticketsNew"));
+        create->setFixedSize(create->sizeHint());
+        connect(create, &QAbstractButton::clicked, this, [model] {
+            if (model) model->startNewTicket();
+        });
+        row->addWidget(create, 0, Qt::AlignVCenter);
+    }
+    return header;
+}
+
+QWidget* TicketsPanel::makeList() {
+    using Kind = SupportCenterModel::LoadState::Kind;
+    const SupportCenterModel::LoadState& state = model_.ticketState();
+    const bool empty = model_.tickets().empty();
+    QWidget* shown = nullptr;
+    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && empty)) {
+        shown = new PageStateView(PageStateView::Loading{});
+    } else if (state.kind == Kind::Failed && empty) {
+        shown = new PageStateView(PageStateView::Failed{state.message, [this] { load(false); }});
+    } else if (empty) {
+        shown = new PageStateView(PageStateView::Empty{SettingsStrings::ticketsEmpty()});
+    } else {
+        return makeRows();
+    }
+    shown->setObjectName(QStringLiteral("ticketsState"));
+    return shown;
+}
+
+QWidget* TicketsPanel::makeRows() {
+    auto* rows = new QWidget;
+    auto* stack = new QVBoxLayout(rows);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    QPointer<SupportCenterModel> model(&model_);
+    for (const OperationsTicket& ticket : model_.tickets()) {
+        auto* row = new TicketRow(ticket, [model, id = ticket.id] {
+            if (model) model->openTicket(id);
+        });
+        row->setObjectName(QStringLiteral("ticketRow-") + ticketsPanelText(ticket.id));
+        stack->addWidget(row);
+    }
+    if (!model_.ticketCursor().empty()) {
+        auto* more = new SettingsButton(SettingsStrings::loadMore(),
+                                        SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+        more->setObjectName(QStringLiteral("ticketsLoadMore"));
+        more->setFixedSize(more->sizeHint());
+        connect(more, &QAbstractButton::clicked, this, [this] { load(true); });
+        stack->addSpacing(ticketsPanelMoreGap);
+        stack->addWidget(more, 0, Qt::AlignHCenter);
+        stack->addSpacing(ticketsPanelMoreGap);
+    }
+    stack->addStretch(1);
+    auto* area = ticketsPanelScrollArea(rows);
+    area->setObjectName(QStringLiteral("ticketsRows"));
+    scroll_ = area;
+    return area;
+}
+
+QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
+    auto* detail = new QWidget;
+    detail->setObjectName(QStringLiteral("ticketDetail"));
+    auto* stack = new QVBoxLayout(detail);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(ticketsPanelDetailSpacing);
+
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    QLabel* title = makeSettingsLabel(ticketsPanelText(ticket.title), QivTypography::pageTitle,
+                                      QivColors::Text::primary);
+    title->setObjectName(QStringLiteral("ticketDetailTitle"));
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerRow->addWidget(title, 1);
+    const TicketStatusLook look = TicketStatusLook::of(ticket.status);
+    auto* status = new StatusText(look.label, look.token);
+    status->setObjectName(QStringLiteral("ticketDetailStatus"));
+    headerRow->addWidget(status, 0, Qt::AlignVCenter);
+    stack->addWidget(header);
+
+    auto* bubbles = new QWidget;
+    auto* bubbleStack = new QVBoxLayout(bubbles);
+    bubbleStack->setContentsMargins(0, 0, 0, 0);
+    bubbleStack->setSpacing(ticketsPanelBubbleSpacing);
+    int position = 0;
+    for (const OperationsTicketMessage& message : ticket.messages) {
+        const bool fromSupport = message.role.kind() == OperationsTicketMessage::Role::Kind::Support;
+        auto* bubble = new AboutSurface(
+            fromSupport ? QivColors::Background::brandTint : QivColors::Background::page, ticketsPanelBubbleRadius);
+        bubble->setObjectName(QStringLiteral("ticketMessage-") + QString::number(position++));
+        auto* lines = new QVBoxLayout(bubble);
+        lines->setContentsMargins(ticketsPanelBubbleInset, ticketsPanelBubbleInset, ticketsPanelBubbleInset,
+                                  ticketsPanelBubbleInset);
+        lines->setSpacing(ticketsPanelBubbleLines);
+        QLabel* sender = makeSettingsLabel(
+            fromSupport ? SettingsStrings::ticketFromSupport() : SettingsStrings::ticketFromMe(),
+            QivTypography::labelMedium, fromSupport ? QivColors::Text::brand : QivColors::Text::secondary);
+        sender->setObjectName(QStringLiteral("ticketMessageSender"));
+        lines->addWidget(sender);
+        QLabel* text = makeSettingsLabel(ticketsPanelText(message.text), QivTypography::body,
+                                         QivColors::Text::primary, nullptr, true);
+        text->setObjectName(QStringLiteral("ticketMessageText"));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setCursor(Qt::IBeamCursor);
+        lines->addWidget(text);
+        bubbleStack->addWidget(bubble);
+    }
+    bubbleStack->addStretch(1);
+    auto* area = ticketsPanelScrollArea(bubbles);
+    area->setObjectName(QStringLiteral("ticketMessages"));
+    scroll_ = area;
+    stack->addWidget(area, 1);
+
+    auto* append = new SettingsButton(SettingsStrings::ticketAppend(),
+                                      SettingsButtonStyle::gradient(40, 12, QivTypography::bodyMedium));
+    append->setObjectName(QStringLiteral("ticketAppend"));
+    append->setFixedWidth(ticketsPanelAppendWidth);
+    QPointer<SupportCenterModel> model(&model_);
+    connect(append, &QAbstractButton::clicked, this, [model, id = ticket.id] {
+        if (model) model->startAppend(id);
+    });
+    stack->addWidget(append, 0, Qt::AlignLeft);
+    return detail;
+}
+
+}  // namespace qiv

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DesignKit/Tokens/QivColorToken.h"
+#include "DomainKit/Operations/OperationsTicket.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QScrollArea;
+
+namespace qiv {
+
+// A ticket status word's label and its colour: only the exact word
+// "resolved" reads as solved, in the success colour.
+struct TicketStatusLook {
+    QString label;
+    QivColorToken token;
+
+    static TicketStatusLook of(const std::string& status);
+};
+
+// One ticket in the list, 56 high with a divider across its top edge: the
+// title on one line over the status label, and "›" at the trailing edge; the
+// whole row clicks.
+class TicketRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    TicketRow(const OperationsTicket& ticket, std::function<void()> action, QWidget* parent = nullptr);
+
+    QString title() const { return text(); }
+    const TicketStatusLook& status() const { return status_; }
+
+    QSize sizeHint() const override;
+
+    static constexpr int rowHeight = 56;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TicketStatusLook status_;
+};
+
+// The support centre's left column while it lists the user's tickets or shows
+// one of them: "返回" and (on the list) "提交新问题" over either "我的工单"
+// with the list area (a placeholder for loading, failure or no tickets, else
+// the rows and "加载更多" while there is a further page) or the open ticket's
+// conversation with "继续沟通". It holds nothing of its own: every model change
+// that alters what it shows rebuilds it on the next turn, and each control calls one operation of the
+// model. It starts no load when shown. The model must outlive it. Main thread.
+class TicketsPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TicketsPanel(SupportCenterModel& model, QWidget* parent = nullptr);
+    ~TicketsPanel() override;
+
+    // Builds now what a model change has scheduled.
+    void rebuildNow();
+
+    static constexpr int inset = 24;
+    static constexpr int headerBottom = 14;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget* makeHeader(bool listing);
+    QWidget* makeList();
+    QWidget* makeRows();
+    QWidget* makeDetail(const OperationsTicket& ticket);
+    void load(bool more);
+
+    // What the panel shows of the model; other changes (the composer, the
+    // FAQ, a toast) leave the build, its selection and its scrolling alone.
+    struct Shown {
+        std::vector<OperationsTicket> tickets;
+        std::string cursor;
+        SupportCenterModel::LoadState state;
+        std::optional<OperationsTicket> current;
+        bool operator==(const Shown&) const = default;
+    };
+
+    SupportCenterModel& model_;
+    std::optional<Shown> shown_;
+    QWidget* body_ = nullptr;
+    QPointer<QScrollArea> scroll_;
+    // The list's or the conversation's offset, kept across rebuilds of the same view.
+    int scrollOffset_ = 0;
+    std::string scrolled_;
+    bool rebuildScheduled_ = false;
+};
+
+}  // namespace qiv

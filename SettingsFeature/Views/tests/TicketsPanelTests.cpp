@@ -1,0 +1,582 @@
+#include "CoreKit/Async/Spawn.h"
+#include "CoreKit/Unicode.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DomainKit/DomainError.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/StatusText.h"
+#include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
+#include "SettingsFeature/Views/Support/TicketsPanel.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/RunTask.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTextCursor>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qiv {
+namespace {
+
+using TicketsPanelTestKind = SupportCenterModel::LoadState::Kind;
+
+void ticketsPanelTestSettle() {
+    for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+OperationsTicket ticketsPanelTestTicket(std::string id, std::string status = "open",
+                                        std::vector<OperationsTicketMessage> messages = {}) {
+    OperationsTicket ticket;
+    ticket.id = id;
+    ticket.title = "工单 " + id;
+    ticket.status = std::move(status);
+    ticket.messages = std::move(messages);
+    return ticket;
+}
+
+OperationsTicketMessage ticketsPanelTestMessage(OperationsTicketMessage::Role role, std::string text) {
+    OperationsTicketMessage message;
+    message.role = std::move(role);
+    message.text = std::move(text);
+    return message;
+}
+
+// Types `text` into `widget` one UTF-16 unit at a time, as a keyboard without
+// a key code for it would (QTest::keyClicks takes only ASCII).
+void ticketsPanelTestType(QWidget* widget, const QString& text) {
+    for (QChar unit : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(unit), Qt::NoModifier);
+    }
+}
+
+std::size_t ticketsPanelTestScalars(const QString& text) { return unicode::scalarCount(text.toStdString()); }
+
+class TicketsPanelTest : public ::testing::Test {
+protected:
+    TicketsPanelTest() : model(world.services()) {}
+    ~TicketsPanelTest() override {
+        host.reset();
+        ticketsPanelTestSettle();
+    }
+
+    test::ScriptedOperations& ops() { return *world.operations; }
+
+    void open(QSize size = QSize(560, 640)) {
+        host = std::make_unique<QWidget>();
+        host->resize(size);
+        auto* stack = new QVBoxLayout(host.get());
+        stack->setContentsMargins(20, 20, 20, 20);
+        panel = new TicketsPanel(model, host.get());
+        stack->addWidget(panel);
+        overlay = new TicketComposerOverlay(model, *host);
+        host->show();
+        // Active, so the keyboard focus is real: the dialog's Return asks who holds it.
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        settle();
+    }
+    void settle() {
+        ticketsPanelTestSettle();
+        panel->rebuildNow();
+    }
+    void listTickets(std::vector<OperationsTicket> items, std::string next = {}) {
+        ops().ticketSteps.push_back({.value = OperationsTicketPage{std::move(items), std::move(next)}});
+        test::runTask(model.openTickets());
+        settle();
+    }
+    QImage grab(const QString& name) {
+        settle();
+        return showAndGrab(*host, QStringLiteral("tickets-panel-") + name);
+    }
+    template <class T>
+    T* child(const QString& name) const {
+        return host->findChild<T*>(name);
+    }
+    QAbstractButton* button(const QString& text) const {
+        for (auto* candidate : host->findChildren<QAbstractButton*>()) {
+            if (candidate->text() == text && candidate->isVisibleTo(host.get())) return candidate;
+        }
+        return nullptr;
+    }
+    QStringList labels(QWidget* within) const {
+        QStringList texts;
+        if (!within) return texts;
+        for (auto* label : within->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(within) && !label->text().isEmpty()) texts << label->text();
+        }
+        return texts;
+    }
+    std::vector<TicketRow*> rows() const {
+        std::vector<TicketRow*> found;
+        for (auto* row : host->findChildren<TicketRow*>()) found.push_back(row);
+        std::sort(found.begin(), found.end(), [](TicketRow* a, TicketRow* b) { return a->y() < b->y(); });
+        return found;
+    }
+    void click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+    QColor pixel(const QImage& image, QWidget* widget, QPoint at) const {
+        const QPoint point = widget->mapTo(host.get(), at) * image.devicePixelRatio();
+        return image.pixelColor(point);
+    }
+
+    test::ScriptedSettingsWorld world;
+    SupportCenterModel model;
+    std::unique_ptr<QWidget> host;
+    TicketsPanel* panel = nullptr;
+    TicketComposerOverlay* overlay = nullptr;
+};
+
+// Idle and a first load with nothing listed show the loading stand-in; a
+// failed first page its message with "重新加载", which loads the first page
+// again; a loaded empty list "还没有工单" without any action.
+TEST_F(TicketsPanelTest, ListAreaStandIns) {
+    open();
+    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Idle);
+    grab(QStringLiteral("idle"));
+    EXPECT_TRUE(labels(child<PageStateView>(QStringLiteral("ticketsState"))).contains(QStringLiteral("正在加载…")));
+    EXPECT_TRUE(labels(panel).contains(QStringLiteral("我的工单")));
+    EXPECT_FALSE(labels(panel).contains(QStringLiteral("还没有工单"))) << "idle is not empty";
+    EXPECT_TRUE(ops().ticketCursors.empty()) << "the panel starts no load of its own";
+
+    OneShot<int> gate;
+    ops().ticketSteps.push_back({.error = std::make_exception_ptr(DomainError::network()), .gate = gate});
+    bool done = false;
+    spawn([this, &done]() -> QCoro::Task<void> {
+        co_await model.loadTickets(false);
+        done = true;
+    });
+    settle();
+    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loading);
+    grab(QStringLiteral("loading"));
+    EXPECT_TRUE(labels(child<PageStateView>(QStringLiteral("ticketsState"))).contains(QStringLiteral("正在加载…")));
+    gate.resolve(0);
+    settle();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Failed);
+    grab(QStringLiteral("failed"));
+    const QStringList failed = labels(child<PageStateView>(QStringLiteral("ticketsState")));
+    EXPECT_TRUE(failed.contains(model.ticketState().message)) << failed.join(u'|').toStdString();
+    EXPECT_FALSE(model.ticketState().message.isEmpty());
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("a")}, ""}});
+    click(button(QStringLiteral("重新加载")));
+    settle();
+    ASSERT_EQ(ops().ticketCursors, (std::vector<std::string>{"", ""})) << "the first page again";
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
+    test::runTask(model.loadTickets(false));
+    settle();
+    grab(QStringLiteral("empty"));
+    auto* empty = child<PageStateView>(QStringLiteral("ticketsState"));
+    EXPECT_TRUE(labels(empty).contains(QStringLiteral("还没有工单")));
+    EXPECT_TRUE(empty->findChildren<QAbstractButton*>().isEmpty()) << "no action when empty";
+    EXPECT_EQ(button(QStringLiteral("加载更多")), nullptr);
+}
+
+// Rows in list order, 56 high one under the other; "加载更多" while there is
+// a cursor, in every load state, loading the next page; a failed reload or a
+// load under way leaves the rows on screen without any message.
+TEST_F(TicketsPanelTest, RowsAndLoadMore) {
+    open();
+    listTickets({ticketsPanelTestTicket("a", "resolved"), ticketsPanelTestTicket("b", "pending"),
+                 ticketsPanelTestTicket("c")},
+                "c3");
+    grab(QStringLiteral("rows"));
+    const std::vector<TicketRow*> shown = rows();
+    ASSERT_EQ(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i]->height(), 56);
+        EXPECT_EQ(shown[i]->title(), QString::fromStdString(model.tickets()[i].title));
+        if (i > 0) EXPECT_EQ(shown[i]->y(), shown[i - 1]->y() + 56);
+    }
+    EXPECT_EQ(shown[0]->width(), panel->width() - 2 * TicketsPanel::inset);
+    auto* create = child<SettingsButton>(QStringLiteral("ticketsNew"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->height(), 34);
+    EXPECT_EQ(create->mapTo(panel, QPoint(create->width(), 0)).x(), panel->width() - TicketsPanel::inset);
+    auto* back = child<QAbstractButton>(QStringLiteral("ticketsBack"));
+    EXPECT_EQ(back->mapTo(panel, QPoint()).x(), TicketsPanel::inset);
+    ASSERT_NE(button(QStringLiteral("加载更多")), nullptr);
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("d")}, ""}});
+    click(button(QStringLiteral("加载更多")));
+    settle();
+    EXPECT_EQ(ops().ticketCursors.back(), "c3");
+    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(button(QStringLiteral("加载更多")), nullptr) << "no cursor, no link";
+
+    ops().ticketSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
+    test::runTask(model.loadTickets(false));
+    settle();
+    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Failed);
+    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
+    EXPECT_FALSE(labels(panel).contains(model.ticketState().message));
+
+    // A first page under way while rows are listed: they stay, and so does the link.
+    listTickets({ticketsPanelTestTicket("a")}, "c1");
+    OneShot<int> gate;
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("a")}, "c1"}, .gate = gate});
+    spawn([this]() -> QCoro::Task<void> { co_await model.loadTickets(false); });
+    settle();
+    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loading);
+    grab(QStringLiteral("rows-loading"));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
+    EXPECT_NE(button(QStringLiteral("加载更多")), nullptr);
+    gate.resolve(0);
+    settle();
+    EXPECT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loaded);
+}
+
+// A longer list scrolls; the offset stays when the next page arrives, and a
+// change of the model the panel does not show (the composer) rebuilds nothing.
+TEST_F(TicketsPanelTest, ScrollOffsetSurvivesChanges) {
+    std::vector<OperationsTicket> tickets;
+    for (int i = 0; i < 20; ++i) tickets.push_back(ticketsPanelTestTicket("t" + std::to_string(i)));
+    open();
+    listTickets(tickets, "more");
+    auto* area = child<QScrollArea>(QStringLiteral("ticketsRows"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 300);
+    EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    area->verticalScrollBar()->setValue(300);
+    TicketRow* first = rows().front();
+
+    model.startNewTicket();
+    model.updateComposer(QStringLiteral("标题"), std::nullopt);
+    settle();
+    EXPECT_EQ(rows().front(), first) << "the composer is none of the panel's business";
+    EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
+    model.cancelComposer();
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("t20")}, ""}});
+    test::runTask(model.loadTickets(true));
+    settle();
+    EXPECT_EQ(rows().size(), 21u);
+    EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
+    grab(QStringLiteral("scrolled"));
+}
+
+// Only the exact word "resolved" reads as solved, in the success colour; the
+// row and the conversation's status agree.
+TEST_F(TicketsPanelTest, StatusLabels) {
+    struct Case {
+        std::string status;
+        QString label;
+        QivColorToken token;
+    };
+    const std::vector<Case> cases = {
+        {"resolved", QStringLiteral("已解决"), QivColors::Text::success},
+        {"pending", QStringLiteral("处理中"), QivColors::Text::tertiary},
+        {"open", QStringLiteral("等待客服回复"), QivColors::Text::tertiary},
+        {"", QStringLiteral("等待客服回复"), QivColors::Text::tertiary},
+        {"closed", QStringLiteral("等待客服回复"), QivColors::Text::tertiary},
+        {"Resolved", QStringLiteral("等待客服回复"), QivColors::Text::tertiary},
+    };
+    std::vector<OperationsTicket> tickets;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        tickets.push_back(ticketsPanelTestTicket("s" + std::to_string(i), cases[i].status));
+    }
+    open(QSize(560, 760));
+    listTickets(tickets);
+    grab(QStringLiteral("statuses"));
+    const std::vector<TicketRow*> shown = rows();
+    ASSERT_EQ(shown.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].status);
+        EXPECT_EQ(shown[i]->status().label, cases[i].label);
+        EXPECT_EQ(shown[i]->status().token, cases[i].token);
+    }
+    // Each opening rebuilds the panel, rows included.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].status);
+        model.openTicket(tickets[i].id);
+        settle();
+        auto* status = child<StatusText>(QStringLiteral("ticketDetailStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), cases[i].label);
+        EXPECT_EQ(status->token(), cases[i].token);
+        model.backToHome();
+        settle();
+    }
+}
+
+// A row opens its conversation: no "提交新问题", the title and status, one
+// bubble per message (support in the brand tint, the user and unknown
+// authors as "我" on the page colour) and "继续沟通", also for a solved
+// ticket, which opens the append form. "返回" goes to the list, then home.
+TEST_F(TicketsPanelTest, Conversation) {
+    using Role = OperationsTicketMessage::Role;
+    open();
+    listTickets({ticketsPanelTestTicket("a"),
+                 ticketsPanelTestTicket("b", "resolved",
+                                        {ticketsPanelTestMessage(Role::user(), "连不上，一直转圈"),
+                                         ticketsPanelTestMessage(Role::support(), "请尝试切换线路后重新连接。"),
+                                         ticketsPanelTestMessage(Role::other("bot"), "自动回复")})});
+    click(rows()[1]);
+    ASSERT_EQ(model.panel(), SupportCenterModel::Panel::ticket("b"));
+    const QImage image = grab(QStringLiteral("conversation"));
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsNew")), nullptr);
+    EXPECT_FALSE(labels(panel).contains(QStringLiteral("我的工单")));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ticketDetailTitle"))->text(), QStringLiteral("工单 b"));
+
+    struct Bubble {
+        QString sender;
+        QString text;
+        QivColorToken senderColour;
+        QivColorToken fill;
+    };
+    const std::vector<Bubble> expected = {
+        {QStringLiteral("我"), QStringLiteral("连不上，一直转圈"), QivColors::Text::secondary,
+         QivColors::Background::page},
+        {QStringLiteral("客服回复"), QStringLiteral("请尝试切换线路后重新连接。"), QivColors::Text::brand,
+         QivColors::Background::brandTint},
+        {QStringLiteral("我"), QStringLiteral("自动回复"), QivColors::Text::secondary, QivColors::Background::page},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* bubble = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(i));
+        ASSERT_NE(bubble, nullptr);
+        auto* sender = bubble->findChild<QLabel*>(QStringLiteral("ticketMessageSender"));
+        auto* text = bubble->findChild<QLabel*>(QStringLiteral("ticketMessageText"));
+        EXPECT_EQ(sender->text(), expected[i].sender);
+        EXPECT_EQ(sender->palette().color(QPalette::WindowText), expected[i].senderColour.color());
+        EXPECT_EQ(text->text(), expected[i].text);
+        EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(text->mapTo(bubble, QPoint()), QPoint(14, 14 + sender->height() + 6));
+        EXPECT_EQ(pixel(image, bubble, QPoint(bubble->width() - 6, bubble->height() / 2)), expected[i].fill.color());
+        EXPECT_EQ(bubble->width(), panel->width() - 2 * TicketsPanel::inset);
+        if (i > 0) {
+            auto* above = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(i - 1));
+            EXPECT_EQ(bubble->y(), above->y() + above->height() + 10);
+        }
+    }
+
+    auto* append = child<SettingsButton>(QStringLiteral("ticketAppend"));
+    ASSERT_NE(append, nullptr);
+    EXPECT_EQ(append->size(), QSize(160, 40));
+    click(append);
+    ASSERT_TRUE(model.composer());
+    EXPECT_EQ(model.composer()->ticketId, std::optional<std::string>("b"));
+    ASSERT_NE(overlay->dialog(), nullptr);
+    EXPECT_EQ(overlay->header()->titleLabel()->text(), QStringLiteral("追加消息"));
+    EXPECT_EQ(overlay->titleField(), nullptr);
+    EXPECT_EQ(overlay->titleCounter(), nullptr);
+    EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("0/2500"));
+    grab(QStringLiteral("composer-append"));
+    QTest::keyClick(overlay->description()->editor(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(model.composer());
+    EXPECT_EQ(overlay->dialog(), nullptr);
+
+    click(child<QWidget>(QStringLiteral("ticketsBack")));
+    EXPECT_EQ(model.panel(), SupportCenterModel::Panel::tickets());
+    EXPECT_NE(child<QWidget>(QStringLiteral("ticketsNew")), nullptr);
+    click(child<QWidget>(QStringLiteral("ticketsBack")));
+    EXPECT_EQ(model.panel(), SupportCenterModel::Panel::home());
+}
+
+// Counters count Unicode scalars.
+TEST(TicketComposerCounterTest, CountsScalars) {
+    EXPECT_EQ(TicketComposerOverlay::counterText(QString(), 100), QStringLiteral("0/100"));
+    EXPECT_EQ(TicketComposerOverlay::counterText(QStringLiteral("twelve chars"), 100), QStringLiteral("12/100"));
+    EXPECT_EQ(TicketComposerOverlay::counterText(QString::fromUtf8("👍"), 2500), QStringLiteral("1/2500"));
+    EXPECT_EQ(TicketComposerOverlay::counterText(QString::fromUtf8("🇨🇳"), 2500), QStringLiteral("2/2500"));
+    EXPECT_EQ(TicketComposerOverlay::counterText(QString::fromUtf8("e\u0301"), 2500), QStringLiteral("2/2500"));
+}
+
+// The new-ticket form: title with its counter over the description; typing
+// past 100 in the title or pasting past 2500 into the description keeps the
+// bound; a character of several scalars crossing it goes whole; Return in the
+// description starts a line and in the title does nothing.
+TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
+    open();
+    listTickets({ticketsPanelTestTicket("a")});
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    click(child<QWidget>(QStringLiteral("ticketsNew")));
+    ASSERT_NE(overlay->dialog(), nullptr);
+    grab(QStringLiteral("composer-new"));
+    EXPECT_EQ(overlay->header()->titleLabel()->text(), QStringLiteral("提交问题"));
+    EXPECT_EQ(overlay->header()->messageLabel(), nullptr);
+    ASSERT_NE(overlay->titleField(), nullptr);
+    EXPECT_EQ(overlay->titleField()->input()->accessibleName(), QStringLiteral("问题标题"));
+    EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("0/100"));
+    EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("0/2500"));
+    EXPECT_TRUE(overlay->error()->isHidden());
+    EXPECT_EQ(overlay->actions()->confirmButton()->text(), QStringLiteral("提交"));
+    EXPECT_TRUE(overlay->actions()->confirmButton()->isEnabled()) << "empty fields are judged on submit";
+    EXPECT_EQ(overlay->dialog()->findChild<QWidget*>(QStringLiteral("ticketComposerText"))->height(), 140);
+    QPlainTextEdit* editor = overlay->description()->editor();
+    EXPECT_EQ(editor->accessibleName(), QStringLiteral("请描述遇到的问题"));
+    EXPECT_TRUE(overlay->description()->showsPlaceholder());
+    EXPECT_TRUE(overlay->description()->placeholder()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(overlay->description()->placeholder()->pos(), QPoint(13, 8));
+    EXPECT_EQ(overlay->textCounter()->alignment() & Qt::AlignRight, Qt::AlignRight);
+
+    // A click on the placeholder reaches the editor.
+    overlay->titleField()->setFocus();
+    const QPoint onPlaceholder = overlay->description()->placeholder()->geometry().center();
+    QWidget* target = overlay->description()->childAt(onPlaceholder);
+    ASSERT_EQ(target, editor->viewport());
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(overlay->description(), onPlaceholder));
+    settle();
+    EXPECT_TRUE(editor->hasFocus());
+
+    QLineEdit* title = overlay->titleField()->input()->field();
+    title->setFocus();
+    QTest::keyClicks(title, QString(100, QLatin1Char('t')));
+    settle();
+    EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("100/100"));
+    QTest::keyClick(title, Qt::Key_X);
+    settle();
+    EXPECT_EQ(model.composer()->title, QString(100, QLatin1Char('t')));
+    EXPECT_EQ(title->text(), QString(100, QLatin1Char('t'))) << "the 101st character changes nothing";
+    EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("100/100"));
+    QTest::keyClick(title, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(ops().writeCalls.empty()) << "Return in the title sends nothing";
+    EXPECT_FALSE(model.composer()->error);
+
+    QTest::keyClick(title, Qt::Key_Backspace);
+    settle();
+    ASSERT_EQ(overlay->titleCounter()->text(), QStringLiteral("99/100"));
+    ticketsPanelTestType(title, QString::fromUtf8("e\u0301"));
+    settle();
+    EXPECT_EQ(ticketsPanelTestScalars(title->text()), 99u) << "an accented e crossing the bound goes whole";
+    EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("99/100"));
+
+    QGuiApplication::clipboard()->setText(QString(3000, QLatin1Char('d')));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(editor->toPlainText(), QString(2500, QLatin1Char('d')));
+    EXPECT_EQ(model.composer()->text, editor->toPlainText());
+    EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("2500/2500"));
+    EXPECT_EQ(editor->textCursor().position(), 2500) << "the caret at the end of what was kept";
+    EXPECT_FALSE(overlay->description()->showsPlaceholder());
+    QTest::keyClick(editor, Qt::Key_Z);
+    settle();
+    EXPECT_EQ(editor->toPlainText(), QString(2500, QLatin1Char('d')));
+
+    // Return starts a line in the description, the form is not sent.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    ticketsPanelTestType(editor, QStringLiteral("第一行"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ticketsPanelTestType(editor, QStringLiteral("第二行"));
+    settle();
+    EXPECT_EQ(model.composer()->text, QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("7/2500"));
+    EXPECT_TRUE(ops().writeCalls.empty());
+    EXPECT_NE(overlay->dialog(), nullptr);
+    // Typing in the middle keeps the caret where it was.
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(3);
+    editor->setTextCursor(cursor);
+    ticketsPanelTestType(editor, QStringLiteral("，"));
+    settle();
+    EXPECT_EQ(model.composer()->text, QStringLiteral("第一行，\n第二行"));
+    EXPECT_EQ(editor->textCursor().position(), 4);
+    grab(QStringLiteral("composer-new-filled"));
+
+    QTest::mouseClick(overlay->actions()->dismissButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(model.composer());
+    EXPECT_EQ(overlay->dialog(), nullptr);
+}
+
+// "提交" with a blank title shows the rule's verdict and stays enabled; the
+// next keystroke removes it. While sending, "提交中…" is disabled and neither
+// "取消" nor Escape closes the form; a failure keeps the texts with its
+// message, and the next "提交" is sent with the same key and closes it.
+TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
+    open();
+    listTickets({ticketsPanelTestTicket("a")});
+    click(child<QWidget>(QStringLiteral("ticketsNew")));
+    QPlainTextEdit* editor = overlay->description()->editor();
+    editor->setFocus();
+    ticketsPanelTestType(editor, QStringLiteral("一直转圈"));
+    click(overlay->actions()->confirmButton());
+    ASSERT_TRUE(model.composer());
+    EXPECT_EQ(model.composer()->error, QStringLiteral("请填写标题和内容"));
+    EXPECT_FALSE(overlay->error()->isHidden());
+    EXPECT_EQ(overlay->error()->text(), QStringLiteral("请填写标题和内容"));
+    EXPECT_EQ(overlay->error()->palette().color(QPalette::WindowText), QivColors::Text::danger.color());
+    EXPECT_TRUE(overlay->actions()->confirmButton()->isEnabled());
+    EXPECT_TRUE(ops().writeCalls.empty());
+    grab(QStringLiteral("composer-error"));
+
+    QLineEdit* title = overlay->titleField()->input()->field();
+    title->setFocus();
+    ticketsPanelTestType(title, QStringLiteral("无"));
+    settle();
+    EXPECT_TRUE(overlay->error()->isHidden()) << "the next keystroke clears it";
+    ticketsPanelTestType(title, QStringLiteral("法连接"));
+
+    OneShot<int> gate;
+    ops().writeSteps.push_back({.error = std::make_exception_ptr(DomainError::network()), .gate = gate});
+    click(overlay->actions()->confirmButton());
+    ASSERT_TRUE(model.composer() && model.composer()->submitting);
+    grab(QStringLiteral("composer-submitting"));
+    EXPECT_EQ(overlay->actions()->confirmButton()->text(), QStringLiteral("提交中…"));
+    EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled());
+    click(overlay->actions()->dismissButton());
+    QTest::keyClick(title, Qt::Key_Escape);
+    settle();
+    EXPECT_NE(overlay->dialog(), nullptr) << "no cancel while sending";
+    EXPECT_TRUE(model.composer());
+    QTest::keyClick(title, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(ops().writeCalls.size(), 1u);
+
+    gate.resolve(0);
+    settle();
+    ASSERT_TRUE(model.composer());
+    EXPECT_FALSE(model.composer()->submitting);
+    EXPECT_EQ(title->text(), QStringLiteral("无法连接"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("一直转圈"));
+    EXPECT_FALSE(overlay->error()->isHidden());
+    EXPECT_EQ(overlay->error()->text(), *model.composer()->error);
+    EXPECT_EQ(overlay->actions()->confirmButton()->text(), QStringLiteral("提交"));
+    EXPECT_TRUE(overlay->actions()->confirmButton()->isEnabled());
+    grab(QStringLiteral("composer-failed"));
+
+    ops().writeSteps.push_back({.value = OperationsTicketWriteResult{"n1", "open"}});
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("n1"),
+                                                               ticketsPanelTestTicket("a")},
+                                                              ""}});
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Return);  // the title's Return does nothing
+    settle();
+    ASSERT_EQ(ops().writeCalls.size(), 1u);
+    editor->setFocus();
+    click(overlay->actions()->confirmButton());
+    settle();
+    ASSERT_EQ(ops().writeCalls.size(), 2u);
+    EXPECT_EQ(ops().writeCalls[1].key, ops().writeCalls[0].key);
+    EXPECT_EQ(ops().writeCalls[1].title, std::optional<std::string>("无法连接"));
+    EXPECT_EQ(ops().writeCalls[1].text, "一直转圈");
+    EXPECT_FALSE(model.composer());
+    EXPECT_EQ(overlay->dialog(), nullptr);
+    EXPECT_EQ(rows().size(), 2u) << "the list reloaded";
+}
+
+}  // namespace
+}  // namespace qiv
