@@ -17,6 +17,7 @@
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
+#include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -70,6 +71,10 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
     connect(&feature_.about(), &AboutModel::changed, this, [this] {
         if (consentDialog_) consentDialog_->raise();
     });
+    ticketComposer_ = new TicketComposerOverlay(feature_.supportCenter(), *this);
+    connect(&feature_.supportCenter(), &SupportCenterModel::changed, this, [this] {
+        if (consentDialog_) consentDialog_->raise();
+    });
     inviteBind_ = new InviteBindOverlay(feature_.invite(), *this);
     followConsent();
     connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
@@ -82,6 +87,7 @@ SettingsPagesView::~SettingsPagesView() {
     disconnect(&feature_.settings(), nullptr, this, nullptr);
     disconnect(&feature_.consents(), nullptr, this, nullptr);
     disconnect(&feature_.about(), nullptr, this, nullptr);
+    disconnect(&feature_.supportCenter(), nullptr, this, nullptr);
     if (shell_) disconnect(shell_, nullptr, this, nullptr);
     delete std::exchange(toast_, nullptr);
 }

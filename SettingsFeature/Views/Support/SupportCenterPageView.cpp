@@ -19,6 +19,7 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
+#include "SettingsFeature/Views/Support/TicketsPanel.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
@@ -454,24 +455,7 @@ void SupportCenterPageView::rebuild() {
 }
 
 QWidget* SupportCenterPageView::makeTicketsPanel() {
-    // Stands in for the tickets panel until it joins.
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("supportTicketsPanel"));
-    settingsCard(*panel, SettingsMetrics::pageCardRadius);
-    auto* stack = new QVBoxLayout(panel);
-    stack->setContentsMargins(20, 16, 20, 16);
-    auto* back = new SettingsButton(QStringLiteral("返回"),
-                                    SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
-    back->setObjectName(QStringLiteral("supportTicketsBack"));
-    QPointer<SupportCenterModel> model(&model_);
-    connect(back, &QAbstractButton::clicked, this, [model] {
-        if (model) model->backToHome();
-    });
-    stack->addWidget(back, 0, Qt::AlignLeft);
-    stack->addWidget(makeSettingsLabel(SettingsStrings::ticketsTitle(), QivTypography::cardTitle,
-                                       QivColors::Text::primary));
-    stack->addStretch(1);
-    return panel;
+    return new TicketsPanel(model_);
 }
 
 QWidget* SupportCenterPageView::makeHero() {

@@ -10,6 +10,8 @@
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
+#include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
+#include "SettingsFeature/Views/Support/TicketsPanel.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
@@ -334,7 +336,7 @@ TEST_F(SupportCenterPageViewTest, ChannelsCallTheirOperations) {
     settle();
     EXPECT_EQ(model.panel(), SupportCenterModel::Panel::tickets());
     EXPECT_EQ(placed(QStringLiteral("supportHome")), QRect());
-    EXPECT_FALSE(placed(QStringLiteral("supportTicketsPanel")).isEmpty());
+    EXPECT_FALSE(placed(QStringLiteral("ticketsPanel")).isEmpty());
     grab(QStringLiteral("tickets"));
 }
 
@@ -427,6 +429,18 @@ TEST(SupportCenterPageComposedTest, TheRouterShowsTheFeaturesModelsAndFollowsThe
     EXPECT_TRUE(unavailable->isVisible());
     EXPECT_EQ(unavailable->width(), 380);
     showAndGrab(*router, QStringLiteral("support-page-composed-chat-off"));
+
+    // The ticket composer opens over the whole area and goes with the model's form.
+    EXPECT_EQ(router->ticketComposer().dialog(), nullptr);
+    feature->supportCenter().startNewTicket();
+    supportPageTestSettle();
+    ASSERT_NE(router->ticketComposer().dialog(), nullptr);
+    EXPECT_TRUE(router->ticketComposer().dialog()->isVisible());
+    EXPECT_EQ(router->ticketComposer().dialog()->geometry(), router->rect());
+    showAndGrab(*router, QStringLiteral("support-page-composed-composer"));
+    feature->supportCenter().cancelComposer();
+    supportPageTestSettle();
+    EXPECT_EQ(router->ticketComposer().dialog(), nullptr);
 
     feature->accountChanged("b", false);
     supportPageTestSettle();
