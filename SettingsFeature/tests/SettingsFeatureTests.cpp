@@ -222,5 +222,28 @@ TEST(SettingsFeatureTest, WithdrawingTheAIConsentClearsTheChat) {
     settingsFeatureTestSettle();
 }
 
+// A diagnostics report filed from the about page opens the support page on
+// the ticket list, which loads.
+TEST(SettingsFeatureTest, AFiledDiagnosticsReportShowsTheTicketList) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    std::vector<DesignFrame> frames;
+    feature->setOpenFrame([&](DesignFrame frame) { frames.push_back(frame); });
+    feature->about().setDiagnosticsSnapshot([] { return DiagnosticsSnapshot{"idle", true, std::nullopt}; });
+    feature->about().requestDiagnostics();
+    world.operations->writeSteps.push_back({.value = OperationsTicketWriteResult{}});
+    OperationsTicket filed;
+    filed.id = "t1";
+    filed.title = "应用诊断报告";
+    world.operations->ticketSteps.push_back({.value = OperationsTicketPage{{filed}, ""}});
+    test::runTask(feature->about().submitDiagnostics());
+    EXPECT_EQ(frames, std::vector<DesignFrame>{DesignFrame::M16});
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return feature->supportCenter().ticketState() == SupportCenterModel::LoadState::loaded(); }));
+    EXPECT_EQ(feature->supportCenter().panel(), SupportCenterModel::Panel::tickets());
+    ASSERT_EQ(feature->supportCenter().tickets().size(), 1u);
+    EXPECT_EQ(feature->supportCenter().tickets()[0].id, "t1");
+}
+
 }  // namespace
 }  // namespace qiv

@@ -308,8 +308,17 @@ void SupportChatPanel::resizeEvent(QResizeEvent* event) {
     scheduleRebuild();
 }
 
+SupportChatPanel::Shown SupportChatPanel::shown() const {
+    Shown shown{model_.messages(), model_.sending(), model_.needsConsent(), {}, thread_->viewport()->width()};
+    for (const OperationsContent& suggestion : suggestions_) shown.suggestions.push_back(suggestion.id + suggestion.title);
+    return shown;
+}
+
 void SupportChatPanel::rebuildThread() {
     rebuildScheduled_ = false;
+    Shown now = shown();
+    if (shown_ == now) return;
+    shown_ = std::move(now);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("chatThreadContent"));
     auto* stack = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "SettingsFeature/Support/SupportChatModel.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -11,6 +12,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -19,7 +22,6 @@ class QScrollArea;
 namespace qiv {
 
 class PlaceholderTextField;
-class SupportChatModel;
 
 // The width of a chat bubble: its text's width when wrapped at most
 // `maximumWidth` less the 12 of padding on each side, plus that padding.
@@ -58,8 +60,8 @@ protected:
 // The AI support chat as a card: the assistant's header, the thread (the
 // welcome with the suggested questions, the messages, the thinking row, the
 // consent gate and the note at the bottom) and the input bar. It holds
-// nothing of its own: the model's changes rebuild the thread on the next
-// turn, the field shows the model's input, and each control calls one
+// nothing of its own: a model change that alters the thread rebuilds it on
+// the next turn, the field shows the model's input, and each control calls one
 // operation of the model in a task bound to the model. The thread scrolls to
 // its bottom whenever the number of messages changes. The page sets its size
 // and shows the model's toast. The model must outlive it. Main thread.
@@ -104,8 +106,21 @@ private:
     void scrollToBottom();
     void run(std::function<QCoro::Task<void>()> body);
 
+    // What the thread shows; a change of anything else (the typed input)
+    // leaves the thread, its selection and its scrolling alone.
+    struct Shown {
+        std::vector<SupportChatModel::Message> messages;
+        bool sending = false;
+        bool needsConsent = false;
+        std::vector<std::string> suggestions;
+        int width = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const;
+
     SupportChatModel& model_;
     std::vector<OperationsContent> suggestions_;
+    std::optional<Shown> shown_;
     QScrollArea* thread_ = nullptr;
     PlaceholderTextField* input_ = nullptr;
     SupportChatSendButton* send_ = nullptr;

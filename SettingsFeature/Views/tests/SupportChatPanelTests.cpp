@@ -184,9 +184,11 @@ TEST_F(SupportChatPanelTest, ReturnSendsAndTheThinkingRowShowsWhileWaiting) {
     open({});
     QLineEdit* field = panel->inputField()->field();
     field->setFocus();
+    QWidget* before = panel->thread()->widget();
     supportChatPanelTestType(field, QStringLiteral("  怎么换线路  "));
     EXPECT_EQ(chat.input(), QStringLiteral("  怎么换线路  "));
     settle();
+    EXPECT_EQ(panel->thread()->widget(), before) << "typing leaves the thread alone";
     EXPECT_TRUE(panel->sendButton()->isEnabled());
     EXPECT_EQ(panel->sendButton()->drawnOpacity(), 1.0);
     QTest::keyClick(field, Qt::Key_Return);
