@@ -42,7 +42,9 @@ constexpr double supportPageFAQRadius = 20;
 constexpr int supportPageFAQSide = 20;
 constexpr double supportPageUnavailableRadius = 24;
 
-QString supportPageText(const std::string& text) { return QString::fromStdString(text); }
+QString supportPageText(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Casts a shadow style of a child's rounded rectangle onto the child's parent,
 // which draws it under the child.
@@ -419,14 +421,14 @@ void SupportCenterPageView::rebuild() {
     header->setFixedHeight(30 + 16);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 16, 0, 0);
-    headerRow->addWidget(makeSettingsLabel(SettingsStrings::faqTitle(), QivTypography::cardTitle,
-                                           QivColors::Text::primary),
-                         0, Qt::AlignTop);
+    headerRow->addWidget(
+        makeSettingsLabel(SettingsStrings::faqTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
+        Qt::AlignTop);
     headerRow->addStretch(1);
     if (model_.canShowAll() || model_.showsAllFAQ()) {
-        auto* toggle = new SettingsButton(
-            model_.showsAllFAQ() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
-            SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+        auto* toggle =
+            new SettingsButton(model_.showsAllFAQ() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
+                               SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         toggle->setObjectName(QStringLiteral("supportFAQToggleAll"));
         QPointer<SupportCenterModel> model(&model_);
         connect(toggle, &QAbstractButton::clicked, this, [model] {
@@ -467,12 +469,12 @@ QWidget* SupportCenterPageView::makeHero() {
     stack->setContentsMargins(supportPageHeroPadding, supportPageHeroPadding, supportPageHeroPadding,
                               supportPageHeroPadding);
     stack->setSpacing(4);
-    QLabel* greeting = makeSettingsLabel(SettingsStrings::supportGreeting(), QivTypography::headline,
-                                         QivColors::Text::onPrimary);
+    QLabel* greeting =
+        makeSettingsLabel(SettingsStrings::supportGreeting(), QivTypography::headline, QivColors::Text::onPrimary);
     greeting->setObjectName(QStringLiteral("supportGreeting"));
     stack->addWidget(greeting);
-    QLabel* subtitle = makeSettingsLabel(model_.greetingSubtitle(), QivTypography::caption,
-                                         QivColors::Text::onPrimary, nullptr, true);
+    QLabel* subtitle =
+        makeSettingsLabel(model_.greetingSubtitle(), QivTypography::caption, QivColors::Text::onPrimary, nullptr, true);
     subtitle->setObjectName(QStringLiteral("supportGreetingSubtitle"));
     subtitle_ = subtitle;
     stack->addWidget(subtitle);
@@ -500,10 +502,9 @@ QWidget* SupportCenterPageView::makeChannels() {
     // Into the row's own slot, so the cards share its width equally.
     auto* line = static_cast<QHBoxLayout*>(channelsSlot_->layout());
     QPointer<SupportCenterModel> model(&model_);
-    auto* tickets = new ChannelCard(QStringLiteral("doc.text"),  // stands in for the pencil on paper
-                                    true, QivColors::Background::brandTint, QivColors::Icon::brand,
-                                    SettingsStrings::channelTickets(), SettingsStrings::channelTicketsSubtitle(), true,
-                                    [this, model] {
+    auto* tickets = new ChannelCard(QStringLiteral("square.and.pencil"), true, QivColors::Background::brandTint,
+                                    QivColors::Icon::brand, SettingsStrings::channelTickets(),
+                                    SettingsStrings::channelTicketsSubtitle(), true, [this, model] {
                                         run([model]() -> QCoro::Task<void> {
                                             if (model) co_await model->openTickets();
                                         });
@@ -512,8 +513,7 @@ QWidget* SupportCenterPageView::makeChannels() {
     line->addWidget(tickets, 1);
     if (const auto email = model_.supportEmail()) {
         auto* card = new ChannelCard(QStringLiteral("envelope"), false, QivColors::Background::successTint,
-                                     QivColors::Icon::success, SettingsStrings::channelEmail(), *email, false,
-                                     [model] {
+                                     QivColors::Icon::success, SettingsStrings::channelEmail(), *email, false, [model] {
                                          if (model) model->openEmail();
                                      });
         card->setObjectName(QStringLiteral("supportChannel-email"));
@@ -522,8 +522,8 @@ QWidget* SupportCenterPageView::makeChannels() {
     if (model_.helpCenterURL()) {
         auto* card = new ChannelCard(QStringLiteral("info.circle"),  // stands in for the question mark
                                      false, QivColors::Background::brandTint, QivColors::Icon::brand,
-                                     SettingsStrings::channelHelpCenter(),
-                                     SettingsStrings::channelHelpCenterSubtitle(), false, [model] {
+                                     SettingsStrings::channelHelpCenter(), SettingsStrings::channelHelpCenterSubtitle(),
+                                     false, [model] {
                                          if (model) model->openHelpCenter();
                                      });
         card->setObjectName(QStringLiteral("supportChannel-help"));
@@ -564,8 +564,8 @@ QWidget* SupportCenterPageView::makeFAQContent() {
     }
     const std::vector<OperationsContent> visible = model_.visibleFAQs();
     if (visible.empty()) {
-        auto* empty = new PageStateView(PageStateView::Empty{
-            model_.isSearching() ? SettingsStrings::faqNoMatch() : SettingsStrings::faqEmpty()});
+        auto* empty = new PageStateView(
+            PageStateView::Empty{model_.isSearching() ? SettingsStrings::faqNoMatch() : SettingsStrings::faqEmpty()});
         empty->setObjectName(QStringLiteral("supportFAQState"));
         return empty;
     }
@@ -610,12 +610,12 @@ QWidget* SupportCenterPageView::makeUnavailable() {
     stack->addWidget(new SupportPageSymbol(QStringLiteral("bubble.left.and.exclamationmark.bubble.right"),
                                            QivColors::Icon::tertiary, 30),
                      0, Qt::AlignHCenter);
-    stack->addWidget(makeSettingsLabel(SettingsStrings::chatDisabledTitle(), QivTypography::cardTitle,
-                                       QivColors::Text::primary),
-                     0, Qt::AlignHCenter);
-    stack->addWidget(makeSettingsLabel(SettingsStrings::chatDisabledBody(), QivTypography::caption,
-                                       QivColors::Text::tertiary),
-                     0, Qt::AlignHCenter);
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::chatDisabledTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
+        Qt::AlignHCenter);
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::chatDisabledBody(), QivTypography::caption, QivColors::Text::tertiary), 0,
+        Qt::AlignHCenter);
     QPointer<SupportCenterModel> model(&model_);
     auto* tickets = new SettingsButton(SettingsStrings::channelTickets(), SettingsButtonStyle::tint(34, 10));
     tickets->setObjectName(QStringLiteral("supportUnavailableTickets"));

@@ -43,8 +43,8 @@ constexpr int supportChatPanelNoteTop = 4;
 constexpr int supportChatPanelGateHeight = 27;
 constexpr int supportChatPanelGateRadius = 12;
 
-void supportChatPanelDrawSymbol(QPainter& painter, QStringView name, QivColorToken tint, int size,
-                                const QRectF& box, qreal ratio) {
+void supportChatPanelDrawSymbol(QPainter& painter, QStringView name, QivColorToken tint, int size, const QRectF& box,
+                                qreal ratio) {
     const QSize glyph(size, size);
     const QPixmap symbol = QivSymbol::pixmap(name, tint, glyph, ratio);
     painter.drawPixmap(QRectF(box.center() - QPointF(size / 2.0, size / 2.0), QSizeF(glyph)), symbol,
@@ -179,8 +179,7 @@ void SupportChatSendButton::paintEvent(QPaintEvent*) {
                                devicePixelRatioF());
 }
 
-SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<OperationsContent> suggestions,
-                                   QWidget* parent)
+SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<OperationsContent> suggestions, QWidget* parent)
     : QWidget(parent), model_(model), suggestions_(std::move(suggestions)) {
     setObjectName(QStringLiteral("supportChatPanel"));
     settingsCard(*this, radius);
@@ -237,10 +236,9 @@ QWidget* SupportChatPanel::makeHeader() {
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addStretch(1);
-    names->addWidget(makeSettingsLabel(SettingsStrings::chatName(), QivTypography::bodyMedium,
-                                       QivColors::Text::primary));
-    names->addWidget(makeSettingsLabel(SettingsStrings::chatOnline(), QivTypography::micro,
-                                       QivColors::Text::success));
+    names->addWidget(
+        makeSettingsLabel(SettingsStrings::chatName(), QivTypography::bodyMedium, QivColors::Text::primary));
+    names->addWidget(makeSettingsLabel(SettingsStrings::chatOnline(), QivTypography::micro, QivColors::Text::success));
     names->addStretch(1);
     row->addLayout(names);
     row->addStretch(1);
@@ -310,7 +308,8 @@ void SupportChatPanel::resizeEvent(QResizeEvent* event) {
 
 SupportChatPanel::Shown SupportChatPanel::shown() const {
     Shown shown{model_.messages(), model_.sending(), model_.needsConsent(), {}, thread_->viewport()->width()};
-    for (const OperationsContent& suggestion : suggestions_) shown.suggestions.push_back(suggestion.id + suggestion.title);
+    for (const OperationsContent& suggestion : suggestions_)
+        shown.suggestions.push_back(suggestion.id + suggestion.title);
     return shown;
 }
 
@@ -342,8 +341,8 @@ void SupportChatPanel::rebuildThread() {
         stack->addWidget(makeConsentGate());
     }
     stack->addSpacing(supportChatPanelNoteTop);
-    QLabel* note = makeSettingsLabel(SettingsStrings::chatDisclaimer(), QivTypography::micro,
-                                     QivColors::Text::tertiary);
+    QLabel* note =
+        makeSettingsLabel(SettingsStrings::chatDisclaimer(), QivTypography::micro, QivColors::Text::tertiary);
     note->setObjectName(QStringLiteral("chatNote"));
     note->setAlignment(Qt::AlignCenter);
     stack->addWidget(note);
@@ -379,8 +378,8 @@ QWidget* SupportChatPanel::makeWelcome() {
     row->setObjectName(QStringLiteral("chatWelcome"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    const QString text = SettingsStrings::chatWelcome() +
-                         (suggestions_.empty() ? QString() : SettingsStrings::chatSuggestions());
+    const QString text =
+        SettingsStrings::chatWelcome() + (suggestions_.empty() ? QString() : SettingsStrings::chatSuggestions());
     auto* card = new SupportChatPanelBubble(false);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(supportChatPanelBubblePadding, supportChatPanelBubblePadding,
@@ -396,7 +395,8 @@ QWidget* SupportChatPanel::makeWelcome() {
                                         SettingsButtonStyle::link(QivColors::Text::brand, QivTypography::labelMedium));
         link->setObjectName(QStringLiteral("chatSuggestion-") + QString::fromStdString(suggestion.id));
         link->setMaximumWidth(bubbleMaximumWidth - 2 * supportChatPanelBubblePadding);
-        width = std::max(width, std::min(bubbleMaximumWidth, link->sizeHint().width() + 2 * supportChatPanelBubblePadding));
+        width =
+            std::max(width, std::min(bubbleMaximumWidth, link->sizeHint().width() + 2 * supportChatPanelBubblePadding));
         connect(link, &QAbstractButton::clicked, this, [model, suggestion] {
             if (model) model->showSuggestion(suggestion);
         });
@@ -476,8 +476,8 @@ QWidget* SupportChatPanel::makeThinking() {
     row->setObjectName(QStringLiteral("chatThinking"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(supportChatPanelTextBubble(SettingsStrings::chatThinking(), QivColors::Text::tertiary, false,
-                                               false, bubbleMaximumWidth));
+    line->addWidget(supportChatPanelTextBubble(SettingsStrings::chatThinking(), QivColors::Text::tertiary, false, false,
+                                               bubbleMaximumWidth));
     line->addStretch(1);
     return row;
 }
@@ -488,10 +488,11 @@ QWidget* SupportChatPanel::makeConsentGate() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(makeSettingsLabel(SettingsStrings::chatConsentNeeded(), QivTypography::micro,
-                                      QivColors::Text::tertiary));
-    auto* enable = new SettingsButton(SettingsStrings::chatEnable(),
-                                      SettingsButtonStyle::tint(supportChatPanelGateHeight, supportChatPanelGateRadius));
+    line->addWidget(
+        makeSettingsLabel(SettingsStrings::chatConsentNeeded(), QivTypography::micro, QivColors::Text::tertiary));
+    auto* enable =
+        new SettingsButton(SettingsStrings::chatEnable(),
+                           SettingsButtonStyle::tint(supportChatPanelGateHeight, supportChatPanelGateRadius));
     enable->setObjectName(QStringLiteral("chatEnable"));
     QPointer<SupportChatModel> model(&model_);
     connect(enable, &QAbstractButton::clicked, this, [this, model] {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
-#include "DomainKit/Operations/OperationsContent.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
 
 #include <QtCore/QPointer>

@@ -8,17 +8,17 @@
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
-#include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
+#include "SettingsFeature/tests/ScriptedOperations.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
+#include "SettingsFeature/tests/SupportChatFakes.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
-#include "SettingsFeature/tests/ScriptedOperations.h"
-#include "SettingsFeature/tests/SupportChatFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
@@ -274,7 +274,8 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
     EXPECT_NE(empty->findChild<QLabel*>(), nullptr);
     QStringList texts;
     for (QLabel* label : empty->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("没有找到相关问题，可以问问智能客服或提交工单"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("没有找到相关问题，可以问问智能客服或提交工单")))
+        << texts.join('|').toStdString();
     grab(QStringLiteral("faq-no-match"));
     search(QStringLiteral("   "));
     EXPECT_EQ(rowIds().size(), 8u) << "spaces are no search";
