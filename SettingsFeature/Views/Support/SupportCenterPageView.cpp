@@ -259,9 +259,15 @@ FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()
     });
     stack->addWidget(toggle_);
     if (expanded) {
-        QLabel* answer = makeSettingsLabel(supportPageText(faq.body), QivTypography::caption,
-                                           QivColors::Text::secondary, this, true);
+        // Four points of extra leading: the answer as escaped rich text with a fixed line height.
+        const QString body = supportPageText(faq.body);
+        QLabel* answer = makeSettingsLabel(QString(), QivTypography::caption, QivColors::Text::secondary, this, true);
         answer->setObjectName(QStringLiteral("faqAnswer"));
+        answer->setTextFormat(Qt::RichText);
+        answer->setText(QStringLiteral("<div style=\"line-height: %1px;\">%2</div>")
+                            .arg(QString::number(int(QivTypography::caption.lineHeight) + answerExtraLeading),
+                                 body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+        answer->setProperty("plainText", body);
         answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
         stack->addWidget(answer);
     }

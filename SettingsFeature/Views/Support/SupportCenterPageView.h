@@ -66,6 +66,7 @@ public:
     QAbstractButton* toggleButton() const { return toggle_; }
 
     static constexpr int toggleHeight = 45;
+    static constexpr int answerExtraLeading = 4;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -248,7 +248,9 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
     EXPECT_EQ(second->toggleButton()->accessibleDescription(), QStringLiteral("已展开"));
     auto* answer = second->findChild<QLabel*>(QStringLiteral("faqAnswer"));
     ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->text(), QStringLiteral("这是第 2 个问题的回答。\n请先切换线路，再重新连接。"));
+    EXPECT_EQ(answer->property("plainText").toString(),
+              QStringLiteral("这是第 2 个问题的回答。\n请先切换线路，再重新连接。"));
+    EXPECT_GE(answer->height(), 2 * (17 + 4)) << "two lines with the extra leading";
     EXPECT_TRUE(answer->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_GE(answer->height(), answer->heightForWidth(answer->width())) << "never cut off";
     grab(QStringLiteral("faq-all-open"));
@@ -279,6 +281,14 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
     grab(QStringLiteral("faq-no-match"));
     search(QStringLiteral("   "));
     EXPECT_EQ(rowIds().size(), 8u) << "spaces are no search";
+
+    // Return in the search field sends nothing to the chat.
+    chat.setInput(QStringLiteral("问题"));
+    QTest::keyClick(page->searchField()->field(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(center.pendingRequest().has_value());
+    EXPECT_TRUE(chat.messages().empty());
+    EXPECT_EQ(chat.input(), QStringLiteral("问题"));
 }
 
 // A failed first load with nothing held: the message and "重试", which loads
