@@ -13,6 +13,7 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 
+#include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -360,16 +361,32 @@ void SupportChatPanel::rebuildThread() {
     }
 }
 
+int SupportChatPanel::bottomOffset() const {
+    // The note at the bottom aligned with the thread's bottom edge.
+    const QScrollBar* bar = thread_->verticalScrollBar();
+    auto* note = threadContent_ ? threadContent_->findChild<QWidget*>(QStringLiteral("chatNote")) : nullptr;
+    if (!note) return bar->maximum();
+    const int noteBottom = note->geometry().bottom() + 1;
+    return std::clamp(noteBottom - thread_->viewport()->height(), bar->minimum(), bar->maximum());
+}
+
 void SupportChatPanel::scrollToBottom() {
     if (threadContent_) {
         threadContent_->layout()->activate();
         threadContent_->adjustSize();
     }
-    thread_->verticalScrollBar()->setValue(thread_->verticalScrollBar()->maximum());
-    // Once more when the scroll area has laid the new content out.
-    QPointer<QScrollArea> thread(thread_);
-    QTimer::singleShot(0, this, [thread] {
-        if (thread) thread->verticalScrollBar()->setValue(thread->verticalScrollBar()->maximum());
+    QScrollBar* bar = thread_->verticalScrollBar();
+    if (scroll_) scroll_->stop();
+    delete scroll_.data();
+    scroll_ = new QPropertyAnimation(bar, "value", this);
+    scroll_->setDuration(scrollDuration);
+    scroll_->setEasingCurve(QEasingCurve::InOutQuad);
+    scroll_->setStartValue(bar->value());
+    scroll_->setEndValue(bottomOffset());
+    scroll_->start(QAbstractAnimation::DeleteWhenStopped);
+    // The end moves with the scroll area's own layout of the new content.
+    connect(bar, &QScrollBar::rangeChanged, scroll_, [this] {
+        if (scroll_) scroll_->setEndValue(bottomOffset());
     });
 }
 

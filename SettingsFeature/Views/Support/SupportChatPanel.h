@@ -17,6 +17,7 @@
 #include <vector>
 
 class QMenu;
+class QPropertyAnimation;
 class QScrollArea;
 
 namespace qiv {
@@ -62,7 +63,7 @@ protected:
 // consent gate and the note at the bottom) and the input bar. It holds
 // nothing of its own: a model change that alters the thread rebuilds it on
 // the next turn, the field shows the model's input, and each control calls one
-// operation of the model in a task bound to the model. The thread scrolls to
+// operation of the model in a task bound to the model. The thread glides to
 // its bottom whenever the number of messages changes. The page sets its size
 // and shows the model's toast. The model must outlive it. Main thread.
 class SupportChatPanel : public QWidget {
@@ -89,6 +90,8 @@ public:
     static constexpr int threadPadding = 16;
     static constexpr int rowSpacing = 12;
     static constexpr int userSpacerMinimum = 40;
+    // The thread's glide to its bottom, in milliseconds.
+    static constexpr int scrollDuration = 300;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +107,7 @@ private:
     void rebuildThread();
     void follow();
     void scrollToBottom();
+    int bottomOffset() const;
     void run(std::function<QCoro::Task<void>()> body);
 
     // What the thread shows; a change of anything else (the typed input)
@@ -125,6 +129,7 @@ private:
     PlaceholderTextField* input_ = nullptr;
     SupportChatSendButton* send_ = nullptr;
     QPointer<QWidget> threadContent_;
+    QPointer<QPropertyAnimation> scroll_;
     std::size_t shownMessages_ = 0;
     bool rebuildScheduled_ = false;
 };

@@ -13,6 +13,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
+#include <QtCore/QPropertyAnimation>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
@@ -115,9 +116,22 @@ protected:
     QColor rowColour(QWidget* row) const {
         return row->findChild<QLabel*>(QStringLiteral("chatBubbleText"))->palette().color(QPalette::WindowText);
     }
+    // Runs the thread's glide to its end; false when none was under way.
+    bool finishGlide() const {
+        bool found = false;
+        for (auto* glide : panel->findChildren<QPropertyAnimation*>()) {
+            if (glide->state() != QAbstractAnimation::Running) continue;
+            found = true;
+            glide->setCurrentTime(glide->totalDuration());
+        }
+        supportChatPanelTestSettle();
+        return found;
+    }
+    // The note's bottom edge on the thread's bottom edge.
     bool scrolledToBottom() const {
-        const QScrollBar* bar = panel->thread()->verticalScrollBar();
-        return bar->maximum() > 0 && bar->value() == bar->maximum();
+        QWidget* note = child<QWidget>(QStringLiteral("chatNote"));
+        const int noteBottom = note->mapTo(panel->thread()->viewport(), QPoint(0, note->height())).y();
+        return panel->thread()->verticalScrollBar()->value() > 0 && noteBottom == panel->thread()->viewport()->height();
     }
     // Types into the field and presses Return there.
     void typeAndReturn(const QString& text) {
@@ -167,6 +181,7 @@ TEST_F(SupportChatPanelTest, WelcomeSuggestionsAndTheBottomNote) {
 
     click(child<SettingsButton>(QStringLiteral("chatSuggestion-f2")));
     ASSERT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(finishGlide()) << "the thread glides down";
     EXPECT_EQ(rowText(rows()[0]), QStringLiteral("连接失败怎么办 2"));
     EXPECT_EQ(rowText(rows()[1]), QStringLiteral("请先切换线路，再检查网络。第 2 条回答。"));
     EXPECT_TRUE(scrolledToBottom()) << "a new message scrolls to the note";
