@@ -365,6 +365,9 @@ TEST_F(SupportCenterPageViewTest, UnavailableCardWhenTheChatIsOff) {
     EXPECT_EQ(child<QLabel>(QStringLiteral("supportGreetingSubtitle"))->text(),
               QStringLiteral("提交工单或发送邮件，客服会尽快回复"));
     grab(QStringLiteral("chat-unavailable"));
+    ASSERT_EQ(channels().size(), 2u) << "the ticket and e-mail cards share the row";
+    EXPECT_NEAR(channels()[0]->width(), channels()[1]->width(), 1) << "equal shares";
+    EXPECT_EQ(channels()[0]->width() + 12 + channels()[1]->width(), 1023 - 380 - 20);
     click(child<SettingsButton>(QStringLiteral("supportUnavailableEmail")));
     ASSERT_EQ(opened.size(), 1u);
     ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
