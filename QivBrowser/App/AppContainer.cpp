@@ -221,7 +221,8 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
         SettingsSystemPorts{.store = settingsStore_.get(),
                             .loginItems = loginItems_.get(),
                             .hotkeys = hotkeyRegistrar_.get(),
-                            .notifications = notificationStatus_.get()},
+                            .notifications = notificationStatus_.get(),
+                            .sleeper = options_.services.sleeper},
         app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
                                        {.uptime = options_.launchUptime,
@@ -324,6 +325,8 @@ void AppContainer::startBrowserConfiguration() {
         [this](const AppConfig& config) {
             browserConfig_ = config;
             browserSession_->updateRemoteConfiguration(config);
+            // The support page's channels and chat switch.
+            if (settingsFeature_) settingsFeature_->remoteConfigurationApplied(config);
             Q_EMIT remoteConfigurationApplied(config);
         },
         *options_.services.sleeper);

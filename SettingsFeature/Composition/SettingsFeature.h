@@ -9,6 +9,8 @@
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Services/SettingsServices.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Support/SupportChatModel.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include <QtCore/QObject>
@@ -50,6 +52,8 @@ public:
     MessagesModel& messages() const { return *messages_; }
     InviteModel& invite() const { return *invite_; }
     ShortcutSettingsModel& shortcuts() const { return *shortcuts_; }
+    SupportCenterModel& supportCenter() const { return *supportCenter_; }
+    SupportChatModel& supportChat() const { return *supportChat_; }
 
     const OpenFrame& openFrame() const { return openFrame_; }
     const OpenURL& openURL() const { return openURL_; }
@@ -64,6 +68,11 @@ public:
     // the next turn.
     void accountChanged(const std::optional<std::string>& accountId, bool signedOut);
 
+    // The application applied a remote configuration (every second): the
+    // support page's channels and its chat switch follow it; the switch off
+    // clears the chat.
+    void remoteConfigurationApplied(const AppConfig& config);
+
 private:
     SettingsServices services_;
     SettingsSystemPorts ports_;
@@ -74,6 +83,8 @@ private:
     MessagesModel* messages_;
     InviteModel* invite_;
     ShortcutSettingsModel* shortcuts_;
+    SupportCenterModel* supportCenter_;
+    SupportChatModel* supportChat_;
     OpenFrame openFrame_ = [](DesignFrame) {};
     OpenURL openURL_ = [](const QUrl&) { return false; };
 };

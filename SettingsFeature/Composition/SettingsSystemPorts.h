@@ -6,6 +6,7 @@
 namespace qiv {
 
 class GlobalHotkeyRegistrar;
+class Sleeper;
 
 // The desktop's side of the settings area, built by the composition. Every
 // port must outlive the feature that is given them.
@@ -15,6 +16,8 @@ struct SettingsSystemPorts {
     // The global hotkeys' registrar.
     GlobalHotkeyRegistrar* hotkeys = nullptr;
     NotificationStatusReading* notifications = nullptr;
+    // The support chat's time limit waits on it.
+    Sleeper* sleeper = nullptr;
 };
 
 }  // namespace qiv

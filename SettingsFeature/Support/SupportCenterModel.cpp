@@ -163,6 +163,12 @@ QCoro::Task<void> SupportCenterModel::appear() {
     if (faqState_.kind == LoadState::Kind::Idle) co_await loadFAQs();
 }
 
+void SupportCenterModel::applyConfiguration(const AppConfig& config) {
+    if (config_ == config) return;
+    config_ = config;
+    Q_EMIT changed();
+}
+
 QCoro::Task<void> SupportCenterModel::loadFAQs() {
     if (faqState_.kind == LoadState::Kind::Loading) co_return;
     const LoadState before = faqState_;

@@ -118,6 +118,9 @@ public:
     static bool isPlainEmailAddress(const QString& address);
 
     QCoro::Task<void> appear();
+    // The remote configuration the application has just applied, so the
+    // channels and the chat switch follow it while the page is open.
+    void applyConfiguration(const AppConfig& config);
     QCoro::Task<void> loadFAQs();
     QCoro::Task<void> loadMoreFAQs();
     void setQuery(QString query);

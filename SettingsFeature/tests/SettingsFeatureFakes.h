@@ -5,6 +5,7 @@
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
 #include "SettingsFeature/tests/ConsentCenterFakes.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
+#include "TestSupport/ManualClock.h"
 
 #include <QCoro/QCoroTask>
 
@@ -88,12 +89,15 @@ struct SettingsFeatureFakeWorld {
     std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
     // The about model's configuration; a refresh fails until `fetched` is set.
     ScriptedConfigRepository config;
+    // The support chat's time limit.
+    ManualClock sleeper;
 
     SettingsServices services() {
         SettingsServices services;
         auto makeKey = [] { return std::string(24, '0'); };
         services.serviceCenter = std::make_shared<const ServiceCenterUseCase>(*operations, makeKey);
         services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
+        services.tickets = std::make_shared<const SupportTicketUseCase>(*operations);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.accountID = consents.source();
         services.reportConsentForAccount = consents.reportForAccount();
@@ -106,7 +110,11 @@ struct SettingsFeatureFakeWorld {
         return std::make_unique<SettingsFeature>(
             services(),
             SettingsSystemPorts{
-                .store = &store, .loginItems = &loginItems, .hotkeys = &hotkeys, .notifications = &notifications},
+                .store = &store,
+                .loginItems = &loginItems,
+                .hotkeys = &hotkeys,
+                .notifications = &notifications,
+                .sleeper = &sleeper},
             SettingsAppInfo{"1.2.3", "45", "6.1.0"});
     }
 };

@@ -142,5 +142,108 @@ TEST(SettingsFeatureTest, AnAccountChangeResetsTheMessagesAndInvitationModels) {
     settingsFeatureTestSettle();
 }
 
+// The support centre and its chat keep nothing of the previous account; the
+// support model takes the address hook.
+TEST(SettingsFeatureTest, TheSupportModelsTakeTheHooksAndResetWithTheAccount) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    feature->accountChanged("a", false);
+    settingsFeatureTestSettle();
+    SupportCenterModel& support = feature->supportCenter();
+    SupportChatModel& chat = feature->supportChat();
+    world.config.held =
+        AppConfig::resolved({{AppConfig::Key::supportEmail, ConfigValue::fromString("help@qiv.example")}}, std::nullopt, 0);
+    world.operations->contentSteps.push_back({.value = OperationsContentPage{{OperationsContent{.id = "f1"}}, ""}});
+    test::runTask(support.appear());
+    ASSERT_EQ(support.faqs().size(), 1u);
+    support.toggleFAQ("f1");
+    support.setQuery(QStringLiteral("连接"));
+    chat.showSuggestion(OperationsContent{.id = "f1", .title = "问", .body = "答"});
+    chat.setInput(QStringLiteral("草稿"));
+
+    std::vector<QUrl> urls;
+    feature->setOpenURL([&](const QUrl& url) {
+        urls.push_back(url);
+        return true;
+    });
+    support.openEmail();
+    EXPECT_EQ(urls, std::vector<QUrl>{QUrl(QStringLiteral("mailto:help@qiv.example"))});
+
+    feature->accountChanged("b", false);
+    EXPECT_TRUE(support.faqs().empty());
+    EXPECT_EQ(support.faqState(), SupportCenterModel::LoadState::idle());
+    EXPECT_EQ(support.expandedFAQ(), std::nullopt);
+    EXPECT_TRUE(support.query().isEmpty());
+    EXPECT_TRUE(chat.messages().empty());
+    EXPECT_TRUE(chat.input().isEmpty());
+
+    settingsFeatureTestSettle();
+}
+
+// The remote switch reaches both models: off clears the chat and the page's
+// chat column; the channels follow the pushed configuration.
+TEST(SettingsFeatureTest, TheRemoteChatSwitchReachesBothSupportModels) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    SupportChatModel& chat = feature->supportChat();
+    chat.showSuggestion(OperationsContent{.id = "f1", .title = "问", .body = "答"});
+    feature->remoteConfigurationApplied(AppConfig::defaults());
+    EXPECT_EQ(chat.messages().size(), 2u) << "on by default: nothing changes";
+    EXPECT_TRUE(feature->supportCenter().chatEnabled());
+
+    const AppConfig off = AppConfig::resolved(
+        {{AppConfig::Key::featureSupportChatEnabled, ConfigValue::fromBool(false)},
+         {AppConfig::Key::supportEmail, ConfigValue::fromString("help@qiv.example")}},
+        std::nullopt, 0);
+    feature->remoteConfigurationApplied(off);
+    EXPECT_FALSE(chat.available());
+    EXPECT_TRUE(chat.messages().empty());
+    EXPECT_FALSE(feature->supportCenter().chatEnabled());
+    EXPECT_EQ(feature->supportCenter().supportEmail(), QStringLiteral("help@qiv.example"));
+
+    feature->remoteConfigurationApplied(AppConfig::defaults());
+    EXPECT_TRUE(chat.available());
+    EXPECT_TRUE(feature->supportCenter().chatEnabled());
+}
+
+// Withdrawing the consent "ai" clears the chat, another consent does not.
+TEST(SettingsFeatureTest, WithdrawingTheAIConsentClearsTheChat) {
+    test::SettingsFeatureFakeWorld world;
+    world.consents.store.perAccount["a"] = {DataSharingConsent::AI, DataSharingConsent::Vision};
+    auto feature = world.make();
+    feature->accountChanged("a", false);
+    settingsFeatureTestSettle();
+    SupportChatModel& chat = feature->supportChat();
+    chat.showSuggestion(OperationsContent{.id = "f1", .title = "问", .body = "答"});
+    test::runTask(feature->consents().setEnabled(DataSharingConsent::Vision, false));
+    EXPECT_EQ(chat.messages().size(), 2u);
+    test::runTask(feature->consents().setEnabled(DataSharingConsent::AI, false));
+    EXPECT_TRUE(chat.messages().empty());
+    settingsFeatureTestSettle();
+}
+
+// A diagnostics report filed from the about page opens the support page on
+// the ticket list, which loads.
+TEST(SettingsFeatureTest, AFiledDiagnosticsReportShowsTheTicketList) {
+    test::SettingsFeatureFakeWorld world;
+    auto feature = world.make();
+    std::vector<DesignFrame> frames;
+    feature->setOpenFrame([&](DesignFrame frame) { frames.push_back(frame); });
+    feature->about().setDiagnosticsSnapshot([] { return DiagnosticsSnapshot{"idle", true, std::nullopt}; });
+    feature->about().requestDiagnostics();
+    world.operations->writeSteps.push_back({.value = OperationsTicketWriteResult{}});
+    OperationsTicket filed;
+    filed.id = "t1";
+    filed.title = "应用诊断报告";
+    world.operations->ticketSteps.push_back({.value = OperationsTicketPage{{filed}, ""}});
+    test::runTask(feature->about().submitDiagnostics());
+    EXPECT_EQ(frames, std::vector<DesignFrame>{DesignFrame::M16});
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return feature->supportCenter().ticketState() == SupportCenterModel::LoadState::loaded(); }));
+    EXPECT_EQ(feature->supportCenter().panel(), SupportCenterModel::Panel::tickets());
+    ASSERT_EQ(feature->supportCenter().tickets().size(), 1u);
+    EXPECT_EQ(feature->supportCenter().tickets()[0].id, "t1");
+}
+
 }  // namespace
 }  // namespace qiv

@@ -13,6 +13,7 @@
 #include "QivBrowser/App/UpdateController.h"
 #include "QivBrowser/App/UsageTracking.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
@@ -127,6 +128,9 @@ TEST_F(AppServicesEndToEnd, TheBrowserFollowsTheHeldConfigurationEverySecond) {
     pass(1s);
     EXPECT_EQ(container->browser().state().configuration.homeURL.toString(),
               QStringLiteral("https://www.qiv.example/home"));
+    // The support page's channels and chat switch follow the same pass.
+    EXPECT_EQ(container->settingsFeature().supportCenter().supportEmail(), QStringLiteral("support@qiv.example"));
+    EXPECT_TRUE(container->settingsFeature().supportChat().available());
     const int passes = applied.count();
     pass(1s);
     EXPECT_EQ(applied.count(), passes + 1);

@@ -10,12 +10,13 @@
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
-#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
+#include "SettingsFeature/Views/Support/SupportCenterPageView.h"
+#include "SettingsFeature/Views/Support/TicketComposerOverlay.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -69,6 +70,10 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
     connect(&feature_.about(), &AboutModel::changed, this, [this] {
         if (consentDialog_) consentDialog_->raise();
     });
+    ticketComposer_ = new TicketComposerOverlay(feature_.supportCenter(), *this);
+    connect(&feature_.supportCenter(), &SupportCenterModel::changed, this, [this] {
+        if (consentDialog_) consentDialog_->raise();
+    });
     inviteBind_ = new InviteBindOverlay(feature_.invite(), *this);
     followConsent();
     connect(&feature_.consents(), &DataSharingConsentCenter::changed, this, &SettingsPagesView::followConsent);
@@ -81,6 +86,7 @@ SettingsPagesView::~SettingsPagesView() {
     disconnect(&feature_.settings(), nullptr, this, nullptr);
     disconnect(&feature_.consents(), nullptr, this, nullptr);
     disconnect(&feature_.about(), nullptr, this, nullptr);
+    disconnect(&feature_.supportCenter(), nullptr, this, nullptr);
     if (shell_) disconnect(shell_, nullptr, this, nullptr);
     delete std::exchange(toast_, nullptr);
 }
@@ -100,14 +106,9 @@ QWidget* SettingsPagesView::makePage() {
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
         case DesignFrame::M22:
             return new InvitePageView(feature_.invite(), shell_->stacksTwoColumnPages(), sleeper_);
-        case DesignFrame::M16: {  // the support centre (stacked)
-            // In a holder: the card draws over its whole widget, the margins are the holder's.
-            auto* holder = new QWidget;
-            auto* stack = new QVBoxLayout(holder);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->addWidget(new SettingsStandInCard(frame_, holder));
-            return holder;
-        }
+        case DesignFrame::M16:
+            return new SupportCenterPageView(feature_.supportCenter(), feature_.supportChat(),
+                                             shell_->stacksTwoColumnPages(), sleeper_);
         default: return new QWidget;
     }
 }
@@ -120,6 +121,7 @@ void SettingsPagesView::followShell() {
     // The messages, support and invitation pages take `stacked` here once they are composed.
     if (auto* messages = qobject_cast<MessagesPageView*>(page_)) messages->setStacked(stacked);
     if (auto* invite = qobject_cast<InvitePageView*>(page_)) invite->setStacked(stacked);
+    if (auto* support = qobject_cast<SupportCenterPageView*>(page_)) support->setStacked(stacked);
 }
 
 void SettingsPagesView::followToast() {

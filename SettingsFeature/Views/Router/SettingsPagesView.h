@@ -16,6 +16,7 @@ class AboutPromptOverlay;
 class SettingsFeature;
 class InviteBindOverlay;
 class ShellState;
+class TicketComposerOverlay;
 class ToastOverlay;
 
 // The one view through which the shell shows the settings area's pages: the
@@ -44,6 +45,7 @@ public:
     // The consent dialog while one is shown.
     SettingsModal* consentDialog() const { return consentDialog_; }
     AboutPromptOverlay& aboutPrompt() const { return *aboutPrompt_; }
+    TicketComposerOverlay& ticketComposer() const { return *ticketComposer_; }
     InviteBindOverlay& inviteBind() const { return *inviteBind_; }
 
 protected:
@@ -63,6 +65,7 @@ private:
     ToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;
     AboutPromptOverlay* aboutPrompt_ = nullptr;
+    TicketComposerOverlay* ticketComposer_ = nullptr;
     InviteBindOverlay* inviteBind_ = nullptr;
     std::optional<bool> stacked_;
 };

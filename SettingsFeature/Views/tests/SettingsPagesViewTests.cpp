@@ -3,7 +3,7 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
-#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
+#include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
@@ -99,11 +99,12 @@ TEST_F(SettingsPagesViewTest, EachFrameShowsItsPage) {
             EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("messagesList"))->mapTo(view.get(), QPoint()),
                       QPoint(12, 4));
         } else {
-            auto* card = view->page()->findChild<SettingsStandInCard*>();
-            ASSERT_NE(card, nullptr) << toWire(frame);
-            EXPECT_EQ(card->geometry().topLeft(), QPoint(12, 4)) << "inside the margins";
-            EXPECT_EQ(card->lines().at(0), QString::fromLatin1(toWire(frame)));
-            EXPECT_EQ(card->lines().at(1), subject(frame));
+            ASSERT_EQ(frame, DesignFrame::M16);
+            auto* support = qobject_cast<SupportCenterPageView*>(view->page());
+            ASSERT_NE(support, nullptr);
+            EXPECT_EQ(support->findChild<QWidget*>(QStringLiteral("supportHero"))->mapTo(view.get(), QPoint()),
+                      QPoint(12, 4))
+                << "inside the margins";
         }
     }
 }

@@ -1,0 +1,646 @@
+#include "SettingsFeature/Views/Support/SupportCenterPageView.h"
+
+#include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Symbols/QivSymbol.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivShadows.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Support/SupportChatModel.h"
+#include "SettingsFeature/Support/SupportPageToast.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Views/Kit/PageStateView.h"
+#include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
+#include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "SettingsFeature/Views/Kit/SettingsLabel.h"
+#include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "SettingsFeature/Views/Support/SupportChatPanel.h"
+#include "SettingsFeature/Views/Support/TicketsPanel.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+
+namespace qiv {
+
+namespace {
+
+constexpr int supportPageHomeSpacing = 16;
+constexpr int supportPageHeroPadding = 24;
+constexpr double supportPageHeroRadius = 24;
+constexpr int supportPageSearchHeight = 44;
+constexpr double supportPageSearchRadius = 14;
+constexpr double supportPageFAQRadius = 20;
+constexpr int supportPageFAQSide = 20;
+constexpr double supportPageUnavailableRadius = 24;
+
+QString supportPageText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Casts a shadow style of a child's rounded rectangle onto the child's parent,
+// which draws it under the child.
+class SupportPageShadow final : public QObject {
+public:
+    SupportPageShadow(QWidget& view, double radius, const QivShadowStyle& style)
+        : QObject(&view), view_(view), radius_(radius), style_(style) {
+        view_.installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_) {
+            if (event->type() == QEvent::ParentChange) follow();
+            if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                event->type() == QEvent::Hide) {
+                if (parent_) parent_->update();
+            }
+        } else if (watched == parent_ && event->type() == QEvent::Paint && view_.isVisible()) {
+            QPainter painter(parent_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(view_.geometry()), radius_, radius_);
+            QivShadowPainter::paint(painter, shape, style_);
+        }
+        return false;
+    }
+
+private:
+    void follow() {
+        if (parent_) parent_->removeEventFilter(this);
+        parent_ = view_.parentWidget();
+        if (parent_) parent_->installEventFilter(this);
+    }
+
+    QWidget& view_;
+    double radius_;
+    const QivShadowStyle& style_;
+    QPointer<QWidget> parent_;
+};
+
+// A rounded box filled with a colour or a gradient behind its content.
+class SupportPageBox : public QWidget {
+public:
+    SupportPageBox(double radius, QivColorToken fill) : radius_(radius), fill_(fill) {}
+    void setGradient(QLinearGradient gradient) { gradient_ = std::move(gradient); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+        if (gradient_) {
+            painter.fillPath(shape, QBrush(*gradient_));
+        } else {
+            painter.fillPath(shape, fill_.color());
+        }
+    }
+
+private:
+    double radius_;
+    QivColorToken fill_;
+    std::optional<QLinearGradient> gradient_;
+};
+
+// A symbol at a fixed size in a colour.
+class SupportPageSymbol : public QWidget {
+public:
+    SupportPageSymbol(QString name, QivColorToken tint, int size) : name_(std::move(name)), tint_(tint), size_(size) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QPixmap symbol = QivSymbol::pixmap(name_, tint_, QSize(size_, size_), devicePixelRatioF());
+        painter.drawPixmap(QRectF(rect()), symbol, QRectF(symbol.rect()));
+    }
+
+private:
+    QString name_;
+    QivColorToken tint_;
+    int size_;
+};
+
+// The FAQ row's toggle: the title, the open or closed glyph, and the divider
+// over its top edge.
+class SupportPageFAQToggle : public QAbstractButton {
+public:
+    SupportPageFAQToggle(const QString& title, bool expanded) : expanded_(expanded) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(FAQRow::toggleHeight);
+        setAccessibleName(title);
+        setAccessibleDescription(expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+    }
+
+    QString glyph() const { return expanded_ ? QStringLiteral("⌄") : QStringLiteral("›"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (isDown()) painter.setOpacity(0.6);
+        painter.fillRect(QRect(0, 0, width(), 1), QivColors::Border::divider.color());
+        qivTextStyle(painter, QivTypography::body);
+        const QFontMetrics metrics(QivTypography::body.font());
+        const int glyphWidth = metrics.horizontalAdvance(glyph());
+        qivForeground(painter, QivColors::Text::tertiary);
+        painter.drawText(QRect(width() - glyphWidth, 0, glyphWidth, height()), Qt::AlignCenter, glyph());
+        qivForeground(painter, QivColors::Text::primary);
+        const int titleWidth = std::max(0, width() - glyphWidth - 8);
+        painter.drawText(QRect(0, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         metrics.elidedText(text(), Qt::ElideRight, titleWidth));
+    }
+
+private:
+    bool expanded_;
+};
+
+void supportPageClear(QWidget& holder) {
+    for (QWidget* child : holder.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+    QLayout* layout = holder.layout();
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+}
+
+QScrollArea* supportPageScrollArea(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+}  // namespace
+
+ChannelCard::ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, QivColorToken iconToken, QString title,
+                         QString subtitle, bool highlighted, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent),
+      symbol_(std::move(symbol)),
+      gradientIcon_(gradientIcon),
+      tint_(tint),
+      iconToken_(iconToken),
+      title_(std::move(title)),
+      subtitle_(std::move(subtitle)),
+      highlighted_(highlighted) {
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title_ + QStringLiteral("，") + subtitle_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumWidth(sidePadding * 2 + tileSize);
+    settingsCard(*this, radius);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void ChannelCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown()) painter.setOpacity(0.7);
+    if (highlighted_) {
+        QPainterPath edge;
+        const double inset = borderWidth / 2;
+        edge.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        painter.setPen(QPen(QivColors::Brand::focus.color(), borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(edge);
+    }
+    const QRectF tile(sidePadding, (height() - tileSize) / 2.0, tileSize, tileSize);
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, 12, 12);
+    if (gradientIcon_) {
+        painter.fillPath(tileShape, QBrush(QivGradients::primary().linearGradient()));
+    } else {
+        painter.fillPath(tileShape, tint_.color());
+    }
+    const int glyph = 16;
+    const QPixmap symbol = QivSymbol::pixmap(symbol_, gradientIcon_ ? QivColors::Icon::onPrimary : iconToken_,
+                                             QSize(glyph, glyph), devicePixelRatioF());
+    painter.drawPixmap(QRectF(tile.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)), symbol,
+                       QRectF(symbol.rect()));
+    const int left = sidePadding + tileSize + 10;
+    const int textWidth = std::max(0, width() - left - sidePadding);
+    const int titleLine = int(QivTypography::bodyMedium.lineHeight);
+    const int subtitleLine = int(QivTypography::micro.lineHeight);
+    const int top = (height() - titleLine - 2 - subtitleLine) / 2;
+    qivTextStyle(painter, QivTypography::bodyMedium);
+    qivForeground(painter, QivColors::Text::primary);
+    painter.drawText(QRect(left, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(QivTypography::bodyMedium.font()).elidedText(title_, Qt::ElideRight, textWidth));
+    qivTextStyle(painter, QivTypography::micro);
+    qivForeground(painter, QivColors::Text::tertiary);
+    painter.drawText(QRect(left, top + titleLine + 2, textWidth, subtitleLine), Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(QivTypography::micro.font()).elidedText(subtitle_, Qt::ElideMiddle, textWidth));
+}
+
+FAQRow::FAQRow(const OperationsContent& faq, bool expanded, std::function<void()> toggle, QWidget* parent)
+    : QWidget(parent), faq_(faq), expanded_(expanded) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, expanded ? 12 : 0);
+    stack->setSpacing(0);
+    toggle_ = new SupportPageFAQToggle(supportPageText(faq.title), expanded);
+    toggle_->setObjectName(QStringLiteral("faqToggle"));
+    connect(toggle_, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] {
+        if (toggle) toggle();
+    });
+    stack->addWidget(toggle_);
+    if (expanded) {
+        // Four points of extra leading: the answer as escaped rich text with a fixed line height.
+        const QString body = supportPageText(faq.body);
+        QLabel* answer = makeSettingsLabel(QString(), QivTypography::caption, QivColors::Text::secondary, this, true);
+        answer->setObjectName(QStringLiteral("faqAnswer"));
+        answer->setTextFormat(Qt::RichText);
+        answer->setText(QStringLiteral("<div style=\"line-height: %1px;\">%2</div>")
+                            .arg(QString::number(int(QivTypography::caption.lineHeight) + answerExtraLeading),
+                                 body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+        answer->setProperty("plainText", body);
+        answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        stack->addWidget(answer);
+    }
+}
+
+void FAQRow::paintEvent(QPaintEvent*) {}
+
+SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportChatModel& chat, bool stacked,
+                                             Sleeper& sleeper, QWidget* parent)
+    : QWidget(parent), model_(model), chat_(chat), stacked_(stacked) {
+    setObjectName(QStringLiteral("supportCenterPage"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QPointer<SupportCenterModel> held(&model_);
+    QPointer<SupportChatModel> heldChat(&chat_);
+    // Only the shown toast is cleared, so the other one follows it.
+    toast_ = new ToastOverlay(*this, sleeper, [held, heldChat] {
+        if (held && heldChat) SupportPageToast::consume(*held, *heldChat);
+    });
+    connect(&model_, &SupportCenterModel::changed, this, [this] {
+        followToast();
+        scheduleRebuild();
+    });
+    connect(&chat_, &SupportChatModel::changed, this, &SupportCenterPageView::followToast);
+    followToast();
+    build();
+}
+
+SupportCenterPageView::~SupportCenterPageView() {
+    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&chat_, nullptr, this, nullptr);
+    appearTask_.cancel();
+    delete std::exchange(toast_, nullptr);
+}
+
+void SupportCenterPageView::followToast() {
+    toast_->setText(SupportPageToast::current(model_, chat_));
+}
+
+void SupportCenterPageView::setStacked(bool stacked) {
+    if (stacked_ == stacked) return;
+    stacked_ = stacked;
+    build();
+}
+
+void SupportCenterPageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    appearTask_.cancel();
+    QPointer<SupportCenterModel> model(&model_);
+    appearTask_ = spawn(
+        [model]() -> QCoro::Task<void> {
+            if (model) co_await model->appear();
+        },
+        this);
+}
+
+void SupportCenterPageView::run(std::function<QCoro::Task<void>()> body) {
+    // Bound to the model, not the page: the outcome shows through the model.
+    spawn(std::move(body), &model_);
+}
+
+void SupportCenterPageView::scheduleRebuild() {
+    if (rebuildScheduled_) return;
+    rebuildScheduled_ = true;
+    // Never from inside a control's own click: the control goes with the old build.
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildScheduled_) rebuild();
+    });
+}
+
+void SupportCenterPageView::rebuildNow() {
+    if (rebuildScheduled_) rebuild();
+    if (chatPanel_) chatPanel_->rebuildNow();
+}
+
+void SupportCenterPageView::build() {
+    rebuildScheduled_ = false;
+    delete body_.data();
+    auto* left = new QWidget;
+    left->setObjectName(QStringLiteral("supportLeft"));
+    auto* leftStack = new QVBoxLayout(left);
+    leftStack->setContentsMargins(0, 0, 0, 0);
+    home_ = new QWidget;
+    home_->setObjectName(QStringLiteral("supportHome"));
+    auto* homeStack = new QVBoxLayout(home_);
+    homeStack->setContentsMargins(0, 0, 0, 0);
+    homeStack->setSpacing(supportPageHomeSpacing);
+    homeStack->addWidget(makeHero());
+    channelsSlot_ = new QWidget;
+    channelsSlot_->setObjectName(QStringLiteral("supportChannels"));
+    channelsSlot_->setFixedHeight(channelRowHeight);
+    auto* channelRow = new QHBoxLayout(channelsSlot_);
+    channelRow->setContentsMargins(0, 0, 0, 0);
+    channelRow->setSpacing(12);
+    homeStack->addWidget(channelsSlot_);
+    faqSlot_ = new QWidget;
+    faqSlot_->setObjectName(QStringLiteral("supportFAQCard"));
+    settingsCard(*faqSlot_, supportPageFAQRadius);
+    auto* faqStack = new QVBoxLayout(faqSlot_);
+    faqStack->setContentsMargins(supportPageFAQSide, 0, supportPageFAQSide, 0);
+    faqStack->setSpacing(0);
+    homeStack->addWidget(faqSlot_, 1);
+    leftStack->addWidget(home_);
+    tickets_ = makeTicketsPanel();
+    leftStack->addWidget(tickets_);
+
+    chatColumn_ = new QWidget;
+    chatColumn_->setObjectName(QStringLiteral("supportChatColumn"));
+    auto* chatStack = new QVBoxLayout(chatColumn_);
+    chatStack->setContentsMargins(0, 0, 0, 0);
+    chatPanel_ = nullptr;
+    unavailable_ = nullptr;
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("supportBody"));
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (stacked_) {
+        auto* column = new QWidget;
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(int(SettingsMetrics::columnSpacing));
+        left->setMinimumHeight(stackedLeftMinimumHeight);
+        chatColumn_->setFixedHeight(stackedChatHeight);
+        stack->addWidget(left);
+        stack->addWidget(chatColumn_);
+        outer->addWidget(supportPageScrollArea(column));
+    } else {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(int(SettingsMetrics::columnSpacing));
+        chatColumn_->setFixedWidth(chatWidth);
+        row->addWidget(left, 1);
+        row->addWidget(chatColumn_);
+        outer->addLayout(row);
+    }
+    body_ = body;
+    body->setParent(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(body);
+    rebuild();
+    body->show();
+}
+
+void SupportCenterPageView::rebuild() {
+    rebuildScheduled_ = false;
+    if (!body_) return;
+    const bool home = model_.panel().kind == SupportCenterModel::Panel::Kind::Home;
+    home_->setVisible(home);
+    tickets_->setVisible(!home);
+    if (auto* subtitle = qobject_cast<QLabel*>(subtitle_.data())) subtitle->setText(model_.greetingSubtitle());
+    if (search_) search_->setText(model_.query());
+
+    supportPageClear(*channelsSlot_);
+    makeChannels();
+
+    supportPageClear(*faqSlot_);
+    auto* header = new QWidget;
+    header->setFixedHeight(30 + 16);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 16, 0, 0);
+    headerRow->addWidget(
+        makeSettingsLabel(SettingsStrings::faqTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
+        Qt::AlignTop);
+    headerRow->addStretch(1);
+    if (model_.canShowAll() || model_.showsAllFAQ()) {
+        auto* toggle =
+            new SettingsButton(model_.showsAllFAQ() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
+                               SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+        toggle->setObjectName(QStringLiteral("supportFAQToggleAll"));
+        QPointer<SupportCenterModel> model(&model_);
+        connect(toggle, &QAbstractButton::clicked, this, [model] {
+            if (model) model->toggleShowAll();
+        });
+        headerRow->addWidget(toggle, 0, Qt::AlignTop);
+    }
+    faqSlot_->layout()->addWidget(header);
+    static_cast<QVBoxLayout*>(faqSlot_->layout())->addWidget(makeFAQContent(), 1);
+
+    if (model_.chatEnabled()) {
+        delete unavailable_.data();
+        if (!chatPanel_) {
+            chatPanel_ = new SupportChatPanel(chat_, model_.suggestions());
+            chatColumn_->layout()->addWidget(chatPanel_);
+        } else {
+            chatPanel_->setSuggestions(model_.suggestions());
+        }
+    } else {
+        delete chatPanel_.data();
+        delete unavailable_.data();
+        unavailable_ = makeUnavailable();
+        chatColumn_->layout()->addWidget(unavailable_);
+    }
+    if (toast_->view()) toast_->view()->raise();
+}
+
+QWidget* SupportCenterPageView::makeTicketsPanel() {
+    return new TicketsPanel(model_);
+}
+
+QWidget* SupportCenterPageView::makeHero() {
+    auto* hero = new SupportPageBox(supportPageHeroRadius, QivColors::Background::card);
+    hero->setObjectName(QStringLiteral("supportHero"));
+    hero->setGradient(QivGradients::primaryVivid().linearGradient());
+    new SupportPageShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
+    auto* stack = new QVBoxLayout(hero);
+    stack->setContentsMargins(supportPageHeroPadding, supportPageHeroPadding, supportPageHeroPadding,
+                              supportPageHeroPadding);
+    stack->setSpacing(4);
+    QLabel* greeting =
+        makeSettingsLabel(SettingsStrings::supportGreeting(), QivTypography::headline, QivColors::Text::onPrimary);
+    greeting->setObjectName(QStringLiteral("supportGreeting"));
+    stack->addWidget(greeting);
+    QLabel* subtitle =
+        makeSettingsLabel(model_.greetingSubtitle(), QivTypography::caption, QivColors::Text::onPrimary, nullptr, true);
+    subtitle->setObjectName(QStringLiteral("supportGreetingSubtitle"));
+    subtitle_ = subtitle;
+    stack->addWidget(subtitle);
+    stack->addSpacing(16 - stack->spacing());
+    auto* searchBox = new SupportPageBox(supportPageSearchRadius, QivColors::Background::card);
+    searchBox->setObjectName(QStringLiteral("supportSearchBox"));
+    searchBox->setFixedHeight(supportPageSearchHeight);
+    auto* row = new QHBoxLayout(searchBox);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(new SupportPageSymbol(QStringLiteral("magnifyingglass"), QivColors::Icon::tertiary, 14));
+    QPointer<SupportCenterModel> model(&model_);
+    search_ = new PlaceholderTextField(SettingsStrings::supportSearchPlaceholder(), QivTypography::body,
+                                       [model](const QString& text) {
+                                           if (model) model->setQuery(text);
+                                       });
+    search_->setObjectName(QStringLiteral("supportSearch"));
+    search_->setText(model_.query());
+    row->addWidget(search_, 1);
+    stack->addWidget(searchBox);
+    return hero;
+}
+
+QWidget* SupportCenterPageView::makeChannels() {
+    // Into the row's own slot, so the cards share its width equally.
+    auto* line = static_cast<QHBoxLayout*>(channelsSlot_->layout());
+    QPointer<SupportCenterModel> model(&model_);
+    auto* tickets = new ChannelCard(QStringLiteral("square.and.pencil"), true, QivColors::Background::brandTint,
+                                    QivColors::Icon::brand, SettingsStrings::channelTickets(),
+                                    SettingsStrings::channelTicketsSubtitle(), true, [this, model] {
+                                        run([model]() -> QCoro::Task<void> {
+                                            if (model) co_await model->openTickets();
+                                        });
+                                    });
+    tickets->setObjectName(QStringLiteral("supportChannel-tickets"));
+    line->addWidget(tickets, 1);
+    if (const auto email = model_.supportEmail()) {
+        auto* card = new ChannelCard(QStringLiteral("envelope"), false, QivColors::Background::successTint,
+                                     QivColors::Icon::success, SettingsStrings::channelEmail(), *email, false, [model] {
+                                         if (model) model->openEmail();
+                                     });
+        card->setObjectName(QStringLiteral("supportChannel-email"));
+        line->addWidget(card, 1);
+    }
+    if (model_.helpCenterURL()) {
+        auto* card = new ChannelCard(QStringLiteral("info.circle"),  // stands in for the question mark
+                                     false, QivColors::Background::brandTint, QivColors::Icon::brand,
+                                     SettingsStrings::channelHelpCenter(), SettingsStrings::channelHelpCenterSubtitle(),
+                                     false, [model] {
+                                         if (model) model->openHelpCenter();
+                                     });
+        card->setObjectName(QStringLiteral("supportChannel-help"));
+        line->addWidget(card, 1);
+    }
+    return channelsSlot_;
+}
+
+QWidget* SupportCenterPageView::makeFAQContent() {
+    using Kind = SupportCenterModel::LoadState::Kind;
+    const SupportCenterModel::LoadState& state = model_.faqState();
+    const bool none = model_.faqs().empty();
+    QPointer<SupportCenterModel> model(&model_);
+    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && none)) {
+        auto* loading = new PageStateView(PageStateView::Loading{});
+        loading->setObjectName(QStringLiteral("supportFAQState"));
+        return loading;
+    }
+    if (state.kind == Kind::Failed && none) {
+        auto* failed = new QWidget;
+        failed->setObjectName(QStringLiteral("supportFAQFailed"));
+        auto* stack = new QVBoxLayout(failed);
+        stack->setSpacing(10);
+        stack->addStretch(1);
+        QLabel* message = makeSettingsLabel(state.message, QivTypography::body, QivColors::Text::secondary);
+        message->setObjectName(QStringLiteral("supportFAQFailure"));
+        stack->addWidget(message, 0, Qt::AlignHCenter);
+        auto* retry = new SettingsButton(QStringLiteral("重试"), SettingsButtonStyle::tint(34, 10));
+        retry->setObjectName(QStringLiteral("supportFAQRetry"));
+        connect(retry, &QAbstractButton::clicked, this, [this, model] {
+            run([model]() -> QCoro::Task<void> {
+                if (model) co_await model->loadFAQs();
+            });
+        });
+        stack->addWidget(retry, 0, Qt::AlignHCenter);
+        stack->addStretch(1);
+        return failed;
+    }
+    const std::vector<OperationsContent> visible = model_.visibleFAQs();
+    if (visible.empty()) {
+        auto* empty = new PageStateView(
+            PageStateView::Empty{model_.isSearching() ? SettingsStrings::faqNoMatch() : SettingsStrings::faqEmpty()});
+        empty->setObjectName(QStringLiteral("supportFAQState"));
+        return empty;
+    }
+    auto* list = new QWidget;
+    auto* stack = new QVBoxLayout(list);
+    stack->setContentsMargins(0, 0, 0, 8);
+    stack->setSpacing(0);
+    for (const OperationsContent& faq : visible) {
+        const std::string id = faq.id;
+        auto* row = new FAQRow(faq, model_.expandedFAQ() == id, [model, id] {
+            if (model) model->toggleFAQ(id);
+        });
+        row->setObjectName(QStringLiteral("faqRow-") + supportPageText(id));
+        stack->addWidget(row);
+    }
+    if (model_.canLoadMoreFAQs()) {
+        auto* more = new SettingsButton(QStringLiteral("加载更多"),
+                                        SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+        more->setObjectName(QStringLiteral("supportFAQLoadMore"));
+        connect(more, &QAbstractButton::clicked, this, [this, model] {
+            run([model]() -> QCoro::Task<void> {
+                if (model) co_await model->loadMoreFAQs();
+            });
+        });
+        stack->addSpacing(10);
+        stack->addWidget(more, 0, Qt::AlignHCenter);
+        stack->addSpacing(10);
+    }
+    stack->addStretch(1);
+    QScrollArea* area = supportPageScrollArea(list);
+    area->setObjectName(QStringLiteral("supportFAQList"));
+    return area;
+}
+
+QWidget* SupportCenterPageView::makeUnavailable() {
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("supportChatUnavailable"));
+    settingsCard(*card, supportPageUnavailableRadius);
+    auto* stack = new QVBoxLayout(card);
+    stack->setSpacing(14);
+    stack->addStretch(1);
+    stack->addWidget(new SupportPageSymbol(QStringLiteral("bubble.left.and.exclamationmark.bubble.right"),
+                                           QivColors::Icon::tertiary, 30),
+                     0, Qt::AlignHCenter);
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::chatDisabledTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
+        Qt::AlignHCenter);
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::chatDisabledBody(), QivTypography::caption, QivColors::Text::tertiary), 0,
+        Qt::AlignHCenter);
+    QPointer<SupportCenterModel> model(&model_);
+    auto* tickets = new SettingsButton(SettingsStrings::channelTickets(), SettingsButtonStyle::tint(34, 10));
+    tickets->setObjectName(QStringLiteral("supportUnavailableTickets"));
+    connect(tickets, &QAbstractButton::clicked, this, [this, model] {
+        run([model]() -> QCoro::Task<void> {
+            if (model) co_await model->openTickets();
+        });
+    });
+    stack->addWidget(tickets, 0, Qt::AlignHCenter);
+    if (model_.supportEmail()) {
+        auto* email = new SettingsButton(SettingsStrings::channelEmail(), SettingsButtonStyle::tint(34, 10));
+        email->setObjectName(QStringLiteral("supportUnavailableEmail"));
+        connect(email, &QAbstractButton::clicked, this, [model] {
+            if (model) model->openEmail();
+        });
+        stack->addWidget(email, 0, Qt::AlignHCenter);
+    }
+    stack->addStretch(1);
+    return card;
+}
+
+}  // namespace qiv

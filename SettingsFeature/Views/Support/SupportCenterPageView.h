@@ -1,0 +1,148 @@
+#pragma once
+
+#include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Tokens/QivColorToken.h"
+#include "DomainKit/Operations/OperationsContent.h"
+#include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
+#include "SettingsFeature/Views/Support/SupportChatPanel.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+namespace qiv {
+
+class SupportCenterModel;
+class SupportChatModel;
+class ToastOverlay;
+
+// One contact channel: the icon tile (the brand gradient with a white glyph,
+// or a tint with a coloured one), the title over the subtitle (cut in the
+// middle), on the card in a rounded rectangle of radius 16; the highlighted
+// one carries a 1.5-wide brand border. Clicks anywhere run the action.
+class ChannelCard : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, QivColorToken iconToken, QString title,
+                QString subtitle, bool highlighted, std::function<void()> action, QWidget* parent = nullptr);
+
+    const QString& title() const { return title_; }
+    const QString& subtitle() const { return subtitle_; }
+    bool highlighted() const { return highlighted_; }
+    bool gradientIcon() const { return gradientIcon_; }
+
+    static constexpr int tileSize = 38;
+    static constexpr double radius = 16;
+    static constexpr double borderWidth = 1.5;
+    static constexpr int sidePadding = 15;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    bool gradientIcon_;
+    QivColorToken tint_;
+    QivColorToken iconToken_;
+    QString title_;
+    QString subtitle_;
+    bool highlighted_;
+};
+
+// One FAQ entry: the 45-high toggle row (the title, "›" closed or "⌄" open)
+// under a divider, and while open the selectable answer below it.
+class FAQRow : public QWidget {
+    Q_OBJECT
+
+public:
+    FAQRow(const OperationsContent& faq, bool expanded, std::function<void()> toggle, QWidget* parent = nullptr);
+
+    const OperationsContent& faq() const { return faq_; }
+    bool expanded() const { return expanded_; }
+    QAbstractButton* toggleButton() const { return toggle_; }
+
+    static constexpr int toggleHeight = 45;
+    static constexpr int answerExtraLeading = 4;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    OperationsContent faq_;
+    bool expanded_;
+    QAbstractButton* toggle_ = nullptr;
+};
+
+// The support centre page: on the left the support home (the greeting with
+// the FAQ search, the contact channels and the FAQ card) or the tickets
+// panel; on the right the AI chat, or a card pointing to tickets and e-mail
+// while the chat is switched off. Side by side (the chat 380 wide) or,
+// stacked, one scrolling column (the left at least 560 high, the chat 520).
+// One toast over it: the support model's, else the chat's. It holds nothing
+// of its own: a change of either model rebuilds what it shows on the next
+// turn (the search field and the chat panel stay, so typing keeps its focus)
+// and each control calls one operation of a model. Coming into view it runs
+// the support model's appear(), cancelled when it goes. The models and the
+// sleeper must outlive it. Main thread.
+class SupportCenterPageView : public QWidget {
+    Q_OBJECT
+
+public:
+    SupportCenterPageView(SupportCenterModel& model, SupportChatModel& chat, bool stacked, Sleeper& sleeper,
+                          QWidget* parent = nullptr);
+    ~SupportCenterPageView() override;
+
+    bool stacked() const { return stacked_; }
+    void setStacked(bool stacked);
+    ToastOverlay& toast() const { return *toast_; }
+    PlaceholderTextField* searchField() const { return search_; }
+    // The chat panel while the chat is on, else null.
+    SupportChatPanel* chatPanel() const { return chatPanel_; }
+    // Builds now what a model change has scheduled.
+    void rebuildNow();
+
+    static constexpr int chatWidth = 380;
+    static constexpr int stackedLeftMinimumHeight = 560;
+    static constexpr int stackedChatHeight = 520;
+    static constexpr int channelRowHeight = 69;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void scheduleRebuild();
+    void rebuild();
+    void followToast();
+    QWidget* makeHero();
+    QWidget* makeChannels();
+    QWidget* makeFAQCard();
+    QWidget* makeFAQContent();
+    QWidget* makeUnavailable();
+    QWidget* makeTicketsPanel();
+    void run(std::function<QCoro::Task<void>()> body);
+
+    SupportCenterModel& model_;
+    SupportChatModel& chat_;
+    bool stacked_;
+    ToastOverlay* toast_ = nullptr;
+    QPointer<QWidget> body_;
+    // The parts that follow the models in place.
+    QPointer<QWidget> home_;
+    QPointer<QWidget> tickets_;
+    QPointer<QWidget> subtitle_;
+    QPointer<PlaceholderTextField> search_;
+    QPointer<QWidget> channelsSlot_;
+    QPointer<QWidget> faqSlot_;
+    QPointer<QWidget> chatColumn_;
+    QPointer<SupportChatPanel> chatPanel_;
+    QPointer<QWidget> unavailable_;
+    bool rebuildScheduled_ = false;
+    TaskHandle appearTask_;
+};
+
+}  // namespace qiv
