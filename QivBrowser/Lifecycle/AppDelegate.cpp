@@ -2,6 +2,7 @@
 
 #include "CoreKit/Log.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
+#include "QivBrowser/Lifecycle/QtStockTexts.h"
 #include "QivBrowser/Lifecycle/QuitSignalSource.h"
 
 #include <QtCore/QTimer>
@@ -50,6 +51,11 @@ void AppDelegate::willFinishLaunching() {
     // Fusion's own palette is the light one; the desktop's dark theme does not reach us.
     QApplication::setPalette(QApplication::style()->standardPalette());
     QGuiApplication::setDesktopFileName(QStringLiteral("qiv-browser"));
+    // Qt's own buttons and menus speak Chinese too.
+    if (!stockTexts_) {
+        stockTexts_ = std::make_unique<QtStockTexts>();
+        QCoreApplication::installTranslator(stockTexts_.get());
+    }
     // The tray keeps the application (and its VPN connection) alive behind a closed window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

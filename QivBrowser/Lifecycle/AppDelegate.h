@@ -14,6 +14,7 @@ namespace qiv {
 
 class MainWindow;
 class QuitSignalSource;
+class QtStockTexts;
 
 // The application's answers to launch, reopen and quitting. It owns the main
 // window's chrome and presenter, which the scenes and the bridges share; sets
@@ -54,8 +55,9 @@ public:
     bool hasTray() const { return options_.hasTray && options_.hasTray(); }
 
     // Before the first window: the Fusion style with its light palette whatever
-    // the desktop's theme, the desktop file's name, and no quitting when the
-    // last window closes. Needs the QApplication.
+    // the desktop's theme, the desktop file's name, Chinese for Qt's own
+    // texts (QtStockTexts), and no quitting when the last window closes.
+    // Needs the QApplication.
     void willFinishLaunching();
     // Once the windows are wired: the presenter's launch check, on a later turn
     // of the event loop (it waits for an opener when none is registered yet).
@@ -80,6 +82,7 @@ private:
     MainWindowPresenter presenter_;
     std::unique_ptr<QuitCoordinator> coordinator_;
     std::unique_ptr<QuitSignalSource> signals_;
+    std::unique_ptr<QtStockTexts> stockTexts_;
     bool listening_ = false;
     std::function<void()> closeHandler_;
 };
