@@ -15,7 +15,9 @@
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
@@ -83,7 +85,8 @@ bool SettingsShellBridge::openURL(const QUrl& url) const {
     return opensExternally(url) && options_.openExternally(url);
 }
 
-void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open) {
+void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open,
+                                             const std::function<void()>& unopened) {
     switch (action.kind()) {
         case MessageLinkAction::Kind::Frame:
             if (shell) shell->open(action.designFrame());
@@ -97,7 +100,7 @@ void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLin
             if (ShellBrowserRouting* router = shell->browser()) router->openInput(action.text());
             break;
         case MessageLinkAction::Kind::External:
-            if (open) open(action.url());
+            if ((!open || !open(action.url())) && unopened) unopened();
             break;
     }
 }
@@ -119,6 +122,10 @@ QCoro::Task<std::optional<bool>> SettingsShellBridge::save(QByteArray data, QStr
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setMimeTypeFilters({QStringLiteral("image/png")});
     dialog.setDefaultSuffix(QStringLiteral("png"));
+    // Pictures, else home: never the folder the program happened to start in.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    dialog.setDirectory(folder);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
@@ -139,8 +146,12 @@ void SettingsShellBridge::wire() {
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
     });
-    feature_.messages().setPerform(
-        [shell, open](const MessageLinkAction& action) { performMessageLink(shell, action, open); });
+    QPointer<SettingsModel> settings(&feature_.settings());
+    feature_.messages().setPerform([shell, open, settings](const MessageLinkAction& action) {
+        performMessageLink(shell, action, open, [settings] {
+            if (settings) settings->showToast(SettingsStrings::messageLinkUnavailable());
+        });
+    });
     feature_.invite().setCopy([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     feature_.invite().setSaveImage(&SettingsShellBridge::save);
     QPointer<AccountSession> session(&account_.session());

@@ -119,8 +119,10 @@ public:
     // opened, for a refused one.
     bool openURL(const QUrl& url) const;
     // What a notice's link does in the shell (none without one): a page, a
-    // sidebar destination, text for the browser, or an address for `open`.
-    static void performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open);
+    // sidebar destination, text for the browser, or an address for `open`;
+    // an address `open` refuses goes to `unopened`, so the user hears of it.
+    static void performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open,
+                                   const std::function<void()>& unopened = {});
     // Asks where to save a PNG (the suggested name in the field); true once
     // written whole, false when writing failed, none when the user cancelled.
     static QCoro::Task<std::optional<bool>> save(QByteArray data, QString suggestedName);

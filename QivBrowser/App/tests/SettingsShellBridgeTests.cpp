@@ -478,8 +478,15 @@ TEST(SettingsShellBridgeMessageLinkTest, EachActionReachesTheShell) {
     SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::browserInput(QStringLiteral("x")), open);
     EXPECT_TRUE(opened.empty());
     const QUrl page(QStringLiteral("https://example.com/notice"));
-    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), open);
+    int unopened = 0;
+    const auto count = [&unopened] { ++unopened; };
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), open, count);
     EXPECT_EQ(opened, std::vector<QUrl>{page}) << "an address goes to the opener given";
+    EXPECT_EQ(unopened, 0);
+    const SettingsShellBridge::OpenURL refuse = [](const QUrl&) { return false; };
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), refuse, count);
+    SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), nullptr, count);
+    EXPECT_EQ(unopened, 2) << "an address that could not be opened is reported";
 }
 
 // The image goes to its file whole or not at all.
