@@ -6,7 +6,6 @@
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 
 namespace qiv {
@@ -51,8 +50,10 @@ void AccountModalForm::lock(AccountModalContainer& dialog, std::initializer_list
     buttons.submit->setEnabled(!busy);
     buttons.submit->setBusy(busy);
     // A field disabled under the focus must not let the keyboard out of the dialog.
+    // The window's own focus widget: the application has none while the window is inactive,
+    // and the dialog must not take the keyboard back from a field clicked meanwhile.
     if (dialog.isVisible()) {
-        const QWidget* focused = QApplication::focusWidget();
+        const QWidget* focused = dialog.window()->focusWidget();
         if (!focused || !dialog.isAncestorOf(focused) || !focused->isEnabled()) dialog.setFocus(Qt::OtherFocusReason);
     }
 }

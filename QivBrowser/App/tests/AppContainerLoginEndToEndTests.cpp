@@ -195,6 +195,14 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         }));
         page->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        // A click puts the keyboard into the field under it.
+        spinUntil([] { return false; }, 50ms);
+        QLineEdit* emailEdit = modal->emailField()->lineEdit();
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
+                          emailEdit->mapTo(page.get(), emailEdit->rect().center()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->focusWidget(), emailEdit)
+            << (page->focusWidget() ? page->focusWidget()->metaObject()->className() : "none");
         type(modal->emailField(), email);
         type(modal->passwordField(), password);
         type(modal->confirmPasswordField(), password);
