@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DesignKit/Tokens/QivShadowStyle.h"
+
 #include <QtCore/QMarginsF>
 #include <QtCore/QRectF>
 
 class QPainter;
+class QWidget;
 
 namespace qiv {
 
@@ -22,5 +25,15 @@ struct AccountCardBackground {
 
     static QMarginsF shadowMargins();
 };
+
+// Gives `view` the shadow of a rounded rectangle of `radius` over its whole
+// rectangle. The shadow is cast on the nearest ancestor made a shadow host,
+// which paints it under all of its children, so widgets that only lay cards
+// out in between need no room of their own; the host keeps the room.
+void accountCardShadow(QWidget& view, double radius, const QivShadowStyle& shadow);
+
+// Makes `host` paint the shadows of the cards inside it, before its own
+// drawing. Main thread.
+void castAccountCardShadows(QWidget& host);
 
 }  // namespace qiv

@@ -2,6 +2,7 @@
 
 #include "DesignKit/Painting/QivStyling.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -18,6 +19,38 @@ QLabel* makeAccountLabel(const QString& text, const QivTextStyle& style, QivColo
     qivTextStyle(*label, style);
     qivForeground(*label, colour);
     return label;
+}
+
+AccountElidedLabel::AccountElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(text, parent), mode_(mode) {
+    setTextFormat(Qt::PlainText);
+    elide();
+}
+
+QSize AccountElidedLabel::minimumSizeHint() const {
+    // Room for a character or two around the ellipsis.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("0…0")), QLabel::minimumSizeHint().height()};
+}
+
+void AccountElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void AccountElidedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) elide();
+}
+
+void AccountElidedLabel::elide() {
+    shown_ = fontMetrics().elidedText(text(), mode_, width());
+}
+
+void AccountElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown_);
 }
 
 AccountShrinkingLabel::AccountShrinkingLabel(const QString& text, double minimumScale, QWidget* parent)

@@ -62,6 +62,8 @@ AccountTextField::AccountTextField(QString placeholder, bool secure, QWidget* pa
     colours.setColor(QPalette::Text, QivColors::Text::primary.color());
     colours.setColor(QPalette::PlaceholderText, QivColors::Text::tertiary.color());
     edit_->setPalette(colours);
+    // Under an ancestor's style sheet the palette's clear base is not honoured.
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (onEdited) onEdited(text);

@@ -4,7 +4,6 @@
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
-#include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/InlineNotice.h"
 #include "CoreKit/Async/Spawn.h"
@@ -14,7 +13,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -25,9 +23,7 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
           width, true, [this] { cancel(); }, new QWidget, parent),
       model_(model) {
     QWidget* body = content();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    QVBoxLayout* column = AccountModalForm::column(*body, padding, spacing);
 
     title_ = makeAccountLabel(AccountStrings::bindEmailTitle(), QivTypography::cardTitle, QivColors::Text::primary,
                               body, true);
@@ -36,28 +32,23 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
                                  QivColors::Text::secondary, body, true);
     column->addWidget(subtitle_);
 
-    email_ = new AccountTextField(AccountStrings::emailPlaceholder(), false, body);
-    email_->onEdited = [this](const QString& text) { model_.setBindEmailText(text); };
-    column->addWidget(email_);
+    email_ = AccountModalForm::addField(*column, AccountStrings::emailPlaceholder(), false,
+                                        [this](const QString& text) { model_.setBindEmailText(text); });
     takenLink_ = new AccountButton(AccountStrings::loginWithThisEmail(),
                                    AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
     connect(takenLink_, &QAbstractButton::clicked, this, [this] { model_.loginWithTakenEmail(); });
     column->addWidget(takenLink_, 0, Qt::AlignLeft);
 
-    password_ = new AccountTextField(AccountStrings::bindPasswordPlaceholder(), true, body);
-    password_->onEdited = [this](const QString& text) { model_.setBindPassword(text); };
-    column->addWidget(password_);
-    confirm_ = new AccountTextField(AccountStrings::bindConfirmPasswordPlaceholder(), true, body);
-    confirm_->onEdited = [this](const QString& text) { model_.setBindConfirmPassword(text); };
-    column->addWidget(confirm_);
-
-    code_ = new AccountTextField(AccountStrings::verificationCodePlaceholder(), false, body);
-    code_->onEdited = [this](const QString& text) { model_.setBindCode(text); };
+    password_ = AccountModalForm::addField(*column, AccountStrings::bindPasswordPlaceholder(), true,
+                                           [this](const QString& text) { model_.setBindPassword(text); });
+    confirm_ = AccountModalForm::addField(*column, AccountStrings::bindConfirmPasswordPlaceholder(), true,
+                                          [this](const QString& text) { model_.setBindConfirmPassword(text); });
+    code_ = AccountModalForm::addField(*column, AccountStrings::verificationCodePlaceholder(), false,
+                                       [this](const QString& text) { model_.setBindCode(text); });
     sendCode_ = new AccountButton(
         QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
     connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
     code_->setTrailing(sendCode_);
-    column->addWidget(code_);
 
     rule_ =
         makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
@@ -65,18 +56,9 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
     notice_ = new InlineNotice(QString(), true, body);
     column->addWidget(notice_);
 
-    column->addSpacing(buttonRowExtraSpace);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(spacing);
-    cancel_ = new AccountButton(AccountStrings::cancel(),
-                                AccountButtonStyle::secondary(AccountMetrics::dialogButtonHeight), body);
-    submit_ = new AccountButton(AccountStrings::bindSubmit(),
-                                AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), body);
-    row->addWidget(cancel_, 1);
-    row->addWidget(submit_, 1);
-    column->addLayout(row);
-    connect(cancel_, &QAbstractButton::clicked, this, &BindEmailModal::cancel);
-    connect(submit_, &QAbstractButton::clicked, this, &BindEmailModal::submit);
+    buttons_ = AccountModalForm::addButtons(*column, AccountStrings::bindSubmit(), buttonRowExtraSpace);
+    connect(buttons_.cancel, &QAbstractButton::clicked, this, &BindEmailModal::cancel);
+    connect(buttons_.submit, &QAbstractButton::clicked, this, &BindEmailModal::submit);
     setAccessibleName(AccountStrings::bindEmailTitle());
 
     ticker_ = new QTimer(this);
@@ -101,7 +83,6 @@ void BindEmailModal::render() {
     // Both password fields share one error, under the repetition.
     confirm_->setError(f.passwordError);
     code_->setError(f.codeError);
-    for (AccountTextField* field : {email_, password_, confirm_, code_}) field->setInputDisabled(busy);
     takenLink_->setVisible(f.emailTaken);
     code_->setVisible(f.codeRequired);
 
@@ -116,15 +97,7 @@ void BindEmailModal::render() {
     if (f.notice) notice_->setNotice(*f.notice, *f.notice != AccountStrings::codeSent());
     notice_->setVisible(f.notice.has_value());
 
-    setDismissible(!busy);
-    cancel_->setEnabled(!busy);
-    submit_->setEnabled(!busy);
-    submit_->setBusy(busy);
-    // A field disabled under the focus must not let the keyboard out of the dialog.
-    if (isVisible()) {
-        const QWidget* focused = QApplication::focusWidget();
-        if (!focused || !isAncestorOf(focused) || !focused->isEnabled()) setFocus(Qt::OtherFocusReason);
-    }
+    AccountModalForm::lock(*this, {email_, password_, confirm_, code_}, buttons_, busy);
 }
 
 void BindEmailModal::showEvent(QShowEvent* event) {

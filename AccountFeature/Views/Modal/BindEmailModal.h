@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
+#include "AccountFeature/Views/Modal/AccountModalForm.h"
 
 class QLabel;
 class QTimer;
@@ -46,8 +47,8 @@ public:
     AccountButton* sendCodeLink() const { return sendCode_; }
     QLabel* ruleLabel() const { return rule_; }
     InlineNotice* notice() const { return notice_; }
-    AccountButton* cancelButton() const { return cancel_; }
-    AccountButton* submitButton() const { return submit_; }
+    AccountButton* cancelButton() const { return buttons_.cancel; }
+    AccountButton* submitButton() const { return buttons_.submit; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,8 +73,7 @@ private:
     AccountButton* sendCode_;
     QLabel* rule_;
     InlineNotice* notice_;
-    AccountButton* cancel_;
-    AccountButton* submit_;
+    AccountModalForm::Buttons buttons_;
 };
 
 }  // namespace qiv

@@ -4,7 +4,6 @@
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
-#include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/InlineNotice.h"
 #include "CoreKit/Async/Spawn.h"
@@ -13,7 +12,6 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -24,22 +22,17 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
           width, true, [this] { cancel(); }, new QWidget, parent),
       model_(model) {
     QWidget* body = content();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    QVBoxLayout* column = AccountModalForm::column(*body, padding, spacing);
 
     title_ = makeAccountLabel(AccountStrings::changePasswordTitle(), QivTypography::cardTitle, QivColors::Text::primary,
                               body, true);
     column->addWidget(title_);
-    old_ = new AccountTextField(AccountStrings::changePasswordOldPlaceholder(), true, body);
-    old_->onEdited = [this](const QString& text) { model_.setOldPassword(text); };
-    column->addWidget(old_);
-    new_ = new AccountTextField(AccountStrings::changePasswordNewPlaceholder(), true, body);
-    new_->onEdited = [this](const QString& text) { model_.setNewPassword(text); };
-    column->addWidget(new_);
-    confirm_ = new AccountTextField(AccountStrings::changePasswordConfirmPlaceholder(), true, body);
-    confirm_->onEdited = [this](const QString& text) { model_.setConfirmNewPassword(text); };
-    column->addWidget(confirm_);
+    old_ = AccountModalForm::addField(*column, AccountStrings::changePasswordOldPlaceholder(), true,
+                                      [this](const QString& text) { model_.setOldPassword(text); });
+    new_ = AccountModalForm::addField(*column, AccountStrings::changePasswordNewPlaceholder(), true,
+                                      [this](const QString& text) { model_.setNewPassword(text); });
+    confirm_ = AccountModalForm::addField(*column, AccountStrings::changePasswordConfirmPlaceholder(), true,
+                                          [this](const QString& text) { model_.setConfirmNewPassword(text); });
 
     rule_ =
         makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
@@ -51,18 +44,9 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
     connect(forgot_, &QAbstractButton::clicked, this, [this] { model_.forgotCurrentPassword(); });
     column->addWidget(forgot_, 0, Qt::AlignLeft);
 
-    column->addSpacing(buttonRowExtraSpace);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(spacing);
-    cancel_ = new AccountButton(AccountStrings::cancel(),
-                                AccountButtonStyle::secondary(AccountMetrics::dialogButtonHeight), body);
-    submit_ = new AccountButton(AccountStrings::changePasswordSubmit(),
-                                AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), body);
-    row->addWidget(cancel_, 1);
-    row->addWidget(submit_, 1);
-    column->addLayout(row);
-    connect(cancel_, &QAbstractButton::clicked, this, &ChangePasswordModal::cancel);
-    connect(submit_, &QAbstractButton::clicked, this, &ChangePasswordModal::submit);
+    buttons_ = AccountModalForm::addButtons(*column, AccountStrings::changePasswordSubmit(), buttonRowExtraSpace);
+    connect(buttons_.cancel, &QAbstractButton::clicked, this, &ChangePasswordModal::cancel);
+    connect(buttons_.submit, &QAbstractButton::clicked, this, &ChangePasswordModal::submit);
     setAccessibleName(AccountStrings::changePasswordTitle());
 
     connect(&model_, &AccountCenterModel::changed, this, &ChangePasswordModal::render);
@@ -78,18 +62,9 @@ void ChangePasswordModal::render() {
     old_->setError(f.oldPasswordError);
     // Both new-password fields share one error, under the repetition.
     confirm_->setError(f.newPasswordError);
-    for (AccountTextField* field : {old_, new_, confirm_}) field->setInputDisabled(busy);
     if (f.notice) notice_->setNotice(*f.notice, true);
     notice_->setVisible(f.notice.has_value());
-    setDismissible(!busy);
-    cancel_->setEnabled(!busy);
-    submit_->setEnabled(!busy);
-    submit_->setBusy(busy);
-    // A field disabled under the focus must not let the keyboard out of the dialog.
-    if (isVisible()) {
-        const QWidget* focused = QApplication::focusWidget();
-        if (!focused || !isAncestorOf(focused) || !focused->isEnabled()) setFocus(Qt::OtherFocusReason);
-    }
+    AccountModalForm::lock(*this, {old_, new_, confirm_}, buttons_, busy);
 }
 
 void ChangePasswordModal::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
+#include "AccountFeature/Views/Modal/AccountModalForm.h"
 
 class QLabel;
 
@@ -35,8 +36,8 @@ public:
     QLabel* ruleLabel() const { return rule_; }
     InlineNotice* notice() const { return notice_; }
     AccountButton* forgotLink() const { return forgot_; }
-    AccountButton* cancelButton() const { return cancel_; }
-    AccountButton* submitButton() const { return submit_; }
+    AccountButton* cancelButton() const { return buttons_.cancel; }
+    AccountButton* submitButton() const { return buttons_.submit; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,8 +55,7 @@ private:
     QLabel* rule_;
     InlineNotice* notice_;
     AccountButton* forgot_;
-    AccountButton* cancel_;
-    AccountButton* submit_;
+    AccountModalForm::Buttons buttons_;
 };
 
 }  // namespace qiv

@@ -14,7 +14,7 @@ namespace qiv {
 // The geometry and derived texts of the account pages, as pure functions of
 // the state and the width they are given.
 struct AccountPageLayout {
-    // Around whichever account page shows.
+    // Around whichever account page shows; the page's content keeps them.
     static constexpr QMarginsF routerMargins{12, 4, 12, 12};
     // The toast's bottom edge above the page's bottom edge.
     static constexpr double toastBottomInset = 44;

@@ -2,10 +2,13 @@
 
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardBackground.h"
+#include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
@@ -58,7 +61,17 @@ void AccountPageScroll::showEvent(QShowEvent* event) {
     rerender();
 }
 
-AccountPageCard::AccountPageCard(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+QVBoxLayout* makeAccountPageColumn(QWidget& content) {
+    auto* column = new QVBoxLayout(&content);
+    column->setContentsMargins(AccountPageLayout::routerMargins.toMargins());
+    column->setSpacing(int(AccountPageLayout::cardSpacing));
+    castAccountCardShadows(content);
+    return column;
+}
+
+AccountPageCard::AccountPageCard(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
+    accountCardShadow(*this, radius_, QivShadows::card());
+}
 
 void AccountPageCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QVBoxLayout;
 
 namespace qiv {
 
@@ -34,6 +35,11 @@ protected:
 private:
     bool stale_ = false;
 };
+
+// The column of a page's content, its cards 16 apart. The content keeps the
+// router margins inside the scroll view and paints its cards' shadows there,
+// so they are not cut at the view's edge.
+QVBoxLayout* makeAccountPageColumn(QWidget& content);
 
 // A card surface of the account pages: the card fill and shadow in `radius`.
 class AccountPageCard : public QWidget {

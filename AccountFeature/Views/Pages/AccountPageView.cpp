@@ -68,7 +68,8 @@ AccountToastView* AccountPageView::toast() const {
 }
 
 void AccountPageView::place() {
-    page_->setGeometry(QRectF(rect()).marginsRemoved(AccountPageLayout::routerMargins).toRect());
+    // The page keeps the router margins inside its content, where its cards' shadows fall.
+    page_->setGeometry(rect());
     if (overlay_) {
         overlay_->setGeometry(rect());
         overlay_->raise();

@@ -86,9 +86,7 @@ void AccountSecurityPageView::startBinding() {
 QWidget* AccountSecurityPageView::render() {
     stacked_ = shell_ && shell_->stacksTwoColumnPages();
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout* column = makeAccountPageColumn(*content);
     if (const auto banner = model_.state().deletionBanner) {
         QPointer<AccountCenterModel> model(&model_);
         column->addWidget(new DeletionBannerView(*banner, [model] {

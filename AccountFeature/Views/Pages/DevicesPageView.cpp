@@ -229,9 +229,7 @@ QWidget* DevicesPageView::render() {
     const auto& devices = model_.state().devices;
     const AccountPageLayout::DevicesSummary summary = AccountPageLayout::devicesSummary(devices.list);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout* column = makeAccountPageColumn(*content);
 
     auto* summaryCard = new AccountPageCard(20, content);
     summaryCard->setObjectName(QStringLiteral("devices-summary"));

@@ -4,6 +4,7 @@
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
 #include <QtGui/QPainter>
@@ -18,6 +19,7 @@ EntryCard::EntryCard(QString symbol, QivColorToken tint, QString title, QString 
     setMinimumWidth(10);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title + QStringLiteral("，") + detail_);
+    accountCardShadow(*this, AccountMetrics::entryCardRadius, QivShadows::card());
 }
 
 void EntryCard::paintEvent(QPaintEvent*) {

@@ -4,16 +4,19 @@
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
+#include "AccountFeature/Views/Kit/AccountCardBackground.h"
+#include "AccountFeature/Views/Kit/AccountCardTitle.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "AccountFeature/Views/Pages/ProfilePageParts.h"
-#include "DesignKit/Painting/QivShadowPainter.h"
+#include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
-#include "DesignKit/Tokens/QivShadowStyle.h"
+#include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "ShellFeature/State/ShellState.h"
 
@@ -23,7 +26,6 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 
 namespace qiv {
 
@@ -35,6 +37,7 @@ public:
     explicit ProfilePageHeader(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("profile-header"));
         setFixedHeight(int(AccountMetrics::profileHeaderHeight));
+        accountCardShadow(*this, AccountMetrics::profileHeaderRadius, QivShadows::blueSoft());
     }
 
 protected:
@@ -132,9 +135,7 @@ void ProfilePageView::followChannelCard() {
 
 QWidget* ProfilePageView::render() {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    QVBoxLayout* column = makeAccountPageColumn(*content);
     column->addWidget(header(content));
     column->addWidget(entryGrid(content));
     if (model_.channelAvailable()) column->addWidget(channelCard(content), 0, Qt::AlignHCenter);
@@ -171,8 +172,9 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     if (profile) {
         auto* idLine = new QHBoxLayout;
         idLine->setSpacing(6);
-        auto* id = makeAccountLabel(AccountPresentation::headerIdLine(*profile), QivTypography::caption,
-                                    QivColors::Text::onPrimary, header);
+        auto* id = new AccountElidedLabel(AccountPresentation::headerIdLine(*profile), Qt::ElideMiddle, header);
+        qivTextStyle(*id, QivTypography::caption);
+        qivForeground(*id, QivColors::Text::onPrimary);
         id->setObjectName(QStringLiteral("profile-id"));
         idLine->addWidget(id);
         auto* copy = new AccountSymbolButton(QStringLiteral("doc.on.doc"), QivColors::Text::onPrimary, 11, header);
@@ -264,47 +266,60 @@ QWidget* ProfilePageView::entryGrid(QWidget* parent) {
 QWidget* ProfilePageView::channelCard(QWidget* parent) {
     const auto profile = session_.profile();
     const auto& channel = model_.state().channel;
+    // No surface of its own: the card takes its content's width, centred on the page.
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("profile-channel"));
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("渠道信息"), card);
-    QFont headline = title->font();
-    headline.setBold(true);
-    title->setFont(headline);
+    auto* title = new AccountCardTitle(QStringLiteral("渠道信息"), card);
+    title->setObjectName(QStringLiteral("channel-title"));
     stack->addWidget(title);
     QPointer<AccountCenterModel> model(&model_);
     if (!profile) {
-        stack->addWidget(new QLabel(QStringLiteral("请先登录后查看渠道信息"), card));
+        auto* signedOut = makeAccountLabel(QStringLiteral("请先登录后查看渠道信息"), QivTypography::body,
+                                           QivColors::Text::secondary, card);
+        signedOut->setObjectName(QStringLiteral("channel-signed-out"));
+        stack->addWidget(signedOut);
     } else if (!channel.code.isEmpty()) {
-        auto* bound = new QLabel(QStringLiteral("已绑定渠道：") + channel.code, card);
+        auto* bound = makeAccountLabel(QStringLiteral("已绑定渠道：") + channel.code, QivTypography::bodyMedium,
+                                       QivColors::Text::primary, card);
         bound->setObjectName(QStringLiteral("channel-bound"));
         stack->addWidget(bound);
     } else {
-        stack->addWidget(new QLabel(QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"), card));
-        auto* field = new QLineEdit(channel.input, card);
-        field->setObjectName(QStringLiteral("channel-code-field"));
-        field->setPlaceholderText(QStringLiteral("渠道码"));
-        field->setEnabled(!channel.busy && model_.channelCanBind());
-        connect(field, &QLineEdit::textEdited, field, [model](const QString& text) {
+        auto* hint = makeAccountLabel(QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"), QivTypography::body,
+                                      QivColors::Text::secondary, card);
+        hint->setObjectName(QStringLiteral("channel-hint"));
+        stack->addWidget(hint);
+        auto* field = new AccountTextField(QStringLiteral("渠道码"), false, card);
+        field->setObjectName(QStringLiteral("channel-code-entry"));
+        // The line edit carries the name, so a rebuild while typing keeps its focus.
+        field->lineEdit()->setObjectName(QStringLiteral("channel-code-field"));
+        field->setText(channel.input);
+        field->setInputDisabled(channel.busy || !model_.channelCanBind());
+        field->onEdited = [model](const QString& text) {
             if (model) model->setChannelInput(text);
-        });
+        };
         stack->addWidget(field);
-        auto* bind = new QPushButton(channel.busy ? QStringLiteral("提交中…") : QStringLiteral("绑定渠道"), card);
+        auto* bind = new AccountButton(channel.busy ? QStringLiteral("提交中…") : QStringLiteral("绑定渠道"),
+                                       AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), card);
         bind->setObjectName(QStringLiteral("channel-bind"));
+        bind->setBusy(channel.busy);
         bind->setEnabled(model_.channelCanBind());
         connect(bind, &QAbstractButton::clicked, bind, [model] {
             spawn([model]() -> QCoro::Task<void> {
                 if (model) co_await model->bindChannel();
             });
         });
-        stack->addWidget(bind, 0, Qt::AlignLeft);
+        stack->addWidget(bind);
     }
-    auto* message = new QLabel(channel.message, card);
+    auto* message = makeAccountLabel(channel.message, QivTypography::caption, QivColors::Text::tertiary, card, true);
     message->setObjectName(QStringLiteral("channel-message"));
+    // An empty message takes no room.
+    message->setVisible(!channel.message.isEmpty());
     stack->addWidget(message);
-    auto* refresh = new QPushButton(QStringLiteral("刷新"), card);
+    auto* refresh = new AccountButton(QStringLiteral("刷新"),
+                                      AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), card);
     refresh->setObjectName(QStringLiteral("channel-refresh"));
     const auto& session = session_.state();
     refresh->setEnabled(!channel.busy && profile && !session.isWorking && !session.terminationPending);

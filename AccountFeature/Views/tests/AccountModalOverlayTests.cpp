@@ -344,6 +344,33 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
     }
 }
 
+// The dialog's window is not the active one, as under a screen without a
+// window manager: the application then has no focus widget, only the window
+// its own.
+TEST_F(AccountModalOverlayTest, AClickedFieldKeepsTheKeyboardAcrossTheDialogsTicks) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    start();
+    test::runTask(model->startBindEmail());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    QWidget elsewhere;
+    elsewhere.setGeometry(host->geometry().right() + 20, 0, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    for (AccountTextField* field : {dialog->emailField(), dialog->passwordField(), dialog->codeField()}) {
+        click(field->lineEdit());
+        if (QApplication::activeWindow() == host.get()) elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        EXPECT_EQ(host->focusWidget(), field->lineEdit()) << field->lineEdit()->placeholderText().toStdString();
+        // A second on, the tick draws the dialog again and leaves the field its keyboard.
+        clock.advance(1s);
+        dialog->refresh();
+        EXPECT_EQ(host->focusWidget(), field->lineEdit()) << field->lineEdit()->placeholderText().toStdString();
+    }
+}
+
 TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut) {
     start();
     account.bindDelay = 5s;

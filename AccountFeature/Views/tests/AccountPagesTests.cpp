@@ -1,4 +1,7 @@
 #include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
+#include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
@@ -13,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
@@ -257,7 +261,11 @@ TEST_F(AccountPagesTest, RouterInsetsThePageAndLiftsTheToastAboveOverlay) {
     page->setOverlay(overlay);
     page->show();
     finish();
-    EXPECT_EQ(page->page()->geometry(), QRect(12, 4, 900 - 24, 640 - 16));
+    // The router margins sit inside the page's content, room for its cards' shadows.
+    EXPECT_EQ(page->page()->geometry(), page->rect());
+    auto* scroll = qobject_cast<QScrollArea*>(page->page());
+    ASSERT_TRUE(scroll && scroll->widget() && scroll->widget()->layout());
+    EXPECT_EQ(scroll->widget()->layout()->contentsMargins(), QMargins(12, 4, 12, 12));
     EXPECT_EQ(overlay->geometry(), page->rect());
     session->showToast(QStringLiteral("Qiv ID 已复制"));
     AccountToastView* toast = page->toast();
@@ -377,6 +385,12 @@ TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt
     auto* field = child<QLineEdit>(*page, "channel-code-field");
     ASSERT_TRUE(field);
     ASSERT_TRUE(field->isEnabled());
+    // The kit's field and button, in a card of its content's width centred on the page.
+    EXPECT_TRUE(child<AccountTextField>(*page, "channel-code-entry"));
+    EXPECT_TRUE(qobject_cast<AccountButton*>(child(*page, "channel-bind")));
+    auto* card = child(*page, "profile-channel");
+    EXPECT_NEAR(card->mapTo(page.get(), card->rect().center()).x(), page->width() / 2, 1);
+    EXPECT_LT(card->width(), page->width() / 2);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("AB12"));
     settle();
@@ -409,6 +423,63 @@ TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("Q77")});
     EXPECT_EQ(page->shownToast(), QStringLiteral("Qiv ID 已复制"));
     showAndGrab(*page, QStringLiteral("profile-copied"));
+}
+
+TEST_F(AccountPagesTest, ALongIdLineIsCutInTheMiddleAtEachWidth) {
+    start(std::string("a.very.long.mailbox.name.for.testing@subdomain.example.com"), "Q1234567890123456789");
+    auto page = makePage(std::nullopt);
+    page->resize(1400, 720);
+    page->show();
+    finish();
+    auto* id = child<AccountElidedLabel>(*page, "profile-id");
+    ASSERT_TRUE(id);
+    const QString full = id->text();
+    ASSERT_TRUE(full.endsWith(QStringLiteral("subdomain.example.com")));
+    EXPECT_EQ(id->shownText(), full);
+    // Narrower: the start and the end stay, the middle goes; the buttons keep their room.
+    page->resize(900, 720);
+    settle();
+    const QString cut = id->shownText();
+    EXPECT_NE(cut, full);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("Qiv ID："))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral(".com"))) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QStringLiteral("…")));
+    EXPECT_LE(id->fontMetrics().horizontalAdvance(cut), id->width());
+    EXPECT_EQ(id->text(), full);
+    auto* header = child(*page, "profile-header");
+    auto* bell = child(*page, "profile-messages");
+    const QRect idInHeader(id->mapTo(header, QPoint(0, 0)), id->size());
+    auto* copy = child(*page, "profile-copy-id");
+    EXPECT_LT(QRect(copy->mapTo(header, QPoint(0, 0)), copy->size()).right(), bell->geometry().left());
+    EXPECT_LT(idInHeader.right(), bell->geometry().left());
+    showAndGrab(*page, QStringLiteral("profile-long-id-cut"));
+    // Wide again: whole again.
+    page->resize(1400, 720);
+    settle();
+    EXPECT_EQ(id->shownText(), full);
+}
+
+TEST_F(AccountPagesTest, TheCardsCastTheirShadowOnThePage) {
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    finish();
+    const QImage image = page->grab().toImage();
+    auto* devices = child(*page, "entry-devices");
+    auto* logout = child(*page, "profile-logout");
+    ASSERT_TRUE(devices && logout);
+    const auto at = [&](QWidget* widget, QPoint point) {
+        const QPoint p = widget->mapTo(page.get(), point) * image.devicePixelRatio();
+        return QColor(image.pixel(p)).lightness();
+    };
+    // The empty page far below every card, then just under the first entry card.
+    const int ground = at(page.get(), QPoint(500, 700));
+    const int under = at(devices, QPoint(devices->width() / 2, devices->height() + 6));
+    EXPECT_LT(under, ground - 2) << under << " vs " << ground;
+    // The header's own shadow under its middle.
+    auto* header = child(*page, "profile-header");
+    EXPECT_LT(at(header, QPoint(header->width() / 2, header->height() + 4)), ground - 2);
 }
 
 TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {

@@ -9,9 +9,13 @@
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
+#include "AccountFeature/Views/Modal/AccountModalOverlay.h"
+#include "AccountFeature/Views/Modal/BindEmailModal.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "DataKit/API/NetworkAccessTransport.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/LoginWindowRoot.h"
@@ -23,6 +27,8 @@
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtTest/QTest>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -147,6 +153,81 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
     std::string loginNotice() const {
         const auto& notice = container->account().loginModel()->state().notice;
         return notice ? notice->text.toStdString() : std::string("none");
+    }
+
+    // The code the backend last mailed to `email`, read from its mail route.
+    QString mailedCodeFromRoute(const QString& email) {
+        TimerSleeper timer;
+        NetworkAccessTransport network(timer);
+        HTTPRequest request;
+        request.method = "GET";
+        request.url = QUrl(QString::fromStdString(backend.baseURL() + "/_admin/mail"));
+        const std::string body = runTask(network.send(std::move(request))).body;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object().value(email).toString();
+    }
+
+    // The account page for `frame`, shown with the container's dialogs over it.
+    std::unique_ptr<AccountPageView> showAccountPage(std::optional<DesignFrame> frame) {
+        std::unique_ptr<AccountPageView> page(
+            qobject_cast<AccountPageView*>(container->pageBuilder()(SidebarDestination::Me, frame)));
+        if (!page) return page;
+        page->resize(1100, 760);
+        page->show();
+        return page;
+    }
+
+    static AccountModalOverlay* dialogs(AccountPageView& page) {
+        return qobject_cast<AccountModalOverlay*>(page.overlay());
+    }
+
+    // Binds `email` from the security page's e-mail row through the dialog, with the mailed code.
+    void bindFromTheSecurityPage(const QString& email, const QString& password) {
+        std::unique_ptr<AccountPageView> page = showAccountPage(DesignFrame::M29);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        auto* start = page->findChild<QAbstractButton*>(QStringLiteral("security-email-trailing"));
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+        BindEmailModal* modal = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            modal = dialogs(*page) ? dialogs(*page)->bindEmailModal() : nullptr;
+            return modal && modal->codeField()->isVisible();
+        }));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        // A click puts the keyboard into the field under it.
+        spinUntil([] { return false; }, 50ms);
+        QLineEdit* emailEdit = modal->emailField()->lineEdit();
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {},
+                          emailEdit->mapTo(page.get(), emailEdit->rect().center()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->focusWidget(), emailEdit)
+            << (page->focusWidget() ? page->focusWidget()->metaObject()->className() : "none");
+        type(modal->emailField(), email);
+        type(modal->passwordField(), password);
+        type(modal->confirmPasswordField(), password);
+        QTest::mouseClick(modal->sendCodeLink(), Qt::LeftButton);
+        QString code;
+        ASSERT_TRUE(spinUntil([&] {
+            code = mailedCodeFromRoute(email);
+            return !code.isEmpty();
+        }));
+        EXPECT_EQ(code.size(), 6);
+        type(modal->codeField(), code);
+        showAndGrab(*page, QStringLiteral("security-bind-email-e2e-filled"));
+        QTest::mouseClick(modal->submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            const auto profile = session().profile();
+            return profile && profile->emailBound;
+        }));
+        ASSERT_TRUE(spinUntil([&] { return dialogs(*page) && !dialogs(*page)->isCovering(); }));
+        EXPECT_EQ(session().profile()->email, email.toStdString());
+        EXPECT_EQ(container->accountCenter().state().toast, QStringLiteral("绑定成功，换电脑后可用该邮箱找回账号"));
+        // The row reads the bound state once the page renders again.
+        ASSERT_TRUE(spinUntil([&] {
+            return page->findChild<QAbstractButton*>(QStringLiteral("security-email-trailing")) == nullptr;
+        }));
+        showAndGrab(*page, QStringLiteral("security-bind-email-e2e-bound"));
     }
 
     bool loginBusy() const {
@@ -287,6 +368,53 @@ TEST_F(AppContainerLoginEndToEnd, SigningOutAnotherDeviceFromTheDevicesPage) {
     }));
     EXPECT_EQ(center.state().toast, QStringLiteral("已下线该设备"));
     showAndGrab(*page, QStringLiteral("devices-after-sign-out-e2e"));
+}
+
+TEST_F(AppContainerLoginEndToEnd, BindingAnEmailFromTheSecurityPageWithTheMailedCode) {
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    ASSERT_FALSE(session().profile()->emailBound);
+    bindFromTheSecurityPage(QStringLiteral("bind-e2e@qiv.example"), QStringLiteral("BindE2e2025"));
+}
+
+TEST_F(AppContainerLoginEndToEnd, LoggingOutThenSigningInAgainThroughTheLoginWindow) {
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
+    const std::string uid = session().profile()->uid;
+    // Only an account with an e-mail may log out; bound the way a user binds it.
+    bindFromTheSecurityPage(QStringLiteral("again-e2e@qiv.example"), QStringLiteral("Again2025ok"));
+
+    {
+        std::unique_ptr<AccountPageView> page = showAccountPage(std::nullopt);
+        ASSERT_TRUE(page);
+        auto* logout = page->findChild<QAbstractButton*>(QStringLiteral("profile-logout"));
+        ASSERT_NE(logout, nullptr);
+        QTest::mouseClick(logout, Qt::LeftButton);
+        AccountConfirmDialog* confirm = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            confirm = dialogs(*page) ? dialogs(*page)->confirmDialog() : nullptr;
+            return confirm != nullptr;
+        }));
+        showAndGrab(*page, QStringLiteral("profile-logout-confirm-e2e"));
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return !session().isSignedIn() && !session().state().isWorking; }));
+    }
+    // Signed out, the same destination gives no account page.
+    std::unique_ptr<QWidget> gated(container->pageBuilder()(SidebarDestination::Me, std::nullopt));
+    EXPECT_EQ(qobject_cast<AccountPageView*>(gated.get()), nullptr);
+    gated.reset();
+
+    openFromTheGate();
+    LoginWindowView* v = view();
+    ASSERT_NE(v, nullptr);
+    type(v->emailField(), QStringLiteral("again-e2e@qiv.example"));
+    type(v->passwordField(), QStringLiteral("Again2025ok"));
+    submitAndAnswer(v->submitButton());
+    ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); })) << loginNotice();
+    EXPECT_EQ(session().profile()->uid, uid);
+    EXPECT_TRUE(session().profile()->emailBound);
+    EXPECT_FALSE(container->account().loginWindow().window()->isVisible());
+    std::unique_ptr<AccountPageView> again = showAccountPage(std::nullopt);
+    ASSERT_TRUE(again);
+    showAndGrab(*again, QStringLiteral("profile-signed-in-again-e2e"));
 }
 
 }  // namespace
