@@ -34,9 +34,10 @@ void AccountPageScroll::rerender() {
         cursor = field->cursorPosition();
     }
     QWidget* content = render();
-    content->setAutoFillBackground(false);
     if (QWidget* old = takeWidget()) old->deleteLater();
     setWidget(content);
+    // After setWidget, which turns the fill on: the page's colour shows through.
+    content->setAutoFillBackground(false);
     verticalScrollBar()->setValue(scrolled);
     if (!focused.isEmpty()) {
         if (auto* field = content->findChild<QLineEdit*>(focused)) {

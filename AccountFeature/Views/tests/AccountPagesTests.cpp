@@ -1,3 +1,4 @@
+#include "DesignKit/Tokens/QivColors.h"
 #include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
@@ -13,6 +14,7 @@
 #include "ShellFeature/State/ShellState.h"
 #include "TestSupport/Gui/Screenshot.h"
 
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -459,27 +461,42 @@ TEST_F(AccountPagesTest, ALongIdLineIsCutInTheMiddleAtEachWidth) {
     EXPECT_EQ(id->shownText(), full);
 }
 
+// Stands in for the shell's content area, which paints the page colour itself.
+class AccountPagesTestGround : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QivColors::Background::page.color());
+    }
+};
+
 TEST_F(AccountPagesTest, TheCardsCastTheirShadowOnThePage) {
     start();
+    AccountPagesTestGround ground;
+    ground.resize(1000, 720);
     auto page = makePage(std::nullopt);
+    page->setParent(&ground);
     page->resize(1000, 720);
-    page->show();
+    ground.show();
     finish();
-    const QImage image = page->grab().toImage();
+    const QImage image = ground.grab().toImage();
     auto* devices = child(*page, "entry-devices");
     auto* logout = child(*page, "profile-logout");
     ASSERT_TRUE(devices && logout);
-    const auto at = [&](QWidget* widget, QPoint point) {
-        const QPoint p = widget->mapTo(page.get(), point) * image.devicePixelRatio();
-        return QColor(image.pixel(p)).lightness();
+    const auto pixel = [&](QWidget* widget, QPoint point) {
+        return QColor(image.pixel(widget->mapTo(&ground, point) * image.devicePixelRatio()));
     };
-    // The empty page far below every card, then just under the first entry card.
-    const int ground = at(page.get(), QPoint(500, 700));
+    const auto at = [&](QWidget* widget, QPoint point) { return pixel(widget, point).lightness(); };
+    // The empty page far below every card shows the shell's colour: nothing
+    // in the page fills its own background over it.
+    EXPECT_EQ(pixel(page.get(), QPoint(500, 700)), QivColors::Background::page.color());
+    // Just under the first entry card, darker than the empty page.
+    const int empty = at(page.get(), QPoint(500, 700));
     const int under = at(devices, QPoint(devices->width() / 2, devices->height() + 6));
-    EXPECT_LT(under, ground - 2) << under << " vs " << ground;
+    EXPECT_LT(under, empty - 2) << under << " vs " << empty;
     // The header's own shadow under its middle.
     auto* header = child(*page, "profile-header");
-    EXPECT_LT(at(header, QPoint(header->width() / 2, header->height() + 4)), ground - 2);
+    EXPECT_LT(at(header, QPoint(header->width() / 2, header->height() + 4)), empty - 2);
+    page.reset();
 }
 
 TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
