@@ -194,14 +194,17 @@ QCoro::Task<std::int64_t> HTTPSpeedtestTransport::downloadOnce(const SpeedtestSe
     co_return reply.received;
 }
 
-QCoro::Task<std::int64_t> HTTPSpeedtestTransport::uploadOnce(const SpeedtestServer& server, std::int64_t bytes,
+QCoro::Task<std::int64_t> HTTPSpeedtestTransport::uploadOnce(SpeedtestUploadConnection& connection,
+                                                             const SpeedtestServer& server, std::int64_t bytes,
                                                              CancelToken token) {
-    QNetworkRequest request = speedtestRequest(server.uploadURL, server.token);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant::fromValue(bytes));
-    const Exchange reply =
-        co_await exchange(network_->post(request, QByteArray(static_cast<qsizetype>(bytes), '\0')),
-                          speedtestUploadReplyLimit, true, limits_.noDataTimeout, true, std::move(token));
+    // Not through the network manager: its connections keep Nagle's algorithm on.
+    const QNetworkRequest like = speedtestRequest(server.uploadURL, server.token);
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const QByteArray& name : like.rawHeaderList()) headers.append({name, like.rawHeader(name)});
+    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
+    const SpeedtestUploadConnection::Reply reply =
+        co_await connection.post(server.uploadURL, std::move(headers), QByteArray(static_cast<qsizetype>(bytes), '\0'),
+                                 speedtestUploadReplyLimit, limits_.noDataTimeout, std::move(token));
     if (reply.status != 200 || reply.overflowed) throw SpeedtestExecutionError();
     const nlohmann::json body = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
     if (!body.is_object()) throw SpeedtestExecutionError();
@@ -252,12 +255,14 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
     }
     std::int64_t total = 0;
     std::exception_ptr failure;
+    SpeedtestUploadConnection connection(sleeper_);
     try {
         for (;;) {
             token.throwIfCancelled();
             const std::int64_t request = std::min(maxBytes - total, limits_.requestBytes);
-            const std::int64_t moved = direction == Direction::Down ? co_await downloadOnce(server, request, token)
-                                                                    : co_await uploadOnce(server, request, token);
+            const std::int64_t moved = direction == Direction::Down
+                                           ? co_await downloadOnce(server, request, token)
+                                           : co_await uploadOnce(connection, server, request, token);
             if (moved < 1 || moved > request) throw SpeedtestExecutionError();
             total += moved;
             stream.yield(watch.sample(total));

@@ -4,6 +4,7 @@
 #include "DomainKit/SpeedTest/SpeedtestPinging.h"
 #include "DomainKit/SpeedTest/SpeedtestTransport.h"
 #include "VPNSystem/SpeedTest/SpeedtestDatagramChannel.h"
+#include "VPNSystem/SpeedTest/SpeedtestUploadConnection.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,10 +43,11 @@ struct HTTPSpeedtestTransportLimits {
     std::int64_t maxLossPackets = 200;
 };
 
-// The speed test's wire: pings, downloads and uploads over HTTP on a network
-// access manager of its own (no cache, a cookie jar that keeps nothing, no
-// redirect followed, identity encoding), and the UDP loss test over the
-// datagram opener. The token goes only to https addresses and to http on
+// The speed test's wire: pings and downloads over HTTP on a network access
+// manager of its own (no cache, a cookie jar that keeps nothing, no redirect
+// followed, identity encoding), uploads on a connection of their own with
+// the same headers (SpeedtestUploadConnection), and the UDP loss test over
+// the datagram opener. The token goes only to https addresses and to http on
 // 127.0.0.1 or ::1, as the bearer credential, and never to a log.
 //
 // Durations come from the clock's monotonic time (a step of the wall clock
@@ -87,7 +89,8 @@ private:
     QCoro::Task<void> runTransfer(SpeedtestServer server, double duration, std::int64_t maxBytes,
                                   Direction direction, SpeedtestTransferStream stream, CancelToken token);
     QCoro::Task<std::int64_t> downloadOnce(const SpeedtestServer& server, std::int64_t bytes, CancelToken token);
-    QCoro::Task<std::int64_t> uploadOnce(const SpeedtestServer& server, std::int64_t bytes, CancelToken token);
+    QCoro::Task<std::int64_t> uploadOnce(SpeedtestUploadConnection& connection, const SpeedtestServer& server,
+                                         std::int64_t bytes, CancelToken token);
     // Waits for the reply, counting its body; throws CancelledError or
     // SpeedtestNetworkError.
     QCoro::Task<Exchange> exchange(QNetworkReply* reply, std::int64_t limit, bool keepBody, Nanoseconds idleLimit,

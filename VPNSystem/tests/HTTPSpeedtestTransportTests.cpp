@@ -7,9 +7,18 @@
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <functional>
+#include <mutex>
 
 namespace qiv::test {
 namespace {
@@ -278,6 +287,148 @@ TEST_F(HTTPSpeedtestTransportTest, StoppingTheStreamCancelsTheRequestInFlight) {
     ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
     stream.cancel();
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the request was not cancelled";
+    gate->open();
+}
+
+// The sockets of this process connected to 127.0.0.1:`port`, each with
+// whether Nagle's algorithm is off on it.
+std::vector<bool> transportTestNoDelayToward(std::uint16_t port) {
+    std::vector<bool> found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET) continue;
+        if (ntohs(peer.sin_port) != port) continue;
+        int on = 0;
+        socklen_t length = sizeof on;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) != 0) continue;
+        found.push_back(on != 0);
+    }
+    return found;
+}
+
+// With Nagle's algorithm on, the last piece of every body waited for the
+// server's delayed acknowledgement.
+TEST_F(HTTPSpeedtestTransportTest, UploadsGoOnOneKeptConnectionWithNagleOff) {
+    std::vector<std::vector<bool>> seen;
+    std::mutex lock;
+    const std::uint16_t port = server.port();
+    server.on("POST", "/up", [&](const ReceivedRequest& request) {
+        const auto sockets = transportTestNoDelayToward(port);
+        {
+            std::lock_guard guard(lock);
+            seen.push_back(sockets);
+        }
+        return transportTestReply(200, "{\"received_bytes\":" + std::to_string(request.body.size()) + "}");
+    });
+    const TransportTestRead read = runTask(transportTestDrain(transport->upload(serverAt(), 10, 600000)));
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.samples.size(), 3u);
+    EXPECT_EQ(read.samples.back().transferredBytes, 600000);
+    EXPECT_EQ(server.connectionCount(), 1u);
+    std::lock_guard guard(lock);
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& sockets : seen) EXPECT_EQ(sockets, std::vector<bool>{true});
+}
+
+// The upload's own reader of replies: framings, limits, a server that goes,
+// and a kept connection the server closed.
+TEST_F(HTTPSpeedtestTransportTest, UploadRepliesAreReadInEveryFramingAndFailuresTold) {
+    enum class Ends { Counted, Refused, NetworkFailure };
+    struct Case {
+        const char* name;
+        std::function<ServerReply(std::size_t)> reply;
+        Ends ends;
+        std::size_t connections;
+    };
+    const auto counted = [](std::size_t size) { return "{\"received_bytes\":" + std::to_string(size) + "}"; };
+    const Case cases[] = {
+        {"length", [&](std::size_t n) { return transportTestReply(200, counted(n)); }, Ends::Counted, 1},
+        {"chunked",
+         [&](std::size_t n) {
+             ServerReply reply = transportTestReply(200, counted(n));
+             reply.trickle = Trickle{.pieceSize = 5};
+             return reply;
+         },
+         Ends::Counted, 1},
+        {"closed after each",
+         [&](std::size_t n) {
+             return transportTestReply(200, counted(n), {{"Connection", "close"}});
+         },
+         Ends::Counted, 2},
+        {"until close",
+         [&](std::size_t n) {
+             ServerReply reply;
+             reply.raw = "HTTP/1.1 200 OK\r\n\r\n" + counted(n);
+             return reply;
+         },
+         Ends::Counted, 2},
+        {"over 64 KiB", [](std::size_t) { return transportTestReply(200, std::string(70000, ' ')); }, Ends::Refused, 1},
+        {"server error", [&](std::size_t n) { return transportTestReply(500, counted(n)); }, Ends::Refused, 1},
+        {"moved",
+         [](std::size_t) {
+             return transportTestReply(307, "", {{"Location", "/up2"}});
+         },
+         Ends::Refused, 1},
+        {"gone mid-body",
+         [&](std::size_t n) {
+             ServerReply reply = transportTestReply(200, counted(n));
+             reply.closeAfter = 4;
+             return reply;
+         },
+         Ends::NetworkFailure, 1},
+        {"no reply",
+         [](std::size_t) {
+             ServerReply reply;
+             reply.raw = std::string();
+             return reply;
+         },
+         Ends::NetworkFailure, 1},
+    };
+    for (const Case& c : cases) {
+        LocalHTTPServer local;
+        local.on("POST", "/up", [&c](const ReceivedRequest& request) { return c.reply(request.body.size()); });
+        SpeedtestServer s = serverAt();
+        s.uploadURL = local.url("/up");
+        const TransportTestRead read = runTask(transportTestDrain(transport->upload(s, 10, 300000)));
+        switch (c.ends) {
+            case Ends::Counted:
+                EXPECT_FALSE(read.error) << c.name;
+                ASSERT_EQ(read.samples.size(), 2u) << c.name;
+                EXPECT_EQ(read.samples.back().transferredBytes, 300000) << c.name;
+                break;
+            case Ends::Refused: EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read)) << c.name; break;
+            case Ends::NetworkFailure:
+                EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read)) << c.name;
+                break;
+        }
+        EXPECT_EQ(local.connectionCount(), c.connections) << c.name;
+    }
+}
+
+TEST_F(HTTPSpeedtestTransportTest, AnUploadWhoseReplyStallsFailsAfterTheNoDataLimitAndStoppingEndsIt) {
+    const auto gate = std::make_shared<ReplyGate>();
+    server.on("POST", "/up", [gate](const ReceivedRequest& request) {
+        ServerReply reply = transportTestReply(200, "{\"received_bytes\":" + std::to_string(request.body.size()) + "}");
+        reply.hold = gate;
+        return reply;
+    });
+    const SpeedtestTransferStream stalled = transport->upload(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    clock.advance(4s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stalled.isTerminated());
+    clock.advance(1s);
+    const TransportTestRead read = runTask(transportTestDrain(stalled));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 1; }, 5s)) << "the stalled request stayed open";
+
+    const SpeedtestTransferStream stopped = transport->upload(serverAt(), 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return gate->waiting() == 1; }));
+    stopped.cancel();
+    EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 2; }, 5s)) << "the request was not cancelled";
     gate->open();
 }
 
