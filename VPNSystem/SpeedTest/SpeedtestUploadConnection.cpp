@@ -4,6 +4,7 @@
 #include "CoreKit/Async/OneShot.h"
 #include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
 
+#include <QtCore/QPointer>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
@@ -281,9 +282,12 @@ QCoro::Task<SpeedtestUploadConnection::Outcome> SpeedtestUploadConnection::attem
     } else {
         send();
     }
+    // A handler that dropped the socket left it to a deferred delete, which
+    // may have run before this resumes.
+    const QPointer<QTcpSocket> alive(socket);
     const Outcome outcome = co_await ended.wait(std::move(token));
     deadline.cancel();
-    QObject::disconnect(socket, nullptr, &receiver, nullptr);
+    if (alive) QObject::disconnect(alive, nullptr, &receiver, nullptr);
     co_return outcome;
 }
 
