@@ -7,6 +7,7 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/SystemNotice.h"
 #include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/Lifecycle/MainWindow.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
@@ -353,7 +354,7 @@ void SettingsShellBridge::mainWindowClosed() {
 }
 
 QWidget* SettingsShellBridge::showCloseHintBox(std::function<void()> quitInstead) {
-    auto* box = new QMessageBox(QMessageBox::Information, SettingsStrings::appName(),
+    auto* box = new QMessageBox(QMessageBox::Information, MainWindow::title(),
                                 SettingsStrings::closeHintTitle());
     box->setObjectName(QStringLiteral("closeHint"));
     box->setAttribute(Qt::WA_DeleteOnClose);

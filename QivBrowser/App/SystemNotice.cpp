@@ -1,5 +1,6 @@
 #include "QivBrowser/App/SystemNotice.h"
 
+#include "QivBrowser/Lifecycle/MainWindow.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QtWidgets/QMessageBox>
@@ -9,7 +10,7 @@ namespace qiv {
 
 QMessageBox* SystemNotice::show(const QString& objectName, const QString& title, const QString& text,
                                 std::optional<Choice> choice) {
-    auto* box = new QMessageBox(QMessageBox::Information, SettingsStrings::appName(), title);
+    auto* box = new QMessageBox(QMessageBox::Information, MainWindow::title(), title);
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (!text.isEmpty()) box->setInformativeText(text);

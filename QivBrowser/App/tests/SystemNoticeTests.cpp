@@ -39,7 +39,8 @@ TEST(SystemNotice, ShowsItselfAndGoesWhenAnswered) {
         EXPECT_EQ(box->parentWidget(), nullptr) << c.screenshot;
         EXPECT_TRUE(box->isVisible()) << "shown without waiting";
         EXPECT_EQ(box->objectName(), QStringLiteral("testNotice"));
-        EXPECT_EQ(box->windowTitle(), QStringLiteral("Qiv 浏览器"));
+        // The display name itself, which the window system does not append a second time.
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Qiv浏览器"));
         EXPECT_EQ(box->text(), QStringLiteral("发现新版本 v2.0"));
         EXPECT_EQ(box->informativeText(), c.text);
         QStringList titles;

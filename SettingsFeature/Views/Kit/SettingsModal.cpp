@@ -14,6 +14,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
+#include <utility>
+
 namespace qiv {
 
 namespace {
@@ -38,7 +40,82 @@ QivModalCardStyle settingsModalStyle() {
 SettingsModal::SettingsModal(double width, const QList<QWidget*>& blocks, QWidget* parent)
     : QivModalCard(width, settingsModalStyle(), [] {}, settingsModalContent(blocks), parent) {
     setObjectName(QStringLiteral("settingsModal"));
+    // Holds the keyboard itself when it has no control that takes it.
+    setFocusPolicy(Qt::StrongFocus);
     QivFade::in(*this);
+}
+
+SettingsModal::~SettingsModal() {
+    if (isVisible()) giveFocusBack();
+}
+
+void SettingsModal::showEvent(QShowEvent* event) {
+    QivModalCard::showEvent(event);
+    takeFocus();
+}
+
+void SettingsModal::hideEvent(QHideEvent* event) {
+    giveFocusBack();
+    QivModalCard::hideEvent(event);
+}
+
+QList<QWidget*> SettingsModal::focusChain() const {
+    QList<QWidget*> chain;
+    // In the order of the focus chain, which is the order the blocks were built in.
+    const QWidget* start = this;
+    QWidget* step = nextInFocusChain();
+    for (int guard = 0; guard < 10000 && step != start; ++guard, step = step->nextInFocusChain()) {
+        if (isAncestorOf(step) && step->isVisibleTo(this) && step->isEnabled() &&
+            (step->focusPolicy() & Qt::TabFocus) && !step->focusProxy()) {
+            chain.push_back(step);
+        }
+    }
+    return chain;
+}
+
+void SettingsModal::takeFocus() {
+    QWidget* focused = window()->focusWidget();
+    if (focused && (focused == this || isAncestorOf(focused))) return;
+    if (focused && !returnFocus_) returnFocus_ = focused;
+    const QList<QWidget*> chain = focusChain();
+    QWidget* target = nullptr;
+    for (QWidget* control : chain) {
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)) {
+            target = control;
+            break;
+        }
+    }
+    if (!target) {
+        if (auto* actions = findChild<ModalActions*>(); actions && chain.contains(actions->confirmButton())) {
+            target = actions->confirmButton();
+        }
+    }
+    if (!target && !chain.isEmpty()) target = chain.first();
+    (target ? target : this)->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsModal::giveFocusBack() {
+    const QPointer<QWidget> back = std::exchange(returnFocus_, nullptr);
+    QWidget* focused = window()->focusWidget();
+    // Only while the keyboard is still the dialog's: whatever took it since keeps it.
+    if (focused && focused != this && !isAncestorOf(focused)) return;
+    if (focused) focused->clearFocus();
+    if (back && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
+}
+
+bool SettingsModal::focusNextPrevChild(bool next) {
+    // Round the dialog's own controls, never out to the page beneath.
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty()) return true;
+    const int at = int(chain.indexOf(window()->focusWidget()));
+    qsizetype index = 0;
+    if (at >= 0) {
+        index = (at + (next ? 1 : -1) + chain.size()) % chain.size();
+    } else if (!next) {
+        index = chain.size() - 1;
+    }
+    chain[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 ModalHeader::ModalHeader(const QString& title, const std::optional<QString>& message, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "DesignKit/Views/QivModalCard.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -22,15 +23,31 @@ class SettingsButton;
 // 24, 28 points of padding and the float shadow, holding `blocks` top to
 // bottom at its leading edge without spacing (each brings its own). Its
 // owner shows it while its model says so and deletes it when that ends;
-// it fades in when shown. Takes the blocks.
+// it fades in when shown. Takes the blocks. Shown, it takes the keyboard
+// from the page beneath (its first text field, else its confirm button,
+// else its first control), keeps Tab among its own controls, and gives the
+// keyboard back to where it was when it hides or goes.
 class SettingsModal : public QivModalCard {
     Q_OBJECT
 
 public:
     SettingsModal(double width, const QList<QWidget*>& blocks, QWidget* parent);
+    ~SettingsModal() override;
 
     static constexpr int padding = 28;
     static constexpr double radius = 24;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QList<QWidget*> focusChain() const;
+    void takeFocus();
+    void giveFocusBack();
+
+    QPointer<QWidget> returnFocus_;
 };
 
 // A modal's title (page title, primary) and an optional message under it

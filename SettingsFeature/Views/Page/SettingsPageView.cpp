@@ -134,10 +134,11 @@ void SettingsPageView::build() {
     }
     cards_ = nullptr;
     if (frame_ == DesignFrame::M34) {
-        // At the cards' distance from the navigation.
+        // At the cards' distance from the navigation, and as wide as the cards of the other sections.
         column_ = new QWidget(this);
         auto* holder = new QVBoxLayout(column_);
-        holder->setContentsMargins(settingsPageShadowRoom().left(), 0, 0, 0);
+        const QMargins room = settingsPageShadowRoom();
+        holder->setContentsMargins(room.left(), 0, room.right(), 0);
         holder->addWidget(hotkeys_ ? hotkeys_() : new SettingsStandInCard(DesignFrame::M34));
         columns_->addWidget(column_, 1);
         column_->show();

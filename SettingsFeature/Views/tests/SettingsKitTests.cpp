@@ -298,6 +298,72 @@ TEST(SettingsModalTest, KeysScrimAndButtonWidths) {
     EXPECT_EQ(pageClicks, 0) << "Return did not reach the page's button";
 }
 
+struct SettingsModalFocusCase {
+    const char* name;
+    bool withField;
+    bool confirmEnabled;
+    const char* expected;  // "field", "confirm" or "dismiss"
+    bool deleteWhileShown;
+};
+
+// The page's search field holds the keyboard; the dialog takes it on showing,
+// keeps Tab inside and gives it back when it hides or is deleted.
+TEST(SettingsModalTest, TakesTheKeyboardAndGivesItBack) {
+    const SettingsModalFocusCase cases[] = {
+        {"text field first", true, true, "field", false},
+        {"confirm button", false, true, "confirm", false},
+        {"first control when confirm is off", false, false, "dismiss", true},
+    };
+    for (const SettingsModalFocusCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QWidget page;
+        page.resize(900, 600);
+        auto* search = new QLineEdit(&page);
+        search->setGeometry(10, 10, 300, 30);
+        showAndGrab(page, QStringLiteral("settings-kit-modal-focus-page"));
+        page.activateWindow();
+        search->setFocus();
+        settingsKitSettle();
+        ASSERT_EQ(page.focusWidget(), search);
+
+        QList<QWidget*> blocks{new ModalHeader(QStringLiteral("绑定邀请码"), std::nullopt)};
+        QLineEdit* field = nullptr;
+        if (entry.withField) {
+            field = new QLineEdit;
+            blocks.push_back(field);
+        }
+        auto* actions = new ModalActions(QStringLiteral("取消"), QStringLiteral("确定"), entry.confirmEnabled, [] {},
+                                         [] {});
+        blocks.push_back(actions);
+        auto* modal = new SettingsModal(SettingsMetrics::modalWidth, blocks, &page);
+        modal->show();
+        settingsKitSettle();
+        showAndGrab(page, QStringLiteral("settings-kit-modal-focus-%1").arg(QString::fromLatin1(entry.expected)));
+        QWidget* expected = std::string(entry.expected) == "field"     ? static_cast<QWidget*>(field)
+                            : std::string(entry.expected) == "confirm" ? actions->confirmButton()
+                                                                       : actions->dismissButton();
+        EXPECT_EQ(page.focusWidget(), expected);
+
+        // Tab goes round the dialog's controls and never back to the search field.
+        for (int press = 0; press < 4; ++press) {
+            QTest::keyClick(page.focusWidget(), Qt::Key_Tab);
+            ASSERT_NE(page.focusWidget(), nullptr);
+            EXPECT_TRUE(modal->isAncestorOf(page.focusWidget())) << "press " << press;
+        }
+        QTest::keyClick(page.focusWidget(), Qt::Key_A);
+        EXPECT_TRUE(search->text().isEmpty()) << "typing went to the page beneath";
+
+        if (entry.deleteWhileShown) {
+            delete modal;
+        } else {
+            modal->hide();
+        }
+        settingsKitSettle();
+        EXPECT_EQ(page.focusWidget(), search);
+        if (!entry.deleteWhileShown) delete modal;
+    }
+}
+
 // 3 seconds on the manual clock; a new text its own 3; the same text no
 // restart; a removed text consumes at once.
 TEST(ToastOverlayTest, TimingOnTheManualClock) {

@@ -197,6 +197,16 @@ TEST_F(SettingsPageViewTest, NavigationAndTheHotkeyFrame) {
     EXPECT_EQ(standIn->lines().at(0), QStringLiteral("M34"));
     EXPECT_EQ(standIn->mapTo(hotkeys.get(), QPoint(0, 0)).x() - hotkeys->nav().geometry().right() - 1, 20) << "the cards' distance";
     EXPECT_EQ(hotkeys->cards(), nullptr) << "no scroll view of cards";
+
+    // The hotkey card lines up with the cards of the other sections, on both sides.
+    auto cardsPage = page(DesignFrame::M10);
+    showAndGrab(*cardsPage, QStringLiteral("settings-page-cards-edges"));
+    auto* firstCard = cardsPage->cards()->findChild<SettingsGroupCard*>();
+    ASSERT_NE(firstCard, nullptr);
+    const QRect cardEdges(firstCard->mapTo(cardsPage.get(), QPoint(0, 0)), firstCard->size());
+    const QRect hotkeyEdges(standIn->mapTo(hotkeys.get(), QPoint(0, 0)), standIn->size());
+    EXPECT_EQ(hotkeyEdges.left(), cardEdges.left());
+    EXPECT_EQ(hotkeyEdges.right(), cardEdges.right());
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ QAction* ShellCommands::makeAction(ShellCommand command) {
     for (const ShellShortcut& key : shortcuts(command)) keys << key.keySequence();
     action->setShortcuts(keys);
     // Only the windows carrying the actions: a dialog's or another window's keys stay its own.
-    action->setShortcutContext(Qt::WindowShortcut);
+    // Quitting is the application's, from any of its windows (a guide or login window too).
+    action->setShortcutContext(command == C::Quit ? Qt::ApplicationShortcut : Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, command] { run(command); });
     mainWindow_->addAction(action);
     return action;

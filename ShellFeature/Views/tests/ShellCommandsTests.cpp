@@ -294,6 +294,23 @@ TEST_F(ShellCommandsTest, AWindowGivenTheCommandsTakesTheirKeysAndItsOwnFullScre
     commands->run(C::EnterFullScreen);
 }
 
+// Another top-level window of the application without the commands (a guide
+// window): the quit key still quits, the window's other keys stay its own.
+TEST_F(ShellCommandsTest, QuitActsFromAnyWindowOfTheApplication) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget guide;
+    guide.resize(300, 200);
+    guide.show();
+    guide.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&guide));
+    QTest::keyClick(&guide, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(state.state().selection, SidebarDestination::Browser) << "a window command stays the main window's";
+    EXPECT_TRUE(log.isEmpty());
+    QTest::keyClick(&guide, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(log, QStringList{"quit"});
+}
+
 TEST_F(ShellCommandsTest, ATakenCommandBringsTheMainWindowForwardAndAnUntakenOneDoesNot) {
     commands->run(C::ShowMe);
     EXPECT_EQ(state.state().selection, SidebarDestination::Me);
