@@ -517,7 +517,11 @@ QCoro::Task<void> AccountCenterModel::sendBindCode() {
         applyBindFailure(DomainError::wrap(failure), &BindForm::isSendingCode);
         co_return;
     }
-    mutate([](State& s) { s.bind.codeSent = true; });
+    mutate([](State& s) {
+        s.bind.codeSent = true;
+        // A complaint about the earlier code says nothing of the new one.
+        s.bind.codeError.reset();
+    });
     std::int64_t interval = defaultResendInterval;
     try {
         interval = (co_await services.bindEmail.verificationCodeSettings(false)).resendIntervalSec;
@@ -535,7 +539,12 @@ QCoro::Task<void> AccountCenterModel::submitBindEmail() {
     const BindForm form = state_->bind;
     if (form.isBinding) co_return;
     if (form.codeRequired && form.code.isEmpty()) {
-        mutate([](State& s) { s.bind.codeError = AccountStrings::verificationCodeInvalid(); });
+        // The address is checked too: a form stopped here must not blame only the code.
+        const auto emailProblem = CredentialPolicy::emailProblem(accountFormText(form.email));
+        mutate([&](State& s) {
+            s.bind.codeError = AccountStrings::verificationCodeInvalid();
+            if (emailProblem) s.bind.emailError = QString::fromStdString(*emailProblem);
+        });
         co_return;
     }
     const Self self(this);

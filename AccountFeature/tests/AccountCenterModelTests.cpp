@@ -476,6 +476,12 @@ TEST_F(AccountCenterTest, BindFailuresLandWhereTheyBelong) {
          std::nullopt, QStringLiteral("两次输入的密码不一致"), std::nullopt, std::nullopt},
         {"code of spaces", mail, good, good, QStringLiteral("   "), std::nullopt, std::nullopt, std::nullopt,
          QStringLiteral("验证码错误或已失效"), std::nullopt},
+        {"no code, no address", QString(), good, good, QString(), std::nullopt, QStringLiteral("请输入邮箱"),
+         std::nullopt, QStringLiteral("验证码错误或已失效"), std::nullopt},
+        {"no code, bad address", QStringLiteral("abc"), good, good, QString(), std::nullopt,
+         QStringLiteral("邮箱格式不正确"), std::nullopt, QStringLiteral("验证码错误或已失效"), std::nullopt},
+        {"no code, good address", mail, good, good, QString(), std::nullopt, std::nullopt, std::nullopt,
+         QStringLiteral("验证码错误或已失效"), std::nullopt},
         {"server: code invalid", mail, good, good, QStringLiteral("123456"), DomainError::business(3012, "x"),
          std::nullopt, std::nullopt, AccountStrings::verificationCodeInvalid(), std::nullopt},
         {"server: address taken", mail, good, good, QStringLiteral("123456"), DomainError::business(3001, "x"),
@@ -536,6 +542,29 @@ TEST_F(AccountCenterTest, ACodeRequestWaitsItsResendInterval) {
     runTask(model->sendBindCode());
     EXPECT_EQ(account.codeRequests.size(), 2U);
     EXPECT_FALSE(state().bind.isSendingCode);
+}
+
+TEST_F(AccountCenterTest, ANewCodeClearsTheComplaintAboutTheOldOne) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    account.bindAnswer = Answer<UserProfile>(DomainError::business(3012, "x"));
+    start();
+    runTask(model->startBindEmail());
+    model->setBindEmailText(QStringLiteral("a@example.com"));
+    model->setBindPassword(QStringLiteral("Passw0rd1"));
+    model->setBindConfirmPassword(QStringLiteral("Passw0rd1"));
+    model->setBindCode(QStringLiteral("123456"));
+    runTask(model->submitBindEmail());
+    ASSERT_EQ(state().bind.codeError, AccountStrings::verificationCodeInvalid());
+    // A refused request leaves the complaint; a sent code takes it away.
+    model->setBindEmailText(QStringLiteral("abc"));
+    runTask(model->sendBindCode());
+    EXPECT_EQ(state().bind.codeError, AccountStrings::verificationCodeInvalid());
+    model->setBindEmailText(QStringLiteral("a@example.com"));
+    runTask(model->sendBindCode());
+    EXPECT_TRUE(state().bind.codeSent);
+    EXPECT_FALSE(state().bind.codeError);
+    EXPECT_EQ(state().bind.code, QStringLiteral("123456"));
 }
 
 TEST_F(AccountCenterTest, PasswordFailuresLandWhereTheyBelong) {

@@ -8,19 +8,31 @@
 
 namespace qiv::DeviceDescription {
 
-static constexpr const char* fallbackModel = "Mac";
+static constexpr const char* fallbackModel = "Linux";
 static constexpr std::size_t maxModelLength = 64;
+static constexpr std::size_t maxOSVersionLength = 32;
 
 // This computer's hardware model as the firmware names it (the DMI product
-// name the kernel publishes), at most 64 characters, never empty.
+// name the kernel publishes, else the maker's name), at most 64 characters,
+// never empty.
 std::string model();
 
-// The device description sent at sign-in: model() and the OS version.
+// The operating system's version as the user knows it: the distribution's
+// release, as the settings pages show it.
+std::string osVersion();
+
+// The device description sent at sign-in: model() and osVersion().
 DeviceMetaDTO meta();
 
-// The rule of model() over the raw bytes read (none when nothing could be
-// read): up to the first NUL, invalid UTF-8 repaired, trailing white space
-// dropped, cut to 64 characters; the fall-back when that leaves nothing.
-std::string modelFromRaw(std::optional<std::string_view> raw);
+// The rule of model() over the raw bytes read from the product name and the
+// maker's name (none when a file could not be read): each up to its first NUL,
+// invalid UTF-8 repaired, white space at either end dropped, the firmware's
+// placeholders ("To Be Filled By O.E.M." …) ignored; the product name when that
+// leaves text, else the maker's name, else the fall-back; cut to 64 characters.
+std::string modelFromDMI(std::optional<std::string_view> productName, std::optional<std::string_view> vendor);
+
+// The rule of osVersion() over the distribution's release text: trimmed and cut
+// to 32 characters; an empty or "unknown" release gives `kernelVersion`.
+std::string osVersionFromRelease(std::string_view release, std::string_view kernelVersion);
 
 }  // namespace qiv::DeviceDescription

@@ -2,14 +2,17 @@
 #include "DataKit/Environment/DeviceDescription.h"
 
 #include "CoreKit/BuildNumber.h"
+#include "CoreKit/DeviceInfo.h"
 #include "CoreKit/Unicode.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 namespace qiv {
 namespace {
@@ -169,22 +172,31 @@ TEST(AppBundle, SettingsFileNamesOnlyTheBackendAddress) {
 }
 
 TEST(DeviceDescription, ModelRule) {
+    using Raw = std::optional<std::string>;
+    struct Row {
+        Raw product;
+        Raw vendor;
+        std::string expected;
+    };
     const std::string seventy(70, 'x');
-    const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-        {std::nullopt, "Mac"},
-        {std::string(""), "Mac"},
-        {std::string("\n"), "Mac"},
-        {std::string("ThinkPad X1 Carbon\n"), "ThinkPad X1 Carbon"},
-        {std::string("Board\0garbage", 13), "Board"},
-        {std::string("\0late", 5), "Mac"},
-        {seventy, std::string(64, 'x')},
-        {std::string("Mod\xff") + "el",
+    const std::vector<Row> rows = {
+        {std::nullopt, std::nullopt, "Linux"},
+        {std::string(""), std::string("\n"), "Linux"},
+        {std::string("ThinkPad X1 Carbon\n"), std::string("LENOVO\n"), "ThinkPad X1 Carbon"},
+        {std::string("Board\0garbage", 13), std::nullopt, "Board"},
+        {std::string("\0late", 5), std::string("Framework\n"), "Framework"},
+        {std::nullopt, std::string("Dell Inc.\n"), "Dell Inc."},
+        {std::string("To Be Filled By O.E.M.\n"), std::string("To be filled by O.E.M."), "Linux"},
+        {std::string("System Product Name\n"), std::string("ASUS\n"), "ASUS"},
+        {seventy, std::nullopt, std::string(64, 'x')},
+        {std::string("Mod\xff") + "el", std::nullopt,
          "Mod\xEF\xBF\xBD"
          "el"},
     };
-    for (const auto& [raw, expected] : cases) {
-        EXPECT_EQ(DeviceDescription::modelFromRaw(raw ? std::optional<std::string_view>(*raw) : std::nullopt),
-                  expected);
+    const auto view = [](const Raw& raw) { return raw ? std::optional<std::string_view>(*raw) : std::nullopt; };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DeviceDescription::modelFromDMI(view(row.product), view(row.vendor)), row.expected)
+            << row.product.value_or("(none)") << " / " << row.vendor.value_or("(none)");
     }
     // Characters, not bytes, are counted.
     const std::string han = [] {
@@ -192,12 +204,30 @@ TEST(DeviceDescription, ModelRule) {
         for (int i = 0; i < 70; ++i) s += "型";
         return s;
     }();
-    EXPECT_EQ(unicode::scalarCount(DeviceDescription::modelFromRaw(han)), 64u);
+    EXPECT_EQ(unicode::scalarCount(DeviceDescription::modelFromDMI(han, std::nullopt)), 64u);
 
     const std::string model = DeviceDescription::model();
     EXPECT_FALSE(model.empty());
+    EXPECT_NE(model, "Mac");
     EXPECT_LE(unicode::scalarCount(model), 64u);
     EXPECT_EQ(DeviceDescription::meta().model, model);
+}
+
+TEST(DeviceDescription, OSVersionIsTheDistributionsRelease) {
+    const std::vector<std::tuple<std::string, std::string>> rows = {
+        {"12", "12"},
+        {"24.04", "24.04"},
+        {" 39 \n", "39"},
+        {"", "6.18.44"},
+        {"unknown", "6.18.44"},
+        {std::string(40, '9'), std::string(32, '9')},
+    };
+    for (const auto& [release, expected] : rows) {
+        EXPECT_EQ(DeviceDescription::osVersionFromRelease(release, "6.18.44"), expected) << release;
+    }
+    const std::string release = QSysInfo::productVersion().toStdString();
+    EXPECT_EQ(DeviceDescription::meta().osVersion,
+              release == "unknown" ? DeviceInfo::osVersion() : DeviceDescription::osVersionFromRelease(release, ""));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QPolygonF>
 #include <QtWidgets/QFrame>
 
 namespace qiv {
@@ -9,7 +10,10 @@ namespace qiv {
 // and the wrapping body, with an arrow on its top edge pointing up at the
 // badge and the float shadow around both. The window is the bubble grown by
 // the shadow's reach and the arrow, so neither is cut. Colours are the kit's,
-// the same in every window.
+// the same in every window. Where nothing composites windows (X11 without a
+// compositing manager) a clear margin would show black: the window is then the
+// bubble and the arrow alone, cut to their outline, with square corners and no
+// shadow.
 class InsecureSiteDetail : public QFrame {
     Q_OBJECT
 
@@ -25,6 +29,9 @@ public:
     QPointF arrowTip() const;
 
     static QMargins shadowMargins();
+    // The shadow's margins, or none when the window is opaque.
+    QMargins margins() const;
+    bool isOpaque() const { return opaque_; }
 
     static constexpr int bubbleWidth = 260;
     static constexpr int padding = 14;
@@ -34,8 +41,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QPolygonF arrow() const;
+    void cut();
+
+    const bool opaque_;
     double arrowX_;
 };
 

@@ -2,6 +2,7 @@
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Toolbar/SecurityIndicator.h"
 #include "BrowserFeature/Views/Toolbar/VPNChip.h"
+#include "DesignKit/Painting/QivCompositing.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivShadows.h"
@@ -24,6 +25,12 @@ QColor vpnChipAndSecurityIndicatorPixel(QWidget& widget, QPointF at) {
     const qreal ratio = image.devicePixelRatio();
     return image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
 }
+
+// Makes the window system composite (or not) while it lives.
+struct SecurityIndicatorCompositing {
+    explicit SecurityIndicatorCompositing(bool active) { QivCompositing::setAnswerForTests(active); }
+    ~SecurityIndicatorCompositing() { QivCompositing::setAnswerForTests(std::nullopt); }
+};
 
 QString chipText(const BrowserVPNStatus& status) {
     return QString::fromStdString(status.addressChip().value_or(""));
@@ -138,6 +145,7 @@ TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
 }
 
 TEST(SecurityIndicatorTest, TheWarningIsAPopoverWithItsArrowOnTheBadgeAndAShadow) {
+    const SecurityIndicatorCompositing compositing(true);
     QWidget bar;
     auto* layout = new QHBoxLayout(&bar);
     layout->setContentsMargins(300, 8, 8, 8);
@@ -185,6 +193,46 @@ TEST(SecurityIndicatorTest, TheWarningIsAPopoverWithItsArrowOnTheBadgeAndAShadow
     detail->placeBelow(QPoint(screen.left() + 20, screen.top() + 50), screen);
     EXPECT_GE(detail->mapToGlobal(detail->bubble().topLeft()).x(), screen.left());
     EXPECT_EQ(detail->mapToGlobal(detail->arrowTip().toPoint()), QPoint(screen.left() + 20, screen.top() + 50));
+}
+
+// Nothing composites: a clear margin would show black, so the window is the
+// bubble and its arrow alone, square and without shadow.
+TEST(SecurityIndicatorTest, WithoutACompositorTheWarningIsOpaqueAndCutToItsOutline) {
+    const SecurityIndicatorCompositing compositing(false);
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    layout->setContentsMargins(300, 8, 8, 8);
+    auto* indicator = new SecurityIndicator(BrowserPalette::light());
+    indicator->setState(BrowserSecurityState::NotSecure);
+    layout->addWidget(indicator);
+    layout->addStretch();
+    bar.resize(700, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    ASSERT_TRUE(indicator->showsDetail());
+    InsecureSiteDetail* detail = indicator->detail();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    EXPECT_TRUE(detail->isOpaque());
+    EXPECT_FALSE(detail->testAttribute(Qt::WA_TranslucentBackground));
+    const QRect bubble = detail->bubble();
+    EXPECT_EQ(bubble, QRect(0, InsecureSiteDetail::arrowHeight, SecurityIndicator::detailWidth,
+                            detail->height() - InsecureSiteDetail::arrowHeight));
+    const QPoint badgeBottom = indicator->mapToGlobal(QPoint(indicator->width() / 2, indicator->height()));
+    EXPECT_EQ(detail->mapToGlobal(detail->arrowTip().toPoint()), badgeBottom);
+    // The window keeps the bubble and the arrow, nothing beside the arrow.
+    const QRegion mask = detail->mask();
+    const QPoint tip = detail->arrowTip().toPoint();
+    EXPECT_TRUE(mask.contains(tip + QPoint(0, 5))) << "inside the arrow";
+    EXPECT_FALSE(mask.contains(tip + QPoint(20, 2))) << "beside the arrow";
+    EXPECT_TRUE(mask.contains(bubble.topLeft()) && mask.contains(bubble.bottomRight())) << "square corners";
+    // Painted opaque to its corners.
+    const QImage shot = showAndGrab(*detail, QStringLiteral("browser-security-detail-opaque"));
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor card = QivColors::Background::card.color();
+    const QColor corner = shot.pixelColor(QPoint(int(2 * ratio), int((bubble.bottom() - 2) * ratio)));
+    EXPECT_TRUE(colorsClose(corner, card, 2)) << corner.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(corner.alpha(), 255);
 }
 
 TEST(SecurityIndicatorTest, TheWarningGoesWithTheStateOrWhenEditingHidesTheBadge) {
