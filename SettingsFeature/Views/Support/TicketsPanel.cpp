@@ -16,6 +16,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -155,6 +156,10 @@ void TicketsPanel::rebuild() {
     scrolled_ = shown;
     scroll_ = nullptr;
 
+    // The keyboard stays on the panel: on the control of the same name, else the panel itself.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = body_ && focused && body_->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
     delete std::exchange(body_, nullptr);
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -174,6 +179,10 @@ void TicketsPanel::rebuild() {
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
     body_->show();
+    if (hadFocus) {
+        QWidget* again = focusedName.isEmpty() ? nullptr : body_->findChild<QWidget*>(focusedName);
+        (again ? again : this)->setFocus(Qt::OtherFocusReason);
+    }
     if (scroll_) {
         body_->layout()->activate();
         scroll_->widget()->adjustSize();
