@@ -37,6 +37,7 @@ constexpr int ticketsPanelBubbleInset = 14;
 constexpr int ticketsPanelBubbleLines = 6;
 constexpr double ticketsPanelBubbleRadius = 12;
 constexpr int ticketsPanelAppendWidth = 160;
+constexpr int ticketsPanelNewHeight = 34;
 
 QString ticketsPanelText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -193,6 +194,8 @@ void TicketsPanel::rebuild() {
 QWidget* TicketsPanel::makeHeader(bool listing) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("ticketsHeader"));
+    // As high with "提交新问题" as without it, so "返回" stays put between list and conversation.
+    header->setFixedHeight(ticketsPanelNewHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -205,8 +208,9 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
     row->addWidget(back, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (listing) {
-        auto* create = new SettingsButton(SettingsStrings::ticketsNew(),
-                                          SettingsButtonStyle::gradient(34, 10, QivTypography::labelMedium));
+        auto* create = new SettingsButton(SettingsStrings::ticketsNew(), SettingsButtonStyle::gradient(
+                                                                              ticketsPanelNewHeight, 10,
+                                                                              QivTypography::labelMedium));
         create->setObjectName(QStringLiteral("ticketsNew"));
         create->setFixedSize(create->sizeHint());
         connect(create, &QAbstractButton::clicked, this, [model] {

@@ -332,9 +332,17 @@ TEST_F(TicketsPanelTest, Conversation) {
                                         {ticketsPanelTestMessage(Role::user(), "连不上，一直转圈"),
                                          ticketsPanelTestMessage(Role::support(), "请尝试切换线路后重新连接。"),
                                          ticketsPanelTestMessage(Role::other("bot"), "自动回复")})});
+    const auto backAt = [this] {
+        auto* back = child<QWidget>(QStringLiteral("ticketsBack"));
+        return back ? back->mapTo(host.get(), QPoint()) : QPoint(-1, -1);
+    };
+    const QPoint backOnList = backAt();
+    const int headerOnList = child<QWidget>(QStringLiteral("ticketsHeader"))->height();
     click(rows()[1]);
     ASSERT_EQ(model.panel(), SupportCenterModel::Panel::ticket("b"));
     const QImage image = grab(QStringLiteral("conversation"));
+    EXPECT_EQ(backAt(), backOnList) << "\"返回\" stays where it was on the list";
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsHeader"))->height(), headerOnList);
     EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsNew")), nullptr);
     EXPECT_FALSE(labels(panel).contains(QStringLiteral("我的工单")));
     EXPECT_EQ(child<QLabel>(QStringLiteral("ticketDetailTitle"))->text(), QStringLiteral("工单 b"));
