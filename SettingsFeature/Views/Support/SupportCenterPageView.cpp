@@ -25,6 +25,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -413,6 +414,14 @@ void SupportCenterPageView::build() {
 void SupportCenterPageView::rebuild() {
     rebuildScheduled_ = false;
     if (!body_) return;
+    // A control that held the keyboard and goes with this rebuild (an FAQ
+    // row, or the column that is hidden) hands it to its successor in the
+    // page, not to the window's next field.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool focusInside = focused && isAncestorOf(focused);
+    const QString focusName = focusInside ? focused->objectName() : QString();
+    const QString focusParent =
+        focusInside && focused->parentWidget() ? focused->parentWidget()->objectName() : QString();
     const bool home = model_.panel().kind == SupportCenterModel::Panel::Kind::Home;
     home_->setVisible(home);
     tickets_->setVisible(!home);
@@ -460,6 +469,19 @@ void SupportCenterPageView::rebuild() {
         chatColumn_->layout()->addWidget(unavailable_);
     }
     if (toast_->view()) toast_->view()->raise();
+    if (focusInside && (!focused || !focused->isVisible() || QApplication::focusWidget() != focused)) {
+        QWidget* next = home ? home_.data() : tickets_.data();
+        // The new controls are shown on the next turn of the loop; the focus waits for them.
+        QWidget* column = next;
+        for (QWidget* candidate : findChildren<QWidget*>(focusName)) {
+            if (!focusName.isEmpty() && column->isAncestorOf(candidate) && candidate->parentWidget() &&
+                candidate->parentWidget()->objectName() == focusParent) {
+                next = candidate;
+                break;
+            }
+        }
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* SupportCenterPageView::makeTicketsPanel() {

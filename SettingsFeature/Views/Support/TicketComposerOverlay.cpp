@@ -15,6 +15,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextCursor>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -169,6 +170,9 @@ void TicketComposerOverlay::follow() {
         dialog_->hide();
         dialog_->deleteLater();
         dialog_ = nullptr;
+        // Hiding the dialog hands the focus to the window's next field, which
+        // may be far outside the page; it goes back where it came from.
+        if (!composer) returnFocus();
     }
     if (!composer) return;
     if (!dialog_) build(composer->appending());
@@ -189,8 +193,21 @@ void TicketComposerOverlay::follow() {
     actions_->setConfirmEnabled(!composer->submitting);
 }
 
+void TicketComposerOverlay::returnFocus() {
+    if (!focusWasInside_) return;
+    focusWasInside_ = false;
+    // The control that opened the dialog, or the page when a rebuild took it away.
+    QWidget* target = focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled() ? focusBefore_.data()
+                                                                                                : &host_;
+    focusBefore_ = nullptr;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 void TicketComposerOverlay::build(bool appending) {
     appending_ = appending;
+    QWidget* focused = QApplication::focusWidget();
+    focusWasInside_ = focused && (focused == &host_ || host_.isAncestorOf(focused));
+    focusBefore_ = focusWasInside_ ? focused : nullptr;
     SupportCenterModel* model = &model_;
     header_ = new ModalHeader(appending ? SettingsStrings::ticketDialogAppend() : SettingsStrings::ticketDialogNew(),
                               std::nullopt);

@@ -86,6 +86,7 @@ public:
 private:
     void follow();
     void build(bool appending);
+    void returnFocus();
 
     SupportCenterModel& model_;
     QWidget& host_;
@@ -98,6 +99,9 @@ private:
     QPointer<QLabel> textCounter_;
     QPointer<QLabel> error_;
     QPointer<ModalActions> actions_;
+    // Inside the host when the dialog opened; the focus returns there on close.
+    QPointer<QWidget> focusBefore_;
+    bool focusWasInside_ = false;
 };
 
 }  // namespace qiv

@@ -16,6 +16,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -36,6 +37,7 @@ constexpr int ticketsPanelBubbleInset = 14;
 constexpr int ticketsPanelBubbleLines = 6;
 constexpr double ticketsPanelBubbleRadius = 12;
 constexpr int ticketsPanelAppendWidth = 160;
+constexpr int ticketsPanelNewHeight = 34;
 
 QString ticketsPanelText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -155,6 +157,10 @@ void TicketsPanel::rebuild() {
     scrolled_ = shown;
     scroll_ = nullptr;
 
+    // The keyboard stays on the panel: on the control of the same name, else the panel itself.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = body_ && focused && body_->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
     delete std::exchange(body_, nullptr);
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -174,6 +180,10 @@ void TicketsPanel::rebuild() {
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
     body_->show();
+    if (hadFocus) {
+        QWidget* again = focusedName.isEmpty() ? nullptr : body_->findChild<QWidget*>(focusedName);
+        (again ? again : this)->setFocus(Qt::OtherFocusReason);
+    }
     if (scroll_) {
         body_->layout()->activate();
         scroll_->widget()->adjustSize();
@@ -184,6 +194,8 @@ void TicketsPanel::rebuild() {
 QWidget* TicketsPanel::makeHeader(bool listing) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("ticketsHeader"));
+    // As high with "提交新问题" as without it, so "返回" stays put between list and conversation.
+    header->setFixedHeight(ticketsPanelNewHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -196,8 +208,9 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
     row->addWidget(back, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (listing) {
-        auto* create = new SettingsButton(SettingsStrings::ticketsNew(),
-                                          SettingsButtonStyle::gradient(34, 10, QivTypography::labelMedium));
+        auto* create = new SettingsButton(SettingsStrings::ticketsNew(), SettingsButtonStyle::gradient(
+                                                                              ticketsPanelNewHeight, 10,
+                                                                              QivTypography::labelMedium));
         create->setObjectName(QStringLiteral("ticketsNew"));
         create->setFixedSize(create->sizeHint());
         connect(create, &QAbstractButton::clicked, this, [model] {

@@ -24,6 +24,8 @@
 #include "TestSupport/RunTask.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -349,6 +351,60 @@ TEST_F(SupportCenterPageViewTest, ChannelsCallTheirOperations) {
     EXPECT_EQ(placed(QStringLiteral("supportHome")), QRect());
     EXPECT_FALSE(placed(QStringLiteral("ticketsPanel")).isEmpty());
     grab(QStringLiteral("tickets"));
+}
+
+// A control that goes with a rebuild hands the keyboard on inside the page:
+// the ticket card to the ticket list, an FAQ row to its rebuilt self, "返回"
+// to the home column; never to a field elsewhere in the window.
+TEST_F(SupportCenterPageViewTest, TheKeyboardStaysOnThePage) {
+    ops().contentSteps.push_back(supportPageTestPage(supportPageTestFAQs(1, 3)));
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* elsewhere = new QLineEdit;
+    elsewhere->setObjectName(QStringLiteral("elsewhere"));
+    column->addWidget(elsewhere);
+    auto* shown = new SupportCenterPageView(model, chat, false, clock);
+    column->addWidget(shown, 1);
+    window.resize(1023, 760);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto turn = [shown] {
+        supportPageTestSettle();
+        shown->rebuildNow();
+        supportPageTestSettle();
+    };
+    turn();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto name = [](QWidget* widget) { return (widget ? widget->objectName() : QStringLiteral("(none)")).toStdString(); };
+    const auto press = [&](QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        widget->setFocus();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        turn();
+    };
+
+    auto* row = shown->findChild<QWidget*>(QStringLiteral("faqRow-f2"));
+    ASSERT_NE(row, nullptr);
+    press(row->findChild<QWidget*>(QStringLiteral("faqToggle")));
+    ASSERT_EQ(model.expandedFAQ(), std::optional<std::string>("f2"));
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("faqToggle"));
+    EXPECT_EQ(focused()->parentWidget()->objectName(), QStringLiteral("faqRow-f2")) << name(focused());
+
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
+    press(shown->findChild<QWidget*>(QStringLiteral("supportChannel-tickets")));
+    ASSERT_TRUE(test::spinUntil([&] { return model.ticketState().kind == LoadKind::Loaded; }));
+    turn();
+    EXPECT_NE(focused(), elsewhere);
+    auto* tickets = shown->findChild<QWidget*>(QStringLiteral("ticketsPanel"));
+    EXPECT_TRUE(focused() == tickets || tickets->isAncestorOf(focused())) << name(focused());
+
+    press(shown->findChild<QWidget*>(QStringLiteral("ticketsBack")));
+    ASSERT_EQ(model.panel(), SupportCenterModel::Panel::home());
+    EXPECT_NE(focused(), elsewhere);
+    auto* home = shown->findChild<QWidget*>(QStringLiteral("supportHome"));
+    EXPECT_TRUE(focused() == home || home->isAncestorOf(focused())) << name(focused());
 }
 
 // The chat switched off: the greeting changes, the chat column shows the

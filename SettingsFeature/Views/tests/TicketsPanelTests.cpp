@@ -16,6 +16,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextCursor>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
@@ -331,9 +332,17 @@ TEST_F(TicketsPanelTest, Conversation) {
                                         {ticketsPanelTestMessage(Role::user(), "连不上，一直转圈"),
                                          ticketsPanelTestMessage(Role::support(), "请尝试切换线路后重新连接。"),
                                          ticketsPanelTestMessage(Role::other("bot"), "自动回复")})});
+    const auto backAt = [this] {
+        auto* back = child<QWidget>(QStringLiteral("ticketsBack"));
+        return back ? back->mapTo(host.get(), QPoint()) : QPoint(-1, -1);
+    };
+    const QPoint backOnList = backAt();
+    const int headerOnList = child<QWidget>(QStringLiteral("ticketsHeader"))->height();
     click(rows()[1]);
     ASSERT_EQ(model.panel(), SupportCenterModel::Panel::ticket("b"));
     const QImage image = grab(QStringLiteral("conversation"));
+    EXPECT_EQ(backAt(), backOnList) << "\"返回\" stays where it was on the list";
+    EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsHeader"))->height(), headerOnList);
     EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsNew")), nullptr);
     EXPECT_FALSE(labels(panel).contains(QStringLiteral("我的工单")));
     EXPECT_EQ(child<QLabel>(QStringLiteral("ticketDetailTitle"))->text(), QStringLiteral("工单 b"));
@@ -392,6 +401,78 @@ TEST_F(TicketsPanelTest, Conversation) {
     EXPECT_NE(child<QWidget>(QStringLiteral("ticketsNew")), nullptr);
     click(child<QWidget>(QStringLiteral("ticketsBack")));
     EXPECT_EQ(model.panel(), SupportCenterModel::Panel::home());
+}
+
+// Closing the composer hands the keyboard back to the control that opened
+// it, and a reload that rebuilds the panel keeps it on that control; never
+// to a field elsewhere in the window, where hiding the dialog sends it.
+TEST_F(TicketsPanelTest, ClosingTheComposerReturnsTheFocusToThePage) {
+    using Role = OperationsTicketMessage::Role;
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    auto* elsewhere = new QLineEdit;
+    elsewhere->setObjectName(QStringLiteral("elsewhere"));
+    column->addWidget(elsewhere);
+    auto* page = new QWidget;
+    page->setFocusPolicy(Qt::StrongFocus);
+    auto* inside = new QVBoxLayout(page);
+    panel = new TicketsPanel(model, page);
+    inside->addWidget(panel);
+    column->addWidget(page, 1);
+    overlay = new TicketComposerOverlay(model, *page);
+    window->resize(560, 680);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto name = [](QWidget* widget) { return widget ? widget->objectName() : QStringLiteral("(none)"); };
+
+    const OperationsTicket ticket =
+        ticketsPanelTestTicket("b", "open", {ticketsPanelTestMessage(Role::user(), "连不上")});
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticket}, {}}});
+    test::runTask(model.openTickets());
+    ticketsPanelTestSettle();
+    panel->rebuildNow();
+    model.openTicket("b");
+    ticketsPanelTestSettle();
+    panel->rebuildNow();
+
+    auto* append = window->findChild<SettingsButton*>(QStringLiteral("ticketAppend"));
+    ASSERT_NE(append, nullptr);
+    append->setFocus();
+    QTest::mouseClick(append, Qt::LeftButton, {}, append->rect().center());
+    ticketsPanelTestSettle();
+    ASSERT_NE(overlay->dialog(), nullptr);
+    EXPECT_TRUE(overlay->dialog()->isAncestorOf(focused())) << name(focused()).toStdString();
+    QTest::keyClick(overlay->description()->editor(), Qt::Key_Escape);
+    ticketsPanelTestSettle();
+    ASSERT_EQ(overlay->dialog(), nullptr);
+    EXPECT_EQ(focused(), append) << name(focused()).toStdString();
+
+    // Sent: the reload rebuilds the conversation, and the button goes with it.
+    append->setFocus();
+    QTest::mouseClick(append, Qt::LeftButton, {}, append->rect().center());
+    ticketsPanelTestSettle();
+    ticketsPanelTestType(overlay->description()->editor(), QStringLiteral("还是不行"));
+    OperationsTicket answered = ticket;
+    answered.messages.push_back(ticketsPanelTestMessage(Role::user(), "还是不行"));
+    ops().writeSteps.push_back({.value = OperationsTicketWriteResult{}});
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{{answered}, {}}});
+    QTest::mouseClick(overlay->actions()->confirmButton(), Qt::LeftButton);
+    for (int turn = 0; turn < 4; ++turn) {
+        ticketsPanelTestSettle();
+        panel->rebuildNow();
+    }
+    ASSERT_EQ(overlay->dialog(), nullptr);
+    ASSERT_EQ(model.currentTicket()->messages.size(), 2u);
+    EXPECT_NE(focused(), elsewhere);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("ticketAppend")) << "the rebuilt conversation's own button";
+
+    panel = nullptr;
+    overlay = nullptr;
+    window.reset();
+    ticketsPanelTestSettle();
 }
 
 // Counters count Unicode scalars.
