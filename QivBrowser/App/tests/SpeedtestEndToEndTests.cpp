@@ -112,10 +112,11 @@ struct SpeedtestEndToEnd : ::testing::Test {
         }
     }
 
-    // Lets the test's virtual time run twenty times as fast as real time
+    // Lets the test's virtual time run eight times as fast as real time
     // until `done`: the pacing of the loss packets, the transfers' durations
     // and their no-progress limits keep their proportions to the real
-    // exchanges on loopback.
+    // exchanges on loopback. At twenty, a sanitized build on a busy machine
+    // overran the echo window and the pings' limits.
     bool runClockUntil(const std::function<bool()>& done) {
         QElapsedTimer real;
         real.start();
@@ -123,7 +124,7 @@ struct SpeedtestEndToEnd : ::testing::Test {
             [&] {
                 if (done()) return true;
                 QThread::usleep(200);
-                clock.advance(std::chrono::nanoseconds(real.nsecsElapsed()) * 20);
+                clock.advance(std::chrono::nanoseconds(real.nsecsElapsed()) * 8);
                 real.restart();
                 return false;
             },
