@@ -15,6 +15,8 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
+#include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtCore/QPointer>
@@ -38,40 +40,6 @@ constexpr int invitePageCardRadius = 20;
 constexpr int invitePageQRSize = 200;
 constexpr int invitePageQRPadding = 16;
 constexpr int invitePageGap = 14;
-
-// A rounded box drawn behind its content: a fill (or a gradient) and an
-// optional 1-point inner edge.
-class InvitePageBox : public QWidget {
-public:
-    InvitePageBox(double radius, QivColorToken fill, std::optional<QivColorToken> edge)
-        : radius_(radius), fill_(fill), edge_(edge) {}
-    void setGradient(QLinearGradient gradient) { gradient_ = std::move(gradient); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-        if (gradient_) {
-            painter.fillPath(shape, QBrush(*gradient_));
-        } else {
-            painter.fillPath(shape, fill_.color());
-        }
-        if (edge_) {
-            QPainterPath inner;
-            inner.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_ - 0.5, radius_ - 0.5);
-            painter.setPen(QPen(edge_->color(), 1));
-            painter.drawPath(inner);
-        }
-    }
-
-private:
-    double radius_;
-    QivColorToken fill_;
-    std::optional<QivColorToken> edge_;
-    std::optional<QLinearGradient> gradient_;
-};
 
 // The share control: the share symbol on the tint, as the kit's tint button.
 class InvitePageShareButton : public QAbstractButton {
@@ -98,27 +66,13 @@ protected:
     }
 };
 
-QScrollArea* invitePageScrollArea(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    // The scroll area fills its content by default; the page shows through here.
-    content->setAutoFillBackground(false);
-    return area;
-}
-
 QWidget* invitePageDivided(QWidget* row) {
     // A 1-point divider across the row's top edge.
     auto* holder = new QWidget;
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    auto* line = new InvitePageBox(0, QivColors::Border::divider, std::nullopt);
+    auto* line = new SettingsRoundedBox(0, QivColors::Border::divider, std::nullopt);
     line->setFixedHeight(1);
     stack->addWidget(line);
     stack->addWidget(row);
@@ -218,14 +172,14 @@ QWidget* InvitePageView::makeContent() {
         stack->addWidget(side);
         auto* outer = new QVBoxLayout(content);
         outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(invitePageScrollArea(column));
+        outer->addWidget(makeSettingsScrollArea(column));
     } else {
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(int(SettingsMetrics::columnSpacing));
         qr->setFixedWidth(int(SettingsMetrics::qrCardWidth));
         row->addWidget(qr);
-        row->addWidget(invitePageScrollArea(side), 1);
+        row->addWidget(makeSettingsScrollArea(side), 1);
     }
     return content;
 }
@@ -242,7 +196,7 @@ QWidget* InvitePageView::makeQRCard() {
                                   QivColors::Text::danger);
     tag->setObjectName(QStringLiteral("inviteTag"));
     tag->setAlignment(Qt::AlignCenter);
-    auto* tagBox = new InvitePageBox(13.5, QivColors::Background::dangerTint, std::nullopt);
+    auto* tagBox = new SettingsRoundedBox(13.5, QivColors::Background::dangerTint, std::nullopt);
     auto* tagRow = new QHBoxLayout(tagBox);
     tagRow->setContentsMargins(12, 0, 12, 0);
     tagRow->addWidget(tag);
@@ -252,7 +206,7 @@ QWidget* InvitePageView::makeQRCard() {
     const std::optional<QString> content = model_.qrContent();
     stack->addSpacing(invitePageGap);
     if (content) {
-        auto* plate = new InvitePageBox(20, QivColors::Background::card, QivColors::Border::default_);
+        auto* plate = new SettingsRoundedBox(20, QivColors::Background::card, QivColors::Border::default_);
         auto* plateRow = new QVBoxLayout(plate);
         plateRow->setContentsMargins(invitePageQRPadding, invitePageQRPadding, invitePageQRPadding,
                                      invitePageQRPadding);
@@ -311,7 +265,7 @@ QWidget* InvitePageView::makeQRCard() {
 }
 
 QWidget* InvitePageView::makeCodeBox() {
-    auto* box = new InvitePageBox(14, QivColors::Background::page, QivColors::Border::default_);
+    auto* box = new SettingsRoundedBox(14, QivColors::Background::page, QivColors::Border::default_);
     box->setObjectName(QStringLiteral("inviteCodeBox"));
     box->setFixedHeight(50);
     auto* row = new QHBoxLayout(box);
@@ -376,7 +330,7 @@ QMenu* InvitePageView::makeShareMenu() {
 
 QWidget* InvitePageView::makeStep(const QString& number, const QString& title, const QString& detail,
                                   bool highlighted) {
-    auto* tile = new InvitePageBox(14, highlighted ? QivColors::Background::brandTint : QivColors::Background::page,
+    auto* tile = new SettingsRoundedBox(14, highlighted ? QivColors::Background::brandTint : QivColors::Background::page,
                                    std::nullopt);
     tile->setMinimumHeight(97);
     tile->setMinimumWidth(0);
@@ -427,7 +381,7 @@ QWidget* InvitePageView::makeRules() {
 }
 
 QWidget* InvitePageView::makeProgress() {
-    auto* card = new InvitePageBox(invitePageCardRadius, QivColors::Background::card, std::nullopt);
+    auto* card = new SettingsRoundedBox(invitePageCardRadius, QivColors::Background::card, std::nullopt);
     card->setGradient(QivGradients::platinum().linearGradient());
     card->setObjectName(QStringLiteral("inviteProgress"));
     card->setMinimumHeight(107);

@@ -12,6 +12,7 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtGui/QPainter>
@@ -73,15 +74,7 @@ protected:
 // A scroll area without indicators over a transparent page.
 QScrollArea* messagesPageScrollArea(QWidget* content, Qt::Orientation orientation) {
     auto* area = orientation == Qt::Horizontal ? new MessagesPageTabStrip : new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    // The scroll area fills its content by default; the card shows through here.
-    content->setAutoFillBackground(false);
+    dressSettingsScrollArea(*area, content);
     if (orientation == Qt::Horizontal) area->setFixedHeight(messagesPageHeaderHeight);
     return area;
 }

@@ -17,6 +17,8 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
+#include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
@@ -88,31 +90,6 @@ private:
     QPointer<QWidget> parent_;
 };
 
-// A rounded box filled with a colour or a gradient behind its content.
-class SupportPageBox : public QWidget {
-public:
-    SupportPageBox(double radius, QivColorToken fill) : radius_(radius), fill_(fill) {}
-    void setGradient(QLinearGradient gradient) { gradient_ = std::move(gradient); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-        if (gradient_) {
-            painter.fillPath(shape, QBrush(*gradient_));
-        } else {
-            painter.fillPath(shape, fill_.color());
-        }
-    }
-
-private:
-    double radius_;
-    QivColorToken fill_;
-    std::optional<QLinearGradient> gradient_;
-};
-
 // A symbol at a fixed size in a colour.
 class SupportPageSymbol : public QWidget {
 public:
@@ -171,19 +148,6 @@ void supportPageClear(QWidget& holder) {
     for (QWidget* child : holder.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
     QLayout* layout = holder.layout();
     while (QLayoutItem* item = layout->takeAt(0)) delete item;
-}
-
-QScrollArea* supportPageScrollArea(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    content->setAutoFillBackground(false);
-    return area;
 }
 
 }  // namespace
@@ -395,7 +359,7 @@ void SupportCenterPageView::build() {
         chatColumn_->setFixedHeight(stackedChatHeight);
         stack->addWidget(left);
         stack->addWidget(chatColumn_);
-        outer->addWidget(supportPageScrollArea(column));
+        outer->addWidget(makeSettingsScrollArea(column));
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(int(SettingsMetrics::columnSpacing));
@@ -489,7 +453,7 @@ QWidget* SupportCenterPageView::makeTicketsPanel() {
 }
 
 QWidget* SupportCenterPageView::makeHero() {
-    auto* hero = new SupportPageBox(supportPageHeroRadius, QivColors::Background::card);
+    auto* hero = new SettingsRoundedBox(supportPageHeroRadius, QivColors::Background::card);
     hero->setObjectName(QStringLiteral("supportHero"));
     hero->setGradient(QivGradients::primaryVivid().linearGradient());
     new SupportPageShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
@@ -507,7 +471,7 @@ QWidget* SupportCenterPageView::makeHero() {
     subtitle_ = subtitle;
     stack->addWidget(subtitle);
     stack->addSpacing(16 - stack->spacing());
-    auto* searchBox = new SupportPageBox(supportPageSearchRadius, QivColors::Background::card);
+    auto* searchBox = new SettingsRoundedBox(supportPageSearchRadius, QivColors::Background::card);
     searchBox->setObjectName(QStringLiteral("supportSearchBox"));
     searchBox->setFixedHeight(supportPageSearchHeight);
     auto* row = new QHBoxLayout(searchBox);
@@ -623,7 +587,7 @@ QWidget* SupportCenterPageView::makeFAQContent() {
         stack->addSpacing(10);
     }
     stack->addStretch(1);
-    QScrollArea* area = supportPageScrollArea(list);
+    QScrollArea* area = makeSettingsScrollArea(list);
     area->setObjectName(QStringLiteral("supportFAQList"));
     return area;
 }

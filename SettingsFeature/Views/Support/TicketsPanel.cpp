@@ -12,6 +12,7 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
+#include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 
 #include <QtCore/QTimer>
@@ -40,21 +41,6 @@ constexpr int ticketsPanelAppendWidth = 160;
 constexpr int ticketsPanelNewHeight = 34;
 
 QString ticketsPanelText(const std::string& text) { return QString::fromStdString(text); }
-
-// A vertical scroll area without indicators over the card.
-QScrollArea* ticketsPanelScrollArea(QWidget* content) {
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    // setWidget() turned the content's filling on; the card shows through.
-    content->setAutoFillBackground(false);
-    return area;
-}
 
 }  // namespace
 
@@ -263,7 +249,7 @@ QWidget* TicketsPanel::makeRows() {
         stack->addSpacing(ticketsPanelMoreGap);
     }
     stack->addStretch(1);
-    auto* area = ticketsPanelScrollArea(rows);
+    auto* area = makeSettingsScrollArea(rows);
     area->setObjectName(QStringLiteral("ticketsRows"));
     scroll_ = area;
     return area;
@@ -319,7 +305,7 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
         bubbleStack->addWidget(bubble);
     }
     bubbleStack->addStretch(1);
-    auto* area = ticketsPanelScrollArea(bubbles);
+    auto* area = makeSettingsScrollArea(bubbles);
     area->setObjectName(QStringLiteral("ticketMessages"));
     scroll_ = area;
     stack->addWidget(area, 1);
