@@ -10,6 +10,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+
 namespace qiv {
 
 namespace {
@@ -20,10 +22,11 @@ QPainterPath settingsCardShape(const QRectF& rect, double radius) {
     return path;
 }
 
-// Fills the card before the view paints and casts its shadow on the parent.
+// Fills the card before the view paints (when asked) and casts its shadow on the parent.
 class SettingsCardPainter final : public QObject {
 public:
-    SettingsCardPainter(QWidget& view, double radius) : QObject(&view), view_(view), radius_(radius) {
+    SettingsCardPainter(QWidget& view, double radius, QivShadowStyle shadow, bool fills)
+        : QObject(&view), view_(view), radius_(radius), shadow_(std::move(shadow)), fills_(fills) {
         view_.installEventFilter(this);
         follow();
     }
@@ -31,7 +34,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &view_) {
-            if (event->type() == QEvent::Paint) {
+            if (event->type() == QEvent::Paint && fills_) {
                 QPainter painter(&view_);
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.fillPath(settingsCardShape(QRectF(view_.rect()), radius_),
@@ -47,8 +50,7 @@ protected:
         if (watched == parent_ && event->type() == QEvent::Paint && view_.isVisible()) {
             QPainter painter(parent_);
             painter.setRenderHint(QPainter::Antialiasing);
-            QivShadowPainter::paint(painter, settingsCardShape(QRectF(view_.geometry()), radius_),
-                                    QivShadows::card());
+            QivShadowPainter::paint(painter, settingsCardShape(QRectF(view_.geometry()), radius_), shadow_);
         }
         return false;
     }
@@ -62,13 +64,19 @@ private:
 
     QWidget& view_;
     double radius_;
+    QivShadowStyle shadow_;
+    bool fills_;
     QPointer<QWidget> parent_;
 };
 
 }  // namespace
 
 void settingsCard(QWidget& view, double radius) {
-    new SettingsCardPainter(view, radius);
+    new SettingsCardPainter(view, radius, QivShadows::card(), true);
+}
+
+void settingsCardShadow(QWidget& view, double radius, const QivShadowStyle& shadow) {
+    new SettingsCardPainter(view, radius, shadow, false);
 }
 
 }  // namespace qiv

@@ -1,6 +1,5 @@
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -48,47 +47,6 @@ constexpr double supportPageUnavailableRadius = 24;
 QString supportPageText(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-// Casts a shadow style of a child's rounded rectangle onto the child's parent,
-// which draws it under the child.
-class SupportPageShadow final : public QObject {
-public:
-    SupportPageShadow(QWidget& view, double radius, const QivShadowStyle& style)
-        : QObject(&view), view_(view), radius_(radius), style_(style) {
-        view_.installEventFilter(this);
-        follow();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &view_) {
-            if (event->type() == QEvent::ParentChange) follow();
-            if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
-                event->type() == QEvent::Hide) {
-                if (parent_) parent_->update();
-            }
-        } else if (watched == parent_ && event->type() == QEvent::Paint && view_.isVisible()) {
-            QPainter painter(parent_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(view_.geometry()), radius_, radius_);
-            QivShadowPainter::paint(painter, shape, style_);
-        }
-        return false;
-    }
-
-private:
-    void follow() {
-        if (parent_) parent_->removeEventFilter(this);
-        parent_ = view_.parentWidget();
-        if (parent_) parent_->installEventFilter(this);
-    }
-
-    QWidget& view_;
-    double radius_;
-    const QivShadowStyle& style_;
-    QPointer<QWidget> parent_;
-};
 
 // A symbol at a fixed size in a colour.
 class SupportPageSymbol : public QWidget {
@@ -456,7 +414,7 @@ QWidget* SupportCenterPageView::makeHero() {
     auto* hero = new SettingsRoundedBox(supportPageHeroRadius, QivColors::Background::card);
     hero->setObjectName(QStringLiteral("supportHero"));
     hero->setGradient(QivGradients::primaryVivid().linearGradient());
-    new SupportPageShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
+    settingsCardShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
     auto* stack = new QVBoxLayout(hero);
     stack->setContentsMargins(supportPageHeroPadding, supportPageHeroPadding, supportPageHeroPadding,
                               supportPageHeroPadding);
