@@ -150,6 +150,7 @@ std::optional<QString> XcbHotkeyRegistrar::unavailableText() const {
 
 std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBindings& bindings) {
     unregisterAll();
+    bindings_ = bindings;
     std::set<GlobalHotkeyAction> failed;
     if (bindings.empty()) return failed;
     xcb_connection_t* const connection = this->connection();
@@ -213,8 +214,14 @@ std::set<GlobalHotkeyAction> XcbHotkeyRegistrar::registerBindings(const HotkeyBi
 }
 
 void XcbHotkeyRegistrar::unregisterAll() {
+    ungrabAll();
+    bindings_.clear();
+}
+
+void XcbHotkeyRegistrar::ungrabAll() {
     ++generation_;
     heldKeycode_.reset();
+    heldReleaseTime_.reset();
     xcb_connection_t* const connection = this->connection();
     if (!connection || grabs_.empty()) {
         grabs_.clear();
@@ -246,24 +253,56 @@ std::optional<GlobalHotkeyAction> XcbHotkeyRegistrar::grabbedAction(std::uint32_
 }
 
 bool XcbHotkeyRegistrar::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (grabs_.empty() || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        // The keys' codes may have moved: grab the same combinations again. Qt reads the event too.
+        const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        if (mapping->request != XCB_MAPPING_POINTER && !bindings_.empty()) regrabLater();
+        return false;
+    }
+    if (grabs_.empty()) return false;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     // A press and a release share one layout.
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
     if (key->event != key->root) return false;
     if (type == XCB_KEY_RELEASE) {
         if (heldKeycode_ != key->detail) return false;
-        heldKeycode_.reset();
+        // X's key repeat sends a release and a press with one time stamp; only a
+        // press at another time shows the key was really let go.
+        heldReleaseTime_ = key->time;
         return true;
     }
     const auto action = grabbedAction(key->root, key->detail, key->state);
     if (!action) return false;
-    if (heldKeycode_ == key->detail) return true;  // the key's repeat
+    if (heldKeycode_ == key->detail && (!heldReleaseTime_ || *heldReleaseTime_ == key->time)) {
+        heldReleaseTime_.reset();
+        return true;  // the key's repeat
+    }
     heldKeycode_ = key->detail;
+    heldReleaseTime_.reset();
     deliverLater(*action);
     return true;
+}
+
+void XcbHotkeyRegistrar::regrabLater() {
+    if (regrabPosted_) return;
+    regrabPosted_ = true;
+    // After Qt has read the new keymap too; several notices in a row grab once.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            regrabPosted_ = false;
+            if (bindings_.empty()) return;
+            const HotkeyBindings bindings = bindings_;
+            const std::set<GlobalHotkeyAction> failed = registerBindings(bindings);
+            if (!failed.empty()) {
+                qCWarning(Log::app()) << "global hotkeys: after a keyboard mapping change" << failed.size()
+                                      << "combinations could not be grabbed again";
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void XcbHotkeyRegistrar::deliverLater(GlobalHotkeyAction action) {

@@ -21,7 +21,9 @@ namespace qiv {
 // Shift shift and Super (Mod4) control. A grab X refuses (BadAccess: another
 // client holds it) fails that action only. A press reaches onHotkey on a later
 // turn of the main loop, never inside X's event dispatch; held down it counts
-// once; a press still on its way when the registrations change is dropped.
+// once, however long (X's repeat comes as release and press pairs with one
+// time stamp); a press still on its way when the registrations change is
+// dropped. A change of the keyboard mapping grabs the combinations again.
 // Off X (Wayland, offscreen) every registration fails. Destroying it ungrabs
 // every key and removes its event filter. Main thread.
 class XcbHotkeyRegistrar final : public QObject, public GlobalHotkeyRegistrar, private QAbstractNativeEventFilter {
@@ -60,14 +62,21 @@ private:
     void deliverLater(GlobalHotkeyAction action);
     // None once the application that owned the connection has gone.
     xcb_connection_t* connection() const;
+    void ungrabAll();
+    void regrabLater();
 
     xcb_connection_t* connection_;
     bool applicationConnection_ = false;
     QString platformName_;
     bool filterInstalled_ = false;
     std::vector<Grab> grabs_;
+    // What registerBindings was last given: grabbed again when the keyboard mapping changes.
+    HotkeyBindings bindings_;
+    bool regrabPosted_ = false;
     // The key of the hotkey held down: X repeats its press until it is released.
     std::optional<std::uint8_t> heldKeycode_;
+    // The time of the held key's last release; a press at the same time is X's repeat.
+    std::optional<std::uint32_t> heldReleaseTime_;
     // Raised by every change of the registrations; a press posted before is dropped.
     std::uint64_t generation_ = 0;
     std::function<void(GlobalHotkeyAction)> onHotkey_;

@@ -214,9 +214,13 @@ TEST_F(XcbHotkeyRegistrarX11, CountsAHeldKeyOnceAndDropsAPressOnItsWayWhenTheReg
     const std::uint8_t keycodeV = xcbHotkeyTestKeycode(registrar, 0x76);
     ASSERT_NE(keycodeV, 0);
     // Events as X hands them to the application's filters, with Num Lock on.
-    const auto send = [&](std::uint8_t type) {
+    // X's repeat is a release and a press at one time; a real press comes later.
+    xcb_timestamp_t time = 1000;
+    const auto send = [&](std::uint8_t type, bool repeat = false) {
         xcb_key_press_event_t event{};
         event.response_type = type;
+        if (!repeat && type == XCB_KEY_PRESS) time += 40;
+        event.time = time;
         event.detail = keycodeV;
         event.root = root;
         event.event = root;
@@ -225,8 +229,12 @@ TEST_F(XcbHotkeyRegistrarX11, CountsAHeldKeyOnceAndDropsAPressOnItsWayWhenTheReg
         return QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
     };
     EXPECT_TRUE(send(XCB_KEY_PRESS));
-    EXPECT_TRUE(send(XCB_KEY_PRESS));  // X's repeat while the key is held
-    EXPECT_TRUE(delivered.empty());    // never inside the dispatch
+    EXPECT_TRUE(send(XCB_KEY_PRESS, true));  // a repeat without releases (detectable repeat)
+    for (int i = 0; i < 5; ++i) {            // X's usual repeat while the key is held
+        EXPECT_TRUE(send(XCB_KEY_RELEASE));
+        EXPECT_TRUE(send(XCB_KEY_PRESS, true));
+    }
+    EXPECT_TRUE(delivered.empty());  // never inside the dispatch
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, std::vector<A>{A::ToggleConnection});
     EXPECT_TRUE(send(XCB_KEY_RELEASE));
@@ -247,6 +255,101 @@ TEST_F(XcbHotkeyRegistrarX11, CountsAHeldKeyOnceAndDropsAPressOnItsWayWhenTheReg
     EXPECT_TRUE(delivered.empty());
     // Nothing grabbed: the event is not the registrar's.
     EXPECT_FALSE(send(XCB_KEY_PRESS));
+}
+
+// Counts the presses of one key X hands to the application, before the registrar sees them.
+class XcbHotkeyTestPressCounter final : public QAbstractNativeEventFilter {
+public:
+    explicit XcbHotkeyTestPressCounter(std::uint8_t keycode) : keycode_(keycode) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~XcbHotkeyTestPressCounter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_KEY_PRESS &&
+            reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == keycode_) {
+            ++presses;
+        }
+        return false;
+    }
+    int presses = 0;
+
+private:
+    std::uint8_t keycode_;
+};
+
+TEST_F(XcbHotkeyRegistrarX11, AKeyHeldPastTheRepeatDelayActsOnce) {
+    XcbHotkeyRegistrar registrar;
+    listen(registrar);
+    ASSERT_TRUE(registrar.registerBindings(xcbHotkeyTestDefaults()).empty());
+    const std::uint8_t keycodeV = xcbHotkeyTestKeycode(registrar, 0x76);
+    ASSERT_NE(keycodeV, 0);
+    const XcbHotkeyTestPressCounter counter(keycodeV);
+    // Held for a second: past X's repeat delay (660 ms by default), so X repeats it.
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("keydown"), QStringLiteral("super+ctrl+alt+v"), QStringLiteral("sleep"),
+                   QStringLiteral("1.2"), QStringLiteral("keyup"), QStringLiteral("super+ctrl+alt+v")});
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return xdotool.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    // B marks the point by which every press of V has been handled.
+    xcbHotkeyTestKey(QStringLiteral("super+ctrl+alt+b"));
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return delivered.size() >= 2 || counter.presses > 1000; }));
+    EXPECT_GT(counter.presses, 2) << "X did not repeat the held key";
+    EXPECT_EQ(delivered, (std::vector<A>{A::ToggleConnection, A::ToggleMainWindow}));
+    // A second press after the release acts again.
+    delivered.clear();
+    xcbHotkeyTestKey(QStringLiteral("super+ctrl+alt+v"));
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<A>{A::ToggleConnection});
+}
+
+TEST_F(XcbHotkeyRegistrarX11, GrabsAgainWhenTheKeyboardMappingChanges) {
+    XcbHotkeyRegistrar registrar;
+    listen(registrar);
+    ASSERT_TRUE(registrar.registerBindings(xcbHotkeyTestDefaults()).empty());
+    xcb_connection_t* connection = xcbHotkeyTestConnection();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    // Move V to a key code the keymap leaves empty, as a change of layout does.
+    const std::uint8_t oldKeycode = xcbHotkeyTestKeycode(registrar, 0x76);
+    std::uint8_t newKeycode = 0;
+    for (std::uint32_t keycode = setup->max_keycode; keycode > setup->min_keycode; --keycode) {
+        if (!registrar.unshiftedKeysym(keycode)) {
+            newKeycode = static_cast<std::uint8_t>(keycode);
+            break;
+        }
+    }
+    ASSERT_NE(oldKeycode, 0);
+    ASSERT_NE(newKeycode, 0);
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> saved(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, oldKeycode, 1), nullptr),
+        &std::free);
+    ASSERT_TRUE(saved);
+    const int perKeycode = saved->keysyms_per_keycode;
+    const std::vector<xcb_keysym_t> oldSyms(xcb_get_keyboard_mapping_keysyms(saved.get()),
+                                            xcb_get_keyboard_mapping_keysyms(saved.get()) + perKeycode);
+    const std::vector<xcb_keysym_t> none(static_cast<std::size_t>(perKeycode), 0);
+    const auto map = [&](std::uint8_t keycode, const std::vector<xcb_keysym_t>& syms) {
+        xcb_change_keyboard_mapping(connection, 1, keycode, static_cast<std::uint8_t>(perKeycode), syms.data());
+    };
+    // Other tests share this X server: the keymap goes back however this one ends.
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        map(oldKeycode, oldSyms);
+        map(newKeycode, none);
+        xcb_flush(connection);
+        xcbHotkeyTestSpinUntil([&] { return registrar.unshiftedKeysym(oldKeycode) == 0x76u; });
+    });
+    map(newKeycode, oldSyms);
+    map(oldKeycode, none);
+    xcb_flush(connection);
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return registrar.unshiftedKeysym(newKeycode) == 0x76u; }));
+    // The mapping notice came before that reply; let it and the grab it posts run.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // xdotool types V on its new key now; only a new grab catches it.
+    delivered.clear();
+    xcbHotkeyTestKey(QStringLiteral("super+ctrl+alt+v"));
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<A>{A::ToggleConnection});
 }
 
 TEST(XcbHotkeyRegistrarOffX, FailsEveryActionWithTheDesktopsText) {
