@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 
@@ -17,8 +18,9 @@ namespace {
 // An autostart entry is a few lines; anything larger is not ours.
 constexpr std::size_t loginItemMaxEntryBytes = 64 * 1024;
 
-// The entry's "Hidden" key in its [Desktop Entry] group.
-bool loginItemEntryHidden(const QString& text) {
+// The keys of an entry's [Desktop Entry] group, the first of each kept.
+std::map<QString, QString> loginItemMainGroup(const QString& text) {
+    std::map<QString, QString> keys;
     bool inMainGroup = false;
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -29,12 +31,69 @@ bool loginItemEntryHidden(const QString& text) {
         if (!inMainGroup || line.startsWith(u'#')) continue;
         const auto equals = line.indexOf(u'=');
         if (equals < 0) continue;
-        if (line.left(equals).trimmed() == u"Hidden" && line.mid(equals + 1).trimmed() == u"true") return true;
+        keys.try_emplace(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
-    return false;
+    return keys;
+}
+
+// The program an Exec value runs: its first argument, read back through the
+// string escapes and the quoting rules of desktop entries.
+QString loginItemExecProgram(const QString& exec) {
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size()) {
+            const QChar next = exec[++i];
+            if (next == u's') {
+                value += u' ';
+            } else if (next == u'n') {
+                value += u'\n';
+            } else if (next == u't') {
+                value += u'\t';
+            } else if (next == u'r') {
+                value += u'\r';
+            } else {
+                value += next;
+            }
+        } else {
+            value += exec[i];
+        }
+    }
+    value.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QString program;
+    qsizetype i = 0;
+    while (i < value.size() && value[i].isSpace()) ++i;
+    if (i < value.size() && value[i] == u'"') {
+        for (++i; i < value.size() && value[i] != u'"'; ++i) {
+            if (value[i] == u'\\' && i + 1 < value.size()) ++i;
+            program += value[i];
+        }
+        if (i >= value.size()) return {};  // unterminated: the desktop would not run it
+        return program;
+    }
+    for (; i < value.size() && !value[i].isSpace(); ++i) program += value[i];
+    return program;
+}
+
+bool loginItemSameProgram(const QString& named, const QString& program) {
+    if (named.isEmpty()) return false;
+    if (named == program) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(named.toStdString(), program.toStdString(), error) && !error;
 }
 
 }  // namespace
+
+bool LoginItemController::entryStarts(const QString& text, const QString& program) {
+    const auto keys = loginItemMainGroup(text);
+    const auto value = [&](const char* key) {
+        const auto found = keys.find(QString::fromLatin1(key));
+        return found == keys.end() ? QString() : found->second;
+    };
+    if (value("Type") != u"Application") return false;
+    if (value("Hidden") == u"true") return false;
+    if (value("X-GNOME-Autostart-enabled") == u"false") return false;
+    return loginItemSameProgram(loginItemExecProgram(value("Exec")), program);
+}
 
 LoginItemController::LoginItemController(QString program) : program_(std::move(program)) {}
 
@@ -87,8 +146,12 @@ QString LoginItemController::entryText(const QString& program) {
 }
 
 LoginItemStatus LoginItemController::status() const {
-    const auto text = AtomicFile::read(entryPath(), loginItemMaxEntryBytes);
-    if (!text || loginItemEntryHidden(QString::fromStdString(*text))) return LoginItemStatus::Disabled;
+    // The desktop follows a link to its entry, so reading does too.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(entryPath(), error);
+    if (error) return LoginItemStatus::Disabled;
+    const auto text = AtomicFile::read(target, loginItemMaxEntryBytes);
+    if (!text || !entryStarts(QString::fromStdString(*text), program_)) return LoginItemStatus::Disabled;
     return LoginItemStatus::Enabled;
 }
 
@@ -96,6 +159,7 @@ void LoginItemController::setEnabled(bool enabled) {
     const auto path = entryPath();
     if (enabled) {
         if (status() == LoginItemStatus::Enabled) return;
+        // Replaces whatever lies there, a link included (the rename never writes through it).
         const std::string text = entryText(program_).toStdString();
         // Readable by the session that starts it, as other autostart entries are.
         using std::filesystem::perms;

@@ -11,9 +11,10 @@ namespace qiv {
 
 // Opening the application at login as an XDG autostart entry,
 // "$XDG_CONFIG_HOME/autostart/qiv-browser.desktop" (~/.config when the
-// variable is unset or not absolute), read anew on every call. On: the entry
-// exists without "Hidden=true"; switching on writes it atomically, running
-// the program by its own path; off deletes it. The desktop never asks for an
+// variable is unset or not absolute), read anew on every call. On: an entry
+// (or a link to one) the desktop will run and whose Exec starts this program;
+// switching on replaces anything else there atomically, running the program
+// by its own path; off deletes it. The desktop never asks for an
 // approval, so RequiresApproval does not occur. A folder or file that cannot
 // be written is the refusal.
 class LoginItemController final : public LoginItemControlling {
@@ -29,6 +30,10 @@ public:
     // The desktops have no common page for autostart entries: logged only.
     void openSystemSettings() override;
 
+    // Whether an entry's text makes the desktop start `program` at login: an
+    // application entry, not hidden, not switched off for GNOME, whose Exec
+    // names `program` (or the same file) as what it runs.
+    static bool entryStarts(const QString& text, const QString& program);
     // Where the entry lives now.
     static std::filesystem::path entryPath();
     // The entry's text for `program`.

@@ -80,10 +80,86 @@ TEST_F(LoginItemControllerTest, AHiddenEntryCountsAsOff) {
     EXPECT_EQ(loginItemTestRead(entry()).find("Hidden"), std::string::npos);
 
     // Only the main group's key counts.
-    loginItemTestWrite(entry(), "[Desktop Entry]\nExec=x\n[Desktop Action other]\nHidden=true\n");
+    const std::string ours = "[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n";
+    loginItemTestWrite(entry(), ours + "[Desktop Action other]\nHidden=true\n");
     EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
-    loginItemTestWrite(entry(), "[Desktop Entry]\nExec=x\nHidden=false\n");
+    loginItemTestWrite(entry(), ours + "Hidden=false\n");
     EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+}
+
+// "On" only where the desktop will start this program from the entry.
+TEST(LoginItemControllerEntry, OnlyARunnableEntryOfThisProgramCountsAsOn) {
+    const QString program = QStringLiteral("/opt/Qiv Browser/bin/qiv-browser");
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n", true},
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\" %U --x\n", true},
+        // The string escape comes first: its space then splits the arguments.
+        {"[Desktop Entry]\nType=Application\nExec=/opt/Qiv\\sBrowser/bin/qiv-browser\n", false},
+        {"[Desktop Entry]\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n", false},  // no Type
+        {"[Desktop Entry]\nType=Link\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n", false},
+        {"[Desktop Entry]\nType=Application\nExec=/usr/bin/other-program\n", false},  // another program's
+        {"[Desktop Entry]\nType=Application\nExec=\"/old/place/qiv-browser\"\n", false},  // a stale Exec
+        {"[Desktop Entry]\nType=Application\nName=x\n", false},                           // no Exec
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\n", false},  // unclosed
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\nHidden=true\n", false},
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n"
+         "X-GNOME-Autostart-enabled=false\n",
+         false},
+        {"[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n"
+         "X-GNOME-Autostart-enabled=true\n",
+         true},
+        {"[Other]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n", false},
+    };
+    for (const auto& [text, on] : cases) {
+        EXPECT_EQ(LoginItemController::entryStarts(QString::fromUtf8(text), program), on) << text;
+    }
+    // What the controller writes is on, for any program path its quoting handles.
+    for (const char* path : {"/usr/bin/qiv-browser", "/opt/say \"hi\"/qiv", "/opt/$HOME/`x`", "/opt/back\\slash",
+                             "/opt/100%/qiv"}) {
+        const QString other = QString::fromUtf8(path);
+        EXPECT_TRUE(LoginItemController::entryStarts(LoginItemController::entryText(other), other)) << path;
+    }
+}
+
+TEST_F(LoginItemControllerTest, SwitchingOnReplacesAnEntryThatWouldNotStartThisProgram) {
+    for (const char* stale : {"", "[Desktop Entry]\nType=Application\nExec=/usr/bin/other-program\n",
+                              "[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n"
+                              "X-GNOME-Autostart-enabled=false\n"}) {
+        loginItemTestWrite(entry(), stale);
+        EXPECT_EQ(controller.status(), LoginItemStatus::Disabled) << stale;
+        controller.setEnabled(true);
+        EXPECT_EQ(controller.status(), LoginItemStatus::Enabled) << stale;
+        EXPECT_EQ(loginItemTestRead(entry()),
+                  LoginItemController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString());
+    }
+}
+
+TEST_F(LoginItemControllerTest, ALinkIsReadThroughButNeverWrittenThrough) {
+    const std::filesystem::path elsewhere = folder.path() / "elsewhere.desktop";
+    const std::string valid = LoginItemController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString();
+    loginItemTestWrite(elsewhere, valid);
+    std::filesystem::create_directories(entry().parent_path());
+    std::filesystem::create_symlink(elsewhere, entry());
+    // The desktop starts the program from the link's target.
+    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+
+    // A link to another program's entry: switching on replaces the link, not its target.
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other-program\n";
+    loginItemTestWrite(elsewhere, foreign);
+    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    controller.setEnabled(true);
+    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+    EXPECT_FALSE(std::filesystem::is_symlink(entry()));
+    EXPECT_EQ(loginItemTestRead(elsewhere), foreign);
+
+    // A dangling link is off; switching off removes the link alone.
+    std::filesystem::remove(entry());
+    std::filesystem::create_symlink(folder.path() / "missing.desktop", entry());
+    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    controller.setEnabled(false);
+    EXPECT_FALSE(std::filesystem::is_symlink(entry()));
+    EXPECT_EQ(loginItemTestRead(elsewhere), foreign);
 }
 
 TEST_F(LoginItemControllerTest, AnUnwritableFolderIsTheRefusal) {
