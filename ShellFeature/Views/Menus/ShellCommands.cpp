@@ -44,8 +44,10 @@ std::vector<Entry> items(ShellMenu menu) {
 std::vector<Entry> entries(ShellMenu menu) {
     switch (menu) {
     case ShellMenu::App:
+        // Hiding or showing other programs' windows is the desktop's, not an
+        // application's, on Linux: those two items are left out.
         return {item(C::About), item(C::CheckForUpdates), separator(), item(C::Settings), separator(),
-                item(C::HideApp), item(C::HideOthers), item(C::ShowAll), separator(), item(C::Quit)};
+                item(C::HideApp), separator(), item(C::Quit)};
     case ShellMenu::File:
         return {item(C::NewTab),   item(C::NewIncognitoWindow), separator(),       item(C::OpenLocation),
                 item(C::FocusSearch), separator(),              item(C::CloseTab), item(C::CloseWindow),

@@ -98,8 +98,8 @@ TEST_F(ShellCommandsTest, MenusStandInMenuBarOrderWithTheirGroups) {
     ASSERT_EQ(commands->menus().size(), allShellMenus.size());
     for (std::size_t i = 0; i < allShellMenus.size(); ++i) EXPECT_EQ(commands->menus()[i]->title(), title(allShellMenus[i]));
     const char* sep = "-";
-    EXPECT_EQ(texts(commands->menus()[0]), titles({C::About, C::CheckForUpdates, sep, C::Settings, sep, C::HideApp,
-                                                   C::HideOthers, C::ShowAll, sep, C::Quit}));
+    EXPECT_EQ(texts(commands->menus()[0]),
+              titles({C::About, C::CheckForUpdates, sep, C::Settings, sep, C::HideApp, sep, C::Quit}));
     EXPECT_EQ(texts(commands->menus()[1]),
               titles({C::NewTab, C::NewIncognitoWindow, sep, C::OpenLocation, C::FocusSearch, sep, C::CloseTab,
                       C::CloseWindow, sep, C::Print, C::SaveAsPDF}));
