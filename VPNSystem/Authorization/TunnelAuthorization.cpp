@@ -172,7 +172,7 @@ QCoro::Task<void> TunnelAuthorization::requestPermission(CancelToken token) {
 
 QCoro::Task<void> TunnelAuthorization::replaceOutdatedExtensionIfNeeded(CancelToken token) {
     if (!needsReplacement()) co_return;
-    qCInfo(Log::vpn()) << "系统中的网络扩展与 App 版本不同，先替换再连接";
+    qCInfo(Log::vpn()) << "系统中的隧道程序与 App 版本不同，先替换再连接";
     const auto approval = co_await activateSystemExtension(token);
     token.throwIfCancelled();
     if (auto error = SystemExtensionEvaluation::activationError(approval, true)) throw *error;
@@ -186,10 +186,10 @@ QCoro::Task<void> TunnelAuthorization::clearRootStoreIfPending() {
     }
     if (co_await collaborators_.delivery->clear()) {
         collaborators_.pendingClear.set(false);
-        qCInfo(Log::vpn()) << "已清除网络扩展中的连接配置";
+        qCInfo(Log::vpn()) << "已清除隧道程序中的连接配置";
     } else {
         qCInfo(Log::vpn())
-            << "清除网络扩展中的连接配置未确认：下次启动 App 时再试（扩展在下一次启动时也会按 meta 清除）";
+            << "清除隧道程序中的连接配置未确认：下次启动 App 时再试（扩展在下一次启动时也会按 meta 清除）";
     }
 }
 

@@ -33,8 +33,8 @@ SystemExtensionRecord SystemExtensionControl::record(const SystemExtensionVersio
 SystemExtensionApproval SystemExtensionControl::approval(const TunnelInstallerExit& exit) {
     switch (exit.kind) {
         case TunnelInstallerExit::Kind::FailedToStart:
-            return SystemExtensionApproval::failed("找不到 pkexec，无法安装网络扩展");
-        case TunnelInstallerExit::Kind::Crashed: return SystemExtensionApproval::failed("网络扩展安装程序意外退出");
+            return SystemExtensionApproval::failed("找不到 pkexec，无法安装隧道程序");
+        case TunnelInstallerExit::Kind::Crashed: return SystemExtensionApproval::failed("隧道程序安装程序意外退出");
         case TunnelInstallerExit::Kind::NoAuthorizationAgent:
             return SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
         case TunnelInstallerExit::Kind::NoAuthorization:

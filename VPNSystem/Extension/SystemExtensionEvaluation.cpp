@@ -41,10 +41,10 @@ std::optional<DomainError> activationError(const SystemExtensionApproval& approv
         case Kind::NotInstalled:
         case Kind::AwaitingApproval: return DomainError::vpnPermissionDenied();
         case Kind::RequiresReboot:
-            return DomainError::vpnConfigurationFailed(replacing ? "需要重启电脑后才能完成网络扩展更新"
-                                                                 : "需要重启电脑后才能完成网络扩展安装");
+            return DomainError::vpnConfigurationFailed(replacing ? "需要重启电脑后才能完成隧道程序更新"
+                                                                 : "需要重启电脑后才能完成隧道程序安装");
         case Kind::Failed:
-            return DomainError::vpnConfigurationFailed((replacing ? "网络扩展更新失败：" : "网络扩展未能启用：") +
+            return DomainError::vpnConfigurationFailed((replacing ? "隧道程序更新失败：" : "隧道程序未能启用：") +
                                                        approval.text());
     }
     return DomainError::vpnPermissionDenied();
@@ -54,12 +54,12 @@ std::string explain(int exitStatus) {
     switch (exitStatus) {
         case 2: return "缺少系统扩展权限（未签名构建）";
         case 3: return "请先安装「Qiv 浏览器」，再从安装位置打开";
-        case 4: return "App 包内找不到网络扩展，请重新安装";
-        case 5: return "网络扩展缺少标识，请重新安装";
-        case 6: return "网络扩展标识重复，请重新安装";
-        case 7: return "网络扩展类型无法识别，请重新安装";
-        case 8: return "网络扩展文件已损坏，请重新安装";
-        case 9: return "网络扩展校验失败，请重新安装";
+        case 4: return "安装目录中找不到隧道程序，请重新安装";
+        case 5: return "隧道程序缺少标识，请重新安装";
+        case 6: return "隧道程序标识重复，请重新安装";
+        case 7: return "隧道程序类型无法识别，请重新安装";
+        case 8: return "隧道程序文件已损坏，请重新安装";
+        case 9: return "隧道程序校验失败，请重新安装";
         case 10: return "被系统策略禁止（可能由管理员的授权规则限制）";
         case 11:
         case 12: return "请求已取消";

@@ -25,7 +25,7 @@ QCoro::Task<TunnelConfigHandoff::Prepared> TunnelConfigHandoff::prepare(TunnelCo
     const auto result = co_await delivery_->store(bytes);
     switch (result.kind()) {
         case TunnelConfigDeliveryResult::Kind::Stored:
-            qCInfo(Log::vpn()).noquote() << QStringLiteral("连接配置已经配置服务写入网络扩展：configId %1")
+            qCInfo(Log::vpn()).noquote() << QStringLiteral("连接配置已经配置服务写入隧道程序：configId %1")
                                                 .arg(QString::fromStdString(payload.config.configId));
             co_return Prepared{TunnelConfigTransport::startOptions(payload.config.configId), Route::service(),
                                std::move(sha)};
@@ -37,7 +37,7 @@ QCoro::Task<TunnelConfigHandoff::Prepared> TunnelConfigHandoff::prepare(TunnelCo
         case TunnelConfigDeliveryResult::Kind::Refused: break;
     }
     qCCritical(Log::vpn()).noquote()
-        << QStringLiteral("网络扩展拒绝了连接配置：%1").arg(QString::fromStdString(result.text()));
+        << QStringLiteral("隧道程序拒绝了连接配置：%1").arg(QString::fromStdString(result.text()));
     throw DomainError::vpnConfigurationFailed(refusedText);
 }
 

@@ -18,7 +18,7 @@ namespace qiv {
 class TunnelConfigHandoff {
 public:
     static constexpr const char* noServiceText = "配置服务下发不可用";
-    static constexpr const char* refusedText = "网络扩展拒绝了连接配置，请更新到最新版本后重试";
+    static constexpr const char* refusedText = "隧道程序拒绝了连接配置，请更新到最新版本后重试";
 
     // How the payload travels.
     struct Route {

@@ -41,7 +41,7 @@ QCoro::Task<TunnelConfigServiceClient::Outcome<Reply>> TunnelConfigServiceClient
         try {
             const std::string version = co_await conn->handshake();
             qCInfo(Log::vpn()).noquote()
-                << QStringLiteral("配置服务握手成功：网络扩展 %1").arg(QString::fromStdString(version));
+                << QStringLiteral("配置服务握手成功：隧道程序 %1").arg(QString::fromStdString(version));
             Reply reply = co_await op(*conn);
             shot.resolve(Outcome<Reply>{std::move(reply), {}});
         } catch (const std::exception& error) {

@@ -170,11 +170,11 @@ TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecide
         {"exit 126", SystemExtensionApproval::awaitingApproval(), {}},
         {"exit 127", SystemExtensionApproval::notInstalled(), {SystemExtensionApproval::notInstalled()}},
         {"exit 9",
-         SystemExtensionApproval::failed("网络扩展校验失败，请重新安装"),
-         {SystemExtensionApproval::failed("网络扩展校验失败，请重新安装")}},
+         SystemExtensionApproval::failed("隧道程序校验失败，请重新安装"),
+         {SystemExtensionApproval::failed("隧道程序校验失败，请重新安装")}},
         {"kill -9 $$",
-         SystemExtensionApproval::failed("网络扩展安装程序意外退出"),
-         {SystemExtensionApproval::failed("网络扩展安装程序意外退出")}},
+         SystemExtensionApproval::failed("隧道程序安装程序意外退出"),
+         {SystemExtensionApproval::failed("隧道程序安装程序意外退出")}},
         // pkexec's own failures: nobody could be asked.
         {"echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127",
          SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
@@ -217,7 +217,7 @@ TEST(SystemExtensionControl, AMissingPkexecIsAFailureWithItsExplanation) {
     ScriptFixture f;
     PkexecTunnelInstaller installer(QString::fromStdString((f.folder.path() / "no-such-program").string()), {});
     SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
-    EXPECT_EQ(runTask(control.activate({}, {})), SystemExtensionApproval::failed("找不到 pkexec，无法安装网络扩展"));
+    EXPECT_EQ(runTask(control.activate({}, {})), SystemExtensionApproval::failed("找不到 pkexec，无法安装隧道程序"));
 }
 
 // Tells when a run of the installer it wraps has ended.

@@ -85,7 +85,7 @@ TEST(SystemTunnelLogLines, AreWrittenExactlyAsWorded) {
 TEST(SystemTunnelTexts, TheConfigurationServiceTextsKeepTheirWording) {
     EXPECT_STREQ(TunnelConfigServiceClient::unsignedText, "App 未签名，不建立配置服务连接");
     EXPECT_STREQ(TunnelConfigHandoff::noServiceText, "配置服务下发不可用");
-    EXPECT_STREQ(TunnelConfigHandoff::refusedText, "网络扩展拒绝了连接配置，请更新到最新版本后重试");
+    EXPECT_STREQ(TunnelConfigHandoff::refusedText, "隧道程序拒绝了连接配置，请更新到最新版本后重试");
 }
 
 }  // namespace

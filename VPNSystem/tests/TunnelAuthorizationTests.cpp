@@ -196,7 +196,7 @@ TEST(TunnelAuthorization, ARebootStaysUntilAQueryReportsTheProgramApproved) {
         try {
             co_await f.authorization->requestPermission();
         } catch (const DomainError& error) {
-            failed = error.detail() == "需要重启电脑后才能完成网络扩展安装";
+            failed = error.detail() == "需要重启电脑后才能完成隧道程序安装";
         }
     };
     auto requesting = request();
@@ -270,8 +270,8 @@ TEST(TunnelAuthorization, ActivationOutcomesBecomeTheUsersErrors) {
     } cases[] = {
         {Approval::awaitingApproval(), false, DomainError::Kind::VpnPermissionDenied, ""},
         {Approval::notInstalled(), true, DomainError::Kind::VpnPermissionDenied, ""},
-        {Approval::failed("需要授权"), false, DomainError::Kind::VpnConfigurationFailed, "网络扩展未能启用：需要授权"},
-        {Approval::failed("需要授权"), true, DomainError::Kind::VpnConfigurationFailed, "网络扩展更新失败：需要授权"},
+        {Approval::failed("需要授权"), false, DomainError::Kind::VpnConfigurationFailed, "隧道程序未能启用：需要授权"},
+        {Approval::failed("需要授权"), true, DomainError::Kind::VpnConfigurationFailed, "隧道程序更新失败：需要授权"},
     };
     for (const auto& c : cases) {
         Fixture f;

@@ -219,7 +219,7 @@ TEST(TunnelConfigHandoff, ARefusalFailsThePrepareInsteadOfFallingBackToTheStartO
         FAIL() << "a refused payload must fail";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.kind(), DomainError::Kind::VpnConfigurationFailed);
-        EXPECT_EQ(error.detail(), "网络扩展拒绝了连接配置，请更新到最新版本后重试");
+        EXPECT_EQ(error.detail(), "隧道程序拒绝了连接配置，请更新到最新版本后重试");
     }
 }
 

@@ -337,7 +337,7 @@ TEST_F(AppContainerEndToEnd, AConnectNobodyCanAuthorizeEndsAtOnceWithATextThatSa
     qputenv("PATH", savedPath);
     EXPECT_TRUE(std::filesystem::exists(ran));
     const QString text =
-        QStringLiteral("VPN 启动失败：网络扩展未能启用：无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
+        QStringLiteral("VPN 启动失败：隧道程序未能启用：无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
     EXPECT_EQ(model.state().errorMessage, text);
     EXPECT_EQ(VPNHomePresentation::detailText(model.state(), model.nodeChoice().state()), text);
     EXPECT_EQ(model.state().prompt, std::nullopt);
