@@ -29,8 +29,14 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "A local development backend for Qiv: the application's backend API on 127.0.0.1 only, its state in memory "
         "for one run, seeded from JSON fixture files.\n"
-        "The /_admin/ routes (faults, recorded telemetry and consents, mailed codes, support replies to tickets) have "
-        "no authentication: for local development only, never expose this program to a network."));
+        "The /_admin/ routes have no authentication: for local development only, never expose this program to a "
+        "network. They are:\n"
+        "  GET /_admin/mail          the codes mailed so far (binding an e-mail, resetting a password)\n"
+        "  GET|POST|DELETE /_admin/faults   the faults in force (see --fault)\n"
+        "  GET /_admin/events        recorded telemetry\n"
+        "  GET /_admin/consents      recorded consent uploads\n"
+        "  POST /_admin/tickets/<id>/reply  {\"text\": ...}: the support side answers a ticket\n"
+        "  POST /_admin/expire-access-tokens  every access token expires now"));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption portOption(
         {QStringLiteral("p"), QStringLiteral("port")},

@@ -93,7 +93,10 @@ TEST(DevBackendProgramEndToEnd, UsageErrorsExitWithTwo) {
     help.start(programPath(), {QStringLiteral("--help")});
     ASSERT_TRUE(help.waitForFinished(10'000));
     EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("--fault"));
+    const QByteArray helpText = help.readAllStandardOutput();
+    EXPECT_TRUE(helpText.contains("--fault"));
+    // A new user finishing a binding needs the route that shows the mailed codes.
+    EXPECT_TRUE(helpText.contains("GET /_admin/mail"));
 }
 
 }  // namespace
