@@ -26,6 +26,9 @@
 #include <QtWebEngineCore/QWebEngineCertificateError>
 #include <QtWebEngineCore/QWebEngineHistory>
 #include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include <gmock/gmock.h>
@@ -405,6 +408,49 @@ TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
     const auto back = second->enginePage()->history()->backItems(5);
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back.front().url(), server.url("/first"));
+}
+
+// The page's alert and prompt boxes name the site in Chinese and show what
+// the page wrote as text, never as markup.
+TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
+    server.on("GET", "/boxes", [](const ReceivedRequest&) {
+        return htmlReply("<html><body><script>"
+                         "setTimeout(() => { alert('<img src=\"/missing.png\"><b>注意</b>');"
+                         "  const answer = prompt('<i>名字？</i>', '默认');"
+                         "  document.title = 'answer:' + answer; }, 100);"
+                         "</script></body></html>");
+    });
+    std::vector<std::pair<QString, QString>> seen;  // title, text
+    int grabs = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(top);
+            if (!dialog || !dialog->isVisible()) continue;
+            auto* label = dialog->findChild<QLabel*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            seen.emplace_back(dialog->windowTitle(), label->text());
+            showAndGrab(*dialog, QStringLiteral("web-tab-page-script-box-%1").arg(++grabs));
+            if (auto* field = dialog->findChild<QLineEdit*>()) {
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("xiaoming"));
+            }
+            dialog->accept();
+        }
+    });
+    driver.start(20);
+    page->load(server.url("/boxes"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, 15000));
+    driver.stop();
+    const QString site = QStringLiteral("127.0.0.1:%1").arg(server.url("/").port());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, QStringLiteral("来自 %1 的提示").arg(site));
+    EXPECT_EQ(seen[0].second, QStringLiteral("<img src=\"/missing.png\"><b>注意</b>"));
+    EXPECT_EQ(seen[1].first, QStringLiteral("来自 %1 的输入请求").arg(site));
+    EXPECT_EQ(seen[1].second, QStringLiteral("<i>名字？</i>"));
+    EXPECT_EQ(events.updates.back().title, "answer:xiaoming");
 }
 
 TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {
