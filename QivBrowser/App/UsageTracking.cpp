@@ -51,6 +51,9 @@ void UsageTracking::start() {
 QCoro::Task<void> UsageTracking::stop() {
     stopped_ = true;
     QObject::disconnect(stateConnection_);
+    // An upload started when the application lost focus must not hold the
+    // quit: the last flush, with its own limit, comes after this.
+    uploads_.cancel();
     const auto alive = lifetime_.watch();
     if (loop_) {
         loop_->cancel();
@@ -95,7 +98,9 @@ QCoro::Task<void> UsageTracking::resignedActive() {
     co_await sample(true);
     if (!alive) co_return;
     tick_ = c_.uptime.uptime();
-    co_await c_.telemetry.flush();
+    if (stopped_) co_return;
+    // Waited for until stop() at most; the upload itself may go on.
+    co_await c_.telemetry.flush(std::chrono::duration<double>(sampleInterval).count(), c_.sleeper, uploads_.token());
 }
 
 QCoro::Task<void> UsageTracking::run(CancelToken token) {

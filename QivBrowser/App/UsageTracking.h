@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
@@ -83,6 +84,8 @@ private:
     std::vector<TaskHandle> handlers_;
     QMetaObject::Connection stateConnection_;
     bool stopped_ = false;
+    // Cancelled by stop(): ends the wait for an upload the handlers started.
+    CancelSource uploads_;
     // The state last reported, to tell the edges apart.
     bool reportedActive_ = false;
     bool active_ = false;

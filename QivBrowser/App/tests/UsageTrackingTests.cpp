@@ -2,6 +2,7 @@
 
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "CoreKit/Async/OneShot.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -20,12 +21,15 @@ using EventType = TelemetryEvent::EventType;
 struct UsageTrackingRecordedTelemetry final : TelemetryRepository {
     std::vector<TelemetryEvent> events;
     int flushes = 0;
+    // Set: an upload that hangs until the test releases it (a stalled network).
+    std::optional<OneShot<bool>> held;
     QCoro::Task<void> track(TelemetryEvent event) override {
         events.push_back(std::move(event));
         co_return;
     }
     QCoro::Task<void> flush() override {
         ++flushes;
+        if (held) co_await *held;
         co_return;
     }
 };
@@ -273,6 +277,27 @@ TEST(UsageTracking, ResigningFlushesAndStartingTwiceGivesOneLoop) {
     EXPECT_EQ(rig.telemetry.flushes, 1);
     rig.pass(30s);
     EXPECT_EQ(rig.clock.pendingSleepers(), 1u);
+}
+
+TEST(UsageTracking, AStalledUploadDoesNotHoldTheStop) {
+    UsageTrackingRig rig;
+    rig.telemetry.held.emplace(false);
+    rig.start();
+    rig.pass(10s);
+    rig.active = false;
+    rig.state(Qt::ApplicationInactive);  // sends the slice and starts an upload that hangs
+    ASSERT_EQ(rig.telemetry.flushes, 1);
+    ASSERT_EQ(rig.sent(), (std::vector<std::pair<EventType, std::int64_t>>{{EventType::AppUsage, 10'000}}));
+    // No time passes: only cancelling the wait lets stop() end.
+    bool stopped = false;
+    auto stopping = [&]() -> QCoro::Task<void> {
+        co_await rig.tracker.stop();
+        stopped = true;
+    };
+    runTask(stopping());
+    EXPECT_TRUE(stopped);
+    rig.telemetry.held->resolve(true);
+    UsageTrackingRig::settle();
 }
 
 TEST(UsageTracking, StoppedSamplesNothingMore) {
