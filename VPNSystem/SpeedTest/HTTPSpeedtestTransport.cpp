@@ -363,9 +363,15 @@ QCoro::Task<std::optional<SpeedtestLossSample>> HTTPSpeedtestTransport::measureL
         explicit Measurement(SpeedtestUDPCredentials c) : credentials(std::move(c)) {}
     };
     const auto measurement = std::make_shared<Measurement>(*credentials);
-    const TaskHandle receiver = spawn([channel, measurement](CancelToken stop) -> QCoro::Task<void> {
+    const auto expectedCount = static_cast<std::size_t>(packets);
+    const TaskHandle receiver = spawn([channel, measurement, expectedCount](CancelToken stop) -> QCoro::Task<void> {
         const AsyncStream<Bytes> datagrams = channel->datagrams();
-        while (auto datagram = co_await datagrams.next(stop)) measurement->expected.receive(*datagram);
+        while (auto datagram = co_await datagrams.next(stop)) {
+            measurement->expected.receive(*datagram);
+            // Every packet has come back: whatever else comes is not read.
+            if (measurement->expected.receivedCount() >= expectedCount) break;
+        }
+        datagrams.cancel();
     });
 
     bool cancelled = false;
