@@ -49,6 +49,7 @@ SpeedtestModel::~SpeedtestModel() {
     lifetime_.end();
     for (auto* task : {&task_, &networkTask_, &agingTask_})
         if (*task) (*task)->cancel();
+    if (networkChanges_) networkChanges_->cancel();
 }
 
 void SpeedtestModel::setContext(std::function<SpeedtestContext()> context) {
@@ -59,9 +60,9 @@ void SpeedtestModel::setContext(std::function<SpeedtestContext()> context) {
 
 QCoro::Task<void> SpeedtestModel::appear() {
     if (!networkTask_ && services_.networkChanges) {
+        networkChanges_ = services_.networkChanges();
         networkTask_ = spawn(
-            [this, alive = lifetime_.watch(),
-             stream = services_.networkChanges()](CancelToken token) -> QCoro::Task<void> {
+            [this, alive = lifetime_.watch(), stream = *networkChanges_](CancelToken token) -> QCoro::Task<void> {
                 while (co_await stream.next(token)) {
                     if (!alive) co_return;
                     if (isRunning()) stop(networkChangedText);
@@ -95,6 +96,8 @@ void SpeedtestModel::disappear() {
     stop(stoppedText);
     if (networkTask_) networkTask_->cancel();
     networkTask_.reset();
+    if (networkChanges_) networkChanges_->cancel();
+    networkChanges_.reset();
     if (agingTask_) agingTask_->cancel();
     agingTask_.reset();
 }

@@ -153,6 +153,9 @@ private:
     QTimeZone timeZone_;
     std::optional<TaskHandle> task_;
     std::optional<TaskHandle> networkTask_;
+    // The watcher's stream, let go when the watch ends: its source keeps it
+    // until then, and a task cancelled before it ran never reads it.
+    std::optional<SpeedtestServices::NetworkChanges> networkChanges_;
     std::optional<TaskHandle> agingTask_;
     bool starting_ = false;
     std::int64_t epoch_ = 0;

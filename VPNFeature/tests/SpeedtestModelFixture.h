@@ -101,7 +101,9 @@ struct SpeedtestModelRig {
     Nanoseconds networkDelay{0};
     int networkQuestions = 0;
     bool withNetworkChanges = true;
+    // The stream of the latest watch; every one handed out, in order.
     SpeedtestServices::NetworkChanges networkChanges;
+    std::vector<SpeedtestServices::NetworkChanges> handedOutChanges;
     int networkStreams = 0;
     std::unique_ptr<SpeedtestModel> model;
     // Every published state, in order.
@@ -141,7 +143,9 @@ struct SpeedtestModelRig {
         }
         if (withNetworkChanges) {
             services.networkChanges = [this] {
-                ++networkStreams;
+                // A new stream for each watch, as the path observer gives.
+                if (networkStreams++ > 0) networkChanges = SpeedtestServices::NetworkChanges();
+                handedOutChanges.push_back(networkChanges);
                 return networkChanges;
             };
         }

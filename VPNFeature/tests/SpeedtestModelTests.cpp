@@ -357,6 +357,28 @@ TEST_F(SpeedtestModelTest, AppearingWatchesOnceAndReadsTheStoreOnce) {
     EXPECT_EQ(networkStreams, 2);
 }
 
+// The path observer keeps a stream until its reader lets it go: a watch that
+// ends must say so, or each visit leaves one behind.
+TEST_F(SpeedtestModelTest, EachWatchLetsItsStreamGoWhenItEnds) {
+    build();
+    for (int visit = 0; visit < 3; ++visit) {
+        (void)speedtestModelBegin(model->appear());
+        // The first visit ends before its watch has started.
+        if (visit > 0) settle();
+        model->disappear();
+        settle();
+    }
+    (void)speedtestModelBegin(model->appear());
+    settle();
+    ASSERT_EQ(handedOutChanges.size(), 4u);
+    for (std::size_t i = 0; i + 1 < handedOutChanges.size(); ++i)
+        EXPECT_TRUE(handedOutChanges[i].isTerminated()) << "visit " << i;
+    EXPECT_FALSE(handedOutChanges.back().isTerminated());
+    model.reset();
+    settle();
+    EXPECT_TRUE(handedOutChanges.back().isTerminated()) << "the model's end";
+}
+
 // A history store whose answers take a second on the manual clock.
 class SpeedtestModelSlowStore final : public SpeedtestHistoryStoring {
 public:

@@ -57,6 +57,25 @@ QUrl speedtestDownloadURL(const QUrl& url, std::int64_t bytes) {
     return out;
 }
 
+// The planned duration plus the grace, within a day so no clock overflows.
+Nanoseconds speedtestStageCeiling(double duration, Nanoseconds grace) {
+    constexpr Nanoseconds day = std::chrono::hours(24);
+    return std::min(durationFromSeconds(duration), day) + std::clamp(grace, Nanoseconds::zero(), day);
+}
+
+// Cancels `cut` once `span` has passed, unless `stop` comes first.
+QCoro::Task<void> speedtestCutAtCeiling(Sleeper& sleeper, Nanoseconds span, CancelToken stop, CancelSource cut,
+                                        std::shared_ptr<bool> reached) {
+    if (co_await sleeper.sleepQuietly(span, std::move(stop)) != SleepOutcome::Elapsed) co_return;
+    *reached = true;
+    cut.cancel();
+}
+
+struct SpeedtestCeilingGuard {
+    CancelSource stop;
+    ~SpeedtestCeilingGuard() { stop.cancel(); }
+};
+
 struct SpeedtestReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (!reply) return;
@@ -100,6 +119,10 @@ bool HTTPSpeedtestTransport::isAllowed(const QUrl& url) {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("[::1]");
 }
 
+bool HTTPSpeedtestTransport::isSendableToken(const std::string& token) {
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
 std::optional<std::int64_t> HTTPSpeedtestTransport::integer(const nlohmann::json* value) {
     if (!value) return std::nullopt;
     if (value->is_number_unsigned()) {
@@ -112,15 +135,18 @@ std::optional<std::int64_t> HTTPSpeedtestTransport::integer(const nlohmann::json
 }
 
 QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(QNetworkReply* raw, std::int64_t limit,
-                                                                             bool keepBody, Nanoseconds idleLimit,
-                                                                             bool restartOnProgress,
-                                                                             CancelToken token) {
+                                                                               bool keepBody, Nanoseconds idleLimit,
+                                                                               Nanoseconds wholeLimit,
+                                                                               std::shared_ptr<std::int64_t> moving,
+                                                                               CancelToken token) {
     const std::unique_ptr<QNetworkReply, SpeedtestReplyDeleter> reply(raw);
     // Our connections end with it, before the reply is let go.
     QObject receiver;
     Exchange out;
     OneShot<SpeedtestReplyEnd> ended(SpeedtestReplyEnd::Cancelled);
-    Deadline<SpeedtestReplyEnd> deadline(sleeper_, idleLimit, ended, SpeedtestReplyEnd::Stalled);
+    // Progress restarts the first; nothing restarts the second.
+    Deadline<SpeedtestReplyEnd> idle(sleeper_, idleLimit, ended, SpeedtestReplyEnd::Stalled);
+    Deadline<SpeedtestReplyEnd> whole(sleeper_, wholeLimit, ended, SpeedtestReplyEnd::Stalled);
     std::array<char, 16384> scratch{};
     // True once past the limit. Resolving `ended` may resume this coroutine
     // and end its frame at once, so a handler resolves last and touches nothing after.
@@ -129,6 +155,7 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
             const qint64 n = reply->read(scratch.data(), static_cast<qint64>(scratch.size()));
             if (n <= 0) return false;
             out.received += n;
+            if (moving) *moving = std::min(out.received, limit);
             if (out.received > limit) {
                 // Stopped at the first byte over the limit.
                 out.overflowed = true;
@@ -142,17 +169,18 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
             ended.resolve(SpeedtestReplyEnd::Finished);
             return;
         }
-        if (restartOnProgress) deadline.restart();
+        idle.restart();
     });
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &receiver, [&](qint64 sent, qint64) {
-        if (restartOnProgress && sent > 0) deadline.restart();
+        if (sent > 0) idle.restart();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &receiver, [&] {
         drain();
         ended.resolve(SpeedtestReplyEnd::Finished);
     });
     const SpeedtestReplyEnd end = co_await ended.wait(std::move(token));
-    deadline.cancel();
+    idle.cancel();
+    whole.cancel();
     QObject::disconnect(reply.get(), nullptr, &receiver, nullptr);
     if (end == SpeedtestReplyEnd::Cancelled) throw CancelledError();
     if (out.overflowed) co_return out;
@@ -171,13 +199,14 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
 }
 
 QCoro::Task<std::optional<double>> HTTPSpeedtestTransport::ping(SpeedtestServer server, CancelToken token) {
-    if (!isAllowed(server.pingURL) || server.token.empty()) co_return std::nullopt;
+    if (!isAllowed(server.pingURL) || !isSendableToken(server.token)) co_return std::nullopt;
     const auto self = shared_from_this();
     const SpeedtestStopwatch watch(clock_);
     try {
-        const Exchange reply = co_await exchange(network_->get(speedtestRequest(server.pingURL, server.token)),
-                                                 speedtestUploadReplyLimit, false, limits_.pingTimeout, false,
-                                                 std::move(token));
+        // The whole ping, not only its silences.
+        const Exchange reply =
+            co_await exchange(network_->get(speedtestRequest(server.pingURL, server.token)), speedtestUploadReplyLimit,
+                              false, limits_.pingTimeout, limits_.pingTimeout, nullptr, std::move(token));
         if (reply.status != 204 || reply.overflowed) co_return std::nullopt;
     } catch (...) {
         co_return std::nullopt;
@@ -186,10 +215,12 @@ QCoro::Task<std::optional<double>> HTTPSpeedtestTransport::ping(SpeedtestServer 
 }
 
 QCoro::Task<std::int64_t> HTTPSpeedtestTransport::downloadOnce(const SpeedtestServer& server, std::int64_t bytes,
+                                                               std::shared_ptr<std::int64_t> moving,
                                                                CancelToken token) {
     const QUrl url = speedtestDownloadURL(server.downloadURL, bytes);
-    const Exchange reply = co_await exchange(network_->get(speedtestRequest(url, server.token)), bytes, false,
-                                             limits_.noDataTimeout, true, std::move(token));
+    const Exchange reply =
+        co_await exchange(network_->get(speedtestRequest(url, server.token)), bytes, false, limits_.noDataTimeout,
+                          limits_.requestTimeout, std::move(moving), std::move(token));
     if (reply.status != 200 || reply.overflowed) throw SpeedtestExecutionError();
     co_return reply.received;
 }
@@ -202,9 +233,9 @@ QCoro::Task<std::int64_t> HTTPSpeedtestTransport::uploadOnce(SpeedtestUploadConn
     QList<QPair<QByteArray, QByteArray>> headers;
     for (const QByteArray& name : like.rawHeaderList()) headers.append({name, like.rawHeader(name)});
     headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
-    const SpeedtestUploadConnection::Reply reply =
-        co_await connection.post(server.uploadURL, std::move(headers), QByteArray(static_cast<qsizetype>(bytes), '\0'),
-                                 speedtestUploadReplyLimit, limits_.noDataTimeout, std::move(token));
+    const SpeedtestUploadConnection::Reply reply = co_await connection.post(
+        server.uploadURL, std::move(headers), QByteArray(static_cast<qsizetype>(bytes), '\0'),
+        speedtestUploadReplyLimit, limits_.noDataTimeout, limits_.requestTimeout, std::move(token));
     if (reply.status != 200 || reply.overflowed) throw SpeedtestExecutionError();
     const nlohmann::json body = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
     if (!body.is_object()) throw SpeedtestExecutionError();
@@ -244,7 +275,7 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
                                                       CancelToken token) {
     const auto self = shared_from_this();
     const QUrl& url = direction == Direction::Down ? server.downloadURL : server.uploadURL;
-    if (!isAllowed(url) || server.token.empty() || maxBytes < 1) {
+    if (!isAllowed(url) || !isSendableToken(server.token) || maxBytes < 1) {
         stream.finish();
         co_return;
     }
@@ -253,31 +284,54 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
         stream.finish();
         co_return;
     }
+    // The stage's ceiling cuts a request in flight short: a server that
+    // drips its bytes cannot hold the stage open.
+    const CancelSource cut = CancelSource::linkedTo(token);
+    const CancelSource ceilingStop;
+    const SpeedtestCeilingGuard ceilingGuard{ceilingStop};
+    const auto reached = std::make_shared<bool>(false);
+    (void)speedtestCutAtCeiling(sleeper_, speedtestStageCeiling(duration, limits_.stageGrace), ceilingStop.token(), cut,
+                                reached);
     std::int64_t total = 0;
+    std::int64_t request = 0;
+    const auto moving = std::make_shared<std::int64_t>(0);
     std::exception_ptr failure;
     SpeedtestUploadConnection connection(sleeper_);
     try {
         for (;;) {
-            token.throwIfCancelled();
-            const std::int64_t request = std::min(maxBytes - total, limits_.requestBytes);
+            cut.token().throwIfCancelled();
+            request = std::min(maxBytes - total, limits_.requestBytes);
+            *moving = 0;
             const std::int64_t moved = direction == Direction::Down
-                                           ? co_await downloadOnce(server, request, token)
-                                           : co_await uploadOnce(connection, server, request, token);
+                                           ? co_await downloadOnce(server, request, moving, cut.token())
+                                           : co_await uploadOnce(connection, server, request, cut.token());
+            *moving = 0;
             if (moved < 1 || moved > request) throw SpeedtestExecutionError();
             total += moved;
             stream.yield(watch.sample(total));
-            // Compared only between requests: one in flight is never cut short.
+            // Compared between requests; the ceiling alone cuts one short.
             if (!(watch.elapsed() < duration) || total >= maxBytes) break;
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
+    if (!failure) {
         stream.finish();
-    else if (token.isCancelled())
+    } else if (token.isCancelled()) {
         stream.fail(CancelledError());
-    else
+    } else if (*reached) {
+        // What the stage measured stands, with the body of a download cut
+        // short; an upload counts only what the server confirmed.
+        const std::int64_t partial = std::clamp<std::int64_t>(*moving, 0, request);
+        if (total + partial > 0) {
+            if (partial > 0) stream.yield(watch.sample(total + partial));
+            stream.finish();
+        } else {
+            stream.fail(SpeedtestNetworkError("测速请求超时"));
+        }
+    } else {
         stream.fail(failure);
+    }
 }
 
 QCoro::Task<std::optional<SpeedtestLossSample>> HTTPSpeedtestTransport::measureLoss(SpeedtestServer server,
@@ -309,9 +363,15 @@ QCoro::Task<std::optional<SpeedtestLossSample>> HTTPSpeedtestTransport::measureL
         explicit Measurement(SpeedtestUDPCredentials c) : credentials(std::move(c)) {}
     };
     const auto measurement = std::make_shared<Measurement>(*credentials);
-    const TaskHandle receiver = spawn([channel, measurement](CancelToken stop) -> QCoro::Task<void> {
+    const auto expectedCount = static_cast<std::size_t>(packets);
+    const TaskHandle receiver = spawn([channel, measurement, expectedCount](CancelToken stop) -> QCoro::Task<void> {
         const AsyncStream<Bytes> datagrams = channel->datagrams();
-        while (auto datagram = co_await datagrams.next(stop)) measurement->expected.receive(*datagram);
+        while (auto datagram = co_await datagrams.next(stop)) {
+            measurement->expected.receive(*datagram);
+            // Every packet has come back: whatever else comes is not read.
+            if (measurement->expected.receivedCount() >= expectedCount) break;
+        }
+        datagrams.cancel();
     });
 
     bool cancelled = false;

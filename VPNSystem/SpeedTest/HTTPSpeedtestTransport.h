@@ -32,6 +32,11 @@ public:
 struct HTTPSpeedtestTransportLimits {
     // A download or upload request that moves nothing for this long fails.
     Nanoseconds noDataTimeout = std::chrono::seconds(5);
+    // A download or upload request not answered whole within this fails,
+    // however it trickles.
+    Nanoseconds requestTimeout = std::chrono::seconds(30);
+    // A transfer ends at its duration plus this, a request in flight cut short.
+    Nanoseconds stageGrace = std::chrono::seconds(10);
     // The whole of a ping.
     Nanoseconds pingTimeout = std::chrono::seconds(3);
     // The most one request moves.
@@ -48,12 +53,14 @@ struct HTTPSpeedtestTransportLimits {
 // followed, identity encoding), uploads on a connection of their own with
 // the same headers (SpeedtestUploadConnection), and the UDP loss test over
 // the datagram opener. The token goes only to https addresses and to http on
-// 127.0.0.1 or ::1, as the bearer credential, and never to a log.
+// 127.0.0.1 or ::1, as the bearer credential, and never to a log; a token
+// that could break the request head is refused like an empty one.
 //
 // Durations come from the clock's monotonic time (a step of the wall clock
 // cannot bend a figure); the loss packets' send time from its wall clock.
-// Waits (no-progress limits, pacing) run on the sleeper. Main thread; made
-// with std::make_shared, and every transfer keeps it alive until it ends.
+// Waits (no-progress limits, request and stage ceilings, pacing) run on the
+// sleeper. Main thread; made with std::make_shared, and every transfer keeps
+// it alive until it ends.
 // The clock, the sleeper and the opener must outlive it.
 class HTTPSpeedtestTransport final : public SpeedtestTransport,
                                      public SpeedtestPinging,
@@ -67,6 +74,9 @@ public:
 
     // https, or http to 127.0.0.1, ::1 or [::1]; nothing else (not localhost).
     static bool isAllowed(const QUrl& url);
+    // A token that can go into a request head as it is: visible ASCII only,
+    // no blank, no line break. Any other is treated as no token at all.
+    static bool isSendableToken(const std::string& token);
     // A JSON integer that fits a signed 64-bit number; not true, not 12.0.
     static std::optional<std::int64_t> integer(const nlohmann::json* value);
 
@@ -88,13 +98,16 @@ private:
                                      Direction direction, CancelToken token);
     QCoro::Task<void> runTransfer(SpeedtestServer server, double duration, std::int64_t maxBytes,
                                   Direction direction, SpeedtestTransferStream stream, CancelToken token);
-    QCoro::Task<std::int64_t> downloadOnce(const SpeedtestServer& server, std::int64_t bytes, CancelToken token);
+    // `moving` follows the body bytes of the request as they arrive.
+    QCoro::Task<std::int64_t> downloadOnce(const SpeedtestServer& server, std::int64_t bytes,
+                                           std::shared_ptr<std::int64_t> moving, CancelToken token);
     QCoro::Task<std::int64_t> uploadOnce(SpeedtestUploadConnection& connection, const SpeedtestServer& server,
                                          std::int64_t bytes, CancelToken token);
-    // Waits for the reply, counting its body; throws CancelledError or
-    // SpeedtestNetworkError.
+    // Waits for the reply, counting its body into `moving` when given;
+    // throws CancelledError, or SpeedtestNetworkError when nothing moved for
+    // `idleLimit` or the reply was not whole within `wholeLimit`.
     QCoro::Task<Exchange> exchange(QNetworkReply* reply, std::int64_t limit, bool keepBody, Nanoseconds idleLimit,
-                                   bool restartOnProgress, CancelToken token);
+                                   Nanoseconds wholeLimit, std::shared_ptr<std::int64_t> moving, CancelToken token);
 
     std::shared_ptr<SpeedtestDatagramOpening> datagrams_;
     const Clock& clock_;

@@ -69,6 +69,8 @@ public:
     // A new stream with one event per change; it is let go when its reader
     // cancels it. The observer never ends a stream.
     Changes changes();
+    // The streams not let go yet.
+    std::size_t listenerCount() const { return listeners_->size(); }
 
     static bool isChange(const std::optional<PathSignature>& previous, const PathSignature& next);
 

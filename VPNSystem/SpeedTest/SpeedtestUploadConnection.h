@@ -40,16 +40,18 @@ public:
 
     // Posts `body` with `headers` (Host, Content-Length and Connection are
     // added). A reply body over `replyLimit` stops reading at once. Throws
-    // SpeedtestNetworkError when nothing moves for `idleLimit` or the
-    // connection fails; CancelledError when `token` is cancelled.
+    // SpeedtestNetworkError when nothing moves for `idleLimit`, the request
+    // has not been answered whole within `wholeLimit`, the reply is malformed
+    // or the connection fails; CancelledError when `token` is cancelled.
     QCoro::Task<Reply> post(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
-                            std::int64_t replyLimit, Nanoseconds idleLimit, CancelToken token = {});
+                            std::int64_t replyLimit, Nanoseconds idleLimit, Nanoseconds wholeLimit,
+                            CancelToken token = {});
 
 private:
     enum class Outcome { Replied, Stalled, Failed, ClosedUnanswered, Cancelled };
 
     QCoro::Task<Outcome> attempt(const QUrl& url, const QByteArray& request, std::int64_t replyLimit,
-                                 Nanoseconds idleLimit, Reply& reply, CancelToken token);
+                                 Nanoseconds idleLimit, Nanoseconds wholeLimit, Reply& reply, CancelToken token);
     void drop();
 
     Sleeper& sleeper_;

@@ -3,17 +3,23 @@
 #include "CoreKit/Async/Deadline.h"
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace qiv {
 namespace {
 
 enum class UdpSocketOpenOutcome { Ready, Failed };
+
+// Datagrams read at one wake-up: a flood from the echo address then only
+// delays the event loop by this many reads before its other work goes on.
+constexpr int udpSocketReadsPerTurn = 64;
 
 // The socket connected to the echo service. Received datagrams go to the
 // stream from readyRead; an error once connected ends the stream only.
@@ -53,19 +59,39 @@ public:
 
 private:
     void readPending(bool signalled) {
+        // The reader has let the stream go: nothing more is read.
+        if (closed_ || stream_.isTerminated()) return;
         // Everything is read at each readiness, so one with nothing to read
         // is the system's error for an earlier datagram (the port refused
         // it), which Qt takes without a word: the receiving ends there.
-        if (!closed_ && !socket_->hasPendingDatagrams() && (signalled || pendingSocketError() != 0)) {
-            stream_.finish();
+        // A later turn that read the last datagram may leave a readiness
+        // already seen by the loop with nothing to read: that one is no error.
+        if (!socket_->hasPendingDatagrams()) {
+            const bool lateReadiness = signalled && std::exchange(drainedLate_, false);
+            if (!lateReadiness && (signalled || pendingSocketError() != 0)) stream_.finish();
             return;
         }
-        while (!closed_ && socket_->hasPendingDatagrams()) {
+        drainedLate_ = false;
+        for (int read = 0; read < udpSocketReadsPerTurn; ++read) {
+            if (closed_ || stream_.isTerminated()) return;
+            if (!socket_->hasPendingDatagrams()) {
+                drainedLate_ = !signalled;
+                return;
+            }
             const QNetworkDatagram datagram = socket_->receiveDatagram();
             const QByteArray data = datagram.data();
             // An empty datagram is nothing to count.
             if (data.isEmpty()) continue;
             stream_.yield(Bytes(data.begin(), data.end()));
+        }
+        // The rest on a later turn, after what else waits; not signalled, so
+        // nothing left then is no error.
+        if (!continuing_) {
+            continuing_ = true;
+            QTimer::singleShot(0, socket_.get(), [this] {
+                continuing_ = false;
+                readPending(false);
+            });
         }
     }
 
@@ -80,6 +106,8 @@ private:
     std::unique_ptr<QUdpSocket> socket_;
     AsyncStream<Bytes> stream_{AsyncStream<Bytes>::Buffering::unbounded()};
     bool closed_ = false;
+    bool continuing_ = false;
+    bool drainedLate_ = false;
 };
 
 }  // namespace

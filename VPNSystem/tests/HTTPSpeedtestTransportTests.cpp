@@ -8,7 +8,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <sys/socket.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace qiv::test {
@@ -430,6 +434,183 @@ TEST_F(HTTPSpeedtestTransportTest, AnUploadWhoseReplyStallsFailsAfterTheNoDataLi
     stopped.cancel();
     EXPECT_TRUE(spinUntil([&] { return server.abandonedReplies() == 2; }, 5s)) << "the request was not cancelled";
     gate->open();
+}
+
+// A token that would add lines to a request head is no token: nothing is sent.
+TEST_F(HTTPSpeedtestTransportTest, ATokenThatCouldBreakTheHeadIsNeverSent) {
+    servesWhatIsAsked();
+    server.on("GET", "/ping", [](const ReceivedRequest&) { return transportTestReply(204, ""); });
+    server.on("POST", "/up", [](const ReceivedRequest& request) {
+        return transportTestReply(200, "{\"received_bytes\":" + std::to_string(request.body.size()) + "}");
+    });
+    for (const char* token : {"st1.k1..7.abc.sig\r\nX-Injected: 1", "st1.k1..7.abc.sig\nX: 1", "st1.k1. .7.abc.sig",
+                              "st1.k1..7.abc.sig\t", "st1.k1..7.\x7f.sig", "st1.k1..7.\xc3\xa4.sig"}) {
+        SpeedtestServer s = serverAt();
+        s.token = token;
+        EXPECT_EQ(runTask(transport->ping(s)), std::nullopt) << token;
+        for (const auto& stream : {transport->download(s, 10, 1000), transport->upload(s, 10, 1000)}) {
+            const TransportTestRead read = runTask(transportTestDrain(stream));
+            EXPECT_FALSE(read.error) << token;
+            EXPECT_TRUE(read.samples.empty()) << token;
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    // Every visible character passes as it is.
+    SpeedtestServer s = serverAt();
+    s.token = "st1.k1.a:b/c+d=.7.abc_-~.sig==";
+    EXPECT_TRUE(runTask(transport->ping(s)));
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer st1.k1.a:b/c+d=.7.abc_-~.sig==");
+}
+
+// An upload's answer is small: one over 64 KiB is refused even when it would
+// parse, and the reading stops there.
+TEST_F(HTTPSpeedtestTransportTest, AnUploadAnswerOverItsLimitIsRefusedEvenWhenItParses) {
+    std::size_t padding = 0;
+    server.on("POST", "/up", [&padding](const ReceivedRequest& request) {
+        return transportTestReply(
+            200, "{\"received_bytes\":" + std::to_string(request.body.size()) + "}" + std::string(padding, ' '));
+    });
+    padding = 64 * 1024 - 40;
+    const TransportTestRead within = runTask(transportTestDrain(transport->upload(serverAt(), 10, 1000)));
+    EXPECT_FALSE(within.error);
+    ASSERT_EQ(within.samples.size(), 1u);
+    padding = 64 * 1024;
+    const TransportTestRead over = runTask(transportTestDrain(transport->upload(serverAt(), 10, 1000)));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(over));
+    EXPECT_TRUE(over.samples.empty());
+}
+
+// A download stops at the first byte over what it asked for, without waiting
+// for the rest of a body that may never end.
+TEST_F(HTTPSpeedtestTransportTest, ADownloadStopsAtTheFirstByteOverItsAsk) {
+    const auto pace = std::make_shared<ReplyGate>();
+    server.on("GET", "/dl", [pace](const ReceivedRequest& request) {
+        const auto asked = static_cast<std::size_t>(transportTestAskedBytes(request));
+        ServerReply reply = transportTestReply(200, std::string(asked + 1000, 'x'));
+        reply.trickle = Trickle{.pieceSize = asked + 1, .pace = pace};
+        return reply;
+    });
+    const SpeedtestTransferStream stream = transport->download(serverAt(), 10, 1000);
+    EXPECT_TRUE(spinUntil([&] { return stream.isTerminated(); }, 5s)) << "it waited for the rest";
+    const TransportTestRead read = runTask(transportTestDrain(stream));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read));
+    EXPECT_TRUE(read.samples.empty());
+    pace->open();
+}
+
+// A server of the test's own on 127.0.0.1 that answers each request with
+// whatever the test writes, when it writes it.
+class SpeedtestHostileServer {
+public:
+    SpeedtestHostileServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* next = server_.nextPendingConnection()) {
+                socket_ = next;
+                QObject::connect(next, &QTcpSocket::readyRead, [this, next] { received_ += next->readAll(); });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/up").arg(server_.serverPort())); }
+    // The head of a request has come.
+    bool requested() const { return received_.contains("\r\n\r\n"); }
+    void send(const QByteArray& bytes) {
+        if (socket_) socket_->write(bytes);
+    }
+
+private:
+    QTcpServer server_;
+    QPointer<QTcpSocket> socket_;
+    QByteArray received_;
+};
+
+// A reply of nothing but interim heads, all in one write, ends the upload with
+// a failure instead of the reader calling itself once per head.
+TEST_F(HTTPSpeedtestTransportTest, TwoHundredThousandInterimHeadsEndTheUploadInAFailure) {
+    SpeedtestHostileServer hostile;
+    SpeedtestServer s = serverAt();
+    s.uploadURL = hostile.url();
+    const SpeedtestTransferStream stream = transport->upload(s, 10, 1000);
+    ASSERT_TRUE(spinUntil([&] { return hostile.requested(); }));
+    QByteArray flood;
+    const QByteArray head = "HTTP/1.1 100 Continue\r\n\r\n";
+    flood.reserve(head.size() * 200000);
+    for (int i = 0; i < 200000; ++i) flood += head;
+    hostile.send(flood);
+    const TransportTestRead read = runTask(transportTestDrain(stream));
+    EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+    EXPECT_TRUE(read.samples.empty());
+}
+
+// A server that drips keeps no stage open: at its duration plus the grace
+// (12 s here) the stage ends with what it measured, or fails; one request
+// ends at its own ceiling (30 s) whatever the stage's duration.
+TEST_F(HTTPSpeedtestTransportTest, ADrippingServerEndsTheStageAtItsCeiling) {
+    enum class Drip { DownloadBody, UploadInterimHeads, UploadReplyBody };
+    struct Case {
+        const char* name;
+        Drip drip;
+        double duration;
+        int endsAtSecond;
+        bool measured;  // else fails with a network error
+    };
+    const Case cases[] = {
+        {"a download's body a byte a second", Drip::DownloadBody, 2, 12, true},
+        {"interim heads every three seconds", Drip::UploadInterimHeads, 2, 12, false},
+        {"an upload's answer a byte a second", Drip::UploadReplyBody, 2, 12, false},
+        {"a download's body in a long stage", Drip::DownloadBody, 100, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pace = std::make_shared<ReplyGate>();
+        LocalHTTPServer local;
+        local.on("GET", "/dl", [pace](const ReceivedRequest&) {
+            ServerReply reply = transportTestReply(200, std::string(500, 'x'));
+            reply.trickle = Trickle{.pieceSize = 1, .pace = pace};
+            return reply;
+        });
+        SpeedtestHostileServer hostile;
+        SpeedtestServer s = serverAt();
+        s.downloadURL = local.url("/dl");
+        s.uploadURL = hostile.url();
+        const Nanoseconds start = clock.uptime();
+        const SpeedtestTransferStream stream = c.drip == Drip::DownloadBody ? transport->download(s, c.duration, 1000)
+                                                                            : transport->upload(s, c.duration, 1000);
+        if (c.drip == Drip::DownloadBody) {
+            ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return hostile.requested(); }));
+            if (c.drip == Drip::UploadReplyBody) hostile.send("HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n");
+        }
+        int second = 0;
+        for (; second < 40 && !stream.isTerminated(); ++second) {
+            switch (c.drip) {
+                case Drip::DownloadBody: pace->step(); break;
+                case Drip::UploadInterimHeads:
+                    if (second % 3 == 0) hostile.send("HTTP/1.1 100 Continue\r\n\r\n");
+                    break;
+                case Drip::UploadReplyBody: hostile.send(" "); break;
+            }
+            spinUntil([] { return false; }, 20ms);
+            clock.advance(1s);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(stream.isTerminated());
+        EXPECT_EQ(clock.uptime() - start, std::chrono::seconds(c.endsAtSecond));
+        const TransportTestRead read = runTask(transportTestDrain(stream));
+        if (c.measured) {
+            EXPECT_FALSE(read.error);
+            ASSERT_EQ(read.samples.size(), 1u);
+            EXPECT_GT(read.samples[0].transferredBytes, 0);
+            EXPECT_LT(read.samples[0].transferredBytes, 500);
+            EXPECT_EQ(read.samples[0].elapsed, c.endsAtSecond);
+        } else {
+            EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
+            EXPECT_TRUE(read.samples.empty());
+        }
+        pace->open();
+    }
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ TEST_F(NetworkPathObserverTest, SendsOneEventPerChangeToEveryStream) {
         EXPECT_EQ(pending(second), step.events) << step.name;
     }
 
-    // A stream its reader let go gets nothing more; the other goes on.
+    // A stream its reader let go gets nothing more and is forgotten; the other goes on.
+    EXPECT_EQ(observer.listenerCount(), 2u);
     first.cancel();
+    EXPECT_EQ(observer.listenerCount(), 1u);
     path = pathObserverTestPath(PathSignature::satisfied, {});
     observer.refresh();
     EXPECT_EQ(pending(second), 1);

@@ -7,9 +7,11 @@
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Settle.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -339,6 +342,46 @@ TEST_F(SpeedtestLossTest, AReceiveErrorEndsTheStreamButSendsGoOn) {
     channel->close();
     channel->close();
     EXPECT_EQ(runTask(stream.next()), std::nullopt);
+}
+
+// A flood from the echo address is read a bounded number at a time: the
+// event loop's other work (a zero timer here) runs before the flood is read.
+TEST_F(SpeedtestLossTest, AFloodIsReadABoundedNumberAtATime) {
+    const int echo = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(echo, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::getsockname(echo, reinterpret_cast<sockaddr*>(&address), &length);
+
+    UdpSocketDatagramOpener real(clock, 3s);
+    const auto channel = runTask(real.open("127.0.0.1", ntohs(address.sin_port)));
+    runTask(channel->send(Bytes(56, 1)));
+    std::array<char, 64> first{};
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    ASSERT_GT(::recvfrom(echo, first.data(), first.size(), 0, reinterpret_cast<sockaddr*>(&peer), &peerLength), 0);
+
+    int count = 0;
+    int countAtTimer = -1;
+    const AsyncStream<Bytes> stream = channel->datagrams();
+    const TaskHandle reader = spawn([&](CancelToken stop) -> QCoro::Task<void> {
+        while (co_await stream.next(stop)) {
+            if (count++ == 0) QTimer::singleShot(0, [&] { countAtTimer = count; });
+        }
+    });
+    settle();
+    // All sent before the loop looks again, so all wait at the first wake-up.
+    constexpr int flood = 100;
+    for (int i = 0; i < flood; ++i) ::sendto(echo, "flood", 5, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
+    EXPECT_TRUE(spinUntil([&] { return count == flood; }, 5s)) << count << " of " << flood << " read";
+    EXPECT_GT(countAtTimer, 0);
+    EXPECT_LT(countAtTimer, flood) << "the whole flood was read in one wake-up";
+    EXPECT_FALSE(stream.isTerminated());
+    reader.cancel();
+    channel->close();
+    ::close(echo);
 }
 
 }  // namespace
