@@ -2,10 +2,15 @@
 
 #include "CoreKit/Unicode.h"
 
+#include <algorithm>
+
 namespace qiv {
 namespace {
 
 constexpr std::size_t maxTitleCharacters = 200;
+// More than any real title of 200 characters spends on marks, joiners,
+// controls and white space.
+constexpr std::size_t maxTitleScalarsRead = 4096;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -47,9 +52,22 @@ std::string BrowserAddressDisplay::host(const QUrl& url) {
 }
 
 std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
+    // A page may send a title of megabytes many times a second: only its
+    // first maxTitleScalarsRead scalars are read, and the cleaned text is cut
+    // into characters only until the 201st has begun (checked at doubling
+    // lengths, so the whole costs at most twice one segmentation of what was
+    // read). Once a character has begun after the 200th, nothing later can
+    // change the first 200.
     std::u32string joined;
     bool pendingSpace = false;
-    for (char32_t c : unicode::toScalars(title)) {
+    std::size_t nextCheck = 256;
+    std::size_t read = 0;
+    std::size_t at = 0;
+    for (; at < title.size() && read < maxTitleScalarsRead; ++read) {
+        char32_t c = 0;
+        const std::size_t length = unicode::scalarAt(title, at, c);
+        if (length == 0) c = U'\uFFFD';
+        at += length == 0 ? 1 : length;
         if (isRemovedFromTitles(c)) continue;
         if (unicode::isWhitespace(c)) {
             pendingSpace = !joined.empty();
@@ -58,8 +76,19 @@ std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
         if (pendingSpace) joined.push_back(U' ');
         pendingSpace = false;
         joined.push_back(c);
+        if (joined.size() >= nextCheck) {
+            if (unicode::graphemeCount(unicode::fromScalars(joined)) > maxTitleCharacters) {
+                return unicode::graphemePrefix(unicode::fromScalars(joined), maxTitleCharacters);
+            }
+            nextCheck *= 2;
+        }
     }
-    return unicode::graphemePrefix(unicode::fromScalars(joined), maxTitleCharacters);
+    const std::string cleaned = unicode::fromScalars(joined);
+    if (at >= title.size()) return unicode::graphemePrefix(cleaned, maxTitleCharacters);
+    // Stopped by the bound with fewer than 201 characters begun: the last may
+    // go on beyond what was read, so it is left out.
+    const std::size_t count = unicode::graphemeCount(cleaned);
+    return unicode::graphemePrefix(cleaned, std::min(maxTitleCharacters, count == 0 ? 0 : count - 1));
 }
 
 std::string BrowserAddressDisplay::tabTitle(std::string_view title, const std::optional<QUrl>& url) {

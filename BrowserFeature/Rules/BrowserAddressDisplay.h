@@ -24,7 +24,9 @@ public:
     // Lower-case host without "www.", with a port other than the scheme's own.
     static std::string host(const QUrl& url);
     // Without direction controls and control characters, white space collapsed
-    // to single spaces, at most 200 characters.
+    // to single spaces, at most 200 characters. Reads at most the first 4096
+    // scalars of the title (a title with fewer than 200 characters among them
+    // shows what they hold, less a character they may have cut).
     static std::string cleanTitle(std::string_view title);
     static std::string tabTitle(std::string_view title, const std::optional<QUrl>& url);
     // Without "https://" or "http://", "www." and one trailing "/".

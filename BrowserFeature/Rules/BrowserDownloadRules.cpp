@@ -109,8 +109,12 @@ const std::unordered_set<std::string>& BrowserDownloadRules::dangerousExtensions
             "osax", "xpc", "webloc", "inetloc", "fileloc", "url", "exe", "msi", "bat", "cmd", "ps1",
             "vbs", "js", "jse", "apk", "xapk", "apks", "ipa", "deb", "rpm", "run", "bin",
             "configprofile", "mobileconfig",
-            // Launchers and packages of the Linux desktop.
-            "desktop", "appimage", "flatpakref", "flatpak", "snap",
+            // Launchers and packages of the Linux desktop, and what runs once
+            // placed where the desktop or the loader looks: shared libraries,
+            // ELF programs, user units, zipped Python programs, session and
+            // KDE launchers.
+            "desktop", "appimage", "flatpakref", "flatpak", "snap", "so", "elf", "service", "pyz",
+            "xsession", "kdesktop",
         };
         std::unordered_set<std::string> set;
         set.reserve(std::size(words));

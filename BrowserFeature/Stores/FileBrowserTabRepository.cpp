@@ -30,22 +30,42 @@ void FileBrowserTabRepository::writeSynchronously(const BrowserTabGroup& group) 
 }
 
 std::optional<BrowserTabGroup> FileBrowserTabRepository::readOnQueue() {
-    const BrowserStorageLocation::Read read = BrowserStorageLocation::read(url_);
-    if (read.status != BrowserStorageLocation::Read::Status::Read) return std::nullopt;
-    if (auto group = BrowserSessionCodec::decode(read.bytes, maxTabs_)) return group;
-    if (!BrowserStorageLocation::preserveCorrupt(url_)) {
-        // Still in place: the next write would replace it.
-        const std::lock_guard guard(lock_);
-        persistenceOff_ = true;
-    }
-    return std::nullopt;
+    // As the library's and the downloads' files: content that does not decode
+    // (or a file beyond the bound) is kept aside, a file that cannot be read
+    // at all is left as it is and this run writes none.
+    auto loaded = BrowserStorageLocation::loadReporting<std::optional<BrowserTabGroup>>(
+        url_,
+        [this](const std::string& bytes) -> std::optional<std::optional<BrowserTabGroup>> {
+            auto group = BrowserSessionCodec::decode(bytes, maxTabs_);
+            if (!group) return std::nullopt;
+            return std::optional<std::optional<BrowserTabGroup>>(std::in_place, std::move(group));
+        },
+        std::optional<BrowserTabGroup>{});
+    const std::lock_guard guard(lock_);
+    // Read once: no write may keep aside what the read has judged.
+    prepared_ = true;
+    if (!loaded.value) persistenceOff_ = true;
+    if (loaded.setAside) setAside_ = loaded.setAside;
+    return loaded.value ? std::move(*loaded.value) : std::nullopt;
+}
+
+std::optional<std::filesystem::path> FileBrowserTabRepository::setAside() const {
+    const std::lock_guard guard(lock_);
+    return setAside_;
 }
 
 void FileBrowserTabRepository::prepareFirstWrite() {
     if (prepared_) return;
     prepared_ = true;
-    if (BrowserStorageLocation::read(url_).status != BrowserStorageLocation::Read::Status::Unreadable) return;
-    if (!BrowserStorageLocation::preserveCorrupt(url_)) persistenceOff_ = true;
+    // Written before it was read (a quit before the restore): the same rule.
+    const BrowserStorageLocation::Read found = BrowserStorageLocation::read(url_);
+    if (found.status != BrowserStorageLocation::Read::Status::Unreadable) return;
+    if (!found.oversized) {
+        persistenceOff_ = true;
+        return;
+    }
+    setAside_ = BrowserStorageLocation::preserveCorrupt(url_);
+    if (!setAside_) persistenceOff_ = true;
 }
 
 void FileBrowserTabRepository::writeTicketed(const std::string& bytes, std::uint64_t ticket) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace qiv {
 
@@ -18,9 +19,12 @@ namespace qiv {
 // number is older than the one on disk is dropped: the termination write is
 // never replaced by a debounced write that finishes after it.
 //
-// An existing file that cannot be read, or that could not be decoded and
-// could not be kept aside, is never overwritten: the first write keeps it
-// aside under a free name, and when that fails every write of the run fails.
+// The file is loaded as "library.json" and "downloads.json" are
+// (BrowserStorageLocation::loadReporting): content that does not decode, and
+// a file beyond the bound, is kept aside under a free name (setAside() says
+// where); an existing file that cannot be read (no permission, not a regular
+// file), or one that could not be kept aside, is left as it is and every write
+// of the run fails, so that mending its mode brings the tabs back next time.
 class FileBrowserTabRepository final : public BrowserTabRepository {
 public:
     static constexpr const char* fileName = "tabs.json";
@@ -37,6 +41,9 @@ public:
     // folder or the file cannot be written or persistence is off for this run.
     void writeSynchronously(const BrowserTabGroup& group);
 
+    // Where the read (or the first write) kept an unusable file; none otherwise.
+    std::optional<std::filesystem::path> setAside() const;
+
     // Waits until every queued operation has run (for tests and quit).
     void drain() { queue_.drainSync(); }
     // The queue the asynchronous operations run on.
@@ -45,16 +52,18 @@ public:
 private:
     std::optional<BrowserTabGroup> readOnQueue();
     void writeTicketed(const std::string& bytes, std::uint64_t ticket);
-    // Under lock_: keeps an unreadable existing file aside before the first write.
+    // Under lock_: before a first write that no read preceded, judges the file
+    // as the read would.
     void prepareFirstWrite();
 
     const std::filesystem::path url_;
     const std::int64_t maxTabs_;
     std::atomic<std::uint64_t> nextTicket_{0};
-    std::mutex lock_;
+    mutable std::mutex lock_;
     std::uint64_t writtenTicket_ = 0;
     bool prepared_ = false;
     bool persistenceOff_ = false;
+    std::optional<std::filesystem::path> setAside_;
     // Last, so that it finishes its jobs before the fields above go.
     SerialQueue queue_;
 };

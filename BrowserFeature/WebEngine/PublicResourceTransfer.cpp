@@ -1,9 +1,11 @@
 #include "BrowserFeature/WebEngine/PublicResourceTransfer.h"
 
 #include "DomainKit/Browser/BrowserTab.h"
+#include "DomainKit/Config/LocalNetworkHost.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QHostInfo>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -84,13 +86,60 @@ bool PublicResourceTransfer::allowsRedirect(int count, const QUrl& from, const Q
     return !(from.scheme() == QLatin1String("https") && to.scheme() != QLatin1String("https"));
 }
 
-PublicResourceTransfer::PublicResourceTransfer(QNetworkAccessManager& network, QUrl url, std::string kind,
-                                               QString file, std::int64_t offset, QObject* parent)
-    : QObject(parent), network_(network), url_(std::move(url)), kind_(std::move(kind)), file_(file), offset_(offset) {}
+bool PublicResourceTransfer::reachesOnlyPublicHosts(const QUrl& url, const QList<QHostAddress>& resolved) {
+    if (LocalNetworkHost::isLocal(url)) return false;
+    return std::none_of(resolved.begin(), resolved.end(), [](const QHostAddress& address) {
+        return LocalNetworkHost::isLocal(address.toString().toStdString());
+    });
+}
+
+PublicResourceTransfer::PublicResourceTransfer(QNetworkAccessManager& network, QUrl url, std::string kind, QString file,
+                                               std::int64_t offset, bool fromLocalPage, QObject* parent)
+    : QObject(parent),
+      network_(network),
+      url_(std::move(url)),
+      kind_(std::move(kind)),
+      file_(file),
+      offset_(offset),
+      fromLocalPage_(fromLocalPage) {}
 
 PublicResourceTransfer::~PublicResourceTransfer() { abort(); }
 
-void PublicResourceTransfer::start() { send(url_); }
+void PublicResourceTransfer::start() {
+    checkThenSend(url_);
+}
+
+void PublicResourceTransfer::checkThenSend(const QUrl& url) {
+    if (ended_) return;
+    if (fromLocalPage_) {
+        send(url);
+        return;
+    }
+    if (!reachesOnlyPublicHosts(url, {})) {
+        end(End::Refused);
+        return;
+    }
+    // An address as written needs no resolver.
+    if (QHostAddress literal; literal.setAddress(url.host())) {
+        send(url);
+        return;
+    }
+    const auto checked = [this, url](const QList<QHostAddress>& addresses) {
+        if (ended_) return;
+        if (!reachesOnlyPublicHosts(url, addresses)) {
+            end(End::Refused);
+            return;
+        }
+        // A name that does not resolve fails as the request would.
+        send(url);
+    };
+    if (resolve) {
+        resolve(url.host(), checked);
+        return;
+    }
+    // Bound to this transfer: no answer arrives once it is gone.
+    QHostInfo::lookupHost(url.host(), this, [checked](const QHostInfo& info) { checked(info.addresses()); });
+}
 
 void PublicResourceTransfer::send(const QUrl& url) {
     QNetworkRequest request(url);
@@ -129,7 +178,7 @@ void PublicResourceTransfer::headers() {
             end(End::Refused);
             return;
         }
-        send(target);
+        checkThenSend(target);
         return;
     }
 

@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,13 @@ namespace qiv {
 // asked for when `offset` is above 0; a server that answers the whole body
 // instead starts the file over). Main thread; the callbacks are called at
 // most once each, `onEnd` last, and never after `abort()`.
+//
+// A resource of a public page reaches only the public internet: unless the
+// page itself is on this computer or a local network (`fromLocalPage`), the
+// address and every redirect are refused when their host is one of those
+// (LocalNetworkHost) or resolves to one, checked before each request. The
+// request goes out right after the check, so the connection uses the answer
+// the resolver has just cached.
 class PublicResourceTransfer final : public QObject {
     Q_OBJECT
 public:
@@ -43,13 +51,17 @@ public:
     };
 
     PublicResourceTransfer(QNetworkAccessManager& network, QUrl url, std::string kind, QString file,
-                           std::int64_t offset, QObject* parent = nullptr);
+                           std::int64_t offset, bool fromLocalPage, QObject* parent = nullptr);
     ~PublicResourceTransfer() override;
 
     std::function<void(const Response&)> onResponse;
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;
     // The reason is the user's text of a failure; empty otherwise.
     std::function<void(End, const std::string& reason)> onEnd;
+    // Answers a host name's addresses (none when it does not resolve). Empty:
+    // the system's resolver. Tests give their own.
+    using Resolve = std::function<void(const QString& host, std::function<void(const QList<QHostAddress>&)> done)>;
+    Resolve resolve;
 
     void start();
     // Lets the held body go to the file.
@@ -63,6 +75,9 @@ public:
     static bool accepts(std::optional<int> status, std::int64_t expectedBytes,
                         const std::optional<std::string>& mimeType, const std::string& kind);
     static bool allowsRedirect(int count, const QUrl& from, const QUrl& to);
+    // Whether an address on a public page goes, by its host as written and by
+    // what that host resolved to: not to this computer or a local network.
+    static bool reachesOnlyPublicHosts(const QUrl& url, const QList<QHostAddress>& resolved);
     static constexpr int maxRedirects = 5;
     static constexpr std::int64_t maxBytes = std::int64_t{4} * 1024 * 1024 * 1024;
 
@@ -70,6 +85,8 @@ public:
     int redirects() const { return redirects_; }
 
 private:
+    // Checks where `url` goes (see the class), then sends it or refuses.
+    void checkThenSend(const QUrl& url);
     void send(const QUrl& url);
     void headers();
     void readBody();
@@ -81,6 +98,7 @@ private:
     std::string kind_;
     QFile file_;
     std::int64_t offset_;
+    bool fromLocalPage_;
     std::int64_t written_ = 0;
     std::int64_t total_ = -1;
     int redirects_ = 0;

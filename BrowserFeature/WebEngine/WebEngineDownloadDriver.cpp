@@ -6,6 +6,7 @@
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/Spawn.h"
+#include "DomainKit/Config/LocalNetworkHost.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -431,8 +432,12 @@ std::string WebEngineDownloadDriver::startPublicResource(const QUrl& url, const 
 
 void WebEngineDownloadDriver::startTransfer(Entry& entry, const QUrl& url, std::int64_t offset) {
     const auto kind = kinds_.find(entry.id);
-    auto transfer = std::make_unique<PublicResourceTransfer>(
-        *network_, url, kind == kinds_.end() ? std::string("file") : kind->second, entry.workingFile, offset);
+    // A page on this computer or a local network (by its address as written:
+    // a public name may resolve anywhere) may fetch from there; no other may.
+    const bool fromLocalPage = entry.pageURL && LocalNetworkHost::isLocal(*entry.pageURL);
+    auto transfer = std::make_unique<PublicResourceTransfer>(*network_, url,
+                                                             kind == kinds_.end() ? std::string("file") : kind->second,
+                                                             entry.workingFile, offset, fromLocalPage);
     const std::string id = entry.id;
     transfer->onResponse = [this, id](const PublicResourceTransfer::Response& response) {
         const auto found = entries_.find(id);

@@ -119,9 +119,13 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
           [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
       webView_(std::make_unique<QivWebView>()),
       enginePage_(new WebTabEnginePage(profile)),
+      titleReport_(new QTimer(this)),
       resourceDownloads_(std::move(resourceDownloads)),
       resourceChannel_(new ResourceChannel([this](const QString& text) { resourceRequested(text); }, this)),
       webChannel_(new QWebChannel(this)) {
+    titleReport_->setSingleShot(true);
+    titleReport_->setInterval(0);
+    connect(titleReport_, &QTimer::timeout, this, &WebTabPage::reportUpdate);
     webView_->setPage(enginePage_);
     // Published in the application's world only: no script of the document
     // sees the channel's transport.
@@ -394,6 +398,7 @@ void WebTabPage::tearDown() {
     webView_->onUserInput = nullptr;
     watchdog_.cancel();
     mediaPoll_.cancel();
+    titleReport_->stop();
     if (enginePage_) {
         disconnect(enginePage_, nullptr, this, nullptr);
         enginePage_->decide = nullptr;
@@ -412,7 +417,8 @@ void WebTabPage::reportUpdate() {
     auto* events = events_.get();
     if (!events || !enginePage_) return;
     BrowserPageUpdate update;
-    update.title = enginePage_->title().toStdString();
+    // The title the engine last announced, which its title() gives back too.
+    update.title = (lastObservedTitle_ ? *lastObservedTitle_ : enginePage_->title()).toStdString();
     update.progress = progress_;
     update.isLoading = isLoading_;
     update.canGoBack = enginePage_->history()->canGoBack();
@@ -525,7 +531,7 @@ void WebTabPage::titleDidChange(const QString& title) {
         lastObservedTitle_ = title;
         if (userNavigation_.committedDocumentChanged()) endUserNavigation(BrowserUserNavigationEnd::abandoned());
     }
-    reportUpdate();
+    if (!titleReport_->isActive()) titleReport_->start();
 }
 
 // Navigation decisions

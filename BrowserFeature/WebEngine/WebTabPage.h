@@ -29,6 +29,7 @@
 #include <vector>
 
 class QPrintDialog;
+class QTimer;
 class QWebChannel;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
@@ -163,6 +164,9 @@ private:
     bool isLoading_ = false;
     double progress_ = 0;
     std::optional<QString> lastObservedTitle_;
+    // A page may rename itself thousands of times a second: the changes of one
+    // event-loop turn make one report, of the latest title.
+    QTimer* titleReport_;
     BrowserUserGestureGate gesture_;
     BrowserDownloadGate downloadGate_;
     bool mainFrameNavigationActivated_ = false;

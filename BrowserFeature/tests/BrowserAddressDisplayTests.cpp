@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace qiv {
 namespace {
 
@@ -66,6 +72,82 @@ TEST(BrowserAddressDisplay, CleanTitle) {
     std::string emoji;
     for (int i = 0; i < 201; ++i) emoji += "👨\u200D👩";
     EXPECT_EQ(D::cleanTitle(emoji).size(), 200 * std::string("👨\u200D👩").size());
+}
+
+// The whole title cleaned, then cut: what cleanTitle gives for every title
+// whose first 4096 scalars hold more than 200 characters, or that is shorter.
+std::string cleanTitleOfTheWholeTitle(std::string_view title) {
+    std::u32string joined;
+    bool pendingSpace = false;
+    for (char32_t c : unicode::toScalars(title)) {
+        const bool removed = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+                             c == 0x200F || (c < 0x20 && c != 0x09 && c != 0x0A) || c == 0x7F;
+        if (removed) continue;
+        if (unicode::isWhitespace(c)) {
+            pendingSpace = !joined.empty();
+            continue;
+        }
+        if (pendingSpace) joined.push_back(U' ');
+        pendingSpace = false;
+        joined.push_back(c);
+    }
+    return unicode::graphemePrefix(unicode::fromScalars(joined), 200);
+}
+
+std::string repeatedTitle(std::string_view part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+TEST(BrowserAddressDisplay, CleanTitleReadsABoundedPrefixWithTheSameResult) {
+    const std::string family = "👨\u200D👩\u200D👧\u200D👦";  // one character of seven scalars
+    const std::string flags = "🇨🇳🇯🇵";
+    const struct {
+        const char* name;
+        std::string title;
+    } rows[] = {
+        {"short", "Hello"},
+        {"4000 letters", std::string(4000, 'x') + "7"},
+        {"199 then a family", std::string(199, 'a') + family + family},
+        {"200 then a family", std::string(200, 'a') + family},
+        {"families across the checks", repeatedTitle(family, 300)},
+        {"marks at the cut", std::string(199, 'a') + "e\u0301\u0301\u0301" + std::string(50, 'b')},
+        {"regional indicators", repeatedTitle(flags, 150)},
+        {"odd regional indicator", "🇨" + repeatedTitle(flags, 120)},
+        {"bidi controls between", repeatedTitle("a\u202E\u2066b\u2069\u200F", 300)},
+        {"white space runs", repeatedTitle("a \t\n\u3000\u00A0 ", 400)},
+        {"leading white space", std::string(1000, ' ') + std::string(300, 'c')},
+        {"space at the cut", std::string(200, 'a') + "   b"},
+        {"controls", repeatedTitle("x\x01\x7F\r", 500)},
+        {"invalid bytes", repeatedTitle("a\xFF\xC3", 300)},
+        {"Chinese", repeatedTitle("标题", 2000)},
+        {"Hangul jamo", repeatedTitle("\u1100\u1161\u11A8", 400)},
+        {"empty", ""},
+        {"only spaces", std::string(3000, ' ')},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(D::cleanTitle(row.title), cleanTitleOfTheWholeTitle(row.title)) << row.name;
+    }
+}
+
+// The title after the read bound is never touched: a page of memory that
+// cannot be read lies right after the first 64 KiB.
+TEST(BrowserAddressDisplay, CleanTitleOfAHugeTitleReadsOnlyItsStart) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t readable = 64 * 1024;
+    void* memory = ::mmap(nullptr, readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    char* bytes = static_cast<char*>(memory);
+    std::memset(bytes, 'x', readable);
+    ASSERT_EQ(::mprotect(bytes + readable, page, PROT_NONE), 0);
+    // As long as a huge title, as far as its length says.
+    const std::string_view huge(bytes, readable + 64 * 1024 * 1024);
+    EXPECT_EQ(D::cleanTitle(huge), std::string(200, 'x'));
+    // White space and controls count towards the bound too.
+    std::memset(bytes, ' ', readable);
+    EXPECT_EQ(D::cleanTitle(huge), "");
+    ::munmap(memory, readable + page);
 }
 
 TEST(BrowserAddressDisplay, TabTitleFallsBackToHostThenNewTab) {

@@ -56,7 +56,7 @@ TEST(BrowserDownloadRules, ExtensionKindAndBadge) {
 }
 
 TEST(BrowserDownloadRules, DangerousTypesIncludeTheLinuxDesktopOnes) {
-    EXPECT_EQ(R::dangerousExtensions().size(), 60u);
+    EXPECT_EQ(R::dangerousExtensions().size(), 66u);
     const struct {
         const char* name;
         bool dangerous;
@@ -64,6 +64,8 @@ TEST(BrowserDownloadRules, DangerousTypesIncludeTheLinuxDesktopOnes) {
         {"x.sh", true},          {"x.RUN", true},         {"x.deb", true},          {"evil.desktop", true},
         {"tool.AppImage", true}, {"app.flatpakref", true}, {"pkg.snap", true},      {"a.PS1", true},
         {"x.mobileconfig", true},
+        {"libevil.so", true},    {"a.SO", true},          {"x.elf", true},          {"autostart.service", true},
+        {"tool.pyz", true},      {"s.xsession", true},    {"k.kdesktop", true},     {"x.so.", true},
         // The software installer opens a bundle as it opens a reference.
         {"app.flatpak", true},   {"app.FLATPAK", true},
         // Trailing dots and spaces do not hide the type.
@@ -72,6 +74,7 @@ TEST(BrowserDownloadRules, DangerousTypesIncludeTheLinuxDesktopOnes) {
         {"a.tar.gz", false},     {"sh", false},           {".sh", false},           {".sh.", false},
         {"report.pdf", false},   {"report.pdf.", false},  {"x.desktop.txt", false}, {"x.desktop.txt.", false},
         {"...", false},          {"", false},
+        {"x.so.txt", false},     {"so", false},           {".so", false},           {"x.sock", false},
     };
     for (const auto& row : rows) EXPECT_EQ(R::isDangerous(row.name), row.dangerous) << '"' << row.name << '"';
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -194,15 +196,59 @@ TEST_F(FileBrowserTabRepositoryTests, WriteCreatesFolderOwnerOnlyAndReadsBack) {
     EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
 }
 
-TEST_F(FileBrowserTabRepositoryTests, UnreadableFileIsKeptAsideBeforeTheFirstWrite) {
-    makeUnreadable("tabs.json");
-    FileBrowserTabRepository repository(dir(), 30);
-    EXPECT_FALSE(runTask(repository.readNormalTabs()));
-    runTask(repository.writeNormalTabs(group({webTab("a", "https://a.example/")}, "a")));
-    const auto kept = keptAside("tabs");
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(dir() / kept[0] / "inside"));
-    EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+// A tabs file that cannot be read (another user's, mode 000; here a folder in
+// its place, which root cannot read either) is left as it is, as the library's
+// and the downloads' are: no write of the run replaces it or moves it aside,
+// whether the restore read it first or not, so the tabs come back once it is
+// readable again.
+TEST_F(FileBrowserTabRepositoryTests, AnUnreadableFileIsLeftAloneAndNoWriteOfTheRunReplacesIt) {
+    const BrowserTabGroup tabs = group({webTab("a", "https://a.example/")}, "a");
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read, then written" : "written at quit before any read");
+        std::filesystem::remove_all(dir());
+        makeUnreadable("tabs.json");
+        FileBrowserTabRepository repository(dir(), 30);
+        if (readFirst) EXPECT_FALSE(runTask(repository.readNormalTabs()));
+        EXPECT_THROW(repository.writeSynchronously(tabs), std::runtime_error);
+        EXPECT_THROW(runTask(repository.writeNormalTabs(tabs)), std::runtime_error);
+        EXPECT_TRUE(keptAside("tabs").empty());
+        EXPECT_TRUE(std::filesystem::exists(file("tabs.json") / "inside")) << "left where it was";
+        EXPECT_EQ(repository.setAside(), std::nullopt);
+    }
+    if (::geteuid() != 0) {
+        // The real case, where the mode bits hold.
+        std::filesystem::remove_all(dir());
+        put("tabs.json", browserTabStoreFileJSON({tabJSON("kept", "web", "https://kept.example/")}));
+        std::filesystem::permissions(file("tabs.json"), std::filesystem::perms::none);
+        {
+            FileBrowserTabRepository repository(dir(), 30);
+            EXPECT_FALSE(runTask(repository.readNormalTabs()));
+            EXPECT_THROW(repository.writeSynchronously(tabs), std::runtime_error);
+        }
+        std::filesystem::permissions(file("tabs.json"), std::filesystem::perms::owner_read);
+        FileBrowserTabRepository mended(dir(), 30);
+        EXPECT_EQ(browserTabStoreIds(runTask(mended.readNormalTabs())), std::vector<std::string>{"kept"});
+    }
+}
+
+// Content that does not decode, and a file beyond the bound, are kept aside
+// and the repository says where, for the notice; the next write starts anew.
+TEST_F(FileBrowserTabRepositoryTests, UnusableContentIsKeptAsideAndReported) {
+    const BrowserTabGroup tabs = group({webTab("a", "https://a.example/")}, "a");
+    for (const bool oversized : {false, true}) {
+        SCOPED_TRACE(oversized ? "beyond the bound" : "not JSON");
+        std::filesystem::remove_all(dir());
+        put("tabs.json", "{");
+        if (oversized) std::filesystem::resize_file(file("tabs.json"), BrowserStorageLocation::maxFileBytes + 1);
+        FileBrowserTabRepository repository(dir(), 30);
+        EXPECT_FALSE(runTask(repository.readNormalTabs()));
+        const auto kept = keptAside("tabs");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(repository.setAside(), dir() / kept[0]);
+        runTask(repository.writeNormalTabs(tabs));
+        EXPECT_EQ(browserTabStoreIds(runTask(repository.readNormalTabs())), std::vector<std::string>{"a"});
+        EXPECT_EQ(keptAside("tabs").size(), 1u);
+    }
 }
 
 TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNeverWritten) {

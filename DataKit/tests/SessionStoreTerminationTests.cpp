@@ -59,7 +59,7 @@ std::string sessionRecord(const std::string& token, const std::string& uid) {
 const auto kRevokedKicked = SessionTerminationObservation::deviceRevoked(DeviceRevocationReason::Kicked);
 const auto kBanned = SessionTerminationObservation::accountBanned();
 
-// MARK: - Terminations
+// Terminations
 
 TEST(SessionStoreTermination, BeginsOnlyWithASessionAndNumbersFromOne) {
     ScriptedSecureStore secure;
@@ -277,7 +277,7 @@ TEST(SessionStoreTermination, ResolutionIsHandedOverOnce) {
     EXPECT_EQ(secure.count(Op::Get), 0u) << "memory only";
 }
 
-// MARK: - Decision values
+// Decision values
 
 TEST(SessionTerminationValues, PayloadsTakePartInEqualityAndDescriptions) {
     EXPECT_NE(SessionTerminationObservation::deviceRevoked(DeviceRevocationReason::Kicked),
@@ -303,7 +303,7 @@ TEST(SessionTerminationValues, PayloadsTakePartInEqualityAndDescriptions) {
     EXPECT_EQ(SessionTerminationOutcome::awaitingConfirmation().description(), "awaiting_confirmation");
 }
 
-// MARK: - Deletion timeline
+// Deletion timeline
 
 TEST(PendingDeletionTimeline, ClassifiesTheProbeAgainstTheUnknownDate) {
     const PendingDeletionTimeline timeline{30, 86400};
@@ -340,7 +340,7 @@ TEST(PendingDeletionTimeline, ClassifiesTheProbeAgainstTheUnknownDate) {
     EXPECT_EQ(timeline.timing(unknown, false, termination), ConfirmationTiming::WithinWindow);
 }
 
-// MARK: - Termination effects
+// Termination effects
 
 class SessionTerminationEffectsTest : public ::testing::Test {
 protected:

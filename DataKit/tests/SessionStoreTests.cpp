@@ -51,7 +51,7 @@ std::optional<std::string> sessionStoreStored(const ScriptedSecureStore& store, 
 const std::string kTokenKeys = R"("access_token":"secret-token","access_expires_at":"2023-11-14T22:13:20.000Z",)"
                                R"("refresh_token":"secret-refresh","refresh_expires_at":"2027-01-15T08:00:00.000Z")";
 
-// MARK: - Loading
+// Loading
 
 TEST(SessionStoreLoading, ReadsTheSixRecordsOnceInOrder) {
     ScriptedSecureStore secure;
@@ -221,7 +221,7 @@ TEST(SessionStoreLoading, FailedMarkerWriteIsLoggedAndRetriedAtTheNextMark) {
         << "written once known to be stored";
 }
 
-// MARK: - Saving whole sessions
+// Saving whole sessions
 
 TEST(SessionStoreSave, WritesTheSessionAsSnakeCaseJSON) {
     ScriptedSecureStore secure;
@@ -356,7 +356,7 @@ TEST(SessionStoreSave, SaveAfterAnUnreadableLoadRemovesTheStaleRecoveryReason) {
     EXPECT_EQ(relaunched.pendingRecovery(), std::nullopt) << "no old reason beside the new session";
 }
 
-// MARK: - Binding to a session
+// Binding to a session
 
 TEST(SessionStoreBinding, FingerprintIsTheLowercaseHexSHA256OfTheToken) {
     EXPECT_EQ(SessionStore::fingerprint("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

@@ -389,29 +389,38 @@ void AppContainer::loadBrowserStores() {
             downloadStore_->adopt(downloads);
             downloads_->finishLoading(std::move(downloads.value));
             // A file that could not be used was kept aside: the user learns where it went.
-            if (const std::string notice = BrowserStoreNotice::text(library.setAside, downloads.setAside);
-                !notice.empty()) {
-                browserSession_->notices().show(QString::fromStdString(notice));
-                // Its own task: a slow notification server never holds back a quit.
-                spawn(
-                    [poster = poster_, notice]() -> QCoro::Task<void> {
-                        co_await poster->post({.identifier = std::string(BrowserStoreNotice::notificationIdentifier),
-                                               .title = std::string(BrowserStoreNotice::title),
-                                               .body = notice});
-                    },
-                    poster_);
-            }
+            announceSetAside(BrowserStoreNotice::text(library.setAside, downloads.setAside));
         },
         this);
+}
+
+void AppContainer::announceSetAside(const std::string& notice) {
+    if (notice.empty()) return;
+    browserSession_->notices().show(QString::fromStdString(notice));
+    // Its own task: a slow notification server never holds back a quit.
+    spawn(
+        [poster = poster_, notice]() -> QCoro::Task<void> {
+            co_await poster->post({.identifier = std::string(BrowserStoreNotice::notificationIdentifier),
+                                   .title = std::string(BrowserStoreNotice::title),
+                                   .body = notice});
+        },
+        poster_);
 }
 
 void AppContainer::startBrowser() {
     if (browserStarted_) return;
     browserStarted_ = true;
     if (engine_.start) engine_.start();
-    // Its tabs come back once, at launch.
-    spawn([session = browserSession_.get()]() -> QCoro::Task<void> { co_await session->restore(); },
-          browserSession_.get());
+    // Its tabs come back once, at launch; a tabs file that could not be used
+    // was kept aside, and the user learns where it went as for the others.
+    spawn(
+        [this, session = browserSession_.get()]() -> QCoro::Task<void> {
+            const auto alive = lifetime_.watch();
+            co_await session->restore();
+            if (!alive) co_return;
+            announceSetAside(BrowserStoreNotice::text(std::nullopt, std::nullopt, tabRepository_->setAside()));
+        },
+        browserSession_.get());
     // Either level gives up every live page the session can spare.
     memoryPressure_ =
         options_.memoryPressure ? options_.memoryPressure() : std::make_unique<KernelMemoryPressureSource>();

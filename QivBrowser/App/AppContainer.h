@@ -219,6 +219,8 @@ private:
     void buildSettings(KeyValueStore& settings, const AppBundle& bundle);
     void startBrowser();
     void loadBrowserStores();
+    // Shows and posts the notice of browser files kept aside; nothing when empty.
+    void announceSetAside(const std::string& notice);
     void writeBrowserForTermination();
     IncognitoSessionParts makeIncognitoSession();
     void startPromotions(KeyValueStore& settings);

@@ -26,7 +26,7 @@ public:
 
     struct Settings {
         std::string identifier;                 // the build's
-        std::filesystem::path applicationCopy;  // found from the installer's own place
+        std::filesystem::path applicationCopy;  // the build's: share/qiv-browser/tunnel under its prefix
         TunnelInstallDestination destination;   // the build's prefix; tests give a temporary one
     };
 

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 int main(int argc, char** argv) {
     namespace Exit = qiv::TunnelInstallerStatus;
@@ -17,17 +16,12 @@ int main(int argc, char** argv) {
         std::fputs("qiv-tunnel-install must run as root (through pkexec)\n", stderr);
         return Exit::authorizationRequired;
     }
-    // The application's copy sits at a fixed place relative to this program in
-    // the same install; the system copy goes where the build said.
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !self.is_absolute()) {
-        std::fputs("qiv-tunnel-install: cannot find its own place\n", stderr);
-        return Exit::notApplicationCopy;
-    }
+    // The only copy it installs is the one the build placed under its install
+    // prefix: a link to this program beside another folder, or in another
+    // layout, must not make that folder's program the system's.
     const qiv::TunnelInstaller::Settings settings{
         .identifier = qiv::tunnelProgramIdentifier,
-        .applicationCopy = (self.parent_path() / QIV_INSTALL_COPY_FROM_PROGRAM).lexically_normal(),
+        .applicationCopy = std::filesystem::path(QIV_INSTALL_APPLICATION_COPY).lexically_normal(),
         .destination = {.prefix = QIV_INSTALL_SYSTEM_PREFIX,
                         .programFolder = QIV_INSTALL_PROGRAM_FOLDER,
                         .coreFolder = QIV_INSTALL_CORE_FOLDER},

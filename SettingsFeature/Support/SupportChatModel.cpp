@@ -7,6 +7,8 @@
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
+#include <QtCore/QTextBoundaryFinder>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -55,6 +57,24 @@ SupportChatModel::~SupportChatModel() {
     ++generation_;
     messages_.clear();
     if (inFlight_) inFlight_->cancel();
+}
+
+QString SupportChatModel::boundedAnswer(QString text) {
+    // No text of at most answerLimit UTF-16 units holds more characters than that.
+    if (text.size() <= answerLimit) return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype counted = 0;
+    qsizetype end = 0;
+    // Walks answerLimit characters at most, whatever the answer's length.
+    while (counted < answerLimit) {
+        const qsizetype next = characters.toNextBoundary();
+        if (next < 0) return text;
+        end = next;
+        ++counted;
+    }
+    if (end >= text.size()) return text;
+    text.truncate(end);
+    return text + SettingsStrings::chatAnswerCut();
 }
 
 bool SupportChatModel::canSend() const {
@@ -248,8 +268,8 @@ QCoro::Task<void> SupportChatModel::ask(Message message, Owner owner) {
     };
     if (answer) {
         mark(message.id, Message::State::Sent);
-        messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot, QString::fromStdString(*answer),
-                                    Message::State::Sent, false});
+        messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
+                                    boundedAnswer(QString::fromStdString(*answer)), Message::State::Sent, false});
         Q_EMIT changed();
         co_return;
     }
@@ -284,8 +304,8 @@ void SupportChatModel::remove(QUuid id) {
 void SupportChatModel::showSuggestion(const OperationsContent& content) {
     messages_.push_back(Message{QUuid::createUuid(), Message::Role::User, QString::fromStdString(content.title),
                                 Message::State::Sent, false});
-    messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot, QString::fromStdString(content.body),
-                                Message::State::Sent, false});
+    messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
+                                boundedAnswer(QString::fromStdString(content.body)), Message::State::Sent, false});
     Q_EMIT changed();
 }
 

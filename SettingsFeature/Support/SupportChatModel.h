@@ -28,7 +28,10 @@ class DataSharingConsentCenter;
 // question never stays "sending" once its request ended. The conversation
 // lives in memory only and is cleared by forget(): on an account change, when
 // the consent "ai" is withdrawn and when the remote switch turns the chat off.
-// Main thread; the services, the consent centre and the sleeper must outlive it.
+// What the server says (an answer, a suggestion's answer) is kept to
+// answerLimit characters, so that a huge answer cannot stall the thread that
+// lays it out. Main thread; the services, the consent centre and the sleeper
+// must outlive it.
 class SupportChatModel : public QObject {
     Q_OBJECT
 
@@ -47,6 +50,10 @@ public:
     };
 
     static constexpr std::chrono::seconds timeout{30};
+    // User-perceived characters of one answer; a longer one is cut at a
+    // character's end and ends with SettingsStrings::chatAnswerCut().
+    static constexpr qsizetype answerLimit = 6000;
+    static QString boundedAnswer(QString text);
 
     SupportChatModel(SettingsServices services, DataSharingConsentCenter& consents, Sleeper& sleeper,
                      QObject* parent = nullptr);

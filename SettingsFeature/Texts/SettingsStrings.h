@@ -269,6 +269,8 @@ struct SettingsStrings {
     static QString chatSend() { return QStringLiteral("发送"); }
     static QString chatThinking() { return QStringLiteral("正在思考…"); }
     static QString chatUnavailable() { return QStringLiteral("暂时无法回复，请稍后重试"); }
+    // Appended to an answer cut at SupportChatModel::answerLimit.
+    static QString chatAnswerCut() { return QStringLiteral("…（回答过长，已截断）"); }
     static QString chatResend() { return QStringLiteral("重新发送"); }
     static QString chatDelete() { return QStringLiteral("删除"); }
     static QString chatConsentNeeded() { return QStringLiteral("使用智能客服前需要你的同意"); }

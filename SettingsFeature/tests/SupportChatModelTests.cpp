@@ -139,6 +139,47 @@ TEST_F(SupportChatModelTest, LengthLimitAndEmptyInput) {
     EXPECT_EQ(chat.messages().size(), 2u);
 }
 
+// An answer, or a suggestion's answer, keeps at most answerLimit characters,
+// cut at a character's end and marked as cut; one within the limit is kept
+// whole.
+TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
+    const qsizetype limit = SupportChatModel::answerLimit;
+    const QString note = QStringLiteral("…（回答过长，已截断）");
+    const QString family = QString::fromUtf8("👨\u200D👩\u200D👧");  // one character, 8 UTF-16 units
+    const struct {
+        const char* name;
+        QString answer;
+        QString shown;
+    } cases[] = {
+        {"short", QStringLiteral("好"), QStringLiteral("好")},
+        {"at the limit", QString(limit, QChar(u'答')), QString(limit, QChar(u'答'))},
+        {"one over", QString(limit + 1, QChar(u'答')), QString(limit, QChar(u'答')) + note},
+        {"huge", QString(200000, QChar(u'x')), QString(limit, QChar(u'x')) + note},
+        // Many units, few characters: kept whole.
+        {"clusters within", family.repeated(limit), family.repeated(limit)},
+        {"cluster at the cut", QString(limit - 1, QChar(u'a')) + family + family,
+         QString(limit - 1, QChar(u'a')) + family + note},
+        {"combining marks at the cut", QString(limit - 1, QChar(u'a')) + QStringLiteral("e\u0301\u0301b"),
+         QString(limit - 1, QChar(u'a')) + QStringLiteral("e\u0301\u0301") + note},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SupportChatModel::boundedAnswer(c.answer), c.shown) << c.name;
+    }
+}
+
+TEST_F(SupportChatModelTest, AHugeAnswerOrSuggestionIsShownCut) {
+    grant();
+    ask(QStringLiteral("说说"));
+    answerLast(std::string(200000, 'x'));
+    ASSERT_EQ(chat.messages().size(), 2u);
+    EXPECT_EQ(chat.messages()[1].text,
+              QString(SupportChatModel::answerLimit, QLatin1Char('x')) + QStringLiteral("…（回答过长，已截断）"));
+    chat.showSuggestion(OperationsContent{.id = "f1", .title = "问题", .body = std::string(300000, 'y')});
+    ASSERT_EQ(chat.messages().size(), 4u);
+    EXPECT_EQ(chat.messages()[2].text, QStringLiteral("问题"));
+    EXPECT_EQ(chat.messages()[3].text.size(), SupportChatModel::answerLimit + 11);
+}
+
 TEST_F(SupportChatModelTest, SuggestionsAnswerWithoutARequestEvenWhileOneRuns) {
     chat.showSuggestion(OperationsContent{.id = "f1", .title = "问", .body = "答"});
     ASSERT_EQ(chat.messages().size(), 2u);

@@ -78,7 +78,7 @@ bool ProviderManagerVPNController::isCurrent(std::int64_t token, const CancelTok
     return generation() == token && !cancel.isCancelled();
 }
 
-// MARK: - Managers
+// Managers
 
 bool ProviderManagerVPNController::isOwn(const TunnelVPNConfiguration& configuration) const {
     return configuration.protocolConfiguration.providerBundleIdentifier == providerBundleIdentifier_;
@@ -212,7 +212,7 @@ QCoro::Task<void> ProviderManagerVPNController::requestPermission(CancelToken to
     (void)co_await preparedManager(localizedDescription);
 }
 
-// MARK: - Configuration
+// Configuration
 
 std::string ProviderManagerVPNController::makeXrayConfigJSON(const TunnelProfile& profile,
                                                              XrayConfigBuilder::LogLevel logLevel) {
@@ -244,7 +244,7 @@ VPNStatus ProviderManagerVPNController::map(const TunnelStatus& status, Date now
     return vpnStatusOf(status, now);
 }
 
-// MARK: - Connect
+// Connect
 
 QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, CancelToken cancel) {
     const auto alive = lifetime_.watch();
@@ -305,7 +305,7 @@ QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<Tu
     // Still up after the wait: the start is sent anyway.
 }
 
-// MARK: - Renewal
+// Renewal
 
 QCoro::Task<bool> ProviderManagerVPNController::updateActiveProfile(TunnelProfile profile, std::int64_t generation) {
     const auto alive = lifetime_.watch();
@@ -347,7 +347,7 @@ bool ProviderManagerVPNController::writeRenewedConfig(const TunnelProfile& profi
     return true;
 }
 
-// MARK: - Status
+// Status
 
 QCoro::Task<std::optional<ActiveTunnelSummary>> ProviderManagerVPNController::activeTunnelSummary() {
     std::lock_guard config(configLock_);
@@ -439,7 +439,7 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::shared_ptr<Foll
     out.finish();
 }
 
-// MARK: - Disconnect
+// Disconnect
 
 QCoro::Task<void> ProviderManagerVPNController::disconnect() {
     // Kept alive, not just watched: a disconnect asked for reaches the tunnel even if the controller is let go.

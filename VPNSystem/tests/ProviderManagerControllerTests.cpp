@@ -34,7 +34,7 @@ struct Connected : ProviderFixture {
     SharedTunnelConfig stored() { return SharedTunnelConfigStore(folder.path()).load(); }
 };
 
-// MARK: - Own configuration only
+// Own configuration only
 
 TEST(ProviderManagerController, AnotherProgramsConfigurationIsNeverTakenOver) {
     ProviderFixture f;
@@ -103,7 +103,7 @@ TEST(ProviderManagerController, PermissionFailuresAreMappedAndAFailedLoadMeansNo
     EXPECT_EQ(runTask(f.controller->currentStatus()), VPNStatus::invalid());
 }
 
-// MARK: - Renewal
+// Renewal
 
 TEST(ProviderManagerController, ARenewalIsWrittenOnlyForTheRunningTunnelOfTheSameGenerationAndAccount) {
     enum class Setup { None, Connecting, GenerationBehind, FileMissing, FileCorrupt, NoAccount, OtherAccount };
@@ -210,7 +210,7 @@ TEST(ProviderManagerController, ARenewalKeepsTheConfigurationIdAndIsTrueWhatever
     }
 }
 
-// MARK: - Summary and reason
+// Summary and reason
 
 TEST(ProviderManagerController, TheSummaryComesFromTheFileAndItsOwnExitContextOnly) {
     Connected f;
@@ -245,7 +245,7 @@ TEST(ProviderManagerController, TheLastDisconnectReasonIsReadFromTheOwnConfigura
     EXPECT_EQ(f.port.count("lastError a"), 1u);
 }
 
-// MARK: - Status
+// Status
 
 TEST(ProviderManagerController, TheOwnConfigurationIsLoadedOnceAndThenServedFromTheCache) {
     ProviderFixture f;
@@ -331,7 +331,7 @@ TEST(ProviderManagerController, AStreamStillWaitingForAnOwnConfigurationEndsWith
     EXPECT_EQ(runTask(stream.next()), std::nullopt);
 }
 
-// MARK: - Disconnect
+// Disconnect
 
 TEST(ProviderManagerController, DisconnectStopsTheTunnelAndKeepsTheFile) {
     Connected f;

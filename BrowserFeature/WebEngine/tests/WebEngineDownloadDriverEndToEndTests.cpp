@@ -492,7 +492,7 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceResumesWithARange) {
         reply.headers.emplace_back("Content-Length", std::to_string(reply.body.size()));
         return reply;
     });
-    const std::string id = driver->startPublicResource(server.url("/clip.mp4"), "video", scope, std::nullopt, {});
+    const std::string id = driver->startPublicResource(server.url("/clip.mp4"), "video", scope, server.url("/"), {});
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     center.confirmDownload(id);
@@ -534,7 +534,8 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusedPublicResourceNoticesOnce) {
     for (const char* path : {"/hop0", "/to-playlist", "/page.png"}) {
         SCOPED_TRACE(path);
         notices.clear();
-        driver->startPublicResource(server.url(path), "image", scope, std::nullopt, {});
+        // Found on a page of the same (loopback) server: only the rules below refuse it.
+        driver->startPublicResource(server.url(path), "image", scope, server.url("/"), {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 5000));
         QTest::qWait(200);
         EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
@@ -544,6 +545,35 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusedPublicResourceNoticesOnce) {
     EXPECT_TRUE(center.state().items.empty());
     const auto requests = server.requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/hop6"; }), 0);
+}
+
+// A resource of a public page that names this computer (by address or by
+// name) is refused with the resource notice, before anything is asked of it;
+// the same resource of a page on this computer goes.
+TEST_F(WebEngineDownloadEndToEnd, APublicPagesResourceOnThisComputerIsRefused) {
+    server.on("GET", "/photo.png", [](const ReceivedRequest&) { return attachment("p.png", "png", "image/png"); });
+    QUrl byName = server.url("/photo.png");
+    byName.setHost(QStringLiteral("localhost"));
+    for (const QUrl& resource : {server.url("/photo.png"), byName}) {
+        SCOPED_TRACE(resource.toString().toStdString());
+        notices.clear();
+        driver->startPublicResource(resource, "image", scope, QUrl(QStringLiteral("https://news.example/story")),
+                                    std::string("tab-1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 5000));
+        EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
+        EXPECT_FALSE(center.confirmation(scope));
+        EXPECT_TRUE(awaitForgotten());
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing reached the local server";
+
+    notices.clear();
+    const std::string id =
+        driver->startPublicResource(server.url("/photo.png"), "image", scope, server.url("/"), std::string("tab-1"));
+    const auto confirmation = awaitConfirmation();
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->id, id);
+    EXPECT_TRUE(notices.empty());
+    center.cancelConfirmation(id);
 }
 
 // Staging on another file system than the download folder: the finished file

@@ -350,6 +350,34 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
 
 // A muted video plays unheard: the page finds it on its 5 s poll, on the
 // page's clock, and loses it again at the next poll after it stops.
+// A page that renames itself in a loop: the changes of one event-loop turn
+// make one report, of the latest title, not one report each.
+TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
+    server.on("GET", "/first", [](const ReceivedRequest&) {
+        return htmlReply("<html><head><title>第一页</title></head><body></body></html>");
+    });
+    page->load(server.url("/first"));
+    ASSERT_TRUE(waitForLoaded(events));
+    const auto burstReports = [&] {
+        return std::count_if(events.updates.begin(), events.updates.end(),
+                             [](const BrowserPageUpdate& update) { return update.title.rfind("burst ", 0) == 0; });
+    };
+    const std::string long4000(4000, 'x');
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto before = burstReports();
+        for (int i = 1; i <= 500; ++i) {
+            Q_EMIT page->enginePage()->titleChanged(
+                QString::fromStdString("burst " + std::to_string(round) + " " + std::to_string(i) + " " + long4000));
+        }
+        EXPECT_EQ(burstReports(), before) << "nothing within the turn";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(burstReports(), before + 1);
+        EXPECT_EQ(events.updates.back().title, "burst " + std::to_string(round) + " 500 " + long4000);
+    }
+}
+
 TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     server.on("GET", "/video", [](const ReceivedRequest&) {
         return htmlReply("<html><body><video muted playsinline width='64' height='64'></video><script>"

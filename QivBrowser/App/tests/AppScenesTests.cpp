@@ -374,6 +374,29 @@ TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsRep
     EXPECT_EQ(*starts, 1) << "once";
 }
 
+// The tabs of the last run are read at the start too: a tabs file that cannot
+// be used is kept aside and the browser says where it went, as for the library.
+TEST_F(AppScenesTest, AKeptAsideTabsFileIsReported) {
+    const std::filesystem::path browserFolder = BrowserStorageLocation::directory(bundle().identifier);
+    std::filesystem::create_directories(browserFolder);
+    {
+        std::ofstream damaged(browserFolder / "tabs.json", std::ios::binary);
+        damaged << "{ not tabs";
+    }
+    ASSERT_NO_FATAL_FAILURE(build());
+    const QString prefix = QString::fromUtf8(BrowserStoreNotice::tabsSetAside.data(),
+                                             qsizetype(BrowserStoreNotice::tabsSetAside.size()));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto notice = container->browser().notices().notice();
+        return notice && notice->text.startsWith(prefix);
+    }));
+    const std::filesystem::path keptAt =
+        container->browser().notices().notice()->text.mid(prefix.size()).toStdString();
+    EXPECT_EQ(keptAt.parent_path(), browserFolder);
+    EXPECT_TRUE(std::filesystem::exists(keptAt));
+    EXPECT_FALSE(std::filesystem::exists(browserFolder / "tabs.json"));
+}
+
 // Every quit path ends in the container's preparation: here, with no tunnel
 // program, it goes ahead, the background work stops and the event loop ends.
 // Closing the main window with no tray shown is one such path.

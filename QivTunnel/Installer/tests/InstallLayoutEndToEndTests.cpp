@@ -90,13 +90,17 @@ TEST_F(InstallLayoutEndToEnd, TheInstallerPutsTheStagedCopyInPlace) {
     EXPECT_EQ(test::readFile(to.manifest()), test::readFile(copy() / TunnelCopy::manifestFile));
 }
 
-TEST_F(InstallLayoutEndToEnd, TheInstalledInstallerTakesOnlyTheCopyBesideIt) {
+// The installer takes the copy only from the place the build fixed (the
+// configured prefix's share/qiv-browser/tunnel), never the one beside it: a
+// link to it next to a folder of one's own installs nothing from there.
+TEST_F(InstallLayoutEndToEnd, TheInstalledInstallerTakesOnlyTheCopyTheBuildFixed) {
     const QString installer = QString::fromStdString((prefix() / "libexec" / "qiv-tunnel-install").string());
     ASSERT_TRUE(isExecutableFile(installer.toStdString()));
     if (::geteuid() != 0) {
         EXPECT_EQ(runProgram(installer, {}), Exit::authorizationRequired);
         return;
     }
+    ASSERT_NE(fs::path(QIV_TEST_APPLICATION_COPY), copy()) << "the layout is installed elsewhere";
     // A whole copy elsewhere is refused (with another identifier too, so a
     // broken check still cannot install on this machine).
     test::writeCopy(temp_->path() / "elsewhere");
@@ -104,17 +108,32 @@ TEST_F(InstallLayoutEndToEnd, TheInstalledInstallerTakesOnlyTheCopyBesideIt) {
                                      QString::fromStdString((temp_->path() / "elsewhere").string()),
                                      QStringLiteral("--identifier"), QStringLiteral("com.veltrasso.other")}),
               Exit::notApplicationCopy);
-    // The copy beside it is taken: made incomplete first, so that taking it cannot install anything.
-    const fs::path incomplete = temp_->path() / "incomplete";
-    fs::create_directories(incomplete);
-    fs::copy(prefix(), incomplete / "prefix", fs::copy_options::recursive);
-    const fs::path besideIt = incomplete / "prefix" / "share" / "qiv-browser" / "tunnel";
-    fs::remove(besideIt / TunnelCopy::manifestFile);
-    EXPECT_EQ(
-        runProgram(QString::fromStdString((incomplete / "prefix" / "libexec" / "qiv-tunnel-install").string()),
-                   {QStringLiteral("install"), QStringLiteral("--source"), QString::fromStdString(besideIt.string()),
-                    QStringLiteral("--identifier"), QString::fromLatin1(tunnelProgramIdentifier)}),
-        Exit::copyMissing);
+    // The installer and a copy beside it, as a link placed beside a folder of
+    // one's own would find them: refused before anything of it is read (made
+    // incomplete first, so that taking it could not install anything either).
+    const fs::path own = temp_->path() / "own";
+    fs::create_directories(own / "libexec");
+    fs::create_directories(own / "share" / "qiv-browser");
+    fs::copy(copy(), own / "share" / "qiv-browser" / "tunnel", fs::copy_options::recursive);
+    fs::remove(own / "share" / "qiv-browser" / "tunnel" / TunnelCopy::manifestFile);
+    ASSERT_EQ(
+        ::link((prefix() / "libexec" / "qiv-tunnel-install").c_str(), (own / "libexec" / "qiv-tunnel-install").c_str()),
+        0);
+    for (const fs::path& program :
+         {prefix() / "libexec" / "qiv-tunnel-install", own / "libexec" / "qiv-tunnel-install"}) {
+        SCOPED_TRACE(program.string());
+        EXPECT_EQ(runProgram(QString::fromStdString(program.string()),
+                             {QStringLiteral("install"), QStringLiteral("--source"),
+                              QString::fromStdString((own / "share" / "qiv-browser" / "tunnel").string()),
+                              QStringLiteral("--identifier"), QString::fromLatin1(tunnelProgramIdentifier)}),
+                  Exit::notApplicationCopy);
+    }
+    // The fixed place passes the source check: with another identifier the
+    // run stops at the next check, before anything is read or installed.
+    EXPECT_EQ(runProgram(installer, {QStringLiteral("install"), QStringLiteral("--source"),
+                                     QStringLiteral(QIV_TEST_APPLICATION_COPY), QStringLiteral("--identifier"),
+                                     QStringLiteral("com.veltrasso.other")}),
+              Exit::validationFailed);
 }
 
 TEST_F(InstallLayoutEndToEnd, TheDesktopEntryPolkitActionAndIconNameThisInstall) {

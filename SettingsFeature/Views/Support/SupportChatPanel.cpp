@@ -141,6 +141,18 @@ protected:
     }
 };
 
+std::vector<std::string> supportChatPanelSuggestionKeys(const std::vector<OperationsContent>& suggestions) {
+    std::vector<std::string> keys;
+    for (const OperationsContent& suggestion : suggestions) keys.push_back(suggestion.id + suggestion.title);
+    return keys;
+}
+
+// Where row `k` of the thread sits in its layout: after "今天", a spacing and
+// the welcome, each row is a spacing and its widget.
+int supportChatPanelSpacingIndex(std::size_t row) {
+    return 3 + 2 * static_cast<int>(row);
+}
+
 }  // namespace
 
 int supportChatBubbleWidth(const QString& text, const QivTextStyle& style, int maximumWidth) {
@@ -200,6 +212,30 @@ SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<Operatio
     thread_->viewport()->setAutoFillBackground(true);
     stack->addWidget(thread_, 1);
     stack->addWidget(makeInput());
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("chatThreadContent"));
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(threadPadding, threadPadding, threadPadding, threadPadding);
+    rows->setSpacing(0);
+    QLabel* today = makeSettingsLabel(SettingsStrings::chatToday(), QivTypography::micro, QivColors::Text::tertiary);
+    today->setAlignment(Qt::AlignCenter);
+    rows->addWidget(today);
+    rows->addSpacing(rowSpacing);
+    welcome_ = makeWelcome();
+    rows->addWidget(welcome_);
+    rows->addSpacing(supportChatPanelNoteTop);
+    QLabel* note =
+        makeSettingsLabel(SettingsStrings::chatDisclaimer(), QivTypography::micro, QivColors::Text::tertiary);
+    note->setObjectName(QStringLiteral("chatNote"));
+    note->setAlignment(Qt::AlignCenter);
+    rows->addWidget(note);
+    rows->addStretch(1);
+    thread_->setWidget(content);
+    content->setAutoFillBackground(false);
+    threadContent_ = content;
+    shownSuggestions_ = supportChatPanelSuggestionKeys(suggestions_);
+
     connect(&model_, &SupportChatModel::changed, this, [this] {
         follow();
         scheduleRebuild();
@@ -307,53 +343,90 @@ void SupportChatPanel::resizeEvent(QResizeEvent* event) {
     scheduleRebuild();
 }
 
-SupportChatPanel::Shown SupportChatPanel::shown() const {
-    Shown shown{model_.messages(), model_.sending(), model_.needsConsent(), {}, thread_->viewport()->width()};
-    for (const OperationsContent& suggestion : suggestions_)
-        shown.suggestions.push_back(suggestion.id + suggestion.title);
-    return shown;
+int SupportChatPanel::questionRoom(bool failed) const {
+    int room = thread_->viewport()->width() - 2 * threadPadding - userSpacerMinimum - supportChatPanelMarkSpacing;
+    if (failed) room -= SupportChatFailureMark::glyphSize + supportChatPanelMarkSpacing;
+    return std::max(room, 2 * supportChatPanelBubblePadding + 1);
+}
+
+std::vector<SupportChatPanel::RowKey> SupportChatPanel::wantedRows() const {
+    std::vector<RowKey> wanted;
+    for (const ChatMessage& message : model_.messages()) {
+        // Only a question's bubble follows the thread's width.
+        const int room =
+            message.role == ChatMessage::Role::User ? questionRoom(message.state == ChatMessage::State::Failed) : 0;
+        wanted.push_back(RowKey{RowKey::Kind::Message, message, room});
+    }
+    if (model_.sending()) wanted.push_back(RowKey{RowKey::Kind::Thinking, {}, 0});
+    if (model_.needsConsent()) wanted.push_back(RowKey{RowKey::Kind::ConsentGate, {}, 0});
+    return wanted;
+}
+
+QWidget* SupportChatPanel::makeRow(const RowKey& key) {
+    switch (key.kind) {
+        case RowKey::Kind::Message: return makeBubble(key.message, key.room);
+        case RowKey::Kind::Thinking: return makeThinking();
+        case RowKey::Kind::ConsentGate: return makeConsentGate();
+    }
+    return makeThinking();
+}
+
+void SupportChatPanel::insertRow(std::size_t at, const RowKey& key) {
+    auto* stack = static_cast<QVBoxLayout*>(threadContent_->layout());
+    QWidget* widget = makeRow(key);
+    stack->insertSpacing(supportChatPanelSpacingIndex(at), rowSpacing);
+    stack->insertWidget(supportChatPanelSpacingIndex(at) + 1, widget);
+    widget->show();
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), Row{key, widget});
+}
+
+void SupportChatPanel::removeRow(std::size_t at) {
+    QLayout* stack = threadContent_->layout();
+    delete stack->takeAt(supportChatPanelSpacingIndex(at) + 1);
+    delete stack->takeAt(supportChatPanelSpacingIndex(at));
+    // Never from inside a control's own click: updates run on a later turn.
+    delete rows_[at].widget;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void SupportChatPanel::replaceRow(std::size_t at, const RowKey& key) {
+    QWidget* widget = makeRow(key);
+    delete threadContent_->layout()->replaceWidget(rows_[at].widget, widget);
+    widget->show();
+    delete rows_[at].widget;
+    rows_[at] = Row{key, widget};
 }
 
 void SupportChatPanel::rebuildThread() {
     rebuildScheduled_ = false;
-    Shown now = shown();
-    if (shown_ == now) return;
-    shown_ = std::move(now);
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("chatThreadContent"));
-    auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(threadPadding, threadPadding, threadPadding, threadPadding);
-    stack->setSpacing(0);
-    QLabel* today = makeSettingsLabel(SettingsStrings::chatToday(), QivTypography::micro, QivColors::Text::tertiary);
-    today->setAlignment(Qt::AlignCenter);
-    stack->addWidget(today);
-    stack->addSpacing(rowSpacing);
-    stack->addWidget(makeWelcome());
-    for (std::size_t index = 0; index < model_.messages().size(); ++index) {
-        stack->addSpacing(rowSpacing);
-        stack->addWidget(makeBubble(index));
+    if (!threadContent_) return;
+    if (auto suggestions = supportChatPanelSuggestionKeys(suggestions_); shownSuggestions_ != suggestions) {
+        QWidget* welcome = makeWelcome();
+        delete threadContent_->layout()->replaceWidget(welcome_, welcome);
+        welcome->show();
+        delete welcome_;
+        welcome_ = welcome;
+        shownSuggestions_ = std::move(suggestions);
     }
-    if (model_.sending()) {
-        stack->addSpacing(rowSpacing);
-        stack->addWidget(makeThinking());
+    // The model appends, removes and changes messages in place, never reorders
+    // them: a row the model no longer has goes, a new one goes in where it
+    // belongs, a changed one is made anew, and every other row stays as it is.
+    const std::vector<RowKey> wanted = wantedRows();
+    std::size_t at = 0;
+    for (std::size_t want = 0; want < wanted.size(); ++want) {
+        const auto stillWanted = [&](const RowKey& row) {
+            return std::any_of(wanted.begin() + static_cast<std::ptrdiff_t>(want), wanted.end(),
+                               [&row](const RowKey& other) { return other.sameRow(row); });
+        };
+        while (at < rows_.size() && !stillWanted(rows_[at].key)) removeRow(at);
+        if (at < rows_.size() && rows_[at].key.sameRow(wanted[want])) {
+            if (!(rows_[at].key == wanted[want])) replaceRow(at, wanted[want]);
+        } else {
+            insertRow(at, wanted[want]);
+        }
+        ++at;
     }
-    if (model_.needsConsent()) {
-        stack->addSpacing(rowSpacing);
-        stack->addWidget(makeConsentGate());
-    }
-    stack->addSpacing(supportChatPanelNoteTop);
-    QLabel* note =
-        makeSettingsLabel(SettingsStrings::chatDisclaimer(), QivTypography::micro, QivColors::Text::tertiary);
-    note->setObjectName(QStringLiteral("chatNote"));
-    note->setAlignment(Qt::AlignCenter);
-    stack->addWidget(note);
-    stack->addStretch(1);
-    // Replacing the widget deletes the old one, which holds no control that is clicking now.
-    const int scroll = thread_->verticalScrollBar()->value();
-    thread_->setWidget(content);
-    content->setAutoFillBackground(false);
-    threadContent_ = content;
-    thread_->verticalScrollBar()->setValue(scroll);
+    while (rows_.size() > at) removeRow(rows_.size() - 1);
     const std::size_t count = model_.messages().size();
     if (count != shownMessages_) {
         shownMessages_ = count;
@@ -425,8 +498,7 @@ QWidget* SupportChatPanel::makeWelcome() {
     return row;
 }
 
-QWidget* SupportChatPanel::makeBubble(const std::size_t index) {
-    const ChatMessage& message = model_.messages()[index];
+QWidget* SupportChatPanel::makeBubble(const ChatMessage& message, int room) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("chatMessage"));
     row->setProperty("messageId", message.id);
@@ -442,8 +514,6 @@ QWidget* SupportChatPanel::makeBubble(const std::size_t index) {
         return row;
     }
     const bool failed = message.state == ChatMessage::State::Failed;
-    int room = thread_->viewport()->width() - 2 * threadPadding - userSpacerMinimum - supportChatPanelMarkSpacing;
-    if (failed) room -= SupportChatFailureMark::glyphSize + supportChatPanelMarkSpacing;
     line->addStretch(1);
     line->addSpacing(userSpacerMinimum - supportChatPanelMarkSpacing);
     if (failed) {
@@ -456,8 +526,7 @@ QWidget* SupportChatPanel::makeBubble(const std::size_t index) {
         });
         line->addWidget(mark);
     }
-    auto* bubble = supportChatPanelTextBubble(message.text, QivColors::Text::onPrimary, true, true,
-                                              std::max(room, 2 * supportChatPanelBubblePadding + 1));
+    auto* bubble = supportChatPanelTextBubble(message.text, QivColors::Text::onPrimary, true, true, room);
     bubble->setObjectName(QStringLiteral("chatBubble"));
     if (message.state == ChatMessage::State::Sending) {
         auto* fade = new QGraphicsOpacityEffect(bubble);

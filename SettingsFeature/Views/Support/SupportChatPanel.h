@@ -61,11 +61,13 @@ protected:
 // The AI support chat as a card: the assistant's header, the thread (the
 // welcome with the suggested questions, the messages, the thinking row, the
 // consent gate and the note at the bottom) and the input bar. It holds
-// nothing of its own: a model change that alters the thread rebuilds it on
-// the next turn, the field shows the model's input, and each control calls one
-// operation of the model in a task bound to the model. The thread glides to
-// its bottom whenever the number of messages changes. The page sets its size
-// and shows the model's toast. The model must outlive it. Main thread.
+// nothing of its own: a model change that alters the thread updates it on
+// the next turn, row by row (a row whose message, or whose width for a
+// question, is unchanged keeps its widget, so a new answer lays out that
+// answer alone), the field shows the model's input, and each control calls
+// one operation of the model in a task bound to the model. The thread glides
+// to its bottom whenever the number of messages changes. The page sets its
+// size and shows the model's toast. The model must outlive it. Main thread.
 class SupportChatPanel : public QWidget {
     Q_OBJECT
 
@@ -78,7 +80,7 @@ public:
     PlaceholderTextField* inputField() const { return input_; }
     SupportChatSendButton* sendButton() const { return send_; }
     QScrollArea* thread() const { return thread_; }
-    // Builds now what a change has scheduled.
+    // Updates now what a change has scheduled.
     void rebuildNow();
     // The failure mark's menu for a question, as its click opens it.
     QMenu* makeFailureMenu(const QUuid& id);
@@ -97,12 +99,36 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One row of the thread below the welcome: a message, the thinking row or
+    // the consent gate. Rows with equal keys look the same.
+    struct RowKey {
+        enum class Kind { Message, Thinking, ConsentGate };
+        Kind kind = Kind::Message;
+        SupportChatModel::Message message;
+        // The room of a question's bubble; 0 for the other rows.
+        int room = 0;
+        bool sameRow(const RowKey& other) const {
+            return kind == other.kind && (kind != Kind::Message || message.id == other.message.id);
+        }
+        bool operator==(const RowKey&) const = default;
+    };
+    struct Row {
+        RowKey key;
+        QWidget* widget = nullptr;
+    };
+
     QWidget* makeHeader();
     QWidget* makeInput();
     QWidget* makeWelcome();
-    QWidget* makeBubble(const std::size_t index);
+    QWidget* makeRow(const RowKey& key);
+    QWidget* makeBubble(const SupportChatModel::Message& message, int room);
     QWidget* makeThinking();
     QWidget* makeConsentGate();
+    int questionRoom(bool failed) const;
+    std::vector<RowKey> wantedRows() const;
+    void insertRow(std::size_t at, const RowKey& key);
+    void removeRow(std::size_t at);
+    void replaceRow(std::size_t at, const RowKey& key);
     void scheduleRebuild();
     void rebuildThread();
     void follow();
@@ -110,25 +136,18 @@ private:
     int bottomOffset() const;
     void run(std::function<QCoro::Task<void>()> body);
 
-    // What the thread shows; a change of anything else (the typed input)
-    // leaves the thread, its selection and its scrolling alone.
-    struct Shown {
-        std::vector<SupportChatModel::Message> messages;
-        bool sending = false;
-        bool needsConsent = false;
-        std::vector<std::string> suggestions;
-        int width = 0;
-        bool operator==(const Shown&) const = default;
-    };
-    Shown shown() const;
-
     SupportChatModel& model_;
     std::vector<OperationsContent> suggestions_;
-    std::optional<Shown> shown_;
+    // The suggestions the welcome shows (id and title).
+    std::optional<std::vector<std::string>> shownSuggestions_;
     QScrollArea* thread_ = nullptr;
     PlaceholderTextField* input_ = nullptr;
     SupportChatSendButton* send_ = nullptr;
+    // The thread's content for the panel's life; its layout holds "今天", a
+    // spacing, the welcome, then a spacing and a widget per row, then the note.
     QPointer<QWidget> threadContent_;
+    QWidget* welcome_ = nullptr;
+    std::vector<Row> rows_;
     QPointer<QPropertyAnimation> scroll_;
     std::size_t shownMessages_ = 0;
     bool rebuildScheduled_ = false;

@@ -319,6 +319,55 @@ TEST_F(SupportChatPanelTest, ConsentGate) {
     EXPECT_EQ(child<QWidget>(QStringLiteral("chatConsentGate")), nullptr);
 }
 
+// A new answer lays out its own row alone: the rows above keep their
+// widgets; a huge answer shows cut, with the note that says so.
+TEST_F(SupportChatPanelTest, ANewAnswerLeavesTheEarlierRowsAloneAndAHugeOneShowsCut) {
+    grant();
+    open(supportChatPanelTestSuggestions(1));
+    click(child<SettingsButton>(QStringLiteral("chatSuggestion-f1")));
+    typeAndReturn(QStringLiteral("第一个问题"));
+    ASSERT_TRUE(test::spinUntil([&] { return assist.calls.size() == 1; }));
+    assist.calls.back()->reply.resolve("第一个回答");
+    ASSERT_TRUE(test::spinUntil([&] { return !chat.sending(); }));
+    settle();
+    const std::vector<QWidget*> before = rows();
+    ASSERT_EQ(before.size(), 4u);
+    std::vector<QLabel*> labels;
+    for (QWidget* row : before) labels.push_back(row->findChild<QLabel*>(QStringLiteral("chatBubbleText")));
+    QWidget* welcome = child<QWidget>(QStringLiteral("chatWelcome"));
+
+    typeAndReturn(QStringLiteral("第二个问题"));
+    ASSERT_TRUE(test::spinUntil([&] { return assist.calls.size() == 2; }));
+    settle();
+    assist.calls.back()->reply.resolve(std::string(200000, 'x'));
+    ASSERT_TRUE(test::spinUntil([&] { return !chat.sending(); }));
+    settle();
+    const std::vector<QWidget*> after = rows();
+    ASSERT_EQ(after.size(), 6u);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i], before[i]) << "row " << i << " kept";
+        EXPECT_EQ(after[i]->findChild<QLabel*>(QStringLiteral("chatBubbleText")), labels[i]) << i;
+    }
+    EXPECT_EQ(child<QWidget>(QStringLiteral("chatWelcome")), welcome);
+    EXPECT_EQ(rowText(after[4]), QStringLiteral("第二个问题"));
+    const QString shown = rowText(after[5]);
+    EXPECT_EQ(shown.size(), SupportChatModel::answerLimit + 11);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…（回答过长，已截断）")));
+    EXPECT_TRUE(finishGlide());
+    EXPECT_TRUE(scrolledToBottom()) << "the note below the cut answer comes into view";
+    grab(QStringLiteral("long-answer-cut"));
+
+    // Deleting a row in the middle leaves the others in place too.
+    chat.remove(chat.messages()[2].id);
+    settle();
+    const std::vector<QWidget*> fewer = rows();
+    ASSERT_EQ(fewer.size(), 5u);
+    EXPECT_EQ(fewer[0], before[0]);
+    EXPECT_EQ(fewer[1], before[1]);
+    EXPECT_EQ(fewer[2], before[3]);
+    EXPECT_EQ(fewer[4], after[5]);
+}
+
 TEST(SupportChatBubbleWidthTest, ShortTextsHugTheirTextLongOnesWrapAt280) {
     const QivTextStyle& caption = QivTypography::caption;
     const int shortWidth = supportChatBubbleWidth(QStringLiteral("好"), caption, 280);
