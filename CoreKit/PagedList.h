@@ -23,6 +23,9 @@ struct PagedList {
     // Only after a first page, one further page at a time.
     bool canLoadMore() const { return hasMore() && !loadingMore && state.kind() == LoadState::Kind::Loaded; }
 
+    // Forgets the list; a further page on its way keeps its flag until it ends.
+    void restart() { *this = PagedList{.loadingMore = loadingMore}; }
+
     // A further page: only the items not already held are appended, in order.
     void append(std::vector<Item> page, std::string nextCursor) {
         std::set<std::string> known;

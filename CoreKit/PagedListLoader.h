@@ -21,7 +21,9 @@ namespace qiv {
 // Every write goes through the owner's state, one announced change per step.
 // A load started under one number of the owner's generation keeps its
 // result only while that number is current (an account change advances it
-// and resets the list), and a load whose loader is gone touches nothing.
+// and resets the list); a further page's flag stays up until its request
+// ends all the same, so no second one starts meanwhile. A load whose loader
+// is gone touches nothing.
 // `Page` has `items` and `nextCursor`. A member of the owner after its state
 // and generation; main thread.
 template <class State, class Page>
@@ -58,7 +60,7 @@ public:
         const LoadState before = list().state;
         state_.mutate([&](State& s) { (s.*list_).state = LoadState::loading(); });
         auto outcome = co_await fetch(std::string());
-        if (!outcome) co_return;
+        if (!outcome || outcome->stale) co_return;
         state_.mutate([&](State& s) {
             List& held = s.*list_;
             if (outcome->page) {
@@ -84,6 +86,7 @@ public:
         state_.mutate([&](State& s) {
             List& held = s.*list_;
             held.loadingMore = false;
+            if (outcome->stale) return;
             if (outcome->page) {
                 held.append(std::move(outcome->page->items), std::move(outcome->page->nextCursor));
             } else if (const auto text = word(rules_.moreFailed, outcome->failure)) {
@@ -96,6 +99,8 @@ private:
     struct Outcome {
         std::optional<Page> page;
         std::exception_ptr failure;
+        // The generation moved on meanwhile: the result belongs to no one.
+        bool stale = false;
     };
 
     const List& list() const { return state_.get().*list_; }
@@ -104,7 +109,7 @@ private:
         return rule ? rule(failure) : std::nullopt;
     }
 
-    // None when the loader went or the generation moved on meanwhile.
+    // None when the loader went meanwhile.
     QCoro::Task<std::optional<Outcome>> fetch(std::string cursor) {
         const auto alive = lifetime_.watch();
         const Generation::Value generation = generation_.current();
@@ -115,7 +120,8 @@ private:
         } catch (...) {
             outcome.failure = std::current_exception();
         }
-        if (!alive || !generation_.isCurrent(generation)) co_return std::nullopt;
+        if (!alive) co_return std::nullopt;
+        outcome.stale = !generation_.isCurrent(generation);
         co_return outcome;
     }
 

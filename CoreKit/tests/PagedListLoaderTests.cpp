@@ -211,6 +211,28 @@ TEST_F(PagedListLoaderTest, AnAnswerAfterTheGenerationMovedOnOrTheLoaderWentTouc
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
     EXPECT_EQ(state.get(), PagedTestState{});
 
+    // A further page across a reset: its flag stays up until it ends; nothing is appended.
+    steps.push_back(PagedTestStep::answer(page({"a"}, "c1")));
+    test::runTask(loader->loadFirst());
+    OneShot<int> moreGate(0);
+    steps.push_back(PagedTestStep::answer(page({"old-more"}), moreGate));
+    done = false;
+    auto more = [&]() -> QCoro::Task<void> {
+        co_await loader->loadMore();
+        done = true;
+    };
+    more();
+    generation.advance();
+    state.mutate([](PagedTestState& s) {
+        s.list.restart();
+        s.firstLoads = 0;
+    });
+    EXPECT_TRUE(state->list.loadingMore);
+    EXPECT_TRUE(state->list.items.empty());
+    moreGate.resolve(0);
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    EXPECT_EQ(state.get(), PagedTestState{});
+
     OneShot<int> second(0);
     steps.push_back(PagedTestStep::answer(page({"late"}), second));
     auto again = [](Loader& l) -> QCoro::Task<void> { co_await l.loadFirst(); };

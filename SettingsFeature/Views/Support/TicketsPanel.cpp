@@ -45,7 +45,7 @@ QString ticketsPanelText(const std::string& text) { return QString::fromStdStrin
 }  // namespace
 
 TicketStatusLook TicketStatusLook::of(const std::string& status) {
-    return {SupportCenterModel::statusText(status),
+    return {SupportTicketsModel::statusText(status),
             status == "resolved" ? QivColors::Text::success : QivColors::Text::tertiary};
 }
 
@@ -93,13 +93,14 @@ void TicketRow::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter | Qt::AlignLeft, status_.label);
 }
 
-TicketsPanel::TicketsPanel(SupportCenterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)
+    : QWidget(parent), center_(center), model_(model) {
     setObjectName(QStringLiteral("ticketsPanel"));
     settingsCard(*this, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);
-    connect(&model_, &SupportCenterModel::changed, this, &TicketsPanel::scheduleRebuild);
+    connect(&model_, &SupportTicketsModel::changed, this, &TicketsPanel::scheduleRebuild);
     rebuild();
 }
 
@@ -121,19 +122,19 @@ void TicketsPanel::rebuildNow() {
 }
 
 void TicketsPanel::load(bool more) {
-    QPointer<SupportCenterModel> model(&model_);
+    QPointer<SupportTicketsModel> model(&model_);
     // Bound to the model, not the panel: the outcome shows through the model.
     spawn(
         [model, more]() -> QCoro::Task<void> {
-            if (model) co_await model->loadTickets(more);
+            if (model) co_await model->load(more);
         },
         &model_);
 }
 
 void TicketsPanel::rebuild() {
     rebuildScheduled_ = false;
-    const std::optional<OperationsTicket> current = model_.currentTicket();
-    Shown now{model_.tickets(), model_.ticketCursor(), model_.ticketState(), current};
+    const std::optional<OperationsTicket> current = model_.current();
+    Shown now{model_.items(), model_.cursor(), model_.loadState(), current};
     if (shown_ == now) return;
     shown_ = std::move(now);
     // The offset stays for the same list or conversation only.
@@ -187,9 +188,9 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
     row->setSpacing(8);
     auto* back = new AboutBackLink;
     back->setObjectName(QStringLiteral("ticketsBack"));
-    QPointer<SupportCenterModel> model(&model_);
-    connect(back, &QAbstractButton::clicked, this, [model] {
-        if (model) model->backToHome();
+    QPointer<SupportCenterModel> center(&center_);
+    connect(back, &QAbstractButton::clicked, this, [center] {
+        if (center) center->backToHome();
     });
     row->addWidget(back, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -199,8 +200,8 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
                                                                               QivTypography::labelMedium));
         create->setObjectName(QStringLiteral("ticketsNew"));
         create->setFixedSize(create->sizeHint());
-        connect(create, &QAbstractButton::clicked, this, [model] {
-            if (model) model->startNewTicket();
+        connect(create, &QAbstractButton::clicked, this, [center] {
+            if (center) center->composer().startNew();
         });
         row->addWidget(create, 0, Qt::AlignVCenter);
     }
@@ -208,14 +209,14 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
 }
 
 QWidget* TicketsPanel::makeList() {
-    using Kind = SupportCenterModel::LoadState::Kind;
-    const SupportCenterModel::LoadState& state = model_.ticketState();
-    const bool empty = model_.tickets().empty();
+    using Kind = LoadState::Kind;
+    const LoadState& state = model_.loadState();
+    const bool empty = model_.items().empty();
     QWidget* shown = nullptr;
-    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && empty)) {
+    if (state.kind() == Kind::Idle || (state.kind() == Kind::Loading && empty)) {
         shown = new PageStateView(PageStateView::Loading{});
-    } else if (state.kind == Kind::Failed && empty) {
-        shown = new PageStateView(PageStateView::Failed{state.message, [this] { load(false); }});
+    } else if (state.kind() == Kind::Failed && empty) {
+        shown = new PageStateView(PageStateView::Failed{state.text(), [this] { load(false); }});
     } else if (empty) {
         shown = new PageStateView(PageStateView::Empty{SettingsStrings::ticketsEmpty()});
     } else {
@@ -230,15 +231,15 @@ QWidget* TicketsPanel::makeRows() {
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    QPointer<SupportCenterModel> model(&model_);
-    for (const OperationsTicket& ticket : model_.tickets()) {
+    QPointer<SupportTicketsModel> model(&model_);
+    for (const OperationsTicket& ticket : model_.items()) {
         auto* row = new TicketRow(ticket, [model, id = ticket.id] {
-            if (model) model->openTicket(id);
+            if (model) model->open(id);
         });
         row->setObjectName(QStringLiteral("ticketRow-") + ticketsPanelText(ticket.id));
         stack->addWidget(row);
     }
-    if (!model_.ticketCursor().empty()) {
+    if (!model_.cursor().empty()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         more->setObjectName(QStringLiteral("ticketsLoadMore"));
@@ -314,9 +315,9 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
                                       SettingsButtonStyle::gradient(40, 12, QivTypography::bodyMedium));
     append->setObjectName(QStringLiteral("ticketAppend"));
     append->setFixedWidth(ticketsPanelAppendWidth);
-    QPointer<SupportCenterModel> model(&model_);
-    connect(append, &QAbstractButton::clicked, this, [model, id = ticket.id] {
-        if (model) model->startAppend(id);
+    QPointer<SupportCenterModel> center(&center_);
+    connect(append, &QAbstractButton::clicked, this, [center, id = ticket.id] {
+        if (center) center->composer().startAppend(id);
     });
     stack->addWidget(append, 0, Qt::AlignLeft);
     return detail;

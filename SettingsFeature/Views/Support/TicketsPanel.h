@@ -3,6 +3,7 @@
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Support/SupportTicketsModel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -60,7 +61,7 @@ class TicketsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TicketsPanel(SupportCenterModel& model, QWidget* parent = nullptr);
+    TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent = nullptr);
     ~TicketsPanel() override;
 
     // Builds now what a model change has scheduled.
@@ -83,12 +84,13 @@ private:
     struct Shown {
         std::vector<OperationsTicket> tickets;
         std::string cursor;
-        SupportCenterModel::LoadState state;
+        LoadState state;
         std::optional<OperationsTicket> current;
         bool operator==(const Shown&) const = default;
     };
 
-    SupportCenterModel& model_;
+    SupportCenterModel& center_;
+    SupportTicketsModel& model_;
     std::optional<Shown> shown_;
     QWidget* body_ = nullptr;
     QPointer<QScrollArea> scroll_;

@@ -98,7 +98,7 @@ protected:
 TEST_F(InvitePageViewTest, SideBySide) {
     world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
     open(QSize(1040, 720), false);
-    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
     grab(QStringLiteral("side-by-side"));
 
     EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 400, 720));
@@ -156,14 +156,14 @@ TEST_F(InvitePageViewTest, SideBySide) {
 TEST_F(InvitePageViewTest, StackedAndFailed) {
     world.operations->inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     open(QSize(720, 720), true);
-    ASSERT_EQ(model.state().kind, InviteModel::LoadState::Kind::Failed);
+    ASSERT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Failed);
     auto* failed = child<PageStateView>(QStringLiteral("inviteState"));
     ASSERT_NE(failed, nullptr);
     grab(QStringLiteral("failed"));
 
     world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
     click(failed->findChild<SettingsButton*>());
-    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
     grab(QStringLiteral("stacked"));
     EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 720, 660));
     EXPECT_EQ(placed(QStringLiteral("inviteRules")).top(), 680);
