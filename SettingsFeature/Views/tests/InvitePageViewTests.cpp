@@ -103,7 +103,8 @@ TEST_F(InvitePageViewTest, SideBySide) {
 
     EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 400, 720));
     EXPECT_EQ(placed(QStringLiteral("inviteRules")).left(), 420);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteTag"))->text(), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    // The active 7-day campaign's days are named.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteTag"))->text(), QStringLiteral("邀好友下载 · 双方各得 7 天会员"));
     auto* qr = child<InviteQRCodeView>(QStringLiteral("inviteQR"));
     ASSERT_NE(qr, nullptr);
     EXPECT_EQ(qr->content(), QStringLiteral("https://qiv.example/i/QIV7A2"));
