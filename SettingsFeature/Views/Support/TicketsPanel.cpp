@@ -49,16 +49,22 @@ TicketStatusLook TicketStatusLook::of(const std::string& status) {
             status == "resolved" ? QivColors::Text::success : QivColors::Text::tertiary};
 }
 
-TicketRow::TicketRow(const OperationsTicket& ticket, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), status_(TicketStatusLook::of(ticket.status)) {
-    setText(ticketsPanelText(ticket.title));
-    setAccessibleName(text() + QStringLiteral("，") + status_.label);
+TicketRow::TicketRow(const SupportTicketsListRow& row, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
+    show(row);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
+}
+
+void TicketRow::show(const SupportTicketsListRow& row) {
+    status_ = {row.status, row.resolved ? QivColors::Text::success : QivColors::Text::tertiary};
+    setText(row.title);
+    setAccessibleName(text() + QStringLiteral("，") + status_.label);
+    update();
 }
 
 QSize TicketRow::sizeHint() const {
@@ -94,13 +100,14 @@ void TicketRow::paintEvent(QPaintEvent*) {
 }
 
 TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)
-    : QWidget(parent), center_(center), model_(model) {
+    : QWidget(parent), center_(center), model_(model), list_(model) {
     setObjectName(QStringLiteral("ticketsPanel"));
     settingsCard(*this, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);
     connect(&model_, &SupportTicketsModel::changed, this, &TicketsPanel::scheduleRebuild);
+    followList();
     rebuild();
 }
 
@@ -134,7 +141,7 @@ void TicketsPanel::load(bool more) {
 void TicketsPanel::rebuild() {
     rebuildScheduled_ = false;
     const std::optional<OperationsTicket> current = model_.current();
-    Shown now{model_.items(), model_.cursor(), model_.loadState(), current};
+    Shown now{!model_.items().empty(), model_.cursor(), model_.loadState(), current};
     if (shown_ == now) return;
     shown_ = std::move(now);
     // The offset stays for the same list or conversation only.
@@ -231,14 +238,13 @@ QWidget* TicketsPanel::makeRows() {
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    QPointer<SupportTicketsModel> model(&model_);
-    for (const OperationsTicket& ticket : model_.items()) {
-        auto* row = new TicketRow(ticket, [model, id = ticket.id] {
-            if (model) model->open(id);
-        });
-        row->setObjectName(QStringLiteral("ticketRow-") + ticketsPanelText(ticket.id));
-        stack->addWidget(row);
-    }
+    rows_ = new QWidget;
+    rows_->setObjectName(QStringLiteral("ticketsRowsColumn"));
+    auto* column = new QVBoxLayout(rows_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    stack->addWidget(rows_);
+    insertRows(0, list_.rowCount() - 1);
     if (!model_.cursor().empty()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
@@ -254,6 +260,52 @@ QWidget* TicketsPanel::makeRows() {
     area->setObjectName(QStringLiteral("ticketsRows"));
     scroll_ = area;
     return area;
+}
+
+TicketRow* TicketsPanel::makeRow(const SupportTicketsListRow& row) {
+    QPointer<SupportTicketsModel> model(&model_);
+    auto* line = new TicketRow(row, [model, id = row.key.toStdString()] {
+        if (model) model->open(id);
+    });
+    line->setObjectName(QStringLiteral("ticketRow-") + row.key);
+    return line;
+}
+
+void TicketsPanel::insertRows(int first, int last) {
+    if (!rows_) return;
+    auto* column = static_cast<QVBoxLayout*>(rows_->layout());
+    for (int at = first; at <= last; ++at) column->insertWidget(at, makeRow(list_.rows()[std::size_t(at)]));
+}
+
+void TicketsPanel::followList() {
+    // Row by row while the rows show; a rebuild starts them from the list afresh.
+    const auto rowAt = [this](int at) -> TicketRow* {
+        QLayoutItem* item = rows_ ? rows_->layout()->itemAt(at) : nullptr;
+        return item ? qobject_cast<TicketRow*>(item->widget()) : nullptr;
+    };
+    connect(&list_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertRows(first, last); });
+    connect(&list_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [rowAt](const QModelIndex&, int first, int last) {
+        for (int at = last; at >= first; --at) delete rowAt(at);
+    });
+    connect(&list_, &QAbstractItemModel::rowsMoved, this,
+            [this, rowAt](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
+                TicketRow* moved = rowAt(first);
+                if (!moved) return;
+                auto* column = static_cast<QVBoxLayout*>(rows_->layout());
+                column->removeWidget(moved);
+                column->insertWidget(destination > first ? destination - 1 : destination, moved);
+            });
+    connect(&list_, &QAbstractItemModel::dataChanged, this,
+            [this, rowAt](const QModelIndex& from, const QModelIndex& to) {
+                for (int at = from.row(); at <= to.row(); ++at)
+                    if (TicketRow* row = rowAt(at)) row->show(list_.rows()[std::size_t(at)]);
+            });
+    connect(&list_, &QAbstractItemModel::modelReset, this, [this, rowAt] {
+        if (!rows_) return;
+        while (TicketRow* row = rowAt(0)) delete row;
+        insertRows(0, list_.rowCount() - 1);
+    });
 }
 
 QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {

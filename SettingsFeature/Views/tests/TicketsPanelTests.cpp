@@ -276,6 +276,28 @@ TEST_F(TicketsPanelTest, ScrollOffsetSurvivesChanges) {
     grab(QStringLiteral("scrolled"));
 }
 
+// The rows follow the ticket list model: a reload that changes one ticket's
+// status changes its row in place; the rows and the keyboard focus stay.
+TEST_F(TicketsPanelTest, AReloadChangesOnlyTheRowsItTouches) {
+    open();
+    listTickets({ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b")}, "c2");
+    const std::vector<TicketRow*> before = rows();
+    ASSERT_EQ(before.size(), 2u);
+    before[1]->setFocus();
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{
+                                     {ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b", "resolved")}, "c2"}});
+    test::runTask(model.tickets().load(false));
+    settle();
+    const std::vector<TicketRow*> after = rows();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[1]->status().label, QStringLiteral("已解决"));
+    EXPECT_EQ(after[1]->accessibleName(), after[1]->title() + QStringLiteral("，已解决"));
+    EXPECT_TRUE(after[1]->hasFocus());
+    grab(QStringLiteral("row-changed-in-place"));
+}
+
 // Only the exact word "resolved" reads as solved, in the success colour; the
 // row and the conversation's status agree.
 TEST_F(TicketsPanelTest, StatusLabels) {
