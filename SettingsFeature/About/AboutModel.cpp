@@ -65,6 +65,7 @@ AboutModel::AboutModel(SettingsServices services, QString appVersion, QString ap
       appBuild_(std::move(appBuild)),
       currentBuild_(parseBuild(appBuild_)),
       osVersion_(std::move(osVersion)),
+      state_([this] { Q_EMIT changed(); }),
       openURL_([](const QUrl&) { return false; }),
       diagnosticsSnapshot_([] { return DiagnosticsSnapshot{}; }),
       showTickets_([] {}),
@@ -84,8 +85,8 @@ QString AboutModel::copyright() const {
 }
 
 std::optional<QString> AboutModel::releaseNotes() const {
-    if (!config_) return std::nullopt;
-    const std::string notes = unicode::trimWhitespace(config_->releaseNotes());
+    if (!config()) return std::nullopt;
+    const std::string notes = unicode::trimWhitespace(config()->releaseNotes());
     if (notes.empty()) return std::nullopt;
     return aboutQString(notes);
 }
@@ -113,18 +114,18 @@ std::optional<QUrl> AboutModel::validated(const std::optional<QUrl>& url, Remote
 }
 
 std::optional<QUrl> AboutModel::termsURL() const {
-    if (!config_) return std::nullopt;
-    return validated(config_->legalTermsURL(), RemoteURLPurpose::LegalDocument);
+    if (!config()) return std::nullopt;
+    return validated(config()->legalTermsURL(), RemoteURLPurpose::LegalDocument);
 }
 
 std::optional<QUrl> AboutModel::privacyURL() const {
-    if (!config_) return std::nullopt;
-    return validated(config_->legalPrivacyPolicyURL(), RemoteURLPurpose::LegalDocument);
+    if (!config()) return std::nullopt;
+    return validated(config()->legalPrivacyPolicyURL(), RemoteURLPurpose::LegalDocument);
 }
 
 std::optional<QString> AboutModel::websiteHost() const {
-    if (!config_ || config_->linkDomain().empty()) return std::nullopt;
-    return aboutQString(config_->linkDomain());
+    if (!config() || config()->linkDomain().empty()) return std::nullopt;
+    return aboutQString(config()->linkDomain());
 }
 
 std::optional<QUrl> AboutModel::websiteURL() const {
@@ -150,15 +151,16 @@ void AboutModel::setLoadCatalog(LoadCatalog loadCatalog) {
 }
 
 void AboutModel::apply(AppConfig config) {
-    config_ = std::move(config);
-    if (!currentBuild_) {
-        status_ = UpdateStatus::uncomparable();
-    } else if (config_->hasOptionalUpdate(*currentBuild_)) {
-        status_ = UpdateStatus::available(aboutQString(config_->latestVersionName()));
-    } else {
-        status_ = UpdateStatus::latest();
-    }
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.config = std::move(config);
+        if (!currentBuild_) {
+            s.status = UpdateStatus::uncomparable();
+        } else if (s.config->hasOptionalUpdate(*currentBuild_)) {
+            s.status = UpdateStatus::available(aboutQString(s.config->latestVersionName()));
+        } else {
+            s.status = UpdateStatus::latest();
+        }
+    });
 }
 
 QCoro::Task<bool> AboutModel::refresh() {
@@ -175,8 +177,7 @@ QCoro::Task<bool> AboutModel::refresh() {
     --refreshesInFlight_;
     if (!fresh) {
         // The configuration held so far stays.
-        status_ = UpdateStatus::failed();
-        Q_EMIT changed();
+        state_.mutate([](State& s) { s.status = UpdateStatus::failed(); });
         co_return false;
     }
     apply(std::move(*fresh));
@@ -185,9 +186,8 @@ QCoro::Task<bool> AboutModel::refresh() {
 
 QCoro::Task<void> AboutModel::appear() {
     const auto alive = lifetime_.watch();
-    if (!config_) {
-        status_ = UpdateStatus::checking();
-        Q_EMIT changed();
+    if (!config()) {
+        state_.mutate([](State& s) { s.status = UpdateStatus::checking(); });
         const auto syncConfig = services_.syncConfig;
         AppConfig held = co_await syncConfig->current();
         if (!alive) co_return;
@@ -197,7 +197,7 @@ QCoro::Task<void> AboutModel::appear() {
     if (!alive) co_return;
     if (announcePending_ && refreshesInFlight_ == 0) {
         if (refreshed) {
-            announce();
+            announceCheck();
         } else {
             announcePending_ = false;
         }
@@ -210,44 +210,43 @@ QCoro::Task<void> AboutModel::checkUpdate() {
         announcePending_ = true;
         co_return;
     }
-    status_ = UpdateStatus::checking();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.status = UpdateStatus::checking(); });
     const bool refreshed = co_await refresh();
     if (!alive) co_return;
     if (refreshed) {
-        announce();
+        announceCheck();
     } else {
         announcePending_ = false;
     }
 }
 
-void AboutModel::announce() {
+void AboutModel::announceCheck() {
     announcePending_ = false;
-    switch (status_.kind()) {
-        case UpdateStatus::Kind::Uncomparable: toast_ = SettingsStrings::updateUncomparableToast(); break;
-        case UpdateStatus::Kind::Available: prompt_ = Prompt::optionalUpdate(status_.versionName()); break;
-        default: toast_ = SettingsStrings::upToDateToast(); break;
-    }
-    Q_EMIT changed();
+    state_.mutate([](State& s) {
+        switch (s.status.kind()) {
+            case UpdateStatus::Kind::Uncomparable: s.toast = SettingsStrings::updateUncomparableToast(); break;
+            case UpdateStatus::Kind::Available: s.prompt = Prompt::optionalUpdate(s.status.versionName()); break;
+            default: s.toast = SettingsStrings::upToDateToast(); break;
+        }
+    });
 }
 
 QCoro::Task<AboutModel::UpdateNotice> AboutModel::checkUpdateNow() {
     const auto alive = lifetime_.watch();
-    status_ = UpdateStatus::checking();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.status = UpdateStatus::checking(); });
     co_await refresh();
     if (!alive) co_return UpdateNotice(UpdateStatus::failed());
-    co_return UpdateNotice(status_);
+    co_return UpdateNotice(status());
 }
 
 void AboutModel::confirmUpdate() {
-    prompt_.reset();
-    Q_EMIT changed();
-    if (installUpdate_ && (*installUpdate_)(config_ ? config_->updateFeedURL() : std::nullopt)) return;
+    state_.mutate([](State& s) { s.prompt.reset(); });
+    const std::optional<AppConfig>& held = config();
+    if (installUpdate_ && (*installUpdate_)(held ? held->updateFeedURL() : std::nullopt)) return;
     std::optional<QUrl> url;
-    if (config_) {
-        url = validated(config_->updateURL(), RemoteURLPurpose::AppUpdate);
-        if (!url) url = validated(config_->linkDownloadPageURL(), RemoteURLPurpose::DownloadPage);
+    if (held) {
+        url = validated(held->updateURL(), RemoteURLPurpose::AppUpdate);
+        if (!url) url = validated(held->linkDownloadPageURL(), RemoteURLPurpose::DownloadPage);
     }
     if (url && openURL_(*url)) return;
     showToast(SettingsStrings::updateOpenFailed());
@@ -262,8 +261,7 @@ bool AboutModel::open(const std::optional<QUrl>& url, const QString& failureToas
 void AboutModel::openReleaseNotes() {
     const auto notes = releaseNotes();
     if (!notes) return;
-    prompt_ = Prompt::releaseNotes(*notes);
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.prompt = Prompt::releaseNotes(*notes); });
 }
 
 void AboutModel::openTerms() {
@@ -280,7 +278,7 @@ void AboutModel::openWebsite() {
 
 QCoro::Task<bool> AboutModel::openLegal(bool terms) {
     const auto alive = lifetime_.watch();
-    if (!config_) {
+    if (!config()) {
         const auto syncConfig = services_.syncConfig;
         AppConfig held = co_await syncConfig->current();
         if (!alive) co_return false;
@@ -291,32 +289,32 @@ QCoro::Task<bool> AboutModel::openLegal(bool terms) {
 }
 
 void AboutModel::openLicenses() {
-    if (!catalog_) {
+    auto edit = state_.edit();
+    if (!edit->catalog) {
         try {
-            catalog_ = loadCatalog_();
-            catalogFailed_ = false;
+            edit->catalog = loadCatalog_();
+            edit->catalogFailed = false;
         } catch (...) {
-            catalogFailed_ = true;
+            edit->catalogFailed = true;
         }
     }
-    licenses_ = LicensesRoute::list();
-    Q_EMIT changed();
+    edit->licenses = LicensesRoute::list();
 }
 
 void AboutModel::openLicense(const std::string& componentId) {
-    if (!catalog_ || !catalog_->component(componentId)) return;
-    licenses_ = LicensesRoute::detail(componentId);
-    Q_EMIT changed();
+    if (!catalog() || !catalog()->component(componentId)) return;
+    state_.mutate([&](State& s) { s.licenses = LicensesRoute::detail(componentId); });
 }
 
 void AboutModel::licensesBack() {
-    if (!licenses_) return;
-    if (licenses_->kind == LicensesRoute::Kind::Detail) {
-        licenses_ = LicensesRoute::list();
-    } else {
-        licenses_.reset();
-    }
-    Q_EMIT changed();
+    if (!licenses()) return;
+    state_.mutate([](State& s) {
+        if (s.licenses->kind == LicensesRoute::Kind::Detail) {
+            s.licenses = LicensesRoute::list();
+        } else {
+            s.licenses.reset();
+        }
+    });
 }
 
 void AboutModel::requestDiagnostics() {
@@ -325,20 +323,18 @@ void AboutModel::requestDiagnostics() {
                                                        aboutText(osVersion_), snapshot,
                                                        OperationsPolicy::ticketTextMaxLength);
     diagnosticsSubmission_ = std::make_shared<TicketSubmission>();
-    prompt_ = Prompt::diagnostics(aboutQString(report));
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.prompt = Prompt::diagnostics(aboutQString(report)); });
 }
 
 QCoro::Task<void> AboutModel::submitDiagnostics() {
-    if (!prompt_ || prompt_->kind != Prompt::Kind::Diagnostics || submitting_) co_return;
+    if (!prompt() || prompt()->kind != Prompt::Kind::Diagnostics || submitting()) co_return;
     const auto alive = lifetime_.watch();
     if (!diagnosticsSubmission_) diagnosticsSubmission_ = std::make_shared<TicketSubmission>();
     const auto submission = diagnosticsSubmission_;
-    const std::uint64_t generation = accountGeneration_;
-    const std::string report = aboutText(prompt_->text);
+    const Generation::Value generation = accountGeneration_.current();
+    const std::string report = aboutText(prompt()->text);
     const auto tickets = services_.tickets;
-    submitting_ = true;
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.submitting = true; });
 
     std::exception_ptr failure;
     try {
@@ -347,51 +343,49 @@ QCoro::Task<void> AboutModel::submitDiagnostics() {
         failure = std::current_exception();
     }
     if (!alive) co_return;
-    if (generation != accountGeneration_) {
+    if (!accountGeneration_.isCurrent(generation)) {
         // Another account now: its page learns nothing of this one's ticket.
-        submitting_ = false;
-        Q_EMIT changed();
+        state_.mutate([](State& s) { s.submitting = false; });
         co_return;
     }
     if (failure) {
         // The prompt and its key stay, so a second press is a retry of the same ticket.
-        toast_ = aboutQString(OperationsFailure::message(failure, aboutText(SettingsStrings::diagnosticsFailed())));
-        submitting_ = false;
-        Q_EMIT changed();
+        const QString text =
+            aboutQString(OperationsFailure::message(failure, aboutText(SettingsStrings::diagnosticsFailed())));
+        state_.mutate([&](State& s) {
+            s.toast = text;
+            s.submitting = false;
+        });
         co_return;
     }
-    prompt_.reset();
     diagnosticsSubmission_.reset();
-    toast_ = SettingsStrings::diagnosticsDone();
     showTickets_();
     if (!alive) co_return;
-    submitting_ = false;
-    Q_EMIT changed();
+    state_.mutate([](State& s) {
+        s.prompt.reset();
+        s.toast = SettingsStrings::diagnosticsDone();
+        s.submitting = false;
+    });
 }
 
 void AboutModel::dismissPrompt() {
-    if (submitting_) return;
-    prompt_.reset();
+    if (submitting()) return;
     diagnosticsSubmission_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.prompt.reset(); });
 }
 
 void AboutModel::resetForAccountChange() {
-    ++accountGeneration_;
-    prompt_.reset();
+    accountGeneration_.advance();
     diagnosticsSubmission_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.prompt.reset(); });
 }
 
 void AboutModel::showToast(const QString& text) {
-    toast_ = text;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.toast = text; });
 }
 
 void AboutModel::consumeToast() {
-    if (!toast_) return;
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 }  // namespace qiv

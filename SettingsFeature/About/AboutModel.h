@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Config/AppConfig.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
@@ -90,6 +92,19 @@ public:
         bool operator==(const UpdateNotice&) const = default;
     };
 
+    struct State {
+        UpdateStatus status = UpdateStatus::checking();
+        std::optional<AppConfig> config;
+        std::optional<Prompt> prompt;
+        bool submitting = false;
+        std::optional<QString> toast;
+        std::optional<LicensesRoute> licenses;
+        std::optional<OpenSourceCatalog> catalog;
+        bool catalogFailed = false;
+
+        bool operator==(const State&) const = default;
+    };
+
     using OpenURL = std::function<bool(const QUrl&)>;
     // The feed address of the configuration in; true when the updater took over.
     using InstallUpdate = std::function<bool(const std::optional<QUrl>&)>;
@@ -105,14 +120,15 @@ public:
     static std::optional<std::int64_t> parseBuild(const QString& build);
 
     // Published state.
-    const UpdateStatus& status() const { return status_; }
-    const std::optional<AppConfig>& config() const { return config_; }
-    const std::optional<Prompt>& prompt() const { return prompt_; }
-    bool submitting() const { return submitting_; }
-    const std::optional<QString>& toast() const { return toast_; }
-    const std::optional<LicensesRoute>& licenses() const { return licenses_; }
-    const std::optional<OpenSourceCatalog>& catalog() const { return catalog_; }
-    bool catalogFailed() const { return catalogFailed_; }
+    const State& state() const { return state_.get(); }
+    const UpdateStatus& status() const { return state_->status; }
+    const std::optional<AppConfig>& config() const { return state_->config; }
+    const std::optional<Prompt>& prompt() const { return state_->prompt; }
+    bool submitting() const { return state_->submitting; }
+    const std::optional<QString>& toast() const { return state_->toast; }
+    const std::optional<LicensesRoute>& licenses() const { return state_->licenses; }
+    const std::optional<OpenSourceCatalog>& catalog() const { return state_->catalog; }
+    bool catalogFailed() const { return state_->catalogFailed; }
 
     // Fixed at construction.
     const QString& appVersion() const { return appVersion_; }
@@ -183,7 +199,8 @@ Q_SIGNALS:
 private:
     void apply(AppConfig config);
     QCoro::Task<bool> refresh();
-    void announce();
+    // The outcome of the user's check: a toast or the update prompt.
+    void announceCheck();
     std::optional<QUrl> validated(const std::optional<QUrl>& url, RemoteURLPurpose purpose) const;
     bool open(const std::optional<QUrl>& url, const QString& failureToast);
 
@@ -194,17 +211,10 @@ private:
     const QString osVersion_;
     const ValidateRemoteURLUseCase validate_;
 
-    UpdateStatus status_ = UpdateStatus::checking();
-    std::optional<AppConfig> config_;
-    std::optional<Prompt> prompt_;
-    bool submitting_ = false;
-    std::optional<QString> toast_;
-    std::optional<LicensesRoute> licenses_;
-    std::optional<OpenSourceCatalog> catalog_;
-    bool catalogFailed_ = false;
+    AnnouncedState<State> state_;
 
     std::shared_ptr<TicketSubmission> diagnosticsSubmission_;
-    std::uint64_t accountGeneration_ = 0;
+    Generation accountGeneration_;
     bool announcePending_ = false;
     int refreshesInFlight_ = 0;
 

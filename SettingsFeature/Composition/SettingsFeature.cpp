@@ -74,7 +74,7 @@ void SettingsFeature::accountChanged(const std::optional<std::string>& accountId
     }
     consents_->resetForAccountChange();
     settings_->setAccount(newId);
-    // The messages, support, chat, invitation and about models reset here.
+    // The messages, support (with its FAQ, tickets and composer), chat, invitation and about models reset here.
     about_->resetForAccountChange();
     messages_->reset();
     supportCenter_->reset();

@@ -8,6 +8,7 @@ DataSharingConsentCenter::DataSharingConsentCenter(DataSharingConsentStore& stor
                                                    std::optional<AccountSource> accountID,
                                                    ReportForAccount reportForAccount, QObject* parent)
     : QObject(parent),
+      state_([this] { Q_EMIT changed(); }),
       store_(store),
       report_(std::move(report)),
       accountID_(std::move(accountID)),
@@ -25,22 +26,22 @@ DataSharingConsentCenter::~DataSharingConsentCenter() {
 }
 
 QCoro::Task<std::optional<DataSharingConsentCenter::Scope>> DataSharingConsentCenter::capture() {
-    const std::int64_t generation = generation_;
+    const Generation::Value generation = generation_.current();
     if (!accountID_) co_return Scope{std::nullopt, generation};
     const auto alive = lifetime_.watch();
     const auto source = *accountID_;
     std::optional<std::string> id = co_await source();
-    if (!alive || generation_ != generation || !id) co_return std::nullopt;
+    if (!alive || !generation_.isCurrent(generation) || !id) co_return std::nullopt;
     co_return Scope{std::move(id), generation};
 }
 
 QCoro::Task<bool> DataSharingConsentCenter::current(Scope scope) {
-    if (generation_ != scope.generation) co_return false;
+    if (!generation_.isCurrent(scope.generation)) co_return false;
     if (!accountID_) co_return true;
     const auto alive = lifetime_.watch();
     const auto source = *accountID_;
     const std::optional<std::string> id = co_await source();
-    if (!alive || generation_ != scope.generation) co_return false;
+    if (!alive || !generation_.isCurrent(scope.generation)) co_return false;
     if (!id) co_return !scope.accountId;
     co_return scope.accountId&&* scope.accountId == *id;
 }
@@ -51,15 +52,11 @@ QCoro::Task<std::set<DataSharingConsent>> DataSharingConsentCenter::read(const S
 }
 
 void DataSharingConsentCenter::setGranted(std::set<DataSharingConsent> granted) {
-    if (granted == granted_) return;
-    granted_ = std::move(granted);
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.granted = std::move(granted); });
 }
 
 void DataSharingConsentCenter::setPendingRequest(std::optional<DataSharingConsent> consent) {
-    if (consent == pendingRequest_) return;
-    pendingRequest_ = consent;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.pendingRequest = consent; });
 }
 
 QCoro::Task<void> DataSharingConsentCenter::load() {
@@ -140,14 +137,14 @@ QCoro::Task<void> DataSharingConsentCenter::setEnabled(DataSharingConsent consen
 }
 
 QCoro::Task<void> DataSharingConsentCenter::revoke(DataSharingConsent consent) {
-    if (!granted_.contains(consent) && pendingRequest_ != consent && !granting_.contains(consent)) co_return;
+    if (!isGranted(consent) && pendingRequest() != consent && !granting_.contains(consent)) co_return;
     const auto alive = lifetime_.watch();
     const auto captured = co_await capture();
     if (!alive || !captured) co_return;
     // Everything else in flight loses; the revocation goes on under the new generation.
-    const Scope scope{captured->accountId, ++generation_};
-    if (pendingRequest_ == consent) answer(false);
-    auto without = granted_;
+    const Scope scope{captured->accountId, generation_.advance()};
+    if (pendingRequest() == consent) answer(false);
+    auto without = granted();
     without.erase(consent);
     setGranted(std::move(without));
     Q_EMIT revocations(consent);
@@ -173,7 +170,7 @@ QCoro::Task<void> DataSharingConsentCenter::revoke(DataSharingConsent consent) {
 }
 
 void DataSharingConsentCenter::resetForAccountChange() {
-    ++generation_;
+    generation_.advance();
     answer(false);
     setGranted({});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/Consent/DataSharingConsent.h"
@@ -9,7 +11,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -35,15 +36,23 @@ public:
     using ReportForAccount = SettingsDataSources::ReportConsentForAccount;
     using AccountSource = SettingsServices::AccountID;
 
+    struct State {
+        std::set<DataSharingConsent> granted;
+        // The consent whose dialog waits for the user.
+        std::optional<DataSharingConsent> pendingRequest;
+
+        bool operator==(const State&) const = default;
+    };
+
     DataSharingConsentCenter(DataSharingConsentStore& store, Report report, std::optional<AccountSource> accountID,
                              ReportForAccount reportForAccount, QObject* parent = nullptr);
     explicit DataSharingConsentCenter(const SettingsServices& services, QObject* parent = nullptr);
     ~DataSharingConsentCenter() override;
 
-    const std::set<DataSharingConsent>& granted() const { return granted_; }
-    // The consent whose dialog waits for the user.
-    std::optional<DataSharingConsent> pendingRequest() const { return pendingRequest_; }
-    bool isGranted(DataSharingConsent consent) const { return granted_.contains(consent); }
+    const State& state() const { return state_.get(); }
+    const std::set<DataSharingConsent>& granted() const { return state_->granted; }
+    std::optional<DataSharingConsent> pendingRequest() const { return state_->pendingRequest; }
+    bool isGranted(DataSharingConsent consent) const { return state_->granted.contains(consent); }
 
     // Called once per revocation, after `revocations`.
     void setOnRevoked(std::function<void(DataSharingConsent)> onRevoked) { onRevoked_ = std::move(onRevoked); }
@@ -70,7 +79,7 @@ Q_SIGNALS:
 private:
     struct Scope {
         std::optional<std::string> accountId;
-        std::int64_t generation = 0;
+        Generation::Value generation = 0;
     };
 
     QCoro::Task<std::optional<Scope>> capture();
@@ -80,8 +89,7 @@ private:
     void setGranted(std::set<DataSharingConsent> granted);
     void setPendingRequest(std::optional<DataSharingConsent> consent);
 
-    std::set<DataSharingConsent> granted_;
-    std::optional<DataSharingConsent> pendingRequest_;
+    AnnouncedState<State> state_;
     std::function<void(DataSharingConsent)> onRevoked_ = [](DataSharingConsent) {};
     DataSharingConsentStore& store_;
     Report report_;
@@ -89,7 +97,7 @@ private:
     ReportForAccount reportForAccount_;
     // The centre holds the only producer handle, so dropping it answers false.
     std::optional<OneShot<bool>> waiting_;
-    std::int64_t generation_ = 0;
+    Generation generation_;
     std::set<DataSharingConsent> granting_;
     LifetimeGuard lifetime_;
 };

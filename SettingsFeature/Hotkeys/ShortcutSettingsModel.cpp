@@ -6,34 +6,37 @@
 #include <algorithm>
 
 namespace qiv {
+namespace {
 
-ShortcutSettingsModel::ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
-                                             std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent)
-    : QObject(parent),
-      enabled_(store.hotkeysEnabled()),
-      overrides_(store.hotkeyOverrides()),
-      store_(store),
-      registrar_(registrar),
-      isActionAvailable_(std::move(isActionAvailable)) {}
-
-ShortcutSettingsModel::~ShortcutSettingsModel() = default;
-
-void ShortcutSettingsModel::setActionAvailable(std::function<bool(GlobalHotkeyAction)> isActionAvailable) {
-    isActionAvailable_ = std::move(isActionAvailable);
-    Q_EMIT changed();
-}
-
-std::vector<GlobalHotkeyAction> ShortcutSettingsModel::actions() const {
+std::vector<GlobalHotkeyAction> shortcutSettingsActions(const std::function<bool(GlobalHotkeyAction)>& available) {
     std::vector<GlobalHotkeyAction> list;
     for (const GlobalHotkeyAction action : allGlobalHotkeyActions) {
-        if (isActionAvailable_(action)) list.push_back(action);
+        if (!available || available(action)) list.push_back(action);
     }
     return list;
 }
 
+}  // namespace
+
+ShortcutSettingsModel::ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
+                                             std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent)
+    : QObject(parent),
+      state_([this] { Q_EMIT changed(); },
+             State{.enabled = store.hotkeysEnabled(),
+                   .overrides = store.hotkeyOverrides(),
+                   .actions = shortcutSettingsActions(isActionAvailable)}),
+      store_(store),
+      registrar_(registrar) {}
+
+ShortcutSettingsModel::~ShortcutSettingsModel() = default;
+
+void ShortcutSettingsModel::setActionAvailable(const std::function<bool(GlobalHotkeyAction)>& isActionAvailable) {
+    state_.mutate([&](State& s) { s.actions = shortcutSettingsActions(isActionAvailable); });
+}
+
 std::optional<HotkeyCombo> ShortcutSettingsModel::combo(GlobalHotkeyAction action) const {
-    const auto found = overrides_.find(action);
-    if (found == overrides_.end()) return HotkeyRules::defaultCombo(action);
+    const auto found = state_->overrides.find(action);
+    if (found == state_->overrides.end()) return HotkeyRules::defaultCombo(action);
     const auto* stored = std::get_if<HotkeyCombo>(&found->second);
     if (!stored) return std::nullopt;
     // The code decides which key it is; a stored name that disagrees is not shown.
@@ -44,8 +47,8 @@ ShortcutSettingsModel::Review ShortcutSettingsModel::review() const {
     Review result;
     for (const GlobalHotkeyAction action : actions()) {
         HotkeyKeyPress press;
-        const auto found = overrides_.find(action);
-        if (found != overrides_.end()) {
+        const auto found = state_->overrides.find(action);
+        if (found != state_->overrides.end()) {
             const auto* stored = std::get_if<HotkeyCombo>(&found->second);
             if (!stored) continue;
             press = {stored->keyCode, stored->modifiers};
@@ -65,7 +68,7 @@ ShortcutSettingsModel::Review ShortcutSettingsModel::review() const {
 }
 
 std::optional<QString> ShortcutSettingsModel::warning() const {
-    if (!enabled_) return std::nullopt;
+    if (!state_->enabled) return std::nullopt;
     return HotkeyRules::warning(review().valid);
 }
 
@@ -74,72 +77,79 @@ QString ShortcutSettingsModel::failureText() const {
 }
 
 void ShortcutSettingsModel::apply() {
-    if (enabled_ && !recording_) {
-        const HotkeyBindings valid = review().valid;
-        failed_ = registrar_.registerBindings(valid);
-        HotkeyBindings registered;
-        for (const auto& [action, combo] : valid) {
-            if (!failed_.contains(action)) registered.emplace(action, combo);
-        }
-        setRegistered(std::move(registered));
-    } else {
-        registrar_.unregisterAll();
-        failed_.clear();
-        setRegistered({});
-    }
-    Q_EMIT changed();
+    auto edit = state_.edit();
+    applyTo(*edit);
 }
 
-void ShortcutSettingsModel::setRegistered(HotkeyBindings registered) {
-    registered_ = std::move(registered);
-    Q_EMIT registeredChanged(registered_);
+void ShortcutSettingsModel::applyTo(State& state) {
+    if (state.enabled && !state.recording) {
+        const HotkeyBindings valid = review().valid;
+        state.failed = registrar_.registerBindings(valid);
+        HotkeyBindings registered;
+        for (const auto& [action, combo] : valid) {
+            if (!state.failed.contains(action)) registered.emplace(action, combo);
+        }
+        setRegistered(state, std::move(registered));
+    } else {
+        registrar_.unregisterAll();
+        state.failed.clear();
+        setRegistered(state, {});
+    }
+}
+
+void ShortcutSettingsModel::setRegistered(State& state, HotkeyBindings registered) {
+    state.registered = std::move(registered);
+    Q_EMIT registeredChanged(state.registered);
 }
 
 void ShortcutSettingsModel::setEnabled(bool on) {
-    if (recording_) cancelRecording();
-    enabled_ = on;
+    auto edit = state_.edit();
+    if (edit->recording) {
+        endRecording(*edit);
+        applyTo(*edit);
+    }
+    edit->enabled = on;
     store_.setHotkeysEnabled(on);
-    apply();
+    applyTo(*edit);
 }
 
 void ShortcutSettingsModel::startRecording(GlobalHotkeyAction action) {
-    if (!enabled_) return;
-    const auto available = actions();
-    if (std::find(available.begin(), available.end(), action) == available.end()) return;
-    recording_ = action;
-    recordingError_.reset();
+    if (!state_->enabled) return;
+    if (std::find(actions().begin(), actions().end(), action) == actions().end()) return;
+    auto edit = state_.edit();
+    edit->recording = action;
+    edit->recordingError.reset();
     // From now on a press of a current hotkey reaches the recording.
     registrar_.unregisterAll();
-    setRegistered({});
-    Q_EMIT changed();
+    setRegistered(*edit, {});
 }
 
-void ShortcutSettingsModel::endRecordingState() {
-    recording_.reset();
-    recordingError_.reset();
-    heldModifiers_.clear();
+void ShortcutSettingsModel::endRecording(State& state) {
+    state.recording.reset();
+    state.recordingError.reset();
+    state.heldModifiers.clear();
 }
 
 void ShortcutSettingsModel::cancelRecording() {
-    if (!recording_) return;
-    endRecordingState();
-    apply();
+    if (!state_->recording) return;
+    auto edit = state_.edit();
+    endRecording(*edit);
+    applyTo(*edit);
 }
 
 void ShortcutSettingsModel::updateHeldModifiers(const std::set<ShellModifier>& modifiers) {
-    if (!recording_ || heldModifiers_ == modifiers) return;
-    heldModifiers_ = modifiers;
-    Q_EMIT changed();
+    if (!state_->recording) return;
+    state_.mutate([&](State& s) { s.heldModifiers = modifiers; });
 }
 
 bool ShortcutSettingsModel::handle(const HotkeyKeyPress& press) {
-    if (!recording_) return false;
+    if (!state_->recording) return false;
     if (HotkeyKeys::modifierCodes().contains(press.keyCode)) return true;
-    const GlobalHotkeyAction action = *recording_;
+    const GlobalHotkeyAction action = *state_->recording;
     if (press.modifiers.empty() && press.keyCode == HotkeyKeys::deleteCode) {
+        auto edit = state_.edit();
         save(HotkeyCleared{}, action);
-        toast_ = clearedToast();
-        Q_EMIT changed();
+        edit->toast = clearedToast();
         return true;
     }
     if (press.modifiers.empty() && press.keyCode == HotkeyKeys::escapeCode) {
@@ -152,14 +162,14 @@ bool ShortcutSettingsModel::handle(const HotkeyKeyPress& press) {
     if (const auto* accepted = std::get_if<HotkeyRules::Accepted>(&verdict)) {
         save(accepted->combo, action);
     } else {
-        recordingError_ = std::get<HotkeyRules::Rejected>(verdict).message;
-        Q_EMIT changed();
+        state_.mutate([&](State& s) { s.recordingError = std::get<HotkeyRules::Rejected>(verdict).message; });
     }
     return true;
 }
 
 void ShortcutSettingsModel::save(const HotkeyOverride& override, GlobalHotkeyAction action) {
-    HotkeyOverrides next = overrides_;
+    auto edit = state_.edit();
+    HotkeyOverrides& next = edit->overrides;
     const auto fallback = HotkeyRules::defaultCombo(action);
     if (const auto* combo = std::get_if<HotkeyCombo>(&override)) {
         // Equal to the default in code, name and modifiers: no entry is the default.
@@ -173,25 +183,22 @@ void ShortcutSettingsModel::save(const HotkeyOverride& override, GlobalHotkeyAct
     } else {
         next.insert_or_assign(action, override);
     }
-    overrides_ = std::move(next);
-    store_.setHotkeyOverrides(overrides_);
-    endRecordingState();
-    apply();
+    store_.setHotkeyOverrides(next);
+    endRecording(*edit);
+    applyTo(*edit);
 }
 
 void ShortcutSettingsModel::resetToDefaults() {
-    if (recording_) endRecordingState();
-    overrides_.clear();
-    store_.setHotkeyOverrides(overrides_);
-    apply();
-    toast_ = resetToast();
-    Q_EMIT changed();
+    auto edit = state_.edit();
+    endRecording(*edit);
+    edit->overrides.clear();
+    store_.setHotkeyOverrides(edit->overrides);
+    applyTo(*edit);
+    edit->toast = resetToast();
 }
 
 void ShortcutSettingsModel::consumeToast() {
-    if (!toast_) return;
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 }  // namespace qiv

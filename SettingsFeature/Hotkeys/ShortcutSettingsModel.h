@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
 #include "SettingsFeature/Hotkeys/HotkeyCombo.h"
 #include "SettingsFeature/Store/SettingsStoring.h"
@@ -30,31 +31,48 @@ public:
         std::map<GlobalHotkeyAction, QString> invalid;
     };
 
+    struct State {
+        bool enabled = false;
+        HotkeyOverrides overrides;
+        // The actions offered, in their fixed order.
+        std::vector<GlobalHotkeyAction> actions;
+        std::optional<GlobalHotkeyAction> recording;
+        std::optional<QString> recordingError;
+        std::set<ShellModifier> heldModifiers;
+        std::set<GlobalHotkeyAction> failed;
+        HotkeyBindings registered;
+        std::optional<QString> toast;
+
+        bool operator==(const State&) const = default;
+    };
+
     ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
                           std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent = nullptr);
     ~ShortcutSettingsModel() override;
 
     // Published state.
-    bool enabled() const { return enabled_; }
-    const HotkeyOverrides& overrides() const { return overrides_; }
-    std::optional<GlobalHotkeyAction> recording() const { return recording_; }
-    const std::optional<QString>& recordingError() const { return recordingError_; }
-    const std::set<ShellModifier>& heldModifiers() const { return heldModifiers_; }
-    const std::set<GlobalHotkeyAction>& failed() const { return failed_; }
-    const HotkeyBindings& registered() const { return registered_; }
-    const std::optional<QString>& toast() const { return toast_; }
+    const State& state() const { return state_.get(); }
+    bool enabled() const { return state_->enabled; }
+    const HotkeyOverrides& overrides() const { return state_->overrides; }
+    std::optional<GlobalHotkeyAction> recording() const { return state_->recording; }
+    const std::optional<QString>& recordingError() const { return state_->recordingError; }
+    const std::set<ShellModifier>& heldModifiers() const { return state_->heldModifiers; }
+    const std::set<GlobalHotkeyAction>& failed() const { return state_->failed; }
+    const HotkeyBindings& registered() const { return state_->registered; }
+    const std::optional<QString>& toast() const { return state_->toast; }
+    const std::vector<GlobalHotkeyAction>& actions() const { return state_->actions; }
 
-    void setActionAvailable(std::function<bool(GlobalHotkeyAction)> isActionAvailable);
+    // Asks every action again.
+    void setActionAvailable(const std::function<bool(GlobalHotkeyAction)>& isActionAvailable);
 
     // Derived afresh on every read.
-    std::vector<GlobalHotkeyAction> actions() const;
     // The combination in effect, valid or not; the key's name follows its code.
     std::optional<HotkeyCombo> combo(GlobalHotkeyAction action) const;
     HotkeyBindings bindings() const { return review().valid; }
     std::map<GlobalHotkeyAction, QString> invalidReasons() const { return review().invalid; }
     // None while the switch is off.
     std::optional<QString> warning() const;
-    bool differsFromDefaults() const { return !overrides_.empty(); }
+    bool differsFromDefaults() const { return !state_->overrides.empty(); }
     // The second line of a row in `failed`: the desktop's refusal of all
     // hotkeys where it allows none, else the common text.
     QString failureText() const;
@@ -83,20 +101,14 @@ Q_SIGNALS:
 private:
     Review review() const;
     void save(const HotkeyOverride& override, GlobalHotkeyAction action);
-    void endRecordingState();
-    void setRegistered(HotkeyBindings registered);
+    static void endRecording(State& state);
+    // Within an edit of the state.
+    void applyTo(State& state);
+    void setRegistered(State& state, HotkeyBindings registered);
 
-    bool enabled_;
-    HotkeyOverrides overrides_;
-    std::optional<GlobalHotkeyAction> recording_;
-    std::optional<QString> recordingError_;
-    std::set<ShellModifier> heldModifiers_;
-    std::set<GlobalHotkeyAction> failed_;
-    HotkeyBindings registered_;
-    std::optional<QString> toast_;
+    AnnouncedState<State> state_;
     SettingsStoring& store_;
     GlobalHotkeyRegistrar& registrar_;
-    std::function<bool(GlobalHotkeyAction)> isActionAvailable_;
 };
 
 }  // namespace qiv

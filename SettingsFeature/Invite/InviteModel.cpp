@@ -21,23 +21,23 @@ QString inviteModelText(const std::exception_ptr& error, const QString& fallback
 }  // namespace
 
 InviteModel::InviteModel(SettingsServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : QObject(parent), state_([this] { Q_EMIT changed(); }), services_(std::move(services)) {}
 
 InviteModel::~InviteModel() = default;
 
 std::optional<QUrl> InviteModel::inviteLink() const {
-    if (!invite_ || !OperationsPolicy::isValidInviteCode(invite_->code) || !config_) return std::nullopt;
-    const std::string domain = config_->linkDomain();
+    if (!invite() || !OperationsPolicy::isValidInviteCode(invite()->code) || !config()) return std::nullopt;
+    const std::string domain = config()->linkDomain();
     if (domain.empty() || !AppConfig::satisfiesHostname(domain)) return std::nullopt;
-    const QUrl url(QString::fromStdString("https://" + domain + "/i/" + invite_->code), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString("https://" + domain + "/i/" + invite()->code), QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
     return url;
 }
 
 std::optional<QString> InviteModel::qrContent() const {
     if (const std::optional<QUrl> link = inviteLink()) return QString::fromUtf8(link->toEncoded());
-    if (!config_) return std::nullopt;
-    const std::optional<QUrl> page = config_->linkDownloadPageURL();
+    if (!config()) return std::nullopt;
+    const std::optional<QUrl> page = config()->linkDownloadPageURL();
     if (!page) return std::nullopt;
     const std::string text = QString::fromUtf8(page->toEncoded()).toStdString();
     const RemoteURLValidation checked = ValidateRemoteURLUseCase{}(text, RemoteURLPurpose::DownloadPage);
@@ -46,13 +46,13 @@ std::optional<QString> InviteModel::qrContent() const {
 }
 
 std::optional<QString> InviteModel::shareText() const {
-    if (!invite_) return std::nullopt;
-    return SettingsStrings::inviteShareText(QString::fromStdString(invite_->code), qrContent());
+    if (!invite()) return std::nullopt;
+    return SettingsStrings::inviteShareText(QString::fromStdString(invite()->code), qrContent());
 }
 
 std::optional<QString> InviteModel::invitedText() const {
-    if (!invite_) return std::nullopt;
-    return SettingsStrings::invitedCount(static_cast<int>(invite_->invitedCount), invite_->countCapped);
+    if (!invite()) return std::nullopt;
+    return SettingsStrings::invitedCount(static_cast<int>(invite()->invitedCount), invite()->countCapped);
 }
 
 bool InviteModel::isActive(const OperationsContent& campaign, Date now) const {
@@ -60,9 +60,9 @@ bool InviteModel::isActive(const OperationsContent& campaign, Date now) const {
 }
 
 std::optional<int> InviteModel::rewardDays() const {
-    if (!invite_) return std::nullopt;
+    if (!invite()) return std::nullopt;
     const Date now = services_.now();
-    for (const OperationsContent& campaign : invite_->campaigns) {
+    for (const OperationsContent& campaign : invite()->campaigns) {
         if (campaign.rewardDays && *campaign.rewardDays >= 1 && isActive(campaign, now)) {
             return static_cast<int>(*campaign.rewardDays);
         }
@@ -72,9 +72,9 @@ std::optional<int> InviteModel::rewardDays() const {
 
 std::vector<OperationsContent> InviteModel::activeCampaigns() const {
     std::vector<OperationsContent> active;
-    if (!invite_) return active;
+    if (!invite()) return active;
     const Date now = services_.now();
-    for (const OperationsContent& campaign : invite_->campaigns) {
+    for (const OperationsContent& campaign : invite()->campaigns) {
         if (isActive(campaign, now)) active.push_back(campaign);
     }
     return active;
@@ -85,16 +85,14 @@ QCoro::Task<void> InviteModel::appear() {
     auto syncConfig = services_.syncConfig;
     AppConfig config = co_await syncConfig->current();
     if (!alive) co_return;
-    config_ = std::move(config);
-    Q_EMIT changed();
-    if (state_.kind == LoadState::Kind::Idle) co_await load();
+    state_.mutate([&](State& s) { s.config = std::move(config); });
+    if (loadState().kind() == LoadState::Kind::Idle) co_await load();
 }
 
 QCoro::Task<void> InviteModel::load() {
-    if (state_.kind == LoadState::Kind::Loading) co_return;
-    state_ = LoadState::loading();
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
+    if (loadState().kind() == LoadState::Kind::Loading) co_return;
+    state_.mutate([](State& s) { s.load = LoadState::loading(); });
+    const Generation::Value generation = generation_.current();
     const auto alive = lifetime_.watch();
     auto useCase = services_.invite;
     std::exception_ptr failure;
@@ -104,22 +102,23 @@ QCoro::Task<void> InviteModel::load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || !isCurrent(generation)) co_return;
-    if (!failure) {
-        invite_ = std::move(loaded);
-        state_ = LoadState::loaded();
-    } else if (OperationsFailure::isQuiet(failure)) {
-        // Not a failure: the next appear() loads again.
-        state_ = LoadState::idle();
-    } else {
-        state_ = LoadState::failed(inviteModelText(failure, SettingsStrings::loadFailed()));
-    }
-    Q_EMIT changed();
+    if (!alive || !generation_.isCurrent(generation)) co_return;
+    state_.mutate([&](State& s) {
+        if (!failure) {
+            s.invite = std::move(loaded);
+            s.load = LoadState::loaded();
+        } else if (OperationsFailure::isQuiet(failure)) {
+            // Not a failure: the next appear() loads again.
+            s.load = LoadState::idle();
+        } else {
+            s.load = LoadState::failed(inviteModelText(failure, SettingsStrings::loadFailed()));
+        }
+    });
 }
 
 void InviteModel::copyCode() {
-    if (!invite_) return;
-    copy_(QString::fromStdString(invite_->code));
+    if (!invite()) return;
+    copy_(QString::fromStdString(invite()->code));
     showToast(SettingsStrings::inviteCodeCopied());
 }
 
@@ -143,10 +142,9 @@ QCoro::Task<void> InviteModel::saveQR(std::optional<QByteArray> png) {
 }
 
 QCoro::Task<void> InviteModel::claim() {
-    if (busy_) co_return;
-    busy_ = true;
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
+    if (busy()) co_return;
+    state_.mutate([](State& s) { s.busy = true; });
+    const Generation::Value generation = generation_.current();
     const auto alive = lifetime_.watch();
     auto useCase = services_.invite;
     std::exception_ptr failure;
@@ -157,55 +155,49 @@ QCoro::Task<void> InviteModel::claim() {
         failure = std::current_exception();
     }
     if (!alive) co_return;
-    if (isCurrent(generation)) {
+    if (generation_.isCurrent(generation)) {
         if (!failure) {
-            toast_ = seconds > 0 ? SettingsStrings::inviteClaimed() : SettingsStrings::inviteNothingToClaim();
-            Q_EMIT changed();
+            showToast(seconds > 0 ? SettingsStrings::inviteClaimed() : SettingsStrings::inviteNothingToClaim());
             if (seconds >= 1) onRewardClaimed_();
         } else if (!OperationsFailure::isQuiet(failure)) {
-            toast_ = inviteModelText(failure, SettingsStrings::inviteClaimFailed());
-            Q_EMIT changed();
+            showToast(inviteModelText(failure, SettingsStrings::inviteClaimFailed()));
             if (OperationsFailure::needsReload(failure)) {
-                state_ = LoadState::idle();
+                state_.mutate([](State& s) { s.load = LoadState::idle(); });
                 co_await load();
                 if (!alive) co_return;
             }
         }
     }
-    busy_ = false;
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.busy = false; });
 }
 
 void InviteModel::startBind() {
-    bindDraft_ = BindDraft{};
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.bindDraft = BindDraft{}; });
 }
 
 void InviteModel::updateBind(const QString& text) {
-    if (!bindDraft_) return;
-    bindDraft_ = BindDraft{QString::fromStdString(unicode::graphemePrefix(text.toStdString(), BindDraft::maxLength)),
-                           std::nullopt};
-    Q_EMIT changed();
+    if (!bindDraft()) return;
+    const QString code = QString::fromStdString(unicode::graphemePrefix(text.toStdString(), BindDraft::maxLength));
+    state_.mutate([&](State& s) { s.bindDraft = BindDraft{code, std::nullopt}; });
 }
 
 void InviteModel::cancelBind() {
-    if (busy_) return;
-    bindDraft_.reset();
-    Q_EMIT changed();
+    if (busy()) return;
+    state_.mutate([](State& s) { s.bindDraft.reset(); });
 }
 
 QCoro::Task<void> InviteModel::confirmBind() {
-    if (!bindDraft_ || busy_) co_return;
-    const QString typed = bindDraft_->code;
+    if (!bindDraft() || busy()) co_return;
+    const QString typed = bindDraft()->code;
     const std::string normalized = OperationsPolicy::normalizeInviteCode(typed.toStdString());
     if (!OperationsPolicy::isValidInviteCode(normalized)) {
-        bindDraft_ = BindDraft{typed, QStringLiteral("邀请码为 6 位大小写字母和数字，请检查后重试")};
-        Q_EMIT changed();
+        state_.mutate([&](State& s) {
+            s.bindDraft = BindDraft{typed, QStringLiteral("邀请码为 6 位大小写字母和数字，请检查后重试")};
+        });
         co_return;
     }
-    busy_ = true;
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
+    state_.mutate([](State& s) { s.busy = true; });
+    const Generation::Value generation = generation_.current();
     const auto alive = lifetime_.watch();
     auto useCase = services_.invite;
     std::exception_ptr failure;
@@ -215,38 +207,37 @@ QCoro::Task<void> InviteModel::confirmBind() {
         failure = std::current_exception();
     }
     if (!alive) co_return;
-    if (isCurrent(generation)) {
+    if (generation_.isCurrent(generation)) {
         if (!failure) {
-            bindDraft_.reset();
-            toast_ = SettingsStrings::inviteBound();
-            Q_EMIT changed();
+            state_.mutate([](State& s) {
+                s.bindDraft.reset();
+                s.toast = SettingsStrings::inviteBound();
+            });
             co_await load();
             if (!alive) co_return;
         } else if (!OperationsFailure::isQuiet(failure)) {
-            bindDraft_ = BindDraft{typed, inviteModelText(failure, SettingsStrings::inviteBindFailed())};
+            const QString text = inviteModelText(failure, SettingsStrings::inviteBindFailed());
+            state_.mutate([&](State& s) { s.bindDraft = BindDraft{typed, text}; });
         }
     }
-    busy_ = false;
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.busy = false; });
 }
 
 void InviteModel::reset() {
-    ++generation_;
-    invite_.reset();
-    state_ = LoadState::idle();
-    bindDraft_.reset();
-    Q_EMIT changed();
+    generation_.advance();
+    state_.mutate([](State& s) {
+        s.invite.reset();
+        s.load = LoadState::idle();
+        s.bindDraft.reset();
+    });
 }
 
 void InviteModel::showToast(const QString& text) {
-    toast_ = text;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.toast = text; });
 }
 
 void InviteModel::consumeToast() {
-    if (!toast_) return;
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 }  // namespace qiv

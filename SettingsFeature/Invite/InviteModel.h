@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/LoadState.h"
 #include "DomainKit/Config/AppConfig.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "DomainKit/Operations/OperationsInvite.h"
@@ -12,7 +15,6 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,17 +32,7 @@ class InviteModel : public QObject {
     Q_OBJECT
 
 public:
-    struct LoadState {
-        enum class Kind { Idle, Loading, Loaded, Failed };
-        Kind kind = Kind::Idle;
-        QString message;  // failed only
-
-        static LoadState idle() { return {}; }
-        static LoadState loading() { return {Kind::Loading, {}}; }
-        static LoadState loaded() { return {Kind::Loaded, {}}; }
-        static LoadState failed(QString text) { return {Kind::Failed, std::move(text)}; }
-        bool operator==(const LoadState&) const = default;
-    };
+    using LoadState = qiv::LoadState;
 
     // The bind dialog's content while it is open.
     struct BindDraft {
@@ -48,6 +40,17 @@ public:
         QString code;
         std::optional<QString> error;
         bool operator==(const BindDraft&) const = default;
+    };
+
+    struct State {
+        std::optional<OperationsInvite> invite;
+        LoadState load;
+        std::optional<AppConfig> config;
+        bool busy = false;
+        std::optional<BindDraft> bindDraft;
+        std::optional<QString> toast;
+
+        bool operator==(const State&) const = default;
     };
 
     using Copy = std::function<void(const QString&)>;
@@ -59,12 +62,13 @@ public:
     explicit InviteModel(SettingsServices services, QObject* parent = nullptr);
     ~InviteModel() override;
 
-    const std::optional<OperationsInvite>& invite() const { return invite_; }
-    const LoadState& state() const { return state_; }
-    const std::optional<AppConfig>& config() const { return config_; }
-    bool busy() const { return busy_; }
-    const std::optional<BindDraft>& bindDraft() const { return bindDraft_; }
-    const std::optional<QString>& toast() const { return toast_; }
+    const State& state() const { return state_.get(); }
+    const std::optional<OperationsInvite>& invite() const { return state_->invite; }
+    const LoadState& loadState() const { return state_->load; }
+    const std::optional<AppConfig>& config() const { return state_->config; }
+    bool busy() const { return state_->busy; }
+    const std::optional<BindDraft>& bindDraft() const { return state_->bindDraft; }
+    const std::optional<QString>& toast() const { return state_->toast; }
 
     void setCopy(Copy copy) { copy_ = std::move(copy); }
     void setSaveImage(SaveImage saveImage) { saveImage_ = std::move(saveImage); }
@@ -100,16 +104,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
     bool isActive(const OperationsContent& campaign, Date now) const;
 
-    std::optional<OperationsInvite> invite_;
-    LoadState state_;
-    std::optional<AppConfig> config_;
-    bool busy_ = false;
-    std::optional<BindDraft> bindDraft_;
-    std::optional<QString> toast_;
-    std::uint64_t generation_ = 0;
+    AnnouncedState<State> state_;
+    Generation generation_;
     SettingsServices services_;
     Copy copy_ = [](const QString&) {};
     SaveImage saveImage_ = [](QByteArray, QString) -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };

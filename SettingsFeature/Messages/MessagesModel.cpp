@@ -22,17 +22,16 @@ QString messagesModelText(const std::exception_ptr& error, const QString& fallba
     return QString::fromStdString(OperationsFailure::message(error, fallback.toStdString()));
 }
 
-}  // namespace
+// The server's text, or none for a quiet failure.
+std::optional<QString> messagesModelFailure(const std::exception_ptr& error) {
+    if (OperationsFailure::isQuiet(error)) return std::nullopt;
+    return messagesModelText(error, SettingsStrings::loadFailed());
+}
 
-MessagesModel::MessagesModel(SettingsServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), now_(services_.now) {}
-
-MessagesModel::~MessagesModel() = default;
-
-std::vector<OperationsContent> MessagesModel::visibleItems() const {
+std::vector<OperationsContent> messagesModelVisible(const MessagesModel::State& state) {
     std::vector<OperationsContent> kept;
-    for (const OperationsContent& item : items_) {
-        if (!category_ || item.category == *category_) kept.push_back(item);
+    for (const OperationsContent& item : state.list.items) {
+        if (!state.category || item.category == *state.category) kept.push_back(item);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const OperationsContent& a, const OperationsContent& b) {
         if (a.updatedAt != b.updatedAt) return a.updatedAt > b.updatedAt;
@@ -41,17 +40,52 @@ std::vector<OperationsContent> MessagesModel::visibleItems() const {
     return kept;
 }
 
+bool messagesModelHolds(const std::vector<OperationsContent>& items, const std::string& id) {
+    return std::any_of(items.begin(), items.end(), [&id](const OperationsContent& item) { return item.id == id; });
+}
+
+}  // namespace
+
+MessagesModel::MessagesModel(SettingsServices services, QObject* parent)
+    : QObject(parent),
+      state_([this] { Q_EMIT changed(); }),
+      services_(std::move(services)),
+      loader_(state_, &State::list, generation_, loaderRules()),
+      now_(services_.now) {}
+
+MessagesModel::~MessagesModel() = default;
+
+MessagesModel::Loader::Rules MessagesModel::loaderRules() {
+    Loader::Rules rules;
+    rules.fetch = [useCase = services_.serviceCenter](std::string cursor) {
+        return useCase->load(OperationsContentKind::Notices, std::move(cursor));
+    };
+    rules.firstFailed = &messagesModelFailure;
+    rules.moreFailed = &messagesModelFailure;
+    // Not a failure: the next appear() loads again.
+    rules.quietKeepsState = false;
+    rules.firstLoadedIn = [](State& s) {
+        if (s.selectedId && !messagesModelHolds(s.list.items, *s.selectedId)) s.selectedId.reset();
+    };
+    rules.moreFailedIn = [](State& s, QString text) { s.toast = std::move(text); };
+    return rules;
+}
+
+std::vector<OperationsContent> MessagesModel::visibleItems() const {
+    return messagesModelVisible(state_.get());
+}
+
 std::optional<OperationsContent> MessagesModel::selected() const {
-    if (!selectedId_) return std::nullopt;
-    const auto found = std::find_if(items_.begin(), items_.end(),
-                                    [this](const OperationsContent& item) { return item.id == *selectedId_; });
-    if (found == items_.end()) return std::nullopt;
+    if (!selectedId()) return std::nullopt;
+    const auto found = std::find_if(items().begin(), items().end(),
+                                    [this](const OperationsContent& item) { return item.id == *selectedId(); });
+    if (found == items().end()) return std::nullopt;
     return *found;
 }
 
 int MessagesModel::unreadCount() const {
     return static_cast<int>(
-        std::count_if(items_.begin(), items_.end(), [](const OperationsContent& item) { return item.read != true; }));
+        std::count_if(items().begin(), items().end(), [](const OperationsContent& item) { return item.read != true; }));
 }
 
 QString MessagesModel::listTime(const OperationsContent& item) const {
@@ -73,81 +107,28 @@ QString MessagesModel::summary(const OperationsContent& item) {
 }
 
 QCoro::Task<void> MessagesModel::appear() {
-    if (state_.kind != LoadState::Kind::Idle) co_return;
+    if (loadState().kind() != LoadState::Kind::Idle) co_return;
     co_await load();
 }
 
 QCoro::Task<void> MessagesModel::load() {
-    if (state_.kind == LoadState::Kind::Loading) co_return;
-    state_ = LoadState::loading();
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
-    const auto alive = lifetime_.watch();
-    auto useCase = services_.serviceCenter;
-    std::exception_ptr failure;
-    OperationsContentPage page;
-    try {
-        page = co_await useCase->load(OperationsContentKind::Notices, std::string());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || !isCurrent(generation)) co_return;
-    if (failure) {
-        state_ = OperationsFailure::isQuiet(failure)
-                     ? LoadState::idle()
-                     : LoadState::failed(messagesModelText(failure, SettingsStrings::loadFailed()));
-    } else {
-        items_ = std::move(page.items);
-        nextCursor_ = std::move(page.nextCursor);
-        if (selectedId_ && !selected()) selectedId_.reset();
-        state_ = LoadState::loaded();
-    }
-    Q_EMIT changed();
+    co_await loader_.loadFirst();
 }
 
 QCoro::Task<void> MessagesModel::loadMore() {
-    if (nextCursor_.empty() || loadingMore_ || state_.kind != LoadState::Kind::Loaded) co_return;
-    loadingMore_ = true;
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
-    const auto alive = lifetime_.watch();
-    auto useCase = services_.serviceCenter;
-    std::exception_ptr failure;
-    OperationsContentPage page;
-    try {
-        page = co_await useCase->load(OperationsContentKind::Notices, nextCursor_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive) co_return;
-    loadingMore_ = false;
-    if (isCurrent(generation)) {
-        if (failure) {
-            if (!OperationsFailure::isQuiet(failure))
-                toast_ = messagesModelText(failure, SettingsStrings::loadFailed());
-        } else {
-            std::set<std::string> known;
-            for (const OperationsContent& item : items_) known.insert(item.id);
-            for (OperationsContent& item : page.items) {
-                if (!known.contains(item.id)) items_.push_back(std::move(item));
-            }
-            nextCursor_ = std::move(page.nextCursor);
-        }
-    }
-    Q_EMIT changed();
+    co_await loader_.loadMore();
 }
 
 QCoro::Task<void> MessagesModel::select(std::string id) {
-    if (markingAll_) co_return;
+    if (markingAll()) co_return;
     const std::vector<OperationsContent> visible = visibleItems();
     const auto found =
         std::find_if(visible.begin(), visible.end(), [&id](const OperationsContent& item) { return item.id == id; });
     if (found == visible.end()) co_return;
-    selectedId_ = id;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.selectedId = id; });
     if (found->read == true) co_return;
 
-    const std::uint64_t generation = generation_;
+    const Generation::Value generation = generation_.current();
     const auto alive = lifetime_.watch();
     auto useCase = services_.serviceCenter;
     std::exception_ptr failure;
@@ -157,39 +138,37 @@ QCoro::Task<void> MessagesModel::select(std::string id) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || !isCurrent(generation)) co_return;
+    if (!alive || !generation_.isCurrent(generation)) co_return;
     if (!failure) {
         replaceItem(marked);
-        Q_EMIT changed();
         co_return;
     }
     if (OperationsFailure::isQuiet(failure)) co_return;
     if (OperationsFailure::needsReload(failure)) {
-        selectedId_.reset();
-        toast_ = messagesModelText(failure, SettingsStrings::messageGone());
-        Q_EMIT changed();
+        state_.mutate([&](State& s) {
+            s.selectedId.reset();
+            s.toast = messagesModelText(failure, SettingsStrings::messageGone());
+        });
         co_await load();
         co_return;
     }
-    toast_ = SettingsStrings::messageReadFailed();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast = SettingsStrings::messageReadFailed(); });
 }
 
 QCoro::Task<void> MessagesModel::markLoadedRead() {
-    if (markingAll_ || state_.kind == LoadState::Kind::Loading || loadingMore_) co_return;
-    markingAll_ = true;
-    Q_EMIT changed();
-    const std::uint64_t generation = generation_;
+    if (markingAll() || loadState().kind() == LoadState::Kind::Loading || loadingMore()) co_return;
+    state_.mutate([](State& s) { s.markingAll = true; });
+    const Generation::Value generation = generation_.current();
     const auto alive = lifetime_.watch();
     auto useCase = services_.serviceCenter;
 
     std::vector<OperationsContent> snapshot;
-    std::copy_if(items_.begin(), items_.end(), std::back_inserter(snapshot),
+    std::copy_if(items().begin(), items().end(), std::back_inserter(snapshot),
                  [](const OperationsContent& item) { return item.read != true; });
     int done = 0;
     int failed = 0;
     for (const OperationsContent& item : snapshot) {
-        if (!isCurrent(generation)) co_return;
+        if (!generation_.isCurrent(generation)) co_return;
         std::exception_ptr failure;
         OperationsContent marked;
         try {
@@ -197,28 +176,30 @@ QCoro::Task<void> MessagesModel::markLoadedRead() {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive || !isCurrent(generation)) co_return;
+        if (!alive || !generation_.isCurrent(generation)) co_return;
         if (failure) {
             ++failed;
         } else {
             replaceItem(marked);
             ++done;
-            Q_EMIT changed();
         }
     }
-    if (!isCurrent(generation)) co_return;
-    markingAll_ = false;
+    if (!generation_.isCurrent(generation)) co_return;
     QString text = QStringLiteral("本页已读 %1 条").arg(done);
     if (failed > 0) text += QStringLiteral("，%1 条未完成，可重试").arg(failed);
-    toast_ = text;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.markingAll = false;
+        s.toast = text;
+    });
 }
 
 void MessagesModel::filter(std::optional<OperationsNoticeCategory> category) {
-    if (markingAll_) return;
-    category_ = category;
-    dropHiddenSelection();
-    Q_EMIT changed();
+    if (markingAll()) return;
+    state_.mutate([&](State& s) {
+        s.category = category;
+        // A selection the filter hides goes.
+        if (s.selectedId && !messagesModelHolds(messagesModelVisible(s), *s.selectedId)) s.selectedId.reset();
+    });
 }
 
 void MessagesModel::openLink() {
@@ -228,35 +209,23 @@ void MessagesModel::openLink() {
 }
 
 void MessagesModel::reset() {
-    ++generation_;
-    markingAll_ = false;
-    category_.reset();
-    toast_.reset();
-    items_.clear();
-    nextCursor_.clear();
-    selectedId_.reset();
-    state_ = LoadState::idle();
-    Q_EMIT changed();
+    generation_.advance();
+    state_.mutate([](State& s) {
+        PagedList list = std::move(s.list);
+        list.restart();
+        s = State{.list = std::move(list)};
+    });
 }
 
 void MessagesModel::consumeToast() {
-    if (!toast_) return;
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 void MessagesModel::replaceItem(const OperationsContent& item) {
-    const auto found = std::find_if(items_.begin(), items_.end(),
-                                    [&item](const OperationsContent& each) { return each.id == item.id; });
-    if (found != items_.end()) *found = item;
-}
-
-void MessagesModel::dropHiddenSelection() {
-    if (!selectedId_) return;
-    const std::vector<OperationsContent> visible = visibleItems();
-    const bool shown = std::any_of(visible.begin(), visible.end(),
-                                   [this](const OperationsContent& item) { return item.id == *selectedId_; });
-    if (!shown) selectedId_.reset();
+    state_.mutate([&](State& s) {
+        for (OperationsContent& each : s.list.items)
+            if (each.id == item.id) each = item;
+    });
 }
 
 }  // namespace qiv

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/PagedListLoader.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Operations/OperationsContent.h"
+#include "DomainKit/Operations/OperationsContentPage.h"
 #include "DomainKit/Operations/OperationsNoticeCategory.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
 #include "SettingsFeature/Services/SettingsServices.h"
@@ -12,7 +16,6 @@
 #include <QtCore/QString>
 #include <QtCore/QTimeZone>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,29 +33,30 @@ class MessagesModel : public QObject {
     Q_OBJECT
 
 public:
-    struct LoadState {
-        enum class Kind { Idle, Loading, Loaded, Failed };
-        Kind kind = Kind::Idle;
-        QString message;  // failed only
+    using LoadState = qiv::LoadState;
 
-        static LoadState idle() { return {}; }
-        static LoadState loading() { return {Kind::Loading, {}}; }
-        static LoadState loaded() { return {Kind::Loaded, {}}; }
-        static LoadState failed(QString text) { return {Kind::Failed, std::move(text)}; }
-        bool operator==(const LoadState&) const = default;
+    struct State {
+        PagedList<OperationsContent> list;
+        std::optional<std::string> selectedId;
+        std::optional<QString> toast;
+        std::optional<OperationsNoticeCategory> category;
+        bool markingAll = false;
+
+        bool operator==(const State&) const = default;
     };
 
     explicit MessagesModel(SettingsServices services, QObject* parent = nullptr);
     ~MessagesModel() override;
 
-    const std::vector<OperationsContent>& items() const { return items_; }
-    const std::string& nextCursor() const { return nextCursor_; }
-    const LoadState& state() const { return state_; }
-    bool loadingMore() const { return loadingMore_; }
-    const std::optional<std::string>& selectedId() const { return selectedId_; }
-    const std::optional<QString>& toast() const { return toast_; }
-    std::optional<OperationsNoticeCategory> category() const { return category_; }
-    bool markingAll() const { return markingAll_; }
+    const State& state() const { return state_.get(); }
+    const std::vector<OperationsContent>& items() const { return state_->list.items; }
+    const std::string& nextCursor() const { return state_->list.cursor; }
+    const LoadState& loadState() const { return state_->list.state; }
+    bool loadingMore() const { return state_->list.loadingMore; }
+    const std::optional<std::string>& selectedId() const { return state_->selectedId; }
+    const std::optional<QString>& toast() const { return state_->toast; }
+    std::optional<OperationsNoticeCategory> category() const { return state_->category; }
+    bool markingAll() const { return state_->markingAll; }
 
     // Hooks; harmless until the owner installs them.
     void setPerform(std::function<void(const MessageLinkAction&)> perform) { perform_ = std::move(perform); }
@@ -65,7 +69,7 @@ public:
     std::optional<OperationsContent> selected() const;
     // Every loaded notice not known to be read, whatever the filter.
     int unreadCount() const;
-    bool hasMore() const { return !nextCursor_.empty(); }
+    bool hasMore() const { return state_->list.hasMore(); }
     static Date date(const OperationsContent& item) { return item.startsAt.value_or(item.updatedAt); }
     QString listTime(const OperationsContent& item) const;
     QString detailTime(const OperationsContent& item) const;
@@ -86,20 +90,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
-    void replaceItem(const OperationsContent& item);
-    void dropHiddenSelection();
+    using Loader = PagedListLoader<State, OperationsContentPage>;
 
-    std::vector<OperationsContent> items_;
-    std::string nextCursor_;
-    LoadState state_;
-    bool loadingMore_ = false;
-    std::optional<std::string> selectedId_;
-    std::optional<QString> toast_;
-    std::optional<OperationsNoticeCategory> category_;
-    bool markingAll_ = false;
-    std::uint64_t generation_ = 0;
+    Loader::Rules loaderRules();
+    void replaceItem(const OperationsContent& item);
+
+    AnnouncedState<State> state_;
+    Generation generation_;
     SettingsServices services_;
+    Loader loader_;
     std::function<void(const MessageLinkAction&)> perform_ = [](const MessageLinkAction&) {};
     std::function<Date()> now_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();

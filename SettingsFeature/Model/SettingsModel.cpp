@@ -10,8 +10,8 @@ SettingsModel::SettingsModel(SettingsStoring& store, LoginItemControlling& login
                              NotificationStatusReading& notifications, DataSharingConsentCenter& consents,
                              QObject* parent)
     : QObject(parent),
-      loginItem_(loginItems.status()),
-      closeWindowBehavior_(store.closeWindowBehavior()),
+      state_([this] { Q_EMIT changed(); },
+             State{.loginItem = loginItems.status(), .closeWindowBehavior = store.closeWindowBehavior()}),
       consents_(consents),
       store_(store),
       loginItems_(loginItems),
@@ -20,9 +20,10 @@ SettingsModel::SettingsModel(SettingsStoring& store, LoginItemControlling& login
 SettingsModel::~SettingsModel() = default;
 
 void SettingsModel::setAccount(const std::optional<std::string>& accountId) {
-    accountId_ = accountId && !accountId->empty() ? accountId : std::nullopt;
-    autoConnectStored_ = accountId_ && store_.autoConnectAccounts().contains(*accountId_);
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.accountId = accountId && !accountId->empty() ? accountId : std::nullopt;
+        s.autoConnectStored = s.accountId && store_.autoConnectAccounts().contains(*s.accountId);
+    });
 }
 
 bool SettingsModel::autoConnectEnabled(const std::string& accountId) const {
@@ -40,29 +41,27 @@ void SettingsModel::select(SettingsSection section) {
         openFrame_(frame(section));
         return;
     }
-    section_ = section;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.section = section; });
     openFrame_(DesignFrame::M10);
 }
 
 SettingsSection SettingsModel::highlightedSection(std::optional<DesignFrame> frame) const {
     if (frame == DesignFrame::M34) return SettingsSection::Shortcuts;
-    if (section_ == SettingsSection::Shortcuts || section_ == SettingsSection::About) {
-        return SettingsSection::Connection;
-    }
-    return section_;
+    const SettingsSection section = state_->section;
+    if (section == SettingsSection::Shortcuts || section == SettingsSection::About) return SettingsSection::Connection;
+    return section;
 }
 
 QCoro::Task<void> SettingsModel::appear() {
     const auto alive = lifetime_.watch();
-    loginItem_ = loginItems_.status();
-    closeWindowBehavior_ = store_.closeWindowBehavior();
-    autoConnectStored_ = accountId_ && store_.autoConnectAccounts().contains(*accountId_);
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.loginItem = loginItems_.status();
+        s.closeWindowBehavior = store_.closeWindowBehavior();
+        s.autoConnectStored = s.accountId && store_.autoConnectAccounts().contains(*s.accountId);
+    });
     const NotificationAuthorization authorization = co_await notifications_.authorization();
     if (!alive) co_return;
-    notification_ = authorization;
-    Q_EMIT changed();
+    setNotification(authorization);
     co_await consents_.load();
 }
 
@@ -70,54 +69,58 @@ QCoro::Task<void> SettingsModel::refreshNotificationStatus() {
     const auto alive = lifetime_.watch();
     const NotificationAuthorization authorization = co_await notifications_.authorization();
     if (!alive) co_return;
-    notification_ = authorization;
-    Q_EMIT changed();
+    setNotification(authorization);
+}
+
+void SettingsModel::setNotification(NotificationAuthorization authorization) {
+    state_.mutate([&](State& s) { s.notification = authorization; });
 }
 
 void SettingsModel::setConnection(const SettingsConnectionSnapshot& connection) {
-    if (connection == connection_) return;
-    connection_ = connection;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.connection = connection; });
 }
 
 bool SettingsModel::autoConnectAvailable() const {
-    return accountId_ && connection_.authorized;
+    return state_->accountId && state_->connection.authorized;
 }
 
 bool SettingsModel::autoConnectDisplayedOn() const {
-    return autoConnectStored_ && autoConnectAvailable();
+    return state_->autoConnectStored && autoConnectAvailable();
 }
 
 QString SettingsModel::autoConnectSubtitle() const {
-    return connection_.authorized ? SettingsStrings::autoConnectSubtitle()
-                                  : SettingsStrings::autoConnectNeedsAuthorization();
+    return state_->connection.authorized ? SettingsStrings::autoConnectSubtitle()
+                                         : SettingsStrings::autoConnectNeedsAuthorization();
 }
 
 void SettingsModel::setAutoConnect(bool on) {
-    if (!accountId_ || !connection_.authorized) return;
+    if (!autoConnectAvailable()) return;
+    const std::string& accountId = *state_->accountId;
     auto accounts = store_.autoConnectAccounts();
     if (on) {
-        accounts.insert(*accountId_);
+        accounts.insert(accountId);
     } else {
-        accounts.erase(*accountId_);
+        accounts.erase(accountId);
     }
     store_.setAutoConnectAccounts(accounts);
-    autoConnectStored_ = on;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.autoConnectStored = on; });
 }
 
 void SettingsModel::setLaunchAtLogin(bool on) {
+    std::optional<QString> failure;
     try {
         loginItems_.setEnabled(on);
     } catch (const std::exception&) {
-        toast_ = SettingsStrings::settingFailed();
+        failure = SettingsStrings::settingFailed();
     }
-    loginItem_ = loginItems_.status();
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        if (failure) s.toast = failure;
+        s.loginItem = loginItems_.status();
+    });
 }
 
 bool SettingsModel::launchAtLoginOn() const {
-    return loginItem_ != LoginItemStatus::Disabled;
+    return state_->loginItem != LoginItemStatus::Disabled;
 }
 
 void SettingsModel::openLoginItemSettings() {
@@ -126,12 +129,11 @@ void SettingsModel::openLoginItemSettings() {
 
 void SettingsModel::setCloseWindowBehavior(CloseWindowBehavior behavior) {
     store_.setCloseWindowBehavior(behavior);
-    closeWindowBehavior_ = behavior;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.closeWindowBehavior = behavior; });
 }
 
 bool SettingsModel::markCloseHintShownIfNeeded() {
-    if (closeWindowBehavior_ != CloseWindowBehavior::KeepInMenuBar) return false;
+    if (state_->closeWindowBehavior != CloseWindowBehavior::KeepInMenuBar) return false;
     if (store_.closeHintShown()) return false;
     store_.setCloseHintShown(true);
     return true;
@@ -142,13 +144,11 @@ void SettingsModel::openNotificationSettings() {
 }
 
 void SettingsModel::showToast(const QString& text) {
-    toast_ = text;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.toast = text; });
 }
 
 void SettingsModel::consumeToast() {
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 }  // namespace qiv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 #include "SettingsFeature/Model/SettingsConnectionSnapshot.h"
 #include "SettingsFeature/Model/SettingsPorts.h"
@@ -27,20 +28,34 @@ class SettingsModel : public QObject {
     Q_OBJECT
 
 public:
+    struct State {
+        SettingsSection section = SettingsSection::Connection;
+        LoginItemStatus loginItem = LoginItemStatus::Disabled;
+        CloseWindowBehavior closeWindowBehavior = CloseWindowBehavior::KeepInMenuBar;
+        // Never an empty text.
+        std::optional<std::string> accountId;
+        bool autoConnectStored = false;
+        SettingsConnectionSnapshot connection;
+        // None until first read.
+        std::optional<NotificationAuthorization> notification;
+        std::optional<QString> toast;
+
+        bool operator==(const State&) const = default;
+    };
+
     SettingsModel(SettingsStoring& store, LoginItemControlling& loginItems, NotificationStatusReading& notifications,
                   DataSharingConsentCenter& consents, QObject* parent = nullptr);
     ~SettingsModel() override;
 
-    SettingsSection section() const { return section_; }
-    LoginItemStatus loginItem() const { return loginItem_; }
-    CloseWindowBehavior closeWindowBehavior() const { return closeWindowBehavior_; }
-    // Never an empty text.
-    const std::optional<std::string>& accountId() const { return accountId_; }
-    bool autoConnectStored() const { return autoConnectStored_; }
-    const SettingsConnectionSnapshot& connection() const { return connection_; }
-    // None until first read.
-    std::optional<NotificationAuthorization> notification() const { return notification_; }
-    const std::optional<QString>& toast() const { return toast_; }
+    const State& state() const { return state_.get(); }
+    SettingsSection section() const { return state_->section; }
+    LoginItemStatus loginItem() const { return state_->loginItem; }
+    CloseWindowBehavior closeWindowBehavior() const { return state_->closeWindowBehavior; }
+    const std::optional<std::string>& accountId() const { return state_->accountId; }
+    bool autoConnectStored() const { return state_->autoConnectStored; }
+    const SettingsConnectionSnapshot& connection() const { return state_->connection; }
+    std::optional<NotificationAuthorization> notification() const { return state_->notification; }
+    const std::optional<QString>& toast() const { return state_->toast; }
     DataSharingConsentCenter& consents() const { return consents_; }
 
     // Opens a page of the main window; does nothing until set.
@@ -67,7 +82,7 @@ public:
     QCoro::Task<void> appear();
     QCoro::Task<void> refreshNotificationStatus();
 
-    // Connection and auto-connect. The bridge sets the connection only when it differs.
+    // Connection and auto-connect.
     void setConnection(const SettingsConnectionSnapshot& connection);
     bool autoConnectAvailable() const;
     bool autoConnectDisplayedOn() const;
@@ -98,14 +113,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    SettingsSection section_ = SettingsSection::Connection;
-    LoginItemStatus loginItem_;
-    CloseWindowBehavior closeWindowBehavior_;
-    std::optional<std::string> accountId_;
-    bool autoConnectStored_ = false;
-    SettingsConnectionSnapshot connection_;
-    std::optional<NotificationAuthorization> notification_;
-    std::optional<QString> toast_;
+    void setNotification(NotificationAuthorization authorization);
+
+    AnnouncedState<State> state_;
     DataSharingConsentCenter& consents_;
     SettingsStoring& store_;
     LoginItemControlling& loginItems_;

@@ -1,51 +1,36 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Config/AppConfig.h"
-#include "DomainKit/Operations/OperationsContent.h"
-#include "DomainKit/Operations/OperationsTicket.h"
-#include "DomainKit/Operations/TicketSubmission.h"
 #include "SettingsFeature/Services/SettingsServices.h"
-#include "SettingsFeature/Texts/SettingsStrings.h"
+#include "SettingsFeature/Support/SupportFAQModel.h"
+#include "SettingsFeature/Support/SupportTicketsModel.h"
+#include "SettingsFeature/Support/TicketComposerModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace qiv {
 
 // The support centre page without its chat: the contact channels from the
-// remote configuration, the FAQ with cursor paging and a local search, the
-// left column's panel, the user's tickets with paging and the ticket composer,
-// whose message keeps one idempotency key across every retry. Never throws:
-// failures end as a load state, the composer's error or a toast. reset()
-// makes every request in flight stale, so nothing of one account reaches the
-// next. Main thread; the services must outlive it.
+// remote configuration, which panel the left column shows (the support home
+// or the tickets) and the page's toast. Its parts are objects of their own,
+// made and reset here: the FAQ, the tickets and the ticket composer, whose
+// toasts come here and whose sent message reloads the tickets. Never throws.
+// reset() makes every request in flight stale, so nothing of one account
+// reaches the next. Main thread; the services must outlive it.
 class SupportCenterModel : public QObject {
     Q_OBJECT
 
 public:
-    struct LoadState {
-        enum class Kind { Failed, Idle, Loading, Loaded };
-        Kind kind = Kind::Idle;
-        QString message;  // failed only
-
-        static LoadState idle() { return {}; }
-        static LoadState loading() { return {Kind::Loading, {}}; }
-        static LoadState loaded() { return {Kind::Loaded, {}}; }
-        static LoadState failed(QString text) { return {Kind::Failed, std::move(text)}; }
-        bool operator==(const LoadState&) const = default;
-    };
-
+    // The left column: the home, the ticket list or one ticket (derived from the tickets' open one).
     struct Panel {
         enum class Kind { Ticket, Home, Tickets };
         Kind kind = Kind::Home;
@@ -57,41 +42,25 @@ public:
         bool operator==(const Panel&) const = default;
     };
 
-    struct Composer {
-        std::optional<std::string> ticketId;  // none: a new ticket
-        QString title;                        // new tickets only
-        QString text;
-        std::optional<QString> error;
-        bool submitting = false;
+    struct State {
+        std::optional<AppConfig> config;
+        bool showsTickets = false;
+        std::optional<QString> toast;
 
-        bool appending() const { return ticketId.has_value(); }
-        bool operator==(const Composer&) const = default;
+        bool operator==(const State&) const = default;
     };
-
-    static constexpr std::size_t faqPreviewCount = 5;
-    static constexpr std::size_t suggestionCount = 4;
-    // The composer's own bound, below the 200 the ticket rule allows.
-    static constexpr std::size_t composerTitleMaxLength = SettingsStrings::ticketTitleMaxLength;
-    static constexpr std::size_t composerTextMaxLength = 2500;
 
     explicit SupportCenterModel(SettingsServices services, QObject* parent = nullptr);
     ~SupportCenterModel() override;
 
-    const std::optional<AppConfig>& config() const { return config_; }
-    const std::vector<OperationsContent>& faqs() const { return faqs_; }
-    const std::string& faqCursor() const { return faqCursor_; }
-    const LoadState& faqState() const { return faqState_; }
-    const QString& query() const { return query_; }
-    bool showsAllFAQ() const { return showsAllFAQ_; }
-    const std::optional<std::string>& expandedFAQ() const { return expandedFAQ_; }
-    const Panel& panel() const { return panel_; }
-    const std::vector<OperationsTicket>& tickets() const { return tickets_; }
-    const std::string& ticketCursor() const { return ticketCursor_; }
-    const LoadState& ticketState() const { return ticketState_; }
-    const std::optional<Composer>& composer() const { return composer_; }
-    const std::optional<QString>& toast() const { return toast_; }
-    // The composer's message, for as long as the composer is open or kept after a failure.
-    std::shared_ptr<const TicketSubmission> submission() const { return submission_; }
+    SupportFAQModel& faq() const { return *faq_; }
+    SupportTicketsModel& tickets() const { return *tickets_; }
+    TicketComposerModel& composer() const { return *composer_; }
+
+    const State& state() const { return state_.get(); }
+    const std::optional<AppConfig>& config() const { return state_->config; }
+    const std::optional<QString>& toast() const { return state_->toast; }
+    Panel panel() const;
 
     // The link opener; false (not opened) until the owner installs one.
     void setOpenURL(std::function<bool(const QUrl&)> openURL) { openURL_ = std::move(openURL); }
@@ -106,67 +75,38 @@ public:
     std::optional<QString> supportEmail() const;
     std::optional<QUrl> mailURL() const;
     std::optional<QUrl> helpCenterURL() const;
-    bool isSearching() const;
-    std::vector<OperationsContent> filteredFAQs() const;
-    std::vector<OperationsContent> visibleFAQs() const;
-    bool canShowAll() const;
-    bool canLoadMoreFAQs() const;
-    std::vector<OperationsContent> suggestions() const;
-    std::optional<OperationsTicket> currentTicket() const;
 
-    static QString statusText(const std::string& status);
     static bool isPlainEmailAddress(const QString& address);
 
+    // The held configuration, then the FAQ while it has not loaded.
     QCoro::Task<void> appear();
     // The remote configuration the application has just applied, so the
     // channels and the chat switch follow it while the page is open.
     void applyConfiguration(const AppConfig& config);
-    QCoro::Task<void> loadFAQs();
-    QCoro::Task<void> loadMoreFAQs();
-    void setQuery(QString query);
-    void toggleShowAll();
-    void toggleFAQ(const std::string& id);
     void openEmail();
     void openHelpCenter();
+    // The ticket list, loaded afresh.
     QCoro::Task<void> openTickets();
     QCoro::Task<void> showTicketsAfterDiagnostics();
-    QCoro::Task<void> loadTickets(bool more);
-    void openTicket(const std::string& id);
+    // From a ticket back to the list, from the list to the home.
     void backToHome();
-    void startNewTicket();
-    void startAppend(std::string ticketId);
-    void updateComposer(std::optional<QString> title, std::optional<QString> text);
-    void cancelComposer();
-    QCoro::Task<void> submitComposer();
     void showToast(QString text);
     void consumeToast();
-    // Forgets everything of the signed-in account; the configuration, the
-    // toast and the opener stay.
+    // Forgets everything of the signed-in account, in every part; the
+    // configuration, the toast and the opener stay.
     void reset();
 
 Q_SIGNALS:
     void changed();
 
 private:
-    bool isCurrent(std::uint64_t generation) const { return generation == generation_; }
     void open(const std::optional<QUrl>& url);
 
-    std::optional<AppConfig> config_;
-    std::vector<OperationsContent> faqs_;
-    std::string faqCursor_;
-    LoadState faqState_;
-    QString query_;
-    bool showsAllFAQ_ = false;
-    std::optional<std::string> expandedFAQ_;
-    Panel panel_;
-    std::vector<OperationsTicket> tickets_;
-    std::string ticketCursor_;
-    LoadState ticketState_;
-    std::optional<Composer> composer_;
-    std::optional<QString> toast_;
-    std::shared_ptr<TicketSubmission> submission_;
-    std::uint64_t generation_ = 0;
+    AnnouncedState<State> state_;
     SettingsServices services_;
+    SupportFAQModel* faq_;
+    SupportTicketsModel* tickets_;
+    TicketComposerModel* composer_;
     std::function<bool(const QUrl&)> openURL_ = [](const QUrl&) { return false; };
     LifetimeGuard lifetime_;
 };

@@ -16,35 +16,62 @@
 namespace qiv {
 namespace {
 
-// Marks an attempt busy from its entry checks until it reaches its request
-// or stops, so that a second attempt cannot start meanwhile.
-class SupportChatAttempt {
-public:
-    SupportChatAttempt(bool& busy, LifetimeGuard::Watch alive) : busy_(&busy), alive_(std::move(alive)) {
-        *busy_ = true;
-    }
-    SupportChatAttempt(const SupportChatAttempt&) = delete;
-    SupportChatAttempt& operator=(const SupportChatAttempt&) = delete;
-    ~SupportChatAttempt() { release(); }
-    void release() {
-        if (busy_ && alive_) *busy_ = false;
-        busy_ = nullptr;
-    }
-
-private:
-    bool* busy_;
-    LifetimeGuard::Watch alive_;
-};
-
 QString supportChatTrimmed(const QString& text) {
     return text.trimmed();
 }
 
+qsizetype supportChatIndexOf(const std::vector<SupportChatModel::Message>& messages, const QUuid& id) {
+    const auto found = std::find_if(messages.begin(), messages.end(),
+                                    [&id](const SupportChatModel::Message& message) { return message.id == id; });
+    return found == messages.end() ? -1 : static_cast<qsizetype>(found - messages.begin());
+}
+
+void supportChatMark(std::vector<SupportChatModel::Message>& messages, const QUuid& id,
+                     SupportChatModel::Message::State state) {
+    const qsizetype index = supportChatIndexOf(messages, id);
+    if (index >= 0) messages[static_cast<std::size_t>(index)].state = state;
+}
+
+// The conversation and what is typed go; the switch stays.
+void supportChatClear(SupportChatModel::State& state) {
+    state.sending = false;
+    state.messages.clear();
+    state.input.clear();
+    state.needsConsent = false;
+}
+
 }  // namespace
+
+// Marks an attempt busy from its entry checks until it reaches its request
+// or stops, so that a second attempt cannot start meanwhile. The mark's end
+// is a change like any other, so the send button follows it.
+class SupportChatModel::Attempt {
+public:
+    Attempt(AnnouncedState<State>& state, LifetimeGuard::Watch alive) : state_(&state), alive_(std::move(alive)) {
+        state_->mutate([](State& s) { s.attempting = true; });
+    }
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+    ~Attempt() { release(); }
+    void release() {
+        if (state_ && alive_) state_->mutate([](State& s) { s.attempting = false; });
+        state_ = nullptr;
+    }
+    // The caller's next change ends the mark, together with what it brings.
+    void handOver() { state_ = nullptr; }
+
+private:
+    AnnouncedState<State>* state_;
+    LifetimeGuard::Watch alive_;
+};
 
 SupportChatModel::SupportChatModel(SettingsServices services, DataSharingConsentCenter& consents, Sleeper& sleeper,
                                    QObject* parent)
-    : QObject(parent), services_(std::move(services)), consents_(consents), sleeper_(sleeper) {
+    : QObject(parent),
+      state_([this] { Q_EMIT changed(); }),
+      services_(std::move(services)),
+      consents_(consents),
+      sleeper_(sleeper) {
     // The connection ends with either object.
     connect(&consents_, &DataSharingConsentCenter::revocations, this, [this](DataSharingConsent consent) {
         if (consent == DataSharingConsent::AI) forget();
@@ -52,10 +79,9 @@ SupportChatModel::SupportChatModel(SettingsServices services, DataSharingConsent
 }
 
 SupportChatModel::~SupportChatModel() {
-    // The request in flight ends at once, before the lifetime guard goes:
-    // outdated and with its question gone, it touches nothing.
-    ++generation_;
-    messages_.clear();
+    // The request in flight ends at once, after the lifetime guard: it
+    // finds the model gone and touches nothing.
+    lifetime_.end();
     if (inFlight_) inFlight_->cancel();
 }
 
@@ -78,143 +104,122 @@ QString SupportChatModel::boundedAnswer(QString text) {
 }
 
 bool SupportChatModel::canSend() const {
-    return available_ && !sending_ && !attempting_ && !supportChatTrimmed(input_).isEmpty();
+    return available() && !sending() && !state_->attempting && !supportChatTrimmed(input()).isEmpty();
 }
 
 void SupportChatModel::setInput(QString input) {
-    if (input == input_) return;
-    input_ = std::move(input);
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.input = std::move(input); });
 }
 
 qsizetype SupportChatModel::indexOf(const QUuid& id) const {
-    const auto found =
-        std::find_if(messages_.begin(), messages_.end(), [&id](const Message& message) { return message.id == id; });
-    return found == messages_.end() ? -1 : static_cast<qsizetype>(found - messages_.begin());
+    return supportChatIndexOf(messages(), id);
 }
 
-void SupportChatModel::mark(const QUuid& id, Message::State state) {
-    const qsizetype index = indexOf(id);
-    if (index < 0) return;
-    messages_[static_cast<std::size_t>(index)].state = state;
-}
-
-QCoro::Task<std::optional<SupportChatModel::Owner>> SupportChatModel::owner(std::int64_t generation) {
+QCoro::Task<std::optional<SupportChatModel::Owner>> SupportChatModel::owner(Generation::Value generation) {
     if (!services_.accountID) co_return Owner{};
     const auto alive = lifetime_.watch();
     auto provider = *services_.accountID;
     std::optional<std::string> account = co_await provider();
-    if (!alive || generation != generation_ || !account) co_return std::nullopt;
+    if (!alive || !generation_.isCurrent(generation) || !account) co_return std::nullopt;
     co_return Owner{std::move(account)};
 }
 
-QCoro::Task<bool> SupportChatModel::permitted(std::int64_t generation, Owner owner) {
+QCoro::Task<bool> SupportChatModel::permitted(Generation::Value generation, Owner owner) {
     const auto alive = lifetime_.watch();
-    if (generation != generation_) co_return false;
+    if (!generation_.isCurrent(generation)) co_return false;
     auto syncConfig = services_.syncConfig;
     const AppConfig config = co_await syncConfig->current();
-    if (!alive || generation != generation_) co_return false;
+    if (!alive || !generation_.isCurrent(generation)) co_return false;
     if (!config.featureSupportChatEnabled()) {
-        available_ = false;
-        forget();
+        updateAvailability(false);
         co_return false;
     }
     if (services_.accountID) {
         auto provider = *services_.accountID;
         const std::optional<std::string> account = co_await provider();
-        if (!alive || generation != generation_) co_return false;
+        if (!alive || !generation_.isCurrent(generation)) co_return false;
         if (account != owner.accountId) co_return false;
     }
-    co_return available_;
+    co_return available();
 }
 
 QCoro::Task<void> SupportChatModel::send() {
-    const QString text = supportChatTrimmed(input_);
-    if (!available_ || sending_ || attempting_ || text.isEmpty()) co_return;
+    const QString text = supportChatTrimmed(input());
+    if (!available() || sending() || state_->attempting || text.isEmpty()) co_return;
     if (const auto problem = BrowserAssistRequest::textLengthProblem(text.toStdString())) {
-        toast_ = QString::fromStdString(*problem);
-        Q_EMIT changed();
+        state_.mutate([&](State& s) { s.toast = QString::fromStdString(*problem); });
         co_return;
     }
     const auto alive = lifetime_.watch();
-    SupportChatAttempt attempt(attempting_, alive);
-    Q_EMIT changed();
-    const std::int64_t generation = generation_;
+    Attempt attempt(state_, alive);
+    const Generation::Value generation = generation_.current();
     const std::optional<Owner> owner = co_await this->owner(generation);
+    // Without an account the attempt ends here; its end is announced.
     if (!alive || !owner) co_return;
     const bool granted = co_await consents_.requestConsent(DataSharingConsent::AI);
     if (!alive) co_return;
     if (!granted) {
-        if (generation == generation_) needsConsent_ = true;
-        attempt.release();
-        Q_EMIT changed();
+        if (generation_.isCurrent(generation)) state_.mutate([](State& s) { s.needsConsent = true; });
         co_return;
     }
-    if (!co_await permitted(generation, *owner)) {
-        if (!alive) co_return;
-        attempt.release();
-        Q_EMIT changed();
-        co_return;
-    }
+    if (!co_await permitted(generation, *owner)) co_return;
     if (!alive) co_return;
-    attempt.release();
-    needsConsent_ = false;
-    input_.clear();
     Message question{QUuid::createUuid(), Message::Role::User, text, Message::State::Sending, false};
-    messages_.push_back(question);
-    Q_EMIT changed();
+    attempt.handOver();
+    state_.mutate([&](State& s) {
+        s.attempting = false;
+        s.needsConsent = false;
+        s.input.clear();
+        s.messages.push_back(question);
+    });
     co_await ask(std::move(question), *owner);
 }
 
 QCoro::Task<void> SupportChatModel::enable() {
-    if (!available_) co_return;
+    if (!available()) co_return;
     const auto alive = lifetime_.watch();
-    const std::int64_t generation = generation_;
+    const Generation::Value generation = generation_.current();
     const std::optional<Owner> owner = co_await this->owner(generation);
     if (!alive || !owner) co_return;
     const bool granted = co_await consents_.requestConsent(DataSharingConsent::AI);
     if (!alive) co_return;
     if (!co_await permitted(generation, *owner)) co_return;
     if (!alive) co_return;
-    needsConsent_ = !granted;
-    Q_EMIT changed();
+    state_.mutate([&](State& s) { s.needsConsent = !granted; });
 }
 
 QCoro::Task<void> SupportChatModel::resend(QUuid id) {
-    if (!available_ || sending_ || attempting_) co_return;
+    if (!available() || sending() || state_->attempting) co_return;
     const qsizetype index = indexOf(id);
     if (index < 0) co_return;
-    const Message& found = messages_[static_cast<std::size_t>(index)];
+    const Message& found = messages()[static_cast<std::size_t>(index)];
     if (found.role != Message::Role::User || found.state != Message::State::Failed) co_return;
 
     const auto alive = lifetime_.watch();
-    SupportChatAttempt attempt(attempting_, alive);
-    Q_EMIT changed();
-    const std::int64_t generation = generation_;
+    Attempt attempt(state_, alive);
+    const Generation::Value generation = generation_.current();
     const std::optional<Owner> owner = co_await this->owner(generation);
     if (!alive || !owner) co_return;
     const bool granted = co_await consents_.requestConsent(DataSharingConsent::AI);
     if (!alive) co_return;
     if (!granted) {
-        if (generation == generation_) needsConsent_ = true;
-        attempt.release();
-        Q_EMIT changed();
+        if (generation_.isCurrent(generation)) state_.mutate([](State& s) { s.needsConsent = true; });
         co_return;
     }
     const bool allowed = co_await permitted(generation, *owner);
     if (!alive) co_return;
-    attempt.release();
     const auto position = static_cast<std::size_t>(index);
-    if (!allowed || position >= messages_.size() || messages_[position].id != id) {
-        Q_EMIT changed();
-        co_return;
-    }
-    if (position + 1 < messages_.size() && messages_[position + 1].isFailureNotice) {
-        messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(position + 1));
-    }
-    messages_[position].state = Message::State::Sending;
-    Message question = messages_[position];
-    Q_EMIT changed();
+    if (!allowed || position >= messages().size() || messages()[position].id != id) co_return;
+    Message question;
+    attempt.handOver();
+    state_.mutate([&](State& s) {
+        s.attempting = false;
+        if (position + 1 < s.messages.size() && s.messages[position + 1].isFailureNotice) {
+            s.messages.erase(s.messages.begin() + static_cast<std::ptrdiff_t>(position + 1));
+        }
+        s.messages[position].state = Message::State::Sending;
+        question = s.messages[position];
+    });
     co_await ask(std::move(question), *owner);
 }
 
@@ -223,17 +228,18 @@ QCoro::Task<void> SupportChatModel::ask(Message message, Owner owner) {
     try {
         request = BrowserAssistRequest::support(message.text.toStdString());
     } catch (...) {
-        mark(message.id, Message::State::Failed);
-        toast_ =
+        const QString text =
             QString::fromStdString(BrowserAssistFailure::message(std::current_exception(), BrowserAssistKind::Support));
-        Q_EMIT changed();
+        state_.mutate([&](State& s) {
+            supportChatMark(s.messages, message.id, Message::State::Failed);
+            s.toast = text;
+        });
         co_return;
     }
-    const std::int64_t mine = ++generation_;
-    sending_ = true;
+    const Generation::Value mine = generation_.advance();
     CancelSource source;
     inFlight_ = source;
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.sending = true; });
 
     const auto alive = lifetime_.watch();
     auto assist = services_.assist;
@@ -250,90 +256,98 @@ QCoro::Task<void> SupportChatModel::ask(Message message, Owner owner) {
         failure = std::current_exception();
     }
     if (!alive) co_return;
-    if (generation_ != mine) {
+    if (!generation_.isCurrent(mine)) {
         // Superseded without the chat being cleared: the question must not
         // stay "sending", which cannot be deleted.
-        const qsizetype index = indexOf(message.id);
-        if (index >= 0 && messages_[static_cast<std::size_t>(index)].state == Message::State::Sending) {
-            mark(message.id, Message::State::Failed);
-            Q_EMIT changed();
-        }
+        state_.mutate([&](State& s) {
+            const qsizetype index = supportChatIndexOf(s.messages, message.id);
+            if (index >= 0 && s.messages[static_cast<std::size_t>(index)].state == Message::State::Sending)
+                s.messages[static_cast<std::size_t>(index)].state = Message::State::Failed;
+        });
         co_return;
     }
-    sending_ = false;
     inFlight_.reset();
-    const auto notice = [this](QString text) {
-        messages_.push_back(
-            Message{QUuid::createUuid(), Message::Role::Bot, std::move(text), Message::State::Sent, true});
-    };
     if (answer) {
-        mark(message.id, Message::State::Sent);
-        messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
-                                    boundedAnswer(QString::fromStdString(*answer)), Message::State::Sent, false});
-        Q_EMIT changed();
+        state_.mutate([&](State& s) {
+            s.sending = false;
+            supportChatMark(s.messages, message.id, Message::State::Sent);
+            s.messages.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
+                                         boundedAnswer(QString::fromStdString(*answer)), Message::State::Sent, false});
+        });
         co_return;
     }
-    mark(message.id, Message::State::Failed);
+    std::optional<QString> notice;
+    bool consentRequired = false;
     try {
         std::rethrow_exception(failure);
     } catch (const CancelledError&) {
         // Not a failure to report (the consent went meanwhile): the question
         // can be resent or deleted.
     } catch (const BrowserAssistUseCase::ConsentRequired&) {
-        needsConsent_ = true;
+        consentRequired = true;
     } catch (const TimeoutError&) {
-        notice(SettingsStrings::chatUnavailable());
+        notice = SettingsStrings::chatUnavailable();
     } catch (...) {
-        notice(QString::fromStdString(BrowserAssistFailure::message(failure, BrowserAssistKind::Support)));
+        notice = QString::fromStdString(BrowserAssistFailure::message(failure, BrowserAssistKind::Support));
     }
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.sending = false;
+        supportChatMark(s.messages, message.id, Message::State::Failed);
+        if (consentRequired) s.needsConsent = true;
+        if (notice)
+            s.messages.push_back(
+                Message{QUuid::createUuid(), Message::Role::Bot, std::move(*notice), Message::State::Sent, true});
+    });
 }
 
 void SupportChatModel::remove(QUuid id) {
     const qsizetype index = indexOf(id);
     if (index < 0) return;
     const auto position = static_cast<std::size_t>(index);
-    if (messages_[position].state == Message::State::Sending) return;
-    if (position + 1 < messages_.size() && messages_[position + 1].isFailureNotice) {
-        messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(position + 1));
-    }
-    messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(position));
-    Q_EMIT changed();
+    if (messages()[position].state == Message::State::Sending) return;
+    state_.mutate([&](State& s) {
+        if (position + 1 < s.messages.size() && s.messages[position + 1].isFailureNotice) {
+            s.messages.erase(s.messages.begin() + static_cast<std::ptrdiff_t>(position + 1));
+        }
+        s.messages.erase(s.messages.begin() + static_cast<std::ptrdiff_t>(position));
+    });
 }
 
 void SupportChatModel::showSuggestion(const OperationsContent& content) {
-    messages_.push_back(Message{QUuid::createUuid(), Message::Role::User, QString::fromStdString(content.title),
-                                Message::State::Sent, false});
-    messages_.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
-                                boundedAnswer(QString::fromStdString(content.body)), Message::State::Sent, false});
-    Q_EMIT changed();
+    state_.mutate([&](State& s) {
+        s.messages.push_back(Message{QUuid::createUuid(), Message::Role::User, QString::fromStdString(content.title),
+                                     Message::State::Sent, false});
+        s.messages.push_back(Message{QUuid::createUuid(), Message::Role::Bot,
+                                     boundedAnswer(QString::fromStdString(content.body)), Message::State::Sent, false});
+    });
 }
 
 void SupportChatModel::updateAvailability(bool enabled) {
-    if (enabled == available_ && enabled) return;
-    available_ = enabled;
-    if (!enabled) {
-        forget();
+    if (enabled == available() && enabled) return;
+    if (enabled) {
+        state_.mutate([](State& s) { s.available = true; });
         return;
     }
-    Q_EMIT changed();
+    abandon();
+    state_.mutate([](State& s) {
+        s.available = false;
+        supportChatClear(s);
+    });
+}
+
+void SupportChatModel::abandon() {
+    generation_.advance();
+    if (inFlight_) inFlight_->cancel();
+    inFlight_.reset();
 }
 
 void SupportChatModel::forget() {
-    ++generation_;
-    if (inFlight_) inFlight_->cancel();
-    inFlight_.reset();
-    sending_ = false;
-    messages_.clear();
-    input_.clear();
-    needsConsent_ = false;
-    Q_EMIT changed();
+    abandon();
+    state_.mutate(&supportChatClear);
 }
 
 void SupportChatModel::consumeToast() {
-    if (!toast_) return;
-    toast_.reset();
-    Q_EMIT changed();
+    state_.mutate([](State& s) { s.toast.reset(); });
 }
 
 }  // namespace qiv

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Services/SettingsServices.h"
@@ -12,7 +14,6 @@
 #include <QtCore/QUuid>
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,20 @@ public:
         bool operator==(const Message&) const = default;
     };
 
+    struct State {
+        std::vector<Message> messages;
+        QString input;
+        bool available = true;
+        bool sending = false;
+        bool needsConsent = false;
+        std::optional<QString> toast;
+        // An attempt is between its entry checks and its request (owner,
+        // consent and switch being awaited); a second attempt meanwhile does nothing.
+        bool attempting = false;
+
+        bool operator==(const State&) const = default;
+    };
+
     static constexpr std::chrono::seconds timeout{30};
     // User-perceived characters of one answer; a longer one is cut at a
     // character's end and ends with SettingsStrings::chatAnswerCut().
@@ -59,12 +74,13 @@ public:
                      QObject* parent = nullptr);
     ~SupportChatModel() override;
 
-    const std::vector<Message>& messages() const { return messages_; }
-    const QString& input() const { return input_; }
-    bool available() const { return available_; }
-    bool sending() const { return sending_; }
-    bool needsConsent() const { return needsConsent_; }
-    const std::optional<QString>& toast() const { return toast_; }
+    const State& state() const { return state_.get(); }
+    const std::vector<Message>& messages() const { return state_->messages; }
+    const QString& input() const { return state_->input; }
+    bool available() const { return state_->available; }
+    bool sending() const { return state_->sending; }
+    bool needsConsent() const { return state_->needsConsent; }
+    const std::optional<QString>& toast() const { return state_->toast; }
     // Available, not sending, not between the checks of another attempt and
     // its request, and something typed.
     bool canSend() const;
@@ -89,27 +105,21 @@ private:
         std::optional<std::string> accountId;
     };
 
-    QCoro::Task<std::optional<Owner>> owner(std::int64_t generation);
-    QCoro::Task<bool> permitted(std::int64_t generation, Owner owner);
+    class Attempt;
+
+    QCoro::Task<std::optional<Owner>> owner(Generation::Value generation);
+    QCoro::Task<bool> permitted(Generation::Value generation, Owner owner);
     QCoro::Task<void> ask(Message message, Owner owner);
-    void mark(const QUuid& id, Message::State state);
     qsizetype indexOf(const QUuid& id) const;
+    // Makes the request in flight stale and ends it.
+    void abandon();
 
-    std::vector<Message> messages_;
-    QString input_;
-    bool available_ = true;
-    bool sending_ = false;
-    bool needsConsent_ = false;
-    std::optional<QString> toast_;
-    // An attempt is between its entry checks and its request (owner, consent
-    // and switch being awaited); a second attempt meanwhile does nothing.
-    bool attempting_ = false;
-
+    AnnouncedState<State> state_;
     SettingsServices services_;
     DataSharingConsentCenter& consents_;
     Sleeper& sleeper_;
     std::optional<CancelSource> inFlight_;
-    std::int64_t generation_ = 0;
+    Generation generation_;
     LifetimeGuard lifetime_;
 };
 

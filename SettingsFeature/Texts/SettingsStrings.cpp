@@ -154,8 +154,9 @@ QString SettingsStrings::inviteStep3Title(std::optional<int> rewardDays) {
     return QStringLiteral("双方各得 ") + QString::number(*rewardDays) + QStringLiteral(" 天会员");
 }
 
-QString SettingsStrings::inviteTag(std::optional<int> /*rewardDays*/) {
-    return QStringLiteral("邀好友下载 Qiv 浏览器");
+QString SettingsStrings::inviteTag(std::optional<int> rewardDays) {
+    if (!rewardDays || *rewardDays < 1) return QStringLiteral("邀好友下载 Qiv 浏览器");
+    return QStringLiteral("邀好友下载 · 双方各得 ") + QString::number(*rewardDays) + QStringLiteral(" 天会员");
 }
 
 }  // namespace qiv

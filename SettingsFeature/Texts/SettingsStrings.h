@@ -316,7 +316,7 @@ struct SettingsStrings {
     static QString inviteStep2Subtitle(const QString& code);
     // Days below 1 count as none.
     static QString inviteStep3Title(std::optional<int> rewardDays);
-    // The reward days do not change the text.
+    // Days below 1 count as none.
     static QString inviteTag(std::optional<int> rewardDays);
 };
 

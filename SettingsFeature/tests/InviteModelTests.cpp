@@ -49,7 +49,7 @@ protected:
     void appearWith(OperationsInvite invite) {
         ops().inviteSteps.push_back({.value = std::move(invite)});
         test::runTask(model.appear());
-        ASSERT_EQ(model.state().kind, InviteModel::LoadState::Kind::Loaded);
+        ASSERT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Loaded);
     }
 
     test::ScriptedSettingsWorld world;
@@ -194,7 +194,7 @@ TEST_F(InviteModelTest, NothingOfTheOldAccountArrivesAfterAReset) {
     ASSERT_TRUE(test::spinUntil([&] { return appeared; }));
     EXPECT_FALSE(model.invite());
     EXPECT_FALSE(model.qrContent());
-    EXPECT_EQ(model.state().kind, InviteModel::LoadState::Kind::Idle);
+    EXPECT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Idle);
 
     // B loads; A's claim answers late: no toast, no profile refresh, busy clears.
     appearWith(OperationsInvite{"BBBBBB", 0, false, {}});
@@ -232,17 +232,17 @@ TEST_F(InviteModelTest, NothingOfTheOldAccountArrivesAfterAReset) {
 TEST_F(InviteModelTest, LoadFailuresAndCancellation) {
     ops().inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     test::runTask(model.appear());
-    EXPECT_EQ(model.state(), InviteModel::LoadState::failed(QStringLiteral("网络连接失败，请检查网络后重试")));
+    EXPECT_EQ(model.loadState(), InviteModel::LoadState::failed(QStringLiteral("网络连接失败，请检查网络后重试")));
     test::runTask(model.appear());  // a failed load is not retried by showing the page
     EXPECT_EQ(ops().inviteCalls, 1);
 
     // Cancelled with its page: idle again, so the next appear() loads.
     ops().inviteSteps.push_back({.error = std::make_exception_ptr(CancelledError())});
     test::runTask(model.load());
-    EXPECT_EQ(model.state().kind, InviteModel::LoadState::Kind::Idle);
+    EXPECT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Idle);
     ops().inviteSteps.push_back({.value = OperationsInvite{"QIVDM1", 0, false, {}}});
     test::runTask(model.appear());
-    EXPECT_EQ(model.state().kind, InviteModel::LoadState::Kind::Loaded);
+    EXPECT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Loaded);
 }
 
 TEST_F(InviteModelTest, SavingTheQRImage) {

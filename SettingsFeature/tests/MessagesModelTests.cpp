@@ -55,7 +55,7 @@ protected:
     void loadFirst(std::vector<OperationsContent> items, std::string next = {}) {
         ops().contentSteps.push_back(messagesModelTestPage(std::move(items), std::move(next)));
         test::runTask(model.load());
-        ASSERT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Loaded);
+        ASSERT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Loaded);
     }
 
     test::ScriptedSettingsWorld world;
@@ -146,7 +146,7 @@ TEST_F(MessagesModelTest, AReadMarkForAGoneNoticeClearsTheSelectionAndReloads) {
         EXPECT_FALSE(model.selectedId());
         EXPECT_EQ(model.toast(), QStringLiteral("消息不存在或已下线"));
         EXPECT_EQ(messagesModelTestIds(model.items()), (std::vector<std::string>{"b"}));
-        EXPECT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Loaded);
+        EXPECT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Loaded);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(MessagesModelTest, ResultsArrivingAfterAResetChangeNothing) {
     pageGate.resolve(1);
     ASSERT_TRUE(test::spinUntil([&] { return loaded; }));
     EXPECT_TRUE(model.items().empty());
-    EXPECT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Idle);
+    EXPECT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Idle);
     // So the page's next appear() loads again.
     ops().contentSteps.push_back(messagesModelTestPage({messagesModelTestNotice("new", 1)}));
     test::runTask(model.appear());
@@ -245,14 +245,14 @@ TEST_F(MessagesModelTest, ResultsArrivingAfterAResetChangeNothing) {
 TEST_F(MessagesModelTest, AFailedFirstPageKeepsTheListAndACancelledOneIsNoFailure) {
     ops().contentSteps.push_back({.error = std::make_exception_ptr(DomainError::decoding())});
     test::runTask(model.appear());
-    EXPECT_EQ(model.state(), MessagesModel::LoadState::failed(QStringLiteral("加载失败，请检查网络后重试")));
+    EXPECT_EQ(model.loadState(), MessagesModel::LoadState::failed(QStringLiteral("加载失败，请检查网络后重试")));
     test::runTask(model.appear());  // failed is not retried by showing the page
     EXPECT_EQ(ops().contentCalls.size(), 1u);
 
     loadFirst({messagesModelTestNotice("a", 1)});
     ops().contentSteps.push_back({.error = std::make_exception_ptr(CancelledError())});
     test::runTask(model.load());
-    EXPECT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Idle);
+    EXPECT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Idle);
     EXPECT_EQ(model.items().size(), 1u);
 }
 

@@ -137,7 +137,7 @@ TEST(SettingsFeatureTest, AnAccountChangeResetsTheMessagesAndInvitationModels) {
 
     feature->accountChanged("b", false);
     EXPECT_EQ(feature->messages().category(), std::nullopt);
-    EXPECT_EQ(feature->messages().state(), MessagesModel::LoadState::idle());
+    EXPECT_EQ(feature->messages().loadState(), MessagesModel::LoadState::idle());
     EXPECT_EQ(feature->invite().bindDraft(), std::nullopt);
     settingsFeatureTestSettle();
 }
@@ -155,9 +155,9 @@ TEST(SettingsFeatureTest, TheSupportModelsTakeTheHooksAndResetWithTheAccount) {
         AppConfig::resolved({{AppConfig::Key::supportEmail, ConfigValue::fromString("help@qiv.example")}}, std::nullopt, 0);
     world.operations->contentSteps.push_back({.value = OperationsContentPage{{OperationsContent{.id = "f1"}}, ""}});
     test::runTask(support.appear());
-    ASSERT_EQ(support.faqs().size(), 1u);
-    support.toggleFAQ("f1");
-    support.setQuery(QStringLiteral("连接"));
+    ASSERT_EQ(support.faq().items().size(), 1u);
+    support.faq().toggle("f1");
+    support.faq().setQuery(QStringLiteral("连接"));
     chat.showSuggestion(OperationsContent{.id = "f1", .title = "问", .body = "答"});
     chat.setInput(QStringLiteral("草稿"));
 
@@ -170,10 +170,10 @@ TEST(SettingsFeatureTest, TheSupportModelsTakeTheHooksAndResetWithTheAccount) {
     EXPECT_EQ(urls, std::vector<QUrl>{QUrl(QStringLiteral("mailto:help@qiv.example"))});
 
     feature->accountChanged("b", false);
-    EXPECT_TRUE(support.faqs().empty());
-    EXPECT_EQ(support.faqState(), SupportCenterModel::LoadState::idle());
-    EXPECT_EQ(support.expandedFAQ(), std::nullopt);
-    EXPECT_TRUE(support.query().isEmpty());
+    EXPECT_TRUE(support.faq().items().empty());
+    EXPECT_EQ(support.faq().loadState(), LoadState::idle());
+    EXPECT_EQ(support.faq().expanded(), std::nullopt);
+    EXPECT_TRUE(support.faq().query().isEmpty());
     EXPECT_TRUE(chat.messages().empty());
     EXPECT_TRUE(chat.input().isEmpty());
 
@@ -239,10 +239,10 @@ TEST(SettingsFeatureTest, AFiledDiagnosticsReportShowsTheTicketList) {
     test::runTask(feature->about().submitDiagnostics());
     EXPECT_EQ(frames, std::vector<DesignFrame>{DesignFrame::M16});
     ASSERT_TRUE(test::spinUntil(
-        [&] { return feature->supportCenter().ticketState() == SupportCenterModel::LoadState::loaded(); }));
+        [&] { return feature->supportCenter().tickets().loadState() == LoadState::loaded(); }));
     EXPECT_EQ(feature->supportCenter().panel(), SupportCenterModel::Panel::tickets());
-    ASSERT_EQ(feature->supportCenter().tickets().size(), 1u);
-    EXPECT_EQ(feature->supportCenter().tickets()[0].id, "t1");
+    ASSERT_EQ(feature->supportCenter().tickets().items().size(), 1u);
+    EXPECT_EQ(feature->supportCenter().tickets().items()[0].id, "t1");
 }
 
 }  // namespace

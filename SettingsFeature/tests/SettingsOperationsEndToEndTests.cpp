@@ -40,7 +40,7 @@ TEST_F(SettingsOperationsEndToEnd, BindAnotherAccountsCodeThenClaimTheReward) {
     int rewards = 0;
     model.setOnRewardClaimed([&rewards] { ++rewards; });
     test::runTask(model.appear());
-    ASSERT_EQ(model.state().kind, InviteModel::LoadState::Kind::Loaded) << model.state().message.toStdString();
+    ASSERT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Loaded) << model.loadState().text().toStdString();
     const QString code = QString::fromStdString(model.invite()->code);
     EXPECT_EQ(code.size(), 6);
     EXPECT_EQ(model.qrContent(), QStringLiteral("https://qiv.example/i/") + code);
@@ -68,7 +68,7 @@ TEST_F(SettingsOperationsEndToEnd, PageInTheNoticesAndFollowALinkToTheBrowser) {
     std::vector<MessageLinkAction> performed;
     model.setPerform([&performed](const MessageLinkAction& action) { performed.push_back(action); });
     test::runTask(model.appear());
-    ASSERT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Loaded) << model.state().message.toStdString();
+    ASSERT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Loaded) << model.loadState().text().toStdString();
     EXPECT_EQ(model.items().size(), 3u);
     ASSERT_TRUE(model.hasMore());
     test::runTask(model.loadMore());

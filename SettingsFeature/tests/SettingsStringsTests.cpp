@@ -34,6 +34,12 @@ TEST(SettingsStrings, InvitationTexts) {
     EXPECT_EQ(SettingsStrings::inviteStep3Title(std::nullopt), QStringLiteral("双方都得会员时长"));
     EXPECT_EQ(SettingsStrings::inviteStep3Title(0), QStringLiteral("双方都得会员时长"));
     EXPECT_EQ(SettingsStrings::inviteStep3Title(7), QStringLiteral("双方各得 7 天会员"));
+    // The tag names the days of an active campaign, as the third step does.
+    EXPECT_EQ(SettingsStrings::inviteTag(std::nullopt), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    EXPECT_EQ(SettingsStrings::inviteTag(0), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    EXPECT_EQ(SettingsStrings::inviteTag(-3), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    EXPECT_EQ(SettingsStrings::inviteTag(1), QStringLiteral("邀好友下载 · 双方各得 1 天会员"));
+    EXPECT_EQ(SettingsStrings::inviteTag(7), QStringLiteral("邀好友下载 · 双方各得 7 天会员"));
     EXPECT_EQ(SettingsStrings::inviteShareText(QStringLiteral("AB12CD"), std::nullopt),
               QStringLiteral("邀请你使用 Qiv 浏览器，我的邀请码：AB12CD。打开「邀请好友」填写邀请码即可绑定。"));
     EXPECT_EQ(SettingsStrings::inviteShareText(QStringLiteral("AB12CD"), QStringLiteral("https://qiv.example/d")),

@@ -16,7 +16,7 @@ namespace qiv {
 namespace {
 
 using test::ScriptedStep;
-using Kind = SupportCenterModel::LoadState::Kind;
+using Kind = LoadState::Kind;
 using PanelKind = SupportCenterModel::Panel::Kind;
 
 OperationsContent supportCenterTestFAQ(std::string id, std::string title = {}, std::string body = {}) {
@@ -78,7 +78,7 @@ protected:
     void listTickets(std::vector<OperationsTicket> items, std::string next = {}) {
         ops().ticketSteps.push_back(supportCenterTestTickets(std::move(items), std::move(next)));
         test::runTask(model.openTickets());
-        ASSERT_EQ(model.ticketState().kind, Kind::Loaded);
+        ASSERT_EQ(model.tickets().loadState().kind(), Kind::Loaded);
     }
 
     test::ScriptedSettingsWorld world;
@@ -92,26 +92,26 @@ TEST_F(SupportCenterModelTest, FAQPreviewShowAllAndPagingMergedById) {
     EXPECT_EQ(model.greetingSubtitle(), QStringLiteral("智能客服 7×24 小时在线 · 也可以提交工单，客服会在工单中回复"));
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(7), "p7"}});
     test::runTask(model.appear());
-    ASSERT_EQ(model.faqState().kind, Kind::Loaded);
+    ASSERT_EQ(model.faq().loadState().kind(), Kind::Loaded);
     EXPECT_EQ(ops().contentCalls.at(0).kind, OperationsContentKind::Faqs);
-    EXPECT_EQ(model.visibleFAQs().size(), 5u);
-    EXPECT_EQ(supportCenterTestIds(model.suggestions()), (std::vector<std::string>{"f1", "f2", "f3", "f4"}));
-    EXPECT_TRUE(model.canShowAll());
-    EXPECT_FALSE(model.canLoadMoreFAQs());
+    EXPECT_EQ(model.faq().visible().size(), 5u);
+    EXPECT_EQ(supportCenterTestIds(model.faq().suggestions()), (std::vector<std::string>{"f1", "f2", "f3", "f4"}));
+    EXPECT_TRUE(model.faq().canShowAll());
+    EXPECT_FALSE(model.faq().canLoadMore());
 
-    model.toggleShowAll();
-    EXPECT_EQ(model.visibleFAQs().size(), 7u);
-    EXPECT_FALSE(model.canShowAll());
-    ASSERT_TRUE(model.canLoadMoreFAQs());
+    model.faq().toggleShowAll();
+    EXPECT_EQ(model.faq().visible().size(), 7u);
+    EXPECT_FALSE(model.faq().canShowAll());
+    ASSERT_TRUE(model.faq().canLoadMore());
     // The next page overlaps the first by "f7"; only the new items are appended.
     ops().contentSteps.push_back(
         {.value = OperationsContentPage{{supportCenterTestFAQ("f7", "改过的"), supportCenterTestFAQ("f8")}, ""}});
-    test::runTask(model.loadMoreFAQs());
+    test::runTask(model.faq().loadMore());
     EXPECT_EQ(ops().contentCalls.back().cursor, "p7");
-    EXPECT_EQ(supportCenterTestIds(model.faqs()),
+    EXPECT_EQ(supportCenterTestIds(model.faq().items()),
               (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}));
-    EXPECT_EQ(model.faqs()[6].title, "问题 f7");
-    EXPECT_FALSE(model.canLoadMoreFAQs());
+    EXPECT_EQ(model.faq().items()[6].title, "问题 f7");
+    EXPECT_FALSE(model.faq().canLoadMore());
 
     // A second appear() reads the configuration again but loads nothing.
     test::runTask(model.appear());
@@ -120,51 +120,51 @@ TEST_F(SupportCenterModelTest, FAQPreviewShowAllAndPagingMergedById) {
 
 TEST_F(SupportCenterModelTest, PreviewOfExactlyFiveOffersShowAllOnlyWithACursor) {
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(5), ""}});
-    test::runTask(model.loadFAQs());
-    EXPECT_FALSE(model.canShowAll());
+    test::runTask(model.faq().load());
+    EXPECT_FALSE(model.faq().canShowAll());
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(5), "p5"}});
-    test::runTask(model.loadFAQs());
-    EXPECT_TRUE(model.canShowAll());
+    test::runTask(model.faq().load());
+    EXPECT_TRUE(model.faq().canShowAll());
 }
 
 TEST_F(SupportCenterModelTest, SearchIsLocalIgnoresCaseAndLooksAtAnswers) {
     std::vector<OperationsContent> faqs = supportCenterTestFAQs(6);
     faqs.push_back(supportCenterTestFAQ("vpn", "连接失败怎么办", "请检查 VPN 设置"));
     ops().contentSteps.push_back({.value = OperationsContentPage{faqs, "more"}});
-    test::runTask(model.loadFAQs());
+    test::runTask(model.faq().load());
 
-    model.setQuery(QStringLiteral("  \n "));
-    EXPECT_FALSE(model.isSearching());
-    EXPECT_EQ(model.visibleFAQs().size(), 5u);
+    model.faq().setQuery(QStringLiteral("  \n "));
+    EXPECT_FALSE(model.faq().isSearching());
+    EXPECT_EQ(model.faq().visible().size(), 5u);
 
-    model.setQuery(QStringLiteral(" vpn "));
-    EXPECT_TRUE(model.isSearching());
-    EXPECT_EQ(supportCenterTestIds(model.visibleFAQs()), (std::vector<std::string>{"vpn"}));
-    EXPECT_FALSE(model.canShowAll());
-    model.toggleShowAll();
-    EXPECT_FALSE(model.canLoadMoreFAQs());  // no paging while searching
+    model.faq().setQuery(QStringLiteral(" vpn "));
+    EXPECT_TRUE(model.faq().isSearching());
+    EXPECT_EQ(supportCenterTestIds(model.faq().visible()), (std::vector<std::string>{"vpn"}));
+    EXPECT_FALSE(model.faq().canShowAll());
+    model.faq().toggleShowAll();
+    EXPECT_FALSE(model.faq().canLoadMore());  // no paging while searching
 
-    model.setQuery(QStringLiteral("问题"));
-    EXPECT_EQ(model.visibleFAQs().size(), 6u);  // no preview limit while searching
+    model.faq().setQuery(QStringLiteral("问题"));
+    EXPECT_EQ(model.faq().visible().size(), 6u);  // no preview limit while searching
     EXPECT_EQ(ops().contentCalls.size(), 1u);   // never the server
 }
 
 TEST_F(SupportCenterModelTest, FAQFailuresKeepWhatWasLoaded) {
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(2), "c"}});
-    test::runTask(model.loadFAQs());
-    model.toggleShowAll();
+    test::runTask(model.faq().load());
+    model.faq().toggleShowAll();
     ops().contentSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
-    test::runTask(model.loadMoreFAQs());
+    test::runTask(model.faq().loadMore());
     EXPECT_EQ(model.toast(), QString::fromStdString(OperationsFailure::message(
                                  std::make_exception_ptr(DomainError::network()), "问题加载失败")));
-    EXPECT_EQ(model.faqState().kind, Kind::Loaded);
+    EXPECT_EQ(model.faq().loadState().kind(), Kind::Loaded);
 
     ops().contentSteps.push_back({.error = std::make_exception_ptr(DomainError::server(500, "x"))});
-    test::runTask(model.loadFAQs());
-    EXPECT_EQ(model.faqState(), SupportCenterModel::LoadState::failed(QStringLiteral("问题加载失败")));
-    EXPECT_EQ(model.faqs().size(), 2u);
-    EXPECT_EQ(model.faqCursor(), "c");
-    test::runTask(model.loadMoreFAQs());  // not while failed
+    test::runTask(model.faq().load());
+    EXPECT_EQ(model.faq().loadState(), LoadState::failed(QStringLiteral("问题加载失败")));
+    EXPECT_EQ(model.faq().items().size(), 2u);
+    EXPECT_EQ(model.faq().cursor(), "c");
+    test::runTask(model.faq().loadMore());  // not while failed
     EXPECT_EQ(ops().contentCalls.size(), 3u);
 }
 
@@ -229,23 +229,23 @@ TEST_F(SupportCenterModelTest, ChannelsFollowTheConfiguration) {
 TEST_F(SupportCenterModelTest, TicketPanelsAndPaging) {
     listTickets({supportCenterTestTicket("t1", "resolved"), supportCenterTestTicket("t2")}, "n");
     EXPECT_EQ(model.panel(), SupportCenterModel::Panel::tickets());
-    model.openTicket("nope");
+    model.tickets().open("nope");
     EXPECT_EQ(model.panel().kind, PanelKind::Tickets);
-    model.openTicket("t2");
-    ASSERT_TRUE(model.currentTicket());
-    EXPECT_EQ(model.currentTicket()->id, "t2");
+    model.tickets().open("t2");
+    ASSERT_TRUE(model.tickets().current());
+    EXPECT_EQ(model.tickets().current()->id, "t2");
 
     ops().ticketSteps.push_back(
         supportCenterTestTickets({supportCenterTestTicket("t2"), supportCenterTestTicket("t3")}));
-    test::runTask(model.loadTickets(true));
-    EXPECT_EQ(supportCenterTestIds(model.tickets()), (std::vector<std::string>{"t1", "t2", "t3"}));
+    test::runTask(model.tickets().load(true));
+    EXPECT_EQ(supportCenterTestIds(model.tickets().items()), (std::vector<std::string>{"t1", "t2", "t3"}));
     EXPECT_EQ(ops().ticketCursors.back(), "n");
 
     // A reload without the open ticket falls back to the list.
     ops().ticketSteps.push_back(supportCenterTestTickets({supportCenterTestTicket("t1")}));
-    test::runTask(model.loadTickets(false));
+    test::runTask(model.tickets().load(false));
     EXPECT_EQ(model.panel().kind, PanelKind::Tickets);
-    model.openTicket("t1");
+    model.tickets().open("t1");
     model.backToHome();
     EXPECT_EQ(model.panel().kind, PanelKind::Tickets);
     model.backToHome();
@@ -253,87 +253,87 @@ TEST_F(SupportCenterModelTest, TicketPanelsAndPaging) {
 
     // A failed first page keeps the list; a failed next page is a toast.
     ops().ticketSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
-    test::runTask(model.loadTickets(false));
-    EXPECT_EQ(model.ticketState().kind, Kind::Failed);
-    EXPECT_EQ(model.tickets().size(), 1u);
+    test::runTask(model.tickets().load(false));
+    EXPECT_EQ(model.tickets().loadState().kind(), Kind::Failed);
+    EXPECT_EQ(model.tickets().items().size(), 1u);
 
-    EXPECT_EQ(SupportCenterModel::statusText("resolved"), QStringLiteral("已解决"));
-    EXPECT_EQ(SupportCenterModel::statusText("pending"), QStringLiteral("处理中"));
-    EXPECT_EQ(SupportCenterModel::statusText("Resolved"), QStringLiteral("等待客服回复"));
-    EXPECT_EQ(SupportCenterModel::statusText(""), QStringLiteral("等待客服回复"));
+    EXPECT_EQ(SupportTicketsModel::statusText("resolved"), QStringLiteral("已解决"));
+    EXPECT_EQ(SupportTicketsModel::statusText("pending"), QStringLiteral("处理中"));
+    EXPECT_EQ(SupportTicketsModel::statusText("Resolved"), QStringLiteral("等待客服回复"));
+    EXPECT_EQ(SupportTicketsModel::statusText(""), QStringLiteral("等待客服回复"));
 }
 
 TEST_F(SupportCenterModelTest, ComposerClipsTitleAndTextInScalars) {
-    model.updateComposer(QStringLiteral("x"), std::nullopt);  // nothing open
-    EXPECT_FALSE(model.composer());
-    model.startNewTicket();
+    model.composer().update(QStringLiteral("x"), std::nullopt);  // nothing open
+    EXPECT_FALSE(model.composer().draft());
+    model.composer().startNew();
     const QString emoji = QString::fromUtf8("👍");
     QString title;
     for (int i = 0; i < 150; ++i) title += emoji;
-    model.updateComposer(title, QString(3000, QLatin1Char('a')));
-    ASSERT_TRUE(model.composer());
-    EXPECT_EQ(unicode::scalarCount(model.composer()->title.toStdString()), 100u);
-    EXPECT_EQ(unicode::scalarCount(model.composer()->text.toStdString()), 2500u);
+    model.composer().update(title, QString(3000, QLatin1Char('a')));
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_EQ(unicode::scalarCount(model.composer().draft()->title.toStdString()), 100u);
+    EXPECT_EQ(unicode::scalarCount(model.composer().draft()->text.toStdString()), 2500u);
 
     // A combining accent that would cross the bound goes whole.
-    model.startNewTicket();
-    model.updateComposer(QString(99, QLatin1Char('t')) + QString::fromUtf8("e\u0301"), std::nullopt);
-    EXPECT_EQ(model.composer()->title, QString(99, QLatin1Char('t')));
+    model.composer().startNew();
+    model.composer().update(QString(99, QLatin1Char('t')) + QString::fromUtf8("e\u0301"), std::nullopt);
+    EXPECT_EQ(model.composer().draft()->title, QString(99, QLatin1Char('t')));
 
-    model.updateComposer(QStringLiteral("标题"), QStringLiteral("   "));
-    test::runTask(model.submitComposer());
-    EXPECT_EQ(model.composer()->error, QStringLiteral("请填写标题和内容"));
+    model.composer().update(QStringLiteral("标题"), QStringLiteral("   "));
+    test::runTask(model.composer().submit());
+    EXPECT_EQ(model.composer().draft()->error, QStringLiteral("请填写标题和内容"));
     EXPECT_TRUE(ops().writeCalls.empty());
-    model.updateComposer(std::nullopt, std::nullopt);
-    EXPECT_FALSE(model.composer()->error);
+    model.composer().update(std::nullopt, std::nullopt);
+    EXPECT_FALSE(model.composer().draft()->error);
 
-    model.startAppend("t1");
-    test::runTask(model.submitComposer());
-    EXPECT_EQ(model.composer()->error, QStringLiteral("请填写内容"));
+    model.composer().startAppend("t1");
+    test::runTask(model.composer().submit());
+    EXPECT_EQ(model.composer().draft()->error, QStringLiteral("请填写内容"));
 }
 
 TEST_F(SupportCenterModelTest, RetriesCarryOneKeyAndA3912RenewsItAndReloads) {
-    model.startNewTicket();
-    model.updateComposer(QStringLiteral("无法连接"), QStringLiteral("一直转圈"));
+    model.composer().startNew();
+    model.composer().update(QStringLiteral("无法连接"), QStringLiteral("一直转圈"));
     ops().writeSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
-    test::runTask(model.submitComposer());
-    ASSERT_TRUE(model.composer());
-    EXPECT_FALSE(model.composer()->submitting);
-    EXPECT_EQ(model.composer()->title, QStringLiteral("无法连接"));
-    EXPECT_TRUE(model.composer()->error);
+    test::runTask(model.composer().submit());
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_FALSE(model.composer().draft()->submitting);
+    EXPECT_EQ(model.composer().draft()->title, QStringLiteral("无法连接"));
+    EXPECT_TRUE(model.composer().draft()->error);
 
     // An edit after the failure is still the same message.
-    model.updateComposer(std::nullopt, QStringLiteral("一直转圈，重启也不行"));
+    model.composer().update(std::nullopt, QStringLiteral("一直转圈，重启也不行"));
     ops().writeSteps.push_back(
         {.error = std::make_exception_ptr(DomainError::business(OperationsFailure::idempotencyKeyReusedCode, "x"))});
     ops().ticketSteps.push_back(supportCenterTestTickets({supportCenterTestTicket("t9")}));
-    test::runTask(model.submitComposer());
+    test::runTask(model.composer().submit());
     ASSERT_EQ(ops().writeCalls.size(), 2u);
     EXPECT_EQ(ops().writeCalls[0].key, ops().writeCalls[1].key);
     EXPECT_EQ(ops().writeCalls[0].key.size(), 24u);
-    ASSERT_TRUE(model.composer());
-    EXPECT_EQ(model.composer()->error, QStringLiteral("内容与上次提交不一致，上一次提交可能已成功，请先刷新查看"));
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_EQ(model.composer().draft()->error, QStringLiteral("内容与上次提交不一致，上一次提交可能已成功，请先刷新查看"));
     EXPECT_EQ(ops().ticketCursors.size(), 1u);  // the list was reloaded
-    EXPECT_EQ(supportCenterTestIds(model.tickets()), (std::vector<std::string>{"t9"}));
+    EXPECT_EQ(supportCenterTestIds(model.tickets().items()), (std::vector<std::string>{"t9"}));
 
     ops().writeSteps.push_back({.value = OperationsTicketWriteResult{"t10", "open"}});
     ops().ticketSteps.push_back(
         supportCenterTestTickets({supportCenterTestTicket("t10"), supportCenterTestTicket("t9")}));
-    test::runTask(model.submitComposer());
+    test::runTask(model.composer().submit());
     ASSERT_EQ(ops().writeCalls.size(), 3u);
     EXPECT_NE(ops().writeCalls[2].key, ops().writeCalls[1].key);
     EXPECT_EQ(ops().writeCalls[2].title, "无法连接");
-    EXPECT_FALSE(model.composer());
-    EXPECT_FALSE(model.submission());
+    EXPECT_FALSE(model.composer().draft());
+    EXPECT_FALSE(model.composer().submission());
     EXPECT_EQ(model.toast(), QStringLiteral("已提交，客服会在工单中回复"));
-    EXPECT_EQ(model.tickets().size(), 2u);
+    EXPECT_EQ(model.tickets().items().size(), 2u);
 
     // A new composer makes a new key.
-    model.startAppend("t10");
-    model.updateComposer(std::nullopt, QStringLiteral("补充"));
+    model.composer().startAppend("t10");
+    model.composer().update(std::nullopt, QStringLiteral("补充"));
     ops().writeSteps.push_back({.value = OperationsTicketWriteResult{"t10", "open"}});
     ops().ticketSteps.push_back(supportCenterTestTickets({supportCenterTestTicket("t10")}));
-    test::runTask(model.submitComposer());
+    test::runTask(model.composer().submit());
     ASSERT_EQ(ops().writeCalls.size(), 4u);
     EXPECT_NE(ops().writeCalls[3].key, ops().writeCalls[2].key);
     EXPECT_EQ(ops().writeCalls[3].ticketId, "t10");
@@ -343,14 +343,14 @@ TEST_F(SupportCenterModelTest, RetriesCarryOneKeyAndA3912RenewsItAndReloads) {
 TEST_F(SupportCenterModelTest, ReloadCodesCloseTheComposerAndReload) {
     for (const std::int64_t code : {3806, 3910, 3920}) {
         const auto error = std::make_exception_ptr(DomainError::business(code, "gone"));
-        model.startAppend("t1");
-        model.updateComposer(std::nullopt, QStringLiteral("还在吗"));
+        model.composer().startAppend("t1");
+        model.composer().update(std::nullopt, QStringLiteral("还在吗"));
         ops().writeSteps.push_back({.error = error});
         ops().ticketSteps.push_back(supportCenterTestTickets({}));
         const std::size_t reloads = ops().ticketCursors.size();
-        test::runTask(model.submitComposer());
-        EXPECT_FALSE(model.composer()) << code;
-        EXPECT_FALSE(model.submission()) << code;
+        test::runTask(model.composer().submit());
+        EXPECT_FALSE(model.composer().draft()) << code;
+        EXPECT_FALSE(model.composer().submission()) << code;
         EXPECT_EQ(model.toast(),
                   QString::fromStdString(OperationsFailure::message(error, "提交失败，内容已保留，请重试")))
             << code;
@@ -359,22 +359,22 @@ TEST_F(SupportCenterModelTest, ReloadCodesCloseTheComposerAndReload) {
 }
 
 TEST_F(SupportCenterModelTest, WhileSubmittingTheComposerCannotBeCancelledOrSentTwice) {
-    model.startNewTicket();
-    model.updateComposer(QStringLiteral("题"), QStringLiteral("文"));
+    model.composer().startNew();
+    model.composer().update(QStringLiteral("题"), QStringLiteral("文"));
     OneShot<int> gate;
     ops().writeSteps.push_back({.value = OperationsTicketWriteResult{"t1", "open"}, .gate = gate});
     ops().ticketSteps.push_back(supportCenterTestTickets({supportCenterTestTicket("t1")}));
     bool done = false;
-    supportCenterTestRun(model.submitComposer(), &done);
+    supportCenterTestRun(model.composer().submit(), &done);
     ASSERT_TRUE(test::spinUntil([&] { return ops().writeCalls.size() == 1; }));
-    EXPECT_TRUE(model.composer()->submitting);
-    model.cancelComposer();
-    test::runTask(model.submitComposer());
-    EXPECT_TRUE(model.composer());
+    EXPECT_TRUE(model.composer().draft()->submitting);
+    model.composer().cancel();
+    test::runTask(model.composer().submit());
+    EXPECT_TRUE(model.composer().draft());
     EXPECT_EQ(ops().writeCalls.size(), 1u);
     gate.resolve(0);
     ASSERT_TRUE(test::spinUntil([&] { return done; }));
-    EXPECT_FALSE(model.composer());
+    EXPECT_FALSE(model.composer().draft());
 }
 
 // An account change while a request runs: nothing of the old account's answer
@@ -391,11 +391,11 @@ TEST_F(SupportCenterModelTest, AnswersArrivingAfterResetApplyNothing) {
     bool faqsDone = false;
     bool ticketsDone = false;
     bool submitDone = false;
-    supportCenterTestRun(model.loadFAQs(), &faqsDone);
+    supportCenterTestRun(model.faq().load(), &faqsDone);
     supportCenterTestRun(model.openTickets(), &ticketsDone);
-    model.startNewTicket();
-    model.updateComposer(QStringLiteral("A 的问题"), QStringLiteral("A 的内容"));
-    supportCenterTestRun(model.submitComposer(), &submitDone);
+    model.composer().startNew();
+    model.composer().update(QStringLiteral("A 的问题"), QStringLiteral("A 的内容"));
+    supportCenterTestRun(model.composer().submit(), &submitDone);
     ASSERT_TRUE(test::spinUntil([&] { return ops().writeCalls.size() == 1; }));
 
     model.reset();
@@ -404,20 +404,20 @@ TEST_F(SupportCenterModelTest, AnswersArrivingAfterResetApplyNothing) {
     writeGate.resolve(0);
     ASSERT_TRUE(test::spinUntil([&] { return faqsDone && ticketsDone && submitDone; }));
 
-    EXPECT_TRUE(model.faqs().empty());
-    EXPECT_EQ(model.faqState().kind, Kind::Idle);
-    EXPECT_TRUE(model.faqCursor().empty());
-    EXPECT_TRUE(model.tickets().empty());
-    EXPECT_EQ(model.ticketState().kind, Kind::Idle);
+    EXPECT_TRUE(model.faq().items().empty());
+    EXPECT_EQ(model.faq().loadState().kind(), Kind::Idle);
+    EXPECT_TRUE(model.faq().cursor().empty());
+    EXPECT_TRUE(model.tickets().items().empty());
+    EXPECT_EQ(model.tickets().loadState().kind(), Kind::Idle);
     EXPECT_EQ(model.panel().kind, PanelKind::Home);
-    EXPECT_FALSE(model.composer());
+    EXPECT_FALSE(model.composer().draft());
     EXPECT_FALSE(model.toast());
     EXPECT_EQ(ops().ticketCursors.size(), 1u);  // no reload for the old account's submission
 
     // The next appear() loads the new account's FAQ.
     ops().contentSteps.push_back({.value = OperationsContentPage{supportCenterTestFAQs(2, "b"), ""}});
     test::runTask(model.appear());
-    EXPECT_EQ(supportCenterTestIds(model.faqs()), (std::vector<std::string>{"b1", "b2"}));
+    EXPECT_EQ(supportCenterTestIds(model.faq().items()), (std::vector<std::string>{"b1", "b2"}));
 }
 
 }  // namespace

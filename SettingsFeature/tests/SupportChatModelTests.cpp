@@ -358,6 +358,21 @@ TEST_F(SupportChatModelTest, NoAccountMeansNoQuestion) {
     EXPECT_TRUE(assist.calls.empty());
 }
 
+// The fault fixed: a send that stopped for want of an account announced
+// nothing when its attempt ended, so the send button stayed disabled until
+// the next keystroke.
+TEST_F(SupportChatModelTest, ASendStoppedForWantOfAnAccountAnnouncesThatSendingIsPossibleAgain) {
+    grant();
+    consents.account.reset();
+    chat.setInput(QStringLiteral("问题"));
+    std::vector<bool> announced;
+    QObject::connect(&chat, &SupportChatModel::changed, [&] { announced.push_back(chat.canSend()); });
+    test::runTask(chat.send());
+    EXPECT_TRUE(chat.canSend());
+    ASSERT_FALSE(announced.empty());
+    EXPECT_TRUE(announced.back()) << "the last announcement must show the button enabled";
+}
+
 // The fault fixed: the page cleared both toasts when one ended, so the
 // chat's was never seen.
 TEST_F(SupportChatModelTest, TwoToastsShowOneAfterTheOther) {

@@ -36,13 +36,13 @@ struct SupportEndToEnd : test::DevBackendTest {
 
     // Opens a new ticket through the composer; its id.
     std::string openTicket(SupportCenterModel& model) {
-        model.startNewTicket();
-        model.updateComposer(QStringLiteral("无法连接东京节点"), QStringLiteral("连接后网页一直打不开。"));
-        test::runTask(model.submitComposer());
-        EXPECT_FALSE(model.composer());
+        model.composer().startNew();
+        model.composer().update(QStringLiteral("无法连接东京节点"), QStringLiteral("连接后网页一直打不开。"));
+        test::runTask(model.composer().submit());
+        EXPECT_FALSE(model.composer().draft());
         EXPECT_EQ(model.toast(), QStringLiteral("已提交，客服会在工单中回复"));
-        EXPECT_EQ(model.ticketState().kind, SupportCenterModel::LoadState::Kind::Loaded);
-        return model.tickets().empty() ? std::string() : model.tickets().front().id;
+        EXPECT_EQ(model.tickets().loadState().kind(), LoadState::Kind::Loaded);
+        return model.tickets().items().empty() ? std::string() : model.tickets().items().front().id;
     }
 
     std::shared_ptr<OperationsRepositoryImpl> operations = std::make_shared<OperationsRepositoryImpl>(client);
@@ -55,13 +55,13 @@ struct SupportEndToEnd : test::DevBackendTest {
 TEST_F(SupportEndToEnd, OpenATicketAndSeeTheAutomaticReply) {
     SupportCenterModel model(services);
     test::runTask(model.openTickets());
-    ASSERT_EQ(model.ticketState().kind, SupportCenterModel::LoadState::Kind::Loaded);
-    EXPECT_TRUE(model.tickets().empty());
+    ASSERT_EQ(model.tickets().loadState().kind(), LoadState::Kind::Loaded);
+    EXPECT_TRUE(model.tickets().items().empty());
 
     const std::string id = openTicket(model);
-    ASSERT_EQ(model.tickets().size(), 1u);
-    model.openTicket(id);
-    const auto ticket = model.currentTicket();
+    ASSERT_EQ(model.tickets().items().size(), 1u);
+    model.tickets().open(id);
+    const auto ticket = model.tickets().current();
     ASSERT_TRUE(ticket);
     EXPECT_EQ(ticket->title, "无法连接东京节点");
     ASSERT_EQ(ticket->messages.size(), 2u);
@@ -73,17 +73,17 @@ TEST_F(SupportEndToEnd, OpenATicketAndSeeTheAutomaticReply) {
 TEST_F(SupportEndToEnd, AppendAMessageAndSeeTheReply) {
     SupportCenterModel model(services);
     const std::string id = openTicket(model);
-    model.openTicket(id);
-    model.startAppend(id);
-    model.updateComposer(std::nullopt, QStringLiteral("换了线路也一样。"));
-    test::runTask(model.submitComposer());
-    ASSERT_FALSE(model.composer());
-    ASSERT_TRUE(model.currentTicket());  // a reply stays on its ticket
-    EXPECT_EQ(model.currentTicket()->messages.back().text, "换了线路也一样。");
+    model.tickets().open(id);
+    model.composer().startAppend(id);
+    model.composer().update(std::nullopt, QStringLiteral("换了线路也一样。"));
+    test::runTask(model.composer().submit());
+    ASSERT_FALSE(model.composer().draft());
+    ASSERT_TRUE(model.tickets().current());  // a reply stays on its ticket
+    EXPECT_EQ(model.tickets().current()->messages.back().text, "换了线路也一样。");
 
     ASSERT_TRUE(backend->addSupportReply(id, "请尝试切换到自动极速模式。"));
-    test::runTask(model.loadTickets(false));
-    const auto ticket = model.currentTicket();
+    test::runTask(model.tickets().load(false));
+    const auto ticket = model.tickets().current();
     ASSERT_TRUE(ticket);
     ASSERT_EQ(ticket->messages.size(), 4u);
     EXPECT_EQ(ticket->messages.back().role, OperationsTicketMessage::Role::support());
@@ -95,17 +95,17 @@ TEST_F(SupportEndToEnd, AppendAMessageAndSeeTheReply) {
 TEST_F(SupportEndToEnd, ANetworkFailureAndARetryWriteOneTicket) {
     SupportCenterModel model(services);
     backend->addFault(*devbackend::Fault::parse("writeOperationsTicket=lost,times:1"));
-    model.startNewTicket();
-    model.updateComposer(QStringLiteral("续费问题"), QStringLiteral("续费后时间没变。"));
-    test::runTask(model.submitComposer());
-    ASSERT_TRUE(model.composer());
-    EXPECT_TRUE(model.composer()->error);
-    EXPECT_EQ(model.composer()->title, QStringLiteral("续费问题"));
+    model.composer().startNew();
+    model.composer().update(QStringLiteral("续费问题"), QStringLiteral("续费后时间没变。"));
+    test::runTask(model.composer().submit());
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_TRUE(model.composer().draft()->error);
+    EXPECT_EQ(model.composer().draft()->title, QStringLiteral("续费问题"));
 
-    test::runTask(model.submitComposer());
-    EXPECT_FALSE(model.composer());
-    ASSERT_EQ(model.tickets().size(), 1u);
-    EXPECT_EQ(model.tickets().front().messages.front().text, "续费后时间没变。");
+    test::runTask(model.composer().submit());
+    EXPECT_FALSE(model.composer().draft());
+    ASSERT_EQ(model.tickets().items().size(), 1u);
+    EXPECT_EQ(model.tickets().items().front().messages.front().text, "续费后时间没变。");
 }
 
 TEST_F(SupportEndToEnd, AChatQuestionIsAnswered) {

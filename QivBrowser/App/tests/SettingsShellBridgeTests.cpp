@@ -519,7 +519,7 @@ TEST_F(SettingsShellBridgeTest, SignInLoadsTheMessagesAndTheBadgeFollows) {
     signIn("u1");
     settle();
     EXPECT_EQ(world.operations->contentCalls.size(), 1u);
-    EXPECT_EQ(feature->messages().state(), MessagesModel::LoadState::loaded());
+    EXPECT_EQ(feature->messages().loadState(), MessagesModel::LoadState::loaded());
     EXPECT_EQ(shell->state().unreadMessages, 2);
     feature->messages().filter(OperationsNoticeCategory::System);
     EXPECT_EQ(shell->state().unreadMessages, 2) << "the filter changes nothing";

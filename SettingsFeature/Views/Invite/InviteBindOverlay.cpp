@@ -102,7 +102,12 @@ void InviteBindOverlay::follow() {
     if (!dialog_) {
         field_ = new SettingsTextField(
             SettingsStrings::inviteBindPlaceholder(),
-            [model](const QString& text) { model->updateBind(text); }, [model] { inviteBindConfirm(model); });
+            [this, model](const QString& text) {
+                model->updateBind(text);
+                // The model keeps its bound: a clipped text equal to the held one is no change, and the field shows it.
+                follow();
+            },
+            [model] { inviteBindConfirm(model); });
         field_->setObjectName(QStringLiteral("inviteBindField"));
         auto* fieldHolder = new QWidget;
         auto* fieldStack = new QVBoxLayout(fieldHolder);

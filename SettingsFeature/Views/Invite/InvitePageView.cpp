@@ -126,13 +126,13 @@ void InvitePageView::build() {
     // Never inside a control's own click (model changes rebuild on a later turn).
     delete std::exchange(body_, nullptr);
     using Kind = InviteModel::LoadState::Kind;
-    const InviteModel::LoadState& state = model_.state();
+    const InviteModel::LoadState& state = model_.loadState();
     const bool hasInvite = model_.invite().has_value();
     QPointer<InviteModel> model(&model_);
-    if (state.kind == Kind::Idle || (!hasInvite && state.kind == Kind::Loading)) {
+    if (state.kind() == Kind::Idle || (!hasInvite && state.kind() == Kind::Loading)) {
         body_ = new PageStateView(PageStateView::Loading{});
-    } else if (!hasInvite && state.kind == Kind::Failed) {
-        body_ = new PageStateView(PageStateView::Failed{state.message, [this, model] {
+    } else if (!hasInvite && state.kind() == Kind::Failed) {
+        body_ = new PageStateView(PageStateView::Failed{state.text(), [this, model] {
                                                             refresh_.run([model]() -> QCoro::Task<void> {
                                                                 if (model) co_await model->load();
                                                             });

@@ -329,7 +329,7 @@ QWidget* MessagesPageView::makeHeader() {
     markAll->setObjectName(QStringLiteral("messagesMarkAll"));
     markAll->setFixedSize(markAll->sizeHint());
     markAll->setEnabled(!marking && model_.unreadCount() > 0 &&
-                        model_.state().kind != MessagesModel::LoadState::Kind::Loading && !model_.loadingMore());
+                        model_.loadState().kind() != MessagesModel::LoadState::Kind::Loading && !model_.loadingMore());
     QPointer<MessagesModel> model(&model_);
     connect(markAll, &QAbstractButton::clicked, this, [this, model] {
         refresh_.run([model]() -> QCoro::Task<void> {
@@ -355,16 +355,16 @@ QAbstractButton* MessagesPageView::makeCategoryButton(std::optional<OperationsNo
 
 QWidget* MessagesPageView::makeContent() {
     using Kind = MessagesModel::LoadState::Kind;
-    const MessagesModel::LoadState& state = model_.state();
+    const MessagesModel::LoadState& state = model_.loadState();
     const bool empty = model_.items().empty();
     QPointer<MessagesModel> model(&model_);
     QWidget* shown = nullptr;
-    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && empty)) {
+    if (state.kind() == Kind::Idle || (state.kind() == Kind::Loading && empty)) {
         shown = new PageStateView(PageStateView::Loading{});
-    } else if (state.kind == Kind::Loaded && empty) {
+    } else if (state.kind() == Kind::Loaded && empty) {
         shown = new PageStateView(PageStateView::Empty{QStringLiteral("暂无消息")});
-    } else if (state.kind == Kind::Failed && empty) {
-        shown = new PageStateView(PageStateView::Failed{state.message, [this, model] {
+    } else if (state.kind() == Kind::Failed && empty) {
+        shown = new PageStateView(PageStateView::Failed{state.text(), [this, model] {
                                                             refresh_.run([model]() -> QCoro::Task<void> {
                                                                 if (model) co_await model->load();
                                                             });

@@ -70,8 +70,8 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
     connect(&feature_.about(), &AboutModel::changed, this, [this] {
         if (consentDialog_) consentDialog_->raise();
     });
-    ticketComposer_ = new TicketComposerOverlay(feature_.supportCenter(), *this);
-    connect(&feature_.supportCenter(), &SupportCenterModel::changed, this, [this] {
+    ticketComposer_ = new TicketComposerOverlay(feature_.supportCenter().composer(), *this);
+    connect(&feature_.supportCenter().composer(), &TicketComposerModel::changed, this, [this] {
         if (consentDialog_) consentDialog_->raise();
     });
     inviteBind_ = new InviteBindOverlay(feature_.invite(), *this);
@@ -86,7 +86,7 @@ SettingsPagesView::~SettingsPagesView() {
     disconnect(&feature_.settings(), nullptr, this, nullptr);
     disconnect(&feature_.consents(), nullptr, this, nullptr);
     disconnect(&feature_.about(), nullptr, this, nullptr);
-    disconnect(&feature_.supportCenter(), nullptr, this, nullptr);
+    disconnect(&feature_.supportCenter().composer(), nullptr, this, nullptr);
     if (shell_) disconnect(shell_, nullptr, this, nullptr);
     delete std::exchange(toast_, nullptr);
 }

@@ -23,7 +23,8 @@
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QTimer>
+#include <QtGui/QHideEvent>
+#include <QtGui/QShowEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
@@ -200,7 +201,12 @@ void FAQRow::paintEvent(QPaintEvent*) {}
 
 SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportChatModel& chat, bool stacked,
                                              Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), model_(model), chat_(chat), stacked_(stacked) {
+    : QWidget(parent),
+      model_(model),
+      chat_(chat),
+      stacked_(stacked),
+      refresh_(
+          *this, model_, [this] { return model_.appear(); }, [this] { rebuild(); }) {
     setObjectName(QStringLiteral("supportCenterPage"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -212,8 +218,9 @@ SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportC
     });
     connect(&model_, &SupportCenterModel::changed, this, [this] {
         followToast();
-        scheduleRebuild();
+        refresh_.scheduleRebuild();
     });
+    connect(&model_.faq(), &SupportFAQModel::changed, this, [this] { refresh_.scheduleRebuild(); });
     connect(&chat_, &SupportChatModel::changed, this, &SupportCenterPageView::followToast);
     followToast();
     build();
@@ -221,8 +228,8 @@ SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportC
 
 SupportCenterPageView::~SupportCenterPageView() {
     disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&model_.faq(), nullptr, this, nullptr);
     disconnect(&chat_, nullptr, this, nullptr);
-    appearTask_.cancel();
     delete std::exchange(toast_, nullptr);
 }
 
@@ -238,36 +245,21 @@ void SupportCenterPageView::setStacked(bool stacked) {
 
 void SupportCenterPageView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    appearTask_.cancel();
-    QPointer<SupportCenterModel> model(&model_);
-    appearTask_ = spawn(
-        [model]() -> QCoro::Task<void> {
-            if (model) co_await model->appear();
-        },
-        this);
+    refresh_.shown(*event);
 }
 
-void SupportCenterPageView::run(std::function<QCoro::Task<void>()> body) {
-    // Bound to the model, not the page: the outcome shows through the model.
-    spawn(std::move(body), &model_);
-}
-
-void SupportCenterPageView::scheduleRebuild() {
-    if (rebuildScheduled_) return;
-    rebuildScheduled_ = true;
-    // Never from inside a control's own click: the control goes with the old build.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildScheduled_) rebuild();
-    });
+void SupportCenterPageView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refresh_.hidden(*event);
 }
 
 void SupportCenterPageView::rebuildNow() {
-    if (rebuildScheduled_) rebuild();
+    refresh_.rebuildNow();
+    if (auto* tickets = qobject_cast<TicketsPanel*>(tickets_.data())) tickets->rebuildNow();
     if (chatPanel_) chatPanel_->rebuildNow();
 }
 
 void SupportCenterPageView::build() {
-    rebuildScheduled_ = false;
     delete body_.data();
     auto* left = new QWidget;
     left->setObjectName(QStringLiteral("supportLeft"));
@@ -329,12 +321,11 @@ void SupportCenterPageView::build() {
     body_ = body;
     body->setParent(this);
     static_cast<QVBoxLayout*>(layout())->addWidget(body);
-    rebuild();
+    refresh_.rebuild();
     body->show();
 }
 
 void SupportCenterPageView::rebuild() {
-    rebuildScheduled_ = false;
     if (!body_) return;
     // A control that held the keyboard and goes with this rebuild (an FAQ
     // row, or the column that is hidden) hands it to its successor in the
@@ -348,7 +339,7 @@ void SupportCenterPageView::rebuild() {
     home_->setVisible(home);
     tickets_->setVisible(!home);
     if (auto* subtitle = qobject_cast<QLabel*>(subtitle_.data())) subtitle->setText(model_.greetingSubtitle());
-    if (search_) search_->setText(model_.query());
+    if (search_) search_->setText(model_.faq().query());
 
     supportPageClear(*channelsSlot_);
     makeChannels();
@@ -362,12 +353,13 @@ void SupportCenterPageView::rebuild() {
         makeSettingsLabel(SettingsStrings::faqTitle(), QivTypography::cardTitle, QivColors::Text::primary), 0,
         Qt::AlignTop);
     headerRow->addStretch(1);
-    if (model_.canShowAll() || model_.showsAllFAQ()) {
+    SupportFAQModel& faq = model_.faq();
+    if (faq.canShowAll() || faq.showsAll()) {
         auto* toggle =
-            new SettingsButton(model_.showsAllFAQ() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
+            new SettingsButton(faq.showsAll() ? SettingsStrings::faqCollapse() : SettingsStrings::faqShowAll(),
                                SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         toggle->setObjectName(QStringLiteral("supportFAQToggleAll"));
-        QPointer<SupportCenterModel> model(&model_);
+        QPointer<SupportFAQModel> model(&faq);
         connect(toggle, &QAbstractButton::clicked, this, [model] {
             if (model) model->toggleShowAll();
         });
@@ -379,10 +371,10 @@ void SupportCenterPageView::rebuild() {
     if (model_.chatEnabled()) {
         delete unavailable_.data();
         if (!chatPanel_) {
-            chatPanel_ = new SupportChatPanel(chat_, model_.suggestions());
+            chatPanel_ = new SupportChatPanel(chat_, faq.suggestions());
             chatColumn_->layout()->addWidget(chatPanel_);
         } else {
-            chatPanel_->setSuggestions(model_.suggestions());
+            chatPanel_->setSuggestions(faq.suggestions());
         }
     } else {
         delete chatPanel_.data();
@@ -407,7 +399,7 @@ void SupportCenterPageView::rebuild() {
 }
 
 QWidget* SupportCenterPageView::makeTicketsPanel() {
-    return new TicketsPanel(model_);
+    return new TicketsPanel(model_, model_.tickets());
 }
 
 QWidget* SupportCenterPageView::makeHero() {
@@ -436,13 +428,13 @@ QWidget* SupportCenterPageView::makeHero() {
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
     row->addWidget(new SupportPageSymbol(QStringLiteral("magnifyingglass"), QivColors::Icon::tertiary, 14));
-    QPointer<SupportCenterModel> model(&model_);
+    QPointer<SupportFAQModel> model(&model_.faq());
     search_ = new PlaceholderTextField(SettingsStrings::supportSearchPlaceholder(), QivTypography::body,
                                        [model](const QString& text) {
                                            if (model) model->setQuery(text);
                                        });
     search_->setObjectName(QStringLiteral("supportSearch"));
-    search_->setText(model_.query());
+    search_->setText(model->query());
     row->addWidget(search_, 1);
     stack->addWidget(searchBox);
     return hero;
@@ -455,7 +447,7 @@ QWidget* SupportCenterPageView::makeChannels() {
     auto* tickets = new ChannelCard(QStringLiteral("square.and.pencil"), true, QivColors::Background::brandTint,
                                     QivColors::Icon::brand, SettingsStrings::channelTickets(),
                                     SettingsStrings::channelTicketsSubtitle(), true, [this, model] {
-                                        run([model]() -> QCoro::Task<void> {
+                                        refresh_.run([model]() -> QCoro::Task<void> {
                                             if (model) co_await model->openTickets();
                                         });
                                     });
@@ -483,39 +475,40 @@ QWidget* SupportCenterPageView::makeChannels() {
 }
 
 QWidget* SupportCenterPageView::makeFAQContent() {
-    using Kind = SupportCenterModel::LoadState::Kind;
-    const SupportCenterModel::LoadState& state = model_.faqState();
-    const bool none = model_.faqs().empty();
-    QPointer<SupportCenterModel> model(&model_);
-    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && none)) {
+    using Kind = LoadState::Kind;
+    SupportFAQModel& faq = model_.faq();
+    const LoadState& state = faq.loadState();
+    const bool none = faq.items().empty();
+    QPointer<SupportFAQModel> model(&faq);
+    if (state.kind() == Kind::Idle || (state.kind() == Kind::Loading && none)) {
         auto* loading = new PageStateView(PageStateView::Loading{});
         loading->setObjectName(QStringLiteral("supportFAQState"));
         return loading;
     }
-    if (state.kind == Kind::Failed && none) {
+    if (state.kind() == Kind::Failed && none) {
         auto* failed = new QWidget;
         failed->setObjectName(QStringLiteral("supportFAQFailed"));
         auto* stack = new QVBoxLayout(failed);
         stack->setSpacing(10);
         stack->addStretch(1);
-        QLabel* message = makeSettingsLabel(state.message, QivTypography::body, QivColors::Text::secondary);
+        QLabel* message = makeSettingsLabel(state.text(), QivTypography::body, QivColors::Text::secondary);
         message->setObjectName(QStringLiteral("supportFAQFailure"));
         stack->addWidget(message, 0, Qt::AlignHCenter);
         auto* retry = new SettingsButton(QStringLiteral("重试"), SettingsButtonStyle::tint(34, 10));
         retry->setObjectName(QStringLiteral("supportFAQRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this, model] {
-            run([model]() -> QCoro::Task<void> {
-                if (model) co_await model->loadFAQs();
+            refresh_.run([model]() -> QCoro::Task<void> {
+                if (model) co_await model->load();
             });
         });
         stack->addWidget(retry, 0, Qt::AlignHCenter);
         stack->addStretch(1);
         return failed;
     }
-    const std::vector<OperationsContent> visible = model_.visibleFAQs();
+    const std::vector<OperationsContent> visible = faq.visible();
     if (visible.empty()) {
         auto* empty = new PageStateView(
-            PageStateView::Empty{model_.isSearching() ? SettingsStrings::faqNoMatch() : SettingsStrings::faqEmpty()});
+            PageStateView::Empty{faq.isSearching() ? SettingsStrings::faqNoMatch() : SettingsStrings::faqEmpty()});
         empty->setObjectName(QStringLiteral("supportFAQState"));
         return empty;
     }
@@ -523,21 +516,21 @@ QWidget* SupportCenterPageView::makeFAQContent() {
     auto* stack = new QVBoxLayout(list);
     stack->setContentsMargins(0, 0, 0, 8);
     stack->setSpacing(0);
-    for (const OperationsContent& faq : visible) {
-        const std::string id = faq.id;
-        auto* row = new FAQRow(faq, model_.expandedFAQ() == id, [model, id] {
-            if (model) model->toggleFAQ(id);
+    for (const OperationsContent& entry : visible) {
+        const std::string id = entry.id;
+        auto* row = new FAQRow(entry, faq.expanded() == id, [model, id] {
+            if (model) model->toggle(id);
         });
         row->setObjectName(QStringLiteral("faqRow-") + supportPageText(id));
         stack->addWidget(row);
     }
-    if (model_.canLoadMoreFAQs()) {
+    if (faq.canLoadMore()) {
         auto* more = new SettingsButton(QStringLiteral("加载更多"),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         more->setObjectName(QStringLiteral("supportFAQLoadMore"));
         connect(more, &QAbstractButton::clicked, this, [this, model] {
-            run([model]() -> QCoro::Task<void> {
-                if (model) co_await model->loadMoreFAQs();
+            refresh_.run([model]() -> QCoro::Task<void> {
+                if (model) co_await model->loadMore();
             });
         });
         stack->addSpacing(10);
@@ -570,7 +563,7 @@ QWidget* SupportCenterPageView::makeUnavailable() {
     auto* tickets = new SettingsButton(SettingsStrings::channelTickets(), SettingsButtonStyle::tint(34, 10));
     tickets->setObjectName(QStringLiteral("supportUnavailableTickets"));
     connect(tickets, &QAbstractButton::clicked, this, [this, model] {
-        run([model]() -> QCoro::Task<void> {
+        refresh_.run([model]() -> QCoro::Task<void> {
             if (model) co_await model->openTickets();
         });
     });

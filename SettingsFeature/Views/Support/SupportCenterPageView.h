@@ -1,11 +1,11 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -83,11 +83,11 @@ private:
 // while the chat is switched off. Side by side (the chat 380 wide) or,
 // stacked, one scrolling column (the left at least 560 high, the chat 520).
 // One toast over it: the support model's, else the chat's. It holds nothing
-// of its own: a change of either model rebuilds what it shows on the next
-// turn (the search field and the chat panel stay, so typing keeps its focus)
-// and each control calls one operation of a model. Coming into view it runs
-// the support model's appear(), cancelled when it goes. The models and the
-// sleeper must outlive it. Main thread.
+// of its own: a change of the support model or its FAQ rebuilds what it
+// shows on the next turn (the search field and the chat panel stay, so typing
+// keeps its focus) and each control calls one operation of a model. Coming
+// into view it runs the support model's appear(), cancelled when it leaves.
+// The models and the sleeper must outlive it. Main thread.
 class SupportCenterPageView : public QWidget {
     Q_OBJECT
 
@@ -112,10 +112,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void build();
-    void scheduleRebuild();
     void rebuild();
     void followToast();
     QWidget* makeHero();
@@ -124,7 +124,6 @@ private:
     QWidget* makeFAQContent();
     QWidget* makeUnavailable();
     QWidget* makeTicketsPanel();
-    void run(std::function<QCoro::Task<void>()> body);
 
     SupportCenterModel& model_;
     SupportChatModel& chat_;
@@ -141,8 +140,7 @@ private:
     QPointer<QWidget> chatColumn_;
     QPointer<SupportChatPanel> chatPanel_;
     QPointer<QWidget> unavailable_;
-    bool rebuildScheduled_ = false;
-    TaskHandle appearTask_;
+    ModelPageRefresh refresh_;
 };
 
 }  // namespace qiv

@@ -5,7 +5,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Support/TicketComposerModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
@@ -40,12 +40,12 @@ public:
     }
 };
 
-void ticketComposerSubmit(SupportCenterModel* model) {
-    QPointer<SupportCenterModel> held(model);
+void ticketComposerSubmit(TicketComposerModel* model) {
+    QPointer<TicketComposerModel> held(model);
     // Bound to the model, not the overlay: the outcome shows through the model.
     spawn(
         [held]() -> QCoro::Task<void> {
-            if (held) co_await held->submitComposer();
+            if (held) co_await held->submit();
         },
         model);
 }
@@ -149,9 +149,9 @@ bool TicketDescriptionEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-TicketComposerOverlay::TicketComposerOverlay(SupportCenterModel& model, QWidget& host)
+TicketComposerOverlay::TicketComposerOverlay(TicketComposerModel& model, QWidget& host)
     : QObject(&host), model_(model), host_(host) {
-    connect(&model_, &SupportCenterModel::changed, this, &TicketComposerOverlay::follow);
+    connect(&model_, &TicketComposerModel::changed, this, &TicketComposerOverlay::follow);
     follow();
 }
 
@@ -165,7 +165,7 @@ QString TicketComposerOverlay::counterText(const QString& value, std::size_t bou
 }
 
 void TicketComposerOverlay::follow() {
-    const std::optional<SupportCenterModel::Composer>& composer = model_.composer();
+    const std::optional<TicketComposerModel::Draft>& composer = model_.draft();
     if (dialog_ && (!composer || composer->appending() != appending_)) {
         dialog_->hide();
         dialog_->deleteLater();
@@ -182,10 +182,10 @@ void TicketComposerOverlay::follow() {
         const bool changes = line->text() != composer->title;
         titleField_->input()->setText(composer->title);
         if (changes) line->setCursorPosition(std::min(caret, int(composer->title.size())));
-        titleCounter_->setText(counterText(composer->title, SupportCenterModel::composerTitleMaxLength));
+        titleCounter_->setText(counterText(composer->title, TicketComposerModel::titleMaxLength));
     }
     description_->setText(composer->text);
-    textCounter_->setText(counterText(composer->text, SupportCenterModel::composerTextMaxLength));
+    textCounter_->setText(counterText(composer->text, TicketComposerModel::textMaxLength));
     error_->setText(composer->error.value_or(QString()));
     error_->setVisible(composer->error.has_value());
     actions_->confirmButton()->setText(composer->submitting ? SettingsStrings::ticketSubmitting()
@@ -208,7 +208,7 @@ void TicketComposerOverlay::build(bool appending) {
     QWidget* focused = QApplication::focusWidget();
     focusWasInside_ = focused && (focused == &host_ || host_.isAncestorOf(focused));
     focusBefore_ = focusWasInside_ ? focused : nullptr;
-    SupportCenterModel* model = &model_;
+    TicketComposerModel* model = &model_;
     header_ = new ModalHeader(appending ? SettingsStrings::ticketDialogAppend() : SettingsStrings::ticketDialogNew(),
                               std::nullopt);
     auto* form = new QWidget;
@@ -219,8 +219,10 @@ void TicketComposerOverlay::build(bool appending) {
     titleCounter_ = nullptr;
     if (!appending) {
         // Return in the title does nothing: the form is sent with its button.
-        titleField_ = new SettingsTextField(SettingsStrings::ticketTitleLabel(), [model](const QString& title) {
-            model->updateComposer(title, std::nullopt);
+        titleField_ = new SettingsTextField(SettingsStrings::ticketTitleLabel(), [this, model](const QString& title) {
+            model->update(title, std::nullopt);
+            // The model keeps its bound: a clipped text equal to the held one is no change, and the field shows it.
+            follow();
         });
         titleField_->setObjectName(QStringLiteral("ticketComposerTitle"));
         stack->addWidget(titleField_);
@@ -228,8 +230,9 @@ void TicketComposerOverlay::build(bool appending) {
         titleCounter_->setObjectName(QStringLiteral("ticketComposerTitleCounter"));
         stack->addWidget(titleCounter_);
     }
-    description_ = new TicketDescriptionEditor(SettingsStrings::ticketTextLabel(), [model](const QString& text) {
-        model->updateComposer(std::nullopt, text);
+    description_ = new TicketDescriptionEditor(SettingsStrings::ticketTextLabel(), [this, model](const QString& text) {
+        model->update(std::nullopt, text);
+        follow();
     });
     description_->setObjectName(QStringLiteral("ticketComposerText"));
     stack->addWidget(description_);
@@ -240,7 +243,7 @@ void TicketComposerOverlay::build(bool appending) {
     error_->setObjectName(QStringLiteral("ticketComposerError"));
     stack->addWidget(error_);
     actions_ = new ModalActions(
-        SettingsStrings::cancel(), SettingsStrings::ticketSubmit(), true, [model] { model->cancelComposer(); },
+        SettingsStrings::cancel(), SettingsStrings::ticketSubmit(), true, [model] { model->cancel(); },
         [model] { ticketComposerSubmit(model); });
     dialog_ = new SettingsModal(SettingsMetrics::modalWidth, {header_, form, actions_}, &host_);
     dialog_->setObjectName(QStringLiteral("ticketComposerDialog"));

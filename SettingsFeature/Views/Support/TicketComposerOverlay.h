@@ -13,7 +13,7 @@
 
 namespace qiv {
 
-class SupportCenterModel;
+class TicketComposerModel;
 
 // The ticket description's box: a plain multi-line editor in the 14-point
 // system font, 8 in from the edges of a 140-high rounded rectangle on the page
@@ -52,7 +52,7 @@ private:
     bool composing_ = false;
 };
 
-// The ticket form over its host while the model has a composer, absent
+// The ticket form over its host while the model has a draft, absent
 // otherwise: "提交问题" with the title field and its counter for a new ticket,
 // "追加消息" without them for a message to an existing one; the description
 // with its counter, the error line while there is one, "取消" and
@@ -62,10 +62,10 @@ class TicketComposerOverlay : public QObject {
     Q_OBJECT
 
 public:
-    TicketComposerOverlay(SupportCenterModel& model, QWidget& host);
+    TicketComposerOverlay(TicketComposerModel& model, QWidget& host);
     ~TicketComposerOverlay() override;
 
-    // The dialog while a composer is open, else null.
+    // The dialog while a draft is open, else null.
     SettingsModal* dialog() const { return dialog_; }
     ModalHeader* header() const { return header_; }
     // The title field and its counter for a new ticket, else null.
@@ -88,7 +88,7 @@ private:
     void build(bool appending);
     void returnFocus();
 
-    SupportCenterModel& model_;
+    TicketComposerModel& model_;
     QWidget& host_;
     QPointer<SettingsModal> dialog_;
     bool appending_ = false;

@@ -45,20 +45,26 @@ QString ticketsPanelText(const std::string& text) { return QString::fromStdStrin
 }  // namespace
 
 TicketStatusLook TicketStatusLook::of(const std::string& status) {
-    return {SupportCenterModel::statusText(status),
+    return {SupportTicketsModel::statusText(status),
             status == "resolved" ? QivColors::Text::success : QivColors::Text::tertiary};
 }
 
-TicketRow::TicketRow(const OperationsTicket& ticket, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), status_(TicketStatusLook::of(ticket.status)) {
-    setText(ticketsPanelText(ticket.title));
-    setAccessibleName(text() + QStringLiteral("，") + status_.label);
+TicketRow::TicketRow(const SupportTicketsListRow& row, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
+    show(row);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
+}
+
+void TicketRow::show(const SupportTicketsListRow& row) {
+    status_ = {row.status, row.resolved ? QivColors::Text::success : QivColors::Text::tertiary};
+    setText(row.title);
+    setAccessibleName(text() + QStringLiteral("，") + status_.label);
+    update();
 }
 
 QSize TicketRow::sizeHint() const {
@@ -93,13 +99,15 @@ void TicketRow::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter | Qt::AlignLeft, status_.label);
 }
 
-TicketsPanel::TicketsPanel(SupportCenterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)
+    : QWidget(parent), center_(center), model_(model), list_(model) {
     setObjectName(QStringLiteral("ticketsPanel"));
     settingsCard(*this, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);
-    connect(&model_, &SupportCenterModel::changed, this, &TicketsPanel::scheduleRebuild);
+    connect(&model_, &SupportTicketsModel::changed, this, &TicketsPanel::scheduleRebuild);
+    followList();
     rebuild();
 }
 
@@ -121,19 +129,19 @@ void TicketsPanel::rebuildNow() {
 }
 
 void TicketsPanel::load(bool more) {
-    QPointer<SupportCenterModel> model(&model_);
+    QPointer<SupportTicketsModel> model(&model_);
     // Bound to the model, not the panel: the outcome shows through the model.
     spawn(
         [model, more]() -> QCoro::Task<void> {
-            if (model) co_await model->loadTickets(more);
+            if (model) co_await model->load(more);
         },
         &model_);
 }
 
 void TicketsPanel::rebuild() {
     rebuildScheduled_ = false;
-    const std::optional<OperationsTicket> current = model_.currentTicket();
-    Shown now{model_.tickets(), model_.ticketCursor(), model_.ticketState(), current};
+    const std::optional<OperationsTicket> current = model_.current();
+    Shown now{!model_.items().empty(), model_.cursor(), model_.loadState(), current};
     if (shown_ == now) return;
     shown_ = std::move(now);
     // The offset stays for the same list or conversation only.
@@ -187,9 +195,9 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
     row->setSpacing(8);
     auto* back = new AboutBackLink;
     back->setObjectName(QStringLiteral("ticketsBack"));
-    QPointer<SupportCenterModel> model(&model_);
-    connect(back, &QAbstractButton::clicked, this, [model] {
-        if (model) model->backToHome();
+    QPointer<SupportCenterModel> center(&center_);
+    connect(back, &QAbstractButton::clicked, this, [center] {
+        if (center) center->backToHome();
     });
     row->addWidget(back, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -199,8 +207,8 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
                                                                               QivTypography::labelMedium));
         create->setObjectName(QStringLiteral("ticketsNew"));
         create->setFixedSize(create->sizeHint());
-        connect(create, &QAbstractButton::clicked, this, [model] {
-            if (model) model->startNewTicket();
+        connect(create, &QAbstractButton::clicked, this, [center] {
+            if (center) center->composer().startNew();
         });
         row->addWidget(create, 0, Qt::AlignVCenter);
     }
@@ -208,14 +216,14 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
 }
 
 QWidget* TicketsPanel::makeList() {
-    using Kind = SupportCenterModel::LoadState::Kind;
-    const SupportCenterModel::LoadState& state = model_.ticketState();
-    const bool empty = model_.tickets().empty();
+    using Kind = LoadState::Kind;
+    const LoadState& state = model_.loadState();
+    const bool empty = model_.items().empty();
     QWidget* shown = nullptr;
-    if (state.kind == Kind::Idle || (state.kind == Kind::Loading && empty)) {
+    if (state.kind() == Kind::Idle || (state.kind() == Kind::Loading && empty)) {
         shown = new PageStateView(PageStateView::Loading{});
-    } else if (state.kind == Kind::Failed && empty) {
-        shown = new PageStateView(PageStateView::Failed{state.message, [this] { load(false); }});
+    } else if (state.kind() == Kind::Failed && empty) {
+        shown = new PageStateView(PageStateView::Failed{state.text(), [this] { load(false); }});
     } else if (empty) {
         shown = new PageStateView(PageStateView::Empty{SettingsStrings::ticketsEmpty()});
     } else {
@@ -230,15 +238,14 @@ QWidget* TicketsPanel::makeRows() {
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    QPointer<SupportCenterModel> model(&model_);
-    for (const OperationsTicket& ticket : model_.tickets()) {
-        auto* row = new TicketRow(ticket, [model, id = ticket.id] {
-            if (model) model->openTicket(id);
-        });
-        row->setObjectName(QStringLiteral("ticketRow-") + ticketsPanelText(ticket.id));
-        stack->addWidget(row);
-    }
-    if (!model_.ticketCursor().empty()) {
+    rows_ = new QWidget;
+    rows_->setObjectName(QStringLiteral("ticketsRowsColumn"));
+    auto* column = new QVBoxLayout(rows_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    stack->addWidget(rows_);
+    insertRows(0, list_.rowCount() - 1);
+    if (!model_.cursor().empty()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         more->setObjectName(QStringLiteral("ticketsLoadMore"));
@@ -253,6 +260,52 @@ QWidget* TicketsPanel::makeRows() {
     area->setObjectName(QStringLiteral("ticketsRows"));
     scroll_ = area;
     return area;
+}
+
+TicketRow* TicketsPanel::makeRow(const SupportTicketsListRow& row) {
+    QPointer<SupportTicketsModel> model(&model_);
+    auto* line = new TicketRow(row, [model, id = row.key.toStdString()] {
+        if (model) model->open(id);
+    });
+    line->setObjectName(QStringLiteral("ticketRow-") + row.key);
+    return line;
+}
+
+void TicketsPanel::insertRows(int first, int last) {
+    if (!rows_) return;
+    auto* column = static_cast<QVBoxLayout*>(rows_->layout());
+    for (int at = first; at <= last; ++at) column->insertWidget(at, makeRow(list_.rows()[std::size_t(at)]));
+}
+
+void TicketsPanel::followList() {
+    // Row by row while the rows show; a rebuild starts them from the list afresh.
+    const auto rowAt = [this](int at) -> TicketRow* {
+        QLayoutItem* item = rows_ ? rows_->layout()->itemAt(at) : nullptr;
+        return item ? qobject_cast<TicketRow*>(item->widget()) : nullptr;
+    };
+    connect(&list_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertRows(first, last); });
+    connect(&list_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [rowAt](const QModelIndex&, int first, int last) {
+        for (int at = last; at >= first; --at) delete rowAt(at);
+    });
+    connect(&list_, &QAbstractItemModel::rowsMoved, this,
+            [this, rowAt](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
+                TicketRow* moved = rowAt(first);
+                if (!moved) return;
+                auto* column = static_cast<QVBoxLayout*>(rows_->layout());
+                column->removeWidget(moved);
+                column->insertWidget(destination > first ? destination - 1 : destination, moved);
+            });
+    connect(&list_, &QAbstractItemModel::dataChanged, this,
+            [this, rowAt](const QModelIndex& from, const QModelIndex& to) {
+                for (int at = from.row(); at <= to.row(); ++at)
+                    if (TicketRow* row = rowAt(at)) row->show(list_.rows()[std::size_t(at)]);
+            });
+    connect(&list_, &QAbstractItemModel::modelReset, this, [this, rowAt] {
+        if (!rows_) return;
+        while (TicketRow* row = rowAt(0)) delete row;
+        insertRows(0, list_.rowCount() - 1);
+    });
 }
 
 QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
@@ -314,9 +367,9 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
                                       SettingsButtonStyle::gradient(40, 12, QivTypography::bodyMedium));
     append->setObjectName(QStringLiteral("ticketAppend"));
     append->setFixedWidth(ticketsPanelAppendWidth);
-    QPointer<SupportCenterModel> model(&model_);
-    connect(append, &QAbstractButton::clicked, this, [model, id = ticket.id] {
-        if (model) model->startAppend(id);
+    QPointer<SupportCenterModel> center(&center_);
+    connect(append, &QAbstractButton::clicked, this, [center, id = ticket.id] {
+        if (center) center->composer().startAppend(id);
     });
     stack->addWidget(append, 0, Qt::AlignLeft);
     return detail;

@@ -3,6 +3,8 @@
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
+#include "SettingsFeature/Support/SupportTicketsListModel.h"
+#include "SettingsFeature/Support/SupportTicketsModel.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -33,10 +35,12 @@ class TicketRow : public QAbstractButton {
     Q_OBJECT
 
 public:
-    TicketRow(const OperationsTicket& ticket, std::function<void()> action, QWidget* parent = nullptr);
+    TicketRow(const SupportTicketsListRow& row, std::function<void()> action, QWidget* parent = nullptr);
 
     QString title() const { return text(); }
     const TicketStatusLook& status() const { return status_; }
+    // The row's ticket changed in place.
+    void show(const SupportTicketsListRow& row);
 
     QSize sizeHint() const override;
 
@@ -53,14 +57,16 @@ private:
 // one of them: "返回" and (on the list) "提交新问题" over either "我的工单"
 // with the list area (a placeholder for loading, failure or no tickets, else
 // the rows and "加载更多" while there is a further page) or the open ticket's
-// conversation with "继续沟通". It holds nothing of its own: every model change
-// that alters what it shows rebuilds it on the next turn, and each control calls one operation of the
-// model. It starts no load when shown. The model must outlive it. Main thread.
+// conversation with "继续沟通". It holds nothing of its own: a change of what
+// it shows rebuilds it on the next turn, except the rows, which follow the
+// ticket list model row by row (so the list keeps its scrolling and focus);
+// each control calls one operation of a model. It starts no load when shown.
+// The models must outlive it. Main thread.
 class TicketsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TicketsPanel(SupportCenterModel& model, QWidget* parent = nullptr);
+    TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent = nullptr);
     ~TicketsPanel() override;
 
     // Builds now what a model change has scheduled.
@@ -77,19 +83,27 @@ private:
     QWidget* makeRows();
     QWidget* makeDetail(const OperationsTicket& ticket);
     void load(bool more);
+    TicketRow* makeRow(const SupportTicketsListRow& row);
+    void insertRows(int first, int last);
+    void followList();
 
-    // What the panel shows of the model; other changes (the composer, the
-    // FAQ, a toast) leave the build, its selection and its scrolling alone.
+    // What the panel builds from the model; the rows follow the list model
+    // instead, and other changes (the composer, the FAQ, a toast) leave the
+    // build, its selection and its scrolling alone.
     struct Shown {
-        std::vector<OperationsTicket> tickets;
+        bool listed = false;
         std::string cursor;
-        SupportCenterModel::LoadState state;
+        LoadState state;
         std::optional<OperationsTicket> current;
         bool operator==(const Shown&) const = default;
     };
 
-    SupportCenterModel& model_;
+    SupportCenterModel& center_;
+    SupportTicketsModel& model_;
+    SupportTicketsListModel list_;
     std::optional<Shown> shown_;
+    // The rows' column while the list shows.
+    QPointer<QWidget> rows_;
     QWidget* body_ = nullptr;
     QPointer<QScrollArea> scroll_;
     // The list's or the conversation's offset, kept across rebuilds of the same view.

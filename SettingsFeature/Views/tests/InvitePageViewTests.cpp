@@ -98,12 +98,13 @@ protected:
 TEST_F(InvitePageViewTest, SideBySide) {
     world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
     open(QSize(1040, 720), false);
-    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
     grab(QStringLiteral("side-by-side"));
 
     EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 400, 720));
     EXPECT_EQ(placed(QStringLiteral("inviteRules")).left(), 420);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteTag"))->text(), QStringLiteral("邀好友下载 Qiv 浏览器"));
+    // The active 7-day campaign's days are named.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("inviteTag"))->text(), QStringLiteral("邀好友下载 · 双方各得 7 天会员"));
     auto* qr = child<InviteQRCodeView>(QStringLiteral("inviteQR"));
     ASSERT_NE(qr, nullptr);
     EXPECT_EQ(qr->content(), QStringLiteral("https://qiv.example/i/QIV7A2"));
@@ -156,14 +157,14 @@ TEST_F(InvitePageViewTest, SideBySide) {
 TEST_F(InvitePageViewTest, StackedAndFailed) {
     world.operations->inviteSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     open(QSize(720, 720), true);
-    ASSERT_EQ(model.state().kind, InviteModel::LoadState::Kind::Failed);
+    ASSERT_EQ(model.loadState().kind(), InviteModel::LoadState::Kind::Failed);
     auto* failed = child<PageStateView>(QStringLiteral("inviteState"));
     ASSERT_NE(failed, nullptr);
     grab(QStringLiteral("failed"));
 
     world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
     click(failed->findChild<SettingsButton*>());
-    ASSERT_EQ(model.state(), InviteModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
     grab(QStringLiteral("stacked"));
     EXPECT_EQ(placed(QStringLiteral("inviteQRCard")), QRect(0, 0, 720, 660));
     EXPECT_EQ(placed(QStringLiteral("inviteRules")).top(), 680);

@@ -119,7 +119,7 @@ protected:
 TEST_F(MessagesPageViewTest, ListAndDetailSideBySide) {
     world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices(), "c2"));
     open(QSize(1000, 640));
-    ASSERT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), MessagesModel::LoadState::loaded());
     grab(QStringLiteral("list"));
 
     EXPECT_EQ(placed(QStringLiteral("messagesList")), QRect(0, 0, 400, 640));
@@ -248,7 +248,7 @@ TEST_F(MessagesPageViewTest, EmptyAndFailed) {
     messagesPageTestSettle();
     page->rebuildNow();
 
-    ASSERT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    ASSERT_EQ(model.loadState(), MessagesModel::LoadState::loaded());
     auto* empty = child<PageStateView>(QStringLiteral("messagesState"));
     ASSERT_NE(empty, nullptr);
     bool saysEmpty = false;
@@ -261,17 +261,17 @@ TEST_F(MessagesPageViewTest, EmptyAndFailed) {
     world.operations->contentSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     test::runTask(model.load());
     page->rebuildNow();
-    ASSERT_EQ(model.state().kind, MessagesModel::LoadState::Kind::Failed);
+    ASSERT_EQ(model.loadState().kind(), MessagesModel::LoadState::Kind::Failed);
     auto* failed = child<PageStateView>(QStringLiteral("messagesState"));
     ASSERT_NE(failed, nullptr);
     bool saysFailed = false;
-    for (auto* label : failed->findChildren<QLabel*>()) saysFailed |= label->text() == model.state().message;
-    EXPECT_TRUE(saysFailed) << model.state().message.toStdString();
+    for (auto* label : failed->findChildren<QLabel*>()) saysFailed |= label->text() == model.loadState().text();
+    EXPECT_TRUE(saysFailed) << model.loadState().text().toStdString();
     grab(QStringLiteral("failed"));
 
     world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices()));
     click(failed->findChild<SettingsButton*>());
-    EXPECT_EQ(model.state(), MessagesModel::LoadState::loaded());
+    EXPECT_EQ(model.loadState(), MessagesModel::LoadState::loaded());
     EXPECT_EQ(rowIds().size(), 6u);
     EXPECT_EQ(child<SettingsButton>(QStringLiteral("messagesLoadMore")), nullptr) << "no further page";
 

@@ -36,7 +36,7 @@ namespace qiv {
 namespace {
 
 using test::ScriptedStep;
-using LoadKind = SupportCenterModel::LoadState::Kind;
+using LoadKind = LoadState::Kind;
 
 void supportPageTestSettle() {
     for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -171,7 +171,7 @@ TEST_F(SupportCenterPageViewTest, HomeSideBySide) {
                {AppConfig::Key::supportURL, ConfigValue::fromString("https://help.qiv.example/faq")}});
     ops().contentSteps.push_back(supportPageTestPage(supportPageTestFAQs(1, 7)));
     open(QSize(1023, 700));
-    ASSERT_EQ(model.faqState().kind, LoadKind::Loaded);
+    ASSERT_EQ(model.faq().loadState().kind(), LoadKind::Loaded);
     grab(QStringLiteral("home"));
 
     EXPECT_EQ(placed(QStringLiteral("supportChatColumn")), QRect(1023 - 380, 0, 380, 700));
@@ -230,12 +230,12 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
     open(QSize(1023, 700));
     EXPECT_EQ(rowIds().size(), 5u);
     click(child<SettingsButton>(QStringLiteral("supportFAQToggleAll")));
-    EXPECT_TRUE(model.showsAllFAQ());
+    EXPECT_TRUE(model.faq().showsAll());
     EXPECT_EQ(rowIds().size(), 6u);
     EXPECT_EQ(toggleAllText(), QStringLiteral("收起"));
     ops().contentSteps.push_back(supportPageTestPage(supportPageTestFAQs(6, 8)));
     click(child<SettingsButton>(QStringLiteral("supportFAQLoadMore")));
-    ASSERT_TRUE(test::spinUntil([&] { return model.faqs().size() == 8; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.faq().items().size() == 8; }));
     settle();
     EXPECT_EQ(ops().contentCalls.back().cursor, "c2");
     EXPECT_EQ(rowIds().size(), 8u);
@@ -260,11 +260,11 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
     EXPECT_FALSE(child<FAQRow>(QStringLiteral("faqRow-f2"))->expanded());
     EXPECT_TRUE(child<FAQRow>(QStringLiteral("faqRow-f4"))->expanded());
     click(child<FAQRow>(QStringLiteral("faqRow-f4"))->toggleButton());
-    EXPECT_EQ(model.expandedFAQ(), std::nullopt);
+    EXPECT_EQ(model.faq().expanded(), std::nullopt);
 
     PlaceholderTextField* field = page->searchField();
     search(QStringLiteral("连接失败"));
-    EXPECT_EQ(model.query(), QStringLiteral("连接失败"));
+    EXPECT_EQ(model.faq().query(), QStringLiteral("连接失败"));
     EXPECT_EQ(rowIds(), (std::vector<std::string>{"f3"}));
     EXPECT_EQ(page->searchField(), field) << "typing keeps the field (and its focus)";
     EXPECT_EQ(field->text(), QStringLiteral("连接失败"));
@@ -298,7 +298,7 @@ TEST_F(SupportCenterPageViewTest, FAQShowAllLoadMoreRowsAndSearch) {
 TEST_F(SupportCenterPageViewTest, FAQFailureRetryAndEmpty) {
     ops().contentSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
     open(QSize(1023, 700));
-    ASSERT_EQ(model.faqState().kind, LoadKind::Failed);
+    ASSERT_EQ(model.faq().loadState().kind(), LoadKind::Failed);
     EXPECT_EQ(child<QLabel>(QStringLiteral("supportFAQFailure"))->text(), QStringLiteral("问题加载失败"));
     auto* retry = child<SettingsButton>(QStringLiteral("supportFAQRetry"));
     ASSERT_NE(retry, nullptr);
@@ -309,11 +309,11 @@ TEST_F(SupportCenterPageViewTest, FAQFailureRetryAndEmpty) {
     OneShot<int> gate;
     ops().contentSteps.push_back({.value = OperationsContentPage{}, .gate = gate});
     click(retry);
-    EXPECT_EQ(model.faqState().kind, LoadKind::Loading);
+    EXPECT_EQ(model.faq().loadState().kind(), LoadKind::Loading);
     EXPECT_NE(child<PageStateView>(QStringLiteral("supportFAQState")), nullptr) << "the loading form";
     EXPECT_EQ(child<QWidget>(QStringLiteral("supportFAQFailed")), nullptr);
     gate.resolve(1);
-    ASSERT_TRUE(test::spinUntil([&] { return model.faqState().kind == LoadKind::Loaded; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.faq().loadState().kind() == LoadKind::Loaded; }));
     settle();
     QStringList texts;
     for (QLabel* label : child<PageStateView>(QStringLiteral("supportFAQState"))->findChildren<QLabel*>()) {
@@ -345,7 +345,7 @@ TEST_F(SupportCenterPageViewTest, ChannelsCallTheirOperations) {
 
     ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
     click(child<ChannelCard>(QStringLiteral("supportChannel-tickets")));
-    ASSERT_TRUE(test::spinUntil([&] { return model.ticketState().kind == LoadKind::Loaded; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.tickets().loadState().kind() == LoadKind::Loaded; }));
     settle();
     EXPECT_EQ(model.panel(), SupportCenterModel::Panel::tickets());
     EXPECT_EQ(placed(QStringLiteral("supportHome")), QRect());
@@ -387,14 +387,14 @@ TEST_F(SupportCenterPageViewTest, TheKeyboardStaysOnThePage) {
     auto* row = shown->findChild<QWidget*>(QStringLiteral("faqRow-f2"));
     ASSERT_NE(row, nullptr);
     press(row->findChild<QWidget*>(QStringLiteral("faqToggle")));
-    ASSERT_EQ(model.expandedFAQ(), std::optional<std::string>("f2"));
+    ASSERT_EQ(model.faq().expanded(), std::optional<std::string>("f2"));
     ASSERT_NE(focused(), nullptr);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("faqToggle"));
     EXPECT_EQ(focused()->parentWidget()->objectName(), QStringLiteral("faqRow-f2")) << name(focused());
 
     ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
     press(shown->findChild<QWidget*>(QStringLiteral("supportChannel-tickets")));
-    ASSERT_TRUE(test::spinUntil([&] { return model.ticketState().kind == LoadKind::Loaded; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.tickets().loadState().kind() == LoadKind::Loaded; }));
     turn();
     EXPECT_NE(focused(), elsewhere);
     auto* tickets = shown->findChild<QWidget*>(QStringLiteral("ticketsPanel"));
@@ -428,7 +428,7 @@ TEST_F(SupportCenterPageViewTest, UnavailableCardWhenTheChatIsOff) {
     ASSERT_EQ(opened.size(), 1u);
     ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
     click(child<SettingsButton>(QStringLiteral("supportUnavailableTickets")));
-    ASSERT_TRUE(test::spinUntil([&] { return model.ticketState().kind == LoadKind::Loaded; }));
+    ASSERT_TRUE(test::spinUntil([&] { return model.tickets().loadState().kind() == LoadKind::Loaded; }));
     EXPECT_EQ(model.panel(), SupportCenterModel::Panel::tickets());
 
     configure({{AppConfig::Key::featureSupportChatEnabled, ConfigValue::fromBool(false)}});
@@ -476,7 +476,7 @@ TEST(SupportCenterPageComposedTest, TheRouterShowsTheFeaturesModelsAndFollowsThe
     ASSERT_NE(page, nullptr);
     page->rebuildNow();
     EXPECT_FALSE(page->stacked());
-    ASSERT_EQ(feature->supportCenter().faqs().size(), 2u) << "coming into view loads the FAQ";
+    ASSERT_EQ(feature->supportCenter().faq().items().size(), 2u) << "coming into view loads the FAQ";
     ASSERT_NE(page->chatPanel(), nullptr);
     EXPECT_EQ(page->chatPanel()->suggestions().size(), 2u);
 
@@ -487,7 +487,7 @@ TEST(SupportCenterPageComposedTest, TheRouterShowsTheFeaturesModelsAndFollowsThe
     supportPageTestSettle();
     EXPECT_FALSE(page->stacked());
 
-    feature->supportChat().showSuggestion(feature->supportCenter().faqs()[0]);
+    feature->supportChat().showSuggestion(feature->supportCenter().faq().items()[0]);
     feature->remoteConfigurationApplied(AppConfig::resolved(
         {{AppConfig::Key::featureSupportChatEnabled, ConfigValue::fromBool(false)}}, std::nullopt, 0));
     supportPageTestSettle();
@@ -502,20 +502,20 @@ TEST(SupportCenterPageComposedTest, TheRouterShowsTheFeaturesModelsAndFollowsThe
 
     // The ticket composer opens over the whole area and goes with the model's form.
     EXPECT_EQ(router->ticketComposer().dialog(), nullptr);
-    feature->supportCenter().startNewTicket();
+    feature->supportCenter().composer().startNew();
     supportPageTestSettle();
     ASSERT_NE(router->ticketComposer().dialog(), nullptr);
     EXPECT_TRUE(router->ticketComposer().dialog()->isVisible());
     EXPECT_EQ(router->ticketComposer().dialog()->geometry(), router->rect());
     showAndGrab(*router, QStringLiteral("support-page-composed-composer"));
-    feature->supportCenter().cancelComposer();
+    feature->supportCenter().composer().cancel();
     supportPageTestSettle();
     EXPECT_EQ(router->ticketComposer().dialog(), nullptr);
 
     feature->accountChanged("b", false);
     supportPageTestSettle();
     page->rebuildNow();
-    EXPECT_EQ(feature->supportCenter().faqState(), SupportCenterModel::LoadState::idle());
+    EXPECT_EQ(feature->supportCenter().faq().loadState(), LoadState::idle());
     EXPECT_TRUE(page->findChildren<FAQRow*>().isEmpty());
     router.reset();
     supportPageTestSettle();

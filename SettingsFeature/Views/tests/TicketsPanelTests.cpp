@@ -30,7 +30,7 @@
 namespace qiv {
 namespace {
 
-using TicketsPanelTestKind = SupportCenterModel::LoadState::Kind;
+using TicketsPanelTestKind = LoadState::Kind;
 
 void ticketsPanelTestSettle() {
     for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -79,9 +79,9 @@ protected:
         host->resize(size);
         auto* stack = new QVBoxLayout(host.get());
         stack->setContentsMargins(20, 20, 20, 20);
-        panel = new TicketsPanel(model, host.get());
+        panel = new TicketsPanel(model, model.tickets(), host.get());
         stack->addWidget(panel);
-        overlay = new TicketComposerOverlay(model, *host);
+        overlay = new TicketComposerOverlay(model.composer(), *host);
         host->show();
         // Active, so the keyboard focus is real: the dialog's Return asks who holds it.
         host->activateWindow();
@@ -147,7 +147,7 @@ protected:
 // again; a loaded empty list "还没有工单" without any action.
 TEST_F(TicketsPanelTest, ListAreaStandIns) {
     open();
-    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Idle);
+    ASSERT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Idle);
     grab(QStringLiteral("idle"));
     EXPECT_TRUE(labels(child<PageStateView>(QStringLiteral("ticketsState"))).contains(QStringLiteral("正在加载…")));
     EXPECT_TRUE(labels(panel).contains(QStringLiteral("我的工单")));
@@ -158,21 +158,21 @@ TEST_F(TicketsPanelTest, ListAreaStandIns) {
     ops().ticketSteps.push_back({.error = std::make_exception_ptr(DomainError::network()), .gate = gate});
     bool done = false;
     spawn([this, &done]() -> QCoro::Task<void> {
-        co_await model.loadTickets(false);
+        co_await model.tickets().load(false);
         done = true;
     });
     settle();
-    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loading);
+    ASSERT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Loading);
     grab(QStringLiteral("loading"));
     EXPECT_TRUE(labels(child<PageStateView>(QStringLiteral("ticketsState"))).contains(QStringLiteral("正在加载…")));
     gate.resolve(0);
     settle();
     ASSERT_TRUE(done);
-    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Failed);
+    ASSERT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Failed);
     grab(QStringLiteral("failed"));
     const QStringList failed = labels(child<PageStateView>(QStringLiteral("ticketsState")));
-    EXPECT_TRUE(failed.contains(model.ticketState().message)) << failed.join(u'|').toStdString();
-    EXPECT_FALSE(model.ticketState().message.isEmpty());
+    EXPECT_TRUE(failed.contains(model.tickets().loadState().text())) << failed.join(u'|').toStdString();
+    EXPECT_FALSE(model.tickets().loadState().text().isEmpty());
 
     ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("a")}, ""}});
     click(button(QStringLiteral("重新加载")));
@@ -182,7 +182,7 @@ TEST_F(TicketsPanelTest, ListAreaStandIns) {
     EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
 
     ops().ticketSteps.push_back({.value = OperationsTicketPage{}});
-    test::runTask(model.loadTickets(false));
+    test::runTask(model.tickets().load(false));
     settle();
     grab(QStringLiteral("empty"));
     auto* empty = child<PageStateView>(QStringLiteral("ticketsState"));
@@ -204,7 +204,7 @@ TEST_F(TicketsPanelTest, RowsAndLoadMore) {
     ASSERT_EQ(shown.size(), 3u);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i]->height(), 56);
-        EXPECT_EQ(shown[i]->title(), QString::fromStdString(model.tickets()[i].title));
+        EXPECT_EQ(shown[i]->title(), QString::fromStdString(model.tickets().items()[i].title));
         if (i > 0) EXPECT_EQ(shown[i]->y(), shown[i - 1]->y() + 56);
     }
     EXPECT_EQ(shown[0]->width(), panel->width() - 2 * TicketsPanel::inset);
@@ -224,27 +224,27 @@ TEST_F(TicketsPanelTest, RowsAndLoadMore) {
     EXPECT_EQ(button(QStringLiteral("加载更多")), nullptr) << "no cursor, no link";
 
     ops().ticketSteps.push_back({.error = std::make_exception_ptr(DomainError::network())});
-    test::runTask(model.loadTickets(false));
+    test::runTask(model.tickets().load(false));
     settle();
-    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Failed);
+    ASSERT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Failed);
     EXPECT_EQ(rows().size(), 4u);
     EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
-    EXPECT_FALSE(labels(panel).contains(model.ticketState().message));
+    EXPECT_FALSE(labels(panel).contains(model.tickets().loadState().text()));
 
     // A first page under way while rows are listed: they stay, and so does the link.
     listTickets({ticketsPanelTestTicket("a")}, "c1");
     OneShot<int> gate;
     ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("a")}, "c1"}, .gate = gate});
-    spawn([this]() -> QCoro::Task<void> { co_await model.loadTickets(false); });
+    spawn([this]() -> QCoro::Task<void> { co_await model.tickets().load(false); });
     settle();
-    ASSERT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loading);
+    ASSERT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Loading);
     grab(QStringLiteral("rows-loading"));
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_EQ(child<QWidget>(QStringLiteral("ticketsState")), nullptr);
     EXPECT_NE(button(QStringLiteral("加载更多")), nullptr);
     gate.resolve(0);
     settle();
-    EXPECT_EQ(model.ticketState().kind, TicketsPanelTestKind::Loaded);
+    EXPECT_EQ(model.tickets().loadState().kind(), TicketsPanelTestKind::Loaded);
 }
 
 // A longer list scrolls; the offset stays when the next page arrives, and a
@@ -261,19 +261,41 @@ TEST_F(TicketsPanelTest, ScrollOffsetSurvivesChanges) {
     area->verticalScrollBar()->setValue(300);
     TicketRow* first = rows().front();
 
-    model.startNewTicket();
-    model.updateComposer(QStringLiteral("标题"), std::nullopt);
+    model.composer().startNew();
+    model.composer().update(QStringLiteral("标题"), std::nullopt);
     settle();
     EXPECT_EQ(rows().front(), first) << "the composer is none of the panel's business";
     EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
-    model.cancelComposer();
+    model.composer().cancel();
 
     ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("t20")}, ""}});
-    test::runTask(model.loadTickets(true));
+    test::runTask(model.tickets().load(true));
     settle();
     EXPECT_EQ(rows().size(), 21u);
     EXPECT_EQ(child<QScrollArea>(QStringLiteral("ticketsRows"))->verticalScrollBar()->value(), 300);
     grab(QStringLiteral("scrolled"));
+}
+
+// The rows follow the ticket list model: a reload that changes one ticket's
+// status changes its row in place; the rows and the keyboard focus stay.
+TEST_F(TicketsPanelTest, AReloadChangesOnlyTheRowsItTouches) {
+    open();
+    listTickets({ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b")}, "c2");
+    const std::vector<TicketRow*> before = rows();
+    ASSERT_EQ(before.size(), 2u);
+    before[1]->setFocus();
+    ops().ticketSteps.push_back({.value = OperationsTicketPage{
+                                     {ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b", "resolved")}, "c2"}});
+    test::runTask(model.tickets().load(false));
+    settle();
+    const std::vector<TicketRow*> after = rows();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[1]->status().label, QStringLiteral("已解决"));
+    EXPECT_EQ(after[1]->accessibleName(), after[1]->title() + QStringLiteral("，已解决"));
+    EXPECT_TRUE(after[1]->hasFocus());
+    grab(QStringLiteral("row-changed-in-place"));
 }
 
 // Only the exact word "resolved" reads as solved, in the success colour; the
@@ -309,7 +331,7 @@ TEST_F(TicketsPanelTest, StatusLabels) {
     // Each opening rebuilds the panel, rows included.
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].status);
-        model.openTicket(tickets[i].id);
+        model.tickets().open(tickets[i].id);
         settle();
         auto* status = child<StatusText>(QStringLiteral("ticketDetailStatus"));
         ASSERT_NE(status, nullptr);
@@ -383,8 +405,8 @@ TEST_F(TicketsPanelTest, Conversation) {
     ASSERT_NE(append, nullptr);
     EXPECT_EQ(append->size(), QSize(160, 40));
     click(append);
-    ASSERT_TRUE(model.composer());
-    EXPECT_EQ(model.composer()->ticketId, std::optional<std::string>("b"));
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_EQ(model.composer().draft()->ticketId, std::optional<std::string>("b"));
     ASSERT_NE(overlay->dialog(), nullptr);
     EXPECT_EQ(overlay->header()->titleLabel()->text(), QStringLiteral("追加消息"));
     EXPECT_EQ(overlay->titleField(), nullptr);
@@ -393,7 +415,7 @@ TEST_F(TicketsPanelTest, Conversation) {
     grab(QStringLiteral("composer-append"));
     QTest::keyClick(overlay->description()->editor(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(model.composer());
+    EXPECT_FALSE(model.composer().draft());
     EXPECT_EQ(overlay->dialog(), nullptr);
 
     click(child<QWidget>(QStringLiteral("ticketsBack")));
@@ -416,10 +438,10 @@ TEST_F(TicketsPanelTest, ClosingTheComposerReturnsTheFocusToThePage) {
     auto* page = new QWidget;
     page->setFocusPolicy(Qt::StrongFocus);
     auto* inside = new QVBoxLayout(page);
-    panel = new TicketsPanel(model, page);
+    panel = new TicketsPanel(model, model.tickets(), page);
     inside->addWidget(panel);
     column->addWidget(page, 1);
-    overlay = new TicketComposerOverlay(model, *page);
+    overlay = new TicketComposerOverlay(model.composer(), *page);
     window->resize(560, 680);
     window->show();
     window->activateWindow();
@@ -433,7 +455,7 @@ TEST_F(TicketsPanelTest, ClosingTheComposerReturnsTheFocusToThePage) {
     test::runTask(model.openTickets());
     ticketsPanelTestSettle();
     panel->rebuildNow();
-    model.openTicket("b");
+    model.tickets().open("b");
     ticketsPanelTestSettle();
     panel->rebuildNow();
 
@@ -464,7 +486,7 @@ TEST_F(TicketsPanelTest, ClosingTheComposerReturnsTheFocusToThePage) {
         panel->rebuildNow();
     }
     ASSERT_EQ(overlay->dialog(), nullptr);
-    ASSERT_EQ(model.currentTicket()->messages.size(), 2u);
+    ASSERT_EQ(model.tickets().current()->messages.size(), 2u);
     EXPECT_NE(focused(), elsewhere);
     ASSERT_NE(focused(), nullptr);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("ticketAppend")) << "the rebuilt conversation's own button";
@@ -528,13 +550,13 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("100/100"));
     QTest::keyClick(title, Qt::Key_X);
     settle();
-    EXPECT_EQ(model.composer()->title, QString(100, QLatin1Char('t')));
+    EXPECT_EQ(model.composer().draft()->title, QString(100, QLatin1Char('t')));
     EXPECT_EQ(title->text(), QString(100, QLatin1Char('t'))) << "the 101st character changes nothing";
     EXPECT_EQ(overlay->titleCounter()->text(), QStringLiteral("100/100"));
     QTest::keyClick(title, Qt::Key_Return);
     settle();
     EXPECT_TRUE(ops().writeCalls.empty()) << "Return in the title sends nothing";
-    EXPECT_FALSE(model.composer()->error);
+    EXPECT_FALSE(model.composer().draft()->error);
 
     QTest::keyClick(title, Qt::Key_Backspace);
     settle();
@@ -549,7 +571,7 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     settle();
     EXPECT_EQ(editor->toPlainText(), QString(2500, QLatin1Char('d')));
-    EXPECT_EQ(model.composer()->text, editor->toPlainText());
+    EXPECT_EQ(model.composer().draft()->text, editor->toPlainText());
     EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("2500/2500"));
     EXPECT_EQ(editor->textCursor().position(), 2500) << "the caret at the end of what was kept";
     EXPECT_FALSE(overlay->description()->showsPlaceholder());
@@ -563,7 +585,7 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     QTest::keyClick(editor, Qt::Key_Return);
     ticketsPanelTestType(editor, QStringLiteral("第二行"));
     settle();
-    EXPECT_EQ(model.composer()->text, QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(model.composer().draft()->text, QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(overlay->textCounter()->text(), QStringLiteral("7/2500"));
     EXPECT_TRUE(ops().writeCalls.empty());
     EXPECT_NE(overlay->dialog(), nullptr);
@@ -573,13 +595,13 @@ TEST_F(TicketsPanelTest, NewTicketFormClipsAtItsBounds) {
     editor->setTextCursor(cursor);
     ticketsPanelTestType(editor, QStringLiteral("，"));
     settle();
-    EXPECT_EQ(model.composer()->text, QStringLiteral("第一行，\n第二行"));
+    EXPECT_EQ(model.composer().draft()->text, QStringLiteral("第一行，\n第二行"));
     EXPECT_EQ(editor->textCursor().position(), 4);
     grab(QStringLiteral("composer-new-filled"));
 
     QTest::mouseClick(overlay->actions()->dismissButton(), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(model.composer());
+    EXPECT_FALSE(model.composer().draft());
     EXPECT_EQ(overlay->dialog(), nullptr);
 }
 
@@ -595,8 +617,8 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     editor->setFocus();
     ticketsPanelTestType(editor, QStringLiteral("一直转圈"));
     click(overlay->actions()->confirmButton());
-    ASSERT_TRUE(model.composer());
-    EXPECT_EQ(model.composer()->error, QStringLiteral("请填写标题和内容"));
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_EQ(model.composer().draft()->error, QStringLiteral("请填写标题和内容"));
     EXPECT_FALSE(overlay->error()->isHidden());
     EXPECT_EQ(overlay->error()->text(), QStringLiteral("请填写标题和内容"));
     EXPECT_EQ(overlay->error()->palette().color(QPalette::WindowText), QivColors::Text::danger.color());
@@ -614,7 +636,7 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     OneShot<int> gate;
     ops().writeSteps.push_back({.error = std::make_exception_ptr(DomainError::network()), .gate = gate});
     click(overlay->actions()->confirmButton());
-    ASSERT_TRUE(model.composer() && model.composer()->submitting);
+    ASSERT_TRUE(model.composer().draft() && model.composer().draft()->submitting);
     grab(QStringLiteral("composer-submitting"));
     EXPECT_EQ(overlay->actions()->confirmButton()->text(), QStringLiteral("提交中…"));
     EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled());
@@ -622,19 +644,19 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     QTest::keyClick(title, Qt::Key_Escape);
     settle();
     EXPECT_NE(overlay->dialog(), nullptr) << "no cancel while sending";
-    EXPECT_TRUE(model.composer());
+    EXPECT_TRUE(model.composer().draft());
     QTest::keyClick(title, Qt::Key_Return);
     settle();
     EXPECT_EQ(ops().writeCalls.size(), 1u);
 
     gate.resolve(0);
     settle();
-    ASSERT_TRUE(model.composer());
-    EXPECT_FALSE(model.composer()->submitting);
+    ASSERT_TRUE(model.composer().draft());
+    EXPECT_FALSE(model.composer().draft()->submitting);
     EXPECT_EQ(title->text(), QStringLiteral("无法连接"));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("一直转圈"));
     EXPECT_FALSE(overlay->error()->isHidden());
-    EXPECT_EQ(overlay->error()->text(), *model.composer()->error);
+    EXPECT_EQ(overlay->error()->text(), *model.composer().draft()->error);
     EXPECT_EQ(overlay->actions()->confirmButton()->text(), QStringLiteral("提交"));
     EXPECT_TRUE(overlay->actions()->confirmButton()->isEnabled());
     grab(QStringLiteral("composer-failed"));
@@ -654,7 +676,7 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     EXPECT_EQ(ops().writeCalls[1].key, ops().writeCalls[0].key);
     EXPECT_EQ(ops().writeCalls[1].title, std::optional<std::string>("无法连接"));
     EXPECT_EQ(ops().writeCalls[1].text, "一直转圈");
-    EXPECT_FALSE(model.composer());
+    EXPECT_FALSE(model.composer().draft());
     EXPECT_EQ(overlay->dialog(), nullptr);
     EXPECT_EQ(rows().size(), 2u) << "the list reloaded";
 }

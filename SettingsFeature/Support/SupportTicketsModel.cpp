@@ -1,0 +1,83 @@
+#include "SettingsFeature/Support/SupportTicketsModel.h"
+
+#include "DomainKit/Operations/OperationsFailure.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace qiv {
+namespace {
+
+std::optional<QString> supportTicketsFailure(const std::exception_ptr& error) {
+    if (OperationsFailure::isQuiet(error)) return std::nullopt;
+    return QString::fromStdString(OperationsFailure::message(error, SettingsStrings::loadFailed().toStdString()));
+}
+
+bool supportTicketsHolds(const std::vector<OperationsTicket>& items, const std::string& id) {
+    return std::any_of(items.begin(), items.end(), [&id](const OperationsTicket& ticket) { return ticket.id == id; });
+}
+
+}  // namespace
+
+SupportTicketsModel::SupportTicketsModel(SettingsServices services, QObject* parent)
+    : QObject(parent),
+      state_([this] { Q_EMIT changed(); }),
+      services_(std::move(services)),
+      loader_(state_, &State::list, generation_, loaderRules()) {}
+
+SupportTicketsModel::~SupportTicketsModel() = default;
+
+SupportTicketsModel::Loader::Rules SupportTicketsModel::loaderRules() {
+    Loader::Rules rules;
+    rules.fetch = [useCase = services_.tickets](std::string cursor) { return useCase->list(std::move(cursor)); };
+    rules.firstFailed = &supportTicketsFailure;
+    rules.moreFailed = &supportTicketsFailure;
+    rules.firstLoadedIn = [](State& s) {
+        if (s.openId && !supportTicketsHolds(s.list.items, *s.openId)) s.openId.reset();
+    };
+    rules.moreFailedIn = [this](State&, QString text) { showToast_(std::move(text)); };
+    return rules;
+}
+
+std::optional<OperationsTicket> SupportTicketsModel::current() const {
+    if (!openId()) return std::nullopt;
+    const auto found = std::find_if(items().begin(), items().end(),
+                                    [this](const OperationsTicket& ticket) { return ticket.id == *openId(); });
+    if (found == items().end()) return std::nullopt;
+    return *found;
+}
+
+QString SupportTicketsModel::statusText(const std::string& status) {
+    if (status == "resolved") return SettingsStrings::ticketStatusResolved();
+    if (status == "pending") return SettingsStrings::ticketStatusPending();
+    return SettingsStrings::ticketStatusOpen();
+}
+
+QCoro::Task<void> SupportTicketsModel::load(bool more) {
+    if (more) {
+        co_await loader_.loadMore();
+    } else {
+        co_await loader_.loadFirst();
+    }
+}
+
+void SupportTicketsModel::open(const std::string& id) {
+    if (!supportTicketsHolds(items(), id)) return;
+    state_.mutate([&](State& s) { s.openId = id; });
+}
+
+void SupportTicketsModel::close() {
+    state_.mutate([](State& s) { s.openId.reset(); });
+}
+
+void SupportTicketsModel::reset() {
+    generation_.advance();
+    state_.mutate([](State& s) {
+        PagedList list = std::move(s.list);
+        list.restart();
+        s = State{.list = std::move(list)};
+    });
+}
+
+}  // namespace qiv
