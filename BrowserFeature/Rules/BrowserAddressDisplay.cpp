@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 
+#include "CoreKit/DisplayText.h"
 #include "CoreKit/Unicode.h"
 
 namespace qiv {
@@ -21,13 +22,6 @@ bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowerPr
     return true;
 }
 
-// Direction embeddings, overrides, isolates and marks, and the C0 controls
-// but tab and line feed, and DEL: they reorder or hide text on one line.
-bool isRemovedFromTitles(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-           (c < 0x20 && c != 0x09 && c != 0x0A) || c == 0x7F;
-}
-
 }  // namespace
 
 std::string BrowserAddressDisplay::strippingWWW(std::string_view text) {
@@ -47,19 +41,7 @@ std::string BrowserAddressDisplay::host(const QUrl& url) {
 }
 
 std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
-    std::u32string joined;
-    bool pendingSpace = false;
-    for (char32_t c : unicode::toScalars(title)) {
-        if (isRemovedFromTitles(c)) continue;
-        if (unicode::isWhitespace(c)) {
-            pendingSpace = !joined.empty();
-            continue;
-        }
-        if (pendingSpace) joined.push_back(U' ');
-        pendingSpace = false;
-        joined.push_back(c);
-    }
-    return unicode::graphemePrefix(unicode::fromScalars(joined), maxTitleCharacters);
+    return unicode::graphemePrefix(displayText::singleLine(title), maxTitleCharacters);
 }
 
 std::string BrowserAddressDisplay::tabTitle(std::string_view title, const std::optional<QUrl>& url) {
