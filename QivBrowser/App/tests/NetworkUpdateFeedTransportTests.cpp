@@ -83,9 +83,10 @@ TEST(NetworkUpdateFeedTransport, AnAnnouncedHugeFeedIsCutBeforeItsBodyIsRead) {
     TimerSleeper sleeper;
     NetworkUpdateFeedTransport transport(sleeper);
     EXPECT_THROW(runTask(transport.fetch(server.url("/feed"), 64 * 1024)), UpdateFeedUnavailable);
-    // Whatever the kernel's socket buffers took in, far from the whole body.
+    // No more than the sockets' buffers took in (a few MB); a client that
+    // reads on and checks later lets the server write tens of MB.
     EXPECT_TRUE(spinUntil([&] { return server.liveConnections() == 0; }, std::chrono::seconds(10)));
-    EXPECT_LT(served->load(), announced / 4) << "served " << served->load();
+    EXPECT_LT(served->load(), 6'000'000u) << "served " << served->load();
 }
 
 // A feed that drips a byte now and then keeps Qt's transfer timeout alive
