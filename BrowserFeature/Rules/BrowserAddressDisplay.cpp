@@ -1,5 +1,6 @@
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 
+#include "CoreKit/DisplayText.h"
 #include "CoreKit/Unicode.h"
 
 #include <algorithm>
@@ -24,13 +25,6 @@ bool startsWithIgnoringASCIICase(std::string_view text, std::string_view lowerPr
         if (c != lowerPrefix[i]) return false;
     }
     return true;
-}
-
-// Direction embeddings, overrides, isolates and marks, and the C0 controls
-// but tab and line feed, and DEL: they reorder or hide text on one line.
-bool isRemovedFromTitles(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-           (c < 0x20 && c != 0x09 && c != 0x0A) || c == 0x7F;
 }
 
 }  // namespace
@@ -68,7 +62,7 @@ std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
         const std::size_t length = unicode::scalarAt(title, at, c);
         if (length == 0) c = U'\uFFFD';
         at += length == 0 ? 1 : length;
-        if (isRemovedFromTitles(c)) continue;
+        if (displayText::isDropped(c)) continue;
         if (unicode::isWhitespace(c)) {
             pendingSpace = !joined.empty();
             continue;

@@ -296,7 +296,7 @@ std::unique_ptr<BrowserTranslationModel> AppContainer::makeTranslation() {
 }
 
 void AppContainer::startUpdates(const AppBundle& bundle) {
-    updateTransport_ = std::make_unique<NetworkUpdateFeedTransport>();
+    updateTransport_ = std::make_unique<NetworkUpdateFeedTransport>(*options_.services.sleeper);
     std::optional<std::int64_t> build;
     if (const auto value = bundle.infoValue(AppBundle::buildVersionKey);
         value && value->typeId() == QMetaType::QString) {

@@ -1,5 +1,6 @@
 #include "QivBrowser/App/SystemNotice.h"
 
+#include "DesignKit/Views/QivPlainText.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
@@ -14,6 +15,7 @@ QMessageBox* SystemNotice::show(const QString& objectName, const QString& title,
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (!text.isEmpty()) box->setInformativeText(text);
+    qivPlainMessageBox(*box);
     // Wide enough that a sentence stays on one line.
     box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 280px; }"));
     if (choice) {

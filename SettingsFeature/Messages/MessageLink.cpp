@@ -2,6 +2,7 @@
 
 #include "CoreKit/Unicode.h"
 #include "DomainKit/Browser/ResolveBrowserInputUseCase.h"
+#include "DomainKit/Config/LocalNetworkHost.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
 #include <QtCore/QDateTime>
@@ -22,6 +23,9 @@ constexpr std::string_view messageLinkScheme = "divoza://";
 std::optional<QUrl> messageLinkValidated(const std::optional<std::string>& text) {
     RemoteURLValidation checked = ValidateRemoteURLUseCase{}(
         text ? std::optional<std::string_view>(*text) : std::nullopt, RemoteURLPurpose::Navigate);
+    // A notice may not send the user's browser or desktop to this computer or
+    // its local network (a router's admin page, a printer, a local service).
+    if (checked.url && LocalNetworkHost::isLocal(*checked.url)) return std::nullopt;
     return checked.url;
 }
 

@@ -17,7 +17,8 @@ namespace qiv {
 // open outside the application; "divoza://" links name a route of one or two
 // lower-case parts ("home", "me", "nodes", "messages[/x]", "support[/chat]",
 // "invite", "speedtest", "search?q=", "open?url="). Everything else that is
-// not blank falls back to the browser destination. Pure; any thread.
+// not blank falls back to the browser destination, addresses of this computer
+// or its local networks (LocalNetworkHost) too. Pure; any thread.
 struct MessageLink {
     static constexpr int searchTextMaxLength = 2000;  // user-perceived characters
 

@@ -1,6 +1,7 @@
 #include "SettingsFeature/Messages/MessagesModel.h"
 
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/DisplayText.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsFailure.h"
 #include "SettingsFeature/Messages/MessageLink.h"
@@ -102,8 +103,16 @@ QString MessagesModel::detailTime(const OperationsContent& item) const {
 QString MessagesModel::summary(const OperationsContent& item) {
     // \n \v \f \r (CR LF is two separators, both dropped as empty pieces), NEL, LS, PS.
     static const QRegularExpression separators(QStringLiteral("[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
-    const QStringList lines = QString::fromStdString(item.body).split(separators, Qt::SkipEmptyParts);
+    const QStringList lines = shownBody(item).split(separators, Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.front();
+}
+
+QString MessagesModel::shownTitle(const OperationsContent& item) {
+    return QString::fromStdString(displayText::singleLine(item.title));
+}
+
+QString MessagesModel::shownBody(const OperationsContent& item) {
+    return QString::fromStdString(displayText::withoutDropped(item.body));
 }
 
 QCoro::Task<void> MessagesModel::appear() {

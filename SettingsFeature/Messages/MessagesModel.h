@@ -73,8 +73,13 @@ public:
     static Date date(const OperationsContent& item) { return item.startsAt.value_or(item.updatedAt); }
     QString listTime(const OperationsContent& item) const;
     QString detailTime(const OperationsContent& item) const;
-    // The body's first non-empty line, unchanged.
+    // The body's first non-empty line of shownBody.
     static QString summary(const OperationsContent& item);
+    // The title on one line and the body with its lines, as they are shown:
+    // without the controls that reorder or hide text (displayText), so a
+    // title cannot pass off "\u202Etxt.exe" as "exe.txt".
+    static QString shownTitle(const OperationsContent& item);
+    static QString shownBody(const OperationsContent& item);
 
     QCoro::Task<void> appear();
     QCoro::Task<void> load();

@@ -93,6 +93,44 @@ TEST(MessageLinkTest, ResolvesEachLinkToItsAction) {
     }
 }
 
+// A notice never sends the user to this computer or a local network: such
+// links fall back to the browser destination like every other refused address.
+TEST(MessageLinkTest, LocalNetworkAddressesAreRefused) {
+    const MessageLinkAction home = MessageLink::home();
+    const char* const refused[] = {
+        "https://127.0.0.1:631/",
+        "https://192.168.1.1/admin",
+        "https://10.0.0.1/",
+        "https://172.16.5.4/",
+        "https://169.254.169.254/latest/meta-data/",
+        "https://0.0.0.0:8080/",
+        "https://[::1]/",
+        "https://[fe80::1]/",
+        "https://[fd00::5]/",
+        "https://localhost/",
+        "https://printer.local/",
+        "https://2130706433/",
+        "https://0x7f.1/",
+        "divoza://open?url=http%3A%2F%2F127.0.0.1%3A8080%2F",
+        "divoza://open?url=https%3A%2F%2F192.168.0.1%2F",
+        "divoza://open?url=http%3A%2F%2F%5B%3A%3A1%5D%2F",
+        "divoza://search?q=127.0.0.1%3A8080",
+        "divoza://search?q=localhost%3A3000",
+        "divoza://search?q=http%3A%2F%2F10.1.2.3%2F",
+    };
+    for (const char* link : refused) {
+        SCOPED_TRACE(link);
+        const std::optional<MessageLinkAction> action = MessageLink::action(std::string(link));
+        ASSERT_TRUE(action.has_value());
+        EXPECT_TRUE(*action == home) << action->text().toStdString() << " " << action->url().toString().toStdString();
+    }
+    // Public neighbours of those blocks still open.
+    EXPECT_TRUE(*MessageLink::action(std::string("https://172.32.0.1/")) ==
+                MessageLinkAction::external(QUrl(QStringLiteral("https://172.32.0.1/"))));
+    EXPECT_TRUE(*MessageLink::action(std::string("divoza://open?url=https%3A%2F%2F8.8.8.8%2F")) ==
+                messageLinkTestInput("https://8.8.8.8/"));
+}
+
 TEST(MessageLinkTest, ActionsAreEqualOnlyInTheSameCaseWithEqualPayloads) {
     const QUrl url(QStringLiteral("https://a.example/"));
     EXPECT_EQ(MessageLinkAction::external(url),

@@ -275,6 +275,30 @@ TEST_F(MessagesModelTest, OpenLinkHandsTheSelectedNoticesActionToPerform) {
     EXPECT_EQ(performed[0], MessageLinkAction::frame(DesignFrame::M03));
 }
 
+// What reorders or hides text on a line never reaches the screen; the lines
+// of the body stay.
+TEST(MessagesModelShownText, TitleAndBodyLoseDirectionControls) {
+    const struct {
+        const char* title;
+        const char* shownTitle;
+        const char* body;
+        const char* shownBody;
+    } rows[] = {
+        {"\u202Etxt.exe", "txt.exe", "\u202Etxt.exe", "txt.exe"},
+        {"发票\u2066\u202Efdp.exe\u2069", "发票fdp.exe", "a\u200Fb\nc\u200Ed", "ab\ncd"},
+        {" 两行\n标题 ", "两行 标题", "第一行\r\n\t第二行\x1B", "第一行\r\n\t第二行"},
+        {"", "", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        OperationsContent notice = messagesModelTestNotice("a", 0);
+        notice.title = row.title;
+        notice.body = row.body;
+        EXPECT_EQ(MessagesModel::shownTitle(notice), QString::fromUtf8(row.shownTitle));
+        EXPECT_EQ(MessagesModel::shownBody(notice), QString::fromUtf8(row.shownBody));
+    }
+}
+
 TEST_F(MessagesModelTest, SummaryTimeAndDisplayedDate) {
     OperationsContent notice = messagesModelTestNotice("a", 0);
     notice.body = "\n\r\n第一行\u2028第二行";
@@ -283,6 +307,8 @@ TEST_F(MessagesModelTest, SummaryTimeAndDisplayedDate) {
     EXPECT_EQ(MessagesModel::summary(notice), QStringLiteral("   "));
     notice.body = "";
     EXPECT_EQ(MessagesModel::summary(notice), QString());
+    notice.body = "\u202Etxt.exe\r更多";
+    EXPECT_EQ(MessagesModel::summary(notice), QStringLiteral("txt.exe"));
 
     notice.startsAt = notice.updatedAt - std::chrono::hours(24 * 3);
     EXPECT_EQ(MessagesModel::date(notice), *notice.startsAt);

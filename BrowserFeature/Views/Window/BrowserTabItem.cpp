@@ -8,6 +8,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivPlainText.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetricsF>
@@ -78,7 +79,7 @@ BrowserTabItem::BrowserTabItem(Look look, Host host, const BrowserPalette& palet
 
 void BrowserTabItem::setLook(Look look) {
     look_ = std::move(look);
-    setToolTip(tooltip(look_.tab.url, look_.title));
+    setToolTip(qivPlainToolTip(tooltip(look_.tab.url, look_.title)));
     setAccessibleName(look_.title);
     close_->setAccessibleName(QStringLiteral("关闭标签页 ") + look_.title);
     if (look_.isLoading && !spinner_->isActive()) spinner_->start();

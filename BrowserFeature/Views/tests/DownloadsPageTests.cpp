@@ -11,6 +11,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
@@ -402,6 +403,25 @@ TEST_F(DownloadsPageTest, TheDesktopAlertAsksWithThePagesTexts) {
         EXPECT_EQ(center->items(BrowserScope::Normal).empty(), QString::fromUtf8(answer) == QStringLiteral("清除"))
             << answer;
     }
+}
+
+// The file name in the delete question comes from the server: both texts of
+// the alert show it as written.
+TEST_F(DownloadsPageTest, TheDesktopAlertShowsAFileNameAsWritten) {
+    const std::string name = "<img src=\"/dev/zero\">.pdf";
+    start({stored("done", name, State::completed())});
+    QWidget parent;
+    BrowserDownloadsPage::confirmWithMessageBox(&parent, BrowserDownloadsPage::deleteConfirmation(name), [] {});
+    auto* alert = parent.findChild<QMessageBox*>();
+    ASSERT_NE(alert, nullptr);
+    for (const char* labelName : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        SCOPED_TRACE(labelName);
+        auto* label = alert->findChild<QLabel*>(QString::fromLatin1(labelName));
+        if (!label) continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_TRUE((alert->text() + alert->informativeText()).contains(QString::fromStdString(name)));
+    delete alert;
 }
 
 TEST_F(DownloadsPageTest, StorageCardUsedAndFreeLine) {

@@ -3,6 +3,7 @@
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
 
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QTextDocument>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
@@ -76,6 +77,20 @@ TEST(BrowserTabStripRulesTest, LetterTileUsesTheDisplayHost) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(BrowserTabItem::letter(QUrl(QString::fromUtf8(row.url))), QString::fromUtf8(row.letter)) << row.url;
+}
+
+// A page's title reaches the tooltip of a tab without an address: shown as
+// written, never as markup.
+TEST(BrowserTabStripRulesTest, ATitleInTheTooltipIsShownAsWritten) {
+    const QString title = QStringLiteral("<img src=\"/dev/zero\"> 标题");
+    const BrowserTab tab("T1", BrowserScope::Normal, BrowserTabKind::Web, std::nullopt, title.toStdString(), false, 0,
+                         Date{});
+    BrowserTabItem item({.tab = tab, .title = title}, {}, BrowserPalette::forScope(BrowserScope::Normal));
+    ASSERT_TRUE(Qt::mightBeRichText(item.toolTip())) << "escaped into rich text that shows the title";
+    QTextDocument shown;
+    shown.setHtml(item.toolTip());
+    EXPECT_EQ(shown.toPlainText(), title);
+    EXPECT_FALSE(item.toolTip().contains(QStringLiteral("<img")));
 }
 
 class BrowserTabStripTest : public BrowserWindowFixture {

@@ -81,6 +81,7 @@ class PromotionOverlayTitle final : public QLabel {
 public:
     PromotionOverlayTitle(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
         setObjectName(QStringLiteral("promotion.title"));
+        setTextFormat(Qt::PlainText);
         qivForeground(*this, QivColors::Text::primary);
         setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "QivBrowser/App/Promotions/PromotionOverlayView.h"
 
+#include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
@@ -188,6 +189,26 @@ TEST(PromotionOverlayView, ALongTitleTakesTwoLinesAndAnEmptyOneNone) {
     PromotionOverlayView bare(std::move(empty), clock, clock);
     EXPECT_EQ(bare.titleLabel(), nullptr);
     EXPECT_EQ(bare.picture()->accessibleName(), QString());
+}
+
+// The title comes from the backend (and stays in the splash cache): markup in
+// it is shown as written, and a picture it names is never opened.
+TEST(PromotionOverlayView, TheTitleIsPlainText) {
+    FileOpenBait bait;
+    ASSERT_TRUE(bait.valid());
+    ManualClock clock;
+    for (const bool splash : {false, true}) {
+        SCOPED_TRACE(splash ? "splash" : "pop-up");
+        auto content = promotionOverlayTestContent(splash, clock.now() + 10s);
+        content.title = bait.markup();
+        PromotionOverlayTestWindow test({1280, 800}, std::move(content), clock, clock);
+        ASSERT_FALSE(showAndGrab(test.window, QStringLiteral("promotion-markup-title")).isNull());
+        const QLabel* title = test.overlay->titleLabel();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        EXPECT_EQ(title->text(), bait.markup());
+        EXPECT_FALSE(bait.opened());
+    }
 }
 
 }  // namespace

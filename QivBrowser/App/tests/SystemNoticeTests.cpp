@@ -1,9 +1,11 @@
 #include "QivBrowser/App/SystemNotice.h"
 
+#include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -61,6 +63,31 @@ TEST(SystemNotice, ShowsItselfAndGoesWhenAnswered) {
         EXPECT_TRUE(box.isNull()) << "gone once answered: " << c.screenshot;
         delete box.data();
     }
+}
+
+// The update notice's title carries the version name from the remote
+// configuration: both texts of a notice are shown as written.
+TEST(SystemNotice, ShowsMarkupAsWritten) {
+    FileOpenBait bait;
+    ASSERT_TRUE(bait.valid());
+    const QString title = QStringLiteral("发现新版本 ") + bait.markup();
+    const QString text = QStringLiteral("<b>") + bait.markup() + QStringLiteral("</b>");
+    QPointer<QMessageBox> box = SystemNotice::show(QStringLiteral("testNotice"), title, text);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(showAndGrab(*box, QStringLiteral("system-notice-markup")).isNull());
+    const struct {
+        const char* label;
+        QString shown;
+    } labels[] = {{"qt_msgbox_label", title}, {"qt_msgbox_informativelabel", text}};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.label);
+        auto* label = box->findChild<QLabel*>(QString::fromLatin1(l.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), l.shown);
+    }
+    EXPECT_FALSE(bait.opened());
+    delete box.data();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QShowEvent>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextOption>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -112,6 +114,57 @@ protected:
     }
 };
 
+// The detail's title and body: plain text, selectable, wrapped at word
+// boundaries and, where one word is wider than the card, inside it, so a long
+// unbroken title or body never runs off the card. QLabel itself only breaks
+// at word boundaries and sets that again on its text document whenever it
+// lays the text out anew; every measure and paint first lets it do so, then
+// tells the document to break anywhere.
+class MessagesPageDetailText final : public QLabel {
+public:
+    MessagesPageDetailText(const QString& text, const QivTextStyle& style, QivColorToken colour) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        qivTextStyle(*this, style);
+        qivForeground(*this, colour);
+        setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
+    int heightForWidth(int width) const override {
+        breakAnywhere();
+        return QLabel::heightForWidth(width);
+    }
+    QSize sizeHint() const override {
+        breakAnywhere();
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        breakAnywhere();
+        return {0, QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        breakAnywhere();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    void breakAnywhere() const {
+        static_cast<void>(QLabel::heightForWidth(std::max(width(), 1)));  // QLabel lays its document out here
+        auto* document = findChild<QTextDocument*>();
+        if (!document) return;
+        QTextOption option = document->defaultTextOption();
+        if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) return;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document->setDefaultTextOption(option);
+    }
+};
+
 }  // namespace
 
 MessageRow::MessageRow(const OperationsContent& item, bool selected, const QString& time, const QString& summary,
@@ -121,7 +174,7 @@ MessageRow::MessageRow(const OperationsContent& item, bool selected, const QStri
     setCursor(Qt::PointingHandCursor);
     setProperty("time", time);
     setProperty("summary", summary);
-    const QString title = messagesPageText(item.title);
+    const QString title = MessagesModel::shownTitle(item);
     setAccessibleName((messagesPageUnread(item) ? QStringLiteral("未读，") : QString()) + title +
                       QStringLiteral("，") + time);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
@@ -187,8 +240,8 @@ void MessageRow::paintEvent(QPaintEvent*) {
     qivTextStyle(painter, titleStyle);
     qivForeground(painter, QivColors::Text::primary);
     const int titleWidth = std::max(0, timeLeft - 6 - left);
-    const QString title = QFontMetrics(titleStyle.font()).elidedText(messagesPageText(item_.title), Qt::ElideRight,
-                                                                     titleWidth);
+    const QString title =
+        QFontMetrics(titleStyle.font()).elidedText(MessagesModel::shownTitle(item_), Qt::ElideRight, titleWidth);
     painter.drawText(QRect(left, padding, titleWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
 
     const int summaryTop = padding + titleLine + 3;
@@ -443,15 +496,14 @@ QWidget* MessagesPageView::makeDetail() {
         time->setObjectName(QStringLiteral("messageDetailTime"));
         stack->addWidget(time);
         stack->addSpacing(16);
-        QLabel* heading = makeSettingsLabel(messagesPageText(selected->title), QivTypography::headline,
-                                            QivColors::Text::primary, nullptr, true);
+        QLabel* heading = new MessagesPageDetailText(MessagesModel::shownTitle(*selected), QivTypography::headline,
+                                                     QivColors::Text::primary);
         heading->setObjectName(QStringLiteral("messageDetailTitle"));
         stack->addWidget(heading);
         stack->addSpacing(16);
-        QLabel* body = makeSettingsLabel(messagesPageText(selected->body), QivTypography::body,
-                                         QivColors::Text::secondary, nullptr, true);
+        QLabel* body = new MessagesPageDetailText(MessagesModel::shownBody(*selected), QivTypography::body,
+                                                  QivColors::Text::secondary);
         body->setObjectName(QStringLiteral("messageDetailBody"));
-        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         stack->addWidget(body);
         if (MessageLink::action(selected->link)) {
             stack->addSpacing(24);

@@ -113,6 +113,54 @@ protected:
     std::vector<MessageLinkAction> performed;
 };
 
+// A title and a body of one unbroken word each wrap inside the detail card
+// instead of running off it; a title's direction override is dropped in the
+// row and in the detail.
+TEST_F(MessagesPageViewTest, LongUnbrokenTextWrapsInsideTheDetailCard) {
+    OperationsContent notice = messagesPageTestNotice("long", 5, OperationsNoticeCategory::System, true);
+    notice.title = "\u202Etxt.exe" + std::string(160, 'T');
+    notice.body = "https://example.com/" + std::string(900, 'b') + "\n第二行";
+    world.operations->contentSteps.push_back(pageStep({notice}));
+    open(QSize(1000, 640));
+    click(child<MessageRow>(QStringLiteral("messageRow-long")));
+    ASSERT_EQ(model.selectedId(), "long");
+    page->rebuildNow();
+    messagesPageTestSettle();
+    grab(QStringLiteral("long-unbroken"));
+
+    const QRect card = placed(QStringLiteral("messagesDetail"));
+    ASSERT_EQ(card, QRect(420, 0, 580, 640));
+    auto* title = child<QLabel>(QStringLiteral("messageDetailTitle"));
+    auto* body = child<QLabel>(QStringLiteral("messageDetailBody"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(title->text(), QString::fromStdString("txt.exe" + std::string(160, 'T')));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(body->textFormat(), Qt::PlainText);
+    for (const QString& name : {QStringLiteral("messageDetailTitle"), QStringLiteral("messageDetailBody")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QRect placedText = placed(name);
+        EXPECT_GE(placedText.left(), card.left() + 32);
+        EXPECT_LE(placedText.right(), card.right() - 32 + 1);
+        // Wrapped: several lines high, and drawn down to its last line.
+        auto* label = child<QLabel>(name);
+        EXPECT_GT(placedText.height(), 3 * QFontMetrics(label->font()).height());
+        const QImage drawn = label->grab().toImage();
+        const QColor paper = drawn.pixelColor(0, 0);
+        bool inkInLastLine = false;
+        const int lastLine = drawn.height() - int(QFontMetrics(label->font()).height() * drawn.devicePixelRatio());
+        for (int y = std::max(0, lastLine); y < drawn.height() && !inkInLastLine; ++y) {
+            for (int x = 0; x < drawn.width() && !inkInLastLine; ++x) {
+                const QColor at = drawn.pixelColor(x, y);
+                inkInLastLine = std::abs(at.lightness() - paper.lightness()) > 60;
+            }
+        }
+        EXPECT_TRUE(inkInLastLine) << "the text stops before the label's last line";
+    }
+    EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-long"))->accessibleName().left(8),
+              QStringLiteral("txt.exeT"));
+}
+
 // Two columns: the 400-wide list and the detail beside it; a row's click
 // selects and marks it read, the detail shows its time, title, body and the
 // link control, which hands the link's action on.

@@ -29,6 +29,7 @@ constexpr int placeSize = 30;
 
 QLabel* label(QWidget* parent, const QivTextStyle& style, QivColorToken colour) {
     auto* text = new QLabel(parent);
+    text->setTextFormat(Qt::PlainText);
     qivTextStyle(*text, style);
     qivForeground(*text, colour);
     return text;
@@ -240,6 +241,7 @@ MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions,
     node->setSpacing(1);
     auto* title = new OneLineLabel(card_);
     title->setObjectName(QStringLiteral("nodeTitle"));
+    title->setTextFormat(Qt::PlainText);
     qivTextStyle(*title, QivTypography::labelMedium);
     qivForeground(*title, QivColors::Text::primary);
     QLabel* subtitle = label(card_, QivTypography::micro, QivColors::Text::tertiary);

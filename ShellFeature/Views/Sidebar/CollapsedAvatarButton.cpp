@@ -1,6 +1,7 @@
 #include "ShellFeature/Views/Sidebar/CollapsedAvatarButton.h"
 
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivPlainText.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
 #include "ShellFeature/Views/Sidebar/SidebarPainting.h"
 
@@ -22,7 +23,7 @@ CollapsedAvatarButton::CollapsedAvatarButton(ShellAccountSummary account, QWidge
 
 void CollapsedAvatarButton::setAccount(ShellAccountSummary account) {
     account_ = std::move(account);
-    setToolTip(account_.displayName);
+    setToolTip(qivPlainToolTip(account_.displayName));
     setAccessibleName(QStringLiteral("个人中心，") + account_.displayName);
 }
 

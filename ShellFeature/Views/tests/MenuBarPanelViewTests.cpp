@@ -3,6 +3,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
+#include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QEnterEvent>
@@ -90,6 +91,31 @@ TEST_F(MenuBarPanelViewTest, WiredItFollowsTheSummarysOwnStatus) {
     EXPECT_EQ(panel.nodeCard()->height(), 51);
     EXPECT_EQ(panel.nodeCard()->width(), 336 - 30);
     for (const MenuBarPanelRow* row : panel.rows()) EXPECT_EQ(row->size(), QSize(306, 36));
+}
+
+// The place's names come from the backend: shown as written, nothing they
+// name is opened.
+TEST_F(MenuBarPanelViewTest, PlaceTextsArePlainText) {
+    test::FileOpenBait bait;
+    ASSERT_TRUE(bait.valid());
+    MenuBarConnectionSummary summary = connected();
+    summary.nodeTitle = bait.markup();
+    summary.nodeSubtitle = QStringLiteral("<b>") + bait.markup() + QStringLiteral("</b>");
+    MenuBarPanelView panel(Content::make(MenuBarStatus::Connected, summary, std::nullopt), actions());
+    EXPECT_FALSE(showAndGrab(panel, QStringLiteral("menubar-panel-markup")).isNull());
+    const struct {
+        const char* name;
+        QString shown;
+    } rows[] = {{"nodeTitle", summary.nodeTitle}, {"nodeSubtitle", *summary.nodeSubtitle}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* label = panel.nodeCard()->findChild<QLabel*>(QString::fromLatin1(row.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), row.shown);
+    }
+    EXPECT_EQ(panel.statusLabel()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(bait.opened());
 }
 
 TEST_F(MenuBarPanelViewTest, FlippingTheSwitchAsksOnceAndLeavesItsPosition) {

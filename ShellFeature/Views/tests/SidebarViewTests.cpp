@@ -11,6 +11,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QEnterEvent>
+#include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -41,6 +42,19 @@ TEST(SidebarControlTextsTest, HelpAndAccessibilityTextsUseTheShortcutsLinuxText)
         EXPECT_EQ(CollapsedAvatarButton(account).toolTip(), name);
     }
     EXPECT_EQ(ExpandedSidebarView::versionLine(QString()), QStringLiteral("Linux · v"));
+}
+
+// The account's name comes from the backend: its tooltip shows markup as written.
+TEST(SidebarControlTextsTest, TheAvatarsToolTipShowsMarkupAsWritten) {
+    for (const QString& name : {QStringLiteral("<img src=\"/dev/zero\">"), QStringLiteral("<b>林</b>")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString tip = CollapsedAvatarButton({name, std::nullopt}).toolTip();
+        ASSERT_TRUE(Qt::mightBeRichText(tip)) << "escaped into rich text that shows the name";
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), name);
+        EXPECT_FALSE(tip.contains(QStringLiteral("<img")));
+    }
 }
 
 TEST(SidebarControlClicksTest, RowsTakeClicksEverywhereAndKeepTheirSelection) {

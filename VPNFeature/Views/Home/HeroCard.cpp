@@ -104,6 +104,7 @@ HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoic
     stack->addSpacing(4);
     detail_ = new QLabel(this);
     detail_->setObjectName(QStringLiteral("vpn.detail"));
+    detail_->setTextFormat(Qt::PlainText);
     detail_->setAlignment(Qt::AlignCenter);
     detail_->setWordWrap(true);
     qivTextStyle(*detail_, QivTypography::caption);

@@ -52,6 +52,7 @@ NetworkCardView::NetworkCardView(VPNConnectionModel& connection, VPNNodeChoiceMo
     qivForeground(*hint_, QivColors::Text::tertiary);
     hint_->setWordWrap(true);
     hint_->setObjectName(QStringLiteral("networkHint"));
+    hint_->setTextFormat(Qt::PlainText);
     stack->addWidget(hint_);
     stack->addStretch(1);
     follow();

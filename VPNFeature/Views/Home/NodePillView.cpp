@@ -29,6 +29,7 @@ constexpr double badgeSize = 30;
 QLabel* placeLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("nodeLabel"));
+    label->setTextFormat(Qt::PlainText);
     qivTextStyle(*label, QivTypography::bodyMedium);
     qivForeground(*label, QivColors::Text::primary);
     return label;

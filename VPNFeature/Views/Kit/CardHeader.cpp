@@ -18,6 +18,7 @@ CardHeader::CardHeader(QString title, std::optional<QString> action, bool action
     row->setSpacing(0);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("cardTitle"));
+    title_->setTextFormat(Qt::PlainText);
     qivTextStyle(*title_, QivTypography::cardTitle);
     qivForeground(*title_, QivColors::Text::primary);
     row->addWidget(title_);

@@ -1,6 +1,8 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Commands/ShellCommand.h"
+#include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Home/ConnectingRingStroke.h"
 #include "VPNFeature/Views/Home/FeatureCard.h"
 #include "VPNFeature/Views/Home/FeatureRow.h"
@@ -13,7 +15,6 @@
 #include "VPNFeature/Views/Home/PowerRing.h"
 #include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
-#include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
@@ -258,6 +259,39 @@ TEST_F(VPNHomeViewTest, ARegionPillShowsItsFlagPlaceAndTagAndAPlaceUnderMaintena
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(navigations.size(), 2u);
     EXPECT_EQ(m.nodeChoice().state().serverList, std::nullopt);
+}
+
+// Place names come from the backend: every label of the home that can show
+// them, or other outside text, shows it as written.
+TEST_F(VPNHomeViewTest, PlaceNamesAndOtherTextsArePlainText) {
+    FileOpenBait bait;
+    ASSERT_TRUE(bait.valid());
+    const std::string markup = bait.markup().toStdString();
+    NodeCatalog catalog;
+    Node node = nodeOf("jp9");
+    node.name = markup;
+    node.cityName = markup;
+    node.city = markup;
+    catalog.nodes = {node};
+    catalog.pinned = PinnedScope{PinScope::Node, "jp9", {}, {}};
+    nodes.catalog = catalog;
+    VPNHomeModel& m = reach(Reach::Idle);
+    VPNHomeView view(m.connection(), m.nodeChoice(), false);
+    view.resize(1120, 760);
+    showAndGrab(view, QStringLiteral("vpn-home-markup-place"));
+    NodePillView* pill = view.heroCard()->nodePill();
+    ASSERT_EQ(pill->pill().kind(), NodePill::Kind::Region);
+    ASSERT_TRUE(pill->label().contains(bait.markup())) << pill->label().toStdString();
+    auto* place = pill->findChild<QLabel*>(QStringLiteral("nodeLabel"));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->text(), pill->label());
+    EXPECT_FALSE(bait.opened());
+    for (const char* name : {"nodeLabel", "vpn.detail", "networkHint", "cardTitle"}) {
+        SCOPED_TRACE(name);
+        const auto labels = view.findChildren<QLabel*>(QString::fromLatin1(name));
+        EXPECT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
 }
 
 TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {

@@ -12,6 +12,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivPlainText.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetricsF>
@@ -271,6 +272,7 @@ void BrowserDownloadsPage::confirmWithMessageBox(QWidget* parent, const Confirma
     auto* box =
         new QMessageBox(QMessageBox::Warning, confirmation.title, confirmation.title, QMessageBox::NoButton, parent);
     box->setInformativeText(confirmation.message);
+    qivPlainMessageBox(*box);
     auto* destructive = box->addButton(confirmation.action, QMessageBox::DestructiveRole);
     auto* cancel = box->addButton(fromUtf8(Text::cancel), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
