@@ -1,6 +1,6 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"

@@ -12,7 +12,7 @@
 
 namespace qiv {
 
-DeletionBannerView::DeletionBannerView(AccountCenterModel::DeletionBanner banner, std::function<void()> retry,
+DeletionBannerView::DeletionBannerView(AccountClosureModel::DeletionBanner banner, std::function<void()> retry,
                                        QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("deletion-banner"));
@@ -20,7 +20,7 @@ DeletionBannerView::DeletionBannerView(AccountCenterModel::DeletionBanner banner
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(10);
-    const bool confirming = banner == AccountCenterModel::DeletionBanner::Confirming;
+    const bool confirming = banner == AccountClosureModel::DeletionBanner::Confirming;
     if (confirming) {
         auto* spinner = new AccountSpinner(AccountSpinner::Size::Small, QivColors::Text::warningStrong, this);
         spinner->setObjectName(QStringLiteral("deletion-banner-progress"));
@@ -34,9 +34,9 @@ DeletionBannerView::DeletionBannerView(AccountCenterModel::DeletionBanner banner
     row->addStretch(1);
     row->addSpacing(8);
     if (!confirming) {
-        auto* button = new AccountButton(QStringLiteral("重新确认"),
-                                         AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium),
-                                         this);
+        auto* button =
+            new AccountButton(QStringLiteral("重新确认"),
+                              AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), this);
         button->setObjectName(QStringLiteral("deletion-banner-retry"));
         connect(button, &QAbstractButton::clicked, this, [retry = std::move(retry)] { retry(); });
         row->addWidget(button);

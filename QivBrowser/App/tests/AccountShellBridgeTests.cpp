@@ -2,21 +2,22 @@
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
-#include "DomainKit/tests/AccountFakes.h"
-#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
-#include "ShellFeature/State/ShellState.h"
-#include "VPNFeature/tests/VPNModelFixture.h"
-#include "VPNSystem/Notifications/UserNotificationPoster.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/SessionGateView.h"
+#include "DomainKit/tests/AccountFakes.h"
 #include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/LoginWindowRoot.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "VPNFeature/tests/VPNModelFixture.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -72,8 +73,8 @@ struct AccountShellBridgeTest : VPNModelFixture {
     ScriptedVPNController vpnPort{clock};
     SessionEvents events;
     InMemorySidebarPreferenceStore preferences;
-    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
-        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(),
+                                                                     SidebarDestination::Browser, 1280);
     UserNotificationPoster poster{[] {}, clock};
     std::unique_ptr<VPNShellBridge> vpnBridge;
     std::unique_ptr<AccountSession> session;
@@ -92,14 +93,12 @@ struct AccountShellBridgeTest : VPNModelFixture {
         services.prepareAuthentication = []() -> QCoro::Task<void> { co_return; };
         session = std::make_unique<AccountSession>(std::move(services));
         gate = std::make_unique<SessionConnectionGate>(*session, &vpnBridge->router());
-        bridge = std::make_unique<AccountShellBridge>(*session, *gate, shell.get(), *vpnBridge, QStringLiteral("1.2.3"),
-                                                      [this]() -> QCoro::Task<void> {
-                                                          // What the VPN model's start had done by now.
-                                                          order.push_back("consents after " +
-                                                                          std::to_string(nodes.catalogLoads) +
-                                                                          " catalogue loads");
-                                                          co_return;
-                                                      });
+        bridge = std::make_unique<AccountShellBridge>(
+            *session, *gate, shell.get(), *vpnBridge, QStringLiteral("1.2.3"), [this]() -> QCoro::Task<void> {
+                // What the VPN model's start had done by now.
+                order.push_back("consents after " + std::to_string(nodes.catalogLoads) + " catalogue loads");
+                co_return;
+            });
         bridge->wire(&poster);
     }
     ~AccountShellBridgeTest() override {
@@ -191,7 +190,7 @@ TEST_F(AccountShellBridgeTest, PageBuilderShowsTheGateUntilSignedInAndContinueBr
 
 TEST_F(AccountShellBridgeTest, AccountPagesCarryTheAccountCentresDialogLayer) {
     signIn("u1");
-    AccountCenterModel center(*session);
+    AccountCenter center(*session);
     bridge->setAccountCenter(&center);
     bridge->setAccountPageMaker([](std::optional<DesignFrame>) -> QWidget* {
         auto* page = new QWidget;
@@ -204,7 +203,7 @@ TEST_F(AccountShellBridgeTest, AccountPagesCarryTheAccountCentresDialogLayer) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), page->rect());
     EXPECT_FALSE(overlay->isCovering());
-    center.requestDelete();
+    center.closure().requestDelete();
     EXPECT_NE(overlay->confirmDialog(), nullptr);
     page.reset();
 }
@@ -347,8 +346,8 @@ TEST_F(AccountShellBridgeLoginTest, ARootWithoutAModelAsksForOneOnceShown) {
 TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelInARecoveryTakesItsReasonAndNotice) {
     enterRecovery(SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted);
     EXPECT_EQ(bridge->ensureLoginModel().state().context,
-              (LoginModel::Context{LoginModel::Recovery{SessionRecoveryReason::AccountDeleted,
-                                                        AccountDeletionNotice::NotCompleted}}));
+              (LoginModel::Context{
+                  LoginModel::Recovery{SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted}}));
 }
 
 TEST_F(AccountShellBridgeLoginTest, TheGatesLoginButtonOpensTheRecoveryItShows) {
@@ -403,7 +402,8 @@ TEST_F(AccountShellBridgeLoginTest, TheLegalLinksAreTheConfiguredCheckedAddresse
     QTest::mouseClick(view()->termsLink(), Qt::LeftButton);
     EXPECT_EQ(openedURLs, (std::vector<QUrl>{QUrl(QStringLiteral("https://www.qiv.example/legal/terms"))}));
     // A link that comes later reaches the open window in place.
-    held.items[AppConfig::Key::legalPrivacyPolicyURL] = ConfigValue::fromString("https://www.qiv.example/legal/privacy");
+    held.items[AppConfig::Key::legalPrivacyPolicyURL] =
+        ConfigValue::fromString("https://www.qiv.example/legal/privacy");
     config.held = held;
     LoginWindowView* before = view();
     runTask(bridge->loadLegalURLs());
