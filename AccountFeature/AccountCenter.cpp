@@ -43,13 +43,8 @@ QCoro::Task<void> AccountCenter::appear() {
 }
 
 void AccountCenter::dismissModal() {
-    if (dialogs_->shows(AccountModal::Kind::BindEmail)) {
-        binding_->dismiss();
-    } else if (dialogs_->shows(AccountModal::Kind::ChangePassword)) {
-        password_->dismiss();
-    } else {
-        dialogs_->close();
-    }
+    // The forms empty their secrets as their dialog goes.
+    dialogs_->close();
 }
 
 void AccountCenter::loginOtherAccount() {

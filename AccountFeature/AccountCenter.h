@@ -48,7 +48,7 @@ public:
 
     // Refreshes the profile and settles a pending deletion; each showing of an account page.
     QCoro::Task<void> appear();
-    // Closes the dialog; a form's dialog loses its secret fields.
+    // Closes the dialog; a form whose dialog it was loses its secret fields.
     void dismissModal();
     // The login window to sign in to another account.
     void loginOtherAccount();

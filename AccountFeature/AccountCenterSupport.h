@@ -43,15 +43,18 @@ struct AccountCenterHooks {
     }
 };
 
-// The account a request started under: the session's authentication
-// generation and the signed-in uid (empty: none signed in).
+// The account a request started under: the signed-in uid (empty: none
+// signed in). Not the session's authentication generation: every sign-in
+// attempt in the login window raises that, a failed one too, while the
+// account signed in stays. A change of account (to another uid, or out and
+// in again) raises the parts' operation numbers, so a request that went out
+// before it applies nothing after it.
 struct AccountStamp {
-    std::int64_t generation = 0;
     std::string uid;
 
     static AccountStamp of(const AccountSession& session) {
         const std::optional<UserProfile> signedIn = session.profile();
-        return AccountStamp{session.state().authenticationGeneration, signedIn ? signedIn->uid : std::string()};
+        return AccountStamp{signedIn ? signedIn->uid : std::string()};
     }
     bool operator==(const AccountStamp&) const = default;
 };

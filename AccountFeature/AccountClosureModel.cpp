@@ -42,7 +42,7 @@ void AccountClosureModel::accountSwitched() {
 
 bool AccountClosureModel::notOvertaken(const AccountStamp& started) const {
     const AccountStamp current = AccountStamp::of(session_);
-    return current.generation == started.generation && (current.uid == started.uid || current.uid.empty());
+    return current.uid == started.uid || current.uid.empty();
 }
 
 std::int64_t AccountClosureModel::finalDeleteCountdown(Date at) const {

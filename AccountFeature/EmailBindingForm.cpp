@@ -8,6 +8,8 @@
 
 #include <QtCore/QPointer>
 
+#include <utility>
+
 namespace qiv {
 
 namespace {
@@ -23,10 +25,23 @@ EmailBindingForm::EmailBindingForm(AccountSession& session, AccountDialogModel& 
                                    const AccountCenterHooks& hooks, QObject* parent)
     : QObject(parent), session_(session), dialogs_(dialogs), hooks_(hooks), state_([this] { Q_EMIT changed(); }) {
     followAccountSwitch(session_, *this, [this] { accountSwitched(); });
+    connect(&dialogs_, &AccountDialogModel::changed, this, &EmailBindingForm::followDialogs);
+}
+
+void EmailBindingForm::followDialogs() {
+    const bool shown = dialogs_.shows(AccountModal::Kind::BindEmail);
+    if (!std::exchange(dialogShown_, shown) || shown) return;
+    // A form put away keeps nothing secret, as the login window does when it closes.
+    state_.mutate([](State& s) {
+        assignField(s.password, s.passwordError, QString());
+        assignField(s.confirmPassword, s.passwordError, QString());
+        assignField(s.code, s.codeError, QString());
+    });
 }
 
 void EmailBindingForm::accountSwitched() {
     // What a request of the previous account would still write goes nowhere.
+    ++startOperation_;
     ++bindOperation_;
     ++codeOperation_;
     state_.set(State{});
@@ -49,22 +64,15 @@ void EmailBindingForm::setCode(const QString& text) {
     state_.mutate([&](State& s) { assignField(s.code, s.codeError, text); });
 }
 
-void EmailBindingForm::clearSecrets(State& s) const {
-    assignField(s.password, s.passwordError, QString());
-    assignField(s.confirmPassword, s.passwordError, QString());
-    assignField(s.code, s.codeError, QString());
-}
-
 void EmailBindingForm::dismiss() {
-    // A form put away keeps nothing secret, as the login window does when it closes.
-    if (dialogs_.shows(AccountModal::Kind::BindEmail)) state_.mutate([this](State& s) { clearSecrets(s); });
     dialogs_.close();
 }
 
 QCoro::Task<void> EmailBindingForm::start() {
     const QPointer<EmailBindingForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = bindOperation_;
+    // Only a newer opening replaces the requirement; a submit in between must not lose it.
+    const std::int64_t operation = ++startOperation_;
     state_.mutate([](State& s) {
         assignField(s.email, s.emailError, QString());
         assignField(s.password, s.passwordError, QString());
@@ -92,7 +100,7 @@ QCoro::Task<void> EmailBindingForm::start() {
             if (!self) co_return;
         }
     }
-    if (operation != bindOperation_ || AccountStamp::of(session_) != started) co_return;
+    if (operation != startOperation_ || AccountStamp::of(session_) != started) co_return;
     state_.mutate([&](State& s) { s.codeRequired = *required; });
 }
 
@@ -225,11 +233,7 @@ QCoro::Task<void> EmailBindingForm::submit() {
         co_return;
     }
     session_.updateProfile(*bound);
-    state_.mutate([](State& s) {
-        assignField(s.password, s.passwordError, QString());
-        assignField(s.confirmPassword, s.passwordError, QString());
-        s.isBinding = false;
-    });
+    state_.mutate([](State& s) { s.isBinding = false; });
     dialogs_.close();
     dialogs_.showToast(AccountStrings::bindSucceeded());
 }

@@ -62,7 +62,9 @@ public:
     QCoro::Task<void> start();
     QCoro::Task<void> sendCode();
     QCoro::Task<void> submit();
-    // The dialog put away: it keeps nothing secret, the address stays.
+    // Closes the dialog. However it closes (this, a success, the way out to
+    // the login window, a ban or an upgrade demand, another dialog), the
+    // form keeps nothing secret; the address stays.
     void dismiss();
     // Closes the dialog and opens the login window for another account.
     void loginWithTakenEmail();
@@ -72,7 +74,8 @@ Q_SIGNALS:
 
 private:
     void accountSwitched();
-    void clearSecrets(State& s) const;
+    // The one closing step: the dialog left the screen.
+    void followDialogs();
     // Where a failure of the code request or the binding lands; `busy` is set back.
     void applyFailure(const DomainError& error, bool State::*busy);
 
@@ -80,7 +83,10 @@ private:
     AccountDialogModel& dialogs_;
     const AccountCenterHooks& hooks_;
     AnnouncedState<State> state_;
-    // The newest binding and code request; a change of account raises both.
+    bool dialogShown_ = false;
+    // The newest opening of the form (whose code requirement applies),
+    // binding and code request; a change of account raises all three.
+    std::int64_t startOperation_ = 0;
     std::int64_t bindOperation_ = 0;
     std::int64_t codeOperation_ = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <QtCore/QPointer>
 
+#include <utility>
+
 namespace qiv {
 
 namespace {
@@ -24,6 +26,13 @@ PasswordChangeForm::PasswordChangeForm(AccountSession& session, AccountDialogMod
         ++operation_;
         state_.set(State{});
     });
+    connect(&dialogs_, &AccountDialogModel::changed, this, &PasswordChangeForm::followDialogs);
+}
+
+void PasswordChangeForm::followDialogs() {
+    const bool shown = dialogs_.shows(AccountModal::Kind::ChangePassword);
+    // A form put away keeps nothing secret, as the login window does when it closes.
+    if (std::exchange(dialogShown_, shown) && !shown) state_.mutate(clearSecrets);
 }
 
 void PasswordChangeForm::setOldPassword(const QString& text) {
@@ -43,8 +52,6 @@ void PasswordChangeForm::clearSecrets(State& s) {
 }
 
 void PasswordChangeForm::dismiss() {
-    // A form put away keeps nothing secret, as the login window does when it closes.
-    if (dialogs_.shows(AccountModal::Kind::ChangePassword)) state_.mutate(clearSecrets);
     dialogs_.close();
 }
 
@@ -85,10 +92,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
         co_return;
     }
     if (!failure) {
-        state_.mutate([&](State& s) {
-            clearSecrets(s);
-            done(s);
-        });
+        state_.mutate(done);
         dialogs_.close();
         dialogs_.showToast(AccountStrings::changePasswordSucceeded());
         co_return;

@@ -47,7 +47,8 @@ public:
     // Empties the form and opens the dialog.
     void start();
     QCoro::Task<void> submit();
-    // The dialog put away: it keeps nothing secret.
+    // Closes the dialog. However it closes (this, a success, "忘记当前密码？",
+    // a ban or an upgrade demand, another dialog), the form keeps nothing secret.
     void dismiss();
     // Closes the dialog and opens the login window in password-reset mode.
     void forgotCurrentPassword();
@@ -57,11 +58,14 @@ Q_SIGNALS:
 
 private:
     static void clearSecrets(State& s);
+    // The one closing step: the dialog left the screen.
+    void followDialogs();
 
     AccountSession& session_;
     AccountDialogModel& dialogs_;
     const AccountCenterHooks& hooks_;
     AnnouncedState<State> state_;
+    bool dialogShown_ = false;
     // The newest change; a change of account raises it.
     std::int64_t operation_ = 0;
 };

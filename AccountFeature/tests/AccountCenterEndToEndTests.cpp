@@ -2,9 +2,9 @@
 #include "AccountFeature/AccountClosureModel.h"
 #include "AccountFeature/AccountDevicesModel.h"
 #include "AccountFeature/AccountDialogModel.h"
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/EmailBindingForm.h"
 #include "AccountFeature/PasswordChangeForm.h"
-#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 
 #include <QtCore/QJsonDocument>

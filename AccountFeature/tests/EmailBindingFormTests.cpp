@@ -131,6 +131,37 @@ TEST_F(EmailBindingFormTest, ANewCodeClearsTheComplaintAboutTheOldOne) {
     EXPECT_EQ(binding().state().code, QStringLiteral("123456"));
 }
 
+// A submit before the remote settings answered does not lose their code
+// requirement: the code field comes once they answer.
+TEST_F(EmailBindingFormTest, ASubmitBeforeTheSettingsAnswerKeepsTheirCodeRequirement) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    account.bindAnswer = Answer<UserProfile>(DomainError::validation("怪"));
+    start();
+    config.clock = &clock;
+    config.refreshDelay = 5s;
+    auto opening = test::launch(test::completion(binding().start()));
+    settle();
+    ASSERT_FALSE(binding().state().codeRequired);
+    binding().setEmail(QStringLiteral("a@example.com"));
+    binding().setPassword(QStringLiteral("Passw0rd1"));
+    binding().setConfirmPassword(QStringLiteral("Passw0rd1"));
+    auto submitting = test::launch(test::completion(binding().submit()));
+    settle();
+    clock.advance(5s);
+    settle();
+    ASSERT_TRUE(submitting->done);
+    EXPECT_EQ(binding().state().notice, AccountStrings::loginInvalidInput());
+    ASSERT_TRUE(opening->done);
+    EXPECT_TRUE(binding().state().codeRequired);
+    // A later opening decides again; an earlier one answering late does not.
+    config.refreshDelay = 0s;
+    config.fetched = std::nullopt;
+    config.held = AppConfig::defaults();
+    runTask(binding().start());
+    EXPECT_FALSE(binding().state().codeRequired);
+}
+
 TEST_F(EmailBindingFormTest, ABusyFormRefusesARepeatAndSucceedsOnce) {
     start();
     account.bindDelay = 1s;
