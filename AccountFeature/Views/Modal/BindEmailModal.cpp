@@ -15,6 +15,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 namespace qiv {
 
@@ -135,6 +136,9 @@ void BindEmailModal::submit() {
 }
 
 void BindEmailModal::sendCode() {
+    // The code comes next: the keyboard waits in its field, and the link that
+    // turns inert while the request runs does not send it elsewhere.
+    if (code_->isVisible()) code_->lineEdit()->setFocus(Qt::OtherFocusReason);
     spawn([form = QPointer<EmailBindingForm>(&form_)]() -> QCoro::Task<void> {
         if (form) co_await form->sendCode();
     });

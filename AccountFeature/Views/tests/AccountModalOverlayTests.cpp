@@ -349,6 +349,59 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
     }
 }
 
+// The code arrives by mail while the dialog waits: what the user types next
+// is the code, and it lands in the code field, never over the address.
+TEST_F(AccountModalOverlayTest, AfterGettingACodeTheKeyboardIsInTheCodeFieldAndTheAddressStays) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    start();
+    test::runTask(model->binding().start());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->codeField()->isVisible());
+    type(dialog->emailField(), QStringLiteral("new@example.com"));
+    click(dialog->sendCodeLink());
+    ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
+    ASSERT_FALSE(dialog->sendCodeLink()->isEnabled());
+    EXPECT_EQ(host->focusWidget(), dialog->codeField()->lineEdit());
+    EXPECT_FALSE(dialog->emailField()->lineEdit()->hasSelectedText());
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6}) press(key);
+    EXPECT_EQ(model->binding().state().code, QStringLiteral("123456"));
+    EXPECT_EQ(model->binding().state().email, QStringLiteral("new@example.com"));
+    EXPECT_EQ(dialog->emailField()->lineEdit()->text(), QStringLiteral("new@example.com"));
+    grab(QStringLiteral("account-dialog-bind-email-code-typed"));
+}
+
+// The password dialog shares the form's lock: a save that comes back refused
+// leaves every typed field as it was for the next key.
+TEST_F(AccountModalOverlayTest, AfterARefusedSaveNoPasswordFieldIsSelectedForOverwriting) {
+    start("a@example.com");
+    account.changePasswordDelay = 1s;
+    account.changePasswordError = DomainError::business(3011, "x");
+    model->password().start();
+    ChangePasswordModal* dialog = overlay->changePasswordModal();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->oldPasswordField(), QStringLiteral("Old12345"));
+    type(dialog->newPasswordField(), QStringLiteral("NewPass123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("NewPass123"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(model->password().state().isChanging);
+    clock.advance(1s);
+    settle();
+    ASSERT_FALSE(model->password().state().isChanging);
+    ASSERT_EQ(model->password().state().oldPasswordError, AccountStrings::changePasswordIncorrect());
+    ASSERT_NE(host->focusWidget(), nullptr);
+    EXPECT_TRUE(dialog->isAncestorOf(host->focusWidget()));
+    for (AccountTextField* field :
+         {dialog->oldPasswordField(), dialog->newPasswordField(), dialog->confirmPasswordField()}) {
+        EXPECT_FALSE(field->lineEdit()->hasSelectedText()) << field->lineEdit()->placeholderText().toStdString();
+    }
+    press(Qt::Key_X);
+    EXPECT_TRUE(model->password().state().oldPassword.startsWith(QStringLiteral("Old12345")));
+    EXPECT_TRUE(model->password().state().newPassword.startsWith(QStringLiteral("NewPass123")));
+    EXPECT_TRUE(model->password().state().confirmNewPassword.startsWith(QStringLiteral("NewPass123")));
+}
+
 // The dialog's window is not the active one, as under a screen without a
 // window manager: the application then has no focus widget, only the window
 // its own.
