@@ -88,7 +88,8 @@ public:
     // A fresh login model for `context` (on the reset form when asked) in the
     // login window, and the legal links loaded again. After a sign-in the
     // window closes, the sidebar selects the account and the session shows
-    // the model's text.
+    // the model's text. While a sign-in of the model held runs, the window
+    // shows that model again instead.
     void openLogin(LoginModel::Context context, bool startInReset);
     // What the account centre calls to open the login window; holds the bridge weakly.
     std::function<void(LoginModel::Context, bool)> loginOpener();

@@ -10,6 +10,7 @@
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/SessionGateView.h"
+#include "CoreKit/Async/Spawn.h"
 #include "DomainKit/tests/AccountFakes.h"
 #include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/LoginWindowRoot.h"
@@ -81,6 +82,7 @@ struct AccountShellBridgeTest : VPNModelFixture {
     std::unique_ptr<SessionConnectionGate> gate;
     std::unique_ptr<AccountShellBridge> bridge;
     std::vector<std::string> order;
+    Nanoseconds preparationDelay{0};
 
     AccountShellBridgeTest() {
         build(AccountShellBridge::withAccountHooks(
@@ -90,7 +92,10 @@ struct AccountShellBridgeTest : VPNModelFixture {
         vpnBridge->wire();
         AccountServices services =
             AccountServices::assemble(auth, accounts, config, accountTelemetry, vpnPort, events, clock, clock);
-        services.prepareAuthentication = []() -> QCoro::Task<void> { co_return; };
+        // A sign-in is held this long before it runs.
+        services.prepareAuthentication = [this]() -> QCoro::Task<void> {
+            if (preparationDelay > Nanoseconds::zero()) co_await clock.sleep(preparationDelay);
+        };
         session = std::make_unique<AccountSession>(std::move(services));
         gate = std::make_unique<SessionConnectionGate>(*session, &vpnBridge->router());
         bridge = std::make_unique<AccountShellBridge>(
@@ -381,6 +386,41 @@ TEST_F(AccountShellBridgeLoginTest, ASignInClosesTheWindowSelectsTheAccountAndSh
     EXPECT_EQ(shell->state().selection, SidebarDestination::Me);
     EXPECT_EQ(session->state().toast, QStringLiteral("登录成功"));
     EXPECT_EQ(session->profile()->uid, "u-mail");
+    settle();
+}
+
+// The login window opened again while its sign-in runs: the sign-in keeps
+// its model, so when it ends the window closes and says so.
+TEST_F(AccountShellBridgeLoginTest, OpeningAgainWhileASignInRunsKeepsThatSignIn) {
+    signIn("u1");
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    LoginModel* model = bridge->loginModel();
+    model->setEmail(QStringLiteral("a@example.com"));
+    model->setPassword(QStringLiteral("Secret123"));
+    model->setAgreementAccepted(true);
+    preparationDelay = 5s;
+    bool ended = false;
+    spawn([model, &ended]() -> QCoro::Task<void> {
+        co_await model->submit(false, false);
+        ended = true;
+    });
+    settle();
+    ASSERT_TRUE(model->state().isSubmitting);
+    // Another way in to the login window while it is open.
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    EXPECT_EQ(bridge->loginModel(), model);
+    EXPECT_TRUE(window()->isVisible());
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(&view()->model(), model);
+    advance(5s);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(session->state().toast, QStringLiteral("登录成功"));
+    EXPECT_EQ(session->profile()->uid, "u-mail");
+    // Once it ended, an opening makes a fresh model again.
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    EXPECT_NE(bridge->loginModel(), model);
     settle();
 }
 
