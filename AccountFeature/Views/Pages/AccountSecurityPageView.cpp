@@ -139,8 +139,9 @@ QWidget* AccountSecurityPageView::profileCard(QWidget* parent) {
     row->addWidget(new AccountAvatar(60, false, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
-                                  QivTypography::pageTitle, QivColors::Text::primary, card);
+    auto* name =
+        makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : AccountStrings::profileLoading(),
+                         QivTypography::pageTitle, QivColors::Text::primary, card);
     name->setObjectName(QStringLiteral("security-name"));
     texts->addWidget(name);
     if (profile) {
@@ -174,11 +175,11 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
     card->setObjectName(QStringLiteral("security-binding-card"));
     if (!stacked) card->setMinimumHeight(594);
     auto* stack = accountSecurityCardStack(card, 20, 16, 0);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("账号绑定"), card));
+    stack->addWidget(new AccountCardTitle(AccountStrings::bindingSection(), card));
     QString detail;
     if (profile) {
-        detail = bound && profile->email ? QString::fromStdString(*profile->email)
-                                         : QStringLiteral("绑定邮箱后，换新电脑时可用邮箱登录找回账号");
+        detail =
+            bound && profile->email ? QString::fromStdString(*profile->email) : AccountStrings::emailUnboundDetail();
     }
     QWidget* trailing = nullptr;
     if (bound) {
@@ -190,31 +191,30 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
         mark->setPixmap(QivSymbol::pixmap(u"checkmark", QivColors::Text::success, {12, 12}, 2));
         line->addWidget(mark);
         line->addWidget(
-            makeAccountLabel(QStringLiteral("已绑定"), QivTypography::labelMedium, QivColors::Text::success, done));
+            makeAccountLabel(AccountStrings::emailBound(), QivTypography::labelMedium, QivColors::Text::success, done));
         trailing = done;
     } else {
         trailing = makeAccountPageLink(
-            QStringLiteral("绑定邮箱"), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
+            AccountStrings::bindEmailAction(), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
     }
     trailing->setObjectName(QStringLiteral("security-email-trailing"));
     auto* email = new AccountRow(
-        {QStringLiteral("envelope"), QivColors::Background::brandTint, QStringLiteral("邮箱"), detail, true}, trailing,
-        card);
+        {QStringLiteral("envelope"), QivColors::Background::brandTint, AccountStrings::emailRow(), detail, true},
+        trailing, card);
     email->setObjectName(QStringLiteral("security-email-row"));
     stack->addWidget(email);
     QPointer<AccountCenter> center(&center_);
     auto* signIn = makeAccountPageLink(
-        QStringLiteral("用邮箱登录"), QivColors::Brand::focus,
+        AccountStrings::loginOtherAction(), QivColors::Brand::focus,
         [center, bound] {
             if (!center) return;
             center->hooks().openLogin(LoginModel::SwitchAccount{bound, center->hooks().isVPNConnected()}, false);
         },
         nullptr);
     signIn->setObjectName(QStringLiteral("security-sign-in"));
-    stack->addWidget(
-        new AccountRow({QStringLiteral("person.2"), QivColors::Background::page, QStringLiteral("用邮箱登录已有账号"),
-                        QStringLiteral("换了电脑后，用绑定的邮箱登录即可找回原账号"), false},
-                       signIn, card));
+    stack->addWidget(new AccountRow({QStringLiteral("person.2"), QivColors::Background::page,
+                                     AccountStrings::loginOtherRow(), AccountStrings::loginOtherDetail(), false},
+                                    signIn, card));
     stack->addStretch(1);
     return card;
 }
@@ -225,36 +225,36 @@ QWidget* AccountSecurityPageView::securityCard(QWidget* parent) {
     auto* card = new AccountPageCard(20, parent);
     card->setObjectName(QStringLiteral("security-security-card"));
     auto* stack = accountSecurityCardStack(card, 20, 16, 0);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("安全设置"), card));
+    stack->addWidget(new AccountCardTitle(AccountStrings::securitySection(), card));
     QPointer<PasswordChangeForm> form(&center_.password());
     QPointer<AccountClosureModel> closure(&center_.closure());
     QWidget* password =
         bound ? makeAccountPageLink(
-                    QStringLiteral("修改"), QivColors::Brand::focus,
+                    AccountStrings::changePasswordAction(), QivColors::Brand::focus,
                     [form] {
                         if (form) form->start();
                     },
                     nullptr)
               : makeAccountPageLink(
-                    QStringLiteral("绑定邮箱"), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
+                    AccountStrings::bindEmailAction(), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
     password->setObjectName(QStringLiteral("security-password-link"));
-    stack->addWidget(new AccountRow(
-        {std::nullopt, QivColors::Background::page, QStringLiteral("登录密码"),
-         bound ? QStringLiteral("修改后不会让任何设备下线") : QStringLiteral("该账号尚未设置密码，请先绑定邮箱"), true},
-        password, card));
+    stack->addWidget(
+        new AccountRow({std::nullopt, QivColors::Background::page, AccountStrings::passwordRow(),
+                        bound ? AccountStrings::passwordRowDetail() : AccountStrings::passwordNotSetMessage(), true},
+                       password, card));
     QPointer<ShellState> shell = shell_;
     auto* devices = makeAccountPageLink(
-        QStringLiteral("设备管理"), QivColors::Brand::focus,
+        AccountStrings::entryDevices(), QivColors::Brand::focus,
         [shell] {
             if (shell) shell->open(DesignFrame::M28);
         },
         nullptr);
     devices->setObjectName(QStringLiteral("security-devices-link"));
-    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("当前登录设备"),
-                                     QStringLiteral("查看本机登录信息"), true},
+    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, AccountStrings::devicesRow(),
+                                     AccountStrings::devicesRowDetail(), true},
                                     devices, card));
     auto* logout = makeAccountPageLink(
-        QStringLiteral("退出登录"), QivColors::Text::danger,
+        AccountStrings::logout(), QivColors::Text::danger,
         [closure] {
             if (closure) closure->requestLogout();
         },
@@ -262,9 +262,9 @@ QWidget* AccountSecurityPageView::securityCard(QWidget* parent) {
     logout->setObjectName(QStringLiteral("security-logout"));
     logout->setEnabled(center_.closure().actionsEnabled());
     std::optional<QString> warning;
-    if (!bound) warning = QStringLiteral("未绑定邮箱的账号退出后将无法找回，请先绑定邮箱");
+    if (!bound) warning = AccountStrings::unboundLogoutFootnote();
     stack->addWidget(new AccountRow(
-        {std::nullopt, QivColors::Background::page, QStringLiteral("退出登录"), warning, false}, logout, card));
+        {std::nullopt, QivColors::Background::page, AccountStrings::logout(), warning, false}, logout, card));
     return card;
 }
 
@@ -272,10 +272,10 @@ QWidget* AccountSecurityPageView::dangerCard(QWidget* parent) {
     auto* card = new AccountPageCard(20, parent);
     card->setObjectName(QStringLiteral("security-danger-card"));
     auto* stack = accountSecurityCardStack(card, 20, 20, 10);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("危险操作"), card));
-    stack->addWidget(makeAccountLabel(QStringLiteral("删除后账号将作废，所有设备都会下线，且无法恢复。"),
-                                      QivTypography::caption, QivColors::Text::secondary, card, true));
-    auto* remove = new AccountButton(QStringLiteral("删除账号"), AccountButtonStyle::danger(), card);
+    stack->addWidget(new AccountCardTitle(AccountStrings::dangerSection(), card));
+    stack->addWidget(makeAccountLabel(AccountStrings::dangerWarning(), QivTypography::caption,
+                                      QivColors::Text::secondary, card, true));
+    auto* remove = new AccountButton(AccountStrings::deleteAccount(), AccountButtonStyle::danger(), card);
     remove->setObjectName(QStringLiteral("security-delete"));
     remove->setEnabled(center_.closure().actionsEnabled());
     QPointer<AccountClosureModel> closure(&center_.closure());

@@ -1,5 +1,6 @@
 #include "AccountFeature/Views/Pages/DeletionBannerView.h"
 
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountSpinner.h"
@@ -26,16 +27,16 @@ DeletionBannerView::DeletionBannerView(AccountClosureModel::DeletionBanner banne
         spinner->setObjectName(QStringLiteral("deletion-banner-progress"));
         row->addWidget(spinner);
     }
-    auto* message = makeAccountLabel(confirming ? QStringLiteral("网络异常，正在确认账号是否已删除…")
-                                                : QStringLiteral("暂时无法确认账号是否已删除，请检查网络"),
-                                     QivTypography::caption, QivColors::Text::warningStrong, this);
+    auto* message =
+        makeAccountLabel(confirming ? AccountStrings::deletionConfirming() : AccountStrings::deletionUnconfirmed(),
+                         QivTypography::caption, QivColors::Text::warningStrong, this);
     message->setObjectName(QStringLiteral("deletion-banner-message"));
     row->addWidget(message);
     row->addStretch(1);
     row->addSpacing(8);
     if (!confirming) {
         auto* button =
-            new AccountButton(QStringLiteral("重新确认"),
+            new AccountButton(AccountStrings::deletionRetryConfirm(),
                               AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), this);
         button->setObjectName(QStringLiteral("deletion-banner-retry"));
         connect(button, &QAbstractButton::clicked, this, [retry = std::move(retry)] { retry(); });

@@ -2,6 +2,7 @@
 
 #include "AccountFeature/AccountChannelModel.h"
 #include "AccountFeature/AccountSession.h"
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
@@ -25,7 +26,7 @@ ProfileChannelCard::ProfileChannelCard(AccountChannelModel& channel, AccountSess
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(16, 16, 16, 16);
     stack_->setSpacing(10);
-    auto* title = new AccountCardTitle(QStringLiteral("渠道信息"), this);
+    auto* title = new AccountCardTitle(AccountStrings::channelTitle(), this);
     title->setObjectName(QStringLiteral("channel-title"));
     stack_->addWidget(title);
 
@@ -33,7 +34,7 @@ ProfileChannelCard::ProfileChannelCard(AccountChannelModel& channel, AccountSess
     message_ = makeAccountLabel(QString(), QivTypography::caption, QivColors::Text::tertiary, this, true);
     message_->setObjectName(QStringLiteral("channel-message"));
     stack_->addWidget(message_);
-    refresh_ = new AccountButton(QStringLiteral("刷新"),
+    refresh_ = new AccountButton(AccountStrings::channelRefresh(),
                                  AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), this);
     refresh_->setObjectName(QStringLiteral("channel-refresh"));
     connect(refresh_, &QAbstractButton::clicked, refresh_, [model] {
@@ -65,7 +66,7 @@ void ProfileChannelCard::enter(Mode mode) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (mode == Mode::SignedOut) {
-        auto* signedOut = makeAccountLabel(QStringLiteral("请先登录后查看渠道信息"), QivTypography::body,
+        auto* signedOut = makeAccountLabel(AccountStrings::channelSignedOut(), QivTypography::body,
                                            QivColors::Text::secondary, body_);
         signedOut->setObjectName(QStringLiteral("channel-signed-out"));
         column->addWidget(signedOut);
@@ -74,12 +75,12 @@ void ProfileChannelCard::enter(Mode mode) {
         bound_->setObjectName(QStringLiteral("channel-bound"));
         column->addWidget(bound_);
     } else {
-        auto* hint = makeAccountLabel(QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"), QivTypography::body,
-                                      QivColors::Text::secondary, body_);
+        auto* hint =
+            makeAccountLabel(AccountStrings::channelHint(), QivTypography::body, QivColors::Text::secondary, body_);
         hint->setObjectName(QStringLiteral("channel-hint"));
         column->addWidget(hint);
         QPointer<AccountChannelModel> model(&channel_);
-        field_ = new AccountTextField(QStringLiteral("渠道码"), false, body_);
+        field_ = new AccountTextField(AccountStrings::channelPlaceholder(), false, body_);
         field_->setObjectName(QStringLiteral("channel-code-entry"));
         // The line edit carries the name the page's rebuilds find the focus by.
         field_->lineEdit()->setObjectName(QStringLiteral("channel-code-field"));
@@ -87,7 +88,7 @@ void ProfileChannelCard::enter(Mode mode) {
             if (model) model->setInput(text);
         };
         column->addWidget(field_);
-        bind_ = new AccountButton(QStringLiteral("绑定渠道"),
+        bind_ = new AccountButton(AccountStrings::channelBind(),
                                   AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), body_);
         bind_->setObjectName(QStringLiteral("channel-bind"));
         connect(bind_, &QAbstractButton::clicked, bind_, [model] {
@@ -115,13 +116,13 @@ void ProfileChannelCard::render() {
     const auto& state = channel_.state();
     const bool signedIn = session_.profile().has_value();
     enter(!signedIn ? Mode::SignedOut : !state.code.isEmpty() ? Mode::Bound : Mode::Open);
-    if (bound_) bound_->setText(QStringLiteral("已绑定渠道：") + state.code);
+    if (bound_) bound_->setText(AccountStrings::channelBoundLine(state.code));
     if (field_) {
         field_->setText(state.input);
         field_->setInputDisabled(state.busy || !channel_.canBind());
     }
     if (bind_) {
-        bind_->setLabel(state.busy ? QStringLiteral("提交中…") : QStringLiteral("绑定渠道"));
+        bind_->setLabel(state.busy ? AccountStrings::channelSubmitting() : AccountStrings::channelBind());
         bind_->setBusy(state.busy);
         bind_->setEnabled(channel_.canBind());
     }

@@ -150,7 +150,7 @@ QWidget* ProfilePageView::render() {
     if (channelCard_) column->addWidget(channelCard_, 0, Qt::AlignHCenter);
     QPointer<AccountClosureModel> closure(&center_.closure());
     auto* logout =
-        new AccountButton(QStringLiteral("退出登录"),
+        new AccountButton(AccountStrings::logout(),
                           AccountButtonStyle::link(QivColors::Text::danger, QivTypography::bodyMedium), content);
     logout->setObjectName(QStringLiteral("profile-logout"));
     logout->setFixedHeight(24);
@@ -174,8 +174,9 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addStretch(1);
-    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
-                                  QivTypography::headline, QivColors::Text::onPrimary, header);
+    auto* name =
+        makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : AccountStrings::profileLoading(),
+                         QivTypography::headline, QivColors::Text::onPrimary, header);
     name->setObjectName(QStringLiteral("profile-name"));
     texts->addWidget(name);
     if (profile) {
@@ -207,24 +208,24 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     row->addSpacing(12);
     QPointer<ShellState> shell = shell_;
     const bool unread = shell_ && shell_->state().unreadMessages > 0;
-    auto* bell = new HeaderIconButton(QStringLiteral("bell"), QStringLiteral("消息"), unread, header);
+    auto* bell = new HeaderIconButton(QStringLiteral("bell"), AccountStrings::messagesButton(), unread, header);
     bell->setObjectName(QStringLiteral("profile-messages"));
     connect(bell, &QAbstractButton::clicked, bell, [shell] {
         if (shell) shell->open(DesignFrame::M15);
     });
     row->addWidget(bell);
     row->addSpacing(8 - 18);
-    auto* gear = new HeaderIconButton(QStringLiteral("gearshape"), QStringLiteral("设置"), false, header);
+    auto* gear = new HeaderIconButton(QStringLiteral("gearshape"), AccountStrings::settingsButton(), false, header);
     gear->setObjectName(QStringLiteral("profile-settings"));
     connect(gear, &QAbstractButton::clicked, gear, [shell] {
         if (shell) shell->open(DesignFrame::M10);
     });
     row->addWidget(gear);
-    auto* entry = new HeaderOutlineButton(bound ? QStringLiteral("账号与安全") : QStringLiteral("绑定邮箱"), header);
+    auto* entry =
+        new HeaderOutlineButton(bound ? AccountStrings::entrySecurity() : AccountStrings::bindEmailAction(), header);
     entry->setObjectName(QStringLiteral("profile-email-entry"));
     entry->setAccessibleName(QStringLiteral("profile-email-entry"));
-    entry->setToolTip(bound ? QStringLiteral("邮箱已绑定，查看账号与安全")
-                            : QStringLiteral("绑定当前账号的邮箱，换设备可找回"));
+    entry->setToolTip(bound ? AccountStrings::emailEntryBoundHelp() : AccountStrings::emailEntryUnboundHelp());
     entry->setEnabled(profile && center_.closure().actionsEnabled());
     QPointer<EmailBindingForm> binding(&center_.binding());
     QPointer<AccountSession> session(&session_);
@@ -260,15 +261,16 @@ QWidget* ProfilePageView::entryGrid(QWidget* parent) {
     std::optional<std::int64_t> limit;
     if (const auto& list = center_.devices().state().list) limit = list->deviceLimit;
     add("entry-devices", QStringLiteral("desktopcomputer"), QivColors::Background::successTint,
-        QStringLiteral("设备管理"), AccountPresentation::devicesEntrySubtitle(profile ? limit : std::nullopt),
+        AccountStrings::entryDevices(), AccountPresentation::devicesEntrySubtitle(profile ? limit : std::nullopt),
         DesignFrame::M28);
     add("entry-security", QStringLiteral("lock.shield"), QivColors::Background::warningTint,
-        QStringLiteral("账号与安全"),
-        bound ? QStringLiteral("邮箱已绑定 · 修改密码") : QStringLiteral("绑定邮箱 · 换电脑可找回"), DesignFrame::M29);
-    add("entry-invite", QStringLiteral("gift"), QivColors::Background::dangerTint, QStringLiteral("邀请好友"),
-        QStringLiteral("邀请好友一起使用"), DesignFrame::M22);
-    add("entry-about", QStringLiteral("info.circle"), QivColors::Background::page, QStringLiteral("关于我们"),
-        QStringLiteral("v") + appVersion_, DesignFrame::M23);
+        AccountStrings::entrySecurity(),
+        bound ? AccountStrings::entrySecuritySubtitleBound() : AccountStrings::entrySecuritySubtitleUnbound(),
+        DesignFrame::M29);
+    add("entry-invite", QStringLiteral("gift"), QivColors::Background::dangerTint, AccountStrings::entryInvite(),
+        AccountStrings::entryInviteSubtitle(), DesignFrame::M22);
+    add("entry-about", QStringLiteral("info.circle"), QivColors::Background::page, AccountStrings::entryAbout(),
+        AccountStrings::entryAboutSubtitle(appVersion_), DesignFrame::M23);
     return grid;
 }
 

@@ -3,8 +3,10 @@
 #include "AccountFeature/AccountClosureModel.h"
 #include "AccountFeature/AccountDevicesModel.h"
 #include "AccountFeature/AccountDialogModel.h"
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
@@ -641,6 +643,26 @@ TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {
     shell->setWindowWidth(1280);
     settle();
     EXPECT_FALSE(security->isStacked());
+}
+
+// The rows say what the account's texts say, the ones the other screens share.
+TEST_F(AccountPagesTest, TheSecurityPageRowsSayTheAccountTexts) {
+    start();
+    auto page = makePage(DesignFrame::M29);
+    page->resize(1100, 820);
+    page->show();
+    finish();
+    QStringList rows;
+    for (const auto* row : page->findChildren<AccountRow*>()) rows << row->accessibleName();
+    const QString comma = QStringLiteral("，");
+    for (const QString& expected : {AccountStrings::emailRow() + comma + AccountStrings::emailUnboundDetail(),
+                                    AccountStrings::loginOtherRow() + comma + AccountStrings::loginOtherDetail(),
+                                    AccountStrings::passwordRow() + comma + AccountStrings::passwordNotSetMessage(),
+                                    AccountStrings::devicesRow() + comma + AccountStrings::devicesRowDetail(),
+                                    AccountStrings::logout() + comma + AccountStrings::unboundLogoutFootnote()}) {
+        EXPECT_TRUE(rows.contains(expected)) << expected.toStdString() << " among " << rows.join('|').toStdString();
+    }
+    EXPECT_EQ(AccountStrings::emailUnboundDetail(), AccountStrings::bindEmailSubtitle());
 }
 
 TEST_F(AccountPagesTest, SecurityPageBannerConfirmingAndUnconfirmed) {
