@@ -539,6 +539,9 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     page->show();
     settle();
     EXPECT_TRUE(child(*page, "devices-loading"));
+    // The list's states are shown one at a time.
+    EXPECT_TRUE(child(*page, "devices-loading")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-failed")->isVisible());
     EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("--"));
     EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 1 台"));
     showAndGrab(*page, QStringLiteral("devices-loading"));
@@ -555,6 +558,8 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     page->show();
     finish();
     EXPECT_EQ(labelText(*page, "devices-failed"), QStringLiteral("设备列表加载失败"));
+    EXPECT_TRUE(child(*page, "devices-failed")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-loading")->isVisible());
     showAndGrab(*page, QStringLiteral("devices-failed"));
 
     DeviceList list;
@@ -583,6 +588,9 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     QTest::mouseClick(child<QAbstractButton>(*page, "devices-retry"), Qt::LeftButton);
     finish();
     EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("3"));
+    EXPECT_FALSE(child(*page, "devices-failed")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-loading")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-empty")->isVisible());
     EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 5 台"));
     EXPECT_DOUBLE_EQ(child(*page, "devices-bar")->property("fill").toDouble(), 0.6);
     QWidget* hereRow = child(*page, "device-row-d-here");
