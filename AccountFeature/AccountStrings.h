@@ -103,6 +103,21 @@ struct AccountStrings {
     static QString entryInviteSubtitle() { return QStringLiteral("邀请好友一起使用"); }
     static QString entryAbout() { return QStringLiteral("关于我们"); }
     static QString logout() { return QStringLiteral("退出登录"); }
+    static QString messagesButton() { return QStringLiteral("消息"); }
+    static QString settingsButton() { return QStringLiteral("设置"); }
+    // After a header button's name while there is something unread.
+    static QString unreadSuffix() { return QStringLiteral("，有未读"); }
+    static QString emailEntryBoundHelp() { return QStringLiteral("邮箱已绑定，查看账号与安全"); }
+    static QString emailEntryUnboundHelp() { return QStringLiteral("绑定当前账号的邮箱，换设备可找回"); }
+    static QString channelTitle() { return QStringLiteral("渠道信息"); }
+    static QString channelSignedOut() { return QStringLiteral("请先登录后查看渠道信息"); }
+    static QString channelHint() { return QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"); }
+    static QString channelPlaceholder() { return QStringLiteral("渠道码"); }
+    static QString channelBind() { return QStringLiteral("绑定渠道"); }
+    static QString channelSubmitting() { return QStringLiteral("提交中…"); }
+    static QString channelRefresh() { return QStringLiteral("刷新"); }
+    // "已绑定渠道：" and the code.
+    static QString channelBoundLine(const QString& code) { return QStringLiteral("已绑定渠道：") + code; }
 
     // Account and security page.
     static QString securityTitle() { return QStringLiteral("账号与安全"); }
@@ -112,6 +127,7 @@ struct AccountStrings {
     static QString emailUnboundDetail() { return bindEmailSubtitle(); }
     static QString bindEmailAction() { return QStringLiteral("绑定邮箱"); }
     static QString loginOtherRow() { return QStringLiteral("用邮箱登录已有账号"); }
+    static QString loginOtherAction() { return recoveryLoginWithEmail(); }
     static QString loginOtherDetail() { return QStringLiteral("换电脑后可找回账号"); }
     static QString securitySection() { return QStringLiteral("安全设置"); }
     static QString passwordRow() { return QStringLiteral("登录密码"); }
@@ -121,6 +137,7 @@ struct AccountStrings {
     static QString devicesRowDetail() { return QStringLiteral("查看本机登录信息"); }
     static QString dangerSection() { return QStringLiteral("危险操作"); }
     static QString deleteAccount() { return QStringLiteral("删除账号"); }
+    static QString dangerWarning() { return QStringLiteral("删除后账号将作废，所有设备都会下线，且无法恢复。"); }
     static QString unboundLogoutFootnote() {
         return QStringLiteral("未绑定邮箱的账号退出后将无法找回，因此暂不能退出登录");
     }

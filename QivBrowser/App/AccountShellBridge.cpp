@@ -1,6 +1,6 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
@@ -244,6 +244,12 @@ void AccountShellBridge::authenticated(const QString& message) {
 }
 
 void AccountShellBridge::openLogin(LoginModel::Context context, bool startInReset) {
+    // A sign-in still running keeps its model, and so its ending: the window
+    // closes and the session says so. The window only comes forward again.
+    if (loginModel_ && loginModel_->state().isSubmitting) {
+        loginWindow_->show(new LoginWindowRoot(*this));
+        return;
+    }
     LoginModel* model = makeLoginModel(std::move(context));
     if (startInReset) model->startReset();
     publish(model);

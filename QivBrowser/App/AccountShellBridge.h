@@ -20,7 +20,7 @@ class QWidget;
 
 namespace qiv {
 
-class AccountCenterModel;
+class AccountCenter;
 class AccountSession;
 class LoginWindowPresenter;
 class SessionConnectionGate;
@@ -70,7 +70,7 @@ public:
     void setAccountPageMaker(AccountPageMaker maker) { accountPageMaker_ = std::move(maker); }
     // The account centre whose dialogs lie over every account page the builder
     // makes; it must outlive the bridge and its pages.
-    void setAccountCenter(AccountCenterModel* model) { accountCenter_ = model; }
+    void setAccountCenter(AccountCenter* center) { accountCenter_ = center; }
 
     // Once, right after construction; `notifier` none drops the session's notifications.
     void wire(VPNNotifying* notifier);
@@ -88,7 +88,8 @@ public:
     // A fresh login model for `context` (on the reset form when asked) in the
     // login window, and the legal links loaded again. After a sign-in the
     // window closes, the sidebar selects the account and the session shows
-    // the model's text.
+    // the model's text. While a sign-in of the model held runs, the window
+    // shows that model again instead.
     void openLogin(LoginModel::Context context, bool startInReset);
     // What the account centre calls to open the login window; holds the bridge weakly.
     std::function<void(LoginModel::Context, bool)> loginOpener();
@@ -128,7 +129,7 @@ private:
     LoginModel* loginModel_ = nullptr;
     LegalURLs legalURLs_;
     AccountPageMaker accountPageMaker_;
-    AccountCenterModel* accountCenter_ = nullptr;
+    AccountCenter* accountCenter_ = nullptr;
     std::optional<std::pair<bool, bool>> workingAndTerminating_;
     // Whether the session covers the whole content and is signed in, as the shown page was chosen.
     std::optional<std::pair<bool, bool>> gateFlags_;

@@ -1,6 +1,6 @@
 #include "QivBrowser/App/AppContainer.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
@@ -49,8 +49,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
-#include <QtDBus/QDBusConnection>
 #include <QtCore/QThread>
+#include <QtDBus/QDBusConnection>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
@@ -113,16 +113,16 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     browserBridge_->attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
-    accountCenter_ = new AccountCenterModel(*session_, this);
+    accountCenter_ = new AccountCenter(*session_, this);
     gate_ = new SessionConnectionGate(*session_, &vpn_->router(), this);
     account_ =
         new AccountShellBridge(*session_, *gate_, shell_.get(), *vpn_, appVersion_, services_->consentSync, this);
     account_->wire(poster_);
     account_->openURL = [this](const QUrl& url) { return openExternally(url); };
-    accountCenter_->isVPNConnected = [model = QPointer<VPNHomeModel>(model_)] {
+    accountCenter_->hooks().isVPNConnected = [model = QPointer<VPNHomeModel>(model_)] {
         return model && model->state().phase.is(VPNConnectionPhase::Kind::Connected);
     };
-    accountCenter_->openLogin = account_->loginOpener();
+    accountCenter_->hooks().openLogin = account_->loginOpener();
     account_->setAccountCenter(accountCenter_);
     account_->setAccountPageMaker([this](std::optional<DesignFrame> frame) -> QWidget* {
         // Cleared first, so no other format of an earlier copy stays beside the text.
@@ -216,19 +216,20 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
         co_return id;
     };
     const Clock* clock = options_.services.clock;
-    settingsFeature_ = new SettingsFeature(
-        SettingsServices::make(services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
-        SettingsSystemPorts{.store = settingsStore_.get(),
-                            .loginItems = loginItems_.get(),
-                            .hotkeys = hotkeyRegistrar_.get(),
-                            .notifications = notificationStatus_.get(),
-                            .sleeper = options_.services.sleeper},
-        app, this);
+    settingsFeature_ =
+        new SettingsFeature(SettingsServices::make(
+                                services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
+                            SettingsSystemPorts{.store = settingsStore_.get(),
+                                                .loginItems = loginItems_.get(),
+                                                .hotkeys = hotkeyRegistrar_.get(),
+                                                .notifications = notificationStatus_.get(),
+                                                .sleeper = options_.services.sleeper},
+                            app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
-                                       {.uptime = options_.launchUptime,
-                                        .now = [clock] { return clock->now(); },
-                                        .openExternally = [this](const QUrl& url) { return openExternally(url); }},
-                                       this);
+                                        {.uptime = options_.launchUptime,
+                                         .now = [clock] { return clock->now(); },
+                                         .openExternally = [this](const QUrl& url) { return openExternally(url); }},
+                                        this);
     settings_->setRegistrar(hotkeyRegistrar_.get());
     settings_->wire();
     // The tray panel names the show-window hotkey only while it is really grabbed.

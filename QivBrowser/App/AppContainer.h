@@ -32,7 +32,7 @@ class QWidget;
 
 namespace qiv {
 
-class AccountCenterModel;
+class AccountCenter;
 class AccountSession;
 class AccountShellBridge;
 class BrowserDownloadCenter;
@@ -149,7 +149,7 @@ public:
     VPNShellBridge* vpn() const { return vpn_; }
     AccountShellBridge& account() const { return *account_; }
     AccountSession& session() const { return *session_; }
-    AccountCenterModel& accountCenter() const { return *accountCenter_; }
+    AccountCenter& accountCenter() const { return *accountCenter_; }
     SessionConnectionGate& connectionGate() const { return *gate_; }
     UserNotificationPoster& notifier() const { return *poster_; }
     const AppServices& services() const { return *services_; }
@@ -260,7 +260,7 @@ private:
     VPNHomeModel* model_ = nullptr;
     VPNShellBridge* vpn_ = nullptr;
     AccountSession* session_ = nullptr;
-    AccountCenterModel* accountCenter_ = nullptr;
+    AccountCenter* accountCenter_ = nullptr;
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     std::unique_ptr<KeyValueSettingsStore> settingsStore_;

@@ -63,12 +63,14 @@ bool AccountModalContainer::focusNextPrevChild(bool next) {
     }
     if (ordered.isEmpty()) return true;
     const int at = ordered.indexOf(QApplication::focusWidget());
-    int index = 0;
-    if (at >= 0) {
-        index = (at + (next ? 1 : -1) + ordered.size()) % ordered.size();
-    } else if (!next) {
-        index = int(ordered.size()) - 1;
+    if (at < 0) {
+        // The focused control turned inert (a link or button while its
+        // request runs): the keyboard moves on, but selects no field's text
+        // for the next key to overwrite.
+        ordered[next ? 0 : ordered.size() - 1]->setFocus(Qt::OtherFocusReason);
+        return true;
     }
+    const int index = int((at + (next ? 1 : -1) + ordered.size()) % ordered.size());
     ordered[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

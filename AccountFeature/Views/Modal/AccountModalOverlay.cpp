@@ -1,5 +1,9 @@
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Modal/BindEmailModal.h"
@@ -15,21 +19,22 @@ namespace qiv {
 
 namespace {
 
-using Kind = AccountCenterModel::Modal::Kind;
+using Kind = AccountModal::Kind;
 
-AccountConfirmDialog::Content accountOverlayFinalContent(const AccountCenterModel& model) {
-    const Date at = model.now();
+AccountConfirmDialog::Content accountOverlayFinalContent(const AccountCenter& center) {
+    const Date at = center.hooks().now();
     return {.title = AccountStrings::a07Title(),
             .message = AccountStrings::a07Body(),
-            .confirmTitle = model.finalDeleteTitle(at),
+            .confirmTitle = center.closure().finalDeleteTitle(at),
             .destructive = true,
-            .confirmEnabled = model.finalDeleteCountdown(at) == 0};
+            .confirmEnabled = center.closure().finalDeleteCountdown(at) == 0};
 }
 
-// Starts `operation` on the model as a task nobody keeps; it outlives the dialog.
-void accountOverlayRun(AccountCenterModel& model, QCoro::Task<void> (AccountCenterModel::*operation)()) {
-    spawn([model = QPointer<AccountCenterModel>(&model), operation]() -> QCoro::Task<void> {
-        if (model) co_await (model.data()->*operation)();
+// Starts `operation` on `part` as a task nobody keeps; it outlives the dialog.
+template <class Part>
+void accountOverlayRun(Part& part, QCoro::Task<void> (Part::*operation)()) {
+    spawn([part = QPointer<Part>(&part), operation]() -> QCoro::Task<void> {
+        if (part) co_await (part.data()->*operation)();
     });
 }
 
@@ -37,18 +42,18 @@ void accountOverlayRun(AccountCenterModel& model, QCoro::Task<void> (AccountCent
 
 // ---- the final deletion dialog
 
-AccountFinalDeleteDialog::AccountFinalDeleteDialog(AccountCenterModel& model, QWidget* parent)
+AccountFinalDeleteDialog::AccountFinalDeleteDialog(AccountCenter& center, QWidget* parent)
     : AccountConfirmDialog(
-          accountOverlayFinalContent(model), [&model] { model.dismissModal(); },
-          [&model] { accountOverlayRun(model, &AccountCenterModel::deleteAccount); }, parent),
-      model_(model) {
+          accountOverlayFinalContent(center), [&center] { center.dismissModal(); },
+          [&center] { accountOverlayRun(center.closure(), &AccountClosureModel::deleteAccount); }, parent),
+      center_(center) {
     ticker_ = new QTimer(this);
     ticker_->setInterval(tickMilliseconds);
     connect(ticker_, &QTimer::timeout, this, &AccountFinalDeleteDialog::refresh);
 }
 
 void AccountFinalDeleteDialog::refresh() {
-    const AccountConfirmDialog::Content next = accountOverlayFinalContent(model_);
+    const AccountConfirmDialog::Content next = accountOverlayFinalContent(center_);
     setConfirmTitle(next.confirmTitle);
     setConfirmEnabled(next.confirmEnabled);
 }
@@ -66,18 +71,19 @@ void AccountFinalDeleteDialog::hideEvent(QHideEvent* event) {
 
 // ---- the overlay
 
-AccountModalOverlay::AccountModalOverlay(AccountCenterModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+AccountModalOverlay::AccountModalOverlay(AccountCenter& center, QWidget* parent) : QWidget(parent), center_(center) {
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&model_, &AccountCenterModel::changed, this, &AccountModalOverlay::render);
+    connect(&center_.dialogs(), &AccountDialogModel::changed, this, &AccountModalOverlay::render);
+    connect(&center_.closure(), &AccountClosureModel::changed, this, &AccountModalOverlay::render);
     render();
 }
 
-AccountModalOverlay* AccountModalOverlay::install(AccountCenterModel& model, QWidget& host) {
-    auto* overlay = new AccountModalOverlay(model, &host);
+AccountModalOverlay* AccountModalOverlay::install(AccountCenter& center, QWidget& host) {
+    auto* overlay = new AccountModalOverlay(center, &host);
     overlay->raise();
     overlay->show();
     return overlay;
@@ -108,7 +114,7 @@ void AccountModalOverlay::render() {
 }
 
 void AccountModalOverlay::renderDialog() {
-    const std::optional<AccountCenterModel::Modal>& wanted = model_.state().modal;
+    const std::optional<AccountModal>& wanted = center_.dialogs().state().modal;
     if (wanted == shown_ && (dialog_ || !wanted)) return;
     if (dialog_) {
         // The dialog goes at once (this may run inside one of its buttons'
@@ -127,7 +133,7 @@ void AccountModalOverlay::renderDialog() {
 }
 
 void AccountModalOverlay::renderBlocking() {
-    const std::optional<QString>& message = model_.state().blockingMessage;
+    const std::optional<QString>& message = center_.closure().state().blockingMessage;
     if (!message) {
         if (blocking_) {
             blocking_->hide();
@@ -158,14 +164,14 @@ AccountConfirmDialog* AccountModalOverlay::makeConfirm(AccountConfirmDialog::Con
                                                        std::function<void()> onConfirm) {
     return new AccountConfirmDialog(
         std::move(content),
-        [model = QPointer<AccountCenterModel>(&model_)] {
-            if (model) model->dismissModal();
+        [center = QPointer<AccountCenter>(&center_)] {
+            if (center) center->dismissModal();
         },
         std::move(onConfirm), this);
 }
 
-QWidget* AccountModalOverlay::makeDialog(const AccountCenterModel::Modal& modal) {
-    AccountCenterModel& m = model_;
+QWidget* AccountModalOverlay::makeDialog(const AccountModal& modal) {
+    AccountCenter& c = center_;
     switch (modal.kind) {
         case Kind::ConfirmKick: {
             const Device device = modal.device.value_or(Device{});
@@ -173,33 +179,33 @@ QWidget* AccountModalOverlay::makeDialog(const AccountCenterModel::Modal& modal)
                                 .message = AccountStrings::a18Body(),
                                 .confirmTitle = AccountStrings::a18Confirm(),
                                 .destructive = true},
-                               [model = QPointer<AccountCenterModel>(&m), device] {
-                                   spawn([model, device]() -> QCoro::Task<void> {
-                                       if (model) co_await model->kick(device);
+                               [devices = QPointer<AccountDevicesModel>(&c.devices()), device] {
+                                   spawn([devices, device]() -> QCoro::Task<void> {
+                                       if (devices) co_await devices->kick(device);
                                    });
                                });
         }
-        case Kind::BindEmail: return new BindEmailModal(m, this);
-        case Kind::ChangePassword: return new ChangePasswordModal(m, this);
+        case Kind::BindEmail: return new BindEmailModal(c.binding(), c.hooks(), this);
+        case Kind::ChangePassword: return new ChangePasswordModal(c.password(), this);
         case Kind::ConfirmLogout:
             return makeConfirm({.title = AccountStrings::a04Title(),
                                 .message = AccountStrings::a04Body(),
                                 .confirmTitle = AccountStrings::a04Confirm(),
                                 .destructive = true},
-                               [&m] { accountOverlayRun(m, &AccountCenterModel::logout); });
+                               [&c] { accountOverlayRun(c.closure(), &AccountClosureModel::logout); });
         case Kind::RequireBindEmail:
             return makeConfirm({.title = AccountStrings::a05Title(),
                                 .message = AccountStrings::a05Body(),
                                 .confirmTitle = AccountStrings::a05Confirm(),
                                 .destructive = false},
-                               [&m] { accountOverlayRun(m, &AccountCenterModel::bindFromRequirement); });
+                               [&c] { accountOverlayRun(c.closure(), &AccountClosureModel::bindFromRequirement); });
         case Kind::ConfirmDelete:
             return makeConfirm({.title = AccountStrings::a06Title(),
                                 .message = AccountStrings::a06Body(),
                                 .confirmTitle = AccountStrings::a06Confirm(),
                                 .destructive = true},
-                               [&m] { m.continueDelete(); });
-        case Kind::ConfirmDeleteFinal: return new AccountFinalDeleteDialog(m, this);
+                               [&c] { c.closure().continueDelete(); });
+        case Kind::ConfirmDeleteFinal: return new AccountFinalDeleteDialog(c, this);
     }
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Modal/BindEmailModal.h"
 
-#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/EmailBindingForm.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
@@ -15,13 +15,15 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 namespace qiv {
 
-BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
+BindEmailModal::BindEmailModal(EmailBindingForm& form, const AccountCenterHooks& hooks, QWidget* parent)
     : AccountModalContainer(
           width, true, [this] { cancel(); }, new QWidget, parent),
-      model_(model) {
+      form_(form),
+      hooks_(hooks) {
     QWidget* body = content();
     QVBoxLayout* column = AccountModalForm::column(*body, padding, spacing);
 
@@ -33,18 +35,18 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
     column->addWidget(subtitle_);
 
     email_ = AccountModalForm::addField(*column, AccountStrings::emailPlaceholder(), false,
-                                        [this](const QString& text) { model_.setBindEmailText(text); });
+                                        [this](const QString& text) { form_.setEmail(text); });
     takenLink_ = new AccountButton(AccountStrings::loginWithThisEmail(),
                                    AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
-    connect(takenLink_, &QAbstractButton::clicked, this, [this] { model_.loginWithTakenEmail(); });
+    connect(takenLink_, &QAbstractButton::clicked, this, [this] { form_.loginWithTakenEmail(); });
     column->addWidget(takenLink_, 0, Qt::AlignLeft);
 
     password_ = AccountModalForm::addField(*column, AccountStrings::bindPasswordPlaceholder(), true,
-                                           [this](const QString& text) { model_.setBindPassword(text); });
+                                           [this](const QString& text) { form_.setPassword(text); });
     confirm_ = AccountModalForm::addField(*column, AccountStrings::bindConfirmPasswordPlaceholder(), true,
-                                          [this](const QString& text) { model_.setBindConfirmPassword(text); });
+                                          [this](const QString& text) { form_.setConfirmPassword(text); });
     code_ = AccountModalForm::addField(*column, AccountStrings::verificationCodePlaceholder(), false,
-                                       [this](const QString& text) { model_.setBindCode(text); });
+                                       [this](const QString& text) { form_.setCode(text); });
     sendCode_ = new AccountButton(
         QString(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), nullptr);
     connect(sendCode_, &QAbstractButton::clicked, this, &BindEmailModal::sendCode);
@@ -64,7 +66,7 @@ BindEmailModal::BindEmailModal(AccountCenterModel& model, QWidget* parent)
     ticker_ = new QTimer(this);
     ticker_->setInterval(tickMilliseconds);
     connect(ticker_, &QTimer::timeout, this, &BindEmailModal::refresh);
-    connect(&model_, &AccountCenterModel::changed, this, &BindEmailModal::render);
+    connect(&form_, &EmailBindingForm::changed, this, &BindEmailModal::render);
     render();
 }
 
@@ -73,7 +75,7 @@ void BindEmailModal::refresh() {
 }
 
 void BindEmailModal::render() {
-    const AccountCenterModel::BindForm& f = model_.state().bind;
+    const EmailBindingForm::State& f = form_.state();
     const bool busy = f.isBinding;
     email_->setText(f.email);
     password_->setText(f.password);
@@ -86,7 +88,7 @@ void BindEmailModal::render() {
     takenLink_->setVisible(f.emailTaken);
     code_->setVisible(f.codeRequired);
 
-    const std::int64_t wait = model_.bindResendCountdown(model_.now());
+    const std::int64_t wait = form_.resendCountdown(hooks_.now());
     if (wait >= 1) {
         sendCode_->setLabel(AccountStrings::resetResendCountdown(wait));
     } else {
@@ -122,20 +124,23 @@ void BindEmailModal::keyPressEvent(QKeyEvent* event) {
 }
 
 void BindEmailModal::cancel() {
-    if (model_.state().bind.isBinding) return;
-    model_.dismissModal();
+    if (form_.state().isBinding) return;
+    form_.dismiss();
 }
 
 void BindEmailModal::submit() {
-    if (model_.state().bind.isBinding) return;
-    spawn([model = QPointer<AccountCenterModel>(&model_)]() -> QCoro::Task<void> {
-        if (model) co_await model->submitBindEmail();
+    if (form_.state().isBinding) return;
+    spawn([form = QPointer<EmailBindingForm>(&form_)]() -> QCoro::Task<void> {
+        if (form) co_await form->submit();
     });
 }
 
 void BindEmailModal::sendCode() {
-    spawn([model = QPointer<AccountCenterModel>(&model_)]() -> QCoro::Task<void> {
-        if (model) co_await model->sendBindCode();
+    // The code comes next: the keyboard waits in its field, and the link that
+    // turns inert while the request runs does not send it elsewhere.
+    if (code_->isVisible()) code_->lineEdit()->setFocus(Qt::OtherFocusReason);
+    spawn([form = QPointer<EmailBindingForm>(&form_)]() -> QCoro::Task<void> {
+        if (form) co_await form->sendCode();
     });
 }
 

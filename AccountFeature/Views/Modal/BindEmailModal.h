@@ -9,18 +9,19 @@ class QTimer;
 namespace qiv {
 
 class AccountButton;
-class AccountCenterModel;
+class EmailBindingForm;
+struct AccountCenterHooks;
 class AccountTextField;
 class InlineNotice;
 
 // The dialog that binds an e-mail address and a password to the account, with
-// an e-mailed code when the backend asks for one. It draws the model's bind
-// form on every change of the model and once a second while shown, so the
-// resend countdown follows the model's clock; every button runs a model
-// operation, the asynchronous ones as tasks it does not keep. While a binding
+// an e-mailed code when the backend asks for one. It draws the binding form
+// on every change of the form and once a second while shown, so the resend
+// countdown follows the centre's clock; every button runs an operation of
+// the form, the asynchronous ones as tasks it does not keep. While a binding
 // runs the fields, both buttons, the scrim, Escape and Return are inert; the
-// send-code link answers only to its countdown and its own request. The model
-// must outlive the dialog. Main thread.
+// send-code link answers only to its countdown and its own request. The form
+// and the hooks must outlive the dialog. Main thread.
 class BindEmailModal : public AccountModalContainer {
     Q_OBJECT
 
@@ -31,9 +32,9 @@ public:
     static constexpr int buttonRowExtraSpace = 4;
     static constexpr int tickMilliseconds = 1000;
 
-    explicit BindEmailModal(AccountCenterModel& model, QWidget* parent = nullptr);
+    BindEmailModal(EmailBindingForm& form, const AccountCenterHooks& hooks, QWidget* parent = nullptr);
 
-    // Draws the model again at its clock's current time (what each tick does).
+    // Draws the form again at the clock's current time (what each tick does).
     void refresh();
     QTimer* ticker() const { return ticker_; }
 
@@ -61,7 +62,8 @@ private:
     void submit();
     void sendCode();
 
-    AccountCenterModel& model_;
+    EmailBindingForm& form_;
+    const AccountCenterHooks& hooks_;
     QTimer* ticker_;
     QLabel* title_;
     QLabel* subtitle_;

@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Modal/ChangePasswordModal.h"
 
-#include "AccountFeature/AccountCenterModel.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/PasswordChangeForm.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
@@ -17,10 +17,10 @@
 
 namespace qiv {
 
-ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* parent)
+ChangePasswordModal::ChangePasswordModal(PasswordChangeForm& form, QWidget* parent)
     : AccountModalContainer(
           width, true, [this] { cancel(); }, new QWidget, parent),
-      model_(model) {
+      form_(form) {
     QWidget* body = content();
     QVBoxLayout* column = AccountModalForm::column(*body, padding, spacing);
 
@@ -28,11 +28,11 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
                               body, true);
     column->addWidget(title_);
     old_ = AccountModalForm::addField(*column, AccountStrings::changePasswordOldPlaceholder(), true,
-                                      [this](const QString& text) { model_.setOldPassword(text); });
+                                      [this](const QString& text) { form_.setOldPassword(text); });
     new_ = AccountModalForm::addField(*column, AccountStrings::changePasswordNewPlaceholder(), true,
-                                      [this](const QString& text) { model_.setNewPassword(text); });
+                                      [this](const QString& text) { form_.setNewPassword(text); });
     confirm_ = AccountModalForm::addField(*column, AccountStrings::changePasswordConfirmPlaceholder(), true,
-                                          [this](const QString& text) { model_.setConfirmNewPassword(text); });
+                                          [this](const QString& text) { form_.setConfirmNewPassword(text); });
 
     rule_ =
         makeAccountLabel(AccountStrings::passwordRule(), QivTypography::caption, QivColors::Text::tertiary, body, true);
@@ -41,7 +41,7 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
     column->addWidget(notice_);
     forgot_ = new AccountButton(AccountStrings::changePasswordForgot(),
                                 AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), body);
-    connect(forgot_, &QAbstractButton::clicked, this, [this] { model_.forgotCurrentPassword(); });
+    connect(forgot_, &QAbstractButton::clicked, this, [this] { form_.forgotCurrentPassword(); });
     column->addWidget(forgot_, 0, Qt::AlignLeft);
 
     buttons_ = AccountModalForm::addButtons(*column, AccountStrings::changePasswordSubmit(), buttonRowExtraSpace);
@@ -49,12 +49,12 @@ ChangePasswordModal::ChangePasswordModal(AccountCenterModel& model, QWidget* par
     connect(buttons_.submit, &QAbstractButton::clicked, this, &ChangePasswordModal::submit);
     setAccessibleName(AccountStrings::changePasswordTitle());
 
-    connect(&model_, &AccountCenterModel::changed, this, &ChangePasswordModal::render);
+    connect(&form_, &PasswordChangeForm::changed, this, &ChangePasswordModal::render);
     render();
 }
 
 void ChangePasswordModal::render() {
-    const AccountCenterModel::PasswordForm& f = model_.state().password;
+    const PasswordChangeForm::State& f = form_.state();
     const bool busy = f.isChanging;
     old_->setText(f.oldPassword);
     new_->setText(f.newPassword);
@@ -78,14 +78,14 @@ void ChangePasswordModal::keyPressEvent(QKeyEvent* event) {
 }
 
 void ChangePasswordModal::cancel() {
-    if (model_.state().password.isChanging) return;
-    model_.dismissModal();
+    if (form_.state().isChanging) return;
+    form_.dismiss();
 }
 
 void ChangePasswordModal::submit() {
-    if (model_.state().password.isChanging) return;
-    spawn([model = QPointer<AccountCenterModel>(&model_)]() -> QCoro::Task<void> {
-        if (model) co_await model->submitChangePassword();
+    if (form_.state().isChanging) return;
+    spawn([form = QPointer<PasswordChangeForm>(&form_)]() -> QCoro::Task<void> {
+        if (form) co_await form->submit();
     });
 }
 

@@ -8,15 +8,15 @@ class QLabel;
 namespace qiv {
 
 class AccountButton;
-class AccountCenterModel;
+class PasswordChangeForm;
 class AccountTextField;
 class InlineNotice;
 
 // The dialog that changes the account's password: the current password, the
-// new one twice. It draws the model's password form on every change of the
-// model; its buttons run model operations, the saving as a task it does not
+// new one twice. It draws the password form on every change of the form;
+// its buttons run the form's operations, the saving as a task it does not
 // keep. While a change runs the fields, both buttons, the scrim, Escape and
-// Return are inert; "忘记当前密码？" still works. The model must outlive the
+// Return are inert; "忘记当前密码？" still works. The form must outlive the
 // dialog. Main thread.
 class ChangePasswordModal : public AccountModalContainer {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     static constexpr int spacing = 12;
     static constexpr int buttonRowExtraSpace = 4;
 
-    explicit ChangePasswordModal(AccountCenterModel& model, QWidget* parent = nullptr);
+    explicit ChangePasswordModal(PasswordChangeForm& form, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }
     AccountTextField* oldPasswordField() const { return old_; }
@@ -47,7 +47,7 @@ private:
     void cancel();
     void submit();
 
-    AccountCenterModel& model_;
+    PasswordChangeForm& form_;
     QLabel* title_;
     AccountTextField* old_;
     AccountTextField* new_;

@@ -1,6 +1,7 @@
 #include "AccountFeature/Views/Pages/AccountPageView.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
@@ -14,36 +15,37 @@
 
 namespace qiv {
 
-AccountPageView::AccountPageView(AccountCenterModel& model, ShellState& shell, std::optional<DesignFrame> frame,
+AccountPageView::AccountPageView(AccountCenter& center, ShellState& shell, std::optional<DesignFrame> frame,
                                  QString appVersion, std::function<void(const QString&)> copyToPasteboard,
                                  Sleeper& sleeper, QWidget* parent)
     : QWidget(parent),
-      model_(model),
-      session_(model.session()),
+      center_(center),
+      dialogs_(center.dialogs()),
+      session_(center.session()),
       shell_(&shell),
       frame_(frame.value_or(DesignFrame::M21)),
       sleeper_(sleeper),
-      refresh_(*this, model, [this] { return model_.appear(); }) {
+      refresh_(*this, center, [this] { return center_.appear(); }) {
     setObjectName(QStringLiteral("account-page"));
     if (frame_ == DesignFrame::M29) {
-        page_ = new AccountSecurityPageView(model_, shell, std::move(copyToPasteboard), this);
+        page_ = new AccountSecurityPageView(center_, shell, std::move(copyToPasteboard), this);
     } else if (frame_ == DesignFrame::M28) {
-        page_ = new DevicesPageView(model_, this);
+        page_ = new DevicesPageView(center_.devices(), this);
     } else {
-        page_ = new ProfilePageView(model_, shell, std::move(appVersion), std::move(copyToPasteboard), this);
+        page_ = new ProfilePageView(center_, shell, std::move(appVersion), std::move(copyToPasteboard), this);
     }
     toast_ = new AccountToastView(QString(), this);
     toast_->setObjectName(QStringLiteral("account-toast"));
     toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
     toast_->hide();
-    connect(&model_, &AccountCenterModel::changed, this, &AccountPageView::followToast);
+    connect(&dialogs_, &AccountDialogModel::changed, this, &AccountPageView::followToast);
     connect(&session_, &AccountSession::changed, this, &AccountPageView::followToast);
     place();
 }
 
 AccountPageView::~AccountPageView() {
     // The pages go after this body and their last calls announce changes.
-    disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&dialogs_, nullptr, this, nullptr);
     disconnect(&session_, nullptr, this, nullptr);
     toastTimer_.cancel();
 }
@@ -107,12 +109,12 @@ void AccountPageView::hideEvent(QHideEvent* event) {
 }
 
 std::optional<QString> AccountPageView::wantedToast() const {
-    if (model_.state().toast) return model_.state().toast;
+    if (dialogs_.state().toast) return dialogs_.state().toast;
     return session_.state().toast;
 }
 
 void AccountPageView::clearToast(const QString& text) {
-    if (model_.state().toast == text) model_.consumeToast();
+    if (dialogs_.state().toast == text) dialogs_.consumeToast();
     if (session_.state().toast == text) session_.consumeToast();
 }
 

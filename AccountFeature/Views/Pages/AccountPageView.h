@@ -13,7 +13,8 @@
 
 namespace qiv {
 
-class AccountCenterModel;
+class AccountCenter;
+class AccountDialogModel;
 class AccountSession;
 class AccountToastView;
 class Sleeper;
@@ -22,8 +23,8 @@ class ShellState;
 // The account pages of the `me` destination: the profile, devices or
 // account-and-security page for its frame, inset 4 on top and 12 elsewhere;
 // above the page the dialog layer, and above that the toast, 44 above the
-// bottom edge. Each showing lets the model refresh itself. Keeps nothing of
-// its own: the toast is the model's text, else the session's, each shown for
+// bottom edge. Each showing lets the centre refresh itself. Keeps nothing of
+// its own: the toast is the centre's text, else the session's, each shown for
 // three seconds on the injected sleeper and then cleared. Main thread.
 class AccountPageView : public QWidget {
     Q_OBJECT
@@ -31,9 +32,8 @@ class AccountPageView : public QWidget {
 public:
     static constexpr std::chrono::seconds toastDuration{3};
 
-    AccountPageView(AccountCenterModel& model, ShellState& shell, std::optional<DesignFrame> frame,
-                    QString appVersion, std::function<void(const QString&)> copyToPasteboard, Sleeper& sleeper,
-                    QWidget* parent = nullptr);
+    AccountPageView(AccountCenter& center, ShellState& shell, std::optional<DesignFrame> frame, QString appVersion,
+                    std::function<void(const QString&)> copyToPasteboard, Sleeper& sleeper, QWidget* parent = nullptr);
     ~AccountPageView() override;
 
     // True for no frame and the profile, devices and security pages.
@@ -64,7 +64,8 @@ private:
     void clearToast(const QString& text);
     std::optional<QString> wantedToast() const;
 
-    AccountCenterModel& model_;
+    AccountCenter& center_;
+    AccountDialogModel& dialogs_;
     AccountSession& session_;
     QPointer<ShellState> shell_;
     DesignFrame frame_;

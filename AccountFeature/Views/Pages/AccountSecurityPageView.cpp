@@ -1,8 +1,11 @@
 #include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/PasswordChangeForm.h"
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
@@ -58,16 +61,15 @@ QVBoxLayout* accountSecurityCardStack(AccountPageCard* card, int horizontal, int
 
 }  // namespace
 
-AccountSecurityPageView::AccountSecurityPageView(AccountCenterModel& model, ShellState& shell,
-                                                 std::function<void(const QString&)> copyToPasteboard,
-                                                 QWidget* parent)
+AccountSecurityPageView::AccountSecurityPageView(AccountCenter& center, ShellState& shell,
+                                                 std::function<void(const QString&)> copyToPasteboard, QWidget* parent)
     : AccountPageScroll(parent),
-      model_(model),
-      session_(model.session()),
+      center_(center),
+      session_(center.session()),
       shell_(&shell),
       copyToPasteboard_(std::move(copyToPasteboard)) {
     setObjectName(QStringLiteral("security-page"));
-    connect(&model_, &AccountCenterModel::changed, this, &AccountSecurityPageView::requestRender);
+    connect(&center_.closure(), &AccountClosureModel::changed, this, &AccountSecurityPageView::requestRender);
     connect(&session_, &AccountSession::changed, this, &AccountSecurityPageView::requestRender);
     // The window's width decides the columns; the shell announces its changes.
     connect(&shell, &ShellState::changed, this, [this] {
@@ -77,9 +79,9 @@ AccountSecurityPageView::AccountSecurityPageView(AccountCenterModel& model, Shel
 }
 
 void AccountSecurityPageView::startBinding() {
-    QPointer<AccountCenterModel> model(&model_);
-    spawn([model]() -> QCoro::Task<void> {
-        if (model) co_await model->startBindEmail();
+    QPointer<EmailBindingForm> binding(&center_.binding());
+    spawn([binding]() -> QCoro::Task<void> {
+        if (binding) co_await binding->start();
     });
 }
 
@@ -87,11 +89,14 @@ QWidget* AccountSecurityPageView::render() {
     stacked_ = shell_ && shell_->stacksTwoColumnPages();
     auto* content = new QWidget;
     QVBoxLayout* column = makeAccountPageColumn(*content);
-    if (const auto banner = model_.state().deletionBanner) {
-        QPointer<AccountCenterModel> model(&model_);
-        column->addWidget(new DeletionBannerView(*banner, [model] {
-            if (model) model->confirmPendingDeletion();
-        }, content));
+    if (const auto banner = center_.closure().state().deletionBanner) {
+        QPointer<AccountClosureModel> closure(&center_.closure());
+        column->addWidget(new DeletionBannerView(
+            *banner,
+            [closure] {
+                if (closure) closure->confirmPendingDeletion();
+            },
+            content));
     }
     auto* left = new QWidget(content);
     left->setObjectName(QStringLiteral("security-left"));
@@ -134,8 +139,9 @@ QWidget* AccountSecurityPageView::profileCard(QWidget* parent) {
     row->addWidget(new AccountAvatar(60, false, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
-                                  QivTypography::pageTitle, QivColors::Text::primary, card);
+    auto* name =
+        makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : AccountStrings::profileLoading(),
+                         QivTypography::pageTitle, QivColors::Text::primary, card);
     name->setObjectName(QStringLiteral("security-name"));
     texts->addWidget(name);
     if (profile) {
@@ -169,11 +175,11 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
     card->setObjectName(QStringLiteral("security-binding-card"));
     if (!stacked) card->setMinimumHeight(594);
     auto* stack = accountSecurityCardStack(card, 20, 16, 0);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("账号绑定"), card));
+    stack->addWidget(new AccountCardTitle(AccountStrings::bindingSection(), card));
     QString detail;
     if (profile) {
-        detail = bound && profile->email ? QString::fromStdString(*profile->email)
-                                         : QStringLiteral("绑定邮箱后，换新电脑时可用邮箱登录找回账号");
+        detail =
+            bound && profile->email ? QString::fromStdString(*profile->email) : AccountStrings::emailUnboundDetail();
     }
     QWidget* trailing = nullptr;
     if (bound) {
@@ -184,28 +190,30 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
         auto* mark = new QLabel(done);
         mark->setPixmap(QivSymbol::pixmap(u"checkmark", QivColors::Text::success, {12, 12}, 2));
         line->addWidget(mark);
-        line->addWidget(makeAccountLabel(QStringLiteral("已绑定"), QivTypography::labelMedium,
-                                         QivColors::Text::success, done));
+        line->addWidget(
+            makeAccountLabel(AccountStrings::emailBound(), QivTypography::labelMedium, QivColors::Text::success, done));
         trailing = done;
     } else {
-        trailing = makeAccountPageLink(QStringLiteral("绑定邮箱"), QivColors::Brand::focus,
-                                       [this] { startBinding(); }, nullptr);
+        trailing = makeAccountPageLink(
+            AccountStrings::bindEmailAction(), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
     }
     trailing->setObjectName(QStringLiteral("security-email-trailing"));
-    auto* email = new AccountRow({QStringLiteral("envelope"), QivColors::Background::brandTint, QStringLiteral("邮箱"),
-                                  detail, true},
-                                 trailing, card);
+    auto* email = new AccountRow(
+        {QStringLiteral("envelope"), QivColors::Background::brandTint, AccountStrings::emailRow(), detail, true},
+        trailing, card);
     email->setObjectName(QStringLiteral("security-email-row"));
     stack->addWidget(email);
-    QPointer<AccountCenterModel> model(&model_);
-    auto* signIn = makeAccountPageLink(QStringLiteral("用邮箱登录"), QivColors::Brand::focus, [model, bound] {
-        if (!model) return;
-        model->openLogin(LoginModel::SwitchAccount{bound, model->isVPNConnected()}, false);
-    }, nullptr);
+    QPointer<AccountCenter> center(&center_);
+    auto* signIn = makeAccountPageLink(
+        AccountStrings::loginOtherAction(), QivColors::Brand::focus,
+        [center, bound] {
+            if (!center) return;
+            center->hooks().openLogin(LoginModel::SwitchAccount{bound, center->hooks().isVPNConnected()}, false);
+        },
+        nullptr);
     signIn->setObjectName(QStringLiteral("security-sign-in"));
     stack->addWidget(new AccountRow({QStringLiteral("person.2"), QivColors::Background::page,
-                                     QStringLiteral("用邮箱登录已有账号"),
-                                     QStringLiteral("换了电脑后，用绑定的邮箱登录即可找回原账号"), false},
+                                     AccountStrings::loginOtherRow(), AccountStrings::loginOtherDetail(), false},
                                     signIn, card));
     stack->addStretch(1);
     return card;
@@ -217,37 +225,46 @@ QWidget* AccountSecurityPageView::securityCard(QWidget* parent) {
     auto* card = new AccountPageCard(20, parent);
     card->setObjectName(QStringLiteral("security-security-card"));
     auto* stack = accountSecurityCardStack(card, 20, 16, 0);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("安全设置"), card));
-    QPointer<AccountCenterModel> model(&model_);
-    QWidget* password = bound ? makeAccountPageLink(QStringLiteral("修改"), QivColors::Brand::focus, [model] {
-        if (model) model->startChangePassword();
-    }, nullptr)
-                              : makeAccountPageLink(QStringLiteral("绑定邮箱"), QivColors::Brand::focus,
-                                                    [this] { startBinding(); }, nullptr);
+    stack->addWidget(new AccountCardTitle(AccountStrings::securitySection(), card));
+    QPointer<PasswordChangeForm> form(&center_.password());
+    QPointer<AccountClosureModel> closure(&center_.closure());
+    QWidget* password =
+        bound ? makeAccountPageLink(
+                    AccountStrings::changePasswordAction(), QivColors::Brand::focus,
+                    [form] {
+                        if (form) form->start();
+                    },
+                    nullptr)
+              : makeAccountPageLink(
+                    AccountStrings::bindEmailAction(), QivColors::Brand::focus, [this] { startBinding(); }, nullptr);
     password->setObjectName(QStringLiteral("security-password-link"));
-    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("登录密码"),
-                                     bound ? QStringLiteral("修改后不会让任何设备下线")
-                                           : QStringLiteral("该账号尚未设置密码，请先绑定邮箱"),
-                                     true},
-                                    password, card));
+    stack->addWidget(
+        new AccountRow({std::nullopt, QivColors::Background::page, AccountStrings::passwordRow(),
+                        bound ? AccountStrings::passwordRowDetail() : AccountStrings::passwordNotSetMessage(), true},
+                       password, card));
     QPointer<ShellState> shell = shell_;
-    auto* devices = makeAccountPageLink(QStringLiteral("设备管理"), QivColors::Brand::focus, [shell] {
-        if (shell) shell->open(DesignFrame::M28);
-    }, nullptr);
+    auto* devices = makeAccountPageLink(
+        AccountStrings::entryDevices(), QivColors::Brand::focus,
+        [shell] {
+            if (shell) shell->open(DesignFrame::M28);
+        },
+        nullptr);
     devices->setObjectName(QStringLiteral("security-devices-link"));
-    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("当前登录设备"),
-                                     QStringLiteral("查看本机登录信息"), true},
+    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, AccountStrings::devicesRow(),
+                                     AccountStrings::devicesRowDetail(), true},
                                     devices, card));
-    auto* logout = makeAccountPageLink(QStringLiteral("退出登录"), QivColors::Text::danger, [model] {
-        if (model) model->requestLogout();
-    }, nullptr);
+    auto* logout = makeAccountPageLink(
+        AccountStrings::logout(), QivColors::Text::danger,
+        [closure] {
+            if (closure) closure->requestLogout();
+        },
+        nullptr);
     logout->setObjectName(QStringLiteral("security-logout"));
-    logout->setEnabled(model_.accountActionsEnabled());
+    logout->setEnabled(center_.closure().actionsEnabled());
     std::optional<QString> warning;
-    if (!bound) warning = QStringLiteral("未绑定邮箱的账号退出后将无法找回，请先绑定邮箱");
-    stack->addWidget(new AccountRow({std::nullopt, QivColors::Background::page, QStringLiteral("退出登录"), warning,
-                                     false},
-                                    logout, card));
+    if (!bound) warning = AccountStrings::unboundLogoutFootnote();
+    stack->addWidget(new AccountRow(
+        {std::nullopt, QivColors::Background::page, AccountStrings::logout(), warning, false}, logout, card));
     return card;
 }
 
@@ -255,15 +272,15 @@ QWidget* AccountSecurityPageView::dangerCard(QWidget* parent) {
     auto* card = new AccountPageCard(20, parent);
     card->setObjectName(QStringLiteral("security-danger-card"));
     auto* stack = accountSecurityCardStack(card, 20, 20, 10);
-    stack->addWidget(new AccountCardTitle(QStringLiteral("危险操作"), card));
-    stack->addWidget(makeAccountLabel(QStringLiteral("删除后账号将作废，所有设备都会下线，且无法恢复。"),
-                                      QivTypography::caption, QivColors::Text::secondary, card, true));
-    auto* remove = new AccountButton(QStringLiteral("删除账号"), AccountButtonStyle::danger(), card);
+    stack->addWidget(new AccountCardTitle(AccountStrings::dangerSection(), card));
+    stack->addWidget(makeAccountLabel(AccountStrings::dangerWarning(), QivTypography::caption,
+                                      QivColors::Text::secondary, card, true));
+    auto* remove = new AccountButton(AccountStrings::deleteAccount(), AccountButtonStyle::danger(), card);
     remove->setObjectName(QStringLiteral("security-delete"));
-    remove->setEnabled(model_.accountActionsEnabled());
-    QPointer<AccountCenterModel> model(&model_);
-    connect(remove, &QAbstractButton::clicked, remove, [model] {
-        if (model) model->requestDelete();
+    remove->setEnabled(center_.closure().actionsEnabled());
+    QPointer<AccountClosureModel> closure(&center_.closure());
+    connect(remove, &QAbstractButton::clicked, remove, [closure] {
+        if (closure) closure->requestDelete();
     });
     stack->addWidget(remove);
     return card;

@@ -8,7 +8,7 @@
 
 namespace qiv {
 
-class AccountCenterModel;
+class AccountCenter;
 class AccountSession;
 class ShellState;
 
@@ -19,7 +19,7 @@ class AccountSecurityPageView : public AccountPageScroll {
     Q_OBJECT
 
 public:
-    AccountSecurityPageView(AccountCenterModel& model, ShellState& shell,
+    AccountSecurityPageView(AccountCenter& center, ShellState& shell,
                             std::function<void(const QString&)> copyToPasteboard, QWidget* parent = nullptr);
 
     // As the last render laid the columns.
@@ -35,7 +35,7 @@ private:
     QWidget* dangerCard(QWidget* parent);
     void startBinding();
 
-    AccountCenterModel& model_;
+    AccountCenter& center_;
     AccountSession& session_;
     QPointer<ShellState> shell_;
     std::function<void(const QString&)> copyToPasteboard_;

@@ -1,5 +1,6 @@
 #include "AccountFeature/Views/Pages/DeletionBannerView.h"
 
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountSpinner.h"
@@ -12,7 +13,7 @@
 
 namespace qiv {
 
-DeletionBannerView::DeletionBannerView(AccountCenterModel::DeletionBanner banner, std::function<void()> retry,
+DeletionBannerView::DeletionBannerView(AccountClosureModel::DeletionBanner banner, std::function<void()> retry,
                                        QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("deletion-banner"));
@@ -20,23 +21,23 @@ DeletionBannerView::DeletionBannerView(AccountCenterModel::DeletionBanner banner
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(10);
-    const bool confirming = banner == AccountCenterModel::DeletionBanner::Confirming;
+    const bool confirming = banner == AccountClosureModel::DeletionBanner::Confirming;
     if (confirming) {
         auto* spinner = new AccountSpinner(AccountSpinner::Size::Small, QivColors::Text::warningStrong, this);
         spinner->setObjectName(QStringLiteral("deletion-banner-progress"));
         row->addWidget(spinner);
     }
-    auto* message = makeAccountLabel(confirming ? QStringLiteral("网络异常，正在确认账号是否已删除…")
-                                                : QStringLiteral("暂时无法确认账号是否已删除，请检查网络"),
-                                     QivTypography::caption, QivColors::Text::warningStrong, this);
+    auto* message =
+        makeAccountLabel(confirming ? AccountStrings::deletionConfirming() : AccountStrings::deletionUnconfirmed(),
+                         QivTypography::caption, QivColors::Text::warningStrong, this);
     message->setObjectName(QStringLiteral("deletion-banner-message"));
     row->addWidget(message);
     row->addStretch(1);
     row->addSpacing(8);
     if (!confirming) {
-        auto* button = new AccountButton(QStringLiteral("重新确认"),
-                                         AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium),
-                                         this);
+        auto* button =
+            new AccountButton(AccountStrings::deletionRetryConfirm(),
+                              AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), this);
         button->setObjectName(QStringLiteral("deletion-banner-retry"));
         connect(button, &QAbstractButton::clicked, this, [retry = std::move(retry)] { retry(); });
         row->addWidget(button);

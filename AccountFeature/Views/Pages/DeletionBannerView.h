@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountClosureModel.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +16,7 @@ class DeletionBannerView : public QWidget {
 
 public:
     static constexpr int bannerHeight = 40;
-    DeletionBannerView(AccountCenterModel::DeletionBanner banner, std::function<void()> retry,
+    DeletionBannerView(AccountClosureModel::DeletionBanner banner, std::function<void()> retry,
                        QWidget* parent = nullptr);
 
 protected:

@@ -1,6 +1,6 @@
 #include "AccountFeature/Views/Pages/DevicesPageView.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
@@ -20,8 +20,6 @@
 
 namespace qiv {
 
-namespace {
-
 // The bar of the summary: the track and, from the leading edge, the fill.
 class DevicesPageBar final : public QWidget {
 public:
@@ -29,6 +27,12 @@ public:
         setObjectName(QStringLiteral("devices-bar"));
         setFixedHeight(8);
         setProperty("fill", fill);
+    }
+    void setFill(double fill) {
+        if (fill == fill_) return;
+        fill_ = fill;
+        setProperty("fill", fill);
+        update();
     }
 
 protected:
@@ -48,6 +52,8 @@ protected:
 private:
     double fill_;
 };
+
+namespace {
 
 // A symbol on a rounded tile.
 class DevicesPageTile final : public QWidget {
@@ -110,25 +116,25 @@ private:
 // One device's row with its divider.
 class DevicesPageRow final : public QWidget {
 public:
-    DevicesPageRow(const Device& device, Date now, bool kicking, bool showsDivider, std::function<void()> onKick,
-                   QWidget* parent)
-        : QWidget(parent), divider_(showsDivider) {
+    DevicesPageRow(const AccountDeviceRow& line, Date now, std::function<void()> onKick, QWidget* parent)
+        : QWidget(parent), line_(line) {
+        const Device& device = line.device;
+        const bool kicking = line.kicking;
         setObjectName(QStringLiteral("device-row-") + QString::fromStdString(device.deviceId));
         setMinimumHeight(72);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
         const QString platform = QString::fromStdString(device.platform);
-        row->addWidget(new DevicesPageTile(AccountPresentation::platformSymbol(platform),
-                                           device.isCurrent ? QivColors::Background::brandTint
-                                                            : QivColors::Background::page,
-                                           this));
+        row->addWidget(new DevicesPageTile(
+            AccountPresentation::platformSymbol(platform),
+            device.isCurrent ? QivColors::Background::brandTint : QivColors::Background::page, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         auto* nameLine = new QHBoxLayout;
         nameLine->setSpacing(8);
-        const QString name = device.model.empty() ? AccountPresentation::platformName(platform)
-                                                  : QString::fromStdString(device.model);
+        const QString name =
+            device.model.empty() ? AccountPresentation::platformName(platform) : QString::fromStdString(device.model);
         auto* title = makeAccountLabel(name, QivTypography::bodyMedium, QivColors::Text::primary, this);
         title->setObjectName(QStringLiteral("device-name"));
         nameLine->addWidget(title);
@@ -165,6 +171,13 @@ public:
         setAccessibleName(name + QStringLiteral("，") + detail);
     }
 
+    const AccountDeviceRow& line() const { return line_; }
+    void setDivider(bool shown) {
+        if (shown == divider_) return;
+        divider_ = shown;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!divider_) return;
@@ -179,8 +192,9 @@ protected:
     }
 
 private:
+    AccountDeviceRow line_;
     QLabel* detail_ = nullptr;
-    bool divider_;
+    bool divider_ = false;
 };
 
 QWidget* devicesPageStateBox(QWidget* inner, QWidget* parent) {
@@ -197,14 +211,22 @@ QWidget* devicesPageStateBox(QWidget* inner, QWidget* parent) {
 
 }  // namespace
 
-DevicesPageView::DevicesPageView(AccountCenterModel& model, QWidget* parent)
+DevicesPageView::DevicesPageView(AccountDevicesModel& model, QWidget* parent)
     : AccountPageScroll(parent), model_(model) {
     setObjectName(QStringLiteral("devices-page"));
-    connect(&model_, &AccountCenterModel::changed, this, &DevicesPageView::requestRender);
     rerender();
+    connect(&model_, &AccountDevicesModel::changed, this, &DevicesPageView::follow);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &DevicesPageView::followRows);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DevicesPageView::followRows);
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, &DevicesPageView::followRows);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &DevicesPageView::followRows);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &DevicesPageView::followRows);
+    follow();
+    followRows();
 }
 
 DevicesPageView::~DevicesPageView() {
+    disconnect(&model_, nullptr, this, nullptr);
     loadTask_.cancel();
 }
 
@@ -212,10 +234,10 @@ void DevicesPageView::showEvent(QShowEvent* event) {
     AccountPageScroll::showEvent(event);
     if (event->spontaneous()) return;
     loadTask_.cancel();
-    QPointer<AccountCenterModel> model(&model_);
+    QPointer<AccountDevicesModel> model(&model_);
     loadTask_ = spawn(
         [model]() -> QCoro::Task<void> {
-            if (model) co_await model->loadDevices();
+            if (model) co_await model->load();
         },
         this);
 }
@@ -225,13 +247,13 @@ void DevicesPageView::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) loadTask_.cancel();
 }
 
+// Built once; what changes is set in place by follow() and followRows().
 QWidget* DevicesPageView::render() {
-    const auto& devices = model_.state().devices;
-    const AccountPageLayout::DevicesSummary summary = AccountPageLayout::devicesSummary(devices.list);
     auto* content = new QWidget;
     QVBoxLayout* column = makeAccountPageColumn(*content);
 
     auto* summaryCard = new AccountPageCard(20, content);
+    summary_ = summaryCard;
     summaryCard->setObjectName(QStringLiteral("devices-summary"));
     summaryCard->setMinimumHeight(128);
     auto* summaryStack = new QVBoxLayout(summaryCard);
@@ -244,18 +266,18 @@ QWidget* DevicesPageView::render() {
                       0, Qt::AlignBaseline);
     header->addStretch(1);
     header->addSpacing(8);
-    auto* count = makeAccountLabel(summary.count, QivTypography::numberLarge, QivColors::Text::brand, summaryCard);
-    count->setObjectName(QStringLiteral("devices-count"));
-    header->addWidget(count, 0, Qt::AlignBaseline);
-    auto* limit = makeAccountLabel(summary.limit, QivTypography::caption, QivColors::Text::tertiary, summaryCard);
-    limit->setObjectName(QStringLiteral("devices-limit"));
-    header->addWidget(limit, 0, Qt::AlignBaseline);
+    count_ = makeAccountLabel(QString(), QivTypography::numberLarge, QivColors::Text::brand, summaryCard);
+    count_->setObjectName(QStringLiteral("devices-count"));
+    header->addWidget(count_, 0, Qt::AlignBaseline);
+    limit_ = makeAccountLabel(QString(), QivTypography::caption, QivColors::Text::tertiary, summaryCard);
+    limit_->setObjectName(QStringLiteral("devices-limit"));
+    header->addWidget(limit_, 0, Qt::AlignBaseline);
     summaryStack->addLayout(header);
-    summaryStack->addWidget(new DevicesPageBar(summary.fill, summaryCard));
-    auto* rule = makeAccountLabel(summary.rule, QivTypography::caption, QivColors::Text::secondary, summaryCard, true);
-    rule->setObjectName(QStringLiteral("devices-rule"));
-    summaryStack->addWidget(rule);
-    summaryCard->setAccessibleName(AccountStrings::devicesSummaryTitle() + summary.count + summary.limit);
+    bar_ = new DevicesPageBar(0, summaryCard);
+    summaryStack->addWidget(bar_);
+    rule_ = makeAccountLabel(QString(), QivTypography::caption, QivColors::Text::secondary, summaryCard, true);
+    rule_->setObjectName(QStringLiteral("devices-rule"));
+    summaryStack->addWidget(rule_);
     column->addWidget(summaryCard);
 
     auto* listCard = new AccountPageCard(20, content);
@@ -265,54 +287,95 @@ QWidget* DevicesPageView::render() {
     list->setSpacing(0);
     list->addWidget(new AccountCardTitle(AccountStrings::devicesListHeader(), listCard));
     list->addSpacing(4);
-    if (!devices.list && !devices.failed) {
-        auto* spinner = new AccountSpinner(AccountSpinner::Size::Regular, QivColors::Brand::primary, nullptr);
-        spinner->setObjectName(QStringLiteral("devices-loading"));
-        list->addWidget(devicesPageStateBox(spinner, listCard));
-    } else if (!devices.list) {
-        auto* failure = new QWidget;
-        auto* row = new QHBoxLayout(failure);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto* text = makeAccountLabel(AccountStrings::devicesLoadFailed(), QivTypography::body,
-                                      QivColors::Text::secondary, failure);
-        text->setObjectName(QStringLiteral("devices-failed"));
-        row->addWidget(text);
-        auto* retry = new AccountButton(AccountStrings::retry(),
-                                        AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium),
-                                        failure);
-        retry->setObjectName(QStringLiteral("devices-retry"));
-        QPointer<AccountCenterModel> model(&model_);
-        connect(retry, &QAbstractButton::clicked, retry, [model] {
-            spawn([model]() -> QCoro::Task<void> {
-                if (model) co_await model->loadDevices();
-            });
+
+    auto* spinner = new AccountSpinner(AccountSpinner::Size::Regular, QivColors::Brand::primary, nullptr);
+    spinner->setObjectName(QStringLiteral("devices-loading"));
+    loading_ = devicesPageStateBox(spinner, listCard);
+    list->addWidget(loading_);
+
+    auto* failure = new QWidget;
+    auto* row = new QHBoxLayout(failure);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* text =
+        makeAccountLabel(AccountStrings::devicesLoadFailed(), QivTypography::body, QivColors::Text::secondary, failure);
+    text->setObjectName(QStringLiteral("devices-failed"));
+    row->addWidget(text);
+    auto* retry = new AccountButton(
+        AccountStrings::retry(), AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::bodyMedium), failure);
+    retry->setObjectName(QStringLiteral("devices-retry"));
+    QPointer<AccountDevicesModel> model(&model_);
+    connect(retry, &QAbstractButton::clicked, retry, [model] {
+        spawn([model]() -> QCoro::Task<void> {
+            if (model) co_await model->load();
         });
-        row->addWidget(retry);
-        list->addWidget(devicesPageStateBox(failure, listCard));
-    } else {
-        const auto& entries = devices.list->devices;
-        if (entries.empty()) {
-            auto* empty = makeAccountLabel(AccountStrings::devicesEmpty(), QivTypography::body,
-                                           QivColors::Text::tertiary, nullptr);
-            empty->setObjectName(QStringLiteral("devices-empty"));
-            list->addWidget(devicesPageStateBox(empty, listCard));
-        }
-        const Date now = model_.now ? model_.now() : Date{};
-        QPointer<AccountCenterModel> model(&model_);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const Device& device = entries[i];
-            list->addWidget(new DevicesPageRow(device, now, devices.kickingDeviceId == device.deviceId,
-                                               i + 1 < entries.size(),
-                                               [model, device] {
-                                                   if (model) model->requestKick(device);
-                                               },
-                                               listCard));
-        }
-    }
+    });
+    row->addWidget(retry);
+    failed_ = devicesPageStateBox(failure, listCard);
+    list->addWidget(failed_);
+
+    auto* emptyText =
+        makeAccountLabel(AccountStrings::devicesEmpty(), QivTypography::body, QivColors::Text::tertiary, nullptr);
+    emptyText->setObjectName(QStringLiteral("devices-empty"));
+    empty_ = devicesPageStateBox(emptyText, listCard);
+    list->addWidget(empty_);
+
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    list->addLayout(rowsLayout_);
     column->addWidget(listCard);
     column->addStretch(1);
     return content;
+}
+
+void DevicesPageView::follow() {
+    const auto& state = model_.state();
+    const AccountPageLayout::DevicesSummary summary = AccountPageLayout::devicesSummary(state.list);
+    count_->setText(summary.count);
+    limit_->setText(summary.limit);
+    bar_->setFill(summary.fill);
+    rule_->setText(summary.rule);
+    summary_->setAccessibleName(AccountStrings::devicesSummaryTitle() + summary.count + summary.limit);
+    loading_->setVisible(!state.list && !state.failed);
+    failed_->setVisible(!state.list && state.failed);
+    empty_->setVisible(state.list && state.list->devices.empty());
+}
+
+void DevicesPageView::followRows() {
+    const Date now = model_.now();
+    QPointer<AccountDevicesModel> model(&model_);
+    QHash<QString, QWidget*> kept;
+    std::vector<QWidget*> order;
+    for (int i = 0; i < model_.rowCount(); ++i) {
+        const AccountDeviceRow& line = *model_.rowAt(model_.index(i));
+        if (kept.contains(line.key)) continue;
+        auto* widget = static_cast<DevicesPageRow*>(rows_.take(line.key));
+        // A row whose device or mark changed is drawn anew; the others stay as they are.
+        if (widget && !(widget->line() == line)) {
+            delete widget;
+            widget = nullptr;
+        }
+        if (!widget) {
+            widget = new DevicesPageRow(
+                line, now,
+                [model, device = line.device] {
+                    if (model) model->requestKick(device);
+                },
+                rowsLayout_->parentWidget());
+        }
+        widget->setDivider(i + 1 < model_.rowCount());
+        kept.insert(line.key, widget);
+        order.push_back(widget);
+    }
+    // What is left went from the list.
+    for (QWidget* gone : std::as_const(rows_)) delete gone;
+    rows_ = kept;
+    for (QWidget* widget : order) rowsLayout_->removeWidget(widget);
+    for (QWidget* widget : order) {
+        rowsLayout_->addWidget(widget);
+        widget->show();
+    }
 }
 
 }  // namespace qiv

@@ -3,20 +3,33 @@
 #include "AccountFeature/Views/Pages/AccountPageParts.h"
 #include "CoreKit/Async/Spawn.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+class QLabel;
+class QVBoxLayout;
+
 namespace qiv {
 
-class AccountCenterModel;
+class AccountDevicesModel;
+class DevicesPageBar;
 
 // The devices page: the summary of signed-in devices against the account's
 // limit with its bar and rule, and the list card (loading, failure with
 // retry, empty, or one row per device; the current device marked "本机" and
-// without a sign-out button). Each showing loads the list.
+// without a sign-out button). Built once: the summary and the list's state
+// follow the model's `changed` in place, and the rows follow its row
+// signals, one widget per device id, so a row of a device that stays keeps
+// its widget. Each showing loads the list. The model must outlive the page.
 class DevicesPageView : public AccountPageScroll {
     Q_OBJECT
 
 public:
-    explicit DevicesPageView(AccountCenterModel& model, QWidget* parent = nullptr);
+    explicit DevicesPageView(AccountDevicesModel& model, QWidget* parent = nullptr);
     ~DevicesPageView() override;
+
+    // The row of a device, in the list's order; null when it is not listed.
+    QWidget* rowWidget(const QString& deviceId) const { return rows_.value(deviceId); }
 
 protected:
     QWidget* render() override;
@@ -24,8 +37,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    AccountCenterModel& model_;
+    void follow();
+    void followRows();
+
+    AccountDevicesModel& model_;
     TaskHandle loadTask_;
+    QWidget* summary_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* limit_ = nullptr;
+    DevicesPageBar* bar_ = nullptr;
+    QLabel* rule_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QWidget* failed_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    QHash<QString, QWidget*> rows_;
 };
 
 }  // namespace qiv

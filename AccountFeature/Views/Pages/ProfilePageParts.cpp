@@ -1,5 +1,6 @@
 #include "AccountFeature/Views/Pages/ProfilePageParts.h"
 
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountCardBackground.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -58,7 +59,7 @@ HeaderIconButton::HeaderIconButton(QString symbol, QString label, bool badge, QW
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
     setToolTip(label);
-    setAccessibleName(badge ? label + QStringLiteral("，有未读") : label);
+    setAccessibleName(badge ? label + AccountStrings::unreadSuffix() : label);
 }
 
 void HeaderIconButton::paintEvent(QPaintEvent*) {

@@ -1,17 +1,22 @@
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountChannelModel.h"
+#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/EmailBindingForm.h"
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
+#include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardBackground.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
-#include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Kit/AccountSymbolButton.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "AccountFeature/Views/Pages/ProfileChannelCard.h"
 #include "AccountFeature/Views/Pages/ProfilePageParts.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -80,30 +85,33 @@ private:
 
 }  // namespace
 
-ProfilePageView::ProfilePageView(AccountCenterModel& model, ShellState& shell, QString appVersion,
+ProfilePageView::ProfilePageView(AccountCenter& center, ShellState& shell, QString appVersion,
                                  std::function<void(const QString&)> copyToPasteboard, QWidget* parent)
     : AccountPageScroll(parent),
-      model_(model),
-      session_(model.session()),
+      center_(center),
+      session_(center.session()),
       shell_(&shell),
       appVersion_(std::move(appVersion)),
       copyToPasteboard_(std::move(copyToPasteboard)) {
     setObjectName(QStringLiteral("profile-page"));
-    auto changed = [this] {
+    if (center_.channel().available()) channelCard_ = new ProfileChannelCard(center_.channel(), session_, this);
+    connect(&session_, &AccountSession::changed, this, [this] {
         requestRender();
         followChannelCard();
-    };
-    connect(&model_, &AccountCenterModel::changed, this, changed);
-    connect(&session_, &AccountSession::changed, this, changed);
+    });
+    // The devices entry shows the account's limit; the logout link follows the closure.
+    connect(&center_.devices(), &AccountDevicesModel::changed, this, &ProfilePageView::requestRender);
+    connect(&center_.closure(), &AccountClosureModel::changed, this, &ProfilePageView::requestRender);
     connect(&shell, &ShellState::changed, this, &ProfilePageView::requestRender);
     rerender();
 }
 
 ProfilePageView::~ProfilePageView() {
-    disconnect(&model_, nullptr, this, nullptr);
     disconnect(&session_, nullptr, this, nullptr);
+    disconnect(&center_.devices(), nullptr, this, nullptr);
+    disconnect(&center_.closure(), nullptr, this, nullptr);
     channelTask_.cancel();
-    if (channelShown_) model_.channelPageDisappeared();
+    if (channelShown_) center_.channel().pageDisappeared();
 }
 
 void ProfilePageView::showEvent(QShowEvent* event) {
@@ -117,19 +125,19 @@ void ProfilePageView::hideEvent(QHideEvent* event) {
 }
 
 void ProfilePageView::followChannelCard() {
-    const bool shown = isVisible() && model_.channelAvailable();
+    const bool shown = isVisible() && channelCard_;
     if (shown == channelShown_) return;
     channelShown_ = shown;
     if (shown) {
-        QPointer<AccountCenterModel> model(&model_);
+        QPointer<AccountChannelModel> channel(&center_.channel());
         channelTask_ = spawn(
-            [model]() -> QCoro::Task<void> {
-                if (model) co_await model->channelPageAppeared();
+            [channel]() -> QCoro::Task<void> {
+                if (channel) co_await channel->pageAppeared();
             },
             this);
     } else {
         channelTask_.cancel();
-        model_.channelPageDisappeared();
+        center_.channel().pageDisappeared();
     }
 }
 
@@ -138,16 +146,17 @@ QWidget* ProfilePageView::render() {
     QVBoxLayout* column = makeAccountPageColumn(*content);
     column->addWidget(header(content));
     column->addWidget(entryGrid(content));
-    if (model_.channelAvailable()) column->addWidget(channelCard(content), 0, Qt::AlignHCenter);
-    QPointer<AccountCenterModel> model(&model_);
-    auto* logout = new AccountButton(QStringLiteral("退出登录"),
-                                     AccountButtonStyle::link(QivColors::Text::danger, QivTypography::bodyMedium),
-                                     content);
+    // The same card in each build: moved into the new content before the old one goes.
+    if (channelCard_) column->addWidget(channelCard_, 0, Qt::AlignHCenter);
+    QPointer<AccountClosureModel> closure(&center_.closure());
+    auto* logout =
+        new AccountButton(AccountStrings::logout(),
+                          AccountButtonStyle::link(QivColors::Text::danger, QivTypography::bodyMedium), content);
     logout->setObjectName(QStringLiteral("profile-logout"));
     logout->setFixedHeight(24);
-    logout->setEnabled(model_.accountActionsEnabled());
-    connect(logout, &QAbstractButton::clicked, logout, [model] {
-        if (model) model->requestLogout();
+    logout->setEnabled(center_.closure().actionsEnabled());
+    connect(logout, &QAbstractButton::clicked, logout, [closure] {
+        if (closure) closure->requestLogout();
     });
     column->addWidget(logout, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -165,8 +174,9 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addStretch(1);
-    auto* name = makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : QStringLiteral("正在加载…"),
-                                  QivTypography::headline, QivColors::Text::onPrimary, header);
+    auto* name =
+        makeAccountLabel(profile ? AccountPresentation::displayName(*profile) : AccountStrings::profileLoading(),
+                         QivTypography::headline, QivColors::Text::onPrimary, header);
     name->setObjectName(QStringLiteral("profile-name"));
     texts->addWidget(name);
     if (profile) {
@@ -198,36 +208,36 @@ QWidget* ProfilePageView::header(QWidget* parent) {
     row->addSpacing(12);
     QPointer<ShellState> shell = shell_;
     const bool unread = shell_ && shell_->state().unreadMessages > 0;
-    auto* bell = new HeaderIconButton(QStringLiteral("bell"), QStringLiteral("消息"), unread, header);
+    auto* bell = new HeaderIconButton(QStringLiteral("bell"), AccountStrings::messagesButton(), unread, header);
     bell->setObjectName(QStringLiteral("profile-messages"));
     connect(bell, &QAbstractButton::clicked, bell, [shell] {
         if (shell) shell->open(DesignFrame::M15);
     });
     row->addWidget(bell);
     row->addSpacing(8 - 18);
-    auto* gear = new HeaderIconButton(QStringLiteral("gearshape"), QStringLiteral("设置"), false, header);
+    auto* gear = new HeaderIconButton(QStringLiteral("gearshape"), AccountStrings::settingsButton(), false, header);
     gear->setObjectName(QStringLiteral("profile-settings"));
     connect(gear, &QAbstractButton::clicked, gear, [shell] {
         if (shell) shell->open(DesignFrame::M10);
     });
     row->addWidget(gear);
-    auto* entry = new HeaderOutlineButton(bound ? QStringLiteral("账号与安全") : QStringLiteral("绑定邮箱"), header);
+    auto* entry =
+        new HeaderOutlineButton(bound ? AccountStrings::entrySecurity() : AccountStrings::bindEmailAction(), header);
     entry->setObjectName(QStringLiteral("profile-email-entry"));
     entry->setAccessibleName(QStringLiteral("profile-email-entry"));
-    entry->setToolTip(bound ? QStringLiteral("邮箱已绑定，查看账号与安全")
-                            : QStringLiteral("绑定当前账号的邮箱，换设备可找回"));
-    entry->setEnabled(profile && model_.accountActionsEnabled());
-    QPointer<AccountCenterModel> model(&model_);
+    entry->setToolTip(bound ? AccountStrings::emailEntryBoundHelp() : AccountStrings::emailEntryUnboundHelp());
+    entry->setEnabled(profile && center_.closure().actionsEnabled());
+    QPointer<EmailBindingForm> binding(&center_.binding());
     QPointer<AccountSession> session(&session_);
-    connect(entry, &QAbstractButton::clicked, entry, [model, session, shell] {
-        if (!model || !session) return;
+    connect(entry, &QAbstractButton::clicked, entry, [binding, session, shell] {
+        if (!binding || !session) return;
         const auto now = session->profile();
         if (now && now->emailBound) {
             if (shell) shell->open(DesignFrame::M29);
             return;
         }
-        spawn([model]() -> QCoro::Task<void> {
-            if (model) co_await model->startBindEmail();
+        spawn([binding]() -> QCoro::Task<void> {
+            if (binding) co_await binding->start();
         });
     });
     row->addWidget(entry);
@@ -249,87 +259,19 @@ QWidget* ProfilePageView::entryGrid(QWidget* parent) {
         grid->add(card);
     };
     std::optional<std::int64_t> limit;
-    if (const auto& list = model_.state().devices.list) limit = list->deviceLimit;
+    if (const auto& list = center_.devices().state().list) limit = list->deviceLimit;
     add("entry-devices", QStringLiteral("desktopcomputer"), QivColors::Background::successTint,
-        QStringLiteral("设备管理"), AccountPresentation::devicesEntrySubtitle(profile ? limit : std::nullopt),
+        AccountStrings::entryDevices(), AccountPresentation::devicesEntrySubtitle(profile ? limit : std::nullopt),
         DesignFrame::M28);
     add("entry-security", QStringLiteral("lock.shield"), QivColors::Background::warningTint,
-        QStringLiteral("账号与安全"),
-        bound ? QStringLiteral("邮箱已绑定 · 修改密码") : QStringLiteral("绑定邮箱 · 换电脑可找回"), DesignFrame::M29);
-    add("entry-invite", QStringLiteral("gift"), QivColors::Background::dangerTint, QStringLiteral("邀请好友"),
-        QStringLiteral("邀请好友一起使用"), DesignFrame::M22);
-    add("entry-about", QStringLiteral("info.circle"), QivColors::Background::page, QStringLiteral("关于我们"),
-        QStringLiteral("v") + appVersion_, DesignFrame::M23);
+        AccountStrings::entrySecurity(),
+        bound ? AccountStrings::entrySecuritySubtitleBound() : AccountStrings::entrySecuritySubtitleUnbound(),
+        DesignFrame::M29);
+    add("entry-invite", QStringLiteral("gift"), QivColors::Background::dangerTint, AccountStrings::entryInvite(),
+        AccountStrings::entryInviteSubtitle(), DesignFrame::M22);
+    add("entry-about", QStringLiteral("info.circle"), QivColors::Background::page, AccountStrings::entryAbout(),
+        AccountStrings::entryAboutSubtitle(appVersion_), DesignFrame::M23);
     return grid;
-}
-
-QWidget* ProfilePageView::channelCard(QWidget* parent) {
-    const auto profile = session_.profile();
-    const auto& channel = model_.state().channel;
-    // No surface of its own: the card takes its content's width, centred on the page.
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("profile-channel"));
-    auto* stack = new QVBoxLayout(card);
-    stack->setContentsMargins(16, 16, 16, 16);
-    stack->setSpacing(10);
-    auto* title = new AccountCardTitle(QStringLiteral("渠道信息"), card);
-    title->setObjectName(QStringLiteral("channel-title"));
-    stack->addWidget(title);
-    QPointer<AccountCenterModel> model(&model_);
-    if (!profile) {
-        auto* signedOut = makeAccountLabel(QStringLiteral("请先登录后查看渠道信息"), QivTypography::body,
-                                           QivColors::Text::secondary, card);
-        signedOut->setObjectName(QStringLiteral("channel-signed-out"));
-        stack->addWidget(signedOut);
-    } else if (!channel.code.isEmpty()) {
-        auto* bound = makeAccountLabel(QStringLiteral("已绑定渠道：") + channel.code, QivTypography::bodyMedium,
-                                       QivColors::Text::primary, card);
-        bound->setObjectName(QStringLiteral("channel-bound"));
-        stack->addWidget(bound);
-    } else {
-        auto* hint = makeAccountLabel(QStringLiteral("填写推荐方提供的渠道码，绑定后不可更改。"), QivTypography::body,
-                                      QivColors::Text::secondary, card);
-        hint->setObjectName(QStringLiteral("channel-hint"));
-        stack->addWidget(hint);
-        auto* field = new AccountTextField(QStringLiteral("渠道码"), false, card);
-        field->setObjectName(QStringLiteral("channel-code-entry"));
-        // The line edit carries the name, so a rebuild while typing keeps its focus.
-        field->lineEdit()->setObjectName(QStringLiteral("channel-code-field"));
-        field->setText(channel.input);
-        field->setInputDisabled(channel.busy || !model_.channelCanBind());
-        field->onEdited = [model](const QString& text) {
-            if (model) model->setChannelInput(text);
-        };
-        stack->addWidget(field);
-        auto* bind = new AccountButton(channel.busy ? QStringLiteral("提交中…") : QStringLiteral("绑定渠道"),
-                                       AccountButtonStyle::primary(AccountMetrics::dialogButtonHeight), card);
-        bind->setObjectName(QStringLiteral("channel-bind"));
-        bind->setBusy(channel.busy);
-        bind->setEnabled(model_.channelCanBind());
-        connect(bind, &QAbstractButton::clicked, bind, [model] {
-            spawn([model]() -> QCoro::Task<void> {
-                if (model) co_await model->bindChannel();
-            });
-        });
-        stack->addWidget(bind);
-    }
-    auto* message = makeAccountLabel(channel.message, QivTypography::caption, QivColors::Text::tertiary, card, true);
-    message->setObjectName(QStringLiteral("channel-message"));
-    // An empty message takes no room.
-    message->setVisible(!channel.message.isEmpty());
-    stack->addWidget(message);
-    auto* refresh = new AccountButton(QStringLiteral("刷新"),
-                                      AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium), card);
-    refresh->setObjectName(QStringLiteral("channel-refresh"));
-    const auto& session = session_.state();
-    refresh->setEnabled(!channel.busy && profile && !session.isWorking && !session.terminationPending);
-    connect(refresh, &QAbstractButton::clicked, refresh, [model] {
-        spawn([model]() -> QCoro::Task<void> {
-            if (model) co_await model->loadChannel();
-        });
-    });
-    stack->addWidget(refresh, 0, Qt::AlignLeft);
-    return card;
 }
 
 }  // namespace qiv

@@ -9,18 +9,21 @@
 
 namespace qiv {
 
-class AccountCenterModel;
+class AccountCenter;
 class AccountSession;
+class ProfileChannelCard;
 class ShellState;
 
 // "个人中心": the gradient header (avatar, name, ID with its copy button,
 // messages and settings buttons, the e-mail entry), the entry grid, the
-// channel card where the services offer one, and the logout link.
+// channel card where the services offer one, and the logout link. The page
+// is built again when the session, the devices or the closure change; the
+// channel card is one widget for the page's life that follows its own model.
 class ProfilePageView : public AccountPageScroll {
     Q_OBJECT
 
 public:
-    ProfilePageView(AccountCenterModel& model, ShellState& shell, QString appVersion,
+    ProfilePageView(AccountCenter& center, ShellState& shell, QString appVersion,
                     std::function<void(const QString&)> copyToPasteboard, QWidget* parent = nullptr);
     ~ProfilePageView() override;
 
@@ -35,12 +38,12 @@ protected:
 private:
     QWidget* header(QWidget* parent);
     QWidget* entryGrid(QWidget* parent);
-    QWidget* channelCard(QWidget* parent);
     // The card's lifetime follows the page on screen while the model offers it.
     void followChannelCard();
 
-    AccountCenterModel& model_;
+    AccountCenter& center_;
     AccountSession& session_;
+    ProfileChannelCard* channelCard_ = nullptr;
     QPointer<ShellState> shell_;
     QString appVersion_;
     std::function<void(const QString&)> copyToPasteboard_;

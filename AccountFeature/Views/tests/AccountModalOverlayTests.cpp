@@ -1,7 +1,12 @@
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/PasswordChangeForm.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
@@ -32,7 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::settle;
-using ModalKind = AccountCenterModel::Modal::Kind;
+using ModalKind = AccountModal::Kind;
 using StyleKind = AccountButtonStyle::Kind;
 
 bool accountOverlayCalled(const std::vector<std::string>& calls, const std::string& name) {
@@ -44,7 +49,7 @@ bool accountOverlayCalled(const std::vector<std::string>& calls, const std::stri
 class AccountModalOverlayTest : public test::AccountSessionTest {
 protected:
     std::unique_ptr<AccountSession> session;
-    std::unique_ptr<AccountCenterModel> model;
+    std::unique_ptr<AccountCenter> model;
     std::unique_ptr<QWidget> host;
     AccountModalOverlay* overlay = nullptr;
     QPushButton* beneath = nullptr;
@@ -57,9 +62,9 @@ protected:
     void start(std::optional<std::string> email = std::nullopt) {
         stop();
         session = signedInSession("uA", std::move(email));
-        model = std::make_unique<AccountCenterModel>(*session);
-        model->now = [this] { return clock.now(); };
-        model->openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
+        model = std::make_unique<AccountCenter>(*session);
+        model->hooks().now = [this] { return clock.now(); };
+        model->hooks().openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
         host = std::make_unique<QWidget>();
         host->resize(1000, 680);
         beneath = new QPushButton(QStringLiteral("下面的按钮"), host.get());
@@ -128,7 +133,7 @@ protected:
     }
 
     std::optional<ModalKind> modalKind() const {
-        const auto& modal = model->state().modal;
+        const auto& modal = model->dialogs().state().modal;
         return modal ? std::optional(modal->kind) : std::nullopt;
     }
 };
@@ -161,23 +166,23 @@ TEST_F(AccountModalOverlayTest, TheConfirmationsDrawTheirTextsAndOnlyTheirConfir
     struct Row {
         const char* name;
         std::optional<std::string> email;
-        std::function<void(AccountCenterModel&)> open;
+        std::function<void(AccountCenter&)> open;
         ModalKind kind;
         QString title, message, confirm;
         StyleKind style;
         std::function<bool()> confirmed;
     };
     const std::vector<Row> rows = {
-        {"logout", "a@example.com", [](AccountCenterModel& m) { m.requestLogout(); }, ModalKind::ConfirmLogout,
+        {"logout", "a@example.com", [](AccountCenter& m) { m.closure().requestLogout(); }, ModalKind::ConfirmLogout,
          QStringLiteral("确定退出登录？"), AccountStrings::a04Body(), QStringLiteral("退出登录"), StyleKind::Danger,
          [this] { return accountOverlayCalled(auth.calls, "logout"); }},
-        {"bind-first", std::nullopt, [](AccountCenterModel& m) { m.requestLogout(); }, ModalKind::RequireBindEmail,
+        {"bind-first", std::nullopt, [](AccountCenter& m) { m.closure().requestLogout(); }, ModalKind::RequireBindEmail,
          QStringLiteral("请先绑定邮箱"), AccountStrings::a05Body(), QStringLiteral("去绑定"), StyleKind::Primary,
          [this] { return modalKind() == ModalKind::BindEmail; }},
-        {"delete", std::nullopt, [](AccountCenterModel& m) { m.requestDelete(); }, ModalKind::ConfirmDelete,
+        {"delete", std::nullopt, [](AccountCenter& m) { m.closure().requestDelete(); }, ModalKind::ConfirmDelete,
          QStringLiteral("删除账号？"), AccountStrings::a06Body(), QStringLiteral("继续删除"), StyleKind::Danger,
          [this] { return modalKind() == ModalKind::ConfirmDeleteFinal; }},
-        {"device-kick", std::nullopt, [](AccountCenterModel& m) { m.requestKick(accountOverlayDevice()); },
+        {"device-kick", std::nullopt, [](AccountCenter& m) { m.devices().requestKick(accountOverlayDevice()); },
          ModalKind::ConfirmKick, QStringLiteral("下线该设备？"), AccountStrings::a18Body(), QStringLiteral("下线"),
          StyleKind::Danger, [this] { return accountOverlayCalled(account.calls, "kickDevice"); }},
     };
@@ -233,7 +238,7 @@ TEST_F(AccountModalOverlayTest, TheConfirmationsDrawTheirTextsAndOnlyTheirConfir
 
 TEST_F(AccountModalOverlayTest, TheFinalDeletionWaitsThreeSecondsOnTheModelsClock) {
     start();
-    model->continueDelete();
+    model->closure().continueDelete();
     AccountFinalDeleteDialog* dialog = overlay->finalDeleteDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->ticker()->isActive());
@@ -275,7 +280,7 @@ TEST_F(AccountModalOverlayTest, TheFinalDeletionWaitsThreeSecondsOnTheModelsCloc
     const auto* still = overlay->findChild<QWidget*>(QStringLiteral("qivFadingStill"));
     ASSERT_NE(still, nullptr);
     EXPECT_TRUE(still->testAttribute(Qt::WA_TransparentForMouseEvents));
-    model->continueDelete();
+    model->closure().continueDelete();
     ASSERT_NE(overlay->finalDeleteDialog(), nullptr);
     EXPECT_EQ(overlay->finalDeleteDialog()->confirmButton()->text(), QStringLiteral("确认删除（3）"));
     clock.advance(3s);
@@ -288,7 +293,7 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
     config.fetched =
         AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
     start();
-    test::runTask(model->startBindEmail());
+    test::runTask(model->binding().start());
     BindEmailModal* dialog = overlay->bindEmailModal();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->ticker()->isActive());
@@ -319,7 +324,7 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
     grab(QStringLiteral("account-dialog-bind-email"));
 
     type(dialog->emailField(), QStringLiteral("new@example.com"));
-    EXPECT_EQ(model->state().bind.email, QStringLiteral("new@example.com"));
+    EXPECT_EQ(model->binding().state().email, QStringLiteral("new@example.com"));
     click(dialog->sendCodeLink());
     ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
     ASSERT_TRUE(dialog->notice()->isVisible());
@@ -344,6 +349,59 @@ TEST_F(AccountModalOverlayTest, TheBindEmailDialogCountsDownItsResendOnTheModels
     }
 }
 
+// The code arrives by mail while the dialog waits: what the user types next
+// is the code, and it lands in the code field, never over the address.
+TEST_F(AccountModalOverlayTest, AfterGettingACodeTheKeyboardIsInTheCodeFieldAndTheAddressStays) {
+    config.fetched =
+        AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
+    start();
+    test::runTask(model->binding().start());
+    BindEmailModal* dialog = overlay->bindEmailModal();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->codeField()->isVisible());
+    type(dialog->emailField(), QStringLiteral("new@example.com"));
+    click(dialog->sendCodeLink());
+    ASSERT_EQ(account.codeRequests, std::vector<std::string>{"new@example.com"});
+    ASSERT_FALSE(dialog->sendCodeLink()->isEnabled());
+    EXPECT_EQ(host->focusWidget(), dialog->codeField()->lineEdit());
+    EXPECT_FALSE(dialog->emailField()->lineEdit()->hasSelectedText());
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6}) press(key);
+    EXPECT_EQ(model->binding().state().code, QStringLiteral("123456"));
+    EXPECT_EQ(model->binding().state().email, QStringLiteral("new@example.com"));
+    EXPECT_EQ(dialog->emailField()->lineEdit()->text(), QStringLiteral("new@example.com"));
+    grab(QStringLiteral("account-dialog-bind-email-code-typed"));
+}
+
+// The password dialog shares the form's lock: a save that comes back refused
+// leaves every typed field as it was for the next key.
+TEST_F(AccountModalOverlayTest, AfterARefusedSaveNoPasswordFieldIsSelectedForOverwriting) {
+    start("a@example.com");
+    account.changePasswordDelay = 1s;
+    account.changePasswordError = DomainError::business(3011, "x");
+    model->password().start();
+    ChangePasswordModal* dialog = overlay->changePasswordModal();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->oldPasswordField(), QStringLiteral("Old12345"));
+    type(dialog->newPasswordField(), QStringLiteral("NewPass123"));
+    type(dialog->confirmPasswordField(), QStringLiteral("NewPass123"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(model->password().state().isChanging);
+    clock.advance(1s);
+    settle();
+    ASSERT_FALSE(model->password().state().isChanging);
+    ASSERT_EQ(model->password().state().oldPasswordError, AccountStrings::changePasswordIncorrect());
+    ASSERT_NE(host->focusWidget(), nullptr);
+    EXPECT_TRUE(dialog->isAncestorOf(host->focusWidget()));
+    for (AccountTextField* field :
+         {dialog->oldPasswordField(), dialog->newPasswordField(), dialog->confirmPasswordField()}) {
+        EXPECT_FALSE(field->lineEdit()->hasSelectedText()) << field->lineEdit()->placeholderText().toStdString();
+    }
+    press(Qt::Key_X);
+    EXPECT_TRUE(model->password().state().oldPassword.startsWith(QStringLiteral("Old12345")));
+    EXPECT_TRUE(model->password().state().newPassword.startsWith(QStringLiteral("NewPass123")));
+    EXPECT_TRUE(model->password().state().confirmNewPassword.startsWith(QStringLiteral("NewPass123")));
+}
+
 // The dialog's window is not the active one, as under a screen without a
 // window manager: the application then has no focus widget, only the window
 // its own.
@@ -351,7 +409,7 @@ TEST_F(AccountModalOverlayTest, AClickedFieldKeepsTheKeyboardAcrossTheDialogsTic
     config.fetched =
         AppConfig::resolved({{AppConfig::Key::emailBindCodeRequired, ConfigValue::fromBool(true)}}, std::nullopt, 0);
     start();
-    test::runTask(model->startBindEmail());
+    test::runTask(model->binding().start());
     BindEmailModal* dialog = overlay->bindEmailModal();
     ASSERT_NE(dialog, nullptr);
     QWidget elsewhere;
@@ -374,7 +432,7 @@ TEST_F(AccountModalOverlayTest, AClickedFieldKeepsTheKeyboardAcrossTheDialogsTic
 TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut) {
     start();
     account.bindDelay = 5s;
-    test::runTask(model->startBindEmail());
+    test::runTask(model->binding().start());
     BindEmailModal* dialog = overlay->bindEmailModal();
     ASSERT_NE(dialog, nullptr);
     // Without a code requirement there is no code field and no send link.
@@ -384,7 +442,7 @@ TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut
     type(dialog->passwordField(), QStringLiteral("Secret123"));
     type(dialog->confirmPasswordField(), QStringLiteral("Secret123"));
     press(Qt::Key_Return);
-    ASSERT_TRUE(model->state().bind.isBinding);
+    ASSERT_TRUE(model->binding().state().isBinding);
     EXPECT_TRUE(dialog->submitButton()->isBusy());
     EXPECT_FALSE(dialog->submitButton()->isEnabled());
     EXPECT_FALSE(dialog->cancelButton()->isEnabled());
@@ -401,23 +459,23 @@ TEST_F(AccountModalOverlayTest, WhileABindingRunsTheBindDialogIgnoresEveryWayOut
     EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == dialog);
     clock.advance(5s);
     settle();
-    EXPECT_FALSE(model->state().bind.isBinding);
+    EXPECT_FALSE(model->binding().state().isBinding);
 }
 
 TEST_F(AccountModalOverlayTest, ATakenAddressOffersItsSignInRightUnderTheEmailField) {
     start();
     account.bindAnswer = DomainError::business(3001, "x");
-    test::runTask(model->startBindEmail());
+    test::runTask(model->binding().start());
     BindEmailModal* dialog = overlay->bindEmailModal();
     ASSERT_NE(dialog, nullptr);
     type(dialog->emailField(), QStringLiteral("taken@example.com"));
     type(dialog->passwordField(), QStringLiteral("Secret123"));
     type(dialog->confirmPasswordField(), QStringLiteral("Secret123"));
     click(dialog->submitButton());
-    ASSERT_TRUE(model->state().bind.emailTaken);
+    ASSERT_TRUE(model->binding().state().emailTaken);
     ASSERT_TRUE(dialog->takenEmailLink()->isVisible());
     EXPECT_EQ(dialog->takenEmailLink()->text(), QStringLiteral("用该邮箱登录"));
-    EXPECT_EQ(dialog->emailField()->error(), model->state().bind.emailError);
+    EXPECT_EQ(dialog->emailField()->error(), model->binding().state().emailError);
     // Directly under the e-mail field (and its error), above the password.
     settle();
     EXPECT_EQ(inHost(dialog->takenEmailLink()).top() - inHost(dialog->emailField()).bottom() - 1, 12);
@@ -430,7 +488,7 @@ TEST_F(AccountModalOverlayTest, ATakenAddressOffersItsSignInRightUnderTheEmailFi
 
 TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndItsLinkWorksWhileSaving) {
     start("a@example.com");
-    model->startChangePassword();
+    model->password().start();
     ChangePasswordModal* dialog = overlay->changePasswordModal();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(shownCard().width(), 420);
@@ -453,8 +511,8 @@ TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndIt
 
     // Return saves; the model's refusal shows under the current password.
     press(Qt::Key_Return);
-    ASSERT_TRUE(model->state().password.oldPasswordError.has_value());
-    EXPECT_EQ(dialog->oldPasswordField()->error(), model->state().password.oldPasswordError);
+    ASSERT_TRUE(model->password().state().oldPasswordError.has_value());
+    EXPECT_EQ(dialog->oldPasswordField()->error(), model->password().state().oldPasswordError);
     EXPECT_TRUE(dialog->oldPasswordField()->errorLabel()->isVisible());
     grab(QStringLiteral("account-dialog-change-password-error"));
     // Typing clears it through the model.
@@ -465,7 +523,7 @@ TEST_F(AccountModalOverlayTest, TheChangePasswordDialogShowsTheModelsErrorsAndIt
     type(dialog->newPasswordField(), QStringLiteral("NewPass123"));
     type(dialog->confirmPasswordField(), QStringLiteral("NewPass123"));
     click(dialog->submitButton());
-    ASSERT_TRUE(model->state().password.isChanging);
+    ASSERT_TRUE(model->password().state().isChanging);
     EXPECT_TRUE(dialog->submitButton()->isBusy());
     press(Qt::Key_Escape);
     clickScrim();
@@ -482,15 +540,15 @@ TEST_F(AccountModalOverlayTest, ABlockingMessageCoversTheDialogAndUncoversItUnch
     // The logout holds on the tunnel and then fails, so the account stays signed in.
     vpn.disconnectDelay = 5s;
     auth.logoutError = DomainError::network();
-    model->requestLogout();
+    model->closure().requestLogout();
     press(Qt::Key_Return);
-    ASSERT_EQ(model->state().blockingMessage, QStringLiteral("正在退出…"));
+    ASSERT_EQ(model->closure().state().blockingMessage, QStringLiteral("正在退出…"));
     ASSERT_NE(overlay->blockingOverlay(), nullptr);
     EXPECT_EQ(overlay->blockingOverlay()->messageLabel()->text(), QStringLiteral("正在退出…"));
     EXPECT_EQ(overlay->dialog(), nullptr);
     grab(QStringLiteral("account-dialog-logout-blocking"));
     // A dialog the model opens meanwhile is drawn beneath it and takes no key or click.
-    model->requestDelete();
+    model->closure().requestDelete();
     QWidget* dialog = overlay->dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_GT(overlay->children().indexOf(overlay->blockingOverlay()), overlay->children().indexOf(dialog));
@@ -501,7 +559,7 @@ TEST_F(AccountModalOverlayTest, ABlockingMessageCoversTheDialogAndUncoversItUnch
     EXPECT_EQ(beneathShortcuts, 0);
     clock.advance(5s);
     settle();
-    EXPECT_EQ(model->state().blockingMessage, std::nullopt);
+    EXPECT_EQ(model->closure().state().blockingMessage, std::nullopt);
     EXPECT_EQ(overlay->blockingOverlay(), nullptr);
     // The same dialog, unchanged, and the keyboard back in it.
     EXPECT_EQ(overlay->dialog(), dialog);

@@ -1,7 +1,12 @@
-#include "DesignKit/Tokens/QivColors.h"
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountChannelModel.h"
+#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/AccountDialogModel.h"
+#include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
+#include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
@@ -10,6 +15,7 @@
 #include "AccountFeature/Views/Pages/DevicesPageView.h"
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
+#include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -113,9 +119,9 @@ TEST(AccountPageLayoutTest, SecurityColumnsSideBySideOrStacked) {
 
 TEST(AccountPageLayoutTest, HandlesTheAccountFramesOnly) {
     const std::pair<std::optional<DesignFrame>, bool> rows[] = {
-        {std::nullopt, true},       {DesignFrame::M21, true},  {DesignFrame::M28, true},
-        {DesignFrame::M29, true},   {DesignFrame::M22, false}, {DesignFrame::M23, false},
-        {DesignFrame::M10, false},  {DesignFrame::M01, false}, {DesignFrame::M34, false},
+        {std::nullopt, true},      {DesignFrame::M21, true},  {DesignFrame::M28, true},
+        {DesignFrame::M29, true},  {DesignFrame::M22, false}, {DesignFrame::M23, false},
+        {DesignFrame::M10, false}, {DesignFrame::M01, false}, {DesignFrame::M34, false},
     };
     for (const auto& [frame, handled] : rows) {
         EXPECT_EQ(AccountPageView::handles(frame), handled) << (frame ? int(*frame) : -1);
@@ -128,7 +134,7 @@ class AccountPagesTest : public test::AccountSessionTest {
 protected:
     InMemorySidebarPreferenceStore preferences;
     std::unique_ptr<AccountSession> session;
-    std::unique_ptr<AccountCenterModel> model;
+    std::unique_ptr<AccountCenter> model;
     std::unique_ptr<ShellState> shell;
     std::vector<QString> copies;
     std::optional<std::string> channelInfo;  // none: no channel service
@@ -142,7 +148,9 @@ protected:
             AccountServices::assemble(auth, account, config, telemetry, vpn, events, clock, clock);
         services.prepareAuthentication = [p = preparation]() { return p->run(); };
         if (channelInfo) {
-            services.channelScope = [] { return std::optional<ChannelRequestScope>(ChannelRequestScope{"u-pages", 1}); };
+            services.channelScope = [] {
+                return std::optional<ChannelRequestScope>(ChannelRequestScope{"u-pages", 1});
+            };
             services.channelInfo = [code = *channelInfo](ChannelRequestScope, CancelToken) -> QCoro::Task<std::string> {
                 co_return code;
             };
@@ -152,10 +160,10 @@ protected:
         }
         session = std::make_unique<AccountSession>(std::move(services));
         runTask(session->start());
-        model = std::make_unique<AccountCenterModel>(*session);
-        model->now = [this] { return clock.now(); };
-        shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me,
-                                             1280);
+        model = std::make_unique<AccountCenter>(*session);
+        model->hooks().now = [this] { return clock.now(); };
+        shell =
+            std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280);
     }
 
     std::unique_ptr<AccountPageView> makePage(std::optional<DesignFrame> frame) {
@@ -186,11 +194,11 @@ protected:
     }
 };
 
-// The model's toast, raised the way a real sign-out of another device raises it.
-void accountPagesModelToast(AccountCenterModel& model) {
+// The centre's toast, raised the way a real sign-out of another device raises it.
+void accountPagesModelToast(AccountCenter& center) {
     Device other;
     other.deviceId = "d-other";
-    runTask(model.kick(other));
+    runTask(center.devices().kick(other));
 }
 
 TEST_F(AccountPagesTest, ToastShowsTheModelsTextFirstAndClearsEachAfterThreeSeconds) {
@@ -212,7 +220,7 @@ TEST_F(AccountPagesTest, ToastShowsTheModelsTextFirstAndClearsEachAfterThreeSeco
     EXPECT_EQ(page->shownToast(), kicked);
     clock.advance(1ms);
     settle();
-    EXPECT_FALSE(model->state().toast);
+    EXPECT_FALSE(model->dialogs().state().toast);
     EXPECT_EQ(page->shownToast(), copied);
     settle();
     clock.advance(3s);
@@ -236,7 +244,7 @@ TEST_F(AccountPagesTest, ToastShowsTheModelsTextFirstAndClearsEachAfterThreeSeco
     clock.advance(1s);
     settle();
     EXPECT_FALSE(page->shownToast());
-    EXPECT_FALSE(model->state().toast);
+    EXPECT_FALSE(model->dialogs().state().toast);
 
     // Both sources holding the same text go together.
     accountPagesModelToast(*model);
@@ -244,7 +252,7 @@ TEST_F(AccountPagesTest, ToastShowsTheModelsTextFirstAndClearsEachAfterThreeSeco
     settle();
     clock.advance(3s);
     settle();
-    EXPECT_FALSE(model->state().toast);
+    EXPECT_FALSE(model->dialogs().state().toast);
     EXPECT_FALSE(session->state().toast);
     EXPECT_FALSE(page->shownToast());
 
@@ -304,7 +312,7 @@ TEST_F(AccountPagesTest, TheAppearanceTaskRunsWhileShownAndOncePerShowing) {
 TEST_F(AccountPagesTest, PageChoiceFollowsTheFrame) {
     start();
     const std::pair<std::optional<DesignFrame>, const char*> rows[] = {
-        {std::nullopt, "profile-page"}, {DesignFrame::M21, "profile-page"}, {DesignFrame::M22, "profile-page"},
+        {std::nullopt, "profile-page"},     {DesignFrame::M21, "profile-page"},  {DesignFrame::M22, "profile-page"},
         {DesignFrame::M28, "devices-page"}, {DesignFrame::M29, "security-page"},
     };
     for (const auto& [frame, name] : rows) {
@@ -366,8 +374,8 @@ TEST_F(AccountPagesTest, ProfilePageWithAndWithoutEmailAndChannel) {
         if (row.email) {
             EXPECT_EQ(shell->state().routes.count(SidebarDestination::Me), 1u);
         } else {
-            ASSERT_TRUE(model->state().modal);
-            EXPECT_EQ(model->state().modal->kind, AccountCenterModel::Modal::Kind::BindEmail);
+            ASSERT_TRUE(model->dialogs().state().modal);
+            EXPECT_EQ(model->dialogs().state().modal->kind, AccountModal::Kind::BindEmail);
             model->dismissModal();
         }
         page.reset();
@@ -393,17 +401,43 @@ TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt
     auto* card = child(*page, "profile-channel");
     EXPECT_NEAR(card->mapTo(page.get(), card->rect().center()).x(), page->width() / 2, 1);
     EXPECT_LT(card->width(), page->width() / 2);
+    // Typing changes the channel card's field and nothing else of the page.
+    auto* scroll = qobject_cast<QScrollArea*>(page->page());
+    ASSERT_TRUE(scroll);
+    const QPointer<QWidget> content = scroll->widget();
+    const QPointer<QWidget> header = child(*page, "profile-header");
+    const QPointer<QWidget> entries = child(*page, "profile-entries");
+    const QPointer<QWidget> logout = child(*page, "profile-logout");
+    const QPointer<QWidget> typedCard = card;
+    const QPointer<QLineEdit> typedInto = field;
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("AB12"));
     settle();
-    EXPECT_EQ(model->state().channel.input, QStringLiteral("AB12"));
+    EXPECT_EQ(model->channel().state().input, QStringLiteral("AB12"));
+    EXPECT_TRUE(content && header && entries && logout && typedCard && typedInto);
+    EXPECT_EQ(scroll->widget(), content.data());
+    EXPECT_EQ(child(*page, "profile-header"), header.data());
+    EXPECT_EQ(child(*page, "profile-entries"), entries.data());
+    EXPECT_EQ(child(*page, "profile-logout"), logout.data());
+    EXPECT_EQ(child(*page, "profile-channel"), typedCard.data());
     field = child<QLineEdit>(*page, "channel-code-field");
     ASSERT_TRUE(field);
+    EXPECT_EQ(field, typedInto.data());
     EXPECT_EQ(field->text(), QStringLiteral("AB12"));
     EXPECT_TRUE(field->hasFocus());
+    // A change of the page itself builds it again, and the card and its field go along with the focus.
+    session->showToast(QStringLiteral("x"));
+    settle();
+    EXPECT_NE(scroll->widget(), content.data());
+    EXPECT_EQ(child(*page, "profile-channel"), typedCard.data());
+    EXPECT_EQ(child<QLineEdit>(*page, "channel-code-field"), typedInto.data());
+    EXPECT_TRUE(typedInto->hasFocus());
+    EXPECT_EQ(typedInto->text(), QStringLiteral("AB12"));
+    EXPECT_EQ(model->channel().state().input, QStringLiteral("AB12"));
+    session->consumeToast();
     QTest::mouseClick(child<QAbstractButton>(*page, "channel-bind"), Qt::LeftButton);
     finish();
-    EXPECT_EQ(model->state().channel.code, QStringLiteral("AB12"));
+    EXPECT_EQ(model->channel().state().code, QStringLiteral("AB12"));
     auto* bound = child<QLabel>(*page, "channel-bound");
     ASSERT_TRUE(bound);
     EXPECT_EQ(bound->text(), QStringLiteral("已绑定渠道：AB12"));
@@ -464,9 +498,7 @@ TEST_F(AccountPagesTest, ALongIdLineIsCutInTheMiddleAtEachWidth) {
 // Stands in for the shell's content area, which paints the page colour itself.
 class AccountPagesTestGround : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), QivColors::Background::page.color());
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QivColors::Background::page.color()); }
 };
 
 TEST_F(AccountPagesTest, TheCardsCastTheirShadowOnThePage) {
@@ -507,6 +539,9 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     page->show();
     settle();
     EXPECT_TRUE(child(*page, "devices-loading"));
+    // The list's states are shown one at a time.
+    EXPECT_TRUE(child(*page, "devices-loading")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-failed")->isVisible());
     EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("--"));
     EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 1 台"));
     showAndGrab(*page, QStringLiteral("devices-loading"));
@@ -523,6 +558,8 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     page->show();
     finish();
     EXPECT_EQ(labelText(*page, "devices-failed"), QStringLiteral("设备列表加载失败"));
+    EXPECT_TRUE(child(*page, "devices-failed")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-loading")->isVisible());
     showAndGrab(*page, QStringLiteral("devices-failed"));
 
     DeviceList list;
@@ -551,6 +588,9 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     QTest::mouseClick(child<QAbstractButton>(*page, "devices-retry"), Qt::LeftButton);
     finish();
     EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("3"));
+    EXPECT_FALSE(child(*page, "devices-failed")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-loading")->isVisible());
+    EXPECT_FALSE(child(*page, "devices-empty")->isVisible());
     EXPECT_EQ(labelText(*page, "devices-limit"), QStringLiteral(" / 5 台"));
     EXPECT_DOUBLE_EQ(child(*page, "devices-bar")->property("fill").toDouble(), 0.6);
     QWidget* hereRow = child(*page, "device-row-d-here");
@@ -562,10 +602,24 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     EXPECT_FALSE(child(*phoneRow, "device-current"));
     EXPECT_EQ(labelText(*child(*page, "device-row-d-web"), "device-name"), QStringLiteral("网页"));
     showAndGrab(*page, QStringLiteral("devices-three"));
+    // A reload without one device takes its row away; the others keep their widgets.
+    const QPointer<QWidget> keptHere = hereRow;
+    const QPointer<QWidget> keptPhone = phoneRow;
+    const QPointer<QWidget> goneWeb = child(*page, "device-row-d-web");
+    list.devices = {here, phone};
+    account.devices = list;
+    runTask(model->devices().load());
+    settle();
+    EXPECT_FALSE(goneWeb);
+    EXPECT_TRUE(keptHere && keptPhone);
+    EXPECT_EQ(child(*page, "device-row-d-here"), keptHere.data());
+    EXPECT_EQ(child(*page, "device-row-d-phone"), keptPhone.data());
+    EXPECT_EQ(labelText(*page, "devices-count"), QStringLiteral("2"));
+    EXPECT_LT(hereRow->y(), phoneRow->y());
     QTest::mouseClick(child<QAbstractButton>(*phoneRow, "device-kick"), Qt::LeftButton);
-    ASSERT_TRUE(model->state().modal);
-    EXPECT_EQ(model->state().modal->kind, AccountCenterModel::Modal::Kind::ConfirmKick);
-    EXPECT_EQ(model->state().modal->device->deviceId, "d-phone");
+    ASSERT_TRUE(model->dialogs().state().modal);
+    EXPECT_EQ(model->dialogs().state().modal->kind, AccountModal::Kind::ConfirmKick);
+    EXPECT_EQ(model->dialogs().state().modal->device->deviceId, "d-phone");
 }
 
 TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {
@@ -599,6 +653,26 @@ TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {
     EXPECT_FALSE(security->isStacked());
 }
 
+// The rows say what the account's texts say, the ones the other screens share.
+TEST_F(AccountPagesTest, TheSecurityPageRowsSayTheAccountTexts) {
+    start();
+    auto page = makePage(DesignFrame::M29);
+    page->resize(1100, 820);
+    page->show();
+    finish();
+    QStringList rows;
+    for (const auto* row : page->findChildren<AccountRow*>()) rows << row->accessibleName();
+    const QString comma = QStringLiteral("，");
+    for (const QString& expected : {AccountStrings::emailRow() + comma + AccountStrings::emailUnboundDetail(),
+                                    AccountStrings::loginOtherRow() + comma + AccountStrings::loginOtherDetail(),
+                                    AccountStrings::passwordRow() + comma + AccountStrings::passwordNotSetMessage(),
+                                    AccountStrings::devicesRow() + comma + AccountStrings::devicesRowDetail(),
+                                    AccountStrings::logout() + comma + AccountStrings::unboundLogoutFootnote()}) {
+        EXPECT_TRUE(rows.contains(expected)) << expected.toStdString() << " among " << rows.join('|').toStdString();
+    }
+    EXPECT_EQ(AccountStrings::emailUnboundDetail(), AccountStrings::bindEmailSubtitle());
+}
+
 TEST_F(AccountPagesTest, SecurityPageBannerConfirmingAndUnconfirmed) {
     start(std::string("lina@example.com"));
     account.deletion = AccountDeletionStatus::AwaitingConfirmation;
@@ -609,12 +683,12 @@ TEST_F(AccountPagesTest, SecurityPageBannerConfirmingAndUnconfirmed) {
     page->resize(1100, 820);
     page->show();
     settle();
-    model->requestDelete();
-    model->continueDelete();
+    model->closure().requestDelete();
+    model->closure().continueDelete();
     clock.advance(3s);
-    runTask(model->deleteAccount());
+    runTask(model->closure().deleteAccount());
     settle();
-    ASSERT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Confirming);
+    ASSERT_EQ(model->closure().state().deletionBanner, AccountClosureModel::DeletionBanner::Confirming);
     EXPECT_TRUE(child(*page, "deletion-banner-progress"));
     EXPECT_FALSE(child(*page, "deletion-banner-retry"));
     EXPECT_EQ(child(*page, "deletion-banner")->height(), 40);
@@ -625,13 +699,13 @@ TEST_F(AccountPagesTest, SecurityPageBannerConfirmingAndUnconfirmed) {
 
     clock.advance(1s);
     settle();
-    ASSERT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Unconfirmed);
+    ASSERT_EQ(model->closure().state().deletionBanner, AccountClosureModel::DeletionBanner::Unconfirmed);
     EXPECT_FALSE(child(*page, "deletion-banner-progress"));
     EXPECT_EQ(labelText(*page, "deletion-banner-message"), QStringLiteral("暂时无法确认账号是否已删除，请检查网络"));
     showAndGrab(*page, QStringLiteral("security-banner-unconfirmed"));
     QTest::mouseClick(child<QAbstractButton>(*page, "deletion-banner-retry"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(model->state().deletionBanner, AccountCenterModel::DeletionBanner::Confirming);
+    EXPECT_EQ(model->closure().state().deletionBanner, AccountClosureModel::DeletionBanner::Confirming);
 }
 
 }  // namespace

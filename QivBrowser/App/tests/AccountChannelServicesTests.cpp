@@ -1,4 +1,5 @@
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountChannelModel.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 #include "QivBrowser/App/AccountChannelServices.h"
 
@@ -85,22 +86,23 @@ TEST_F(AccountChannelServicesTest, TheCentreReadsAndBindsTheAccountsChannel) {
     AccountChannelServices::install(services, stack->client(), stack->sessionStore());
     session = std::make_unique<AccountSession>(services);
     started();
-    auto center = std::make_unique<AccountCenterModel>(*session);
-    runTask(center->channelPageAppeared());
-    EXPECT_TRUE(center->state().channel.code.isEmpty());
-    EXPECT_TRUE(center->channelCanBind());
-    center->setChannelInput(QStringLiteral("  spring24 "));
-    runTask(center->bindChannel());
-    EXPECT_EQ(center->state().channel.code, QStringLiteral("spring24"));
-    EXPECT_EQ(center->state().channel.message, QStringLiteral("渠道绑定成功"));
-    EXPECT_FALSE(center->channelCanBind());
+    auto center = std::make_unique<AccountCenter>(*session);
+    AccountChannelModel& channel = center->channel();
+    runTask(channel.pageAppeared());
+    EXPECT_TRUE(channel.state().code.isEmpty());
+    EXPECT_TRUE(channel.canBind());
+    channel.setInput(QStringLiteral("  spring24 "));
+    runTask(channel.bind());
+    EXPECT_EQ(channel.state().code, QStringLiteral("spring24"));
+    EXPECT_EQ(channel.state().message, QStringLiteral("渠道绑定成功"));
+    EXPECT_FALSE(channel.canBind());
 
     // The next showing reads what is bound.
-    center->channelPageDisappeared();
-    EXPECT_TRUE(center->state().channel.code.isEmpty());
-    runTask(center->channelPageAppeared());
-    EXPECT_EQ(center->state().channel.code, QStringLiteral("spring24"));
-    EXPECT_TRUE(center->state().channel.message.isEmpty());
+    channel.pageDisappeared();
+    EXPECT_TRUE(channel.state().code.isEmpty());
+    runTask(channel.pageAppeared());
+    EXPECT_EQ(channel.state().code, QStringLiteral("spring24"));
+    EXPECT_TRUE(channel.state().message.isEmpty());
     center.reset();
 }
 

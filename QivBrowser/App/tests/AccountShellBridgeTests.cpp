@@ -2,21 +2,23 @@
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
-#include "DomainKit/tests/AccountFakes.h"
-#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
-#include "ShellFeature/State/ShellState.h"
-#include "VPNFeature/tests/VPNModelFixture.h"
-#include "VPNSystem/Notifications/UserNotificationPoster.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/SessionGateView.h"
+#include "CoreKit/Async/Spawn.h"
+#include "DomainKit/tests/AccountFakes.h"
 #include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/LoginWindowRoot.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/State/ShellState.h"
+#include "VPNFeature/tests/VPNModelFixture.h"
+#include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -72,14 +74,15 @@ struct AccountShellBridgeTest : VPNModelFixture {
     ScriptedVPNController vpnPort{clock};
     SessionEvents events;
     InMemorySidebarPreferenceStore preferences;
-    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(
-        preferences, ShellAccountSummary::placeholder(), SidebarDestination::Browser, 1280);
+    std::unique_ptr<ShellState> shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(),
+                                                                     SidebarDestination::Browser, 1280);
     UserNotificationPoster poster{[] {}, clock};
     std::unique_ptr<VPNShellBridge> vpnBridge;
     std::unique_ptr<AccountSession> session;
     std::unique_ptr<SessionConnectionGate> gate;
     std::unique_ptr<AccountShellBridge> bridge;
     std::vector<std::string> order;
+    Nanoseconds preparationDelay{0};
 
     AccountShellBridgeTest() {
         build(AccountShellBridge::withAccountHooks(
@@ -89,17 +92,18 @@ struct AccountShellBridgeTest : VPNModelFixture {
         vpnBridge->wire();
         AccountServices services =
             AccountServices::assemble(auth, accounts, config, accountTelemetry, vpnPort, events, clock, clock);
-        services.prepareAuthentication = []() -> QCoro::Task<void> { co_return; };
+        // A sign-in is held this long before it runs.
+        services.prepareAuthentication = [this]() -> QCoro::Task<void> {
+            if (preparationDelay > Nanoseconds::zero()) co_await clock.sleep(preparationDelay);
+        };
         session = std::make_unique<AccountSession>(std::move(services));
         gate = std::make_unique<SessionConnectionGate>(*session, &vpnBridge->router());
-        bridge = std::make_unique<AccountShellBridge>(*session, *gate, shell.get(), *vpnBridge, QStringLiteral("1.2.3"),
-                                                      [this]() -> QCoro::Task<void> {
-                                                          // What the VPN model's start had done by now.
-                                                          order.push_back("consents after " +
-                                                                          std::to_string(nodes.catalogLoads) +
-                                                                          " catalogue loads");
-                                                          co_return;
-                                                      });
+        bridge = std::make_unique<AccountShellBridge>(
+            *session, *gate, shell.get(), *vpnBridge, QStringLiteral("1.2.3"), [this]() -> QCoro::Task<void> {
+                // What the VPN model's start had done by now.
+                order.push_back("consents after " + std::to_string(nodes.catalogLoads) + " catalogue loads");
+                co_return;
+            });
         bridge->wire(&poster);
     }
     ~AccountShellBridgeTest() override {
@@ -191,7 +195,7 @@ TEST_F(AccountShellBridgeTest, PageBuilderShowsTheGateUntilSignedInAndContinueBr
 
 TEST_F(AccountShellBridgeTest, AccountPagesCarryTheAccountCentresDialogLayer) {
     signIn("u1");
-    AccountCenterModel center(*session);
+    AccountCenter center(*session);
     bridge->setAccountCenter(&center);
     bridge->setAccountPageMaker([](std::optional<DesignFrame>) -> QWidget* {
         auto* page = new QWidget;
@@ -204,7 +208,7 @@ TEST_F(AccountShellBridgeTest, AccountPagesCarryTheAccountCentresDialogLayer) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), page->rect());
     EXPECT_FALSE(overlay->isCovering());
-    center.requestDelete();
+    center.closure().requestDelete();
     EXPECT_NE(overlay->confirmDialog(), nullptr);
     page.reset();
 }
@@ -347,8 +351,8 @@ TEST_F(AccountShellBridgeLoginTest, ARootWithoutAModelAsksForOneOnceShown) {
 TEST_F(AccountShellBridgeLoginTest, AnEnsuredModelInARecoveryTakesItsReasonAndNotice) {
     enterRecovery(SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted);
     EXPECT_EQ(bridge->ensureLoginModel().state().context,
-              (LoginModel::Context{LoginModel::Recovery{SessionRecoveryReason::AccountDeleted,
-                                                        AccountDeletionNotice::NotCompleted}}));
+              (LoginModel::Context{
+                  LoginModel::Recovery{SessionRecoveryReason::AccountDeleted, AccountDeletionNotice::NotCompleted}}));
 }
 
 TEST_F(AccountShellBridgeLoginTest, TheGatesLoginButtonOpensTheRecoveryItShows) {
@@ -385,6 +389,41 @@ TEST_F(AccountShellBridgeLoginTest, ASignInClosesTheWindowSelectsTheAccountAndSh
     settle();
 }
 
+// The login window opened again while its sign-in runs: the sign-in keeps
+// its model, so when it ends the window closes and says so.
+TEST_F(AccountShellBridgeLoginTest, OpeningAgainWhileASignInRunsKeepsThatSignIn) {
+    signIn("u1");
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    LoginModel* model = bridge->loginModel();
+    model->setEmail(QStringLiteral("a@example.com"));
+    model->setPassword(QStringLiteral("Secret123"));
+    model->setAgreementAccepted(true);
+    preparationDelay = 5s;
+    bool ended = false;
+    spawn([model, &ended]() -> QCoro::Task<void> {
+        co_await model->submit(false, false);
+        ended = true;
+    });
+    settle();
+    ASSERT_TRUE(model->state().isSubmitting);
+    // Another way in to the login window while it is open.
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    EXPECT_EQ(bridge->loginModel(), model);
+    EXPECT_TRUE(window()->isVisible());
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(&view()->model(), model);
+    advance(5s);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(session->state().toast, QStringLiteral("登录成功"));
+    EXPECT_EQ(session->profile()->uid, "u-mail");
+    // Once it ended, an opening makes a fresh model again.
+    bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
+    EXPECT_NE(bridge->loginModel(), model);
+    settle();
+}
+
 TEST_F(AccountShellBridgeLoginTest, TheLegalLinksAreTheConfiguredCheckedAddresses) {
     AppConfig held = AppConfig::defaults();
     held.items[AppConfig::Key::legalTermsURL] = ConfigValue::fromString("https://www.qiv.example/legal/terms");
@@ -403,7 +442,8 @@ TEST_F(AccountShellBridgeLoginTest, TheLegalLinksAreTheConfiguredCheckedAddresse
     QTest::mouseClick(view()->termsLink(), Qt::LeftButton);
     EXPECT_EQ(openedURLs, (std::vector<QUrl>{QUrl(QStringLiteral("https://www.qiv.example/legal/terms"))}));
     // A link that comes later reaches the open window in place.
-    held.items[AppConfig::Key::legalPrivacyPolicyURL] = ConfigValue::fromString("https://www.qiv.example/legal/privacy");
+    held.items[AppConfig::Key::legalPrivacyPolicyURL] =
+        ConfigValue::fromString("https://www.qiv.example/legal/privacy");
     config.held = held;
     LoginWindowView* before = view();
     runTask(bridge->loadLegalURLs());

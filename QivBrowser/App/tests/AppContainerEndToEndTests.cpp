@@ -1,25 +1,28 @@
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountChannelModel.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
-#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
-#include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
 #include "BrowserFeature/Stores/FileBrowserTabRepository.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
-#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
-#include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
+#include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
+#include "BrowserFeature/Views/Window/BrowserPageView.h"
+#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+#include "QivBrowser/Lifecycle/WindowControlButton.h"
 
 #include "AccountFeature/AccountSession.h"
-#include "AccountFeature/Views/SessionGateView.h"
 #include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Views/SessionGateView.h"
+#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
+#include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -27,8 +30,6 @@
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
-#include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
-#include "BrowserFeature/Views/Toolbar/Omnibox.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
@@ -40,11 +41,11 @@
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtTest/QSignalSpy>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -65,8 +66,7 @@ struct AppContainerApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -143,11 +143,12 @@ struct AppContainerEndToEnd : ::testing::Test {
             source->handle = handle;
             return source;
         };
-        container = std::make_unique<AppContainer>(settings, bundle(),
-                                                   AppContainer::Options{.services = services,
-                                                                         .notifications = {},
-                                                                         .browserEngine = test::scriptedBrowserEngine(pages),
-                                                                         .memoryPressure = std::move(memoryPressure)});
+        container =
+            std::make_unique<AppContainer>(settings, bundle(),
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = {},
+                                                                 .browserEngine = test::scriptedBrowserEngine(pages),
+                                                                 .memoryPressure = std::move(memoryPressure)});
     }
 
     static bool isGate(QWidget* page) { return qobject_cast<SessionGateView*>(page) != nullptr; }
@@ -175,9 +176,7 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
         EXPECT_FALSE(gate->retryButton()->isVisible());
     });
 
-    ASSERT_TRUE(spinUntil([&] {
-        return container->shell().state().account != ShellAccountSummary::placeholder();
-    }));
+    ASSERT_TRUE(spinUntil([&] { return container->shell().state().account != ShellAccountSummary::placeholder(); }));
     AccountSession& session = container->session();
     ASSERT_TRUE(session.isSignedIn());
     // The background work was started before the account session.
@@ -210,17 +209,18 @@ TEST_F(AppContainerEndToEnd, SignInFillsTheAccountCardAndTheVPNModelReadsNotConn
 TEST_F(AppContainerEndToEnd, TheAccountCentreReadsAndBindsTheChannelOfTheSignedInAccount) {
     build();
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
-    AccountCenterModel& center = container->accountCenter();
+    AccountCenter& center = container->accountCenter();
+    AccountChannelModel& channel = center.channel();
     EXPECT_EQ(&center.session(), &container->session());
-    EXPECT_FALSE(center.isVPNConnected());
-    EXPECT_TRUE(center.channelAvailable());
-    runTask(center.channelPageAppeared());
-    EXPECT_TRUE(center.state().channel.code.isEmpty());
-    center.setChannelInput(QStringLiteral("welcome"));
-    runTask(center.bindChannel());
-    EXPECT_EQ(center.state().channel.code, QStringLiteral("welcome"));
-    EXPECT_EQ(center.state().channel.message, QStringLiteral("渠道绑定成功"));
-    center.channelPageDisappeared();
+    EXPECT_FALSE(center.hooks().isVPNConnected());
+    EXPECT_TRUE(channel.available());
+    runTask(channel.pageAppeared());
+    EXPECT_TRUE(channel.state().code.isEmpty());
+    channel.setInput(QStringLiteral("welcome"));
+    runTask(channel.bind());
+    EXPECT_EQ(channel.state().code, QStringLiteral("welcome"));
+    EXPECT_EQ(channel.state().message, QStringLiteral("渠道绑定成功"));
+    channel.pageDisappeared();
 }
 
 // The settings area's consent reports reach the backend through the upload
@@ -344,9 +344,8 @@ TEST_F(AppContainerEndToEnd, AConnectNobodyCanAuthorizeEndsAtOnceWithATextThatSa
     // Nothing half-installed: no manifest of the system's program, no VPN configuration.
     EXPECT_FALSE(std::filesystem::exists(EmbeddedSystemExtension::installedManifest(system)));
     EXPECT_FALSE(model.state().authorization.vpnConfigurationInstalled);
-    ASSERT_TRUE(spinUntil([&] {
-        return container->browser().state().vpnStatus.incognitoCard().title == "VPN 未开启";
-    }));
+    ASSERT_TRUE(
+        spinUntil([&] { return container->browser().state().vpnStatus.incognitoCard().title == "VPN 未开启"; }));
     EXPECT_EQ(container->browser().state().vpnStatus.incognitoCard().tone, IncognitoVPNCard::Tone::Warning);
     container->shell().select(SidebarDestination::VPN);
     screenshot(QStringLiteral("app-container-connect-nobody-can-authorize"));
@@ -650,7 +649,7 @@ TEST_F(AppContainerEndToEnd, IncognitoWindowWearsTheApplicationsFrame) {
     };
     auto ends = std::make_shared<Ends>();
     const auto engine = [ends, scripted = test::scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
-                                                                          SystemDownloadFileSystem& files) {
+                                                                         SystemDownloadFileSystem& files) {
         AppContainer::BrowserEngine made = scripted(downloads, files);
         made.incognitoPages = [make = made.incognitoPages, ends] {
             AppContainer::IncognitoPages pages = make();
@@ -922,9 +921,8 @@ TEST_F(AppContainerEndToEnd, UnreadableSecretStoreShowsTheStartFailure) {
     store->failOn(ScriptedSecureStore::Op::Get, std::nullopt,
                   std::make_exception_ptr(SecureStoreError::unexpectedStatus(-1)));
     build(store);
-    ASSERT_TRUE(spinUntil([&] {
-        return std::holds_alternative<AccountSession::Failed>(container->session().state().phase);
-    }));
+    ASSERT_TRUE(
+        spinUntil([&] { return std::holds_alternative<AccountSession::Failed>(container->session().state().phase); }));
     EXPECT_FALSE(container->session().isSignedIn());
     EXPECT_EQ(container->shell().state().account, ShellAccountSummary::placeholder());
     std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::VPN, std::nullopt));

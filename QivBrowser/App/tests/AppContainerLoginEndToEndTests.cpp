@@ -1,7 +1,9 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/LoginModel.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
@@ -26,10 +28,10 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
-#include <QtTest/QTest>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QClipboard>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -47,8 +49,7 @@ struct LoginEndToEndApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -73,8 +74,7 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         services.installPrefix = folder.path() / "prefix";
         static int count = 0;
         AppBundle bundle;
-        bundle.identifier =
-            "com.example.qiv.login." + std::to_string(::getpid()) + "." + std::to_string(++count);
+        bundle.identifier = "com.example.qiv.login." + std::to_string(::getpid()) + "." + std::to_string(++count);
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
         bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
         container = std::make_unique<AppContainer>(
@@ -222,11 +222,11 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         }));
         ASSERT_TRUE(spinUntil([&] { return dialogs(*page) && !dialogs(*page)->isCovering(); }));
         EXPECT_EQ(session().profile()->email, email.toStdString());
-        EXPECT_EQ(container->accountCenter().state().toast, QStringLiteral("绑定成功，换电脑后可用该邮箱找回账号"));
+        EXPECT_EQ(container->accountCenter().dialogs().state().toast,
+                  QStringLiteral("绑定成功，换电脑后可用该邮箱找回账号"));
         // The row reads the bound state once the page renders again.
-        ASSERT_TRUE(spinUntil([&] {
-            return page->findChild<QAbstractButton*>(QStringLiteral("security-email-trailing")) == nullptr;
-        }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return page->findChild<QAbstractButton*>(QStringLiteral("security-email-trailing")) == nullptr; }));
         showAndGrab(*page, QStringLiteral("security-bind-email-e2e-bound"));
     }
 
@@ -250,9 +250,9 @@ TEST_F(AppContainerLoginEndToEnd, TheGatesLoginSignsInAsASeededAccountAfterAWron
     EXPECT_EQ(v->passwordField()->errorLabel()->text(), QStringLiteral("邮箱或密码错误"));
     EXPECT_TRUE(v->passwordField()->lineEdit()->text().isEmpty());
     EXPECT_FALSE(session().isSignedIn());
-    EXPECT_FALSE(showAndGrab(*container->account().loginWindow().window(),
-                             QStringLiteral("app-login-window-wrong-password"))
-                     .isNull());
+    EXPECT_FALSE(
+        showAndGrab(*container->account().loginWindow().window(), QStringLiteral("app-login-window-wrong-password"))
+            .isNull());
 
     type(v->passwordField(), QStringLiteral("Qiv2024demo"));
     submitAndAnswer(v->submitButton());
@@ -317,7 +317,7 @@ TEST_F(AppContainerLoginEndToEnd, TheAccountPagesAnswerTheirFramesWhileSignedIn)
     ASSERT_TRUE(spinUntil([&] { return session().isSignedIn(); }));
     const ShellPageBuilder build = container->pageBuilder();
     const std::pair<std::optional<DesignFrame>, bool> rows[] = {
-        {std::nullopt, true}, {DesignFrame::M21, true}, {DesignFrame::M28, true},
+        {std::nullopt, true},     {DesignFrame::M21, true},  {DesignFrame::M28, true},
         {DesignFrame::M29, true}, {DesignFrame::M22, false}, {DesignFrame::M10, false},
     };
     for (const auto& [frame, account] : rows) {
@@ -350,7 +350,8 @@ TEST_F(AppContainerLoginEndToEnd, SigningOutAnotherDeviceFromTheDevicesPage) {
     std::unique_ptr<QWidget> page(container->pageBuilder()(SidebarDestination::Me, DesignFrame::M28));
     page->resize(1000, 720);
     page->show();
-    AccountCenterModel& center = container->accountCenter();
+    AccountCenter& center = container->accountCenter();
+    const AccountDialogModel::State& dialogs = center.dialogs().state();
     ASSERT_TRUE(spinUntil([&] {
         QCoreApplication::processEvents();
         return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) != nullptr;
@@ -359,14 +360,14 @@ TEST_F(AppContainerLoginEndToEnd, SigningOutAnotherDeviceFromTheDevicesPage) {
     auto* kick = row->findChild<QAbstractButton*>(QStringLiteral("device-kick"));
     ASSERT_NE(kick, nullptr);
     QTest::mouseClick(kick, Qt::LeftButton);
-    ASSERT_TRUE(center.state().modal && center.state().modal->device);
+    ASSERT_TRUE(dialogs.modal && dialogs.modal->device);
     // What the confirmation dialog's confirm button starts.
-    runTask(center.kick(*center.state().modal->device));
+    runTask(center.devices().kick(*dialogs.modal->device));
     ASSERT_TRUE(spinUntil([&] {
         QCoreApplication::processEvents();
         return page->findChild<QWidget*>(QStringLiteral("device-row-device-other-e2e")) == nullptr;
     }));
-    EXPECT_EQ(center.state().toast, QStringLiteral("已下线该设备"));
+    EXPECT_EQ(dialogs.toast, QStringLiteral("已下线该设备"));
     showAndGrab(*page, QStringLiteral("devices-after-sign-out-e2e"));
 }
 

@@ -1,5 +1,10 @@
-#include "AccountFeature/AccountCenterModel.h"
+#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/PasswordChangeForm.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 
 #include <QtCore/QJsonDocument>
@@ -14,8 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::settle;
-using Center = AccountCenterModel;
-using ModalKind = AccountCenterModel::Modal::Kind;
+using Center = AccountCenter;
+using ModalKind = AccountModal::Kind;
+using Banner = AccountClosureModel::DeletionBanner;
 
 // The account centre over a real account session: the data stack, the real
 // transport and the development backend. Typed secrets are never printed.
@@ -31,10 +37,11 @@ struct AccountCenterEndToEnd : test::AccountSessionEndToEnd {
 
     Center& open() {
         model = std::make_unique<Center>(*session);
-        model->now = [this] { return clock.now(); };
+        model->hooks().now = [this] { return clock.now(); };
         return *model;
     }
-    const Center::State& state() const { return model->state(); }
+    const std::optional<AccountModal>& modal() const { return model->dialogs().state().modal; }
+    const std::optional<QString>& toast() const { return model->dialogs().state().toast; }
 
     // One of the backend's admin routes (no authentication).
     std::string accountCenterAdmin(std::string method, std::string path, std::optional<std::string> body = {}) {
@@ -52,17 +59,18 @@ struct AccountCenterEndToEnd : test::AccountSessionEndToEnd {
 
     // Binds the address with the code the backend mailed.
     void bind(const QString& email, const QString& password) {
-        runTask(model->startBindEmail());
-        ASSERT_TRUE(state().bind.codeRequired);
-        model->setBindEmailText(email);
-        runTask(model->sendBindCode());
-        ASSERT_TRUE(state().bind.codeSent);
+        EmailBindingForm& form = model->binding();
+        runTask(form.start());
+        ASSERT_TRUE(form.state().codeRequired);
+        form.setEmail(email);
+        runTask(form.sendCode());
+        ASSERT_TRUE(form.state().codeSent);
         const QString code = mailedCode(email);
         ASSERT_EQ(code.size(), 6);
-        model->setBindPassword(password);
-        model->setBindConfirmPassword(password);
-        model->setBindCode(code);
-        runTask(model->submitBindEmail());
+        form.setPassword(password);
+        form.setConfirmPassword(password);
+        form.setCode(code);
+        runTask(form.submit());
     }
 };
 
@@ -70,30 +78,30 @@ TEST_F(AccountCenterEndToEnd, BindsAnEmailWithTheMailedCodeAndThenLogsOut) {
     const std::string uid = started();
     Center& m = open();
     // Without a bound e-mail the account cannot log out.
-    m.requestLogout();
-    EXPECT_EQ(state().modal, Center::Modal::of(ModalKind::RequireBindEmail));
-    runTask(m.logout());
-    EXPECT_EQ(state().modal, Center::Modal::of(ModalKind::RequireBindEmail));
-    EXPECT_FALSE(state().toast);
+    m.closure().requestLogout();
+    EXPECT_EQ(modal(), AccountModal::of(ModalKind::RequireBindEmail));
+    runTask(m.closure().logout());
+    EXPECT_EQ(modal(), AccountModal::of(ModalKind::RequireBindEmail));
+    EXPECT_FALSE(toast());
     EXPECT_TRUE(session->isSignedIn());
 
-    runTask(m.bindFromRequirement());
+    runTask(m.closure().bindFromRequirement());
     bind(QStringLiteral("li.lei@qiv.example"), QStringLiteral("Leilei2024"));
-    EXPECT_EQ(state().toast, AccountStrings::bindSucceeded());
-    EXPECT_FALSE(state().modal);
-    EXPECT_TRUE(state().bind.password.isEmpty());
+    EXPECT_EQ(toast(), AccountStrings::bindSucceeded());
+    EXPECT_FALSE(modal());
+    EXPECT_TRUE(m.binding().state().password.isEmpty());
     ASSERT_TRUE(session->profile());
     EXPECT_EQ(session->profile()->uid, uid);
     EXPECT_TRUE(session->profile()->emailBound);
     EXPECT_EQ(backend.joinedLog().find("Leilei2024"), std::string::npos);
 
-    m.consumeToast();
-    m.requestLogout();
-    ASSERT_EQ(state().modal, Center::Modal::of(ModalKind::ConfirmLogout));
-    runTask(m.logout());
+    m.dialogs().consumeToast();
+    m.closure().requestLogout();
+    ASSERT_EQ(modal(), AccountModal::of(ModalKind::ConfirmLogout));
+    runTask(m.closure().logout());
     settle();
-    EXPECT_FALSE(state().blockingMessage);
-    EXPECT_FALSE(state().toast);
+    EXPECT_FALSE(m.closure().state().blockingMessage);
+    EXPECT_FALSE(toast());
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_EQ(storedAccount(), std::nullopt);
 }
@@ -104,17 +112,17 @@ TEST_F(AccountCenterEndToEnd, ChangesThePasswordAndSignsInWithTheNewOne) {
     bind(QStringLiteral("han.mei@qiv.example"), QStringLiteral("Hanmei2024"));
     ASSERT_TRUE(session->profile()->emailBound);
 
-    m.startChangePassword();
-    m.setOldPassword(QStringLiteral("Wrong2024x"));
-    m.setNewPassword(QStringLiteral("Hanmei2025"));
-    m.setConfirmNewPassword(QStringLiteral("Hanmei2025"));
-    runTask(m.submitChangePassword());
-    EXPECT_EQ(state().password.oldPasswordError, AccountStrings::changePasswordIncorrect());
-    m.setOldPassword(QStringLiteral("Hanmei2024"));
-    runTask(m.submitChangePassword());
-    EXPECT_EQ(state().toast, AccountStrings::changePasswordSucceeded());
-    EXPECT_FALSE(state().modal);
-    EXPECT_TRUE(state().password.newPassword.isEmpty());
+    m.password().start();
+    m.password().setOldPassword(QStringLiteral("Wrong2024x"));
+    m.password().setNewPassword(QStringLiteral("Hanmei2025"));
+    m.password().setConfirmNewPassword(QStringLiteral("Hanmei2025"));
+    runTask(m.password().submit());
+    EXPECT_EQ(m.password().state().oldPasswordError, AccountStrings::changePasswordIncorrect());
+    m.password().setOldPassword(QStringLiteral("Hanmei2024"));
+    runTask(m.password().submit());
+    EXPECT_EQ(toast(), AccountStrings::changePasswordSucceeded());
+    EXPECT_FALSE(modal());
+    EXPECT_TRUE(m.password().state().newPassword.isEmpty());
 
     EXPECT_THROW(runTask(login("han.mei@qiv.example", "Hanmei2024")), DomainError);
     const UserProfile again = runTask(login("han.mei@qiv.example", "Hanmei2025"));
@@ -126,43 +134,43 @@ TEST_F(AccountCenterEndToEnd, ListsTwoDevicesAndSignsTheOtherOneOut) {
     const std::string uid = started();
     backend->signInDevice("second-device", Bytes(32, 7), uid);
     Center& m = open();
-    runTask(m.loadDevices());
-    ASSERT_TRUE(state().devices.list);
-    const auto& devices = state().devices.list->devices;
+    runTask(m.devices().load());
+    ASSERT_TRUE(m.devices().state().list);
+    const auto& devices = m.devices().state().list->devices;
     ASSERT_EQ(devices.size(), 2U);
     EXPECT_TRUE(devices[0].isCurrent);
     const Device other = devices[1];
     EXPECT_EQ(other.deviceId, "second-device");
 
-    m.requestKick(devices[0]);
-    EXPECT_FALSE(state().modal);
-    m.requestKick(other);
-    ASSERT_EQ(state().modal, Center::Modal::confirmKick(other));
-    runTask(m.kick(other));
-    EXPECT_EQ(state().toast, AccountStrings::kickSucceeded());
-    ASSERT_TRUE(state().devices.list);
-    EXPECT_EQ(state().devices.list->devices.size(), 1U);
-    EXPECT_FALSE(state().devices.kickingDeviceId);
+    m.devices().requestKick(devices[0]);
+    EXPECT_FALSE(modal());
+    m.devices().requestKick(other);
+    ASSERT_EQ(modal(), AccountModal::confirmKick(other));
+    runTask(m.devices().kick(other));
+    EXPECT_EQ(toast(), AccountStrings::kickSucceeded());
+    ASSERT_TRUE(m.devices().state().list);
+    EXPECT_EQ(m.devices().state().list->devices.size(), 1U);
+    EXPECT_FALSE(m.devices().state().kickingDeviceId);
 
     // Gone already: the backend says so and the list is read again.
-    runTask(m.kick(other));
-    EXPECT_NE(state().toast, AccountStrings::kickSucceeded());
+    runTask(m.devices().kick(other));
+    EXPECT_NE(toast(), AccountStrings::kickSucceeded());
     EXPECT_EQ(requestsTo("/app/v1/devices"), 3U);
 }
 
 TEST_F(AccountCenterEndToEnd, DeletesTheAccount) {
     started();
     Center& m = open();
-    m.requestDelete();
-    m.continueDelete();
-    runTask(m.deleteAccount());
-    EXPECT_EQ(state().modal, Center::Modal::of(ModalKind::ConfirmDeleteFinal));
+    m.closure().requestDelete();
+    m.closure().continueDelete();
+    runTask(m.closure().deleteAccount());
+    EXPECT_EQ(modal(), AccountModal::of(ModalKind::ConfirmDeleteFinal));
     clock.advance(3s);
-    runTask(m.deleteAccount());
+    runTask(m.closure().deleteAccount());
     settle();
-    EXPECT_FALSE(state().blockingMessage);
-    EXPECT_FALSE(state().deletionBanner);
-    EXPECT_FALSE(state().toast);
+    EXPECT_FALSE(m.closure().state().blockingMessage);
+    EXPECT_FALSE(m.closure().state().deletionBanner);
+    EXPECT_FALSE(toast());
     EXPECT_FALSE(session->isSignedIn());
 }
 
@@ -176,28 +184,28 @@ TEST_F(AccountCenterEndToEnd, ADeletionWhoseAnswerIsLostIsConfirmedThroughTheBan
     // and the confirmation's probe finds the backend unavailable.
     accountCenterAdmin("POST", "/faults", "deleteAccount=drop");
     accountCenterAdmin("POST", "/faults", "refresh=status:503");
-    m.requestDelete();
-    m.continueDelete();
+    m.closure().requestDelete();
+    m.closure().continueDelete();
     clock.advance(3s);
-    runTask(m.deleteAccount());
+    runTask(m.closure().deleteAccount());
     settle();
-    EXPECT_FALSE(state().blockingMessage);
-    EXPECT_EQ(state().deletionBanner, Center::DeletionBanner::Confirming);
-    EXPECT_FALSE(m.accountActionsEnabled());
-    for (int i = 0; i < 30 && state().deletionBanner == Center::DeletionBanner::Confirming; ++i) {
+    EXPECT_FALSE(m.closure().state().blockingMessage);
+    EXPECT_EQ(m.closure().state().deletionBanner, Banner::Confirming);
+    EXPECT_FALSE(m.closure().actionsEnabled());
+    for (int i = 0; i < 30 && m.closure().state().deletionBanner == Banner::Confirming; ++i) {
         clock.advance(5s);
         settle();
     }
-    EXPECT_EQ(state().deletionBanner, Center::DeletionBanner::Unconfirmed);
+    EXPECT_EQ(m.closure().state().deletionBanner, Banner::Unconfirmed);
 
     accountCenterAdmin("DELETE", "/faults");
-    m.confirmPendingDeletion();
-    EXPECT_EQ(state().deletionBanner, Center::DeletionBanner::Confirming);
-    for (int i = 0; i < 30 && state().deletionBanner; ++i) {
+    m.closure().confirmPendingDeletion();
+    EXPECT_EQ(m.closure().state().deletionBanner, Banner::Confirming);
+    for (int i = 0; i < 30 && m.closure().state().deletionBanner; ++i) {
         clock.advance(5s);
         settle();
     }
-    EXPECT_FALSE(state().deletionBanner);
+    EXPECT_FALSE(m.closure().state().deletionBanner);
     EXPECT_FALSE(session->isSignedIn());
 }
 
