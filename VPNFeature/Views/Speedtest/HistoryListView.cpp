@@ -1,4 +1,4 @@
-#include "VPNFeature/Views/Speedtest/HistoryRowView.h"
+#include "VPNFeature/Views/Speedtest/HistoryListView.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -9,6 +9,7 @@
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -17,74 +18,86 @@ namespace qiv {
 
 namespace {
 
-QString historyRowElided(const QivTextStyle& style, const QString& text, double width) {
+QString historyLineElided(const QivTextStyle& style, const QString& text, double width) {
     return QFontMetricsF(style.font()).elidedText(text, Qt::ElideRight, std::max(0.0, width));
 }
 
-double historyRowValuesWidth(const QString& values) {
+double historyLineValuesWidth(const QString& values) {
     return std::ceil(MonospacedDigits::width(QivTypography::labelMedium.font(), values));
 }
 
+double historyLineTextsWidth(const SpeedtestHistoryRow& row, double width) {
+    return width - historyLineValuesWidth(row.values) - std::max(HistoryListView::leastGap, HistoryListView::spacing);
+}
+
+// Draws one line of the history; nothing of the style's selection or focus.
+class HistoryLineDelegate final : public QStyledItemDelegate {
+public:
+    HistoryLineDelegate(SpeedtestHistoryList& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {0, int(SpeedtestMetrics::historyRowHeight)};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const SpeedtestHistoryRow* row = model_.historyRow(index);
+        if (!row) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(option.rect);
+        const double titleHeight = QivTypography::labelMedium.lineHeight;
+        const double subtitleHeight = QivTypography::micro.lineHeight;
+        const double top = bounds.top() + (bounds.height() - titleHeight - subtitleHeight) / 2;
+        const double texts = std::max(0.0, historyLineTextsWidth(*row, bounds.width()));
+
+        qivTextStyle(*painter, QivTypography::labelMedium);
+        qivForeground(*painter, QivColors::Text::primary);
+        painter->drawText(QRectF(bounds.left(), top, texts, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          HistoryListView::shownTitle(*row, bounds.width()));
+        qivTextStyle(*painter, QivTypography::micro);
+        qivForeground(*painter, QivColors::Text::tertiary);
+        painter->drawText(QRectF(bounds.left(), top + titleHeight, texts, subtitleHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, HistoryListView::shownSubtitle(*row, bounds.width()));
+
+        const double values = historyLineValuesWidth(row->values);
+        qivTextStyle(*painter, QivTypography::labelMedium);
+        qivForeground(*painter, speedtestToneColour(row->tone));
+        MonospacedDigits::draw(*painter, QRectF(bounds.right() + 1 - values, bounds.top(), values, bounds.height()),
+                               Qt::AlignRight, row->values);
+
+        painter->fillRect(QRectF(bounds.left(), bounds.top(), bounds.width(), HistoryListView::dividerHeight),
+                          QivColors::Border::default_.color());
+        painter->restore();
+    }
+
+private:
+    SpeedtestHistoryList& model_;
+};
+
 }  // namespace
 
-HistoryRowView::HistoryRowView(SpeedtestHistoryRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
-    setFixedHeight(int(SpeedtestMetrics::historyRowHeight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(row_.title + QStringLiteral("，") + row_.subtitle + QStringLiteral("，") + row_.values);
+HistoryListView::HistoryListView(SpeedtestHistoryList& model, QWidget* parent) : QListView(parent), model_(model) {
+    setModel(&model_);
+    setItemDelegate(new HistoryLineDelegate(model_, this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The lines lie on the card.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 }
 
-void HistoryRowView::setRow(SpeedtestHistoryRow row) {
-    if (row == row_) return;
-    row_ = std::move(row);
-    setAccessibleName(row_.title + QStringLiteral("，") + row_.subtitle + QStringLiteral("，") + row_.values);
-    update();
+QString HistoryListView::shownTitle(const SpeedtestHistoryRow& row, double width) {
+    return historyLineElided(QivTypography::labelMedium, row.title, historyLineTextsWidth(row, width));
 }
 
-double HistoryRowView::textsWidth() const {
-    return width() - historyRowValuesWidth(row_.values) - std::max(leastGap, spacing);
-}
-
-QString HistoryRowView::shownTitle() const {
-    return historyRowElided(QivTypography::labelMedium, row_.title, textsWidth());
-}
-
-QString HistoryRowView::shownSubtitle() const {
-    return historyRowElided(QivTypography::micro, row_.subtitle, textsWidth());
-}
-
-QSize HistoryRowView::sizeHint() const {
-    const double title = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(row_.title);
-    const double subtitle = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(row_.subtitle);
-    return {int(std::ceil(std::max(title, subtitle) + leastGap + historyRowValuesWidth(row_.values))),
-            int(SpeedtestMetrics::historyRowHeight)};
-}
-
-QSize HistoryRowView::minimumSizeHint() const {
-    return {int(historyRowValuesWidth(row_.values)), int(SpeedtestMetrics::historyRowHeight)};
-}
-
-void HistoryRowView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double titleHeight = QivTypography::labelMedium.lineHeight;
-    const double subtitleHeight = QivTypography::micro.lineHeight;
-    const double top = (height() - titleHeight - subtitleHeight) / 2;
-    const double texts = std::max(0.0, textsWidth());
-
-    qivTextStyle(painter, QivTypography::labelMedium);
-    qivForeground(painter, QivColors::Text::primary);
-    painter.drawText(QRectF(0, top, texts, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
-    qivTextStyle(painter, QivTypography::micro);
-    qivForeground(painter, QivColors::Text::tertiary);
-    painter.drawText(QRectF(0, top + titleHeight, texts, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     shownSubtitle());
-
-    const double values = historyRowValuesWidth(row_.values);
-    qivTextStyle(painter, QivTypography::labelMedium);
-    qivForeground(painter, speedtestToneColour(row_.tone));
-    MonospacedDigits::draw(painter, QRectF(width() - values, 0, values, height()), Qt::AlignRight, row_.values);
-
-    painter.fillRect(QRectF(0, 0, width(), dividerHeight), QivColors::Border::default_.color());
+QString HistoryListView::shownSubtitle(const SpeedtestHistoryRow& row, double width) {
+    return historyLineElided(QivTypography::micro, row.subtitle, historyLineTextsWidth(row, width));
 }
 
 }  // namespace qiv

@@ -1,42 +1,34 @@
 #pragma once
 
-#include "VPNFeature/Presentation/SpeedtestFormat.h"
+#include "VPNFeature/Presentation/SpeedtestHistoryList.h"
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QListView>
 
 namespace qiv {
 
-// One line of the speed-test history, 52 high under a divider: the server's
-// name over the time and connection, each on one line, and at the trailing
-// edge the speeds with equally wide digits in the row's tone. Drawn, so that
-// it is one element for accessibility.
-class HistoryRowView : public QWidget {
+// The speed-test history list over its item model. Each line is 52 high
+// under a divider: the server's name over the time and connection, each on
+// one line and elided, and at the trailing edge the speeds with equally wide
+// digits in the line's tone. The list scrolls by pixel inside its owner and
+// selects nothing. The model must outlive the view.
+class HistoryListView final : public QListView {
     Q_OBJECT
 
 public:
-    explicit HistoryRowView(SpeedtestHistoryRow row, QWidget* parent = nullptr);
+    explicit HistoryListView(SpeedtestHistoryList& model, QWidget* parent = nullptr);
 
-    const SpeedtestHistoryRow& row() const { return row_; }
-    void setRow(SpeedtestHistoryRow row);
-
-    // What is drawn of the title and subtitle at the current width.
-    QString shownTitle() const;
-    QString shownSubtitle() const;
+    SpeedtestHistoryList& listModel() const { return model_; }
 
     static constexpr double spacing = 8;
     static constexpr double leastGap = 6;
     static constexpr double dividerHeight = 1;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // What is drawn of a line's title and subtitle at a width.
+    static QString shownTitle(const SpeedtestHistoryRow& row, double width);
+    static QString shownSubtitle(const SpeedtestHistoryRow& row, double width);
 
 private:
-    double textsWidth() const;
-
-    SpeedtestHistoryRow row_;
+    SpeedtestHistoryList& model_;
 };
 
 }  // namespace qiv

@@ -1,4 +1,5 @@
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ItemModelCheck.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -6,7 +7,7 @@
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Speedtest/GaugeCard.h"
 #include "VPNFeature/Views/Speedtest/HistoryCard.h"
-#include "VPNFeature/Views/Speedtest/HistoryRowView.h"
+#include "VPNFeature/Views/Speedtest/HistoryListView.h"
 #include "VPNFeature/Views/Speedtest/ServerCard.h"
 #include "VPNFeature/Views/Speedtest/SpeedButton.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
@@ -84,22 +85,24 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
         EXPECT_TRUE(card.emptyLabel()->isVisible());
         EXPECT_EQ(card.emptyLabel()->text(), QStringLiteral("测速完成后，结果会保存在这台电脑上"));
         EXPECT_FALSE(card.clearButton()->isVisible());
-        EXPECT_TRUE(card.rowViews().empty());
+        EXPECT_EQ(card.rows().rowCount(), 0);
 
         runTask(model->appear());
         settle();
-        ASSERT_EQ(card.rowViews().size(), 1u);
+        ASSERT_EQ(card.rows().rowCount(), 1);
         ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-history-one")).isNull());
         EXPECT_FALSE(card.emptyLabel()->isVisible());
         EXPECT_TRUE(card.clearButton()->isVisible());
-        const HistoryRowView* row = card.rowViews().front();
-        EXPECT_EQ(row->row().title, QStringLiteral("东京 1"));
-        EXPECT_EQ(row->row().subtitle,
+        const QModelIndex first = card.rows().index(0);
+        const SpeedtestHistoryRow* row = card.rows().historyRow(first);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->title, QStringLiteral("东京 1"));
+        EXPECT_EQ(row->subtitle,
                   QStringLiteral("今天 23:55 · 经 VPN").replace(QStringLiteral("今天"), QStringLiteral("昨天")));
-        EXPECT_EQ(row->row().values, QStringLiteral("↓81.0  ↑11.0"));
-        EXPECT_EQ(row->height(), 52);
-        EXPECT_EQ(row->accessibleName(), row->row().title + QStringLiteral("，") + row->row().subtitle +
-                                             QStringLiteral("，") + row->row().values);
+        EXPECT_EQ(row->values, QStringLiteral("↓81.0  ↑11.0"));
+        EXPECT_EQ(card.rowsArea()->visualRect(first).height(), 52);
+        EXPECT_EQ(card.rows().data(first, Qt::AccessibleTextRole).toString(),
+                  row->title + QStringLiteral("，") + row->subtitle + QStringLiteral("，") + row->values);
 
         // "清空" asks for the confirmation.
         QTest::mouseClick(card.clearButton(), Qt::LeftButton);
@@ -117,7 +120,7 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
     HistoryCard card(*model);
     card.resize(320, 330);
     ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-history-ten")).isNull());
-    ASSERT_EQ(card.rowViews().size(), 10u);
+    ASSERT_EQ(card.rows().rowCount(), 10);
     // The list scrolls inside the card; the header stays.
     EXPECT_TRUE(card.rowsArea()->verticalScrollBar()->isVisible());
     EXPECT_GT(card.rowsArea()->verticalScrollBar()->maximum(), 0);
@@ -126,7 +129,7 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
     card.rowsArea()->verticalScrollBar()->setValue(card.rowsArea()->verticalScrollBar()->maximum());
     EXPECT_EQ(card.clearButton()->mapTo(&card, QPoint(0, 0)), header);
     // No connection known: no suffix.
-    EXPECT_FALSE(card.rowViews().front()->row().subtitle.contains(QStringLiteral("VPN")));
+    EXPECT_FALSE(card.rows().rows().front().row.subtitle.contains(QStringLiteral("VPN")));
     model->disappear();
 }
 
@@ -139,15 +142,20 @@ TEST_F(SpeedtestPageViewTest, AFreshResultReadsJustNowAndAgesOnTheModelsClock) {
     advance(7s);
     ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Completed);
     HistoryCard* card = shown.page->historyCard();
-    ASSERT_EQ(card->rowViews().size(), 1u);
-    EXPECT_TRUE(card->rowViews().front()->row().subtitle.startsWith(QStringLiteral("刚刚")));
+    ASSERT_EQ(card->rows().rowCount(), 1);
+    // The list's rows are checked as an item model while they age.
+    test::ItemModelCheck check(const_cast<SpeedtestHistoryList&>(card->rows()));
+    const QModelIndex line = card->rows().index(0);
+    EXPECT_TRUE(card->rows().rows().front().row.subtitle.startsWith(QStringLiteral("刚刚")));
     // Aged with no change of the model: within 30 s after the first minute.
     const auto published = this->published.size();
     advance(60s, 1s);
     advance(30s, 1s);
     EXPECT_EQ(this->published.size(), published);
-    EXPECT_TRUE(card->rowViews().front()->row().subtitle.startsWith(QStringLiteral("今天 00:0")))
-        << card->rowViews().front()->row().subtitle.toStdString();
+    EXPECT_TRUE(card->rows().rows().front().row.subtitle.startsWith(QStringLiteral("今天 00:0")))
+        << card->rows().rows().front().row.subtitle.toStdString();
+    EXPECT_EQ(card->rows().index(0), line) << "an aged line keeps its row";
+    EXPECT_TRUE(check.faults().isEmpty()) << check.faults().join(u'\n').toStdString();
 }
 
 TEST_F(SpeedtestPageViewTest, ServerCardAndItsMenuLoadingEmptyAndList) {
@@ -315,7 +323,7 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速完成 · 服务器 a"));
     EXPECT_EQ(page.gaugeCard()->button()->text(), QStringLiteral("重新测速"));
     EXPECT_EQ(page.serverCard()->titleLabel()->text(), QStringLiteral("服务器 a"));
-    EXPECT_EQ(page.historyCard()->rowViews().size(), 1u);
+    EXPECT_EQ(page.historyCard()->rows().rowCount(), 1);
     ASSERT_FALSE(grab("completed").isNull());
 
     // "清空" is off while a test runs, on again when it ends.
