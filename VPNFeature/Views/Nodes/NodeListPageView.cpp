@@ -348,4 +348,10 @@ bool NodeListPageView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void NodeListPageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    frame_->setStacked(stacked_);
+}
+
 }  // namespace qiv

@@ -49,6 +49,9 @@ public:
                      QWidget* parent = nullptr);
 
     bool isStacked() const { return stacked_; }
+    // Lays the same cards out again for the window's width: what the page
+    // keeps stays.
+    void setStacked(bool stacked);
     Segment segment() const { return segment_; }
     QString search() const;
     Content content() const { return content_; }

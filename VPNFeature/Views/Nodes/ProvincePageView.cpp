@@ -537,4 +537,10 @@ void ProvincePageView::hideEvent(QHideEvent* event) {
     cancelAppearanceTask();
 }
 
+void ProvincePageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    frame_->setStacked(stacked_);
+}
+
 }  // namespace qiv

@@ -42,6 +42,9 @@ public:
     ~ProvincePageView() override;
 
     bool isStacked() const { return stacked_; }
+    // Lays the same cards out again for the window's width: what the page
+    // keeps stays.
+    void setStacked(bool stacked);
     const std::optional<AreaCode>& area() const { return area_; }
     const std::optional<std::string>& selectedCode() const { return selectedCode_; }
     void setArea(std::optional<AreaCode> area);

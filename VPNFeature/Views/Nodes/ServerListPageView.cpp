@@ -362,4 +362,10 @@ void ServerListPageView::hideEvent(QHideEvent* event) {
                        [choice = &nodeChoice_, target = target_] { closeIfUnshown(*choice, target, nullptr); });
 }
 
+void ServerListPageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    frame_->setStacked(stacked_);
+}
+
 }  // namespace qiv

@@ -46,6 +46,9 @@ public:
 
     const ServerListTarget& target() const { return target_; }
     bool isStacked() const { return stacked_; }
+    // Lays the same cards out again for the window's width: what the page
+    // keeps stays.
+    void setStacked(bool stacked);
     const std::optional<QString>& city() const { return city_; }
     // What a chip does.
     void setCity(std::optional<QString> city);
