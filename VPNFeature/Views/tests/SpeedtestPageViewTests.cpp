@@ -16,6 +16,8 @@
 #include "VPNFeature/tests/SpeedtestModelFixture.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
@@ -156,6 +158,73 @@ TEST_F(SpeedtestPageViewTest, AFreshResultReadsJustNowAndAgesOnTheModelsClock) {
         << card->rows().rows().front().row.subtitle.toStdString();
     EXPECT_EQ(card->rows().index(0), line) << "an aged line keeps its row";
     EXPECT_TRUE(check.faults().isEmpty()) << check.faults().join(u'\n').toStdString();
+}
+
+// A card in a window against the screen's right edge, as in a maximised
+// window: the menu keeps to the screen, and so does the chosen server's check.
+TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
+    buildViaVPN();
+    repository->answers.push_back({1s, speedtestModelPlan(3)});
+    ServerCard card(*model);
+    card.resize(320, 154);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    card.move(screen.right() + 1 - card.width(), screen.top() + 120);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_EQ(card.geometry().right(), screen.right());
+    QTest::mouseClick(card.changeButton(), Qt::LeftButton);
+    advance(1s);
+    ASSERT_NE(card.menu(), nullptr);
+    ASSERT_EQ(card.menu()->entries().size(), 4u);
+    QTest::mouseClick(card.menu()->entries()[2], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(state().preferredServerId, std::optional<std::string>("b"));
+
+    QTest::mouseClick(card.changeButton(), Qt::LeftButton);
+    settle();
+    ServerMenu* menu = card.menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QRect shown = menu->frameGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    EXPECT_EQ(shown.right(), screen.right()) << "as far right as the screen lets it";
+    // Still under the button.
+    EXPECT_EQ(shown.top(), card.changeButton()->mapToGlobal(QPoint(0, card.changeButton()->height())).y());
+    QAbstractButton* chosen = menu->entries()[2];
+    ASSERT_TRUE(chosen->isChecked());
+    const QRect entry(chosen->mapToGlobal(QPoint(0, 0)), chosen->size());
+    EXPECT_TRUE(screen.contains(entry)) << "the chosen server's check mark is on the screen";
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/speedtest-server-menu-at-the-screen-edge.png")));
+    menu->close();
+    settle();
+}
+
+// Where the menu goes, for a 260 by 140 menu under a 60 by 30 button on a
+// 1000 by 600 screen at (100, 50).
+TEST(SpeedtestServerMenuPlacement, CentredUnderTheButtonAndKeptOnTheScreen) {
+    const QRect available(100, 50, 1000, 600);
+    const QSize menu(260, 140);
+    struct Case {
+        const char* name;
+        QRect button;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"room everywhere", QRect(500, 100, 60, 30), QPoint(400, 130)},
+        {"at the right edge", QRect(1040, 100, 60, 30), QPoint(840, 130)},
+        {"at the left edge", QRect(100, 100, 60, 30), QPoint(100, 130)},
+        {"no room below", QRect(500, 560, 60, 30), QPoint(400, 420)},
+        {"neither below nor above", QRect(500, 120, 60, 480), QPoint(400, 510)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServerMenu::placement(menu, c.button, available), c.at);
+    }
+    // A screen narrower than the menu keeps its left edge.
+    EXPECT_EQ(ServerMenu::placement(menu, QRect(0, 0, 60, 30), QRect(0, 0, 200, 600)), QPoint(0, 30));
 }
 
 TEST_F(SpeedtestPageViewTest, ServerCardAndItsMenuLoadingEmptyAndList) {
