@@ -187,8 +187,7 @@ std::vector<QString> NodeListPresentation::exitCities(const std::string& provinc
 }
 
 QString NodeListPresentation::displayCity(const Node& node) {
-    if (node.cityName && !node.cityName->empty()) return QString::fromStdString(*node.cityName);
-    return QString::fromStdString(node.city);
+    return VPNNodeChoiceState::displayCity(node);
 }
 
 NodeListPresentation::Content NodeListPresentation::content(const VPNLoadState& catalogState, bool hasRows) {

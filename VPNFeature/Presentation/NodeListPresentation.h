@@ -3,7 +3,7 @@
 #include "DomainKit/VPN/NodeAreas.h"
 #include "DomainKit/VPN/NodeCatalog.h"
 #include "DomainKit/VPN/Pinning.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 

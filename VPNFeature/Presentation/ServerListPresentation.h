@@ -2,8 +2,8 @@
 
 #include "DomainKit/VPN/Node.h"
 #include "DomainKit/VPN/NodeCatalog.h"
-#include "VPNFeature/Model/ServerListTarget.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/ServerListTarget.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 

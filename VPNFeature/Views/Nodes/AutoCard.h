@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VPNFeature/Model/VPNConnectionState.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/VPNConnectionState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include "VPNFeature/Views/Nodes/AutoChoiceRow.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
 
 #include <QtWidgets/QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VPNFeature/Model/ServerListTarget.h"
 #include "VPNFeature/Presentation/ServerListPresentation.h"
+#include "VPNFeature/State/ServerListTarget.h"
 #include "VPNFeature/Views/Nodes/AutoChoiceRow.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
 #include "VPNFeature/Views/Nodes/ServerTile.h"
