@@ -3,7 +3,7 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DomainKit/SpeedTest/SpeedtestRepository.h"
-#include "VPNFeature/Model/SpeedtestServices.h"
+#include "VPNFeature/State/SpeedtestServices.h"
 #include "VPNSystem/SpeedTest/HTTPSpeedtestTransport.h"
 
 namespace qiv {

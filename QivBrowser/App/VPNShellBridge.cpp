@@ -135,24 +135,9 @@ void VPNShellBridge::showVPN() {
 }
 
 std::optional<DesignFrame> VPNShellBridge::servedFrame(SidebarDestination destination,
-                                                      std::optional<DesignFrame> frame) {
-    if (destination != SidebarDestination::VPN) return std::nullopt;
-    if (!frame) return DesignFrame::M01;
-    switch (*frame) {
-        case DesignFrame::M01:
-        case DesignFrame::M02:
-        case DesignFrame::M03:
-        case DesignFrame::M04:
-        case DesignFrame::M14:
-        case DesignFrame::M19:
-        case DesignFrame::M20:
-        case DesignFrame::M31:
-        case DesignFrame::M32:
-        case DesignFrame::M35:
-            return frame;
-        default:
-            return std::nullopt;
-    }
+                                                       std::optional<DesignFrame> frame) {
+    if (destination != SidebarDestination::VPN || !VPNPageView::handles(frame)) return std::nullopt;
+    return frame.value_or(DesignFrame::M01);
 }
 
 ShellPageBuilder VPNShellBridge::pageBuilder() const {

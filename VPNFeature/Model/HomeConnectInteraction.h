@@ -3,7 +3,7 @@
 #include "CoreKit/Async/AsyncStream.h"
 #include "DomainKit/VPN/ConnectInteraction.h"
 #include "VPNFeature/Model/DecisionSlot.h"
-#include "VPNFeature/Model/VPNPrompt.h"
+#include "VPNFeature/State/VPNPrompt.h"
 
 #include <QtCore/QMetaObject>
 

@@ -4,9 +4,9 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
-#include "VPNFeature/Model/SpeedtestModelState.h"
-#include "VPNFeature/Model/SpeedtestServices.h"
 #include "VPNFeature/Presentation/SpeedtestDisplay.h"
+#include "VPNFeature/State/SpeedtestModelState.h"
+#include "VPNFeature/State/SpeedtestServices.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>

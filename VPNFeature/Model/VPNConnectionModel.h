@@ -12,11 +12,11 @@
 #include "ShellFeature/Modal/ShellModalStateChannel.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "VPNFeature/Model/DecisionSlot.h"
-#include "VPNFeature/Model/VPNConnectionState.h"
 #include "VPNFeature/Model/VPNModelHooks.h"
 #include "VPNFeature/Model/VPNPageVisibility.h"
 #include "VPNFeature/Model/VPNReconnecting.h"
 #include "VPNFeature/Model/VPNServices.h"
+#include "VPNFeature/State/VPNConnectionState.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>

@@ -5,11 +5,11 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
 #include "ShellFeature/Pages/DesignFrame.h"
-#include "VPNFeature/Model/PendingPin.h"
 #include "VPNFeature/Model/VPNModelHooks.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Model/VPNServices.h"
 #include "VPNFeature/Presentation/NodePill.h"
+#include "VPNFeature/State/PendingPin.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/State/PendingPin.h"
 
 namespace qiv {
 

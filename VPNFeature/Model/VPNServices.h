@@ -15,7 +15,7 @@
 #include "DomainKit/VPN/VPNLocalStoring.h"
 #include "DomainKit/VPN/VPNNotifying.h"
 #include "DomainKit/VPN/VPNStatusUseCases.h"
-#include "VPNFeature/Model/SpeedtestServices.h"
+#include "VPNFeature/State/SpeedtestServices.h"
 
 #include <functional>
 #include <memory>

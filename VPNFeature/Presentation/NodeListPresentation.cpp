@@ -187,8 +187,53 @@ std::vector<QString> NodeListPresentation::exitCities(const std::string& provinc
 }
 
 QString NodeListPresentation::displayCity(const Node& node) {
-    if (node.cityName && !node.cityName->empty()) return QString::fromStdString(*node.cityName);
-    return QString::fromStdString(node.city);
+    return VPNNodeChoiceState::displayCity(node);
+}
+
+NodeListPresentation::Content NodeListPresentation::content(const VPNLoadState& catalogState, bool hasRows) {
+    switch (catalogState.kind()) {
+        case VPNLoadState::Kind::Failed: return Content::Failed;
+        case VPNLoadState::Kind::Idle:
+        case VPNLoadState::Kind::Loading: return Content::Placeholder;
+        case VPNLoadState::Kind::Loaded: return hasRows ? Content::Rows : Content::Empty;
+    }
+    return Content::Placeholder;
+}
+
+QString NodeListPresentation::emptyText(const QString& search) {
+    return search.isEmpty() ? QStringLiteral("暂无可用节点") : QStringLiteral("没有找到匹配的国家、城市或省份");
+}
+
+bool NodeListPresentation::showsSegments(const std::optional<NodeCatalog>& catalog) {
+    return segments(catalog).size() >= 2;
+}
+
+bool NodeListPresentation::showsInboundCard(const std::optional<NodeCatalog>& catalog) {
+    if (!catalog) return false;
+    return std::any_of(catalog->countries.begin(), catalog->countries.end(),
+                       [](const CountrySummary& country) { return country.routeType == RouteType::InboundCN; });
+}
+
+std::vector<NodeListPresentation::CountryRow> NodeListPresentation::rows(const VPNNodeChoiceState& places,
+                                                                         Segment segment, const QString& search) {
+    std::vector<std::string> provinceNames;
+    if (places.areas)
+        for (const ProvinceSummary& province : places.areas->allProvinces()) provinceNames.push_back(province.name);
+    return rows(places.catalog, segment, search, places.pinnedScope(), provinceNames);
+}
+
+NodeListPresentation::Page NodeListPresentation::page(const VPNNodeChoiceState& places, Segment segment,
+                                                      const QString& search) {
+    Page page;
+    page.segments = segments(places.catalog);
+    page.showsSegments = page.segments.size() >= 2;
+    page.showsInboundCard = showsInboundCard(places.catalog);
+    std::vector<CountryRow> found = rows(places, segment, search);
+    page.content = content(places.catalogState, !found.empty());
+    if (page.content == Content::Rows) page.rows = std::move(found);
+    if (page.content == Content::Empty) page.emptyText = emptyText(search);
+    if (page.content == Content::Failed) page.failure = places.catalogState.text();
+    return page;
 }
 
 }  // namespace qiv

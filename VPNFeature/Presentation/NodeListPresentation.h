@@ -3,6 +3,7 @@
 #include "DomainKit/VPN/NodeAreas.h"
 #include "DomainKit/VPN/NodeCatalog.h"
 #include "DomainKit/VPN/Pinning.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 
@@ -96,6 +97,32 @@ struct NodeListPresentation {
 
     // The node's city name when it has a non-empty one, otherwise its city.
     static QString displayCity(const Node& node);
+
+    // What the country list shows below the automatic card.
+    enum class Content { Placeholder, Rows, Empty, Failed };
+    static Content content(const VPNLoadState& catalogState, bool hasRows);
+    // By the raw search: any text, even blanks, means nothing matched.
+    static QString emptyText(const QString& search);
+    static bool showsSegments(const std::optional<NodeCatalog>& catalog);
+    static bool showsInboundCard(const std::optional<NodeCatalog>& catalog);
+    // The rows of the node choice's catalogue, its areas' province names searched too.
+    static std::vector<CountryRow> rows(const VPNNodeChoiceState& places, Segment segment, const QString& search);
+
+    // Everything the country list draws, from the node choice and the
+    // page's own segment and search.
+    struct Page {
+        Content content = Content::Placeholder;
+        std::vector<Segment> segments;
+        bool showsSegments = false;
+        bool showsInboundCard = false;
+        // Only for the rows: none otherwise.
+        std::vector<CountryRow> rows;
+        QString emptyText;
+        QString failure;
+
+        bool operator==(const Page&) const = default;
+    };
+    static Page page(const VPNNodeChoiceState& places, Segment segment, const QString& search);
 };
 
 }  // namespace qiv

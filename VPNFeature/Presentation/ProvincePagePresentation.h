@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DomainKit/VPN/NodeAreas.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 

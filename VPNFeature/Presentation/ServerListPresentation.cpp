@@ -85,4 +85,84 @@ QString ServerListPresentation::pinnedToast(const Node& node) {
     return text;
 }
 
+ServerListPresentation::Content ServerListPresentation::content(const VPNNodeChoiceState& places,
+                                                                const ServerListTarget& target) {
+    switch (places.catalogState.kind()) {
+        case VPNLoadState::Kind::Idle:
+        case VPNLoadState::Kind::Loading: return Content::Placeholder;
+        case VPNLoadState::Kind::Failed: return Content::Failed;
+        case VPNLoadState::Kind::Loaded: break;
+    }
+    return nodes(places.catalog, target).empty() ? Content::Empty : Content::List;
+}
+
+QString ServerListPresentation::backTitle(const ServerListTarget& target) {
+    return target.provinceCode ? QStringLiteral("返回中国大陆省份") : QStringLiteral("返回选择节点");
+}
+
+QString ServerListPresentation::autoPinningId(const ServerListTarget& target) {
+    if (target.provinceCode) return QStringLiteral("province:") + QString::fromStdString(*target.provinceCode);
+    return QStringLiteral("country:") + QString::fromStdString(target.countryCode);
+}
+
+bool ServerListPresentation::isAutoPinning(const VPNNodeChoiceState& places, const ServerListTarget& target) {
+    return places.pinningId == autoPinningId(target);
+}
+
+QString ServerListPresentation::autoSubtitle(const ServerListTarget& target) {
+    return QStringLiteral("由服务端在") + target.title + QStringLiteral("的可用服务器中选择");
+}
+
+QString ServerListPresentation::autoSpokenLabel(bool selected) {
+    return selected ? autoTitle() + QStringLiteral("，已选中") : autoTitle();
+}
+
+QString ServerListPresentation::currentPinText(const VPNNodeChoiceState& places, const ServerListTarget& target) {
+    const auto pinnedId = places.pinnedServerId();
+    if (pinnedId && places.catalog) {
+        if (const Node* node = places.catalog->node(pinnedId))
+            return QStringLiteral("当前固定：") + places.countryName(node->countryCode) + QStringLiteral(" · ") +
+                   QString::fromStdString(node->name);
+    }
+    if (places.isServerListAutoPinned(target))
+        return QStringLiteral("当前固定：") + target.title + QStringLiteral("（自动选择服务器）");
+    return QStringLiteral("当前未固定") + target.title + QStringLiteral("的服务器");
+}
+
+std::optional<QString> ServerListPresentation::shownCity(const std::vector<Node>& nodes,
+                                                         const std::optional<QString>& chosen) {
+    if (!chosen) return std::nullopt;
+    for (const auto& chip : chips(nodes))
+        if (chip.city == chosen) return chosen;
+    return std::nullopt;
+}
+
+ServerListPresentation::Page ServerListPresentation::page(const VPNNodeChoiceState& places,
+                                                          const ServerListTarget& target,
+                                                          const std::optional<QString>& chosenCity) {
+    const std::vector<Node> all = nodes(places.catalog, target);
+    Page page;
+    page.content = content(places, target);
+    page.subtitle = headerSubtitle(std::int64_t(all.size()));
+    page.failure = places.catalogState.text();
+    page.anyPinning = places.pinningId.has_value();
+    page.autoSelected = places.isServerListAutoPinned(target);
+    page.autoPinning = isAutoPinning(places, target);
+    page.pinText = currentPinText(places, target);
+    if (page.content != Content::List) return page;
+    page.showsAutoRow = showsAutoRow(all);
+    page.city = shownCity(all, chosenCity);
+    page.chips = chips(all);
+    const std::optional<std::string> pinnedId = places.pinnedServerId();
+    for (Node& node : filtered(all, page.city)) {
+        // One tile per server, even should the catalogue name one twice.
+        if (std::any_of(page.tiles.begin(), page.tiles.end(), [&](const Tile& t) { return t.id() == node.nodeId; }))
+            continue;
+        const bool pinning = places.pinningId == QStringLiteral("node:") + QString::fromStdString(node.nodeId);
+        const bool pinned = pinnedId == node.nodeId;
+        page.tiles.push_back(Tile{std::move(node), pinned, pinning, page.anyPinning});
+    }
+    return page;
+}
+
 }  // namespace qiv

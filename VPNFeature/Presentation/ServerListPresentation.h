@@ -2,7 +2,8 @@
 
 #include "DomainKit/VPN/Node.h"
 #include "DomainKit/VPN/NodeCatalog.h"
-#include "VPNFeature/Model/ServerListTarget.h"
+#include "VPNFeature/State/ServerListTarget.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 
@@ -15,6 +16,9 @@ namespace qiv {
 // What the server list of a country or a mainland province shows, and the
 // texts the model shows for it too. Pure.
 struct ServerListPresentation {
+    // What the main card shows below its header.
+    enum class Content { Placeholder, Failed, Empty, List };
+
     // One chip of the city filter; no city is the chip for all cities.
     struct CityChip {
         std::optional<QString> city;
@@ -41,6 +45,53 @@ struct ServerListPresentation {
     static bool isSelectable(const Node& node);
     // "已固定 " and the server's name, with a warning when the server is full.
     static QString pinnedToast(const Node& node);
+
+    static Content content(const VPNNodeChoiceState& places, const ServerListTarget& target);
+    static QString backTitle(const ServerListTarget& target);
+    // "province:GD" or "country:JP": the pin the automatic row starts.
+    static QString autoPinningId(const ServerListTarget& target);
+    static bool isAutoPinning(const VPNNodeChoiceState& places, const ServerListTarget& target);
+    static QString autoTitle() { return QStringLiteral("自动选择延迟最低的服务器"); }
+    static QString autoSubtitle(const ServerListTarget& target);
+    static QString autoSpokenLabel(bool selected);
+    static QString currentPinText(const VPNNodeChoiceState& places, const ServerListTarget& target);
+    // The city the grid is filtered by: the chosen one while a chip offers
+    // it, otherwise none, so a filter whose city went away never hides the
+    // whole list behind a missing chip.
+    static std::optional<QString> shownCity(const std::vector<Node>& nodes, const std::optional<QString>& chosen);
+
+    // One server tile as the grid draws it.
+    struct Tile {
+        Node node;
+        bool isPinned = false;
+        bool isPinning = false;
+        // Every tile takes no clicks while any pin runs.
+        bool disabled = false;
+
+        const std::string& id() const { return node.nodeId; }
+        bool operator==(const Tile&) const = default;
+    };
+
+    // Everything the page draws, from the node choice, the target and the
+    // city the page's chip chose.
+    struct Page {
+        Content content = Content::Placeholder;
+        QString subtitle;
+        QString failure;
+        bool showsAutoRow = false;
+        bool autoSelected = false;
+        bool autoPinning = false;
+        bool anyPinning = false;
+        // Only for the list: none otherwise.
+        std::vector<CityChip> chips;
+        std::optional<QString> city;
+        std::vector<Tile> tiles;
+        QString pinText;
+
+        bool operator==(const Page&) const = default;
+    };
+    static Page page(const VPNNodeChoiceState& places, const ServerListTarget& target,
+                     const std::optional<QString>& chosenCity);
 };
 
 }  // namespace qiv

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VPNFeature/Model/SpeedtestModelState.h"
 #include "VPNFeature/Presentation/SpeedtestFormat.h"
+#include "VPNFeature/State/SpeedtestModelState.h"
 
 #include <QtCore/QTimeZone>
 

@@ -5,14 +5,14 @@
 #include "ShellFeature/State/MenuBarConnectionSummary.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/State/ShellAccountSummary.h"
-#include "VPNFeature/Model/VPNConnectionState.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Presentation/AuthorizationGuidePage.h"
 #include "VPNFeature/Presentation/AuthorizationGuideStep.h"
 #include "VPNFeature/Presentation/FrequentNodeRow.h"
 #include "VPNFeature/Presentation/NetworkRow.h"
 #include "VPNFeature/Presentation/NodePill.h"
 #include "VPNFeature/Presentation/StatusTone.h"
+#include "VPNFeature/State/VPNConnectionState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtCore/QString>
 

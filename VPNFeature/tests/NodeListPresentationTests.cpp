@@ -338,5 +338,98 @@ TEST(NodeListPresentationTest, DisplayCityPrefersANonEmptyCityName) {
     EXPECT_EQ(NLP::displayCity(nlpNode("c", "JP", "nagoya")), "nagoya");
 }
 
+TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndTheSearch) {
+    NodeCatalog outboundOnly;
+    outboundOnly.countries = {nlpCountry("JP", 2)};
+    outboundOnly.nodes = {nlpNode("jp1", "JP", "tokyo")};
+    NodeCatalog withInbound = outboundOnly;
+    withInbound.countries.push_back(nlpCountry("CN", 1, RouteType::InboundCN));
+    withInbound.nodes.push_back(nlpNode("cn1", "CN", "shanghai"));
+    struct Case {
+        const char* name;
+        VPNLoadState state;
+        std::optional<NodeCatalog> catalog;
+        NLP::Segment segment;
+        const char* search;
+        NLP::Content content;
+        std::vector<std::string> rows;
+        const char* emptyText;
+        bool segments;
+    };
+    const Case cases[] = {
+        {"idle", VPNLoadState::idle(), std::nullopt, NLP::Segment::All, "", NLP::Content::Placeholder, {}, "", false},
+        {"loading",
+         VPNLoadState::loading(),
+         std::nullopt,
+         NLP::Segment::All,
+         "",
+         NLP::Content::Placeholder,
+         {},
+         "",
+         false},
+        {"failed",
+         VPNLoadState::failed(nlpText("加载失败")),
+         std::nullopt,
+         NLP::Segment::All,
+         "",
+         NLP::Content::Failed,
+         {},
+         "",
+         false},
+        {"all", VPNLoadState::loaded(), withInbound, NLP::Segment::All, "", NLP::Content::Rows, {"JP", "CN"}, "", true},
+        {"inbound",
+         VPNLoadState::loaded(),
+         withInbound,
+         NLP::Segment::Inbound,
+         "",
+         NLP::Content::Rows,
+         {"CN"},
+         "",
+         true},
+        {"searched",
+         VPNLoadState::loaded(),
+         withInbound,
+         NLP::Segment::All,
+         "tokyo",
+         NLP::Content::Rows,
+         {"JP"},
+         "",
+         true},
+        {"nothing matched",
+         VPNLoadState::loaded(),
+         outboundOnly,
+         NLP::Segment::All,
+         " x ",
+         NLP::Content::Empty,
+         {},
+         "没有找到匹配的国家、城市或省份",
+         false},
+        {"no countries",
+         VPNLoadState::loaded(),
+         NodeCatalog{},
+         NLP::Segment::All,
+         "",
+         NLP::Content::Empty,
+         {},
+         "暂无可用节点",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VPNNodeChoiceState places;
+        places.catalogState = c.state;
+        places.catalog = c.catalog;
+        const NLP::Page page = NLP::page(places, c.segment, nlpText(c.search));
+        EXPECT_EQ(page.content, c.content);
+        std::vector<std::string> codes;
+        for (const auto& row : page.rows) codes.push_back(row.countryCode);
+        EXPECT_EQ(codes, c.rows);
+        EXPECT_EQ(page.emptyText, nlpText(c.emptyText));
+        EXPECT_EQ(page.failure, c.content == NLP::Content::Failed ? nlpText("加载失败") : QString());
+        EXPECT_EQ(page.showsSegments, c.segments);
+        EXPECT_EQ(page.showsInboundCard, c.segments) << "the inbound card goes with an inbound country";
+    }
+}
+
 }  // namespace
 }  // namespace qiv

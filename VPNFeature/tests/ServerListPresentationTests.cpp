@@ -169,5 +169,138 @@ TEST(ServerListPresentationTest, SelectabilityAndPinnedToast) {
     }
 }
 
+// Tokyo 1 and 2, Osaka 1, and one Tokyo server named twice; one American server.
+VPNNodeChoiceState slpPlaces(VPNLoadState state = VPNLoadState::loaded()) {
+    VPNNodeChoiceState places;
+    places.catalogState = std::move(state);
+    if (places.catalogState.kind() != VPNLoadState::Kind::Loaded) return places;
+    NodeCatalog catalog;
+    CountrySummary japan;
+    japan.countryCode = "JP";
+    japan.countryName = "日本";
+    catalog.countries = {japan};
+    catalog.nodes = {slpNode("jp-1", "JP", 1, "东京"), slpNode("jp-2", "JP", 2, "东京"),
+                     slpNode("jp-3", "JP", 3, "大阪"), slpNode("jp-1", "JP", 4, "东京"),
+                     slpNode("us-1", "US", 1, "纽约")};
+    places.catalog = catalog;
+    return places;
+}
+
+std::vector<std::string> slpTileIds(const SLP::Page& page) {
+    std::vector<std::string> ids;
+    for (const auto& tile : page.tiles) ids.push_back(tile.id());
+    return ids;
+}
+
+TEST(ServerListPresentationTest, PageShowsOneContentByTheCatalogueAndTheTarget) {
+    const ServerListTarget japan{"JP", std::nullopt, slpText("日本")};
+    const ServerListTarget korea{"KR", std::nullopt, slpText("韩国")};
+    struct Case {
+        const char* name;
+        VPNNodeChoiceState places;
+        ServerListTarget target;
+        SLP::Content content;
+    };
+    const Case cases[] = {
+        {"idle", slpPlaces(VPNLoadState::idle()), japan, SLP::Content::Placeholder},
+        {"loading", slpPlaces(VPNLoadState::loading()), japan, SLP::Content::Placeholder},
+        {"failed", slpPlaces(VPNLoadState::failed(slpText("加载失败"))), japan, SLP::Content::Failed},
+        {"no servers", slpPlaces(), korea, SLP::Content::Empty},
+        {"servers", slpPlaces(), japan, SLP::Content::List},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SLP::content(c.places, c.target), c.content);
+        const SLP::Page page = SLP::page(c.places, c.target, slpText("东京"));
+        EXPECT_EQ(page.content, c.content);
+        EXPECT_EQ(page.failure, c.content == SLP::Content::Failed ? slpText("加载失败") : QString());
+        EXPECT_EQ(page.pinText, SLP::currentPinText(c.places, c.target));
+        if (c.content != SLP::Content::List) {
+            EXPECT_TRUE(page.tiles.empty());
+            EXPECT_TRUE(page.chips.empty());
+            EXPECT_FALSE(page.showsAutoRow);
+        }
+    }
+}
+
+TEST(ServerListPresentationTest, PageFiltersByAChosenCityOnlyWhileAChipOffersIt) {
+    const ServerListTarget japan{"JP", std::nullopt, slpText("日本")};
+    const VPNNodeChoiceState places = slpPlaces();
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        std::optional<QString> shown;
+        std::vector<std::string> tiles;
+    };
+    const Case cases[] = {
+        {"all", std::nullopt, std::nullopt, {"jp-1", "jp-2", "jp-3"}},
+        {"tokyo", slpText("东京"), slpText("东京"), {"jp-1", "jp-2"}},
+        {"osaka", slpText("大阪"), slpText("大阪"), {"jp-3"}},
+        {"a city gone", slpText("京都"), std::nullopt, {"jp-1", "jp-2", "jp-3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SLP::Page page = SLP::page(places, japan, c.chosen);
+        EXPECT_EQ(SLP::shownCity(SLP::nodes(places.catalog, japan), c.chosen), c.shown);
+        EXPECT_EQ(page.city, c.shown);
+        EXPECT_EQ(slpTileIds(page), c.tiles) << "one tile per server";
+        ASSERT_EQ(page.chips.size(), 3u);
+        EXPECT_EQ(page.chips[0].title, slpText("全部 4"));
+        EXPECT_TRUE(page.showsAutoRow);
+        EXPECT_EQ(page.subtitle, SLP::headerSubtitle(4));
+    }
+}
+
+TEST(ServerListPresentationTest, PageMarksThePinnedServerThePinInFlightAndTheAutomaticChoice) {
+    const ServerListTarget japan{"JP", std::nullopt, slpText("日本")};
+    struct Case {
+        const char* name;
+        std::optional<PinnedScope> pinned;
+        std::optional<QString> pinning;
+        std::optional<std::string> pinnedTile;
+        std::optional<std::string> pinningTile;
+        bool autoSelected;
+        bool autoPinning;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false},
+        {"a server", PinnedScope{PinScope::Node, "jp-2", "JP", std::nullopt}, std::nullopt, "jp-2", std::nullopt, false,
+         false},
+        {"the country", PinnedScope{PinScope::Country, std::nullopt, "JP", std::nullopt}, std::nullopt, std::nullopt,
+         std::nullopt, true, false},
+        {"pinning a server", std::nullopt, slpText("node:jp-3"), std::nullopt, "jp-3", false, false},
+        {"pinning the country", std::nullopt, slpText("country:JP"), std::nullopt, std::nullopt, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VPNNodeChoiceState places = slpPlaces();
+        places.catalog->pinned = c.pinned;
+        places.pinningId = c.pinning;
+        const SLP::Page page = SLP::page(places, japan, std::nullopt);
+        EXPECT_EQ(page.autoSelected, c.autoSelected);
+        EXPECT_EQ(page.autoPinning, c.autoPinning);
+        EXPECT_EQ(page.anyPinning, c.pinning.has_value());
+        for (const auto& tile : page.tiles) {
+            EXPECT_EQ(tile.isPinned, tile.id() == c.pinnedTile) << tile.id();
+            EXPECT_EQ(tile.isPinning, tile.id() == c.pinningTile) << tile.id();
+            EXPECT_EQ(tile.disabled, c.pinning.has_value()) << tile.id();
+        }
+    }
+}
+
+TEST(ServerListPresentationTest, TextsOfTheTarget) {
+    const ServerListTarget japan{"JP", std::nullopt, slpText("日本")};
+    const ServerListTarget guangdong{"CN", "GD", slpText("中国大陆 · 广东")};
+    EXPECT_EQ(SLP::backTitle(japan), slpText("返回选择节点"));
+    EXPECT_EQ(SLP::backTitle(guangdong), slpText("返回中国大陆省份"));
+    EXPECT_EQ(SLP::autoPinningId(japan), slpText("country:JP"));
+    EXPECT_EQ(SLP::autoPinningId(guangdong), slpText("province:GD"));
+    EXPECT_EQ(SLP::autoSubtitle(japan), slpText("由服务端在日本的可用服务器中选择"));
+    EXPECT_EQ(SLP::autoSpokenLabel(false), slpText("自动选择延迟最低的服务器"));
+    EXPECT_EQ(SLP::autoSpokenLabel(true), slpText("自动选择延迟最低的服务器，已选中"));
+    const VPNNodeChoiceState places = slpPlaces();
+    EXPECT_EQ(SLP::currentPinText(places, japan), slpText("当前未固定日本的服务器"));
+}
+
 }  // namespace
 }  // namespace qiv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Model/VPNPrompt.h"
+#include "VPNFeature/State/VPNPrompt.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

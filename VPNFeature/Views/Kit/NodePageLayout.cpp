@@ -8,6 +8,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 
@@ -63,8 +64,10 @@ NodePageLayout::Geometry NodePageLayout::compute(QSize available, bool stacked, 
     bool placedOne = false;
     for (int height : heights) {
         if (height > 0) {
-            if (placedOne) y += sideCardSpacing;
-            else if (stacked) y += columnSpacing;
+            if (placedOne)
+                y += sideCardSpacing;
+            else if (stacked)
+                y += columnSpacing;
             placedOne = true;
         }
         geometry.sideCards.emplace_back(sideLeft, y, side, height);
@@ -111,7 +114,8 @@ public:
                                                       heights, frame_.filling_);
         if (frame_.main_) frame_.main_->setGeometry(geometry.main);
         for (std::size_t i = 0; i < frame_.side_.size(); ++i) frame_.side_[i]->setGeometry(geometry.sideCards[i]);
-        if (frame_.stacked_) setMinimumHeight(geometry.content.height());
+        // Side by side, the content is exactly the frame's size and nothing scrolls.
+        setMinimumHeight(frame_.stacked_ ? geometry.content.height() : 0);
         update();
     }
 
@@ -142,18 +146,30 @@ NodePageFrame::NodePageFrame(bool stacked, int stackedMainMinimumHeight, QWidget
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new Content(*this);
-    if (stacked_) {
-        scroll_ = new QScrollArea(this);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll_->viewport()->setAutoFillBackground(false);
-        scroll_->setWidget(content_);
-        outer->addWidget(scroll_);
-    } else {
-        outer->addWidget(content_);
-    }
+    // Always inside the scroll area, which scrolls only while stacked: the
+    // cards never change parent when the flag changes.
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(content_);
+    outer->addWidget(scroll_);
+    applyScrolling();
+}
+
+void NodePageFrame::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    applyScrolling();
+    relayout();
+}
+
+void NodePageFrame::applyScrolling() {
+    scroll_->setVerticalScrollBarPolicy(stacked_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Side by side it is no stop of the keyboard's tab chain.
+    scroll_->setFocusPolicy(stacked_ ? Qt::StrongFocus : Qt::NoFocus);
+    if (!stacked_) scroll_->verticalScrollBar()->setValue(0);
 }
 
 void NodePageFrame::setMainCard(QWidget* card) {
@@ -172,7 +188,9 @@ void NodePageFrame::addSideCard(QWidget* card, bool fills) {
     relayout();
 }
 
-void NodePageFrame::relayout() { content_->place(); }
+void NodePageFrame::relayout() {
+    content_->place();
+}
 
 void NodePageFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

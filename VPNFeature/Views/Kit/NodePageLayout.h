@@ -60,7 +60,10 @@ private:
 
 // The frame of a node page: a main card and a side column of cards laid out
 // by NodePageLayout, with the cards' shadows painted under them. Stacked, the
-// whole frame scrolls. The cards paint their own fills. Main thread.
+// whole frame scrolls. The cards paint their own fills. A change of the
+// stacked flag lays the same cards out again: nothing is rebuilt or
+// reparented, so what the cards hold (texts, choices, focus) stays. Main
+// thread.
 class NodePageFrame : public QWidget {
     Q_OBJECT
 
@@ -73,10 +76,11 @@ public:
     void addSideCard(QWidget* card, bool fills = false);
 
     bool isStacked() const { return stacked_; }
+    void setStacked(bool stacked);
     QWidget* mainCard() const { return main_; }
     const std::vector<QWidget*>& sideCards() const { return side_; }
     // Only in the stacked layout.
-    QScrollArea* scrollArea() const { return scroll_; }
+    QScrollArea* scrollArea() const { return stacked_ ? scroll_ : nullptr; }
 
     // Lays the cards out again, for a card whose natural height changed.
     void relayout();
@@ -87,6 +91,8 @@ protected:
 
 private:
     class Content;
+
+    void applyScrolling();
 
     bool stacked_;
     int stackedMainMinimumHeight_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtWidgets/QAbstractButton>
 

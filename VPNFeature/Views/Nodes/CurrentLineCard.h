@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VPNFeature/Model/VPNConnectionState.h"
 #include "VPNFeature/Presentation/NodePill.h"
+#include "VPNFeature/State/VPNConnectionState.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include <QtWidgets/QWidget>
 

@@ -224,7 +224,14 @@ void NodeListPageView::buildPanel() {
         makeVPNLabel(QString(), QivTypography::body, QivColors::Text::tertiary, contentStack_, Qt::AlignCenter, true);
     empty_->setObjectName(QStringLiteral("vpn.nodes.empty"));
     contentStack_->addWidget(empty_);
-    contentStack_->addWidget(buildFailure());
+    auto* failure = new NodePageFailurePane(contentStack_);
+    failurePane_ = failure;
+    failurePane_->setObjectName(QStringLiteral("vpn.nodes.failed"));
+    failure_ = failure->message();
+    retry_ = failure->retry();
+    retry_->setObjectName(QStringLiteral("vpn.nodes.retry"));
+    connect(retry_, &QAbstractButton::clicked, this, &NodeListPageView::reload);
+    contentStack_->addWidget(failurePane_);
     stack->addWidget(contentStack_, 1);
 }
 
@@ -256,89 +263,35 @@ QWidget* NodeListPageView::buildList() {
     return list_;
 }
 
-QWidget* NodeListPageView::buildFailure() {
-    failurePane_ = new QWidget(contentStack_);
-    failurePane_->setObjectName(QStringLiteral("vpn.nodes.failed"));
-    auto* stack = new QVBoxLayout(failurePane_);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(int(failureSpacing));
-    stack->addStretch(1);
-    failure_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, failurePane_,
-                            Qt::AlignCenter, true);
-    failure_->setObjectName(QStringLiteral("message"));
-    stack->addWidget(failure_);
-    retry_ = new VPNButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{retryHeight}, failurePane_);
-    retry_->setObjectName(QStringLiteral("vpn.nodes.retry"));
-    retry_->setFixedSize(retryWidth, int(retryHeight));
-    connect(retry_, &QAbstractButton::clicked, this, &NodeListPageView::reload);
-    stack->addWidget(retry_, 0, Qt::AlignHCenter);
-    stack->addStretch(1);
-    return failurePane_;
-}
-
-std::vector<NodeListPageView::CountryRow> NodeListPageView::rows(const VPNNodeChoiceState& places, Segment segment,
-                                                                 const QString& search) {
-    std::vector<std::string> provinceNames;
-    if (places.areas)
-        for (const ProvinceSummary& province : places.areas->allProvinces()) provinceNames.push_back(province.name);
-    return NodeListPresentation::rows(places.catalog, segment, search, places.pinnedScope(), provinceNames);
-}
-
-NodeListPageView::Content NodeListPageView::content(const VPNLoadState& catalogState, bool hasRows) {
-    switch (catalogState.kind()) {
-        case VPNLoadState::Kind::Failed: return Content::Failed;
-        case VPNLoadState::Kind::Idle:
-        case VPNLoadState::Kind::Loading: return Content::Placeholder;
-        case VPNLoadState::Kind::Loaded: return hasRows ? Content::Rows : Content::Empty;
-    }
-    return Content::Placeholder;
-}
-
-QString NodeListPageView::emptyText(const QString& search) {
-    return search.isEmpty() ? QStringLiteral("暂无可用节点") : QStringLiteral("没有找到匹配的国家、城市或省份");
-}
-
-bool NodeListPageView::showsSegments(const VPNNodeChoiceState& places) {
-    return NodeListPresentation::segments(places.catalog).size() >= 2;
-}
-
-bool NodeListPageView::showsInboundCard(const VPNNodeChoiceState& places) {
-    if (!places.catalog) return false;
-    return std::any_of(places.catalog->countries.begin(), places.catalog->countries.end(),
-                       [](const CountrySummary& country) { return country.routeType == RouteType::InboundCN; });
-}
-
 QString NodeListPageView::search() const {
     return searchField_->text();
 }
 
 void NodeListPageView::refresh() {
-    const VPNNodeChoiceState& places = nodeChoice_.state();
+    using NLP = NodeListPresentation;
+    const NLP::Page shown = NLP::page(nodeChoice_.state(), segment_, search());
 
     // The chosen segment stays while the picker is hidden.
-    picker_->setSegments(NodeListPresentation::segments(places.catalog));
+    picker_->setSegments(shown.segments);
     picker_->setSelection(segment_);
-    picker_->setVisible(showsSegments(places));
+    picker_->setVisible(shown.showsSegments);
 
-    const bool inbound = showsInboundCard(places);
-    if (inbound_->isHidden() == inbound) {
-        inbound_->setVisible(inbound);
+    if (inbound_->isHidden() == shown.showsInboundCard) {
+        inbound_->setVisible(shown.showsInboundCard);
         frame_->relayout();
     }
 
-    const QString text = search();
-    std::vector<CountryRow> rows = NodeListPageView::rows(places, segment_, text);
-    content_ = content(places.catalogState, !rows.empty());
-    showRows(content_ == Content::Rows ? std::move(rows) : std::vector<CountryRow>{});
+    content_ = shown.content;
+    showRows(shown.rows);
     switch (content_) {
         case Content::Placeholder: contentStack_->setCurrentWidget(placeholder_); break;
         case Content::Rows: contentStack_->setCurrentWidget(list_); break;
         case Content::Empty:
-            empty_->setText(emptyText(text));
+            empty_->setText(shown.emptyText);
             contentStack_->setCurrentWidget(empty_);
             break;
         case Content::Failed:
-            failure_->setText(places.catalogState.text());
+            failure_->setText(shown.failure);
             contentStack_->setCurrentWidget(failurePane_);
             break;
     }
@@ -347,24 +300,10 @@ void NodeListPageView::refresh() {
 void NodeListPageView::showRows(std::vector<CountryRow> rows) {
     if (rows == rows_) return;
     // A row keeps its view by its country code: hover and focus stay with it.
-    std::map<std::string, CountryRowView*> previous;
-    for (CountryRowView* view : rowViews_) previous[view->row().countryCode] = view;
-    std::vector<CountryRowView*> views;
-    for (const CountryRow& row : rows) {
-        const auto found = previous.find(row.countryCode);
-        if (found != previous.end()) {
-            found->second->setRow(row);
-            views.push_back(found->second);
-            previous.erase(found);
-        } else {
-            views.push_back(new CountryRowView(nodeChoice_, row, rowsColumn_));
-        }
-    }
-    // Later: a removed row may be the one whose press led here.
-    for (auto& [code, view] : previous) {
-        view->hide();
-        view->deleteLater();
-    }
+    const auto& views = rowViews_.sync(
+        rows, [](const CountryRow& row) { return row.countryCode; },
+        [this](const CountryRow& row) { return new CountryRowView(nodeChoice_, row, rowsColumn_); },
+        [](CountryRowView& view, const CountryRow& row) { view.setRow(row); });
     auto* column = static_cast<QVBoxLayout*>(rowsColumn_->layout());
     while (QLayoutItem* item = column->takeAt(0)) delete item;
     for (CountryRowView* view : views) {
@@ -372,7 +311,6 @@ void NodeListPageView::showRows(std::vector<CountryRow> rows) {
         view->show();
     }
     column->addStretch(1);
-    rowViews_ = std::move(views);
     rows_ = std::move(rows);
 }
 
@@ -408,6 +346,12 @@ bool NodeListPageView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (rowsArea_ && watched == rowsArea_->viewport() && event->type() == QEvent::Resize) alignHeaderWithRows();
     return QWidget::eventFilter(watched, event);
+}
+
+void NodeListPageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    frame_->setStacked(stacked_);
 }
 
 }  // namespace qiv

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
+#include "VPNFeature/Views/Nodes/NodePageParts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -42,21 +43,15 @@ public:
     using CountryRow = NodeListPresentation::CountryRow;
     using Segment = NodeListPresentation::Segment;
 
-    // What the list shows below the automatic card.
-    enum class Content { Placeholder, Rows, Empty, Failed };
+    using Content = NodeListPresentation::Content;
 
     NodeListPageView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked,
                      QWidget* parent = nullptr);
 
-    // Derived from the node choice and the page's own search and segment.
-    static std::vector<CountryRow> rows(const VPNNodeChoiceState& places, Segment segment, const QString& search);
-    static Content content(const VPNLoadState& catalogState, bool hasRows);
-    // By the raw search: any text, even blanks, means nothing matched.
-    static QString emptyText(const QString& search);
-    static bool showsSegments(const VPNNodeChoiceState& places);
-    static bool showsInboundCard(const VPNNodeChoiceState& places);
-
     bool isStacked() const { return stacked_; }
+    // Lays the same cards out again for the window's width: what the page
+    // keeps stays.
+    void setStacked(bool stacked);
     Segment segment() const { return segment_; }
     QString search() const;
     Content content() const { return content_; }
@@ -73,7 +68,7 @@ public:
     QWidget* placeholder() const { return placeholder_; }
     QWidget* columnHeader() const { return header_; }
     QScrollArea* rowsArea() const { return rowsArea_; }
-    const std::vector<CountryRowView*>& rowViews() const { return rowViews_; }
+    const std::vector<CountryRowView*>& rowViews() const { return rowViews_.widgets(); }
     QLabel* emptyLabel() const { return empty_; }
     QLabel* failureLabel() const { return failure_; }
     VPNButton* retryButton() const { return retry_; }
@@ -93,9 +88,6 @@ public:
     static constexpr double placeholderBarHeight = 46;
     static constexpr double placeholderSpacing = 10;
     static constexpr double placeholderRadius = 10;
-    static constexpr double failureSpacing = 12;
-    static constexpr int retryWidth = 120;
-    static constexpr double retryHeight = 38;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,7 +95,6 @@ protected:
 private:
     void buildPanel();
     QWidget* buildList();
-    QWidget* buildFailure();
     void refresh();
     void showRows(std::vector<CountryRow> rows);
     void alignHeaderWithRows();
@@ -132,7 +123,7 @@ private:
     QWidget* header_ = nullptr;
     QScrollArea* rowsArea_ = nullptr;
     QWidget* rowsColumn_ = nullptr;
-    std::vector<CountryRowView*> rowViews_;
+    KeyedChildren<std::string, CountryRowView> rowViews_;
     QLabel* empty_ = nullptr;
     QWidget* failurePane_ = nullptr;
     QLabel* failure_ = nullptr;

@@ -14,6 +14,7 @@
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
+#include "VPNFeature/Views/Nodes/NodePageParts.h"
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
 #include "VPNFeature/Views/Nodes/ProvinceStat.h"
 
@@ -41,21 +42,6 @@ using PPP = ProvincePagePresentation;
 std::string provincePageMainland() {
     return std::string(NodeListPresentation::mainlandCode);
 }
-
-// The header's rounded field of the page colour.
-class ProvincePageHeader final : public QWidget {
-public:
-    explicit ProvincePageHeader(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), ProvincePageView::headerRadius, ProvincePageView::headerRadius);
-        painter.fillPath(shape, QivColors::Background::page.color());
-    }
-};
 
 // "自动选择最快省份": a check mark while the automatic choice is the pin,
 // then the title, on a rounded outlined field. Checked while it is the pin,
@@ -124,81 +110,6 @@ protected:
     }
 };
 
-// One area chip: its title on a capsule, the brand gradient while chosen.
-// Checked while chosen, which is also what it reports as selected; only the
-// page changes the choice.
-class ProvincePageChip final : public QAbstractButton {
-public:
-    static constexpr double height = 30;
-    static constexpr double padding = 14;
-
-    ProvincePageChip(const NodeListPresentation::AreaChip& chip, QWidget* parent) : QAbstractButton(parent) {
-        setObjectName(chip.id());
-        setText(chip.title);
-        setAccessibleName(chip.title);
-        setCheckable(true);
-        setAutoExclusive(false);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(int(height));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override {
-        const double title = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(text());
-        return {int(std::ceil(title + 2 * padding)), int(height)};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void nextCheckState() override {}
-
-    bool hitButton(const QPoint& pos) const override { return capsule().contains(QPointF(pos) + QPointF(0.5, 0.5)); }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked())
-            painter.fillPath(capsule(), QBrush(QivGradients::primary().linearGradient()));
-        else
-            painter.fillPath(capsule(), QivColors::Background::page.color());
-        qivTextStyle(painter, QivTypography::labelMedium);
-        qivForeground(painter, isChecked() ? QivColors::Text::onPrimary : QivColors::Text::secondary);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QPainterPath capsule() const {
-        QPainterPath path;
-        const QRectF bounds(rect());
-        path.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        return path;
-    }
-};
-
-// Nine grey cells where the provinces will be.
-class ProvincePagePlaceholder final : public QWidget {
-public:
-    explicit ProvincePagePlaceholder(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("placeholder"));
-        setFixedHeight(FlexibleGrid{}.height(ProvincePageView::placeholderCount, int(ProvincePageView::cellHeight)));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    QRect cell(int index) const { return FlexibleGrid{}.cell(index, width(), int(ProvincePageView::cellHeight)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < ProvincePageView::placeholderCount; ++i) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(cell(i)), ProvincePageView::placeholderRadius,
-                                 ProvincePageView::placeholderRadius);
-            painter.fillPath(shape, QivColors::Background::page.color());
-        }
-    }
-};
-
 QLabel* provincePageWrapping(const QString& text, QivColorToken colour, QWidget* parent) {
     return makeVPNLabel(text, QivTypography::caption, colour, parent, Qt::AlignLeft | Qt::AlignTop, true);
 }
@@ -226,14 +137,14 @@ public:
     void watch(ProvinceCard& card) { card.installEventFilter(this); }
 
     void place() {
-        const auto& cards = page_.cards_;
+        const auto& cards = page_.cards_.widgets();
         for (std::size_t i = 0; i < cards.size(); ++i)
             cards[i]->setGeometry(FlexibleGrid{}.cell(int(i), width(), int(cellHeight)));
     }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override {
-        return FlexibleGrid{}.height(int(page_.cards_.size()), int(cellHeight));
+        return FlexibleGrid{}.height(int(page_.cards_.widgets().size()), int(cellHeight));
     }
     QSize sizeHint() const override { return {0, heightForWidth(width())}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -290,10 +201,10 @@ QWidget* ProvincePageView::buildMainCard() {
     stack->setContentsMargins(int(mainPadding), int(mainPadding), int(mainPadding), int(mainPadding));
     stack->setSpacing(int(mainSpacing));
 
-    auto* header = new ProvincePageHeader(main_);
-    header->setObjectName(QStringLiteral("header"));
+    auto* header = new NodePageHeader(main_);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(int(headerPadding), int(headerPadding), int(headerPadding), int(headerPadding));
+    const int headerPadding = int(NodePageHeader::padding);
+    row->setContentsMargins(headerPadding, headerPadding, headerPadding, headerPadding);
     row->setSpacing(int(headerSpacing));
     row->addWidget(new FlagBadge(provincePageMainland(), badgeSize, header), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -318,7 +229,7 @@ QWidget* ProvincePageView::buildMainCard() {
     auto* waiting = new QWidget(content_);
     auto* waitingStack = new QVBoxLayout(waiting);
     waitingStack->setContentsMargins(0, 0, 0, 0);
-    placeholder_ = new ProvincePagePlaceholder(waiting);
+    placeholder_ = new NodePagePlaceholderGrid(placeholderCount, int(cellHeight), waiting);
     waitingStack->addWidget(placeholder_);
     waitingStack->addStretch(1);
     content_->addWidget(waiting);
@@ -328,12 +239,8 @@ QWidget* ProvincePageView::buildMainCard() {
     auto* listStack = new QVBoxLayout(provinceList_);
     listStack->setContentsMargins(0, 0, 0, 0);
     listStack->setSpacing(int(mainSpacing));
-    chipRow_ = new QWidget(provinceList_);
+    chipRow_ = new NodePageChipBar(provinceList_);
     chipRow_->setObjectName(QStringLiteral("areaChips"));
-    auto* chips = new QHBoxLayout(chipRow_);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(int(chipSpacing));
-    chips->addStretch(1);
     listStack->addWidget(chipRow_);
     provinceScroll_ = new QScrollArea(provinceList_);
     provinceScroll_->setFrameShape(QFrame::NoFrame);
@@ -348,22 +255,12 @@ QWidget* ProvincePageView::buildMainCard() {
     listStack->addWidget(provinceScroll_, 1);
     content_->addWidget(provinceList_);
 
-    failure_ = new QWidget(content_);
+    auto* failure = new NodePageFailurePane(content_);
+    failure_ = failure;
     failure_->setObjectName(QStringLiteral("failure"));
-    auto* failureStack = new QVBoxLayout(failure_);
-    failureStack->setContentsMargins(0, 0, 0, 0);
-    failureStack->setSpacing(12);
-    failureStack->addStretch(1);
-    failureMessage_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, failure_,
-                                   Qt::AlignCenter, true);
-    failureMessage_->setObjectName(QStringLiteral("message"));
-    failureStack->addWidget(failureMessage_);
-    retry_ = new VPNButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{buttonHeight}, failure_);
-    retry_->setObjectName(QStringLiteral("retry"));
-    retry_->setFixedWidth(int(retryWidth));
+    failureMessage_ = failure->message();
+    retry_ = failure->retry();
     connect(retry_, &QAbstractButton::clicked, this, &ProvincePageView::spawnLoad);
-    failureStack->addWidget(retry_, 0, Qt::AlignHCenter);
-    failureStack->addStretch(1);
     content_->addWidget(failure_);
 
     stack->addWidget(content_, 1);
@@ -485,15 +382,13 @@ std::optional<ProvinceSummary> ProvincePageView::selected() const {
 }
 
 QAbstractButton* ProvincePageView::areaChip(std::optional<AreaCode> area) const {
-    for (std::size_t i = 0; i < chipValues_.size(); ++i)
-        if (chipValues_[i].area == area) return chips_[i];
+    for (const auto& chip : chipValues_)
+        if (chip.area == area) return chips_.find(chip.id());
     return nullptr;
 }
 
 ProvinceCard* ProvincePageView::provinceCard(const std::string& provinceCode) const {
-    for (ProvinceCard* card : cards_)
-        if (card->fields().province.provinceCode == provinceCode) return card;
-    return nullptr;
+    return cards_.find(provinceCode);
 }
 
 void ProvincePageView::refresh() {
@@ -517,24 +412,24 @@ void ProvincePageView::refresh() {
 }
 
 void ProvincePageView::refreshChips() {
-    std::vector<NodeListPresentation::AreaChip> values = NodeListPresentation::areaChips(nodeChoice_.state().areas);
-    if (values != chipValues_) {
-        for (QAbstractButton* chip : chips_) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        chips_.clear();
-        chipValues_ = std::move(values);
-        auto* row = static_cast<QHBoxLayout*>(chipRow_->layout());
-        for (std::size_t i = 0; i < chipValues_.size(); ++i) {
-            auto* chip = new ProvincePageChip(chipValues_[i], chipRow_);
-            connect(chip, &QAbstractButton::clicked, this, [this, area = chipValues_[i].area] { setArea(area); });
-            // Before the closing stretch.
-            row->insertWidget(int(i), chip, 0, Qt::AlignVCenter);
-            chips_.push_back(chip);
-        }
-    }
-    for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(chipValues_[i].area == area_);
+    chipValues_ = NodeListPresentation::areaChips(nodeChoice_.state().areas);
+    const auto& chips = chips_.sync(
+        chipValues_, [](const NodeListPresentation::AreaChip& chip) { return chip.id(); },
+        [this](const NodeListPresentation::AreaChip& value) -> QAbstractButton* {
+            auto* chip = new NodePageChip(value.title, chipRow_);
+            chip->setObjectName(value.id());
+            connect(chip, &QAbstractButton::clicked, this, [this, area = value.area] { setArea(area); });
+            chip->show();
+            return chip;
+        },
+        [](QAbstractButton& chip, const NodeListPresentation::AreaChip& value) {
+            if (chip.text() == value.title) return;
+            chip.setText(value.title);
+            chip.setAccessibleName(value.title);
+            chip.setFixedSize(chip.sizeHint());
+        });
+    chipRow_->setChips(chips);
+    for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->setChecked(chipValues_[i].area == area_);
 }
 
 void ProvincePageView::refreshCards() {
@@ -546,35 +441,27 @@ void ProvincePageView::refreshCards() {
         return ProvinceCard::Fields{province, chosen && chosen->provinceCode == province.provinceCode,
                                     pinned == province.provinceCode, PPP::isPinning(places, province)};
     };
-
-    bool sameCodes = provinces.size() == cards_.size();
-    for (std::size_t i = 0; sameCodes && i < provinces.size(); ++i)
-        sameCodes = cards_[i]->fields().province.provinceCode == provinces[i].provinceCode;
-    if (sameCodes) {
-        for (std::size_t i = 0; i < provinces.size(); ++i) cards_[i]->setFields(fieldsOf(provinces[i]));
-        return;
-    }
-
-    // A card may be the one whose click led here: it goes once the event loop is back.
-    for (ProvinceCard* card : cards_) {
-        card->hide();
-        card->deleteLater();
-    }
-    cards_.clear();
-    for (const ProvinceSummary& province : provinces) {
-        const ProvinceCard::Fields fields = fieldsOf(province);
-        auto* card = new ProvinceCard(fields.province, fields.isSelected, fields.isPinned, fields.isPinning,
-                                      [this, code = province.provinceCode] { setSelectedCode(code); }, grid_);
-        card->setObjectName(QString::fromStdString(province.provinceCode));
-        grid_->watch(*card);
-        card->show();
-        cards_.push_back(card);
-    }
+    const std::size_t before = cards_.widgets().size();
+    const auto& cards = cards_.sync(
+        provinces, [](const ProvinceSummary& province) { return province.provinceCode; },
+        [&](const ProvinceSummary& province) {
+            const ProvinceCard::Fields fields = fieldsOf(province);
+            auto* card = new ProvinceCard(
+                fields.province, fields.isSelected, fields.isPinned, fields.isPinning,
+                [this, code = province.provinceCode] { setSelectedCode(code); }, grid_);
+            card->setObjectName(QString::fromStdString(province.provinceCode));
+            grid_->watch(*card);
+            card->show();
+            return card;
+        },
+        [&](ProvinceCard& card, const ProvinceSummary& province) { card.setFields(fieldsOf(province)); });
     grid_->place();
-    grid_->updateGeometry();
-    // The scroll area hears nothing of a new grid height by itself: this
-    // makes it size the grid again.
-    provinceScroll_->setWidgetResizable(true);
+    if (cards.size() != before) {
+        grid_->updateGeometry();
+        // The scroll area hears nothing of a new grid height by itself: this
+        // makes it size the grid again.
+        provinceScroll_->setWidgetResizable(true);
+    }
 }
 
 void ProvincePageView::refreshSelected() {
@@ -648,6 +535,12 @@ void ProvincePageView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;
     cancelAppearanceTask();
+}
+
+void ProvincePageView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    frame_->setStacked(stacked_);
 }
 
 }  // namespace qiv

@@ -3,6 +3,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/VPN/NodeAreas.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
+#include "VPNFeature/Views/Nodes/NodePageParts.h"
 
 #include <QtWidgets/QWidget>
 
@@ -41,6 +42,9 @@ public:
     ~ProvincePageView() override;
 
     bool isStacked() const { return stacked_; }
+    // Lays the same cards out again for the window's width: what the page
+    // keeps stays.
+    void setStacked(bool stacked);
     const std::optional<AreaCode>& area() const { return area_; }
     const std::optional<std::string>& selectedCode() const { return selectedCode_; }
     void setArea(std::optional<AreaCode> area);
@@ -66,9 +70,9 @@ public:
     QWidget* failure() const { return failure_; }
     QLabel* failureLabel() const { return failureMessage_; }
     VPNButton* retryButton() const { return retry_; }
-    const std::vector<QAbstractButton*>& areaChips() const { return chips_; }
+    const std::vector<QAbstractButton*>& areaChips() const { return chips_.widgets(); }
     QAbstractButton* areaChip(std::optional<AreaCode> area) const;
-    const std::vector<ProvinceCard*>& provinceCards() const { return cards_; }
+    const std::vector<ProvinceCard*>& provinceCards() const { return cards_.widgets(); }
     ProvinceCard* provinceCard(const std::string& provinceCode) const;
     QLabel* selectedEmptyLabel() const { return selectedEmpty_; }
     QWidget* selectedDetails() const { return selectedDetails_; }
@@ -81,17 +85,12 @@ public:
     static constexpr double stackedMainMinimumHeight = 560;
     static constexpr double mainPadding = 20;
     static constexpr double mainSpacing = 16;
-    static constexpr double headerPadding = 16;
     static constexpr double headerSpacing = 14;
-    static constexpr double headerRadius = 18;
     static constexpr double badgeSize = 44;
     static constexpr double infoBadgeSize = 32;
     static constexpr double cellHeight = 84;
     static constexpr int placeholderCount = 9;
-    static constexpr double placeholderRadius = 14;
-    static constexpr double chipSpacing = 8;
     static constexpr double buttonHeight = 38;
-    static constexpr double retryWidth = 120;
     static constexpr double disabledOpacity = 0.55;
 
 protected:
@@ -126,12 +125,12 @@ private:
     QStackedWidget* content_ = nullptr;
     QWidget* placeholder_ = nullptr;
     QWidget* provinceList_ = nullptr;
-    QWidget* chipRow_ = nullptr;
-    std::vector<QAbstractButton*> chips_;
+    NodePageChipBar* chipRow_ = nullptr;
+    KeyedChildren<QString, QAbstractButton> chips_;
     std::vector<NodeListPresentation::AreaChip> chipValues_;
     QScrollArea* provinceScroll_ = nullptr;
     Grid* grid_ = nullptr;
-    std::vector<ProvinceCard*> cards_;
+    KeyedChildren<std::string, ProvinceCard> cards_;
     QWidget* failure_ = nullptr;
     QLabel* failureMessage_ = nullptr;
     VPNButton* retry_ = nullptr;

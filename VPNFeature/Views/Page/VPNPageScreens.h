@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Model/ServerListTarget.h"
+#include "VPNFeature/State/ServerListTarget.h"
 
 #include <functional>
 

@@ -91,15 +91,37 @@ void VPNPageView::setFrame(DesignFrame frame) {
 void VPNPageView::setStacked(bool stacked) {
     if (stacked == stacked_) return;
     stacked_ = stacked;
-    // The unavailable notice takes no flag; the speed test lays its cards out
-    // again in place, as a new page would stop a running test.
+    // The unavailable notice takes no flag. The speed test and the node pages
+    // lay their cards out again in place: a new page would stop a running
+    // test, or lose a page's search, filters and choice. Only the home, which
+    // keeps nothing of its own, is built anew.
     if (!screenKind_ || *screenKind_ == Screen::SpeedtestUnavailable) return;
-    if (*screenKind_ == Screen::Speedtest) {
-        if (auto* speedtest = qobject_cast<SpeedtestPageView*>(screen_.data())) speedtest->setStacked(stacked_);
-        return;
-    }
+    if (restackInPlace()) return;
     screenKind_.reset();
     chooseScreen();
+}
+
+bool VPNPageView::restackInPlace() {
+    QWidget* screen = screen_.data();
+    if (auto* speedtest = qobject_cast<SpeedtestPageView*>(screen)) {
+        speedtest->setStacked(stacked_);
+        return true;
+    }
+    if (auto* nodes = qobject_cast<NodeListPageView*>(screen)) {
+        nodes->setStacked(stacked_);
+        return true;
+    }
+    if (auto* provinces = qobject_cast<ProvincePageView*>(screen)) {
+        provinces->setStacked(stacked_);
+        return true;
+    }
+    if (auto* servers = qobject_cast<ServerListPageView*>(screen)) {
+        servers->setStacked(stacked_);
+        return true;
+    }
+    // The speed test never goes away for a stacking change, even when its
+    // page is not at hand.
+    return screenKind_ == Screen::Speedtest;
 }
 
 void VPNPageView::follow() {

@@ -24,10 +24,10 @@ class VPNHomeModel;
 // the model's sleeper, and then goes unless a newer text replaced it; a toast
 // set while the page is hidden gets its 3 s when the page is shown. A server
 // list that does not belong to the frame is closed. The stacked flag follows
-// the window (setStacked); a screen that takes it is built anew when it
-// changes. A screen, prompt layer or toast that goes is hidden at once and
-// deleted later, as it may be the one whose handler changed the model. The
-// model must outlive the page. Main thread.
+// the window (setStacked): the speed test and the node pages lay themselves
+// out again and keep their state; the home is built anew. A screen, prompt layer or toast that goes is hidden at once
+// and deleted later, as it may be the one whose handler changed the model. The model must outlive the page. Main
+// thread.
 class VPNPageView : public QWidget {
     Q_OBJECT
 
@@ -51,8 +51,8 @@ public:
     // Applies the frame change to the model and shows the frame's screen.
     void setFrame(DesignFrame frame);
     bool isStacked() const { return stacked_; }
-    // Whether the window is too narrow for two columns; a change rebuilds the
-    // screen when it takes the flag.
+    // Whether the window is too narrow for two columns; a change lays the
+    // screen out again (the home is built anew).
     void setStacked(bool stacked);
 
     Screen screenKind() const { return *screenKind_; }
@@ -69,6 +69,8 @@ protected:
 
 private:
     void follow();
+    // Hands the flag to a screen that lays itself out again; false for one to rebuild.
+    bool restackInPlace();
     void chooseScreen();
     void followPromptLayer();
     void followToast();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DesignKit/Tokens/QivColorToken.h"
-#include "VPNFeature/Model/SpeedtestModelState.h"
 #include "VPNFeature/Presentation/SpeedtestFormat.h"
+#include "VPNFeature/State/SpeedtestModelState.h"
 
 #include <QtWidgets/QWidget>
 

@@ -7,14 +7,11 @@
 #include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
-#include "VPNFeature/Views/Speedtest/HistoryRowView.h"
+#include "VPNFeature/Views/Speedtest/HistoryListView.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
-
-#include <map>
 
 namespace qiv {
 
@@ -39,21 +36,8 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
     headerRow->addWidget(clear_, 0, Qt::AlignVCenter);
     stack->addWidget(header);
 
-    rowsArea_ = new QScrollArea(this);
+    rowsArea_ = new HistoryListView(rows_, this);
     rowsArea_->setObjectName(QStringLiteral("speedtest.history.rows"));
-    rowsArea_->setFrameShape(QFrame::NoFrame);
-    rowsArea_->setWidgetResizable(true);
-    rowsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rowsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    rowsArea_->viewport()->setAutoFillBackground(false);
-    rowsColumn_ = new QWidget;
-    auto* column = new QVBoxLayout(rowsColumn_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
-    rowsArea_->setWidget(rowsColumn_);
-    // The scroll area fills what it holds; the rows lie on the card.
-    rowsColumn_->setAutoFillBackground(false);
     stack->addWidget(rowsArea_, 1);
 
     emptyPane_ = new QWidget(this);
@@ -71,6 +55,11 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
     refresh();
 }
 
+HistoryCard::~HistoryCard() {
+    // The list goes before the model it draws.
+    delete rowsArea_;
+}
+
 void HistoryCard::refresh() {
     const SpeedtestModelState& state = model_.state();
     const bool hasHistory = !state.history.empty();
@@ -81,33 +70,7 @@ void HistoryCard::refresh() {
     rowsArea_->setVisible(hasHistory);
     emptyPane_->setVisible(!hasHistory);
 
-    std::vector<SpeedtestHistoryRow> rows = hasHistory ? model_.historyRows() : std::vector<SpeedtestHistoryRow>{};
-    // A row keeps its view by its id.
-    std::map<QString, HistoryRowView*> previous;
-    for (HistoryRowView* view : rowViews_) previous[view->row().id] = view;
-    std::vector<HistoryRowView*> views;
-    for (SpeedtestHistoryRow& row : rows) {
-        const auto found = previous.find(row.id);
-        if (found != previous.end()) {
-            found->second->setRow(std::move(row));
-            views.push_back(found->second);
-            previous.erase(found);
-        } else {
-            views.push_back(new HistoryRowView(std::move(row), rowsColumn_));
-        }
-    }
-    for (auto& [id, view] : previous) {
-        view->hide();
-        view->deleteLater();
-    }
-    auto* column = static_cast<QVBoxLayout*>(rowsColumn_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) delete item;
-    for (HistoryRowView* view : views) {
-        column->addWidget(view);
-        view->show();
-    }
-    column->addStretch(1);
-    rowViews_ = std::move(views);
+    rows_.setRows(hasHistory ? model_.historyRows() : std::vector<SpeedtestHistoryRow>{});
 }
 
 void HistoryCard::paintEvent(QPaintEvent*) {

@@ -1,20 +1,19 @@
 #pragma once
 
+#include "VPNFeature/Presentation/SpeedtestHistoryList.h"
+
 #include <QtWidgets/QWidget>
 
-#include <vector>
-
 class QLabel;
-class QScrollArea;
 
 namespace qiv {
 
-class HistoryRowView;
+class HistoryListView;
 class SpeedtestModel;
 class VPNButton;
 
-// "测速记录": the last tests kept on this computer, newest first, one row
-// each in a list that scrolls inside the card, and "清空" (disabled while a
+// "测速记录": the last tests kept on this computer, newest first, one line
+// each in a list (over its item model) that scrolls inside the card, and "清空" (disabled while a
 // test runs) to ask for the confirmation; before the first test, a note that
 // results are kept here. The rows are worded again at the model's clock on
 // every change and whenever the model says the history aged. On the card
@@ -25,11 +24,12 @@ class HistoryCard : public QWidget {
 
 public:
     explicit HistoryCard(SpeedtestModel& model, QWidget* parent = nullptr);
+    ~HistoryCard() override;
 
     VPNButton* clearButton() const { return clear_; }
     QLabel* emptyLabel() const { return empty_; }
-    QScrollArea* rowsArea() const { return rowsArea_; }
-    const std::vector<HistoryRowView*>& rowViews() const { return rowViews_; }
+    HistoryListView* rowsArea() const { return rowsArea_; }
+    const SpeedtestHistoryList& rows() const { return rows_; }
 
     static constexpr double padding = 18;
     static constexpr double headerHeight = 28;
@@ -46,9 +46,8 @@ private:
     VPNButton* clear_ = nullptr;
     QLabel* empty_ = nullptr;
     QWidget* emptyPane_ = nullptr;
-    QScrollArea* rowsArea_ = nullptr;
-    QWidget* rowsColumn_ = nullptr;
-    std::vector<HistoryRowView*> rowViews_;
+    SpeedtestHistoryList rows_;
+    HistoryListView* rowsArea_ = nullptr;
 };
 
 }  // namespace qiv

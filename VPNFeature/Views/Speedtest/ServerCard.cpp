@@ -14,11 +14,15 @@
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 namespace qiv {
 
@@ -142,6 +146,36 @@ QAbstractButton* ServerMenu::option(const QString& title, std::optional<std::str
     return entry;
 }
 
+QPoint ServerMenu::placement(QSize size, const QRect& anchor, const QRect& available) {
+    int x = anchor.left() + anchor.width() / 2 - size.width() / 2;
+    int y = anchor.bottom() + 1;
+    if (y + size.height() > available.bottom() + 1 && anchor.top() - size.height() >= available.top())
+        y = anchor.top() - size.height();
+    // The left and top edges win where the screen is too small for the menu.
+    x = std::max(std::min(x, available.right() + 1 - size.width()), available.left());
+    y = std::max(std::min(y, available.bottom() + 1 - size.height()), available.top());
+    return {x, y};
+}
+
+void ServerMenu::setAnchor(const QRect& anchor) {
+    anchor_ = anchor;
+    place();
+}
+
+void ServerMenu::place() {
+    if (!anchor_) return;
+    const QScreen* screen = QGuiApplication::screenAt(anchor_->center());
+    if (!screen) screen = this->screen();
+    if (!screen) return;
+    move(placement(size(), *anchor_, screen->availableGeometry()));
+}
+
+void ServerMenu::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The list that arrives while the menu is open makes it taller.
+    place();
+}
+
 void ServerMenu::rebuild() {
     const SpeedtestModelState& state = model_.state();
     auto* stack = static_cast<QVBoxLayout*>(layout());
@@ -250,9 +284,8 @@ void ServerCard::openMenu() {
     if (menu_) menu_->close();
     menu_ = new ServerMenu(model_, this);
     menu_->adjustSize();
-    // Its top edge on the button's bottom edge, centred under it.
-    const QPoint below = change_->mapToGlobal(QPoint(change_->width() / 2, change_->height()));
-    menu_->move(below.x() - menu_->width() / 2, below.y());
+    // Its top edge on the button's bottom edge, centred under it, on the screen.
+    menu_->setAnchor(QRect(change_->mapToGlobal(QPoint(0, 0)), change_->size()));
     menu_->show();
     // A load already in flight is left to end; the model refuses a second one.
     if (model_.state().serverOptions.empty()) {

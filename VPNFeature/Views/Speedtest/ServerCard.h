@@ -24,7 +24,8 @@ class VPNButton;
 // choice, then the servers offered, the current choice checked; while none
 // are offered, a line saying they are being fetched or that there are none.
 // Every choice tells the model and closes the popover, as does a click
-// outside it. Follows the model while open. Main thread.
+// outside it. Follows the model while open, and stays on its anchor's screen
+// as it grows. Main thread.
 class ServerMenu : public QWidget {
     Q_OBJECT
 
@@ -36,19 +37,31 @@ public:
     // The status line, or none.
     QLabel* statusLine() const { return status_; }
 
+    // Where a menu of `size` goes for a button at `anchor` (global): centred
+    // under it, moved sideways to stay inside `available`, and above the
+    // button when there is no room below. Pure.
+    static QPoint placement(QSize size, const QRect& anchor, const QRect& available);
+    // Places the menu for the button at `anchor` now and whenever its size changes.
+    void setAnchor(const QRect& anchor);
+
     static constexpr int menuWidth = 260;
     static constexpr int padding = 8;
     static constexpr int spacing = 2;
     static constexpr int entryHeight = 32;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void place();
     QAbstractButton* option(const QString& title, std::optional<std::string> countryCode, bool selected,
                             std::optional<std::string> id);
 
     SpeedtestModel& model_;
     std::vector<QAbstractButton*> entries_;
     QLabel* status_ = nullptr;
+    std::optional<QRect> anchor_;
 };
 
 // "测速线路": the server the next or current test uses (or the automatic

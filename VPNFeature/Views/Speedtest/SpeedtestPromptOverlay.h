@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNFeature/Model/SpeedtestModelState.h"
+#include "VPNFeature/State/SpeedtestModelState.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 

@@ -286,7 +286,7 @@ TEST_F(ServerListPageTest, EachContentInAWideAndAStackedWindow) {
             ASSERT_FALSE(shot.isNull());
             ServerListPageView& page = *host.page;
             EXPECT_EQ(page.contentKind(), c.content);
-            EXPECT_EQ(ServerListPageView::content(places(), c.target), c.content);
+            EXPECT_EQ(ServerListPresentation::content(places(), c.target), c.content);
 
             EXPECT_EQ(page.titleLabel()->text(), c.target.title);
             EXPECT_EQ(page.subtitleLabel()->text(), c.subtitle);
@@ -604,7 +604,7 @@ TEST_F(ServerListPageTest, TheAutomaticRowPinsThePlaceAndFollowsThePin) {
         EXPECT_EQ(page.pinText()->text(), u8("当前固定：美国 · 纽约 01"));
 
         serverListTestClick(&row);
-        ASSERT_EQ(places().pinningId, ServerListPageView::autoPinningId(target));
+        ASSERT_EQ(places().pinningId, ServerListPresentation::autoPinningId(target));
         ASSERT_FALSE(host.shoot(QStringLiteral("auto-in-flight") + suffix).isNull());
         EXPECT_EQ(row.mark(), ServerListPageView::AutoRow::Mark::Spinner);
         EXPECT_TRUE(row.spinner()->isVisible());

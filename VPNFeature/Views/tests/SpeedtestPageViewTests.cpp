@@ -1,4 +1,5 @@
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/ItemModelCheck.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -6,7 +7,7 @@
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Speedtest/GaugeCard.h"
 #include "VPNFeature/Views/Speedtest/HistoryCard.h"
-#include "VPNFeature/Views/Speedtest/HistoryRowView.h"
+#include "VPNFeature/Views/Speedtest/HistoryListView.h"
 #include "VPNFeature/Views/Speedtest/ServerCard.h"
 #include "VPNFeature/Views/Speedtest/SpeedButton.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
@@ -15,6 +16,8 @@
 #include "VPNFeature/tests/SpeedtestModelFixture.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
@@ -84,22 +87,24 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
         EXPECT_TRUE(card.emptyLabel()->isVisible());
         EXPECT_EQ(card.emptyLabel()->text(), QStringLiteral("测速完成后，结果会保存在这台电脑上"));
         EXPECT_FALSE(card.clearButton()->isVisible());
-        EXPECT_TRUE(card.rowViews().empty());
+        EXPECT_EQ(card.rows().rowCount(), 0);
 
         runTask(model->appear());
         settle();
-        ASSERT_EQ(card.rowViews().size(), 1u);
+        ASSERT_EQ(card.rows().rowCount(), 1);
         ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-history-one")).isNull());
         EXPECT_FALSE(card.emptyLabel()->isVisible());
         EXPECT_TRUE(card.clearButton()->isVisible());
-        const HistoryRowView* row = card.rowViews().front();
-        EXPECT_EQ(row->row().title, QStringLiteral("东京 1"));
-        EXPECT_EQ(row->row().subtitle,
+        const QModelIndex first = card.rows().index(0);
+        const SpeedtestHistoryRow* row = card.rows().historyRow(first);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->title, QStringLiteral("东京 1"));
+        EXPECT_EQ(row->subtitle,
                   QStringLiteral("今天 23:55 · 经 VPN").replace(QStringLiteral("今天"), QStringLiteral("昨天")));
-        EXPECT_EQ(row->row().values, QStringLiteral("↓81.0  ↑11.0"));
-        EXPECT_EQ(row->height(), 52);
-        EXPECT_EQ(row->accessibleName(), row->row().title + QStringLiteral("，") + row->row().subtitle +
-                                             QStringLiteral("，") + row->row().values);
+        EXPECT_EQ(row->values, QStringLiteral("↓81.0  ↑11.0"));
+        EXPECT_EQ(card.rowsArea()->visualRect(first).height(), 52);
+        EXPECT_EQ(card.rows().data(first, Qt::AccessibleTextRole).toString(),
+                  row->title + QStringLiteral("，") + row->subtitle + QStringLiteral("，") + row->values);
 
         // "清空" asks for the confirmation.
         QTest::mouseClick(card.clearButton(), Qt::LeftButton);
@@ -117,7 +122,7 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
     HistoryCard card(*model);
     card.resize(320, 330);
     ASSERT_FALSE(showAndGrab(card, QStringLiteral("speedtest-history-ten")).isNull());
-    ASSERT_EQ(card.rowViews().size(), 10u);
+    ASSERT_EQ(card.rows().rowCount(), 10);
     // The list scrolls inside the card; the header stays.
     EXPECT_TRUE(card.rowsArea()->verticalScrollBar()->isVisible());
     EXPECT_GT(card.rowsArea()->verticalScrollBar()->maximum(), 0);
@@ -126,7 +131,7 @@ TEST_F(SpeedtestPageViewTest, HistoryCardEmptyOneAndTenScrolling) {
     card.rowsArea()->verticalScrollBar()->setValue(card.rowsArea()->verticalScrollBar()->maximum());
     EXPECT_EQ(card.clearButton()->mapTo(&card, QPoint(0, 0)), header);
     // No connection known: no suffix.
-    EXPECT_FALSE(card.rowViews().front()->row().subtitle.contains(QStringLiteral("VPN")));
+    EXPECT_FALSE(card.rows().rows().front().row.subtitle.contains(QStringLiteral("VPN")));
     model->disappear();
 }
 
@@ -139,15 +144,87 @@ TEST_F(SpeedtestPageViewTest, AFreshResultReadsJustNowAndAgesOnTheModelsClock) {
     advance(7s);
     ASSERT_EQ(state().phase, SpeedtestPageTestPhase::Completed);
     HistoryCard* card = shown.page->historyCard();
-    ASSERT_EQ(card->rowViews().size(), 1u);
-    EXPECT_TRUE(card->rowViews().front()->row().subtitle.startsWith(QStringLiteral("刚刚")));
+    ASSERT_EQ(card->rows().rowCount(), 1);
+    // The list's rows are checked as an item model while they age.
+    test::ItemModelCheck check(const_cast<SpeedtestHistoryList&>(card->rows()));
+    const QModelIndex line = card->rows().index(0);
+    EXPECT_TRUE(card->rows().rows().front().row.subtitle.startsWith(QStringLiteral("刚刚")));
     // Aged with no change of the model: within 30 s after the first minute.
     const auto published = this->published.size();
     advance(60s, 1s);
     advance(30s, 1s);
     EXPECT_EQ(this->published.size(), published);
-    EXPECT_TRUE(card->rowViews().front()->row().subtitle.startsWith(QStringLiteral("今天 00:0")))
-        << card->rowViews().front()->row().subtitle.toStdString();
+    EXPECT_TRUE(card->rows().rows().front().row.subtitle.startsWith(QStringLiteral("今天 00:0")))
+        << card->rows().rows().front().row.subtitle.toStdString();
+    EXPECT_EQ(card->rows().index(0), line) << "an aged line keeps its row";
+    EXPECT_TRUE(check.faults().isEmpty()) << check.faults().join(u'\n').toStdString();
+}
+
+// A card in a window against the screen's right edge, as in a maximised
+// window: the menu keeps to the screen, and so does the chosen server's check.
+TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
+    buildViaVPN();
+    repository->answers.push_back({1s, speedtestModelPlan(3)});
+    ServerCard card(*model);
+    card.resize(320, 154);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    card.move(screen.right() + 1 - card.width(), screen.top() + 120);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_EQ(card.geometry().right(), screen.right());
+    QTest::mouseClick(card.changeButton(), Qt::LeftButton);
+    advance(1s);
+    ASSERT_NE(card.menu(), nullptr);
+    ASSERT_EQ(card.menu()->entries().size(), 4u);
+    QTest::mouseClick(card.menu()->entries()[2], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(state().preferredServerId, std::optional<std::string>("b"));
+
+    QTest::mouseClick(card.changeButton(), Qt::LeftButton);
+    settle();
+    ServerMenu* menu = card.menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QRect shown = menu->frameGeometry();
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    EXPECT_EQ(shown.right(), screen.right()) << "as far right as the screen lets it";
+    // Still under the button.
+    EXPECT_EQ(shown.top(), card.changeButton()->mapToGlobal(QPoint(0, card.changeButton()->height())).y());
+    QAbstractButton* chosen = menu->entries()[2];
+    ASSERT_TRUE(chosen->isChecked());
+    const QRect entry(chosen->mapToGlobal(QPoint(0, 0)), chosen->size());
+    EXPECT_TRUE(screen.contains(entry)) << "the chosen server's check mark is on the screen";
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/speedtest-server-menu-at-the-screen-edge.png")));
+    menu->close();
+    settle();
+}
+
+// Where the menu goes, for a 260 by 140 menu under a 60 by 30 button on a
+// 1000 by 600 screen at (100, 50).
+TEST(SpeedtestServerMenuPlacement, CentredUnderTheButtonAndKeptOnTheScreen) {
+    const QRect available(100, 50, 1000, 600);
+    const QSize menu(260, 140);
+    struct Case {
+        const char* name;
+        QRect button;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"room everywhere", QRect(500, 100, 60, 30), QPoint(400, 130)},
+        {"at the right edge", QRect(1040, 100, 60, 30), QPoint(840, 130)},
+        {"at the left edge", QRect(100, 100, 60, 30), QPoint(100, 130)},
+        {"no room below", QRect(500, 560, 60, 30), QPoint(400, 420)},
+        {"neither below nor above", QRect(500, 120, 60, 480), QPoint(400, 510)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServerMenu::placement(menu, c.button, available), c.at);
+    }
+    // A screen narrower than the menu keeps its left edge.
+    EXPECT_EQ(ServerMenu::placement(menu, QRect(0, 0, 60, 30), QRect(0, 0, 200, 600)), QPoint(0, 30));
 }
 
 TEST_F(SpeedtestPageViewTest, ServerCardAndItsMenuLoadingEmptyAndList) {
@@ -315,7 +392,7 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     EXPECT_EQ(page.gaugeCard()->statusLabel()->text(), QStringLiteral("测速完成 · 服务器 a"));
     EXPECT_EQ(page.gaugeCard()->button()->text(), QStringLiteral("重新测速"));
     EXPECT_EQ(page.serverCard()->titleLabel()->text(), QStringLiteral("服务器 a"));
-    EXPECT_EQ(page.historyCard()->rowViews().size(), 1u);
+    EXPECT_EQ(page.historyCard()->rows().rowCount(), 1);
     ASSERT_FALSE(grab("completed").isNull());
 
     // "清空" is off while a test runs, on again when it ends.

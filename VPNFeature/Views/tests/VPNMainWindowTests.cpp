@@ -4,15 +4,24 @@
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
+#include "VPNFeature/Views/Kit/NodePageLayout.h"
+#include "VPNFeature/Views/Nodes/CurrentLineCard.h"
+#include "VPNFeature/Views/Nodes/NodeListPageView.h"
+#include "VPNFeature/Views/Nodes/ProvinceCard.h"
+#include "VPNFeature/Views/Nodes/ProvincePageView.h"
+#include "VPNFeature/Views/Nodes/SegmentPicker.h"
+#include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/Prompt/IPProtectionView.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +31,8 @@ namespace {
 using Page = VPNViewFixture::GuidePage;
 
 // The VPN page and its prompts in the real main window: the prompts come up
-// in the shell's window-modal layer, over the whole window.
+// in the shell's window-modal layer, over the whole window. The page follows
+// the window's two-column width as the application wires it.
 struct VPNMainWindow : VPNViewFixture {
     InMemorySidebarPreferenceStore preferences;
     std::unique_ptr<ShellState> shell;
@@ -36,7 +46,10 @@ struct VPNMainWindow : VPNViewFixture {
             *shell, QStringLiteral("1.0.0"),
             [this](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
                 if (destination != SidebarDestination::VPN || !VPNPageView::handles(frame)) return nullptr;
-                return new VPNPageView(*model, frame, shell->stacksTwoColumnPages());
+                auto* page = new VPNPageView(*model, frame, shell->stacksTwoColumnPages());
+                QObject::connect(shell.get(), &ShellState::changed, page,
+                                 [this, page] { page->setStacked(shell->stacksTwoColumnPages()); });
+                return page;
             });
         window->resize(1280, 800);
         window->show();
@@ -56,7 +69,164 @@ struct VPNMainWindow : VPNViewFixture {
     static void waitForTheFade() { QTest::qWait(ShellModalScope::fadeMilliseconds + 100); }
 
     VPNPromptOverlay* layer() { return qobject_cast<VPNPromptOverlay*>(window->modalScope()->layer()); }
+
+    VPNPageView* page() const { return qobject_cast<VPNPageView*>(window->content()->page()); }
+
+    // 1280 leaves two columns beside the expanded sidebar, 1000 one.
+    void resizeAcross(bool stacked, const QString& shot) {
+        window->resize(stacked ? 1000 : 1280, 800);
+        settle();
+        ASSERT_EQ(shell->stacksTwoColumnPages(), stacked);
+        ASSERT_FALSE(showAndGrab(*window, shot).isNull());
+    }
 };
+
+// Japan in two cities and the mainland's inbound line in Guangdong; the
+// mainland's areas: Shanghai in the east, Guangdong and Fujian in the south.
+NodeCatalog vpnMainWindowCatalog() {
+    NodeCatalog catalog;
+    CountrySummary japan;
+    japan.countryCode = "JP";
+    japan.countryName = "日本";
+    japan.nodeCount = 2;
+    CountrySummary mainland;
+    mainland.countryCode = "CN";
+    mainland.countryName = "中国大陆";
+    mainland.nodeCount = 1;
+    mainland.routeType = RouteType::InboundCN;
+    catalog.countries = {japan, mainland};
+    Node tokyo = nodeOf("jp1", "JP");
+    tokyo.name = "东京 01";
+    tokyo.city = "东京";
+    Node osaka = nodeOf("jp2", "JP");
+    osaka.name = "大阪 01";
+    osaka.city = "大阪";
+    osaka.sort = 2;
+    Node guangzhou = nodeOf("cn1", "CN", RouteType::InboundCN);
+    guangzhou.provinceCode = "GD";
+    guangzhou.city = "广州";
+    catalog.nodes = {tokyo, osaka, guangzhou};
+    return catalog;
+}
+
+NodeAreas vpnMainWindowAreas() {
+    NodeAreas areas;
+    areas.countryCode = "CN";
+    areas.provinceCount = 3;
+    areas.nodeCount = 3;
+    areas.areas = {
+        AreaSummary{AreaCode::East, "华东", {ProvinceSummary{"SH", "上海", 1, 40, LoadLevel::Normal}}},
+        AreaSummary{AreaCode::South,
+                    "华南",
+                    {ProvinceSummary{"GD", "广东", 1, 30, LoadLevel::Normal},
+                     ProvinceSummary{"FJ", "福建", 1, 50, LoadLevel::Normal}}},
+    };
+    return areas;
+}
+
+// Crossing the two-column width lays each node page out again rather than
+// building it anew: the country list keeps its search, its segment and the
+// search field's focus, the province page its area and clicked province,
+// the server list its city.
+TEST_F(VPNMainWindow, CrossingTheTwoColumnWidthKeepsWhatEachNodePageHolds) {
+    nodes.catalog = vpnMainWindowCatalog();
+    nodes.areas = vpnMainWindowAreas();
+    build();
+    open();
+
+    shell->open(DesignFrame::M03);
+    settle();
+    ASSERT_NE(page(), nullptr);
+    auto* countries = qobject_cast<NodeListPageView*>(page()->screen());
+    ASSERT_NE(countries, nullptr);
+    const QPointer<NodeListPageView> sameCountries(countries);
+    QTest::mouseClick(countries->segmentPicker()->button(NodeListPresentation::Segment::Inbound), Qt::LeftButton);
+    countries->searchField()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(countries->searchField(), QStringLiteral("CN"));
+    settle();
+    ASSERT_EQ(countries->segment(), NodeListPresentation::Segment::Inbound);
+    ASSERT_EQ(countries->shownRows().size(), 1u);
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked ? "countries stacked" : "countries side by side");
+        resizeAcross(stacked, stacked ? QStringLiteral("main-window-countries-stacked")
+                                      : QStringLiteral("main-window-countries-side-by-side"));
+        ASSERT_EQ(page()->screen(), sameCountries.data());
+        EXPECT_EQ(countries->isStacked(), stacked);
+        EXPECT_EQ(countries->frame()->scrollArea() != nullptr, stacked);
+        EXPECT_EQ(countries->search(), QStringLiteral("CN"));
+        EXPECT_EQ(countries->segment(), NodeListPresentation::Segment::Inbound);
+        EXPECT_TRUE(countries->searchField()->hasFocus());
+        ASSERT_EQ(countries->shownRows().size(), 1u);
+        EXPECT_EQ(countries->shownRows().front().countryCode, "CN");
+        EXPECT_TRUE(countries->listPanel()->isVisible());
+        // Stacked, the list card lies over the side cards; side by side, beside them.
+        const QRect list = countries->listPanel()->geometry();
+        const QRect side = countries->currentLineCard()->geometry();
+        if (stacked)
+            EXPECT_GT(side.top(), list.bottom());
+        else
+            EXPECT_GT(side.left(), list.right());
+    }
+
+    shell->open(DesignFrame::M04);
+    settle();
+    auto* provinces = qobject_cast<ProvincePageView*>(page()->screen());
+    ASSERT_NE(provinces, nullptr);
+    const QPointer<ProvincePageView> sameProvinces(provinces);
+    ASSERT_NE(provinces->areaChip(AreaCode::South), nullptr);
+    QTest::mouseClick(provinces->areaChip(AreaCode::South), Qt::LeftButton);
+    settle();
+    ASSERT_NE(provinces->provinceCard("FJ"), nullptr);
+    QTest::mouseClick(provinces->provinceCard("FJ"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(provinces->selectedCode(), std::optional<std::string>("FJ"));
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked ? "provinces stacked" : "provinces side by side");
+        resizeAcross(stacked, stacked ? QStringLiteral("main-window-provinces-stacked")
+                                      : QStringLiteral("main-window-provinces-side-by-side"));
+        ASSERT_EQ(page()->screen(), sameProvinces.data());
+        EXPECT_EQ(provinces->isStacked(), stacked);
+        EXPECT_EQ(provinces->area(), std::optional(AreaCode::South));
+        EXPECT_EQ(provinces->selectedCode(), std::optional<std::string>("FJ"));
+        EXPECT_EQ(provinces->provinceCards().size(), 2u);
+        EXPECT_TRUE(provinces->areaChip(AreaCode::South)->isChecked());
+        EXPECT_TRUE(provinces->selectedDetails()->isVisible());
+    }
+
+    shell->open(DesignFrame::M03);
+    settle();
+    CountrySummary japan;
+    japan.countryCode = "JP";
+    japan.countryName = "日本";
+    model->nodeChoice().openServerList(japan);
+    settle();
+    auto* servers = qobject_cast<ServerListPageView*>(page()->screen());
+    ASSERT_NE(servers, nullptr);
+    const QPointer<ServerListPageView> sameServers(servers);
+    QAbstractButton* osaka = nullptr;
+    for (QAbstractButton* chip : servers->chips())
+        if (chip->text() == QStringLiteral("大阪")) osaka = chip;
+    ASSERT_NE(osaka, nullptr);
+    QTest::mouseClick(osaka, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(servers->city(), std::optional(QStringLiteral("大阪")));
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked ? "servers stacked" : "servers side by side");
+        resizeAcross(stacked, stacked ? QStringLiteral("main-window-servers-stacked")
+                                      : QStringLiteral("main-window-servers-side-by-side"));
+        ASSERT_EQ(page()->screen(), sameServers.data());
+        EXPECT_EQ(servers->isStacked(), stacked);
+        EXPECT_EQ(servers->city(), std::optional(QStringLiteral("大阪")));
+        ASSERT_EQ(servers->cards().size(), 1u);
+        EXPECT_EQ(servers->cards().front()->fields().node.nodeId, "jp2");
+        EXPECT_TRUE(osaka->isChecked());
+        EXPECT_TRUE(model->nodeChoice().state().serverList.has_value()) << "the list stays open";
+    }
+    // Closed before the window goes: a page torn down with the window would
+    // close it while the window's other pages are half gone.
+    QTest::mouseClick(servers->backButton(), Qt::LeftButton);
+    settle();
+}
 
 TEST_F(VPNMainWindow, APromptCoversTheWholeWindowAndEscapeAndTheBackdropCloseIt) {
     build();

@@ -2,7 +2,7 @@
 
 #include "DomainKit/SpeedTest/SpeedtestHistoryEntry.h"
 #include "DomainKit/SpeedTest/SpeedtestProgress.h"
-#include "VPNFeature/Model/SpeedtestServices.h"
+#include "VPNFeature/State/SpeedtestServices.h"
 
 #include <QtCore/QString>
 

@@ -5,8 +5,8 @@
 #include "DomainKit/VPN/NodeAreas.h"
 #include "DomainKit/VPN/NodeCatalog.h"
 #include "DomainKit/VPN/RecentNodeEntry.h"
-#include "VPNFeature/Model/ServerListTarget.h"
-#include "VPNFeature/Model/VPNLoadState.h"
+#include "VPNFeature/State/ServerListTarget.h"
+#include "VPNFeature/State/VPNLoadState.h"
 
 #include <QtCore/QString>
 
@@ -51,6 +51,9 @@ struct VPNNodeChoiceState {
     bool hasServers(const std::string& countryCode, const std::optional<std::string>& provinceCode) const;
     // "CN"'s name, " · " and the province's.
     QString provinceTitle(const ProvinceSummary& province) const;
+
+    // The node's city name when it has a non-empty one, otherwise its city.
+    static QString displayCity(const Node& node);
 };
 
 }  // namespace qiv

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ShellFeature/Modal/ShellModalClass.h"
-#include "VPNFeature/Model/PendingPin.h"
+#include "VPNFeature/State/PendingPin.h"
 
 #include <QtCore/QString>
 

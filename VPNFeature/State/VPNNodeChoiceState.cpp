@@ -1,7 +1,6 @@
-#include "VPNFeature/Model/VPNNodeChoiceState.h"
+#include "VPNFeature/State/VPNNodeChoiceState.h"
 
 #include "DomainKit/VPN/CountryDisplayNames.h"
-#include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/VPNStrings.h"
 
 namespace qiv {
@@ -45,7 +44,7 @@ QString VPNNodeChoiceState::placeLabel(const Node& node) const {
     if (node.countryCode == "CN" && node.provinceName && !node.provinceName->empty())
         detail = QString::fromStdString(*node.provinceName);
     else
-        detail = NodeListPresentation::displayCity(node);
+        detail = displayCity(node);
     if (!detail.isEmpty() && !name.contains(detail)) return name + QStringLiteral(" · ") + detail;
     return name;
 }
@@ -108,6 +107,11 @@ bool VPNNodeChoiceState::hasServers(const std::string& countryCode,
 
 QString VPNNodeChoiceState::provinceTitle(const ProvinceSummary& province) const {
     return countryName("CN") + QString::fromUtf8(VPNStrings::placeSeparator) + QString::fromStdString(province.name);
+}
+
+QString VPNNodeChoiceState::displayCity(const Node& node) {
+    if (node.cityName && !node.cityName->empty()) return QString::fromStdString(*node.cityName);
+    return QString::fromStdString(node.city);
 }
 
 }  // namespace qiv

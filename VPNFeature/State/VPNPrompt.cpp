@@ -1,4 +1,4 @@
-#include "VPNFeature/Model/VPNPrompt.h"
+#include "VPNFeature/State/VPNPrompt.h"
 
 namespace qiv {
 

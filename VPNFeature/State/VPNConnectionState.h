@@ -5,8 +5,8 @@
 #include "DomainKit/VPN/ProtectionScope.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
 #include "DomainKit/VPN/TunnelProfile.h"
-#include "VPNFeature/Model/VPNConnectionPhase.h"
-#include "VPNFeature/Model/VPNPrompt.h"
+#include "VPNFeature/State/VPNConnectionPhase.h"
+#include "VPNFeature/State/VPNPrompt.h"
 
 #include <QtCore/QString>
 

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "DesignKit/Tokens/QivColorToken.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QLabel;
+class QPainter;
+
+namespace qiv {
+
+class VPNButton;
+
+// The parts the node pages share: the back link, the header's ground, a
+// filter chip and the row of them, the grey cells shown while loading, the
+// failure notice with its retry button, and the keyed children of a grid.
+
+// The keyboard focus of a node-page control: a half-strong brand ring just
+// inside its edge, unlike the full one of a chosen item.
+void paintNodePageFocusRing(QPainter& painter, const QRectF& bounds, double radius);
+// A line drawn inside the edge of a rounded shape.
+void paintNodePageInnerBorder(QPainter& painter, const QRectF& bounds, double radius, QivColorToken colour,
+                              double width);
+
+// "‹ 返回…": the whole label takes the click.
+class NodePageBackButton final : public QAbstractButton {
+public:
+    NodePageBackButton(const QString& text, QWidget* parent = nullptr);
+
+    static constexpr int chevronSize = 11;
+    static constexpr int gap = 4;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The ground of a page's header: the page colour, radius 18, padding 16.
+class NodePageHeader final : public QWidget {
+public:
+    explicit NodePageHeader(QWidget* parent = nullptr);
+
+    static constexpr double padding = 16;
+    static constexpr double radius = 18;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// One filter chip: its title on a capsule, the brand gradient while chosen.
+// Checked while chosen, which is also what it reports; only the page changes
+// the choice. Only the capsule takes clicks.
+class NodePageChip final : public QAbstractButton {
+public:
+    NodePageChip(const QString& title, QWidget* parent = nullptr);
+
+    static constexpr double height = 30;
+    static constexpr double padding = 14;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The chips in a row, 8 apart; chips that do not fit go on to a further row
+// rather than widening the card.
+class NodePageChipBar final : public QWidget {
+public:
+    explicit NodePageChipBar(QWidget* parent = nullptr);
+
+    static constexpr int spacing = 8;
+
+    void setChips(std::vector<QAbstractButton*> chips);
+    const std::vector<QAbstractButton*>& chips() const { return chips_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::pair<std::vector<QPoint>, int> positions(int width) const;
+    void place();
+
+    std::vector<QAbstractButton*> chips_;
+};
+
+// Grey cells in the flexible grid where the items will be.
+class NodePagePlaceholderGrid final : public QWidget {
+public:
+    NodePagePlaceholderGrid(int count, int cellHeight, QWidget* parent = nullptr);
+
+    static constexpr double radius = 14;
+
+    int count() const { return count_; }
+    QRect cell(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int count_;
+    int cellHeight_;
+};
+
+// Why the list could not load, centred, and "重试" below it.
+class NodePageFailurePane final : public QWidget {
+public:
+    explicit NodePageFailurePane(QWidget* parent = nullptr);
+
+    static constexpr double spacing = 12;
+    static constexpr int retryWidth = 120;
+    static constexpr double retryHeight = 38;
+
+    QLabel* message() const { return message_; }
+    VPNButton* retry() const { return retry_; }
+
+private:
+    QLabel* message_;
+    VPNButton* retry_;
+};
+
+// The child widgets of a list or grid, one per key: `sync` keeps the widget
+// of every key still there (so hover and focus stay with it), makes one for
+// each new key and retires the rest, and returns them in the items' order.
+// A retired widget is hidden at once and deleted later, as it may be the one
+// whose press led here. Main thread.
+template <typename Key, typename Widget>
+class KeyedChildren {
+public:
+    template <typename Item, typename KeyOf, typename Make, typename Update>
+    const std::vector<Widget*>& sync(const std::vector<Item>& items, KeyOf keyOf, Make make, Update update) {
+        std::map<Key, Widget*> previous;
+        for (auto& [key, widget] : byKey_) previous.emplace(key, widget);
+        byKey_.clear();
+        std::vector<Widget*> order;
+        for (const Item& item : items) {
+            Key key = keyOf(item);
+            if (byKey_.count(key)) continue;
+            Widget* widget = nullptr;
+            if (const auto found = previous.find(key); found != previous.end()) {
+                widget = found->second;
+                previous.erase(found);
+                update(*widget, item);
+            } else {
+                widget = make(item);
+            }
+            byKey_.emplace(std::move(key), widget);
+            order.push_back(widget);
+        }
+        for (auto& [key, widget] : previous) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        order_ = std::move(order);
+        return order_;
+    }
+
+    const std::vector<Widget*>& widgets() const { return order_; }
+    Widget* find(const Key& key) const {
+        const auto found = byKey_.find(key);
+        return found == byKey_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::map<Key, Widget*> byKey_;
+    std::vector<Widget*> order_;
+};
+
+}  // namespace qiv
