@@ -14,9 +14,9 @@
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NetworkUpdateFeedTransport.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/UpdateController.h"
@@ -144,7 +144,12 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
     }
     promotions_ = new PromotionPresentation(PromotionPresentation::Collaborators{.shell = *shell_,
                                                                                  .account = *session_,
-                                                                                 .browser = browser_->bridge(),
+                                                                                 .browser = browser_->session(),
+                                                                                 .incognito =
+                                                                                     [bridge = QPointer<BrowserShellBridge>(
+                                                                                          &browser_->bridge())] {
+                                                                                         return bridge ? bridge->incognito().session() : nullptr;
+                                                                                     },
                                                                                  .vpn = model_,
                                                                                  .clock = *options_.services.clock,
                                                                                  .sleeper = *options_.services.sleeper,

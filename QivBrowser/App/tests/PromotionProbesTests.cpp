@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>

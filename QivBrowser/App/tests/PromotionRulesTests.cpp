@@ -1,6 +1,6 @@
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"

@@ -1,13 +1,13 @@
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
+#include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/Spawn.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 #include "ShellFeature/Modal/ShellModalStateChannel.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "ShellFeature/State/ShellState.h"
@@ -50,8 +50,8 @@ void PromotionPresentation::audienceMayHaveChanged() {
     if (lastAudience_ && *lastAudience_ == audience) return;
     lastAudience_ = std::move(audience);
     dismiss();
-    BrowserSession& normal = c_.browser.session();
-    BrowserSession* incognito = c_.browser.incognito().session();
+    BrowserSession& normal = c_.browser;
+    BrowserSession* incognito = c_.incognito ? c_.incognito() : nullptr;
     for (BrowserSession* session : {&normal, incognito}) {
         if (!session) continue;
         if (BrowserTranslationModel* translation = session->state().translation) translation->clear();
@@ -84,7 +84,7 @@ bool PromotionPresentation::isBusy() const {
         if (kind != Kind::Idle && kind != Kind::Connected) return true;
     }
     if (c_.probes.isUserTyping()) return true;
-    if (c_.browser.session().state().modal) return true;
+    if (c_.browser.state().modal) return true;
     const AccountSession::State& account = c_.account.state();
     return account.isWorking || account.upgradeRequired;
 }
@@ -183,7 +183,7 @@ void PromotionPresentation::open(const PromotionAdDTO& ad, const Active& record,
     if (ad.link.type == "url" && url && url->scheme().toLower() == QStringLiteral("https")) {
         // The tab opens where the user sees it.
         c_.shell.select(SidebarDestination::Browser);
-        c_.browser.session().submit(url->toString(QUrl::FullyEncoded), BrowserOpenDisposition::NewTab);
+        c_.browser.submit(url->toString(QUrl::FullyEncoded), BrowserOpenDisposition::NewTab);
     } else if (ad.link.type == "route" && page) {
         c_.shell.open(*page);
     }

@@ -5,7 +5,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DomainKit/Promotions/PromotionAudienceProof.h"
-#include "QivBrowser/App/AppServices.h"
+#include "DataKit/Records/PromotionRecords.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -64,7 +64,7 @@ public:
     struct Services {
         std::function<QCoro::Task<PromotionsDTO>()> promotions;
         std::function<QCoro::Task<PromotionAssetDTO>(std::string id)> promotionAsset;
-        AppServices::PromotionEvent promotionEvent;
+        std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)> promotionEvent;
     };
 
     explicit PromotionSchedule(Collaborators collaborators, QObject* parent = nullptr);

@@ -1,10 +1,10 @@
-#include "QivBrowser/App/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
 
 #include "CoreKit/AtomicFile.h"
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 
 #include <nlohmann/json.hpp>
 

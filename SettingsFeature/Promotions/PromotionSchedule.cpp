@@ -1,15 +1,15 @@
-#include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/RunInBackground.h"
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionCache.h"
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include "CoreKit/Digest.h"
 #include "DataKit/Records/PromotionRecords.h"

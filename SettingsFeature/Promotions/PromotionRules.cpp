@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 

@@ -5,7 +5,6 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DataKit/Records/PromotionRecords.h"
 #include "DomainKit/Promotions/PromotionAudienceProof.h"
-#include "QivBrowser/App/AppServices.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +23,7 @@ class QWidget;
 namespace qiv {
 
 class AccountSession;
-class BrowserShellBridge;
+class BrowserSession;
 class PromotionProbes;
 class ShellModalStateChannel;
 class ShellState;
@@ -45,7 +44,8 @@ class PromotionPresentation : public QObject {
     Q_OBJECT
 
 public:
-    using Event = AppServices::PromotionEvent;
+    // Reports an impression (`clicked` false) or a click of one promotion.
+    using Event = std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)>;
 
     static constexpr const char* sourceID = "operations.promotion";
     static constexpr std::chrono::milliseconds watchPause{200};
@@ -64,7 +64,9 @@ public:
     struct Collaborators {
         ShellState& shell;
         AccountSession& account;
-        BrowserShellBridge& browser;
+        // The normal window's session, and the incognito window's while there is one.
+        BrowserSession& browser;
+        std::function<BrowserSession*()> incognito;
         // May be absent.
         VPNHomeModel* vpn = nullptr;
         // The wall clock (deadlines, the countdown) and the monotonic one (the second seen).

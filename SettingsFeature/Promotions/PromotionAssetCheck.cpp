@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
