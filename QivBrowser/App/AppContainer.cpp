@@ -14,9 +14,11 @@
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NetworkUpdateFeedTransport.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
+#include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "QivBrowser/App/SystemPromotionProbes.h"
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
-#include "SettingsFeature/Promotions/PromotionProbes.h"
 #include "SettingsFeature/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Views/Promotions/PromotionLayer.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/UpdateController.h"
@@ -142,28 +144,23 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
         systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>();
         probes = systemPromotionProbes_.get();
     }
-    promotions_ = new PromotionPresentation(PromotionPresentation::Collaborators{.shell = *shell_,
-                                                                                 .account = *session_,
-                                                                                 .browser = browser_->session(),
-                                                                                 .incognito =
-                                                                                     [bridge = QPointer<BrowserShellBridge>(
-                                                                                          &browser_->bridge())] {
-                                                                                         return bridge ? bridge->incognito().session() : nullptr;
-                                                                                     },
-                                                                                 .vpn = model_,
-                                                                                 .clock = *options_.services.clock,
-                                                                                 .sleeper = *options_.services.sleeper,
-                                                                                 .probes = *probes},
-                                            this);
-    promotions_->registerSource();
+    promotions_ = new PromotionPresentation(
+        PromotionPresentation::Collaborators{
+            .shell = *shell_,
+            .hooks = PromotionHooksAssembly::make(*session_, browser_->bridge(), model_),
+            .clock = *options_.services.clock,
+            .sleeper = *options_.services.sleeper,
+            .probes = *probes,
+        },
+        this);
+    promotions_->registerSource(PromotionLayer::maker(*promotions_));
     connect(this, &AppContainer::externalNavigation, promotions_, &PromotionPresentation::noteExternalNavigation);
+    connect(session_, &AccountSession::changed, promotions_, &PromotionPresentation::accountChanged);
     promotions_->followAccount();
     const Clock& accountClock = services_->account.clock ? *services_->account.clock : *options_.services.clock;
     promotions_->setNow([clock = &accountClock] { return clock->now(); });
     promotionSchedule_ =
         new PromotionSchedule(PromotionSchedule::Collaborators{.presentation = *promotions_,
-                                                               .account = *session_,
-                                                               .browser = browser_->session(),
                                                                .settings = settings,
                                                                .clock = *options_.services.clock,
                                                                .scheduleClock = accountClock,

@@ -80,7 +80,7 @@ class VPNShellBridge;
 // bridge; a revoked data-sharing consent clears what the browser holds of it.
 //
 // Last come the update check, the promotions (their layer in the shell's modal
-// host, the account reaction and the schedule, see Promotions/) and the loop
+// host, the account reaction and the schedule, see SettingsFeature/Promotions/) and the loop
 // that keeps the browser on the remote configuration.
 //
 // The hotkey registrar grabs on the application's X connection; the

@@ -30,7 +30,7 @@ std::optional<QImage> PromotionAssetCheck::decodeImage(const Bytes& bytes) {
     return image;
 }
 
-std::optional<PromotionAssetCheck::Checked> PromotionAssetCheck::check(const PromotionAssetDTO& asset,
+std::optional<PromotionAssetCheck::Checked> PromotionAssetCheck::check(const PromotionAsset& asset,
                                                                        const std::string& expectedID) {
     if (asset.id != expectedID) return std::nullopt;
     if (asset.contentType != "image/png" && asset.contentType != "image/jpeg") return std::nullopt;

@@ -50,7 +50,7 @@ CachedPromotion PromotionCache::decode(const std::string& text) {
     const auto json = nlohmann::json::parse(text);
     if (!json.is_object()) throw std::invalid_argument("not an object");
     CachedPromotion record;
-    record.ad = PromotionAdDTO::fromCacheJSON(json.at("ad"));
+    record.ad = Promotion::fromCacheJSON(json.at("ad"));
     const auto& bytes = json.at("bytes");
     if (!bytes.is_string()) throw std::invalid_argument("bytes");
     auto decoded = Base64::decode(bytes.get<std::string>());

@@ -1,7 +1,7 @@
 #include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include "CoreKit/Digest.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "QivBrowser/App/SystemPromotionProbes.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
