@@ -9,7 +9,7 @@
 namespace qiv {
 namespace {
 
-using Kind = JSONDecodingError::Kind;
+using PromotionValueErrorKind = JSONDecodingError::Kind;
 
 const Date kPromotionValueStarts = dateFromUnixMilliseconds(1'709'251'200'000);   // 2024-03-01T00:00:00Z
 const Date kPromotionValueEnds = dateFromUnixMilliseconds(1'711'929'600'000);     // 2024-04-01T00:00:00Z
@@ -42,16 +42,18 @@ TEST(PromotionValue, StoredFormReadsOnlyItsOwnForm) {
         json.erase(key);
         return json;
     };
-    const std::pair<nlohmann::json, Kind> cases[] = {
-        {withMember("updatedAt", "2024-03-01T08:00:00.250Z"), Kind::typeMismatch},  // the network date form
-        {withMember("startsAt", true), Kind::typeMismatch},
-        {withMember("updatedAt", 1e300), Kind::dataCorrupted},  // beyond any representable instant
-        {withMember("updatedAt", nullptr), Kind::valueNotFound},
-        {withoutMember("updatedAt"), Kind::keyNotFound},
-        {withoutMember("frequency"), Kind::keyNotFound},
+    const std::pair<nlohmann::json, PromotionValueErrorKind> cases[] = {
+        {withMember("updatedAt", "2024-03-01T08:00:00.250Z"),
+         PromotionValueErrorKind::typeMismatch},  // the network date form
+        {withMember("startsAt", true), PromotionValueErrorKind::typeMismatch},
+        {withMember("updatedAt", 1e300), PromotionValueErrorKind::dataCorrupted},  // beyond any representable instant
+        {withMember("updatedAt", nullptr), PromotionValueErrorKind::valueNotFound},
+        {withoutMember("updatedAt"), PromotionValueErrorKind::keyNotFound},
+        {withoutMember("frequency"), PromotionValueErrorKind::keyNotFound},
         // Network keys are not cache keys.
-        {withMember("frequency", nlohmann::json{{"daily_max", 1}, {"min_interval_minutes", 2}}), Kind::keyNotFound},
-        {nlohmann::json::array(), Kind::typeMismatch},
+        {withMember("frequency", nlohmann::json{{"daily_max", 1}, {"min_interval_minutes", 2}}),
+         PromotionValueErrorKind::keyNotFound},
+        {nlohmann::json::array(), PromotionValueErrorKind::typeMismatch},
     };
     for (const auto& [json, kind] : cases) {
         try {
