@@ -1,7 +1,7 @@
 // Arbitrary bytes as a promotion cache file. Decoding gives a whole record or
 // throws; a record it gives encodes to a file that decodes to the same record.
 
-#include "QivBrowser/App/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
 
 #include <cstddef>
 #include <cstdint>

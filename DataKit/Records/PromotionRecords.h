@@ -3,8 +3,6 @@
 #include "CoreKit/JSONCoding.h"
 #include "CoreKit/Types.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,21 +10,13 @@
 
 // The wire records of what the backend promotes inside the app: server-chosen
 // browser shortcuts, splash and pop-up promotions, and their image assets.
-//
-// A promotion also has a second, cache form: the promotion cache keeps one per
-// account with the field names as keys and dates as seconds since 2001-01-01
-// 00:00:00 UTC. The two forms are never mixed: the list reply is read only in the
-// network form, a cached promotion only in the cache form.
+// They are read in the network form only and leave the data layer as the
+// promotion flow's values (PromotionMappings); the promotion cache keeps
+// those in a stored form of their own.
 //
 // The records check no word, range, length or address; the promotion flow acts
 // on them.
 namespace qiv {
-
-// Seconds (with fraction) since 2001-01-01 00:00:00 UTC, the promotion cache's date form.
-double secondsSince2001(Date date);
-// Rounded to the millisecond; none for a number outside the years 0000 to 9999
-// (the dates the network form can carry) or not finite.
-std::optional<Date> dateFromSecondsSince2001(double seconds);
 
 // One browser shortcut the server picked.
 struct PromotionShortcutDTO {
@@ -47,7 +37,6 @@ struct PromotionImageDTO {
     std::int64_t width{};
     std::int64_t height{};
 
-    void encode(JSONObjectWriter& writer) const;
     static PromotionImageDTO decode(const JSONObjectReader& reader);
 
     bool operator==(const PromotionImageDTO&) const = default;
@@ -59,7 +48,6 @@ struct PromotionLinkDTO {
     std::optional<std::string> url;    // for "url"
     std::optional<std::string> route;  // for "route": an in-app page word
 
-    void encode(JSONObjectWriter& writer) const;
     static PromotionLinkDTO decode(const JSONObjectReader& reader);
 
     bool operator==(const PromotionLinkDTO&) const = default;
@@ -70,7 +58,6 @@ struct PromotionFrequencyDTO {
     std::int64_t dailyMax{};
     std::int64_t minIntervalMinutes{};
 
-    void encode(JSONObjectWriter& writer) const;
     static PromotionFrequencyDTO decode(const JSONObjectReader& reader);
 
     bool operator==(const PromotionFrequencyDTO&) const = default;
@@ -93,12 +80,6 @@ struct PromotionAdDTO {
 
     // The network form: dates as RFC 3339 text.
     static PromotionAdDTO decode(const JSONObjectReader& reader);
-
-    // The cache form: an object keyed by the field names, absent members left
-    // out, dates as JSON numbers of seconds since 2001-01-01 UTC.
-    nlohmann::json cacheJSON() const;
-    // Throws JSONDecodingError unless `json` is a promotion in the cache form.
-    static PromotionAdDTO fromCacheJSON(const nlohmann::json& json);
 
     bool operator==(const PromotionAdDTO&) const = default;
 };

@@ -1,3 +1,4 @@
+#include "DataKit/Mappings/PromotionMappings.h"
 #include "DataKit/Records/PromotionRecords.h"
 
 #include <gtest/gtest.h>
@@ -192,14 +193,14 @@ TEST(PromotionRecords, CacheFormUsesFieldNamesAndNumericDatesAndReadsBackEqual) 
     const auto ad = decodeList(listWithAd(adMembers() + R"(,"duration_sec":5,"starts_at":"2024-03-01T00:00:00Z",)"
                                                         R"("trigger":"launch")"))
                         .ads.at(0);
-    const std::string text = JSONCoding::encodeValue(ad.cacheJSON());
+    const std::string text = JSONCoding::encodeValue(toDomain(ad).cacheJSON());
     EXPECT_EQ(text, R"({"durationSec":5,"frequency":{"dailyMax":2,"minIntervalMinutes":60},"id":"ad-1",)"
                     R"("image":{"asset":")" +
                         kAsset +
                         R"(","height":800,"width":1200},)"
                         R"("link":{"type":"url","url":"https://example.com/x"},"placement":"splash","sort":1,)"
                         R"("startsAt":730944000.0,"trigger":"launch","updatedAt":730972800.25})");
-    EXPECT_EQ(PromotionAdDTO::fromCacheJSON(JSONCoding::parse(text)), ad);
+    EXPECT_EQ(Promotion::fromCacheJSON(JSONCoding::parse(text)), toDomain(ad));
 
     const PromotionAdDTO before2001{"old",
                                     "splash",
@@ -213,69 +214,29 @@ TEST(PromotionRecords, CacheFormUsesFieldNamesAndNumericDatesAndReadsBackEqual) 
                                     std::nullopt,
                                     0,
                                     dateFromUnixMilliseconds(946'684'799'999)};  // 1999-12-31T23:59:59.999Z
-    for (const auto& record : {fullAd(), before2001}) {
+    for (const auto& record : {toDomain(fullAd()), toDomain(before2001)}) {
         const auto json = JSONCoding::parse(JSONCoding::encodeValue(record.cacheJSON()));
-        EXPECT_EQ(PromotionAdDTO::fromCacheJSON(json), record) << json.dump();
+        EXPECT_EQ(Promotion::fromCacheJSON(json), record) << json.dump();
     }
 }
 
-TEST(PromotionRecords, CacheFormReadsOnlyItsOwnForm) {
-    const auto cached = fullAd().cacheJSON();
-    const auto withMember = [&](const char* key, nlohmann::json value) {
-        auto json = cached;
-        json[key] = std::move(value);
-        return json;
-    };
-    const auto withoutMember = [&](const char* key) {
-        auto json = cached;
-        json.erase(key);
-        return json;
-    };
-    const std::pair<nlohmann::json, Kind> cases[] = {
-        {withMember("updatedAt", "2024-03-01T08:00:00.250Z"), Kind::typeMismatch},  // the network date form
-        {withMember("startsAt", true), Kind::typeMismatch},
-        {withMember("updatedAt", 1e300), Kind::dataCorrupted},  // beyond any representable instant
-        {withMember("updatedAt", nullptr), Kind::valueNotFound},
-        {withoutMember("updatedAt"), Kind::keyNotFound},
-        {withoutMember("frequency"), Kind::keyNotFound},
-        // Network keys are not cache keys.
-        {withMember("frequency", nlohmann::json{{"daily_max", 1}, {"min_interval_minutes", 2}}), Kind::keyNotFound},
-        {nlohmann::json::array(), Kind::typeMismatch},
-    };
-    for (const auto& [json, kind] : cases) {
-        try {
-            PromotionAdDTO::fromCacheJSON(json);
-            ADD_FAILURE() << json.dump() << " decoded";
-        } catch (const JSONDecodingError& error) {
-            EXPECT_EQ(error.kind(), kind) << json.dump() << " -> " << error.what();
-        }
-    }
-    // An optional member written in the network key style is simply not there.
-    EXPECT_EQ(PromotionAdDTO::fromCacheJSON(withMember("duration_sec", 99)).durationSec, 8);
-}
-
-TEST(PromotionRecords, SecondsSince2001AreExactToTheMillisecond) {
-    EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(978'307'200'000)), 0.0);
-    EXPECT_EQ(secondsSince2001(dateFromUnixMilliseconds(0)), -978'307'200.0);
-    EXPECT_EQ(secondsSince2001(kPromotionRecordsUpdated), 730'972'800.25);
-    EXPECT_EQ(dateFromSecondsSince2001(0.0), dateFromUnixMilliseconds(978'307'200'000));
-    EXPECT_EQ(dateFromSecondsSince2001(730'972'800.2504), kPromotionRecordsUpdated) << "rounded to the millisecond";
-    for (const std::int64_t ms : {1'709'280'000'001LL, 4'102'444'799'999LL, -1LL, -2'208'988'800'123LL}) {
-        EXPECT_EQ(dateFromSecondsSince2001(secondsSince2001(dateFromUnixMilliseconds(ms))),
-                  dateFromUnixMilliseconds(ms))
-            << ms;
-    }
-    EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
-    EXPECT_EQ(dateFromSecondsSince2001(std::numeric_limits<double>::infinity()), std::nullopt);
-    // The whole range of the network form, far past what a nanosecond clock holds (2262).
-    EXPECT_EQ(dateFromSecondsSince2001(1e10), dateFromUnixMilliseconds(10'978'307'200'000)) << "2317";
-    EXPECT_EQ(dateFromSecondsSince2001(252'423'993'599.999), dateFromUnixMilliseconds(253'402'300'799'999));
-    EXPECT_EQ(dateFromSecondsSince2001(-63'145'526'400.0), dateFromUnixMilliseconds(-62'167'219'200'000));
-    // Beyond the years 0000 to 9999 the number is damage: refused, never clamped.
-    EXPECT_EQ(dateFromSecondsSince2001(252'423'993'600.0), std::nullopt) << "10000-01-01";
-    EXPECT_EQ(dateFromSecondsSince2001(-63'145'526'400.001), std::nullopt) << "the last instant of year -1";
-    EXPECT_EQ(dateFromSecondsSince2001(1e300), std::nullopt);
-    EXPECT_EQ(dateFromSecondsSince2001(-1e300), std::nullopt);
+// The values carry every field as sent, in the server's order.
+TEST(PromotionRecords, MappingCopiesEveryFieldInOrder) {
+    const auto list = decodeList(R"({"shortcuts":[{"id":"b","title":"乙","url":"https://b.example/","sort":2},)"
+                                 R"({"id":"a","title":"甲","url":"not checked","icon":"i.png","sort":1}],"ads":[{)" +
+                                 adMembers() + "}]}");
+    const PromotionList mapped = toDomain(list);
+    ASSERT_EQ(mapped.shortcuts.size(), 2u);
+    EXPECT_EQ(mapped.shortcuts[0], (PromotionShortcut{"b", "乙", "https://b.example/", std::nullopt, 2}));
+    EXPECT_EQ(mapped.shortcuts[1], (PromotionShortcut{"a", "甲", "not checked", "i.png", 1}));
+    ASSERT_EQ(mapped.ads.size(), 1u);
+    const Promotion full = toDomain(fullAd());
+    EXPECT_EQ(full, (Promotion{"ad-2", "popup", "春季特惠", PromotionImage{kAsset, 640, 480}, 8,
+                               PromotionLink{"route", std::nullopt, "invite"}, kPromotionRecordsStarts,
+                               kPromotionRecordsEnds, PromotionFrequency{3, 120}, "foreground", -5,
+                               kPromotionRecordsUpdated}));
+    EXPECT_EQ(toDomain(PromotionAssetDTO{"id", "image/png", 4, 64, 65, "AAAA"}),
+              (PromotionAsset{"id", "image/png", 4, 64, 65, "AAAA"}));
 }
 
 // A common "never" and the first years survive both forms: read from the network,
@@ -293,8 +254,8 @@ TEST(PromotionRecords, FarDatesRoundTripThroughTheNetworkAndCacheForms) {
                 .ads.at(0);
         ASSERT_EQ(ad.endsAt, dateFromUnixMilliseconds(ms)) << text;
         EXPECT_EQ(ad.startsAt, dateFromUnixMilliseconds(ms)) << text;
-        const auto cached = JSONCoding::parse(JSONCoding::encodeValue(ad.cacheJSON()));
-        EXPECT_EQ(PromotionAdDTO::fromCacheJSON(cached), ad) << text << " -> " << cached.dump();
+        const auto cached = JSONCoding::parse(JSONCoding::encodeValue(toDomain(ad).cacheJSON()));
+        EXPECT_EQ(Promotion::fromCacheJSON(cached), toDomain(ad)) << text << " -> " << cached.dump();
     }
 }
 

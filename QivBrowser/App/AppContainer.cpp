@@ -4,39 +4,26 @@
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
-#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
-#include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
-#include "BrowserFeature/Preferences/KeyValueBrowserPreferencesStore.h"
 #include "BrowserFeature/Search/BrowserSearchModel.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
-#include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
-#include "BrowserFeature/Stores/BrowserStorageLocation.h"
-#include "BrowserFeature/Stores/BrowserStoreNotice.h"
-#include "BrowserFeature/Stores/FileBrowserDownloadStore.h"
-#include "BrowserFeature/Stores/FileBrowserLibraryStore.h"
-#include "BrowserFeature/Stores/FileBrowserTabRepository.h"
-#include "BrowserFeature/System/BrowserExternalApp.h"
-#include "BrowserFeature/System/SystemDownloadFileSystem.h"
-#include "BrowserFeature/Views/Incognito/IncognitoWindow.h"
-#include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Async/Spawn.h"
-#include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/NetworkUpdateFeedTransport.h"
 #include "QivBrowser/App/NotificationOpenAction.h"
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "QivBrowser/App/SystemPromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Views/Promotions/PromotionLayer.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/ShellPages.h"
 #include "QivBrowser/App/UpdateController.h"
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
-#include "QivBrowser/Lifecycle/WindowFrame.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/KeyValueSettingsStore.h"
 #include "SettingsFeature/System/LoginItemController.h"
@@ -49,7 +36,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSysInfo>
-#include <QtCore/QThread>
 #include <QtDBus/QDBusConnection>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
@@ -63,19 +49,11 @@ namespace qiv {
 namespace {
 
 constexpr double defaultWindowWidth = 1280;
-constexpr int browserTabLimit = 30;
 
 QString versionText(const AppBundle& bundle) {
     const auto value = bundle.infoValue(AppBundle::shortVersionKey);
     if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty()) return QStringLiteral("0");
     return value->toString();
-}
-
-// Holds the incognito pages' factory until the release and the session are both gone.
-QCoro::Task<void> releaseIncognitoPages(std::shared_ptr<BrowserWebPageFactory> pages,
-                                        std::function<QCoro::Task<void>()> release) {
-    if (release) co_await release();
-    (void)pages;
 }
 
 }  // namespace
@@ -89,7 +67,15 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     sidebarStore_ = std::make_unique<SettingsSidebarPreferenceStore>(settings);
     shell_ = std::make_unique<ShellState>(*sidebarStore_, ShellAccountSummary::placeholder(),
                                           SidebarDestination::Browser, defaultWindowWidth);
-    buildBrowser(settings, bundle);
+    browser_ = std::make_unique<BrowserLifecycle>(
+        BrowserLifecycle::Options{.engine = std::move(options_.browserEngine),
+                                  .memoryPressure = std::move(options_.memoryPressure),
+                                  .clock = options_.services.clock,
+                                  .sleeper = options_.services.sleeper,
+                                  .settings = &settings,
+                                  .identifier = bundle.identifier,
+                                  .openExternally = [this](const QUrl& url) { return openExternally(url); }},
+        *shell_);
     appVersion_ = versionText(bundle);
 
     openAction_ = new NotificationOpenAction(this);
@@ -110,7 +96,7 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     vpn_ = new VPNShellBridge(*model_, *poster_, shell_.get(), *options_.services.sleeper, this);
     openAction_->setTarget(vpn_);
     vpn_->wire();
-    browserBridge_->attach(shell_.get(), model_, poster_);
+    browser_->bridge().attach(shell_.get(), model_, poster_);
 
     session_ = new AccountSession(services_->account, this);
     accountCenter_ = new AccountCenter(*session_, this);
@@ -135,8 +121,8 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     buildSettings(settings, bundle);
     buildSearchAndTranslation();
 
-    loadBrowserStores();
-    if (!options_.browserAfterFirstFrame) startBrowser();
+    browser_->loadStores(*poster_);
+    if (!options_.browserAfterFirstFrame) browser_->start();
 
     menuBarStatus_ = vpn_->menuBarStatus();
     connect(vpn_, &VPNShellBridge::menuBarStatusChanged, this, [this](MenuBarStatus status) {
@@ -158,29 +144,29 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
         systemPromotionProbes_ = std::make_unique<SystemPromotionProbes>();
         probes = systemPromotionProbes_.get();
     }
-    promotions_ = new PromotionPresentation(PromotionPresentation::Collaborators{.shell = *shell_,
-                                                                                 .account = *session_,
-                                                                                 .browser = *browserBridge_,
-                                                                                 .vpn = model_,
-                                                                                 .clock = *options_.services.clock,
-                                                                                 .sleeper = *options_.services.sleeper,
-                                                                                 .probes = *probes},
-                                            this);
-    promotions_->registerSource();
+    promotions_ = new PromotionPresentation(
+        PromotionPresentation::Collaborators{
+            .shell = *shell_,
+            .hooks = PromotionHooksAssembly::make(*session_, browser_->bridge(), model_),
+            .clock = *options_.services.clock,
+            .sleeper = *options_.services.sleeper,
+            .probes = *probes,
+        },
+        this);
+    promotions_->registerSource(PromotionLayer::maker(*promotions_));
     connect(this, &AppContainer::externalNavigation, promotions_, &PromotionPresentation::noteExternalNavigation);
+    connect(session_, &AccountSession::changed, promotions_, &PromotionPresentation::accountChanged);
     promotions_->followAccount();
     const Clock& accountClock = services_->account.clock ? *services_->account.clock : *options_.services.clock;
     promotions_->setNow([clock = &accountClock] { return clock->now(); });
     promotionSchedule_ =
         new PromotionSchedule(PromotionSchedule::Collaborators{.presentation = *promotions_,
-                                                               .account = *session_,
-                                                               .browser = *browserSession_,
                                                                .settings = settings,
                                                                .clock = *options_.services.clock,
                                                                .scheduleClock = accountClock,
                                                                .sleeper = *options_.services.sleeper,
                                                                .probes = *probes,
-                                                               .cacheDirectory = browserFolder_ / "promotions",
+                                                               .cacheDirectory = browser_->folder() / "promotions",
                                                                .startupDeadline = startupDeadline_},
                               this);
     promotionSchedule_->start({.promotions = services_->promotions,
@@ -247,8 +233,8 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
     // A withdrawn consent takes back what the browser holds of it, in both windows.
     connect(&settingsFeature_->consents(), &DataSharingConsentCenter::revocations, this,
             [this](DataSharingConsent consent) {
-                std::vector<BrowserSession*> sessions{browserSession_.get()};
-                if (BrowserSession* incognito = browserBridge_->incognito().session()) sessions.push_back(incognito);
+                std::vector<BrowserSession*> sessions{&browser_->session()};
+                if (BrowserSession* incognito = browser_->bridge().incognito().session()) sessions.push_back(incognito);
                 for (BrowserSession* each : sessions) {
                     if (consent == DataSharingConsent::AI) each->clearSearch();
                     if (consent == DataSharingConsent::Translation) {
@@ -270,12 +256,12 @@ void AppContainer::buildSearchAndTranslation() {
         BrowserSession::SearchFactory search = [repository, accountID, sleeper = options_.services.sleeper] {
             return std::make_unique<BrowserSearchModel>(*repository, accountID, *sleeper);
         };
-        browserBridge_->setSearchFactory(search);
-        browserSession_->setSearchFactory(std::move(search));
+        browser_->bridge().setSearchFactory(search);
+        browser_->session().setSearchFactory(std::move(search));
     }
-    browserBridge_->setTranslationFactory([this] { return makeTranslation(); });
+    browser_->bridge().setTranslationFactory([this] { return makeTranslation(); });
     translation_ = makeTranslation();
-    browserSession_->setTranslation(translation_.get());
+    browser_->session().setTranslation(translation_.get());
 }
 
 std::unique_ptr<BrowserTranslationModel> AppContainer::makeTranslation() {
@@ -325,7 +311,7 @@ void AppContainer::startBrowserConfiguration() {
         services_->browserConfig,
         [this](const AppConfig& config) {
             browserConfig_ = config;
-            browserSession_->updateRemoteConfiguration(config);
+            browser_->session().updateRemoteConfiguration(config);
             // The support page's channels and chat switch.
             if (settingsFeature_) settingsFeature_->remoteConfigurationApplied(config);
             Q_EMIT remoteConfigurationApplied(config);
@@ -334,141 +320,12 @@ void AppContainer::startBrowserConfiguration() {
     browserConfigTask_->start();
 }
 
-void AppContainer::buildBrowser(KeyValueStore& settings, const AppBundle& bundle) {
-    if (!options_.browserEngine) throw std::invalid_argument("AppContainer: no browser engine maker");
-    Clock& clock = *options_.services.clock;
-    browserFolder_ = BrowserStorageLocation::directory(bundle.identifier);
-    libraryStore_ = std::make_unique<FileBrowserLibraryStore>(browserFolder_);
-    BrowserConfiguration configuration(AppConfig{}, browserTabLimit, BrowserConfiguration::defaultMaxLiveWebViews());
-    tabRepository_ = std::make_unique<FileBrowserTabRepository>(browserFolder_, browserTabLimit);
-    // Both stores are read off the main thread (loadBrowserStores).
-    browserLibrary_ = std::make_unique<BrowserLibrary>(*libraryStore_, BrowserLibrary::DeferredLoad{});
-    downloadStore_ = std::make_unique<FileBrowserDownloadStore>(browserFolder_);
-    downloadFiles_ = std::make_unique<SystemDownloadFileSystem>();
-    downloads_ = std::make_unique<BrowserDownloadCenter>(downloadStore_.get(), *downloadFiles_, clock,
-                                                         BrowserDownloadCenter::DeferredLoad{});
-    engine_ = options_.browserEngine(*downloads_, *downloadFiles_);
-    if (!engine_.pages) throw std::invalid_argument("AppContainer: the browser engine made no page factory");
-    downloads_->setDriver(engine_.driver);
-    browserPreferences_ = std::make_unique<KeyValueBrowserPreferencesStore>(settings);
-    browserSession_ = std::make_unique<BrowserSession>(
-        std::move(configuration), *browserLibrary_, tabRepository_.get(), *engine_.pages, clock,
-        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
-        [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
-        BrowserScope::Normal, engine_.websiteData.get(), browserPreferences_.get(), downloads_.get());
-    if (!engine_.incognitoPages)
-        throw std::invalid_argument("AppContainer: the browser engine makes no incognito pages");
-    BrowserShellBridge::Incognito incognito{.makeSession = [this] { return makeIncognitoSession(); },
-                                            .releaseHelpers = engine_.releaseIncognitoHelpers};
-    browserBridge_ = new BrowserShellBridge(*browserSession_, *downloads_, clock, *options_.services.sleeper,
-                                            std::move(incognito), this);
-    // The incognito window wears the application's frame and takes its keys, as the main window does.
-    browserBridge_->incognito().setDressWindow([this](QWidget& window) {
-        WindowFrame::dress(window);
-        if (incognitoCommands_) incognitoCommands_(window);
-    });
-    shell_->setBrowser(browserBridge_);
-}
-
 void AppContainer::firstFrameShown() {
-    startBrowser();
-}
-
-void AppContainer::loadBrowserStores() {
-    storesLoad_ = spawn(
-        [this, libraryFile = libraryStore_->url(), downloadsFile = downloadStore_->url()]() -> QCoro::Task<void> {
-            const auto alive = lifetime_.watch();
-            // The workers touch the files only, so they may outlive the container.
-            auto library =
-                co_await runInBackground([libraryFile] { return FileBrowserLibraryStore::read(libraryFile); });
-            if (!alive) co_return;
-            libraryStore_->adopt(library);
-            browserLibrary_->finishLoading(std::move(library.value), options_.services.clock->now());
-            auto downloads =
-                co_await runInBackground([downloadsFile] { return FileBrowserDownloadStore::read(downloadsFile); });
-            if (!alive) co_return;
-            downloadStore_->adopt(downloads);
-            downloads_->finishLoading(std::move(downloads.value));
-            // A file that could not be used was kept aside: the user learns where it went.
-            announceSetAside(BrowserStoreNotice::text(library.setAside, downloads.setAside));
-        },
-        this);
-}
-
-void AppContainer::announceSetAside(const std::string& notice) {
-    if (notice.empty()) return;
-    browserSession_->notices().show(QString::fromStdString(notice));
-    // Its own task: a slow notification server never holds back a quit.
-    spawn(
-        [poster = poster_, notice]() -> QCoro::Task<void> {
-            co_await poster->post({.identifier = std::string(BrowserStoreNotice::notificationIdentifier),
-                                   .title = std::string(BrowserStoreNotice::title),
-                                   .body = notice});
-        },
-        poster_);
-}
-
-void AppContainer::startBrowser() {
-    if (browserStarted_) return;
-    browserStarted_ = true;
-    if (engine_.start) engine_.start();
-    // Its tabs come back once, at launch; a tabs file that could not be used
-    // was kept aside, and the user learns where it went as for the others.
-    spawn(
-        [this, session = browserSession_.get()]() -> QCoro::Task<void> {
-            const auto alive = lifetime_.watch();
-            co_await session->restore();
-            if (!alive) co_return;
-            announceSetAside(BrowserStoreNotice::text(std::nullopt, std::nullopt, tabRepository_->setAside()));
-        },
-        browserSession_.get());
-    // Either level gives up every live page the session can spare.
-    memoryPressure_ =
-        options_.memoryPressure ? options_.memoryPressure() : std::make_unique<KernelMemoryPressureSource>();
-    QPointer<BrowserSession> session(browserSession_.get());
-    memoryPressure_->start([session](MemoryPressureSource::Level) {
-        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-        if (session) session->reclaimMemory();
-    });
+    browser_->start();
 }
 
 void AppContainer::setIncognitoWindowCommands(std::function<void(QWidget& window)> addCommands) {
-    incognitoCommands_ = std::move(addCommands);
-    if (IncognitoWindow* window = browserBridge_->incognito().window(); window && incognitoCommands_) {
-        incognitoCommands_(*window);
-    }
-}
-
-IncognitoSessionParts AppContainer::makeIncognitoSession() {
-    IncognitoPages made = engine_.incognitoPages();
-    BrowserWebPageFactory& pages = *made.pages;
-    // No tabs, preferences or website data kept: the incognito scope leaves nothing behind.
-    auto session = std::make_unique<BrowserSession>(
-        browserSession_->state().configuration, *browserLibrary_, nullptr, pages, *options_.services.clock,
-        *options_.services.sleeper, BrowserSession::MakeID{}, [this](const QUrl& url) { return openExternally(url); },
-        [](const QUrl& url) { return BrowserExternalApp::displayName(url); }, BrowserSession::defaultSaveDelay,
-        BrowserScope::Incognito, nullptr, nullptr, downloads_.get());
-    return IncognitoSessionParts{
-        .session = std::move(session),
-        .releaseDataStore = [pages = std::move(made.pages),
-                             release =
-                                 std::move(made.releaseDataStore)] { return releaseIncognitoPages(pages, release); },
-    };
-}
-
-void AppContainer::writeBrowserForTermination() {
-    if (browserWritten_ || !browserSession_) return;
-    browserWritten_ = true;
-    // The incognito window's downloads end before anything is written.
-    browserBridge_->prepareForTermination();
-    // Nothing of the engine is awaited: the library's queued write and the
-    // tabs as shown now, the tabs last so that no later save can replace them.
-    libraryStore_->drain();
-    try {
-        tabRepository_->writeSynchronously(browserSession_->prepareForTermination());
-    } catch (const std::exception& error) {
-        qCWarning(Log::app()) << "浏览器标签页未能在退出时写入：" << error.what();
-    }
+    browser_->setIncognitoWindowCommands(std::move(addCommands));
 }
 
 AppContainer::~AppContainer() {
@@ -481,7 +338,7 @@ AppContainer::~AppContainer() {
     delete std::exchange(settings_, nullptr);
     delete std::exchange(settingsFeature_, nullptr);
     delete std::exchange(updater_, nullptr);
-    delete browserBridge_;
+    browser_->endBridge();
     // The model's hooks read these two until the model goes.
     delete std::exchange(account_, nullptr);
     delete gate_;
@@ -491,14 +348,14 @@ AppContainer::~AppContainer() {
     delete model_;
     delete poster_;
     delete openAction_;
-    // The session before the engine's pieces it uses, those before the centre.
-    browserSession_.reset();
+    // The session before the translation model it uses, then the rest of the browser.
+    browser_->endSession();
     translation_.reset();
-    engine_ = {};
+    browser_.reset();
 }
 
 ShellPageBuilder AppContainer::pageBuilder() const {
-    return ShellPages::combine({account_->pageBuilder(), browserBridge_->pageBuilder(),
+    return ShellPages::combine({account_->pageBuilder(), browser_->bridge().pageBuilder(),
                                 vpn_ ? vpn_->pageBuilder() : ShellPageBuilder{}, settings_->pageBuilder()});
 }
 
@@ -517,10 +374,7 @@ QCoro::Task<void> AppContainer::stopBackgroundWork() {
     if (!alive) co_return;
     if (browserConfigTask_) co_await browserConfigTask_->stop();
     if (!alive) co_return;
-    // The stores' load ends first, so that what this run changed is written.
-    co_await storesLoad_.join();
-    if (!alive) co_return;
-    writeBrowserForTermination();
+    co_await browser_->finish();
 }
 
 }  // namespace qiv

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
-#include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
-#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
-#include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
@@ -13,6 +9,7 @@
 #include "QivBrowser/App/AppServices.h"
 #include "QivBrowser/App/AppServicesFactory.h"
 #include "QivBrowser/App/BrowserConfigurationLoop.h"
+#include "QivBrowser/App/BrowserLifecycle.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
@@ -74,17 +71,16 @@ class VPNShellBridge;
 // does; its background work must be stopped (prepareTermination or
 // stopBackgroundWork) before it goes.
 //
-// The browser's share comes first, after the shell: its files, library,
-// downloads, the engine-bound pieces (from Options::browserEngine, so that a
-// test can run without the engine) and the normal-scope session, whose tabs
-// are restored once at launch and written last at quit, and whose live pages
-// are given up whenever the system reports memory pressure.
+// The browser's share comes first, after the shell: its BrowserLifecycle
+// (files, library, downloads, the engine-bound pieces from
+// Options::browserEngine and the normal-scope session, whose tabs are
+// restored once at launch and written last at quit).
 //
 // Then the settings: their store, the desktop's ports, the feature and its
 // bridge; a revoked data-sharing consent clears what the browser holds of it.
 //
 // Last come the update check, the promotions (their layer in the shell's modal
-// host, the account reaction and the schedule, see Promotions/) and the loop
+// host, the account reaction and the schedule, see SettingsFeature/Promotions/) and the loop
 // that keeps the browser on the remote configuration.
 //
 // The hotkey registrar grabs on the application's X connection; the
@@ -93,31 +89,11 @@ class AppContainer : public QObject {
     Q_OBJECT
 
 public:
-    // The pages of one incognito window: a factory of their own and the
-    // release of its data store (may be empty).
-    struct IncognitoPages {
-        std::shared_ptr<BrowserWebPageFactory> pages;
-        std::function<QCoro::Task<void>()> releaseDataStore;
-    };
-    // The pieces of the browser bound to the web engine, in the order they
-    // are made: the download driver, the normal scope's page factory and the
-    // website-data cleaner (which may be absent), then the incognito scope's
-    // page factory maker (one factory per window) and the discarding of the
-    // driver's incognito helpers (may be empty).
-    struct BrowserEngine {
-        std::shared_ptr<BrowserDownloadDriving> driver;
-        std::unique_ptr<BrowserWebPageFactory> pages;
-        std::unique_ptr<BrowserWebsiteDataClearing> websiteData;
-        std::function<IncognitoPages()> incognitoPages;
-        std::function<void()> releaseIncognitoHelpers;
-        // Brings the engine up (may be empty): the container calls it when the browser starts.
-        std::function<void()> start;
-        // Whatever else the maker must keep alive as long as the pieces.
-        std::shared_ptr<void> keep;
-    };
-    // Makes them over the centre and the file system, which outlive them.
-    using BrowserEngineMaker = std::function<BrowserEngine(BrowserDownloadCenter&, SystemDownloadFileSystem&)>;
-    using MemoryPressureMaker = std::function<std::unique_ptr<MemoryPressureSource>()>;
+    // The browser's engine-bound pieces and their maker (see BrowserLifecycle).
+    using IncognitoPages = BrowserLifecycle::IncognitoPages;
+    using BrowserEngine = BrowserLifecycle::Engine;
+    using BrowserEngineMaker = BrowserLifecycle::EngineMaker;
+    using MemoryPressureMaker = BrowserLifecycle::MemoryPressureMaker;
 
     struct Options {
         AppServicesFactory::Options services;
@@ -153,12 +129,12 @@ public:
     SessionConnectionGate& connectionGate() const { return *gate_; }
     UserNotificationPoster& notifier() const { return *poster_; }
     const AppServices& services() const { return *services_; }
-    BrowserSession& browser() const { return *browserSession_; }
-    BrowserLibrary& browserLibrary() const { return *browserLibrary_; }
-    BrowserDownloadCenter& downloads() const { return *downloads_; }
-    FileBrowserTabRepository& tabRepository() const { return *tabRepository_; }
-    FileBrowserLibraryStore& libraryStore() const { return *libraryStore_; }
-    BrowserShellBridge& browserBridge() const { return *browserBridge_; }
+    BrowserSession& browser() const { return browser_->session(); }
+    BrowserLibrary& browserLibrary() const { return browser_->library(); }
+    BrowserDownloadCenter& downloads() const { return browser_->downloads(); }
+    FileBrowserTabRepository& tabRepository() const { return browser_->tabRepository(); }
+    FileBrowserLibraryStore& libraryStore() const { return browser_->libraryStore(); }
+    BrowserShellBridge& browserBridge() const { return browser_->bridge(); }
     SettingsFeature& settingsFeature() const { return *settingsFeature_; }
     SettingsShellBridge& settings() const { return *settings_; }
     MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
@@ -215,14 +191,7 @@ Q_SIGNALS:
     void remoteConfigurationApplied(const AppConfig& config);
 
 private:
-    void buildBrowser(KeyValueStore& settings, const AppBundle& bundle);
     void buildSettings(KeyValueStore& settings, const AppBundle& bundle);
-    void startBrowser();
-    void loadBrowserStores();
-    // Shows and posts the notice of browser files kept aside; nothing when empty.
-    void announceSetAside(const std::string& notice);
-    void writeBrowserForTermination();
-    IncognitoSessionParts makeIncognitoSession();
     void startPromotions(KeyValueStore& settings);
     void buildSearchAndTranslation();
     std::unique_ptr<BrowserTranslationModel> makeTranslation();
@@ -234,25 +203,8 @@ private:
     std::optional<AppServices> services_;
     std::unique_ptr<SettingsSidebarPreferenceStore> sidebarStore_;
     std::unique_ptr<ShellState> shell_;
-    // The browser, in the order of their making; each uses those above it.
-    std::filesystem::path browserFolder_;
-    std::unique_ptr<FileBrowserLibraryStore> libraryStore_;
-    std::unique_ptr<FileBrowserTabRepository> tabRepository_;
-    std::unique_ptr<BrowserLibrary> browserLibrary_;
-    std::unique_ptr<FileBrowserDownloadStore> downloadStore_;
-    std::unique_ptr<SystemDownloadFileSystem> downloadFiles_;
-    std::unique_ptr<BrowserDownloadCenter> downloads_;
-    BrowserEngine engine_;
-    std::unique_ptr<KeyValueBrowserPreferencesStore> browserPreferences_;
-    std::unique_ptr<BrowserSession> browserSession_;
-    // Started with the browser; never stopped while the container lives.
-    std::unique_ptr<MemoryPressureSource> memoryPressure_;
-    BrowserShellBridge* browserBridge_ = nullptr;
-    bool browserWritten_ = false;
-    bool browserStarted_ = false;
-    // Reads "library.json" and "downloads.json" off the main thread.
-    TaskHandle storesLoad_;
-    std::function<void(QWidget&)> incognitoCommands_;
+    // The browser's pieces and its life (made right after the shell).
+    std::unique_ptr<BrowserLifecycle> browser_;
     QString appVersion_;
     NotificationOpenAction* openAction_ = nullptr;
     UserNotificationPoster* poster_ = nullptr;

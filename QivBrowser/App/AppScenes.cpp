@@ -124,7 +124,7 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
                    !window->isMinimized();
         },
     });
-    delegate_.setCloseHandler([&settings] { settings.mainWindowClosed(); });
+    delegate_.setCloseHandler([&settings] { settings.closing().mainWindowClosed(); });
 }
 
 void AppScenes::buildCommands() {

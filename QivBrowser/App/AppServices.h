@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
 #include "DomainKit/Config/AppConfig.h"
@@ -46,8 +46,8 @@ struct AppServices {
     SettingsDataSources settings;
     // The promotion list and one image asset; both throw DomainError (a
     // "not modified" answer is a decoding error). Empty: no promotions run.
-    std::function<QCoro::Task<PromotionsDTO>()> promotions;
-    std::function<QCoro::Task<PromotionAssetDTO>(std::string id)> promotionAsset;
+    std::function<QCoro::Task<PromotionList>()> promotions;
+    std::function<QCoro::Task<PromotionAsset>(std::string id)> promotionAsset;
     // Records an impression (clicked false) or a click; never throws.
     PromotionEvent promotionEvent;
     // Over the stack and the tunnel controller; started by

@@ -4,6 +4,7 @@
 #include "CoreKit/Async/WithTimeout.h"
 #include "CoreKit/Log.h"
 #include "DataKit/API/Endpoints/PromotionEndpoints.h"
+#include "DataKit/Mappings/PromotionMappings.h"
 #include "DataKit/Environment/DeviceDescription.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
 #include "DomainKit/Telemetry/TelemetryEvent.h"
@@ -269,11 +270,11 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         },
         .settings = SettingsDataAssembly::live(stack.client(), stack.config(), stack.dataSharingConsents(),
                                                stack.consentUploader()),
-        .promotions = [raw]() -> QCoro::Task<PromotionsDTO> {
-            co_return co_await raw->stack().client().send(APIEndpoints::getPromotions(std::nullopt));
+        .promotions = [raw]() -> QCoro::Task<PromotionList> {
+            co_return toDomain(co_await raw->stack().client().send(APIEndpoints::getPromotions(std::nullopt)));
         },
-        .promotionAsset = [raw](std::string id) -> QCoro::Task<PromotionAssetDTO> {
-            co_return co_await raw->stack().client().send(APIEndpoints::getPromotionAsset(id));
+        .promotionAsset = [raw](std::string id) -> QCoro::Task<PromotionAsset> {
+            co_return toDomain(co_await raw->stack().client().send(APIEndpoints::getPromotionAsset(id)));
         },
         .promotionEvent = [raw](std::string id, std::string placement, bool clicked) -> QCoro::Task<void> {
             using Key = TelemetryEvent::PropKey;

@@ -1,43 +1,25 @@
 #include "QivBrowser/App/SettingsShellBridge.h"
 
 #include "AccountFeature/AccountSession.h"
-#include "CoreKit/Async/Spawn.h"
 #include "AccountFeature/SessionConnectionGate.h"
-#include "CoreKit/Log.h"
+#include "CoreKit/Async/Spawn.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/SystemNotice.h"
 #include "QivBrowser/App/VPNShellBridge.h"
-#include "QivBrowser/Lifecycle/MainWindow.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
-#include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QSaveFile>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
-
-#include <time.h>
 
 namespace qiv {
 
 namespace {
-
-Nanoseconds settingsBridgeBootTime() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::chrono::seconds(now.tv_sec) + Nanoseconds(now.tv_nsec);
-}
 
 SettingsProtectionScope settingsScopeOf(ProtectionScope scope) {
     switch (scope) {
@@ -58,32 +40,16 @@ SettingsShellBridge::SettingsShellBridge(SettingsFeature& feature, ShellState* s
       account_(account),
       vpn_(vpn),
       sleeper_(sleeper),
-      options_(std::move(options)) {
-    if (!options_.uptime) options_.uptime = settingsBridgeBootTime;
-    if (!options_.now) options_.now = [] { return SystemClock().now(); };
-    if (!options_.openExternally) {
-        options_.openExternally = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    }
-    launchedAt_ = options_.uptime();
-}
+      options_(std::move(options)),
+      links_(options_.openExternally),
+      autoConnect_(feature.settings(), options_.uptime),
+      closing_(new MainWindowClosing(feature.settings(), this)),
+      pngSave_(new PNGSaveDialog(this)) {}
 
 SettingsShellBridge::~SettingsShellBridge() {
     lifetime_.end();
-}
-
-bool SettingsShellBridge::opensExternally(const QUrl& url) {
-    if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("mailto") || url.hasQuery() || url.hasFragment() || !url.authority().isEmpty()) {
-        return false;
-    }
-    // Decoded, so an encoded "?", "%" or line break counts as itself.
-    return SupportCenterModel::isPlainEmailAddress(url.path(QUrl::FullyDecoded));
-}
-
-bool SettingsShellBridge::openURL(const QUrl& url) const {
-    return opensExternally(url) && options_.openExternally(url);
+    // An open save dialog goes first; its waiting task hears "cancelled".
+    delete pngSave_;
 }
 
 void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open,
@@ -106,34 +72,6 @@ void SettingsShellBridge::performMessageLink(ShellState* shell, const MessageLin
     }
 }
 
-bool SettingsShellBridge::writeAtomically(const QByteArray& data, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
-}
-
-QCoro::Task<std::optional<bool>> SettingsShellBridge::save(QByteArray data, QString suggestedName) {
-    QFileDialog dialog;
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setMimeTypeFilters({QStringLiteral("image/png")});
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    // Pictures, else home: never the folder the program happened to start in.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    dialog.setDirectory(folder);
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
-    const QString path = dialog.selectedFiles().constFirst();
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return writeAtomically(data, path);
-}
-
 void SettingsShellBridge::wire() {
     if (wired_) return;
     wired_ = true;
@@ -142,7 +80,7 @@ void SettingsShellBridge::wire() {
         if (shell) shell->open(frame);
     });
     QPointer<SettingsShellBridge> self(this);
-    const OpenURL open = [self](const QUrl& url) { return self && self->openURL(url); };
+    const OpenURL open = [self](const QUrl& url) { return self && self->links_.open(url); };
     feature_.setOpenURL(open);
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
@@ -154,7 +92,9 @@ void SettingsShellBridge::wire() {
         });
     });
     feature_.invite().setCopy([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
-    feature_.invite().setSaveImage(&SettingsShellBridge::save);
+    feature_.invite().setSaveImage([saver = QPointer<PNGSaveDialog>(pngSave_)](QByteArray png, QString name) {
+        return PNGSaveDialog::saveThrough(saver, std::move(png), std::move(name));
+    });
     QPointer<AccountSession> session(&account_.session());
     feature_.invite().setOnRewardClaimed([session] {
         spawn(
@@ -175,12 +115,14 @@ void SettingsShellBridge::wire() {
     observeAccount();
     observeMessages();
     observeVPN();
-    if (auto* app = QCoreApplication::instance()) {
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { terminating_ = true; });
-    }
 }
 
 void SettingsShellBridge::setWindowActions(WindowActions actions) {
+    closing_->setActions({.hasTray = actions.hasTray,
+                          .hideMainWindow = actions.hideMainWindow,
+                          .quit = actions.quit,
+                          .terminating = actions.terminating,
+                          .showCloseHint = actions.showCloseHint});
     window_ = std::move(actions);
 }
 
@@ -284,90 +226,7 @@ void SettingsShellBridge::updateConnection() {
     };
     // The settings page draws again only on a real change.
     if (feature_.settings().connection() != snapshot) feature_.settings().setConnection(snapshot);
-    checkAutoConnect(model, profile);
-}
-
-void SettingsShellBridge::checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile) {
-    if (autoConnectDecided_) return;
-    const AccountSession& session = account_.session();
-    std::optional<UserProfile> fresh = profile;
-    const auto* signedIn = std::get_if<AccountSession::SignedIn>(&session.state().phase);
-    const std::optional<UserProfile> sessionProfile = session.profile();
-    if ((signedIn && signedIn->isStale) || model.nodeChoice().state().profileLoadFailed || !sessionProfile ||
-        (fresh && sessionProfile->uid != fresh->uid)) {
-        fresh.reset();
-    }
-    const VPNConnectionState& state = model.state();
-    AutoConnectContext context;
-    context.secondsSinceLaunch = secondsFromDuration(options_.uptime() - launchedAt_);
-    context.freshProfile = fresh;
-    if (!(state.authorization == TunnelAuthorizationStatus::unknown())) {
-        context.authorized = state.authorization.isComplete();
-    }
-    context.idle = state.phase.is(VPNConnectionPhase::Kind::Idle);
-    context.sessionAllowsConnection = session.allowsConnectionCommands();
-    context.switchOn = fresh && feature_.settings().autoConnectEnabled(fresh->uid);
-    switch (AutoConnectPolicy::decide(context)) {
-        case AutoConnectDecision::Wait: return;
-        case AutoConnectDecision::Skip: autoConnectDecided_ = true; return;
-        case AutoConnectDecision::Connect:
-            autoConnectDecided_ = true;
-            qCInfo(Log::app()) << "启动后自动连接";
-            model.connection().connect(false, "system");
-            return;
-    }
-}
-
-bool SettingsShellBridge::terminating() const {
-    return terminating_ || (window_.terminating && window_.terminating());
-}
-
-void SettingsShellBridge::quitSoon() {
-    QTimer::singleShot(0, this, [this] {
-        if (window_.quit) window_.quit();
-    });
-}
-
-void SettingsShellBridge::mainWindowClosed() {
-    if (terminating()) return;
-    // Without a tray nothing would bring the window back: closing quits whatever the choice.
-    const bool hasTray = window_.hasTray && window_.hasTray();
-    if (!hasTray || feature_.settings().closeWindowBehavior() == CloseWindowBehavior::Quit) {
-        quitSoon();
-        return;
-    }
-    if (window_.hideMainWindow) window_.hideMainWindow();
-    QTimer::singleShot(0, this, [this] {
-        if (terminating() || !feature_.settings().markCloseHintShownIfNeeded()) return;
-        QPointer<SettingsShellBridge> self(this);
-        auto quitInstead = [self] {
-            if (!self) return;
-            self->feature_.settings().setCloseWindowBehavior(CloseWindowBehavior::Quit);
-            if (self->window_.quit) self->window_.quit();
-        };
-        if (window_.showCloseHint) {
-            window_.showCloseHint(std::move(quitInstead));
-        } else {
-            showCloseHintBox(std::move(quitInstead));
-        }
-    });
-}
-
-QWidget* SettingsShellBridge::showCloseHintBox(std::function<void()> quitInstead) {
-    auto* box = new QMessageBox(QMessageBox::Information, MainWindow::title(),
-                                SettingsStrings::closeHintTitle());
-    box->setObjectName(QStringLiteral("closeHint"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(SettingsStrings::closeHintBody());
-    QPushButton* gotIt = box->addButton(SettingsStrings::gotIt(), QMessageBox::AcceptRole);
-    QPushButton* quit = box->addButton(SettingsStrings::closeHintQuitInstead(), QMessageBox::DestructiveRole);
-    box->setDefaultButton(gotIt);
-    QObject::connect(quit, &QPushButton::clicked, box, [quitInstead = std::move(quitInstead)] {
-        if (quitInstead) quitInstead();
-    });
-    // Window-modal and answered by a signal: no nested event loop.
-    box->open();
-    return box;
+    autoConnect_.check(model, account_.session(), profile);
 }
 
 DiagnosticsSnapshot SettingsShellBridge::diagnosticsSnapshot() const {

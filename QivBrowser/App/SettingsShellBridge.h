@@ -4,17 +4,18 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/UserProfile.h"
+#include "QivBrowser/App/ExternalLinkPolicy.h"
+#include "QivBrowser/App/LaunchAutoConnect.h"
+#include "QivBrowser/App/MainWindowClosing.h"
+#include "QivBrowser/App/PNGSaveDialog.h"
 #include "SettingsFeature/About/AboutModel.h"
 #include "SettingsFeature/About/DiagnosticsSnapshot.h"
-#include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
 #include "ShellFeature/Commands/GlobalHotkeyAction.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/State/ShellSupportRouting.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 
-#include <QCoro/QCoroTask>
-#include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -34,18 +35,20 @@ class VPNShellBridge;
 class XcbHotkeyRegistrar;
 
 // Joins the settings feature to the shell and the rest of the application:
-// the feature's hooks (pages of the main window, external addresses, clearing
-// browsing data), every change of the signed-in account, the VPN connection's
-// facts for the settings page, the one auto-connect decision after launch,
-// what closing the main window does, the shell's support commands (it is
-// the shell's support router) and the settings pages of the page builder.
-// Built and wired once by the composition root; lives for the process. Main thread. The feature, the account bridge, the VPN bridge and
-// the sleeper must outlive it; the shell is held weakly.
+// the feature's hooks (pages of the main window, external addresses through
+// the link policy, clearing browsing data, saving the QR code), every change
+// of the signed-in account, the VPN connection's facts for the settings page
+// (and for the launch's auto-connect decision), the global hotkeys, the
+// shell's support commands (it is the shell's support router) and the
+// settings pages of the page builder. What closing the main window does is
+// its MainWindowClosing's. Built and wired once by the composition root;
+// lives for the process. Main thread. The feature, the account bridge, the
+// VPN bridge and the sleeper must outlive it; the shell is held weakly.
 class SettingsShellBridge : public ShellSupportRouting {
     Q_OBJECT
 
 public:
-    using OpenURL = std::function<bool(const QUrl&)>;
+    using OpenURL = ExternalLinkPolicy::OpenURL;
 
     struct Options {
         // Monotonic time that goes on while the machine sleeps (the launch's
@@ -85,11 +88,10 @@ public:
     ~SettingsShellBridge() override;
 
     SettingsFeature& feature() const { return feature_; }
-    bool autoConnectDecided() const { return autoConnectDecided_; }
+    const LaunchAutoConnect& autoConnect() const { return autoConnect_; }
     const std::optional<std::string>& currentAccountId() const { return currentAccountId_; }
 
-    // Once, right after construction: the hooks, then the account, the VPN
-    // model and the quit.
+    // Once, right after construction: the hooks, then the account and the VPN model.
     void wire();
     void setWindowActions(WindowActions actions);
     // Before wire(): the desktop's registrar, whose presses reach handleHotkey.
@@ -98,10 +100,8 @@ public:
     void handleHotkey(GlobalHotkeyAction action);
     // Hides the application when its main window is in front, else shows that window.
     void toggleMainWindow();
-    // The main window asks to close: quits (on the next turn) without a tray
-    // or with the behaviour `quit`; otherwise hides it and, the first time
-    // ever, shows the close hint on the next turn. Nothing while quitting.
-    void mainWindowClosed();
+    // What closing the main window does (the window actions' first five go to it).
+    MainWindowClosing& closing() const { return *closing_; }
     // The settings pages under `me` for the frames the router serves.
     ShellPageBuilder pageBuilder() const;
     // The support commands: the update check, the diagnostics upload and the
@@ -110,26 +110,15 @@ public:
     // The VPN's state for a diagnostics report: "unavailable" without the VPN bridge.
     DiagnosticsSnapshot diagnosticsSnapshot() const;
 
-    // Whether a settings link may leave the application: an https address,
-    // or a mailto: of one plain address and nothing else, so that no query
-    // adds a header or an attachment in a mail program. Everything else is
-    // refused: the desktop would hand any scheme to whatever claims it.
-    static bool opensExternally(const QUrl& url);
-    // A settings link through the application's opener; false, with nothing
-    // opened, for a refused one.
-    bool openURL(const QUrl& url) const;
+    // Settings links through the application's opener, https and plain mail only.
+    const ExternalLinkPolicy& links() const { return links_; }
     // What a notice's link does in the shell (none without one): a page, a
     // sidebar destination, text for the browser, or an address for `open`;
     // an address `open` refuses goes to `unopened`, so the user hears of it.
     static void performMessageLink(ShellState* shell, const MessageLinkAction& action, const OpenURL& open,
                                    const std::function<void()>& unopened = {});
-    // Asks where to save a PNG (the suggested name in the field); true once
-    // written whole, false when writing failed, none when the user cancelled.
-    static QCoro::Task<std::optional<bool>> save(QByteArray data, QString suggestedName);
-    // Writes the file whole or not at all.
-    static bool writeAtomically(const QByteArray& data, const QString& path);
-    // The close hint as a message box that does not block (it goes when answered).
-    static QWidget* showCloseHintBox(std::function<void()> quitInstead);
+    // Where the invitation's QR code image is saved.
+    PNGSaveDialog& pngSave() const { return *pngSave_; }
     // The update notice (SystemNotice); with an update offered, "立即更新"
     // runs `confirm` and "稍后" closes it, otherwise "好".
     static QWidget* showUpdateNoticeBox(const AboutModel::UpdateNotice& notice, std::function<void()> confirm);
@@ -140,12 +129,9 @@ private:
     void observeVPN();
     void observeMessages();
     void updateConnection();
-    void checkAutoConnect(VPNHomeModel& model, const std::optional<UserProfile>& profile);
-    void quitSoon();
     void openAbout();
     void presentUpdateNotice(const AboutModel::UpdateNotice& notice);
     void showMainWindow();
-    bool terminating() const;
 
     SettingsFeature& feature_;
     QPointer<ShellState> shell_;
@@ -155,9 +141,10 @@ private:
     Sleeper& sleeper_;
     Options options_;
     WindowActions window_;
-    Nanoseconds launchedAt_;
-    bool autoConnectDecided_ = false;
-    bool terminating_ = false;
+    ExternalLinkPolicy links_;
+    LaunchAutoConnect autoConnect_;
+    MainWindowClosing* closing_;
+    PNGSaveDialog* pngSave_;
     bool wired_ = false;
     std::optional<std::string> currentAccountId_;
     LifetimeGuard lifetime_;

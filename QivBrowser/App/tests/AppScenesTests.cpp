@@ -1,5 +1,5 @@
 #include "QivBrowser/App/AppScenes.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"

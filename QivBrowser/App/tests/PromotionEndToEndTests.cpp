@@ -1,13 +1,14 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/Promotions/PromotionCache.h"
-#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
-#include "QivBrowser/App/Promotions/PromotionSchedule.h"
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
+#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
 #include "AccountFeature/AccountSession.h"
@@ -238,14 +239,14 @@ TEST_F(PromotionEndToEnd, AnAudienceChangeDismissesThePromotionAndRestoresTheBui
 TEST_F(PromotionEndToEnd, ShortcutsFromTheBackendPassTheBrowsersChecks) {
     build();
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
-    std::vector<PromotionShortcutDTO> records;
+    std::vector<PromotionShortcut> records;
     for (int i = 12; i >= 1; --i) {
         records.push_back({"s" + std::to_string(i), "站点 " + std::to_string(i),
                            "https://site" + std::to_string(i) + ".example/", std::nullopt, i});
     }
     records.push_back({"h", "明文", "http://plain.example/", std::nullopt, 0});
     BrowserSession& browser = container->browser();
-    browser.updateDefaultShortcuts(PromotionRules::browserShortcuts(records));
+    browser.updateDefaultShortcuts(PromotionHooksAssembly::browserShortcuts(PromotionRules::browserShortcuts(records)));
     const auto& kept = browser.state().configuration.defaultShortcuts;
     ASSERT_EQ(kept.size(), 10u);
     EXPECT_EQ(kept.front().title, "站点 1");
@@ -256,8 +257,8 @@ TEST_F(PromotionEndToEnd, ShortcutsFromTheBackendPassTheBrowsersChecks) {
 // The schedule alone, over the container's presentation and session, with
 // services of the test's own and the manual clock.
 struct PromotionScheduleEndToEnd : PromotionEndToEnd {
-    PromotionsDTO list;
-    std::map<std::string, PromotionAssetDTO> assets;
+    PromotionList list;
+    std::map<std::string, PromotionAsset> assets;
     int fetches = 0;
     std::vector<std::string> assetFetches;
     std::unique_ptr<PromotionSchedule> schedule;
@@ -276,7 +277,7 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
         QCoreApplication::processEvents();
     }
 
-    PromotionAdDTO ad(const std::string& id, const std::string& placement, std::optional<std::string> trigger) {
+    Promotion ad(const std::string& id, const std::string& placement, std::optional<std::string> trigger) {
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(QColor(0x3E, 0x8F, 0xFF));
         QByteArray data;
@@ -285,10 +286,10 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
         image.save(&buffer, "PNG");
         data.append(id.c_str());  // a digest of its own
         const Bytes bytes(data.begin(), data.end());
-        PromotionAssetDTO asset{Digest::sha256Hex(bytes), "image/png", std::int64_t(bytes.size()), 64, 64,
+        PromotionAsset asset{Digest::sha256Hex(bytes), "image/png", std::int64_t(bytes.size()), 64, 64,
                                 Base64::encode(bytes)};
         assets[asset.id] = asset;
-        PromotionAdDTO promotion;
+        Promotion promotion;
         promotion.id = id;
         promotion.placement = placement;
         promotion.image = {asset.id, 64, 64};
@@ -301,8 +302,6 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
     void start(Date startupDeadline) {
         schedule = std::make_unique<PromotionSchedule>(PromotionSchedule::Collaborators{
             .presentation = promotions(),
-            .account = container->session(),
-            .browser = container->browser(),
             .settings = stamps,
             .clock = clock,
             .scheduleClock = clock,
@@ -312,11 +311,11 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
             .startupDeadline = startupDeadline,
         });
         schedule->start({
-            .promotions = [this]() -> QCoro::Task<PromotionsDTO> {
+            .promotions = [this]() -> QCoro::Task<PromotionList> {
                 ++fetches;
                 co_return list;
             },
-            .promotionAsset = [this](std::string id) -> QCoro::Task<PromotionAssetDTO> {
+            .promotionAsset = [this](std::string id) -> QCoro::Task<PromotionAsset> {
                 assetFetches.push_back(id);
                 const auto found = assets.find(id);
                 if (found == assets.end()) throw DomainError::decoding();
@@ -344,7 +343,7 @@ TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
         co_return;
     };
     std::optional<bool> seen;
-    const auto present = [&](PromotionAdDTO promotion) {
+    const auto present = [&](Promotion promotion) {
         seen.reset();
         QImage image(64, 64, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -397,7 +396,7 @@ TEST_F(PromotionScheduleEndToEnd, APresentationEndsForItsReasons) {
     };
     for (const Case& c : cases) {
         reported.clear();
-        PromotionAdDTO promotion = ad(c.name, c.placement, std::nullopt);
+        Promotion promotion = ad(c.name, c.placement, std::nullopt);
         promotion.durationSec = 0;
         present(promotion);
         ASSERT_TRUE(promotions().active().has_value()) << c.name;
@@ -441,8 +440,8 @@ TEST_F(PromotionScheduleEndToEnd, TheForegroundTriggerNeedsThirtySecondsAway) {
 TEST_F(PromotionScheduleEndToEnd, TheCachedSplashShowsOnlyInTheStartUpWindow) {
     signIn();
     for (const bool inside : {true, false}) {
-        const PromotionAdDTO splash = ad("cached-splash", "splash", std::nullopt);
-        const PromotionAssetDTO& asset = assets.at(splash.image.asset);
+        const Promotion splash = ad("cached-splash", "splash", std::nullopt);
+        const PromotionAsset& asset = assets.at(splash.image.asset);
         PromotionCache{folder.path() / "promotions"}.save(
             CachedPromotion{splash, *Base64::decode(asset.data), clock.now(), {uid()}}, uid());
         list = {};

@@ -13,14 +13,18 @@
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Settle.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -169,12 +173,13 @@ struct SettingsBridgeAutoConnectCase {
     int connects;
 };
 
-class SettingsShellBridgeAutoConnect : public SettingsShellBridgeTest,
-                                       public ::testing::WithParamInterface<SettingsBridgeAutoConnectCase> {};
+// The launch's decision as the bridge feeds it the VPN model's and the session's facts.
+class LaunchAutoConnectTest : public SettingsShellBridgeTest,
+                              public ::testing::WithParamInterface<SettingsBridgeAutoConnectCase> {};
 
 // Once per process, inside the launch's 120 seconds, with the trigger
 // "system", never over a tunnel already up; missing facts wait.
-TEST_P(SettingsShellBridgeAutoConnect, DecidesOnceInsideTheWindow) {
+TEST_P(LaunchAutoConnectTest, DecidesOnceInsideTheWindow) {
     const auto& c = GetParam();
     if (c.switchOn) world.store.setAutoConnectAccounts({"u1"});
     nodes.profiles.push_back(tunnelProfile(Node{}));
@@ -184,9 +189,9 @@ TEST_P(SettingsShellBridgeAutoConnect, DecidesOnceInsideTheWindow) {
         advance(200ms);
     }
     advance(c.authorizedAfter);
-    EXPECT_FALSE(bridge->autoConnectDecided()) << "waits while the authorization is unknown";
+    EXPECT_FALSE(bridge->autoConnect().decided()) << "waits while the authorization is unknown";
     authorize();
-    EXPECT_TRUE(bridge->autoConnectDecided());
+    EXPECT_TRUE(bridge->autoConnect().decided());
     EXPECT_EQ(systemConnectAttempts(), c.connects);
     // Decided once: later changes ask nothing again.
     Q_EMIT model->changed();
@@ -195,124 +200,12 @@ TEST_P(SettingsShellBridgeAutoConnect, DecidesOnceInsideTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsShellBridgeAutoConnect,
+    Cases, LaunchAutoConnectTest,
     ::testing::Values(SettingsBridgeAutoConnectCase{"AuthorizedAfter30s", true, 30s, false, 1},
                       SettingsBridgeAutoConnectCase{"AuthorizedAfter121s", true, 121s, false, 0},
                       SettingsBridgeAutoConnectCase{"SwitchOff", false, 30s, false, 0},
                       SettingsBridgeAutoConnectCase{"TunnelAlreadyUp", true, 10s, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Without a tray closing quits, whatever the choice; with one it hides and
-// shows the hint the first time ever, across launches; "quit" quits.
-TEST_F(SettingsShellBridgeTest, ClosingTheMainWindow) {
-    tray = false;
-    bridge->mainWindowClosed();
-    EXPECT_EQ(quits, 0) << "on the next turn";
-    settle();
-    EXPECT_EQ(quits, 1);
-    EXPECT_EQ(hides, 0);
-    EXPECT_TRUE(hints.empty());
-    EXPECT_FALSE(world.store.closeHintShown());
-
-    tray = true;
-    bridge->mainWindowClosed();
-    settle();
-    EXPECT_EQ(hides, 1);
-    ASSERT_EQ(hints.size(), 1u);
-    EXPECT_TRUE(world.store.closeHintShown());
-    bridge->mainWindowClosed();
-    settle();
-    EXPECT_EQ(hides, 2);
-    EXPECT_EQ(hints.size(), 1u) << "once";
-
-    // "改为退出应用" stores the choice and quits.
-    hints.front()();
-    EXPECT_EQ(world.store.closeWindowBehavior(), CloseWindowBehavior::Quit);
-    EXPECT_EQ(quits, 2);
-
-    // Another launch over the same settings, back to the tray.
-    world.store.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
-    bridge.reset();
-    feature = world.make();
-    makeBridge();
-    bridge->mainWindowClosed();
-    settle();
-    EXPECT_EQ(hides, 3);
-    EXPECT_EQ(hints.size(), 1u) << "once across launches";
-    feature->settings().setCloseWindowBehavior(CloseWindowBehavior::Quit);
-    bridge->mainWindowClosed();
-    settle();
-    EXPECT_EQ(quits, 3);
-    EXPECT_EQ(hides, 3);
-
-    quitting = true;
-    bridge->mainWindowClosed();
-    settle();
-    EXPECT_EQ(quits, 3) << "nothing while quitting";
-}
-
-// The hint as the application shows it: a message box that does not block.
-TEST(SettingsShellBridgeHintBox, TheSecondButtonQuitsInstead) {
-    int quitInstead = 0;
-    QWidget* box = SettingsShellBridge::showCloseHintBox([&] { ++quitInstead; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    showAndGrab(*box, QStringLiteral("settings-bridge-close-hint"));
-    auto* message = qobject_cast<QMessageBox*>(box);
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), QStringLiteral("Qiv 浏览器仍在运行"));
-    QPushButton* quit = nullptr;
-    for (auto* button : message->findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("改为退出应用")) quit = button;
-    ASSERT_NE(quit, nullptr);
-    QPointer<QWidget> watch(box);
-    QTest::mouseClick(quit, Qt::LeftButton);
-    settle();
-    EXPECT_EQ(quitInstead, 1);
-    EXPECT_TRUE(watch.isNull() || !watch->isVisible());
-}
-
-// An https address, or a mail to one plain address with nothing a mail
-// program could read as a header or an attachment.
-TEST(SettingsShellBridgeLinks, OnlyHttpsAndAPlainMailAddressLeaveTheApplication) {
-    const struct {
-        const char* address;
-        bool opens;
-    } cases[] = {
-        {"https://example.com/help", true},
-        {"HTTPS://example.com", true},
-        {"mailto:support@example.com", true},
-        {"MAILTO:support@qiv.example", true},
-        {"http://example.com", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"divoza://home", false},
-        {"not a url", false},
-        {"mailto:", false},
-        {"mailto:support", false},
-        {"mailto:@example.com", false},
-        {"mailto:support@", false},
-        {"mailto:a@b@example.com", false},
-        {"mailto:a@example.com,b@example.com", false},
-        {"mailto:support@example.com?subject=hi", false},
-        {"mailto:support@example.com?attach=/etc/passwd", false},
-        {"mailto:support@example.com?", false},
-        {"mailto:support@example.com&cc=x", false},
-        {"mailto:support@example.com%3Fcc=x", false},
-        {"mailto:support@example.com/x", false},
-        {"mailto://support@example.com", false},
-        {"mailto:support@example.com#x", false},
-        {"mailto:sup%25port@example.com", false},
-        {"mailto:sup port@example.com", false},
-        {"mailto:support%0A@example.com", false},
-        {"mailto:support%0D%0Abcc:x@example.com", false},
-        {"mailto:sup\tport@example.com", false},
-        {"mailto:sup\x01port@example.com", false},
-    };
-    for (const auto& c : cases) {
-        const QUrl url(QString::fromLatin1(c.address));
-        EXPECT_EQ(SettingsShellBridge::opensExternally(url), c.opens) << c.address;
-    }
-}
 
 // Every settings link goes to the application's one opener, and only the
 // links that may leave the application; its answer is the link's.
@@ -458,7 +351,7 @@ TEST(SettingsShellBridgeMessageLinkTest, EachActionReachesTheShell) {
     InMemorySidebarPreferenceStore preferences;
     ShellState shell(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280);
     std::vector<QUrl> opened;
-    const SettingsShellBridge::OpenURL open = [&opened](const QUrl& url) {
+    const ExternalLinkPolicy::OpenURL open = [&opened](const QUrl& url) {
         opened.push_back(url);
         return true;
     };
@@ -483,25 +376,51 @@ TEST(SettingsShellBridgeMessageLinkTest, EachActionReachesTheShell) {
     SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), open, count);
     EXPECT_EQ(opened, std::vector<QUrl>{page}) << "an address goes to the opener given";
     EXPECT_EQ(unopened, 0);
-    const SettingsShellBridge::OpenURL refuse = [](const QUrl&) { return false; };
+    const ExternalLinkPolicy::OpenURL refuse = [](const QUrl&) { return false; };
     SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), refuse, count);
     SettingsShellBridge::performMessageLink(nullptr, MessageLinkAction::external(page), nullptr, count);
     EXPECT_EQ(unopened, 2) << "an address that could not be opened is reported";
 }
 
-// The image goes to its file whole or not at all.
-TEST(SettingsShellBridgeSaveTest, WritesAtomically) {
+// The window actions reach the close behaviour: without a tray, closing quits.
+TEST_F(SettingsShellBridgeTest, TheWindowActionsReachTheCloseBehaviour) {
+    tray = false;
+    bridge->closing().mainWindowClosed();
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(hides, 0);
+}
+
+// The invitation's QR code is saved through the bridge's dialog; the bridge
+// going away while it is open closes it, and the invitation hears nothing.
+TEST_F(SettingsShellBridgeTest, TheBridgeGoingAwayWhileTheSaveDialogIsOpen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("邀请二维码.png"));
-    const QByteArray png("\x89PNG\r\n\x1a\n-data", 14);
-    EXPECT_TRUE(SettingsShellBridge::writeAtomically(png, path));
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), png);
-    const QString missing = dir.filePath(QStringLiteral("no-such-folder/a.png"));
-    EXPECT_FALSE(SettingsShellBridge::writeAtomically(png, missing));
-    EXPECT_FALSE(QFile::exists(missing));
+    auto save = feature->invite().saveQR(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QPointer<QFileDialog> dialog = bridge->pngSave().dialog();
+    ASSERT_TRUE(dialog) << "the dialog is up and the caller goes on";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QString path = dir.filePath(QStringLiteral("qr.png"));
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("qr.png"));
+    bridge.reset();
+    EXPECT_TRUE(dialog.isNull());
+    runTask(std::move(save));
+    settle();
+    EXPECT_EQ(feature->invite().toast(), std::nullopt) << "neither saved nor failed";
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A new bridge saves again, and the invitation hears the answer.
+    makeBridge();
+    save = feature->invite().saveQR(QByteArray("\x89PNG\r\n\x1a\n", 8));
+    dialog = bridge->pngSave().dialog();
+    ASSERT_TRUE(dialog);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("qr.png"));
+    static_cast<QDialog*>(dialog.data())->accept();
+    runTask(std::move(save));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(feature->invite().toast(), QStringLiteral("二维码图片已保存"));
 }
 
 // Signing in loads the notices; the shell's badge follows the unread count

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
 
 #include "CoreKit/Digest.h"
 #include "TestSupport/TemporaryFolder.h"

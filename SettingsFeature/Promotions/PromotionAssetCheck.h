@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Types.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 
 #include <QtGui/QImage>
 
@@ -36,7 +36,7 @@ struct PromotionAssetCheck {
     // Base64 text is short enough and decodes strictly; the byte count equals
     // `size` and is at most maxBytes; the declared width, then height, is
     // within 64 to 4096; the digest equals `expectedID`; the bytes decode.
-    static std::optional<Checked> check(const PromotionAssetDTO& asset, const std::string& expectedID);
+    static std::optional<Checked> check(const PromotionAsset& asset, const std::string& expectedID);
 
     // PNG or JPEG bytes as an image; none for another format, a real size
     // beyond maxPixels (read from the header, before decoding) or bytes that

@@ -1,15 +1,12 @@
-#include "QivBrowser/App/Promotions/PromotionSchedule.h"
+#include "SettingsFeature/Promotions/PromotionSchedule.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "BrowserFeature/Preferences/BrowserConfiguration.h"
-#include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/RunInBackground.h"
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionCache.h"
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include <utility>
 
@@ -40,7 +37,7 @@ void PromotionSchedule::start(Services services) {
 }
 
 bool PromotionSchedule::stillFor(const std::string& uid, const std::optional<PromotionAudienceProof>& audience) const {
-    const auto profile = c_.account.profile();
+    const auto profile = c_.presentation.hooks().accountNow().profile;
     if (!profile || profile->uid != uid) return false;
     return c_.presentation.audience(c_.scheduleClock.now()) == audience;
 }
@@ -51,11 +48,12 @@ QCoro::Task<void> PromotionSchedule::run(Services services, CancelToken token) {
         if (token.isCancelled() || !loop.alive) co_return;
 
         // An account change takes down what was shown for the last one.
-        const auto profile = c_.account.profile();
+        const PromotionHooks& hooks = c_.presentation.hooks();
+        const auto profile = hooks.accountNow().profile;
         std::optional<std::string> uid = profile ? std::optional(profile->uid) : std::nullopt;
         if (uid != loop.previousUid) {
             c_.presentation.dismiss();
-            c_.browser.updateDefaultShortcuts(BrowserConfiguration::builtInShortcuts());
+            if (hooks.setShortcuts) hooks.setShortcuts(std::nullopt);
         }
         loop.previousUid = uid;
 
@@ -69,7 +67,7 @@ QCoro::Task<void> PromotionSchedule::run(Services services, CancelToken token) {
         }
         const std::string trigger(foreground ? PromotionRules::foregroundTrigger : PromotionRules::launchTrigger);
 
-        if (uid && c_.account.profile() && c_.probes.isApplicationActive()) {
+        if (uid && hooks.accountNow().profile && c_.probes.isApplicationActive()) {
             co_await cycle(loop, *uid, trigger, token);
             if (!loop.alive) co_return;
         }
@@ -89,7 +87,7 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::cycle(Loop& loop, const 
         if (!loop.alive || step == Step::Pause) co_return Step::Pause;
     }
 
-    PromotionsDTO list;
+    PromotionList list;
     try {
         list = co_await loop.services.promotions();
     } catch (const std::exception&) {
@@ -97,7 +95,9 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::cycle(Loop& loop, const 
     }
     if (!loop.alive || !stillFor(uid, audience)) co_return Step::Pause;
 
-    c_.browser.updateDefaultShortcuts(PromotionRules::browserShortcuts(list.shortcuts));
+    if (const PromotionHooks& hooks = c_.presentation.hooks(); hooks.setShortcuts) {
+        hooks.setShortcuts(PromotionRules::browserShortcuts(list.shortcuts));
+    }
     if (co_await refreshSplash(loop, list, uid, audience) == Step::Pause || !loop.alive) co_return Step::Pause;
     co_return co_await walk(loop, list, uid, audience, trigger, token);
 }
@@ -135,10 +135,10 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::cachedSplash(Loop& loop,
 }
 
 QCoro::Task<PromotionSchedule::Step> PromotionSchedule::refreshSplash(
-    Loop& loop, const PromotionsDTO& list, const std::string& uid,
+    Loop& loop, const PromotionList& list, const std::string& uid,
     const std::optional<PromotionAudienceProof>& audience) {
     const PromotionCache cache{c_.cacheDirectory};
-    std::vector<PromotionAdDTO> splashes;
+    std::vector<Promotion> splashes;
     for (const auto& ad : PromotionRules::bySort(list.ads)) {
         if (ad.placement == PromotionRules::splash) splashes.push_back(ad);
     }
@@ -146,8 +146,8 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::refreshSplash(
         co_await runInBackground([cache, uid] { cache.save(std::nullopt, uid); });
         co_return Step::Go;
     }
-    const PromotionAdDTO& first = splashes.front();
-    PromotionAssetDTO asset;
+    const Promotion& first = splashes.front();
+    PromotionAsset asset;
     try {
         asset = co_await loop.services.promotionAsset(first.image.asset);
     } catch (const std::exception&) {
@@ -162,13 +162,13 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::refreshSplash(
     co_return Step::Go;
 }
 
-QCoro::Task<PromotionSchedule::Step> PromotionSchedule::walk(Loop& loop, const PromotionsDTO& list,
+QCoro::Task<PromotionSchedule::Step> PromotionSchedule::walk(Loop& loop, const PromotionList& list,
                                                              const std::string& uid,
                                                              const std::optional<PromotionAudienceProof>& audience,
                                                              const std::string& trigger, CancelToken token) {
     if (!c_.presentation.canPresent()) co_return Step::Pause;
     const bool foreground = trigger == PromotionRules::foregroundTrigger;
-    const std::vector<PromotionAdDTO> ordered = PromotionRules::bySort(list.ads);
+    const std::vector<Promotion> ordered = PromotionRules::bySort(list.ads);
     for (const std::string_view placementWord : {PromotionRules::splash, PromotionRules::popup}) {
         const std::string placement(placementWord);
         const std::string attemptKey = uid + placement;
@@ -184,7 +184,7 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::walk(Loop& loop, const P
         PromotionStamps stamps = PromotionStamps::load(c_.settings, uid);
         const PromotionRules::Caps caps = *PromotionRules::placementCaps(placement);
         const std::string placementKey = PromotionStamps::placementKey(placement);
-        for (const PromotionAdDTO& ad : ordered) {
+        for (const Promotion& ad : ordered) {
             if (ad.placement != placement) continue;
             if (placementWord == PromotionRules::popup && ad.trigger != std::optional(trigger)) continue;
             if (ad.startsAt && now < *ad.startsAt) continue;
@@ -192,7 +192,7 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::walk(Loop& loop, const P
             const auto own = PromotionRules::tightened(caps, ad.frequency);
             if (!stamps.allows(ad.id, own.dailyMax, own.minIntervalMinutes, day, now)) continue;
             if (!stamps.allows(placementKey, caps.dailyMax, caps.minIntervalMinutes, day, now)) continue;
-            PromotionAssetDTO asset;
+            PromotionAsset asset;
             try {
                 asset = co_await loop.services.promotionAsset(ad.image.asset);
             } catch (const std::exception&) {

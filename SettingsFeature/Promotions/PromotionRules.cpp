@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
@@ -15,7 +15,7 @@ std::optional<PromotionRules::Caps> PromotionRules::placementCaps(std::string_vi
     return std::nullopt;
 }
 
-PromotionRules::Caps PromotionRules::tightened(const Caps& placement, const PromotionFrequencyDTO& frequency) {
+PromotionRules::Caps PromotionRules::tightened(const Caps& placement, const PromotionFrequency& frequency) {
     return {std::min(frequency.dailyMax, placement.dailyMax),
             std::max(frequency.minIntervalMinutes, placement.minIntervalMinutes)};
 }
@@ -52,7 +52,7 @@ std::optional<DesignFrame> PromotionRules::routePage(std::string_view route) {
     return std::nullopt;
 }
 
-PromotionRules::Link PromotionRules::link(const PromotionLinkDTO& link) {
+PromotionRules::Link PromotionRules::link(const PromotionLink& link) {
     Link result;
     if (link.url) result.url = ValidateRemoteURLUseCase{}(*link.url, RemoteURLPurpose::Navigate).url;
     if (link.route) result.page = routePage(*link.route);
@@ -64,23 +64,23 @@ PromotionRules::Link PromotionRules::link(const PromotionLinkDTO& link) {
     return result;
 }
 
-std::vector<PromotionAdDTO> PromotionRules::bySort(std::vector<PromotionAdDTO> ads) {
+std::vector<Promotion> PromotionRules::bySort(std::vector<Promotion> ads) {
     std::stable_sort(ads.begin(), ads.end(),
-                     [](const PromotionAdDTO& a, const PromotionAdDTO& b) { return a.sort < b.sort; });
+                     [](const Promotion& a, const Promotion& b) { return a.sort < b.sort; });
     return ads;
 }
 
-std::vector<BrowserShortcut> PromotionRules::browserShortcuts(std::vector<PromotionShortcutDTO> shortcuts) {
+std::vector<PromotionRules::Shortcut> PromotionRules::browserShortcuts(std::vector<PromotionShortcut> shortcuts) {
     std::stable_sort(shortcuts.begin(), shortcuts.end(),
-                     [](const PromotionShortcutDTO& a, const PromotionShortcutDTO& b) {
+                     [](const PromotionShortcut& a, const PromotionShortcut& b) {
                          if (a.sort != b.sort) return a.sort < b.sort;
                          return a.id < b.id;
                      });
-    std::vector<BrowserShortcut> result;
+    std::vector<Shortcut> result;
     for (const auto& shortcut : shortcuts) {
         const QUrl url(QString::fromStdString(shortcut.url), QUrl::StrictMode);
         if (shortcut.url.empty() || !url.isValid()) continue;
-        result.push_back(BrowserShortcut{shortcut.title, url});
+        result.push_back(Shortcut{shortcut.title, url});
     }
     return result;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BrowserFeature/Library/BrowserShortcut.h"
 #include "CoreKit/Types.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include <QtCore/QUrl>
@@ -38,7 +37,7 @@ struct PromotionRules {
     // The caps of `placement` ("splash" or "popup"); none for another word.
     static std::optional<Caps> placementCaps(std::string_view placement);
     // The smaller daily maximum and the longer interval of the two.
-    static Caps tightened(const Caps& placement, const PromotionFrequencyDTO& frequency);
+    static Caps tightened(const Caps& placement, const PromotionFrequency& frequency);
 
     // The calendar day in UTC+8 ("2024-01-02"), on which a display counts.
     static std::string dayKey(Date now);
@@ -58,15 +57,21 @@ struct PromotionRules {
         bool usable = false;
         bool operator==(const Link&) const = default;
     };
-    static Link link(const PromotionLinkDTO& link);
+    static Link link(const PromotionLink& link);
 
     // Stable, ascending `sort`.
-    static std::vector<PromotionAdDTO> bySort(std::vector<PromotionAdDTO> ads);
+    static std::vector<Promotion> bySort(std::vector<Promotion> ads);
 
+    // A new-tab shortcut for the browser.
+    struct Shortcut {
+        std::string title;
+        QUrl url;
+        bool operator==(const Shortcut&) const = default;
+    };
     // The server's shortcuts for the browser: ordered by `sort`, then `id`
     // (stable), those whose address parses, title as sent; the browser
     // session does the remaining checks.
-    static std::vector<BrowserShortcut> browserShortcuts(std::vector<PromotionShortcutDTO> shortcuts);
+    static std::vector<Shortcut> browserShortcuts(std::vector<PromotionShortcut> shortcuts);
 };
 
 }  // namespace qiv

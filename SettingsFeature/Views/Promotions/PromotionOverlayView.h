@@ -3,6 +3,7 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Types.h"
+#include "SettingsFeature/Promotions/PromotionOverlayContent.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -31,15 +32,7 @@ class PromotionOverlayView : public QWidget {
     Q_OBJECT
 
 public:
-    struct Content {
-        QImage image;
-        std::optional<QString> title;
-        bool splash = false;
-        Date deadline{};
-        bool hasLink = false;
-        std::function<void()> dismiss;
-        std::function<void()> open;
-    };
+    using Content = PromotionOverlayContent;
 
     static constexpr int popupMaxWidth = 480;
     static constexpr int popupMaxHeight = 560;

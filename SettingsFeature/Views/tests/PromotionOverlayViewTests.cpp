@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
+#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"

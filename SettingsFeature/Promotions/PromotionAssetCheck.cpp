@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
@@ -30,7 +30,7 @@ std::optional<QImage> PromotionAssetCheck::decodeImage(const Bytes& bytes) {
     return image;
 }
 
-std::optional<PromotionAssetCheck::Checked> PromotionAssetCheck::check(const PromotionAssetDTO& asset,
+std::optional<PromotionAssetCheck::Checked> PromotionAssetCheck::check(const PromotionAsset& asset,
                                                                        const std::string& expectedID) {
     if (asset.id != expectedID) return std::nullopt;
     if (asset.contentType != "image/png" && asset.contentType != "image/jpeg") return std::nullopt;

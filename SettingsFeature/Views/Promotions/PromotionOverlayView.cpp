@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
+#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"

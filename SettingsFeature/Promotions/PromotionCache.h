@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Types.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 #include "DomainKit/Promotions/PromotionAudienceProof.h"
 
 #include <cstddef>
@@ -13,7 +13,7 @@ namespace qiv {
 
 // The splash promotion kept for the next launch, with its checked picture.
 struct CachedPromotion {
-    PromotionAdDTO ad;
+    Promotion ad;
     Bytes bytes;
     Date savedAt{};
     PromotionAudienceProof audience;

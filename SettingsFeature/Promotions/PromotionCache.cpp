@@ -1,10 +1,10 @@
-#include "QivBrowser/App/Promotions/PromotionCache.h"
+#include "SettingsFeature/Promotions/PromotionCache.h"
 
 #include "CoreKit/AtomicFile.h"
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +50,7 @@ CachedPromotion PromotionCache::decode(const std::string& text) {
     const auto json = nlohmann::json::parse(text);
     if (!json.is_object()) throw std::invalid_argument("not an object");
     CachedPromotion record;
-    record.ad = PromotionAdDTO::fromCacheJSON(json.at("ad"));
+    record.ad = Promotion::fromCacheJSON(json.at("ad"));
     const auto& bytes = json.at("bytes");
     if (!bytes.is_string()) throw std::invalid_argument("bytes");
     auto decoded = Base64::decode(bytes.get<std::string>());

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
 class QWidget;
 
 namespace qiv {
-
-// What the promotions ask of the desktop before they show: whether the
-// application is in front and whether the user is typing. The main window's
-// visibility comes from the shell's modal host. Main thread.
-class PromotionProbes {
-public:
-    virtual ~PromotionProbes() = default;
-    virtual bool isApplicationActive() const = 0;
-    virtual bool isUserTyping() const = 0;
-};
 
 // The application's state and the browser's reading of the focus widget,
 // except that an empty single-line field counts only once keys or an input

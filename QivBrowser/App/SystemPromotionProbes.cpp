@@ -1,4 +1,4 @@
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
+#include "QivBrowser/App/SystemPromotionProbes.h"
 
 #include "BrowserFeature/Views/Toolbar/BrowserTextInputState.h"
 

@@ -1,6 +1,6 @@
-#include "QivBrowser/App/Promotions/PromotionAssetCheck.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionAssetCheck.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include "CoreKit/Base64.h"
 #include "CoreKit/Digest.h"
@@ -29,8 +29,8 @@ Bytes promotionRulesTestImage(int width, int height, const char* format) {
 }
 
 // A record the check admits: a small real PNG declared 64 x 64.
-PromotionAssetDTO promotionRulesTestAsset(Bytes bytes, const std::string& type = "image/png") {
-    PromotionAssetDTO asset;
+PromotionAsset promotionRulesTestAsset(Bytes bytes, const std::string& type = "image/png") {
+    PromotionAsset asset;
     asset.id = Digest::sha256Hex(bytes);
     asset.contentType = type;
     asset.size = std::int64_t(bytes.size());
@@ -50,23 +50,23 @@ TEST(PromotionAssetCheck, AdmitsOnlyWhatThePromotionNames) {
     const Bytes png = promotionRulesTestImage(8, 12, "PNG");
     struct Case {
         const char* name;
-        std::function<void(PromotionAssetDTO&, std::string& expected)> change;
+        std::function<void(PromotionAsset&, std::string& expected)> change;
         bool passes;
     };
     const auto resized = [](std::size_t total) {
-        return [total](PromotionAssetDTO& asset, std::string& expected) {
+        return [total](PromotionAsset& asset, std::string& expected) {
             asset = promotionRulesTestAsset(promotionRulesTestPadded(total));
             expected = asset.id;
         };
     };
     const auto declared = [](std::int64_t width, std::int64_t height) {
-        return [width, height](PromotionAssetDTO& asset, std::string&) {
+        return [width, height](PromotionAsset& asset, std::string&) {
             asset.width = width;
             asset.height = height;
         };
     };
     const auto real = [](Bytes bytes, const char* type) {
-        return [bytes, type](PromotionAssetDTO& asset, std::string& expected) {
+        return [bytes, type](PromotionAsset& asset, std::string& expected) {
             asset = promotionRulesTestAsset(bytes, type);
             expected = asset.id;
         };
@@ -76,18 +76,18 @@ TEST(PromotionAssetCheck, AdmitsOnlyWhatThePromotionNames) {
         {"exactly 1,572,864 bytes", resized(PromotionAssetCheck::maxBytes), true},
         {"1,572,865 bytes", resized(PromotionAssetCheck::maxBytes + 1), false},
         {"a Base64 text longer than 1,572,864 bytes can yield", resized(PromotionAssetCheck::maxBytes + 3), false},
-        {"size one off", [](PromotionAssetDTO& a, std::string&) { a.size += 1; }, false},
-        {"image/jpg", [](PromotionAssetDTO& a, std::string&) { a.contentType = "image/jpg"; }, false},
-        {"IMAGE/PNG", [](PromotionAssetDTO& a, std::string&) { a.contentType = "IMAGE/PNG"; }, false},
-        {"a parameter", [](PromotionAssetDTO& a, std::string&) { a.contentType = "image/png; q=1"; }, false},
-        {"PNG declared as JPEG", [](PromotionAssetDTO& a, std::string&) { a.contentType = "image/jpeg"; }, true},
+        {"size one off", [](PromotionAsset& a, std::string&) { a.size += 1; }, false},
+        {"image/jpg", [](PromotionAsset& a, std::string&) { a.contentType = "image/jpg"; }, false},
+        {"IMAGE/PNG", [](PromotionAsset& a, std::string&) { a.contentType = "IMAGE/PNG"; }, false},
+        {"a parameter", [](PromotionAsset& a, std::string&) { a.contentType = "image/png; q=1"; }, false},
+        {"PNG declared as JPEG", [](PromotionAsset& a, std::string&) { a.contentType = "image/jpeg"; }, true},
         {"upper-case id",
-         [](PromotionAssetDTO& a, std::string& expected) {
+         [](PromotionAsset& a, std::string& expected) {
              for (char& c : a.id) c = char(std::toupper(static_cast<unsigned char>(c)));
              expected = a.id;
          },
          false},
-        {"another id than the promotion's", [](PromotionAssetDTO& a, std::string&) { a.id[0] ^= 1; }, false},
+        {"another id than the promotion's", [](PromotionAsset& a, std::string&) { a.id[0] ^= 1; }, false},
         {"64 x 64", declared(64, 64), true},
         {"4096 x 4096", declared(4096, 4096), true},
         {"width 63", declared(63, 64), false},
@@ -96,7 +96,7 @@ TEST(PromotionAssetCheck, AdmitsOnlyWhatThePromotionNames) {
         {"height 4097", declared(64, 4097), false},
         {"negative", declared(-64, 64), false},
         {"Base64 in lines",
-         [](PromotionAssetDTO& a, std::string&) { a.data.insert(std::min<std::size_t>(40, a.data.size()), "\n"); },
+         [](PromotionAsset& a, std::string&) { a.data.insert(std::min<std::size_t>(40, a.data.size()), "\n"); },
          false},
         {"not a picture", real(Bytes(200, 7), "image/png"), false},
         {"a JPEG", real(promotionRulesTestImage(8, 8, "JPEG"), "image/jpeg"), true},
@@ -106,7 +106,7 @@ TEST(PromotionAssetCheck, AdmitsOnlyWhatThePromotionNames) {
         {"really 4096 px wide", real(promotionRulesTestImage(4096, 1, "PNG"), "image/png"), true},
     };
     for (const Case& c : cases) {
-        PromotionAssetDTO asset = promotionRulesTestAsset(png);
+        PromotionAsset asset = promotionRulesTestAsset(png);
         std::string expected = asset.id;
         c.change(asset, expected);
         const auto checked = PromotionAssetCheck::check(asset, expected);
@@ -206,7 +206,7 @@ TEST(PromotionRules, DisplayTime) {
 TEST(PromotionRules, LinksOpenOnlyHttpsAddressesAndTheRouteTable) {
     const struct {
         const char* name;
-        PromotionLinkDTO link;
+        PromotionLink link;
         bool usable;
         std::optional<DesignFrame> page;
     } cases[] = {
@@ -230,7 +230,7 @@ TEST(PromotionRules, LinksOpenOnlyHttpsAddressesAndTheRouteTable) {
 }
 
 TEST(PromotionRules, ShortcutsOrderBySortThenIdAndDropWhatDoesNotParse) {
-    const std::vector<PromotionShortcutDTO> records{
+    const std::vector<PromotionShortcut> records{
         {"b", "B", "https://b.example/", std::nullopt, 2},
         {"c", "C", "https://c.example/", std::nullopt, 1},
         {"a", "A", "https://a.example/", std::nullopt, 1},

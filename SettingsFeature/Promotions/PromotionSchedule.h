@@ -5,7 +5,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DomainKit/Promotions/PromotionAudienceProof.h"
-#include "QivBrowser/App/AppServices.h"
+#include "DomainKit/Promotions/Promotion.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -18,8 +18,6 @@
 
 namespace qiv {
 
-class AccountSession;
-class BrowserSession;
 class PromotionPresentation;
 class PromotionProbes;
 
@@ -43,10 +41,8 @@ public:
     static constexpr std::chrono::seconds foregroundAfter{30};
 
     struct Collaborators {
+        // Its hooks are the schedule's too.
         PromotionPresentation& presentation;
-        AccountSession& account;
-        // The normal window's.
-        BrowserSession& browser;
         // Where the stamps are kept.
         KeyValueStore& settings;
         // The wall clock: the start-up window and the time away.
@@ -62,9 +58,9 @@ public:
     };
 
     struct Services {
-        std::function<QCoro::Task<PromotionsDTO>()> promotions;
-        std::function<QCoro::Task<PromotionAssetDTO>(std::string id)> promotionAsset;
-        AppServices::PromotionEvent promotionEvent;
+        std::function<QCoro::Task<PromotionList>()> promotions;
+        std::function<QCoro::Task<PromotionAsset>(std::string id)> promotionAsset;
+        std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)> promotionEvent;
     };
 
     explicit PromotionSchedule(Collaborators collaborators, QObject* parent = nullptr);
@@ -84,9 +80,9 @@ private:
     QCoro::Task<Step> cycle(Loop& loop, const std::string& uid, const std::string& trigger, CancelToken token);
     QCoro::Task<Step> cachedSplash(Loop& loop, const std::string& uid, const PromotionAudienceProof& audience,
                                    CancelToken token);
-    QCoro::Task<Step> refreshSplash(Loop& loop, const PromotionsDTO& list, const std::string& uid,
+    QCoro::Task<Step> refreshSplash(Loop& loop, const PromotionList& list, const std::string& uid,
                                     const std::optional<PromotionAudienceProof>& audience);
-    QCoro::Task<Step> walk(Loop& loop, const PromotionsDTO& list, const std::string& uid,
+    QCoro::Task<Step> walk(Loop& loop, const PromotionList& list, const std::string& uid,
                            const std::optional<PromotionAudienceProof>& audience, const std::string& trigger,
                            CancelToken token);
     bool stillFor(const std::string& uid, const std::optional<PromotionAudienceProof>& audience) const;

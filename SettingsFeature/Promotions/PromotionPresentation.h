@@ -3,9 +3,10 @@
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 #include "DomainKit/Promotions/PromotionAudienceProof.h"
-#include "QivBrowser/App/AppServices.h"
+#include "SettingsFeature/Promotions/PromotionHooks.h"
+#include "SettingsFeature/Promotions/PromotionOverlayContent.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 
 #include <QCoro/QCoroTask>
@@ -23,12 +24,9 @@ class QWidget;
 
 namespace qiv {
 
-class AccountSession;
-class BrowserShellBridge;
 class PromotionProbes;
 class ShellModalStateChannel;
 class ShellState;
-class VPNHomeModel;
 
 // Shows one promotion at a time over the main window, as the modal host's
 // lowest layer ("operations.promotion"), watches it every 0.2 s while it is
@@ -45,7 +43,10 @@ class PromotionPresentation : public QObject {
     Q_OBJECT
 
 public:
-    using Event = AppServices::PromotionEvent;
+    // Reports an impression (`clicked` false) or a click of one promotion.
+    using Event = std::function<QCoro::Task<void>(std::string id, std::string placement, bool clicked)>;
+    // Makes the layer's widget: the overlay of the shown promotion, or an empty widget.
+    using ViewMaker = std::function<QWidget*()>;
 
     static constexpr const char* sourceID = "operations.promotion";
     static constexpr std::chrono::milliseconds watchPause{200};
@@ -54,7 +55,7 @@ public:
     static constexpr std::chrono::seconds externalNavigationHold{30};
 
     struct Active {
-        PromotionAdDTO ad;
+        Promotion ad;
         QImage image;
         std::string uid;
         PromotionAudienceProof audience;
@@ -63,10 +64,8 @@ public:
 
     struct Collaborators {
         ShellState& shell;
-        AccountSession& account;
-        BrowserShellBridge& browser;
-        // May be absent.
-        VPNHomeModel* vpn = nullptr;
+        // The account, the VPN and the browser.
+        PromotionHooks hooks;
         // The wall clock (deadlines, the countdown) and the monotonic one (the second seen).
         const Clock& clock;
         Sleeper& sleeper;
@@ -77,9 +76,12 @@ public:
     ~PromotionPresentation() override;
 
     // Registers the promotion's layer with the shell's modal host; once.
-    void registerSource();
+    void registerSource(ViewMaker view);
     // Follows the account's audience from now on; the value now counts as a change.
     void followAccount();
+    // The account may have changed (its session announced something).
+    void accountChanged();
+    const PromotionHooks& hooks() const { return c_.hooks; }
     // The application handed an address to the system: a shown promotion goes,
     // and none shows for the next 30 s.
     void noteExternalNavigation();
@@ -96,11 +98,14 @@ public:
     // Shows `ad` and returns once it is gone: whether it was seen (a second
     // on screen). False at once when one is shown already, the account or
     // audience is not the one given, or the moment is wrong.
-    QCoro::Task<bool> present(PromotionAdDTO ad, QImage image, std::string uid, PromotionAudienceProof audience,
+    QCoro::Task<bool> present(Promotion ad, QImage image, std::string uid, PromotionAudienceProof audience,
                               Event event, CancelToken token = {});
 
-    // The layer for the host: an overlay of the shown promotion, or an empty widget.
-    QWidget* view();
+    // What the layer's overlay draws of the shown promotion; none without one.
+    std::optional<PromotionOverlayContent> overlay();
+    // The clock and sleeper of the overlay's countdown.
+    const Clock& clock() const { return c_.clock; }
+    Sleeper& sleeper() const { return c_.sleeper; }
     void dismiss();
 
     const std::optional<Active>& active() const { return active_; }
@@ -108,7 +113,8 @@ public:
 
 private:
     void setActive(std::optional<Active> active);
-    void open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url, std::optional<DesignFrame> page);
+    void open(const Promotion& ad, const Active& record, std::optional<QUrl> url, std::optional<DesignFrame> page);
+    std::optional<std::string> profileUid() const;
     void audienceMayHaveChanged();
     bool holdsForExternalNavigation() const;
 

@@ -1,7 +1,7 @@
-#include "QivBrowser/App/Promotions/PromotionStamps.h"
+#include "SettingsFeature/Promotions/PromotionStamps.h"
 
 #include "CoreKit/Digest.h"
-#include "DataKit/Records/PromotionRecords.h"
+#include "DomainKit/Promotions/Promotion.h"
 
 #include <nlohmann/json.hpp>
 

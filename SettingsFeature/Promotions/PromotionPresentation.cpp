@@ -1,17 +1,11 @@
-#include "QivBrowser/App/Promotions/PromotionPresentation.h"
+#include "SettingsFeature/Promotions/PromotionPresentation.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "BrowserFeature/Preferences/BrowserConfiguration.h"
-#include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/Spawn.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/Promotions/PromotionOverlayView.h"
-#include "QivBrowser/App/Promotions/PromotionProbes.h"
-#include "QivBrowser/App/Promotions/PromotionRules.h"
+#include "SettingsFeature/Promotions/PromotionProbes.h"
+#include "SettingsFeature/Promotions/PromotionRules.h"
 #include "ShellFeature/Modal/ShellModalStateChannel.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "ShellFeature/State/ShellState.h"
-#include "VPNFeature/Model/VPNHomeModel.h"
 
 namespace qiv {
 
@@ -25,12 +19,12 @@ PromotionPresentation::~PromotionPresentation() {
     lifetime_.end();
 }
 
-void PromotionPresentation::registerSource() {
+void PromotionPresentation::registerSource(ViewMaker view) {
     QPointer<PromotionPresentation> self(this);
     c_.shell.modalHost().registerSource(ShellWindowModalSource{
         .id = QString::fromLatin1(sourceID),
         .state = state_,
-        .view = [self]() -> QWidget* { return self ? self->view() : new QWidget; },
+        .view = std::move(view),
         .dismiss =
             [self] {
                 if (self) self->dismiss();
@@ -41,8 +35,17 @@ void PromotionPresentation::registerSource() {
 void PromotionPresentation::followAccount() {
     if (followsAccount_) return;
     followsAccount_ = true;
-    connect(&c_.account, &AccountSession::changed, this, &PromotionPresentation::audienceMayHaveChanged);
     audienceMayHaveChanged();
+}
+
+void PromotionPresentation::accountChanged() {
+    if (followsAccount_) audienceMayHaveChanged();
+}
+
+std::optional<std::string> PromotionPresentation::profileUid() const {
+    const auto profile = c_.hooks.accountNow().profile;
+    if (!profile) return std::nullopt;
+    return profile->uid;
 }
 
 void PromotionPresentation::audienceMayHaveChanged() {
@@ -50,16 +53,8 @@ void PromotionPresentation::audienceMayHaveChanged() {
     if (lastAudience_ && *lastAudience_ == audience) return;
     lastAudience_ = std::move(audience);
     dismiss();
-    BrowserSession& normal = c_.browser.session();
-    BrowserSession* incognito = c_.browser.incognito().session();
-    for (BrowserSession* session : {&normal, incognito}) {
-        if (!session) continue;
-        if (BrowserTranslationModel* translation = session->state().translation) translation->clear();
-    }
-    for (BrowserSession* session : {&normal, incognito}) {
-        if (session) session->clearSearch();
-    }
-    normal.updateDefaultShortcuts(BrowserConfiguration::builtInShortcuts());
+    if (c_.hooks.clearBrowsing) c_.hooks.clearBrowsing();
+    if (c_.hooks.setShortcuts) c_.hooks.setShortcuts(std::nullopt);
 }
 
 void PromotionPresentation::noteExternalNavigation() {
@@ -72,21 +67,17 @@ bool PromotionPresentation::holdsForExternalNavigation() const {
 }
 
 std::optional<PromotionAudienceProof> PromotionPresentation::audience(Date) const {
-    const auto* signedIn = std::get_if<AccountSession::SignedIn>(&c_.account.state().phase);
-    if (!signedIn) return std::nullopt;
-    return PromotionAudienceProof::make(signedIn->profile, signedIn->isStale);
+    const PromotionAccount account = c_.hooks.accountNow();
+    if (!account.signedIn) return std::nullopt;
+    return PromotionAudienceProof::make(*account.signedIn, account.stale);
 }
 
 bool PromotionPresentation::isBusy() const {
-    if (c_.vpn) {
-        using Kind = VPNHomeModel::Phase::Kind;
-        const Kind kind = c_.vpn->state().phase.kind();
-        if (kind != Kind::Idle && kind != Kind::Connected) return true;
-    }
+    if (c_.hooks.vpnBusy && c_.hooks.vpnBusy()) return true;
     if (c_.probes.isUserTyping()) return true;
-    if (c_.browser.session().state().modal) return true;
-    const AccountSession::State& account = c_.account.state();
-    return account.isWorking || account.upgradeRequired;
+    if (c_.hooks.browserModal && c_.hooks.browserModal()) return true;
+    const PromotionAccount account = c_.hooks.accountNow();
+    return account.working || account.upgradeRequired;
 }
 
 bool PromotionPresentation::canPresent() const {
@@ -106,12 +97,11 @@ void PromotionPresentation::dismiss() {
     setActive(std::nullopt);
 }
 
-QCoro::Task<bool> PromotionPresentation::present(PromotionAdDTO ad, QImage image, std::string uid,
+QCoro::Task<bool> PromotionPresentation::present(Promotion ad, QImage image, std::string uid,
                                                  PromotionAudienceProof audience, Event event, CancelToken token) {
     const auto alive = lifetime_.watch();
     if (active_) co_return false;
-    const auto profile = c_.account.profile();
-    if (!profile || profile->uid != uid) co_return false;
+    if (profileUid() != std::optional(uid)) co_return false;
     if (this->audience(now()) != std::optional(audience)) co_return false;
     if (!canPresent()) co_return false;
 
@@ -127,8 +117,7 @@ QCoro::Task<bool> PromotionPresentation::present(PromotionAdDTO ad, QImage image
     for (;;) {
         if (!alive) co_return seen;
         if (!active_ || token.isCancelled()) break;
-        const auto current = c_.account.profile();
-        if (!current || current->uid != uid) break;
+        if (profileUid() != std::optional(uid)) break;
         if (this->audience(now()) != std::optional(audience)) break;
         const ShellWindowModalHost& host = c_.shell.modalHost();
         if (host.activeID() != QString::fromLatin1(sourceID)) break;
@@ -150,12 +139,12 @@ QCoro::Task<bool> PromotionPresentation::present(PromotionAdDTO ad, QImage image
     co_return seen;
 }
 
-QWidget* PromotionPresentation::view() {
-    if (!active_) return new QWidget;
+std::optional<PromotionOverlayContent> PromotionPresentation::overlay() {
+    if (!active_) return std::nullopt;
     const Active& record = *active_;
     const PromotionRules::Link link = PromotionRules::link(record.ad.link);
     QPointer<PromotionPresentation> self(this);
-    PromotionOverlayView::Content content{
+    return PromotionOverlayContent{
         .image = record.image,
         .title = record.ad.title ? std::optional(QString::fromStdString(*record.ad.title)) : std::nullopt,
         .splash = record.ad.placement == PromotionRules::splash,
@@ -170,20 +159,18 @@ QWidget* PromotionPresentation::view() {
                 if (self) self->open(ad, record, link.url, link.page);
             },
     };
-    return new PromotionOverlayView(std::move(content), c_.clock, c_.sleeper);
 }
 
-void PromotionPresentation::open(const PromotionAdDTO& ad, const Active& record, std::optional<QUrl> url,
+void PromotionPresentation::open(const Promotion& ad, const Active& record, std::optional<QUrl> url,
                                  std::optional<DesignFrame> page) {
     if (!active_ || active_->ad.id != ad.id) return;
-    const auto profile = c_.account.profile();
-    if (!profile || profile->uid != record.uid) return;
+    if (profileUid() != std::optional(record.uid)) return;
     if (audience(now()) != std::optional(record.audience)) return;
     dismiss();
     if (ad.link.type == "url" && url && url->scheme().toLower() == QStringLiteral("https")) {
         // The tab opens where the user sees it.
         c_.shell.select(SidebarDestination::Browser);
-        c_.browser.session().submit(url->toString(QUrl::FullyEncoded), BrowserOpenDisposition::NewTab);
+        if (c_.hooks.openInBrowser) c_.hooks.openInBrowser(*url);
     } else if (ad.link.type == "route" && page) {
         c_.shell.open(*page);
     }
