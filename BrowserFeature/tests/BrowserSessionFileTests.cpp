@@ -58,12 +58,15 @@ TEST_F(BrowserSessionFileTests, ABadFileChangesNothingAndIsNeverOverwritten) {
         file.drain();
         turn();
         const auto aside = keptAside();
-        ASSERT_EQ(aside.size(), 1u);
-        if (c.damaged) {
-            EXPECT_EQ(contents(aside.front()), "{not json");
-        } else {
-            EXPECT_TRUE(std::filesystem::is_directory(aside.front() / "inside"));
+        if (!c.damaged) {
+            // What could not be read may be readable later (a mode mended):
+            // it stays where it is, and this run saves nothing over it.
+            EXPECT_TRUE(aside.empty());
+            EXPECT_TRUE(std::filesystem::is_directory(tabsFile() / "inside"));
+            continue;
         }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(contents(aside.front()), "{not json");
         const auto written = runTask(file.readNormalTabs());
         ASSERT_TRUE(written);
         EXPECT_EQ(written->activeTab()->url, url("https://a.example/"));

@@ -343,8 +343,24 @@ TEST_F(XcbHotkeyRegistrarX11, GrabsAgainWhenTheKeyboardMappingChanges) {
     map(oldKeycode, none);
     xcb_flush(connection);
     ASSERT_TRUE(xcbHotkeyTestSpinUntil([&] { return registrar.unshiftedKeysym(newKeycode) == 0x76u; }));
-    // The mapping notice came before that reply; let it and the grab it posts run.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The new grab is in place once another client can no longer take V's new key.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr),
+                                                                             &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data->root;
+    const std::uint16_t mask = XCB_MOD_MASK_4 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    const auto grabbedAgain = [&] {
+        if (xcb_generic_error_t* error = xcb_request_check(
+                other.get(), xcb_grab_key_checked(other.get(), 0, root, mask, newKeycode, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC))) {
+            std::free(error);
+            return true;
+        }
+        xcb_ungrab_key(other.get(), newKeycode, root, mask);
+        xcb_flush(other.get());
+        return false;
+    };
+    ASSERT_TRUE(xcbHotkeyTestSpinUntil(grabbedAgain));
     // xdotool types V on its new key now; only a new grab catches it.
     delivered.clear();
     xcbHotkeyTestKey(QStringLiteral("super+ctrl+alt+v"));
