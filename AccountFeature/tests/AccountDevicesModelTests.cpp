@@ -1,6 +1,7 @@
 #include "AccountFeature/AccountStrings.h"
 #include "AccountFeature/tests/AccountCenterFixture.h"
 #include "TestSupport/ItemModelCheck.h"
+#include "TestSupport/ModelNotices.h"
 
 #include <QtCore/QStringList>
 
@@ -15,36 +16,6 @@ using test::settle;
 
 using AccountDevicesModelTest = test::AccountCenterTest;
 
-// The row notices the model gives its views, as words, until taken.
-class AccountDevicesNotices {
-public:
-    explicit AccountDevicesNotices(QAbstractItemModel& model) {
-        const auto range = [](const char* word, int first, int last) {
-            return QStringLiteral("%1 %2-%3").arg(QLatin1String(word)).arg(first).arg(last);
-        };
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context_,
-                         [this, range](const QModelIndex& from, const QModelIndex& to) {
-                             notices_ << range("change", from.row(), to.row());
-                         });
-        QObject::connect(
-            &model, &QAbstractItemModel::rowsInserted, &context_,
-            [this, range](const QModelIndex&, int first, int last) { notices_ << range("insert", first, last); });
-        QObject::connect(
-            &model, &QAbstractItemModel::rowsRemoved, &context_,
-            [this, range](const QModelIndex&, int first, int last) { notices_ << range("remove", first, last); });
-        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &context_,
-                         [this](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
-                             notices_ << QStringLiteral("move %1->%2").arg(first).arg(destination);
-                         });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &context_, [this] { notices_ << "reset"; });
-    }
-    QString take() { return std::exchange(notices_, {}).join(QStringLiteral(", ")); }
-
-private:
-    QObject context_;
-    QStringList notices_;
-};
-
 QStringList accountDevicesKeys(const AccountDevicesModel& model) {
     QStringList keys;
     for (const auto& row : model.rows()) keys << row.key;
@@ -56,7 +27,7 @@ QStringList accountDevicesKeys(const AccountDevicesModel& model) {
 TEST_F(AccountDevicesModelTest, RowsFollowEachLoadByDeviceId) {
     start();
     test::ItemModelCheck check(devices());
-    AccountDevicesNotices notices(devices());
+    test::ModelNotices notices(devices());
     DeviceList renamed = accountCenterList({"me", "d3", "d2"});
     renamed.devices[1].model = "MacBook";
     account.deviceAnswers = {accountCenterList({"me", "d2"}), accountCenterList({"me", "d2", "d3"}),
@@ -73,7 +44,7 @@ TEST_F(AccountDevicesModelTest, RowsFollowEachLoadByDeviceId) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
         runTask(devices().load());
-        EXPECT_EQ(notices.take(), step.notices);
+        EXPECT_EQ(QString::fromStdString(notices.take()), step.notices);
         EXPECT_EQ(accountDevicesKeys(devices()), step.keys);
     }
     const QModelIndex other = devices().index(1);
@@ -87,17 +58,17 @@ TEST_F(AccountDevicesModelTest, RowsFollowEachLoadByDeviceId) {
     account.deviceAnswers = {accountCenterList({"me"})};
     auto kicking = test::launch(test::completion(devices().kick(accountCenterDevice("d2"))));
     settle();
-    EXPECT_EQ(notices.take(), QStringLiteral("change 1-1"));
+    EXPECT_EQ(QString::fromStdString(notices.take()), QStringLiteral("change 1-1"));
     EXPECT_TRUE(other.data(AccountDevicesModel::KickingRole).toBool());
     clock.advance(1s);
     settle();
     ASSERT_TRUE(kicking->done);
-    EXPECT_EQ(notices.take(), QStringLiteral("remove 1-1"));
+    EXPECT_EQ(QString::fromStdString(notices.take()), QStringLiteral("remove 1-1"));
     EXPECT_EQ(accountDevicesKeys(devices()), QStringList{"me"});
 
     // Another account's sign-in empties the list.
     signInAs("uB");
-    EXPECT_EQ(notices.take(), QStringLiteral("remove 0-0"));
+    EXPECT_EQ(QString::fromStdString(notices.take()), QStringLiteral("remove 0-0"));
     EXPECT_EQ(devices().rowCount(), 0);
     EXPECT_TRUE(check.faults().isEmpty()) << check.faults().join('\n').toStdString();
 }

@@ -1,6 +1,6 @@
 #include "BrowserFeature/Downloads/BrowserDownloadListModel.h"
 #include "BrowserFeature/tests/BrowserDownloadCenterFixture.h"
-#include "BrowserFeature/tests/ModelNotices.h"
+#include "TestSupport/ModelNotices.h"
 #include "TestSupport/ItemModelCheck.h"
 
 #include <QtCore/QMimeData>

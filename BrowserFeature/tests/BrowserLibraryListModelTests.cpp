@@ -1,6 +1,6 @@
 #include "BrowserFeature/Library/BrowserLibraryListModel.h"
 #include "BrowserFeature/tests/BrowserSessionFixture.h"
-#include "BrowserFeature/tests/ModelNotices.h"
+#include "TestSupport/ModelNotices.h"
 #include "TestSupport/ItemModelCheck.h"
 
 namespace qiv::test {

@@ -4,6 +4,7 @@
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/ItemModelCheck.h"
+#include "TestSupport/ModelNotices.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +17,6 @@ namespace qiv {
 namespace {
 
 using test::ScriptedStep;
-
-// The notices a list model gives its views, as words, collected until `take`.
-class SettingsListNotices {
-public:
-    explicit SettingsListNotices(QAbstractItemModel& model) {
-        const auto range = [](const char* word, int first, int last) {
-            return std::string(word) + " " + std::to_string(first) + "-" + std::to_string(last);
-        };
-        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context_,
-                         [this, range](const QModelIndex& from, const QModelIndex& to) {
-                             notices_.push_back(range("change", from.row(), to.row()));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context_,
-                         [this, range](const QModelIndex&, int first, int last) {
-                             notices_.push_back(range("insert", first, last));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context_,
-                         [this, range](const QModelIndex&, int first, int last) {
-                             notices_.push_back(range("remove", first, last));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::modelReset, &context_, [this] { notices_.push_back("reset"); });
-    }
-    std::string take() {
-        std::string all;
-        for (const auto& notice : notices_) all += (all.empty() ? "" : ", ") + notice;
-        notices_.clear();
-        return all;
-    }
-
-private:
-    QObject context_;
-    std::vector<std::string> notices_;
-};
 
 OperationsContent settingsListNotice(std::string id, int minutesAgo, std::optional<bool> read = false,
                                      OperationsNoticeCategory category = OperationsNoticeCategory::System) {
@@ -85,7 +53,7 @@ TEST(MessagesListModelTest, FollowsTheMessagesModelRowByRow) {
     model.setTimeZone(QTimeZone::utc());
     MessagesListModel list(model);
     test::ItemModelCheck check(list);
-    SettingsListNotices notices(list);
+    test::ModelNotices notices(list);
 
     world.operations->contentSteps.push_back(
         {.value = OperationsContentPage{{settingsListNotice("a", 1), settingsListNotice("b", 2, true),
@@ -133,7 +101,7 @@ TEST(SupportTicketsListModelTest, FollowsTheTicketsModelRowByRow) {
     SupportTicketsModel model(world.services());
     SupportTicketsListModel list(model);
     test::ItemModelCheck check(list);
-    SettingsListNotices notices(list);
+    test::ModelNotices notices(list);
 
     world.operations->ticketSteps.push_back(
         {.value = OperationsTicketPage{{settingsListTicket("t1", "resolved"), settingsListTicket("t2")}, "n"}});

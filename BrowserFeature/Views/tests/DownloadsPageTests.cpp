@@ -3,7 +3,7 @@
 #include "BrowserFeature/Views/Pages/Downloads/ProgressTrack.h"
 #include "BrowserFeature/Views/Pages/Downloads/StorageCard.h"
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
-#include "BrowserFeature/tests/ModelNotices.h"
+#include "TestSupport/ModelNotices.h"
 #include "DesignKit/Tokens/QivColors.h"
 
 #include <QtGui/QAccessible>
