@@ -229,8 +229,10 @@ public:
         }
         return found;
     }
+    // Each new tab of another site starts a renderer process first, which took
+    // 4-7 s here on a busy machine and over 20 s with every suite running.
     bool awaitRequest(const std::string& host, const std::string& path, std::size_t count = 1) const {
-        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, 20000);
+        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, 60000);
     }
     static std::string cookiesOf(const ReceivedRequest& request) { return request.header("Cookie").value_or(""); }
 
@@ -309,7 +311,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
 
     // A download the user confirms.
     session->open(url(firstHost, "/file"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, 60000));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Incognito);
     EXPECT_EQ(confirmation.fileName, "notes.txt");
     downloads.confirmDownload(confirmation.id);
