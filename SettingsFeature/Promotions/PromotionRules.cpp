@@ -1,5 +1,6 @@
 #include "SettingsFeature/Promotions/PromotionRules.h"
 
+#include "DomainKit/Config/LocalNetworkHost.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
 
 #include <algorithm>
@@ -55,6 +56,9 @@ std::optional<DesignFrame> PromotionRules::routePage(std::string_view route) {
 PromotionRules::Link PromotionRules::link(const PromotionLink& link) {
     Link result;
     if (link.url) result.url = ValidateRemoteURLUseCase{}(*link.url, RemoteURLPurpose::Navigate).url;
+    // As with a notice's link: an advert may not send the user to this
+    // computer or its local network (a router's admin page, a local service).
+    if (result.url && LocalNetworkHost::isLocal(*result.url)) result.url.reset();
     if (link.route) result.page = routePage(*link.route);
     if (link.type == "url") {
         result.usable = result.url && result.url->scheme().toLower() == QStringLiteral("https");

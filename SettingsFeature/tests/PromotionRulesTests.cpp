@@ -203,7 +203,7 @@ TEST(PromotionRules, DisplayTime) {
     for (const auto& c : cases) EXPECT_EQ(PromotionRules::displayTime(c.given).count(), c.seconds);
 }
 
-TEST(PromotionRules, LinksOpenOnlyHttpsAddressesAndTheRouteTable) {
+TEST(PromotionRules, LinksOpenOnlyPublicHttpsAddressesAndTheRouteTable) {
     const struct {
         const char* name;
         PromotionLink link;
@@ -214,6 +214,9 @@ TEST(PromotionRules, LinksOpenOnlyHttpsAddressesAndTheRouteTable) {
         {"HTTPS in capitals", {"url", "HTTPS://www.qiv.example/a", std::nullopt}, true, std::nullopt},
         {"http", {"url", "http://www.qiv.example/a", std::nullopt}, false, std::nullopt},
         {"credentials", {"url", "https://u:p@www.qiv.example/", std::nullopt}, false, std::nullopt},
+        {"a router", {"url", "https://192.168.1.1/admin", std::nullopt}, false, std::nullopt},
+        {"this computer", {"url", "https://localhost:8443/", std::nullopt}, false, std::nullopt},
+        {"a local name", {"url", "https://printer.local/", std::nullopt}, false, std::nullopt},
         {"no address", {"url", std::nullopt, "home"}, false, DesignFrame::M01},
         {"speedtest", {"route", std::nullopt, "speedtest"}, true, DesignFrame::M14},
         {"nodes", {"route", std::nullopt, "nodes"}, true, DesignFrame::M03},
