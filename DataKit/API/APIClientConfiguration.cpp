@@ -1,14 +1,8 @@
 #include "DataKit/API/APIClientConfiguration.h"
 
+#include "DomainKit/Config/TokenCarryingURL.h"
+
 namespace qiv {
-namespace {
-
-// Plain http only to this machine: a local test backend.
-bool isLoopbackName(const QString& host) {
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
-}
-
-}  // namespace
 
 QUrl APIClientConfiguration::validatedBaseURL(std::string_view text) {
     const QString raw = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
@@ -25,7 +19,8 @@ void APIClientConfiguration::checkBaseURL(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return;
     if (scheme == QLatin1String("http")) {
-        if (isLoopbackName(url.host().toLower())) return;
+        // Plain http only to this machine: a local test backend.
+        if (TokenCarryingURL::isLoopbackHost(url.host())) return;
         throw InvalidBaseURLError("API_BASE_URL 必须使用 https（仅本机地址可用 http）：" + shown);
     }
     throw InvalidBaseURLError("API_BASE_URL 必须使用 https：" + shown);
