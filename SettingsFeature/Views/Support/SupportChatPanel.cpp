@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
@@ -87,9 +88,15 @@ SupportChatPanelBubble* supportChatPanelTextBubble(const QString& text, QivColor
     auto* stack = new QVBoxLayout(bubble);
     stack->setContentsMargins(supportChatPanelBubblePadding, supportChatPanelBubblePadding,
                               supportChatPanelBubblePadding, supportChatPanelBubblePadding);
-    QLabel* label = makeSettingsLabel(text, QivTypography::caption, colour, bubble, true);
+    // What people write breaks anywhere it must: a long address or a row of
+    // one character wraps inside the bubble rather than being cut off.
+    QLabel* label = selectable ? new QivBreakingLabel(text, bubble)
+                               : makeSettingsLabel(text, QivTypography::caption, colour, bubble, true);
+    if (selectable) {
+        qivTextStyle(*label, QivTypography::caption);
+        qivForeground(*label, colour);
+    }
     label->setObjectName(QStringLiteral("chatBubbleText"));
-    if (selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(label);
     bubble->setFixedWidth(supportChatBubbleWidth(text, QivTypography::caption, maximumWidth));
     return bubble;

@@ -353,6 +353,13 @@ TEST_F(SupportChatPanelTest, ANewAnswerLeavesTheEarlierRowsAloneAndAHugeOneShows
     const QString shown = rowText(after[5]);
     EXPECT_EQ(shown.size(), SupportChatModel::answerLimit + 11);
     EXPECT_TRUE(shown.endsWith(QStringLiteral("…（回答过长，已截断）")));
+    {
+        // One unbroken run wraps inside its bubble instead of showing one cut line.
+        auto* text = after[5]->findChild<QLabel*>(QStringLiteral("chatBubbleText"));
+        const int lines = text->height() / QFontMetrics(text->font()).lineSpacing();
+        EXPECT_GT(lines, 20) << text->height();
+        EXPECT_LE(text->geometry().right(), text->parentWidget()->rect().right());
+    }
     EXPECT_TRUE(finishGlide());
     EXPECT_TRUE(scrolledToBottom()) << "the note below the cut answer comes into view";
     grab(QStringLiteral("long-answer-cut"));
