@@ -24,16 +24,12 @@ AccountPageView::AccountPageView(AccountCenter& center, ShellState& shell, std::
       session_(center.session()),
       shell_(&shell),
       frame_(frame.value_or(DesignFrame::M21)),
+      appVersion_(std::move(appVersion)),
+      copyToPasteboard_(std::move(copyToPasteboard)),
       sleeper_(sleeper),
       refresh_(*this, center, [this] { return center_.appear(); }) {
     setObjectName(QStringLiteral("account-page"));
-    if (frame_ == DesignFrame::M29) {
-        page_ = new AccountSecurityPageView(center_, shell, std::move(copyToPasteboard), this);
-    } else if (frame_ == DesignFrame::M28) {
-        page_ = new DevicesPageView(center_.devices(), this);
-    } else {
-        page_ = new ProfilePageView(center_, shell, std::move(appVersion), std::move(copyToPasteboard), this);
-    }
+    page_ = makePage();
     toast_ = new AccountToastView(QString(), this);
     toast_->setObjectName(QStringLiteral("account-toast"));
     toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,6 +48,29 @@ AccountPageView::~AccountPageView() {
 
 bool AccountPageView::handles(std::optional<DesignFrame> frame) {
     return !frame || *frame == DesignFrame::M21 || *frame == DesignFrame::M28 || *frame == DesignFrame::M29;
+}
+
+QWidget* AccountPageView::makePage() {
+    if (frame_ == DesignFrame::M29) return new AccountSecurityPageView(center_, *shell_, copyToPasteboard_, this);
+    if (frame_ == DesignFrame::M28) return new DevicesPageView(center_.devices(), this);
+    return new ProfilePageView(center_, *shell_, appVersion_, copyToPasteboard_, this);
+}
+
+bool AccountPageView::showFrame(SidebarDestination destination, std::optional<DesignFrame> frame) {
+    if (destination != SidebarDestination::Me || !handles(frame) || !shell_) return false;
+    const DesignFrame wanted = frame.value_or(DesignFrame::M21);
+    if (wanted == frame_) return true;
+    frame_ = wanted;
+    const QWidget* focused = window()->focusWidget();
+    const bool pageHadFocus = focused && (focused == page_ || page_->isAncestorOf(focused));
+    // Later: this may run inside the old page's own click (a link to another frame).
+    page_->hide();
+    page_->deleteLater();
+    page_ = makePage();
+    place();
+    page_->show();
+    if (pageHadFocus) page_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void AccountPageView::setOverlay(QWidget* overlay) {

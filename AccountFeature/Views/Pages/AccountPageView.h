@@ -3,6 +3,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/Pages/ModelPageRefresh.h"
+#include "ShellFeature/Pages/ShellFramePage.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -25,8 +26,11 @@ class ShellState;
 // above the page the dialog layer, and above that the toast, 44 above the
 // bottom edge. Each showing lets the centre refresh itself. Keeps nothing of
 // its own: the toast is the centre's text, else the session's, each shown for
-// three seconds on the injected sleeper and then cleared. Main thread.
-class AccountPageView : public QWidget {
+// three seconds on the injected sleeper and then cleared. One view serves the
+// three frames: moving between them swaps the page inside and keeps the
+// toast, the dialog layer and the showing (so the centre is not asked again).
+// Main thread.
+class AccountPageView : public QWidget, public ShellFramePage {
     Q_OBJECT
 
 public:
@@ -40,6 +44,9 @@ public:
     static bool handles(std::optional<DesignFrame> frame);
 
     DesignFrame frame() const { return frame_; }
+    // Takes the account frames of the `me` destination; the page for a new
+    // one replaces the page shown.
+    bool showFrame(SidebarDestination destination, std::optional<DesignFrame> frame) override;
     QWidget* page() const { return page_; }
     // The dialogs and the blocking overlay over the page, below the toast;
     // takes ownership and covers the whole view. Null removes it.
@@ -58,6 +65,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QWidget* makePage();
     void place();
     void followToast();
     void stepToast();
@@ -69,6 +77,8 @@ private:
     AccountSession& session_;
     QPointer<ShellState> shell_;
     DesignFrame frame_;
+    QString appVersion_;
+    std::function<void(const QString&)> copyToPasteboard_;
     Sleeper& sleeper_;
     QWidget* page_ = nullptr;
     QPointer<QWidget> overlay_;

@@ -18,6 +18,9 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellContentView.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtGui/QPainter>
@@ -459,6 +462,96 @@ TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("Q77")});
     EXPECT_EQ(page->shownToast(), QStringLiteral("Qiv ID 已复制"));
     showAndGrab(*page, QStringLiteral("profile-copied"));
+}
+
+// In the main window: one account page across the three frames, so a toast
+// outlives a move and the centre's refresh runs once per showing of the page,
+// while the devices page loads each time it comes on screen.
+TEST_F(AccountPagesTest, MovingBetweenTheAccountFramesKeepsThePageItsToastAndItsShowing) {
+    start(std::string("user@example.com"), "Q77");
+    int builds = 0;
+    MainShellView window(*shell, QStringLiteral("1.4.0"),
+                         [this, &builds](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
+                             if (destination != SidebarDestination::Me || !AccountPageView::handles(frame)) {
+                                 return nullptr;
+                             }
+                             ++builds;
+                             return makePage(frame).release();
+                         });
+    window.resize(1280, 800);
+    window.show();
+    finish();
+    const auto calls = [this](const char* name) {
+        return std::count(account.calls.begin(), account.calls.end(), name);
+    };
+    const auto shownPage = [&window] { return qobject_cast<AccountPageView*>(window.content()->page()); };
+    QPointer<AccountPageView> page = shownPage();
+    ASSERT_TRUE(page);
+    const auto profileFetches = calls("fetchProfile");
+    const auto deviceLoads = calls("listDevices");
+
+    auto* copy = child<QAbstractButton>(*page, "profile-copy-id");
+    ASSERT_TRUE(copy);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    const QString copied = QStringLiteral("Qiv ID 已复制");
+    ASSERT_EQ(page->shownToast(), copied);
+    settle();
+    clock.advance(1s);
+    settle();
+
+    // The entry card, then the security page's own link back to the devices: each a click inside the page it leaves.
+    struct Move {
+        const char* click;
+        DesignFrame frame;
+        const char* page;
+        const char* title;
+        int deviceLoads;
+    } moves[] = {
+        {"entry-security", DesignFrame::M29, "security-page", "账号与安全", 0},
+        {"security-devices-link", DesignFrame::M28, "devices-page", "设备管理", 1},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.click);
+        auto* button = child<QAbstractButton>(*page->page(), move.click);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(shownPage(), page.data());
+        EXPECT_EQ(page->frame(), move.frame);
+        EXPECT_EQ(page->page()->objectName(), QString::fromLatin1(move.page));
+        EXPECT_TRUE(page->page()->isVisible());
+        EXPECT_EQ(window.titleBar()->titleLabel()->text(), QString::fromUtf8(move.title));
+        ASSERT_TRUE(page->toast());
+        EXPECT_EQ(page->shownToast(), copied);
+        EXPECT_TRUE(page->toast()->isVisible());
+        EXPECT_EQ(page->children().indexOf(page->toast()), page->children().size() - 1) << "the toast stays on top";
+        EXPECT_EQ(calls("fetchProfile"), profileFetches) << "the centre is not asked again";
+        EXPECT_EQ(calls("listDevices"), deviceLoads + move.deviceLoads);
+        EXPECT_FALSE(
+            showAndGrab(window, QStringLiteral("account-page-moved-") + QString::fromLatin1(move.page)).isNull());
+    }
+    EXPECT_EQ(builds, 1);
+
+    // The toast keeps its own three seconds across the moves.
+    clock.advance(2s);
+    settle();
+    EXPECT_FALSE(page->shownToast());
+    EXPECT_FALSE(session->state().toast);
+
+    // Back through the title bar's link: the profile page, the same view.
+    QTest::mouseClick(window.titleBar()->parentLink(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(shownPage(), page.data());
+    EXPECT_EQ(page->page()->objectName(), QStringLiteral("profile-page"));
+    EXPECT_EQ(calls("fetchProfile"), profileFetches);
+
+    // Leaving the destination and coming back is a new showing: a new page, refreshed again.
+    shell->select(SidebarDestination::Browser);
+    shell->select(SidebarDestination::Me);
+    settle();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(calls("fetchProfile"), profileFetches + 1);
+    window.hide();
 }
 
 TEST_F(AccountPagesTest, ALongIdLineIsCutInTheMiddleAtEachWidth) {

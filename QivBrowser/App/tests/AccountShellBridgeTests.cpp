@@ -4,11 +4,13 @@
 
 #include "AccountFeature/AccountCenter.h"
 #include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
+#include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/tests/AccountFakes.h"
@@ -17,10 +19,15 @@
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/Views/Content/ShellContentView.h"
+#include "ShellFeature/Views/Frame/MainShellView.h"
+#include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
@@ -114,8 +121,8 @@ struct AccountShellBridgeTest : VPNModelFixture {
         settle();
     }
 
-    void signIn(std::string uid) {
-        auth.signIns = {AuthOutcome{accountProfile(std::move(uid)), false}};
+    void signIn(std::string uid, std::optional<std::string> email = std::nullopt) {
+        auth.signIns = {AuthOutcome{accountProfile(std::move(uid), std::move(email)), false}};
         bool backgroundRan = false;
         bridge->start([&]() -> QCoro::Task<void> {
             backgroundRan = true;
@@ -236,6 +243,58 @@ TEST_F(AccountShellBridgeTest, TheShownPageIsBuiltAgainWhenTheGateComesOrGoes) {
     bridge->continueBrowsing();
     settle();
     EXPECT_EQ(shell->state().pageRevision, revision + 3);
+}
+
+// Signed out on the account and security page: the gate's card takes the
+// content area, and the title bar above it keeps the page's title with its
+// link back to 个人中心, as the shell's title follows its page, not the
+// account. The link leads to the profile page's title over the same card.
+TEST_F(AccountShellBridgeTest, ASignOutOnTheSecurityPageLeavesItsTitleOverTheGate) {
+    signIn("u1", "u1@example.com");
+    accounts.profiles = {accountProfile("u1", "u1@example.com")};
+    AccountCenter center(*session);
+    bridge->setAccountCenter(&center);
+    bridge->setAccountPageMaker([this, &center](std::optional<DesignFrame> frame) -> QWidget* {
+        return new AccountPageView(
+            center, *shell, frame, QStringLiteral("1.2.3"), [](const QString&) {}, clock);
+    });
+    MainShellView window(*shell, QStringLiteral("1.2.3"), bridge->pageBuilder());
+    window.resize(1280, 800);
+    window.show();
+    shell->open(DesignFrame::M29);
+    settle();
+    ASSERT_NE(qobject_cast<AccountPageView*>(window.content()->page()), nullptr);
+    auto* logout = window.content()->page()->findChild<QAbstractButton*>(QStringLiteral("security-logout"));
+    ASSERT_NE(logout, nullptr);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    ASSERT_TRUE(center.dialogs().shows(AccountModal::Kind::ConfirmLogout));
+    auth.pending = SessionRecoveryReason::SignedOut;
+    runTask(center.closure().logout());
+    advance(1s);
+    settle();
+
+    ASSERT_TRUE(std::holds_alternative<AccountSession::Recovery>(session->state().phase));
+    auto* gate = qobject_cast<SessionGateView*>(window.content()->page());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->titleLabel()->text(), QStringLiteral("已退出登录"));
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M29);
+    TitleBarView& bar = *window.titleBar();
+    EXPECT_TRUE(bar.parentLink()->isVisible());
+    EXPECT_EQ(bar.parentLink()->text(), QStringLiteral("个人中心"));
+    EXPECT_EQ(bar.titleLabel()->text(), QStringLiteral("账号与安全"));
+    EXPECT_LE(bar.mapTo(&window, QPoint(0, bar.height())).y(), window.content()->mapTo(&window, QPoint(0, 0)).y())
+        << "the title bar lies above the content area, not under the card";
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_FALSE(showAndGrab(window, QStringLiteral("account-signed-out-on-security")).isNull());
+
+    QTest::mouseClick(bar.parentLink(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M21);
+    EXPECT_FALSE(bar.parentLink()->isVisible());
+    EXPECT_EQ(bar.titleLabel()->text(), QStringLiteral("个人中心"));
+    ASSERT_NE(qobject_cast<SessionGateView*>(window.content()->page()), nullptr);
+    EXPECT_FALSE(showAndGrab(window, QStringLiteral("account-signed-out-on-profile")).isNull());
+    window.hide();
 }
 
 // The login window through the bridge: one window, a model per opening.

@@ -2,6 +2,8 @@
 #include "AccountFeature/AccountChannelModel.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Rules/BrowserVPNStatus.h"
+#include "BrowserFeature/Search/BrowserSearchModel.h"
+#include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "BrowserFeature/Stores/BrowserStorageLocation.h"
@@ -17,12 +19,15 @@
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/SessionConnectionGate.h"
 #include "AccountFeature/Views/SessionGateView.h"
 #include "BrowserFeature/Views/Toolbar/BrowserToolbar.h"
 #include "BrowserFeature/Views/Toolbar/Omnibox.h"
+#include "CoreKit/Async/Spawn.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -248,6 +253,67 @@ TEST_F(AppContainerEndToEnd, SettingsConsentReportsReachTheBackend) {
     }
     EXPECT_EQ(recorded,
               (std::vector<std::pair<std::string, bool>>{{"vision_processing", true}, {"ai_processing", false}}));
+}
+
+// Withdrawing the AI consent in the settings takes back the search results of
+// both windows, the main and the incognito one; withdrawing the translation
+// consent takes back their translations. Each leaves what the other covers.
+TEST_F(AppContainerEndToEnd, AWithdrawnConsentClearsWhatBothWindowsHoldOfIt) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    DataSharingConsentCenter& consents = container->settingsFeature().consents();
+    runTask(consents.load());
+    for (const DataSharingConsent consent : {DataSharingConsent::AI, DataSharingConsent::Translation}) {
+        bool granted = false;
+        spawn([&consents, consent, &granted]() -> QCoro::Task<void> {
+            granted = co_await consents.requestConsent(consent);
+        });
+        ASSERT_TRUE(spinUntil([&] { return consents.pendingRequest() == consent; }));
+        consents.answer(true);
+        ASSERT_TRUE(spinUntil([&] { return granted; }));
+    }
+    IncognitoWindowController& incognito = container->browserBridge().incognito();
+    incognito.open();
+    ASSERT_NE(incognito.session(), nullptr);
+    const std::pair<const char*, BrowserSession*> windows[] = {{"main", &container->browser()},
+                                                               {"incognito", incognito.session()}};
+    ASSERT_NE(windows[0].second->state().translation, windows[1].second->state().translation);
+
+    // A search answered and a text translated in each window.
+    for (const auto& [name, session] : windows) {
+        BrowserPreferences preferences = session->state().preferences;
+        preferences.engine = BrowserSearchEngineChoice::Qiv;
+        session->setPreferences(preferences);
+        session->search(QStringLiteral("天气"), BrowserOpenDisposition::CurrentTab);
+        BrowserSearchModel* search = session->activeSearch();
+        ASSERT_NE(search, nullptr) << name;
+        search->setSearchConsent(true);
+        runTask(search->submit());
+        ASSERT_TRUE(search->state().result.has_value())
+            << name << ": " << search->state().error.value_or("").toStdString();
+        BrowserTranslationModel* translation = session->state().translation;
+        ASSERT_NE(translation, nullptr) << name;
+        translation->setInput(QStringLiteral("你好"));
+        runTask(translation->translate(false));
+        ASSERT_FALSE(translation->state().result.isEmpty())
+            << name << ": " << translation->state().error.value_or("").toStdString();
+    }
+
+    runTask(consents.setEnabled(DataSharingConsent::AI, false));
+    for (const auto& [name, session] : windows) {
+        const BrowserSearchModel::State& search = session->activeSearch()->state();
+        EXPECT_FALSE(search.result.has_value()) << name;
+        EXPECT_TRUE(search.input.isEmpty()) << name;
+        EXPECT_FALSE(session->state().translation->state().result.isEmpty()) << name << ": not the AI's";
+    }
+
+    runTask(consents.setEnabled(DataSharingConsent::Translation, false));
+    for (const auto& [name, session] : windows) {
+        const BrowserTranslationModel::State& translation = session->state().translation->state();
+        EXPECT_TRUE(translation.result.isEmpty()) << name;
+        EXPECT_TRUE(translation.input.isEmpty()) << name;
+    }
+    incognito.close();
 }
 
 // A run from a build tree cannot install the tunnel program: the guide says

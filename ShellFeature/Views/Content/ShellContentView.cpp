@@ -1,5 +1,6 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 
+#include "ShellFeature/Pages/ShellFramePage.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/BrowserPlaceholderPage.h"
 #include "ShellFeature/Views/Content/PagePlaceholderCard.h"
@@ -16,8 +17,14 @@ void ShellContentView::follow() {
     const auto key = std::make_pair(state_.state().selection, state_.currentFrame());
     const std::int64_t revision = state_.state().pageRevision;
     if (shownFor_ == key && shownRevision_ == revision) return;
+    const bool sameRevision = shownRevision_ == revision;
     shownFor_ = key;
     shownRevision_ = revision;
+    // A page that serves the new frame too stays, with what it holds on screen.
+    if (sameRevision && built_ && page_) {
+        auto* framePage = dynamic_cast<ShellFramePage*>(page_.data());
+        if (framePage && framePage->showFrame(key.first, key.second)) return;
+    }
     // Hiding the page that holds the keyboard hands it to the window's next
     // field (the title bar's search); the new page takes it instead.
     const QWidget* focused = window()->focusWidget();

@@ -18,7 +18,9 @@ class ShellState;
 // placeholder (the browser placeholder page for the browser, the placeholder
 // card elsewhere). The builder is asked again only when the destination or its
 // page changes or the shell asks for the page again, so a page keeps its own
-// state across other changes of the shell. Main thread.
+// state across other changes of the shell. A built page that mixes in
+// `ShellFramePage` is offered a new destination or page first and kept when it
+// takes it; a request to build the page again always builds it. Main thread.
 class ShellContentView : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
+#include "ShellFeature/Pages/ShellFramePage.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/BrowserPlaceholderPage.h"
 #include "ShellFeature/Views/Content/PagePlaceholderCard.h"
@@ -74,6 +75,61 @@ TEST_F(ShellContentViewTest, ABuiltPageIsTheWholeContentArea) {
     EXPECT_EQ(view.page()->geometry(), QRect(0, 0, 800, 600));
 }
 
+// A page of the `me` destination that serves every frame of it but M22, and
+// remembers what it was told.
+class ShellContentSharedPage : public QLabel, public ShellFramePage {
+public:
+    std::vector<std::optional<DesignFrame>> told;
+
+    bool showFrame(D destination, std::optional<DesignFrame> frame) override {
+        told.push_back(frame);
+        return destination == D::Me && frame != DesignFrame::M22;
+    }
+};
+
+// One page serves several frames where it says so; every other page is built
+// per frame as before, and a request to build again always builds.
+TEST_F(ShellContentViewTest, APageThatServesSeveralFramesIsKeptAndToldTheNewFrame) {
+    QStringList builds;
+    ShellContentView view(state, [&](D destination, std::optional<DesignFrame> frame) -> QWidget* {
+        builds << describe(destination, frame);
+        if (destination == D::Me) return new ShellContentSharedPage;
+        return destination == D::VPN ? new QLabel(QStringLiteral("VPN 页")) : nullptr;
+    });
+    view.resize(800, 600);
+    builds.clear();
+    state.select(D::Me);
+    QPointer<QWidget> shared = view.page();
+    ASSERT_NE(dynamic_cast<ShellContentSharedPage*>(shared.data()), nullptr);
+
+    state.open(DesignFrame::M28);
+    state.open(DesignFrame::M29);
+    EXPECT_EQ(view.page(), shared);
+    EXPECT_EQ(static_cast<ShellContentSharedPage*>(shared.data())->told,
+              (std::vector<std::optional<DesignFrame>>{DesignFrame::M28, DesignFrame::M29}));
+    EXPECT_TRUE(shared->isVisible() || !view.isVisible());
+    EXPECT_EQ(shared->geometry(), QRect(0, 0, 800, 600));
+
+    // Refused: a new page for the frame.
+    state.open(DesignFrame::M22);
+    EXPECT_NE(view.page(), shared);
+    shared = view.page();
+    state.open(DesignFrame::M21);
+    EXPECT_EQ(view.page(), shared);
+    // Asked to build again: built, though the page would take the frame.
+    state.rebuildPage();
+    EXPECT_NE(view.page(), shared);
+    EXPECT_EQ(builds, (QStringList{QStringLiteral("me:M21"), QStringLiteral("me:M22"), QStringLiteral("me:M21")}));
+
+    // Another destination is offered too and refused; plain pages are built per frame.
+    builds.clear();
+    state.select(D::VPN);
+    QPointer<QWidget> vpn = view.page();
+    state.open(DesignFrame::M03);
+    EXPECT_NE(view.page(), vpn);
+    EXPECT_EQ(builds, (QStringList{QStringLiteral("vpn:M01"), QStringLiteral("vpn:M03")}));
+}
+
 TEST_F(ShellContentViewTest, TheLayoutHintFollowsTheWidthAndTheSidebar) {
     const std::pair<double, const char*> cases[] = {
         {1280, "内容区 1047 pt · 两栏并排"},
@@ -98,9 +154,17 @@ TEST_F(ShellContentViewTest, EachPlaceholderInTheMainWindow) {
         QStringList lines;
         const char* screenshot;
     } cases[] = {
-        {D::Collections, {"收藏", "书签与历史资料库（设计稿暂无此页）", "占位页 · 内容在 D2.4 实现", "内容区 1047 pt · 两栏并排"}, "placeholder-collections"},
-        {D::Me, {"M21", subject(DesignFrame::M21), "占位页 · 内容在 D2.5 实现 · Figma 8:16157", "内容区 1047 pt · 两栏并排"}, "placeholder-me"},
-        {D::VPN, {"M01", subject(DesignFrame::M01), QStringLiteral("占位页 · 内容在 D2.3 实现 · Figma %1").arg(nodeId(DesignFrame::M01)), "内容区 1047 pt · 两栏并排"}, "placeholder-vpn"},
+        {D::Collections,
+         {"收藏", "书签与历史资料库（设计稿暂无此页）", "占位页 · 内容在 D2.4 实现", "内容区 1047 pt · 两栏并排"},
+         "placeholder-collections"},
+        {D::Me,
+         {"M21", subject(DesignFrame::M21), "占位页 · 内容在 D2.5 实现 · Figma 8:16157", "内容区 1047 pt · 两栏并排"},
+         "placeholder-me"},
+        {D::VPN,
+         {"M01", subject(DesignFrame::M01),
+          QStringLiteral("占位页 · 内容在 D2.3 实现 · Figma %1").arg(nodeId(DesignFrame::M01)),
+          "内容区 1047 pt · 两栏并排"},
+         "placeholder-vpn"},
     };
     for (const Case& c : cases) {
         state.select(c.destination);
@@ -115,7 +179,8 @@ TEST_F(ShellContentViewTest, EachPlaceholderInTheMainWindow) {
     ASSERT_FALSE(showAndGrab(window, QStringLiteral("placeholder-browser")).isNull());
     auto* page = qobject_cast<BrowserPlaceholderPage*>(window.content()->page());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->caption()->text(), QStringLiteral("M06 %1 · 占位页 · 内容在 D2.4 实现").arg(subject(DesignFrame::M06)));
+    EXPECT_EQ(page->caption()->text(),
+              QStringLiteral("M06 %1 · 占位页 · 内容在 D2.4 实现").arg(subject(DesignFrame::M06)));
     EXPECT_TRUE(page->pending()->isHidden());
     EXPECT_EQ(page->capsule()->size(), QSize(554, 50));
     EXPECT_EQ(page->field()->placeholderText(), QStringLiteral("搜索或输入网址"));
@@ -185,7 +250,6 @@ TEST_F(ShellContentViewTest, SubmittingFromAPlaceholderThatTheSubmissionReplaces
     EXPECT_NE(next, page);
     EXPECT_EQ(next->pending()->text(), QStringLiteral("待打开：word（D2.4 起在新标签页打开）"));
 }
-
 
 // A page that goes while it holds the keyboard hands it to the page that
 // follows, not to the field after the content area; a page that focuses its

@@ -126,7 +126,10 @@ ServerListPageView::~ServerListPageView() {
     disconnect(&nodeChoice_, nullptr, this, nullptr);
     auto& pages = serverListPages();
     pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
-    closeIfUnshown(nodeChoice_, target_, this);
+    // A page that left the screen has its look queued already. Closing now
+    // would have the other pages build screens, in a window that may be half
+    // torn down around them.
+    if (isPresent()) closeIfUnshown(nodeChoice_, target_, this);
 }
 
 QWidget* ServerListPageView::buildMainCard() {

@@ -30,8 +30,10 @@ class VPNNodeChoiceModel;
 // `changed`, and every action is one call on it. Leaving the page (its back
 // button, or the page going away) closes the server list, but only while the
 // model still shows this page's target and no other page shows it: the page
-// that replaces this one is built before this one goes. Main thread; the
-// model must outlive the page.
+// that replaces this one is built before this one goes. A page hidden first
+// looks once the change that hid it is done, so one torn down with its window
+// changes nothing in the window's other pages. Main thread; the model must
+// outlive the page.
 class ServerListPageView : public QWidget {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
+#include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
@@ -37,6 +38,7 @@ struct VPNMainWindow : VPNViewFixture {
     InMemorySidebarPreferenceStore preferences;
     std::unique_ptr<ShellState> shell;
     std::unique_ptr<MainShellView> window;
+    VPNPageScreens screens;
 
     void open() {
         shell = std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::VPN,
@@ -46,7 +48,7 @@ struct VPNMainWindow : VPNViewFixture {
             *shell, QStringLiteral("1.0.0"),
             [this](SidebarDestination destination, std::optional<DesignFrame> frame) -> QWidget* {
                 if (destination != SidebarDestination::VPN || !VPNPageView::handles(frame)) return nullptr;
-                auto* page = new VPNPageView(*model, frame, shell->stacksTwoColumnPages());
+                auto* page = new VPNPageView(*model, frame, shell->stacksTwoColumnPages(), screens);
                 QObject::connect(shell.get(), &ShellState::changed, page,
                                  [this, page] { page->setStacked(shell->stacksTwoColumnPages()); });
                 return page;
@@ -226,6 +228,50 @@ TEST_F(VPNMainWindow, CrossingTheTwoColumnWidthKeepsWhatEachNodePageHolds) {
     // close it while the window's other pages are half gone.
     QTest::mouseClick(servers->backButton(), Qt::LeftButton);
     settle();
+}
+
+// The window goes while it holds two VPN pages, the one the shell replaced
+// not yet deleted, each showing the open server list: the lists go with the
+// window and close it, and no page builds a screen while the window is torn
+// down.
+TEST_F(VPNMainWindow, TearingDownAWindowWithTwoPagesOnAnOpenServerListBuildsNoScreen) {
+    nodes.catalog = vpnMainWindowCatalog();
+    build();
+    bool tearingDown = false;
+    int builtInTeardown = 0;
+    screens.home = [&](VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked) -> QWidget* {
+        builtInTeardown += tearingDown;
+        return new VPNHomeView(connection, nodeChoice, stacked);
+    };
+    screens.nodeList = [&](VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked) -> QWidget* {
+        builtInTeardown += tearingDown;
+        return new NodeListPageView(connection, nodeChoice, stacked);
+    };
+    open();
+    shell->open(DesignFrame::M03);
+    settle();
+    CountrySummary japan;
+    japan.countryCode = "JP";
+    japan.countryName = "日本";
+    model->nodeChoice().openServerList(japan);
+    settle();
+    const QPointer<VPNPageView> first = page();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->screenKind(), VPNPageView::Screen::ServerList);
+
+    // The shell builds the page again (the account gate came and went); the
+    // page it replaced waits for the event loop to be deleted.
+    shell->rebuildPage();
+    const QPointer<VPNPageView> second = page();
+    ASSERT_TRUE(first);
+    ASSERT_NE(second, first);
+    ASSERT_EQ(second->screenKind(), VPNPageView::Screen::ServerList);
+
+    tearingDown = true;
+    window.reset();
+    EXPECT_EQ(builtInTeardown, 0);
+    settle();
+    EXPECT_FALSE(model->nodeChoice().state().serverList.has_value()) << "no page shows the list any more";
 }
 
 TEST_F(VPNMainWindow, APromptCoversTheWholeWindowAndEscapeAndTheBackdropCloseIt) {
