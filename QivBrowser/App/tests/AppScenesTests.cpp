@@ -483,6 +483,31 @@ TEST_F(AppScenesTest, GlobalHotkeysToggleTheMainWindowAndOpenTheSpeedTest) {
     EXPECT_TRUE(container->registeredShowMainWindowShortcut().has_value());
 }
 
+// Set for a test's own process, started by the test once openbox runs.
+constexpr char appScenesUnderWindowManager[] = "QIV_TEST_STARTED_UNDER_WINDOW_MANAGER";
+
+// Runs the test `filter` names in a process of its own, started now that the
+// window manager runs: Qt learns at its start which requests a window manager
+// takes, as the application does in a desktop session.
+void appScenesRunUnderWindowManager(const QString& filter) {
+    QProcess inner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(appScenesUnderWindowManager), QStringLiteral("1"));
+    inner.setProcessEnvironment(environment);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(inner.waitForStarted(10000));
+    if (!inner.waitForFinished(120000)) {
+        inner.kill();
+        inner.waitForFinished(5000);
+        FAIL() << "the test's own process did not end";
+    }
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0);
+}
+
 // A window manager that guards the keyboard (openbox), the real key grabs and
 // another program's window on this test's own X server.
 struct AppScenesWindowManagerX11 : AppScenesTest {
@@ -490,8 +515,6 @@ struct AppScenesWindowManagerX11 : AppScenesTest {
     QProcess otherProgram;
     QString xdotool;
 
-    // Set for the process the outer test starts once openbox runs.
-    static constexpr char underWindowManager[] = "QIV_TEST_STARTED_UNDER_WINDOW_MANAGER";
     // Set for the other program's process.
     static constexpr char anotherProgram[] = "QIV_TEST_ANOTHER_PROGRAM";
 
@@ -499,36 +522,13 @@ struct AppScenesWindowManagerX11 : AppScenesTest {
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         if (qEnvironmentVariableIsSet(anotherProgram)) return;
-        if (qEnvironmentVariableIsSet(underWindowManager)) {
+        if (qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
             ASSERT_TRUE(WindowManagerProcess::displayManaged());
             return;
         }
         const WindowManagerProcess::Start started = windowManager.start();
         if (started == WindowManagerProcess::Start::Unavailable) GTEST_SKIP() << windowManager.problem().toStdString();
         ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager.problem().toStdString();
-    }
-
-    // Runs `test` of this suite in a process of its own, started now that the
-    // window manager runs: Qt learns at its start which requests a window
-    // manager takes, as the application does in a desktop session.
-    void runStartedUnderTheWindowManager(const char* test) {
-        QProcess inner;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(underWindowManager), QStringLiteral("1"));
-        inner.setProcessEnvironment(environment);
-        inner.setProcessChannelMode(QProcess::MergedChannels);
-        inner.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=AppScenesWindowManagerX11.") + QString::fromLatin1(test),
-                     QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(inner.waitForStarted(10000));
-        if (!inner.waitForFinished(120000)) {
-            inner.kill();
-            inner.waitForFinished(5000);
-            FAIL() << "the test's own process did not end";
-        }
-        const QByteArray output = inner.readAll();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-        EXPECT_EQ(inner.exitCode(), 0);
     }
 
     void TearDown() override {
@@ -599,7 +599,8 @@ struct AppScenesBareServerX11 : AppScenesWindowManagerX11 {
 // main window forward with the keyboard in the shell's search field: what is
 // typed next lands there, not in the other program.
 TEST_F(AppScenesWindowManagerX11, TheSearchHotkeyGivesTheSearchFieldTheKeyboardFromAnotherProgram) {
-    runStartedUnderTheWindowManager("DISABLED_SearchHotkeyStartedUnderTheWindowManager");
+    appScenesRunUnderWindowManager(
+        QStringLiteral("AppScenesWindowManagerX11.DISABLED_SearchHotkeyStartedUnderTheWindowManager"));
 }
 
 // The other program of the search hotkey's tests, run by them only.
@@ -618,7 +619,7 @@ TEST_F(AppScenesWindowManagerX11, DISABLED_AnotherProgramsWindow) {
 
 // The search hotkey's test under openbox, run by it only.
 TEST_F(AppScenesWindowManagerX11, DISABLED_SearchHotkeyStartedUnderTheWindowManager) {
-    ASSERT_TRUE(qEnvironmentVariableIsSet(underWindowManager)) << "started by the search hotkey's test";
+    ASSERT_TRUE(qEnvironmentVariableIsSet(appScenesUnderWindowManager)) << "started by the search hotkey's test";
     searchHotkeyFromAnotherProgram(QStringLiteral("openbox"));
 }
 
@@ -667,6 +668,10 @@ struct AppScenesFocusReturnX11 : AppScenesTest, ::testing::WithParamInterface<bo
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         if (!GetParam()) {
             ASSERT_FALSE(WindowManagerProcess::displayManaged()) << "a bare server";
+            return;
+        }
+        if (qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+            ASSERT_TRUE(WindowManagerProcess::displayManaged());
             return;
         }
         const WindowManagerProcess::Start started = windowManager.start();
@@ -720,6 +725,12 @@ struct AppScenesFocusReturnX11 : AppScenesTest, ::testing::WithParamInterface<bo
 // The incognito window, the update notice and the save dialog, each opened
 // over the main window and closed with a key.
 TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
+    if (GetParam() && !qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+        appScenesRunUnderWindowManager(QString::fromStdString(
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(build());
     ASSERT_NO_FATAL_FAILURE(launch());
     const QString desktop = GetParam() ? QStringLiteral("openbox-") : QStringLiteral("bare-");
