@@ -55,8 +55,8 @@ void WindowFocusReturn::windowShown(QWidget& window) {
 }
 
 void WindowFocusReturn::windowHidden(QWidget& window) {
-    const auto found = std::find_if(opened_.begin(), opened_.end(),
-                                    [&](const Opened& opened) { return opened.window == &window; });
+    const auto found =
+        std::find_if(opened_.begin(), opened_.end(), [&](const Opened& opened) { return opened.window == &window; });
     if (found == opened_.end()) return;
     const Opened opened = *found;
     opened_.erase(found);

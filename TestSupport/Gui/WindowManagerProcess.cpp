@@ -1,10 +1,10 @@
 #include "TestSupport/Gui/WindowManagerProcess.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -60,8 +60,7 @@ bool WindowManagerProcess::displayManaged() {
     const xcb_atom_t selection = windowManagerAtom(connection, QByteArrayLiteral("WM_S0"));
     if (selection == XCB_NONE) return false;
     const WindowManagerReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr),
-        &std::free);
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
     return owner && owner->owner != XCB_NONE && windowManagerAnnounced(connection);
 }
 

@@ -2,6 +2,7 @@
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 
 #include "AccountFeature/AccountSession.h"
+#include "AccountFeature/SessionConnectionGate.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
@@ -11,14 +12,18 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
+#include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
@@ -33,6 +38,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
@@ -722,8 +728,9 @@ struct AppScenesFocusReturnX11 : AppScenesTest, ::testing::WithParamInterface<bo
     }
 };
 
-// The incognito window, the update notice and the save dialog, each opened
-// over the main window and closed with a key.
+// The incognito window, the update notice, the save dialog, the authorization
+// guide (Escape is its "暂不") and the login window, each opened over the main
+// window and closed with a key or a click.
 TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     if (GetParam() && !qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
         appScenesRunUnderWindowManager(QString::fromStdString(
@@ -769,6 +776,48 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     press("Escape");
     ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
     expectTheKeyboardBack(control, desktop + QStringLiteral("save-dialog"));
+
+    // Connecting without the tunnel program opens the authorization guide; Escape is its "暂不".
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(container->vpn(), nullptr);
+    container->connectionGate().perform(ShellCommand::ToggleConnection);
+    QPointer<QWidget> guide;
+    ASSERT_TRUE(spinUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        guide = container->vpn()->guideWindow()->window();
+        return guide && guide->isVisible();
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+    guide->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide));
+    EXPECT_FALSE(
+        showAndGrab(*guide, QStringLiteral("app-scenes-") + desktop + QStringLiteral("authorization-guide")).isNull());
+    press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !guide || !guide->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("authorization-guide"));
+
+    // The login window, closed by a click on its own close button.
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    container->account().openLogin(LoginModel::SwitchAccount{true, false}, false);
+    QPointer<QWidget> login = container->account().loginWindow().window();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    WindowControlButton* close = nullptr;
+    for (auto* button : login->findChildren<WindowControlButton*>()) {
+        if (button->role() == WindowControlButton::Role::Close) close = button;
+    }
+    ASSERT_NE(close, nullptr);
+    const QPoint centre = close->mapTo(login.data(), close->rect().center());
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                          QString::number(login->winId()), QString::number(centre.x()),
+                                          QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    ASSERT_TRUE(spinUntil([&] { return !login || !login->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("login"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AppScenesFocusReturnX11, ::testing::Values(false, true),

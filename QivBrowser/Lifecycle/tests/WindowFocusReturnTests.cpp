@@ -50,7 +50,8 @@ protected:
         xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         if (GetParam().desktop == FocusReturnDesktop::WindowManager) {
-            if (started == WindowManagerProcess::Start::Unavailable) GTEST_SKIP() << windowManager->problem().toStdString();
+            if (started == WindowManagerProcess::Start::Unavailable)
+                GTEST_SKIP() << windowManager->problem().toStdString();
             ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager->problem().toStdString();
         }
     }
@@ -139,8 +140,7 @@ void focusReturnScenario(const FocusReturnCase& param, const std::function<void(
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("ab"); }, 5000))
         << field->text().toStdString();
     EXPECT_TRUE(search->text().isEmpty()) << "the search field took " << search->text().toStdString();
-    EXPECT_FALSE(
-        showAndGrab(main, QStringLiteral("focus-return-") + QString::fromLatin1(param.name)).isNull());
+    EXPECT_FALSE(showAndGrab(main, QStringLiteral("focus-return-") + QString::fromLatin1(param.name)).isNull());
 }
 
 TEST_P(WindowFocusReturnX11, TheKeyboardGoesBackToTheFieldThatHadIt) {
