@@ -4,6 +4,7 @@
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/QtStockTexts.h"
 #include "QivBrowser/Lifecycle/QuitSignalSource.h"
+#include "QivBrowser/Lifecycle/WindowFocusReturn.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -58,6 +59,8 @@ void AppDelegate::willFinishLaunching() {
     }
     // The tray keeps the application (and its VPN connection) alive behind a closed window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // A closed dialog or second window hands the keyboard back to where it was.
+    if (!focusReturn_) focusReturn_ = std::make_unique<WindowFocusReturn>();
 }
 
 void AppDelegate::didFinishLaunching() {

@@ -15,6 +15,7 @@ namespace qiv {
 class MainWindow;
 class QuitSignalSource;
 class QtStockTexts;
+class WindowFocusReturn;
 
 // The application's answers to launch, reopen and quitting. It owns the main
 // window's chrome and presenter, which the scenes and the bridges share; sets
@@ -56,7 +57,8 @@ public:
 
     // Before the first window: the Fusion style with its light palette whatever
     // the desktop's theme, the desktop file's name, Chinese for Qt's own
-    // texts (QtStockTexts), and no quitting when the last window closes.
+    // texts (QtStockTexts), no quitting when the last window closes, and the
+    // keyboard handed back when a separate window closes (WindowFocusReturn).
     // Needs the QApplication.
     void willFinishLaunching();
     // Once the windows are wired: the presenter's launch check, on a later turn
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<QuitCoordinator> coordinator_;
     std::unique_ptr<QuitSignalSource> signals_;
     std::unique_ptr<QtStockTexts> stockTexts_;
+    std::unique_ptr<WindowFocusReturn> focusReturn_;
     bool listening_ = false;
     std::function<void()> closeHandler_;
 };

@@ -2,6 +2,7 @@
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 
 #include "AccountFeature/AccountSession.h"
+#include "AccountFeature/SessionConnectionGate.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
@@ -11,14 +12,18 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/LoginWindowPresenter.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
+#include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
@@ -29,9 +34,11 @@
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Gui/WindowManagerProcess.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
@@ -41,6 +48,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
@@ -479,6 +488,342 @@ TEST_F(AppScenesTest, GlobalHotkeysToggleTheMainWindowAndOpenTheSpeedTest) {
     shortcuts.setEnabled(true);
     EXPECT_TRUE(container->registeredShowMainWindowShortcut().has_value());
 }
+
+// Set for a test's own process, started by the test once openbox runs.
+constexpr char appScenesUnderWindowManager[] = "QIV_TEST_STARTED_UNDER_WINDOW_MANAGER";
+
+// Runs the test `filter` names in a process of its own, started now that the
+// window manager runs: Qt learns at its start which requests a window manager
+// takes, as the application does in a desktop session.
+void appScenesRunUnderWindowManager(const QString& filter) {
+    QProcess inner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(appScenesUnderWindowManager), QStringLiteral("1"));
+    inner.setProcessEnvironment(environment);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(inner.waitForStarted(10000));
+    if (!inner.waitForFinished(120000)) {
+        inner.kill();
+        inner.waitForFinished(5000);
+        FAIL() << "the test's own process did not end";
+    }
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0);
+}
+
+// A window manager that guards the keyboard (openbox), the real key grabs and
+// another program's window on this test's own X server.
+struct AppScenesWindowManagerX11 : AppScenesTest {
+    WindowManagerProcess windowManager;
+    QProcess otherProgram;
+    QString xdotool;
+
+    // Set for the other program's process.
+    static constexpr char anotherProgram[] = "QIV_TEST_ANOTHER_PROGRAM";
+
+    void SetUp() override {
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+        if (qEnvironmentVariableIsSet(anotherProgram)) return;
+        if (qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+            ASSERT_TRUE(WindowManagerProcess::displayManaged());
+            return;
+        }
+        const WindowManagerProcess::Start started = windowManager.start();
+        if (started == WindowManagerProcess::Start::Unavailable) GTEST_SKIP() << windowManager.problem().toStdString();
+        ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager.problem().toStdString();
+    }
+
+    void TearDown() override {
+        if (otherProgram.state() == QProcess::NotRunning) return;
+        otherProgram.terminate();
+        otherProgram.waitForFinished(3000);
+    }
+
+    // xdotool with `arguments`; its output.
+    QString runXdotool(const QStringList& arguments) {
+        QProcess run;
+        run.start(xdotool, arguments);
+        if (!run.waitForFinished(10000) || run.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << ": "
+                          << run.readAllStandardError().toStdString();
+            return {};
+        }
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+
+    // Another program's window, a plain Qt window in a process of its own: a
+    // click in it gives it the keyboard, and the user types there.
+    void focusAnotherProgram() {
+        otherProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        otherProgram.setStandardOutputFile(QProcess::nullDevice());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(anotherProgram), QStringLiteral("1"));
+        otherProgram.setProcessEnvironment(environment);
+        otherProgram.start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--gtest_filter=AppScenesWindowManagerX11.DISABLED_AnotherProgramsWindow"),
+                            QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(otherProgram.waitForStarted(5000));
+        QString window;
+        ASSERT_TRUE(spinUntil([&] {
+            QProcess search;
+            search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^another program$")});
+            search.waitForFinished(5000);
+            window = QString::fromUtf8(search.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
+            return !window.isEmpty();
+        }));
+        runXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("20"),
+                    QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+        if (!WindowManagerProcess::displayManaged()) {
+            // No window manager: the other program takes the input focus itself, as a click gives it.
+            runXdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        }
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == nullptr; }))
+            << "the other program has the keyboard";
+        ASSERT_EQ(runXdotool({QStringLiteral("getwindowfocus")}), window);
+        // Typing there tells the window manager of the user's work in it (the window's user time).
+        runXdotool({QStringLiteral("type"), QStringLiteral("elsewhere")});
+    }
+
+    // The scenario: the search hotkey pressed while another program has the keyboard.
+    void searchHotkeyFromAnotherProgram(const QString& desktop);
+};
+
+// The same on a bare X server: no window manager, the real key grabs.
+struct AppScenesBareServerX11 : AppScenesWindowManagerX11 {
+    void SetUp() override {
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    }
+};
+
+// 打开 Qiv 搜索, pressed while another program has the keyboard, brings the
+// main window forward with the keyboard in the shell's search field: what is
+// typed next lands there, not in the other program.
+TEST_F(AppScenesWindowManagerX11, TheSearchHotkeyGivesTheSearchFieldTheKeyboardFromAnotherProgram) {
+    appScenesRunUnderWindowManager(
+        QStringLiteral("AppScenesWindowManagerX11.DISABLED_SearchHotkeyStartedUnderTheWindowManager"));
+}
+
+// The other program of the search hotkey's tests, run by them only.
+TEST_F(AppScenesWindowManagerX11, DISABLED_AnotherProgramsWindow) {
+    ASSERT_TRUE(qEnvironmentVariableIsSet(anotherProgram)) << "started by the tests below";
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("another program"));
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 280, 30);
+    window.setGeometry(1200, 900, 300, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Until the test that started it ends it; bounded all the same.
+    QTest::qWait(60000);
+}
+
+// The search hotkey's test under openbox, run by it only.
+TEST_F(AppScenesWindowManagerX11, DISABLED_SearchHotkeyStartedUnderTheWindowManager) {
+    ASSERT_TRUE(qEnvironmentVariableIsSet(appScenesUnderWindowManager)) << "started by the search hotkey's test";
+    searchHotkeyFromAnotherProgram(QStringLiteral("openbox"));
+}
+
+// The same on a bare server, where the other program takes the input focus
+// itself and the application has to set it back itself.
+TEST_F(AppScenesBareServerX11, TheSearchHotkeyGivesTheSearchFieldTheKeyboardFromAnotherProgram) {
+    ASSERT_FALSE(WindowManagerProcess::displayManaged()) << "a bare server";
+    searchHotkeyFromAnotherProgram(QStringLiteral("bare"));
+}
+
+void AppScenesWindowManagerX11::searchHotkeyFromAnotherProgram(const QString& desktop) {
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    MainWindow& window = scenes->window();
+    ShortcutSettingsModel& shortcuts = container->settingsFeature().shortcuts();
+    // Super+Ctrl+Alt+K, recorded as the user does.
+    shortcuts.startRecording(GlobalHotkeyAction::OpenSearch);
+    ASSERT_TRUE(shortcuts.handle({40, {ShellModifier::Control, ShellModifier::Option, ShellModifier::Command}}));
+    ASSERT_TRUE(spinUntil([&] { return shortcuts.registered().contains(GlobalHotkeyAction::OpenSearch); }));
+    container->shell().select(SidebarDestination::VPN);
+    ASSERT_NO_FATAL_FAILURE(focusAnotherProgram());
+
+    runXdotool({QStringLiteral("key"), QStringLiteral("super+ctrl+alt+k")});
+    EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &window; })) << "the main window is active";
+    // The shell's search field: the browser's address field while the browser is the page, else the title bar's.
+    QPointer<QLineEdit> field;
+    EXPECT_TRUE(spinUntil([&] {
+        field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field && field->window() == &window;
+    })) << "a search field of the main window has the focus, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    runXdotool({QStringLiteral("type"), QStringLiteral("qiv")});
+    EXPECT_TRUE(spinUntil([&] { return field && field->text().contains(QStringLiteral("qiv")); }))
+        << "what is typed lands in the search field";
+    screenshot(QStringLiteral("app-scenes-search-hotkey-from-another-program-") + desktop);
+}
+
+// Where the keyboard goes when a separate window of the application closes,
+// on a bare X server and under a window manager.
+struct AppScenesFocusReturnX11 : AppScenesTest, ::testing::WithParamInterface<bool> {
+    WindowManagerProcess windowManager;
+    QString xdotool;
+
+    void SetUp() override {
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+        if (!GetParam()) {
+            ASSERT_FALSE(WindowManagerProcess::displayManaged()) << "a bare server";
+            return;
+        }
+        if (qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+            ASSERT_TRUE(WindowManagerProcess::displayManaged());
+            return;
+        }
+        const WindowManagerProcess::Start started = windowManager.start();
+        if (started == WindowManagerProcess::Start::Unavailable) GTEST_SKIP() << windowManager.problem().toStdString();
+        ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager.problem().toStdString();
+    }
+
+    void press(const char* keys) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}), 0) << keys;
+    }
+
+    // A control of the VPN page that takes the keyboard, focused as a click or Tab leaves it.
+    QWidget* focusAControl() {
+        container->shell().select(SidebarDestination::VPN);
+        MainWindow& window = scenes->window();
+        QWidget* titleBar = scenes->shellView().titleBar();
+        QWidget* control = nullptr;
+        spinUntil([&] {
+            for (QWidget* candidate : scenes->shellView().findChildren<QWidget*>()) {
+                if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus) &&
+                    !titleBar->isAncestorOf(candidate) && candidate != titleBar) {
+                    control = candidate;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!control) return nullptr;
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window)) return nullptr;
+        control->setFocus(Qt::TabFocusReason);
+        return spinUntil([&] { return QApplication::focusWidget() == control; }) ? control : nullptr;
+    }
+
+    // The main window has the keyboard again, in `control`, and Ctrl+, reaches the shell.
+    void expectTheKeyboardBack(QWidget* control, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        MainWindow& window = scenes->window();
+        EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &window; }))
+            << "the main window is active again";
+        EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == control; }))
+            << "the control that had the keyboard has it again, not "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        screenshot(QStringLiteral("app-scenes-keyboard-back-") + name);
+        press("ctrl+comma");
+        EXPECT_TRUE(spinUntil([&] { return container->shell().currentFrame() == DesignFrame::M10; }))
+            << "Ctrl+, opens the settings";
+    }
+};
+
+// The incognito window, the update notice, the save dialog, the authorization
+// guide (Escape is its "暂不") and the login window, each opened over the main
+// window and closed with a key or a click.
+TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
+    if (GetParam() && !qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+        appScenesRunUnderWindowManager(QString::fromStdString(
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const QString desktop = GetParam() ? QStringLiteral("openbox-") : QStringLiteral("bare-");
+
+    QWidget* control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    QPointer<IncognitoWindow> incognito = openIncognitoWindow();
+    ASSERT_TRUE(incognito);
+    incognito->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(incognito));
+    press("ctrl+shift+w");
+    ASSERT_TRUE(spinUntil([&] { return !incognito || !incognito->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("incognito"));
+
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    QPointer<QWidget> notice = SettingsShellBridge::showUpdateNoticeBox(
+        AboutModel::UpdateNotice(QStringLiteral("发现新版本"), QStringLiteral("新版本已可下载。"), true), {});
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    notice->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(notice));
+    press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !notice || !notice->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("update-notice"));
+
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    auto saving = container->settings().pngSave().save(QByteArrayLiteral("png"), QStringLiteral("邀请.png"));
+    QPointer<QFileDialog> dialog = container->settings().pngSave().dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // A bare server leaves the keyboard in the main window while Qt already counts the modal dialog as active.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("save-dialog"));
+
+    // Connecting without the tunnel program opens the authorization guide; Escape is its "暂不".
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(container->vpn(), nullptr);
+    container->connectionGate().perform(ShellCommand::ToggleConnection);
+    QPointer<QWidget> guide;
+    ASSERT_TRUE(spinUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        guide = container->vpn()->guideWindow()->window();
+        return guide && guide->isVisible();
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+    guide->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide));
+    EXPECT_FALSE(
+        showAndGrab(*guide, QStringLiteral("app-scenes-") + desktop + QStringLiteral("authorization-guide")).isNull());
+    press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !guide || !guide->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("authorization-guide"));
+
+    // The login window, closed by a click on its own close button.
+    control = focusAControl();
+    ASSERT_NE(control, nullptr);
+    container->account().openLogin(LoginModel::SwitchAccount{true, false}, false);
+    QPointer<QWidget> login = container->account().loginWindow().window();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    WindowControlButton* close = nullptr;
+    for (auto* button : login->findChildren<WindowControlButton*>()) {
+        if (button->role() == WindowControlButton::Role::Close) close = button;
+    }
+    ASSERT_NE(close, nullptr);
+    const QPoint centre = close->mapTo(login.data(), close->rect().center());
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                          QString::number(login->winId()), QString::number(centre.x()),
+                                          QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    ASSERT_TRUE(spinUntil([&] { return !login || !login->isVisible(); }));
+    expectTheKeyboardBack(control, desktop + QStringLiteral("login"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AppScenesFocusReturnX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Openbox") : std::string("BareServer");
+                         });
 
 }  // namespace
 }  // namespace qiv::test

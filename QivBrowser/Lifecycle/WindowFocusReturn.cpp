@@ -1,0 +1,87 @@
+#include "QivBrowser/Lifecycle/WindowFocusReturn.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+// A window of its own on the desktop: not a menu, tooltip or splash, nor one the window manager does not manage.
+bool focusReturnCounts(const QWidget& widget) {
+    if (!widget.isWindow()) return false;
+    const Qt::WindowType type = widget.windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return false;
+    return !widget.windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+}  // namespace
+
+WindowFocusReturn::WindowFocusReturn(QObject* parent) : QObject(parent) {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+WindowFocusReturn::~WindowFocusReturn() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool WindowFocusReturn::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    if (!watched->isWidgetType()) return false;
+    auto& widget = static_cast<QWidget&>(*watched);
+    if (!focusReturnCounts(widget)) return false;
+    if (type == QEvent::Show) {
+        windowShown(widget);
+    } else {
+        windowHidden(widget);
+    }
+    return false;
+}
+
+void WindowFocusReturn::windowShown(QWidget& window) {
+    std::erase_if(opened_, [](const Opened& opened) { return !opened.window || !opened.returnWindow; });
+    if (std::any_of(opened_.begin(), opened_.end(), [&](const Opened& opened) { return opened.window == &window; }))
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == &window) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != active) focus = nullptr;
+    opened_.push_back({&window, active, focus});
+}
+
+void WindowFocusReturn::windowHidden(QWidget& window) {
+    const auto found =
+        std::find_if(opened_.begin(), opened_.end(), [&](const Opened& opened) { return opened.window == &window; });
+    if (found == opened_.end()) return;
+    const Opened opened = *found;
+    opened_.erase(found);
+    // Only a window that had the keyboard hands it back.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != &window && active != opened.returnWindow) return;
+    // Once the window is gone: a window manager may hand the keyboard on first, and Qt acts on that.
+    QTimer::singleShot(0, this, [opened] { giveBack(opened); });
+}
+
+void WindowFocusReturn::giveBack(const Opened& opened) {
+    QWidget* window = opened.returnWindow;
+    if (!window || !window->isVisible() || window->isMinimized()) return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window) return;
+    QWidget* focus = opened.returnFocus;
+    if (focus && focus->isVisible() && focus->isEnabled() && window->isAncestorOf(focus)) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (!window->focusWidget()) {
+        // Nothing had it: the window itself, whose shortcuts still work, rather than its first field.
+        window->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    if (active == window) return;
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace qiv

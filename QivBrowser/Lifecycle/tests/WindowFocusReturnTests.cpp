@@ -1,0 +1,170 @@
+#include "QivBrowser/Lifecycle/WindowFocusReturn.h"
+
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Gui/WindowManagerProcess.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace qiv {
+namespace {
+
+// Where the keyboard goes after a separate window closes, judged on a bare X
+// server and under a window manager, with real key presses.
+enum class FocusReturnDesktop { BareServer, WindowManager };
+
+struct FocusReturnCase {
+    const char* name;
+    FocusReturnDesktop desktop;
+    // A dialog of the main window (the save dialog, a notice) or a window of its own (incognito, login, the guide).
+    bool dialog;
+};
+
+class WindowFocusReturnX11 : public ::testing::TestWithParam<FocusReturnCase> {
+protected:
+    // One window manager for the suite: started before any window of the process exists.
+    static void SetUpTestSuite() {
+        if (QGuiApplication::platformName() != u"xcb") return;
+        windowManager = new WindowManagerProcess;
+        started = windowManager->start();
+    }
+    static void TearDownTestSuite() {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display (scripts/with-xvfb)";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+        if (GetParam().desktop == FocusReturnDesktop::WindowManager) {
+            if (started == WindowManagerProcess::Start::Unavailable)
+                GTEST_SKIP() << windowManager->problem().toStdString();
+            ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager->problem().toStdString();
+        }
+    }
+
+    // Real presses from the X server, to whichever window has its keyboard.
+    void press(const char* keys) {
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}), 0) << keys;
+    }
+
+    QString xdotool;
+    static inline WindowManagerProcess* windowManager = nullptr;
+    static inline WindowManagerProcess::Start started = WindowManagerProcess::Start::Unavailable;
+};
+
+// Without a window manager: the suite's own X server has none.
+class WindowFocusReturnBareX11 : public WindowFocusReturnX11 {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+    void SetUp() override {
+        WindowFocusReturnX11::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) ASSERT_FALSE(WindowManagerProcess::displayManaged()) << "a bare server";
+    }
+};
+
+// The main window's search field comes first, the field the user was in
+// second, and Ctrl+, is the window's shortcut. A separate window opens over
+// it and is closed by a key; the next keys reach the shortcut and the field
+// the user was in, not the search field.
+void focusReturnScenario(const FocusReturnCase& param, const std::function<void(const char*)>& press) {
+    WindowFocusReturn focusReturn;
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("主窗口"));
+    auto* layout = new QVBoxLayout(&main);
+    auto* search = new QLineEdit(&main);
+    search->setPlaceholderText(QStringLiteral("搜索"));
+    auto* field = new QLineEdit(&main);
+    auto* opener = new QPushButton(QStringLiteral("另存为…"), &main);
+    layout->addWidget(search);
+    layout->addWidget(field);
+    layout->addWidget(opener);
+    int settingsOpened = 0;
+    auto* settings = new QAction(&main);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QObject::connect(settings, &QAction::triggered, &main, [&] { ++settingsOpened; });
+    main.addAction(settings);
+    main.resize(480, 200);
+    main.move(40, 40);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+
+    std::unique_ptr<QWidget> separate;
+    if (param.dialog) {
+        separate = std::make_unique<QDialog>(&main);
+    } else {
+        separate = std::make_unique<QWidget>(nullptr, Qt::Window);
+    }
+    separate->setWindowTitle(QStringLiteral("另一个窗口"));
+    auto* inner = new QLineEdit(separate.get());
+    auto* closeKey = new QAction(separate.get());
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    QObject::connect(closeKey, &QAction::triggered, separate.get(), &QWidget::close);
+    separate->addAction(closeKey);
+    separate->setGeometry(600, 300, 320, 120);
+    separate->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(separate.get()));
+    separate->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(separate.get()));
+    inner->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == inner; }, 5000));
+
+    press("ctrl+w");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !separate->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 5000))
+        << "the main window has the keyboard again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000))
+        << "the field the user was in has the focus again";
+    press("ctrl+comma");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsOpened == 1; }, 5000)) << "Ctrl+, reaches the window";
+    press("a");
+    press("b");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("ab"); }, 5000))
+        << field->text().toStdString();
+    EXPECT_TRUE(search->text().isEmpty()) << "the search field took " << search->text().toStdString();
+    EXPECT_FALSE(showAndGrab(main, QStringLiteral("focus-return-") + QString::fromLatin1(param.name)).isNull());
+}
+
+TEST_P(WindowFocusReturnX11, TheKeyboardGoesBackToTheFieldThatHadIt) {
+    focusReturnScenario(GetParam(), [this](const char* keys) { press(keys); });
+}
+
+TEST_P(WindowFocusReturnBareX11, TheKeyboardGoesBackToTheFieldThatHadIt) {
+    focusReturnScenario(GetParam(), [this](const char* keys) { press(keys); });
+}
+
+std::string focusReturnCaseName(const ::testing::TestParamInfo<FocusReturnCase>& info) {
+    QString name = QString::fromLatin1(info.param.name);
+    name.remove(QLatin1Char('-'));
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, WindowFocusReturnX11,
+                         ::testing::Values(FocusReturnCase{"openbox-dialog", FocusReturnDesktop::WindowManager, true},
+                                           FocusReturnCase{"openbox-window", FocusReturnDesktop::WindowManager, false}),
+                         focusReturnCaseName);
+INSTANTIATE_TEST_SUITE_P(BareServer, WindowFocusReturnBareX11,
+                         ::testing::Values(FocusReturnCase{"bare-dialog", FocusReturnDesktop::BareServer, true},
+                                           FocusReturnCase{"bare-window", FocusReturnDesktop::BareServer, false}),
+                         focusReturnCaseName);
+
+}  // namespace
+}  // namespace qiv
