@@ -41,9 +41,6 @@ struct SettingsStrings {
     static QString groupConnection() { return QStringLiteral("连接"); }
     static QString launchAtLogin() { return QStringLiteral("登录时打开"); }
     static QString launchAtLoginSubtitle() { return QStringLiteral("登录系统后自动打开 Qiv 浏览器"); }
-    static QString launchAtLoginNeedsApproval() {
-        return QStringLiteral("需要在系统设置的「登录项」中允许 Qiv 浏览器");
-    }
     static QString autoConnect() { return QStringLiteral("启动后自动连接"); }
     static QString autoConnectSubtitle() { return QStringLiteral("打开 App 后按上次选择的线路自动连接"); }
     static QString autoConnectNeedsAuthorization() { return QStringLiteral("完成首次连接授权后可用"); }
