@@ -26,10 +26,9 @@ void checkCombo(const HotkeyCombo& stored, qiv::HotkeyBindings& others) {
     const HotkeyCombo shown{stored.keyCode, qiv::HotkeyKeys::name(stored.keyCode).value_or(stored.key),
                             stored.modifiers};
     for (const HotkeyCombo& combo : {stored, shown}) {
-        (void)combo.labelCaps();
+        (void)combo.keyCaps();
         (void)combo.display();
         (void)combo.shellShortcut();
-        (void)HotkeyCombo::linuxText(QStringLiteral("「") + combo.display() + QStringLiteral("」"));
     }
     // As the page's review judges it against the ones before it.
     const auto verdict = qiv::HotkeyRules::evaluate({stored.keyCode, stored.modifiers}, others);

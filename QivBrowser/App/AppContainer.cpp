@@ -26,7 +26,7 @@
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/KeyValueSettingsStore.h"
-#include "SettingsFeature/System/LoginItemController.h"
+#include "SettingsFeature/System/AutostartEntryController.h"
 #include "SettingsFeature/System/NotificationStatusReader.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
@@ -182,7 +182,7 @@ bool AppContainer::openExternally(const QUrl& url) {
 void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundle) {
     hotkeyRegistrar_ = std::make_unique<XcbHotkeyRegistrar>();
     settingsStore_ = std::make_unique<KeyValueSettingsStore>(settings);
-    loginItems_ = std::make_unique<LoginItemController>(QCoreApplication::applicationFilePath());
+    autostartEntry_ = std::make_unique<AutostartEntryController>(QCoreApplication::applicationFilePath());
     notificationStatus_ =
         std::make_unique<NotificationStatusReader>(QDBusConnection::sessionBus(), *options_.services.sleeper);
     const auto infoText = [&bundle](const char* key) {
@@ -206,7 +206,7 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
         new SettingsFeature(SettingsServices::make(
                                 services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
                             SettingsSystemPorts{.store = settingsStore_.get(),
-                                                .loginItems = loginItems_.get(),
+                                                .autostartEntry = autostartEntry_.get(),
                                                 .hotkeys = hotkeyRegistrar_.get(),
                                                 .notifications = notificationStatus_.get(),
                                                 .sleeper = options_.services.sleeper},

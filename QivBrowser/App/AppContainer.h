@@ -42,7 +42,7 @@ class FileBrowserLibraryStore;
 class FileBrowserTabRepository;
 class KeyValueBrowserPreferencesStore;
 class KeyValueSettingsStore;
-class LoginItemController;
+class AutostartEntryController;
 class NotificationStatusReader;
 class SettingsFeature;
 class XcbHotkeyRegistrar;
@@ -216,7 +216,7 @@ private:
     SessionConnectionGate* gate_ = nullptr;
     AccountShellBridge* account_ = nullptr;
     std::unique_ptr<KeyValueSettingsStore> settingsStore_;
-    std::unique_ptr<LoginItemController> loginItems_;
+    std::unique_ptr<AutostartEntryController> autostartEntry_;
     std::unique_ptr<NotificationStatusReader> notificationStatus_;
     std::unique_ptr<XcbHotkeyRegistrar> hotkeyRegistrar_;
     std::optional<ShellShortcut> registeredShowMainWindowShortcut_;

@@ -12,11 +12,11 @@ namespace qiv {
 SettingsFeature::SettingsFeature(SettingsServices services, SettingsSystemPorts ports, SettingsAppInfo app,
                                  QObject* parent)
     : QObject(parent), services_(std::move(services)), ports_(ports), app_(std::move(app)) {
-    if (!ports_.store || !ports_.loginItems || !ports_.hotkeys || !ports_.notifications || !ports_.sleeper) {
+    if (!ports_.store || !ports_.autostartEntry || !ports_.hotkeys || !ports_.notifications || !ports_.sleeper) {
         throw std::invalid_argument("SettingsFeature: a system port is missing");
     }
     consents_ = new DataSharingConsentCenter(services_, this);
-    settings_ = new SettingsModel(*ports_.store, *ports_.loginItems, *ports_.notifications, *consents_, this);
+    settings_ = new SettingsModel(*ports_.store, *ports_.autostartEntry, *ports_.notifications, *consents_, this);
     about_ = new AboutModel(services_, app_.version, app_.build, app_.osVersion, this);
     messages_ = new MessagesModel(services_, this);
     invite_ = new InviteModel(services_, this);

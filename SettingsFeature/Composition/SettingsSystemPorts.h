@@ -12,7 +12,7 @@ class Sleeper;
 // port must outlive the feature that is given them.
 struct SettingsSystemPorts {
     SettingsStoring* store = nullptr;
-    LoginItemControlling* loginItems = nullptr;
+    AutostartEntryControlling* autostartEntry = nullptr;
     // The global hotkeys' registrar.
     GlobalHotkeyRegistrar* hotkeys = nullptr;
     NotificationStatusReading* notifications = nullptr;

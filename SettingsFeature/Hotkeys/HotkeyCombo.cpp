@@ -3,100 +3,11 @@
 #include "CoreKit/JSONError.h"
 #include "SettingsFeature/Hotkeys/HotkeyKeys.h"
 
-#include <QtGui/QKeySequence>
-
 #include <nlohmann/json.hpp>
 
 #include <string>
 
 namespace qiv {
-
-namespace {
-
-Qt::Key hotkeyComboQtKey(const QString& name) {
-    static const std::map<QString, Qt::Key> named{
-        {QStringLiteral("space"), Qt::Key_Space},   {QStringLiteral("return"), Qt::Key_Return},
-        {QStringLiteral("tab"), Qt::Key_Tab},       {QStringLiteral("delete"), Qt::Key_Backspace},
-        {QStringLiteral("escape"), Qt::Key_Escape}, {QStringLiteral("forwarddelete"), Qt::Key_Delete},
-        {QStringLiteral("home"), Qt::Key_Home},     {QStringLiteral("end"), Qt::Key_End},
-        {QStringLiteral("pageup"), Qt::Key_PageUp}, {QStringLiteral("pagedown"), Qt::Key_PageDown},
-        {QStringLiteral("left"), Qt::Key_Left},     {QStringLiteral("right"), Qt::Key_Right},
-        {QStringLiteral("up"), Qt::Key_Up},         {QStringLiteral("down"), Qt::Key_Down},
-    };
-    if (const auto found = named.find(name); found != named.end()) return found->second;
-    if (name.size() > 1 && name.startsWith(u'f')) {
-        bool ok = false;
-        const int number = name.mid(1).toInt(&ok);
-        if (ok && number >= 1 && number <= 20) return static_cast<Qt::Key>(Qt::Key_F1 + number - 1);
-    }
-    // Qt names a character's key by the upper-case form of its code point.
-    return static_cast<Qt::Key>(name.toUpper().toUcs4().value(0));
-}
-
-// A compact form ("⌃⌥⌘V") back to its combination; none for any other text.
-std::optional<HotkeyCombo> hotkeyComboFromDisplay(const QString& display) {
-    HotkeyCombo combo;
-    qsizetype at = 0;
-    for (; at < display.size(); ++at) {
-        bool modifier = false;
-        for (const ShellModifier candidate : allShellModifiers) {
-            if (display.at(at) == symbol(candidate).at(0)) {
-                combo.modifiers.insert(candidate);
-                modifier = true;
-            }
-        }
-        if (!modifier) break;
-    }
-    const QString caption = display.mid(at);
-    if (combo.modifiers.empty() || caption.isEmpty()) return std::nullopt;
-    for (const auto& [name, code] : HotkeyKeys::codes()) {
-        if (HotkeyKeys::label(name) == caption) return HotkeyCombo{code, name, combo.modifiers};
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-QString HotkeyCombo::label() const {
-    Qt::KeyboardModifiers flags;
-    if (modifiers.contains(ShellModifier::Control)) flags |= Qt::MetaModifier;
-    if (modifiers.contains(ShellModifier::Option)) flags |= Qt::AltModifier;
-    if (modifiers.contains(ShellModifier::Shift)) flags |= Qt::ShiftModifier;
-    if (modifiers.contains(ShellModifier::Command)) flags |= Qt::ControlModifier;
-    return QKeySequence(QKeyCombination(flags, hotkeyComboQtKey(key))).toString(QKeySequence::PortableText);
-}
-
-QStringList HotkeyCombo::labelCaps() const {
-    const QString text = label();
-    QStringList caps = text.split(u'+');
-    // The "+" of a key named "+" is not a separator.
-    if (text.endsWith(u'+')) {
-        caps.removeLast();
-        caps.last() = QStringLiteral("+");
-    }
-    return caps;
-}
-
-QString HotkeyCombo::linuxText(const QString& text) {
-    QString result;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype open = text.indexOf(u'「', from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(u'」', open + 1);
-        if (close < 0) break;
-        result += text.mid(from, open + 1 - from);
-        const QString inside = text.mid(open + 1, close - open - 1);
-        const auto combo = hotkeyComboFromDisplay(inside);
-        result += combo ? combo->label() : inside;
-        from = close;
-    }
-    result += text.mid(from);
-    result.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl"));
-    result.replace(QStringLiteral("⌃"), QStringLiteral("Meta"));
-    result.replace(QStringLiteral("⌥"), QStringLiteral("Alt"));
-    result.replace(QStringLiteral("⇧"), QStringLiteral("Shift"));
-    return result;
-}
 
 std::optional<HotkeyCombo> HotkeyCombo::from(const ShellShortcut& shortcut) {
     QString key = shortcut.key().toLower();
@@ -107,16 +18,13 @@ std::optional<HotkeyCombo> HotkeyCombo::from(const ShellShortcut& shortcut) {
 }
 
 QStringList HotkeyCombo::keyCaps() const {
-    QStringList caps;
-    for (const ShellModifier modifier : allShellModifiers) {
-        if (modifiers.contains(modifier)) caps.append(symbol(modifier));
-    }
+    QStringList caps = linuxNames(modifiers);
     caps.append(HotkeyKeys::label(key));
     return caps;
 }
 
 QString HotkeyCombo::display() const {
-    return keyCaps().join(QString());
+    return keyCaps().join(u'+');
 }
 
 std::optional<ShellShortcut> HotkeyCombo::shellShortcut() const {

@@ -27,17 +27,11 @@ struct HotkeyCombo {
     // None when the shortcut's key has no code ("+" is the "=" key).
     static std::optional<HotkeyCombo> from(const ShellShortcut& shortcut);
 
-    // One symbol per modifier (⌃ ⌥ ⇧ ⌘ order), then the key's label.
+    // One cap per key, as the shell names its shortcuts' keys: the modifiers'
+    // Linux names, then the key's label: "Super", "Ctrl", "Alt", "V".
     QStringList keyCaps() const;
-    // The key caps joined: "⌃⌥⌘V".
+    // The key caps joined by "+": "Super+Ctrl+Alt+V".
     QString display() const;
-    // The Linux form, as the shell shows its shortcuts: "Meta+Ctrl+Alt+V".
-    QString label() const;
-    // One key cap per part of label(): "Meta", "Ctrl", "Alt", "V".
-    QStringList labelCaps() const;
-    // A text of the rules or the model in the Linux form: each combination in
-    // 「」 as its label(), each lone modifier symbol as its key's name.
-    static QString linuxText(const QString& text);
 
     // The shell's form, for a menu; none for a key the shell's shortcuts
     // cannot name (space, arrows, return, f13 and up …).

@@ -152,25 +152,31 @@ std::optional<QString> name(std::uint16_t code) {
     return found->second;
 }
 
-QString label(const QString& name) {
-    static const std::map<QString, QString> symbols{
-        {QStringLiteral("space"), QStringLiteral("空格")},
-        {QStringLiteral("return"), QStringLiteral("↩")},
-        {QStringLiteral("tab"), QStringLiteral("⇥")},
-        {QStringLiteral("delete"), QStringLiteral("⌫")},
-        {QStringLiteral("forwarddelete"), QStringLiteral("⌦")},
-        {QStringLiteral("escape"), QStringLiteral("Esc")},
-        {QStringLiteral("left"), QStringLiteral("←")},
-        {QStringLiteral("right"), QStringLiteral("→")},
-        {QStringLiteral("up"), QStringLiteral("↑")},
-        {QStringLiteral("down"), QStringLiteral("↓")},
-        {QStringLiteral("home"), QStringLiteral("↖")},
-        {QStringLiteral("end"), QStringLiteral("↘")},
-        {QStringLiteral("pageup"), QStringLiteral("⇞")},
-        {QStringLiteral("pagedown"), QStringLiteral("⇟")},
+Qt::Key qtKey(const QString& name) {
+    static const std::map<QString, Qt::Key> named{
+        {QStringLiteral("space"), Qt::Key_Space},   {QStringLiteral("return"), Qt::Key_Return},
+        {QStringLiteral("tab"), Qt::Key_Tab},       {QStringLiteral("delete"), Qt::Key_Backspace},
+        {QStringLiteral("escape"), Qt::Key_Escape}, {QStringLiteral("forwarddelete"), Qt::Key_Delete},
+        {QStringLiteral("home"), Qt::Key_Home},     {QStringLiteral("end"), Qt::Key_End},
+        {QStringLiteral("pageup"), Qt::Key_PageUp}, {QStringLiteral("pagedown"), Qt::Key_PageDown},
+        {QStringLiteral("left"), Qt::Key_Left},     {QStringLiteral("right"), Qt::Key_Right},
+        {QStringLiteral("up"), Qt::Key_Up},         {QStringLiteral("down"), Qt::Key_Down},
     };
-    const auto found = symbols.find(name);
-    return found == symbols.end() ? name.toUpper() : found->second;
+    if (const auto found = named.find(name); found != named.end()) return found->second;
+    if (name.size() > 1 && name.startsWith(u'f')) {
+        bool ok = false;
+        const int number = name.mid(1).toInt(&ok);
+        if (ok && number >= 1 && number <= 20) return static_cast<Qt::Key>(Qt::Key_F1 + number - 1);
+    }
+    const QList<uint> scalars = name.toUpper().toUcs4();
+    if (scalars.size() != 1) return Qt::Key_unknown;
+    // Qt names a character's key by the upper-case form of its code point.
+    return static_cast<Qt::Key>(scalars.front());
+}
+
+QString label(const QString& name) {
+    const Qt::Key key = qtKey(name);
+    return key == Qt::Key_unknown ? name.toUpper() : linuxKeyName(key);
 }
 
 std::vector<PhysicalCombo> physicalCombos(const ShellShortcut& shortcut) {

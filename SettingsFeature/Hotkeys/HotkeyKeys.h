@@ -4,6 +4,7 @@
 #include "ShellFeature/Commands/ShellShortcut.h"
 
 #include <QtCore/QString>
+#include <QtCore/Qt>
 
 #include <cstdint>
 #include <map>
@@ -33,7 +34,11 @@ const std::map<QString, QString>& shiftedCharacters();
 // Case-insensitive; "+" is the "=" key.
 std::optional<std::uint16_t> keyCode(const QString& name);
 std::optional<QString> name(std::uint16_t code);
-// The key-cap text: the symbol of a named key (exact match), else the name upper-cased.
+// Qt's key for a key name of codes() (exact match) or any one character;
+// Qt::Key_unknown for any other text.
+Qt::Key qtKey(const QString& name);
+// The key-cap text, the key's Linux name as the shell's shortcuts name it:
+// "V", "F5", "Space", "Backspace", "Esc"; any other text upper-cased.
 QString label(const QString& name);
 
 struct PhysicalCombo {

@@ -9,7 +9,7 @@ namespace qiv::HotkeyRules {
 
 namespace {
 
-// Modifier bits of the tables: ⌃ Super, ⌥ Alt, ⇧ Shift, ⌘ Ctrl.
+// Modifier bits of the tables: ctl Super, opt Alt, sft Shift, cmd Ctrl.
 constexpr std::uint8_t ctl = 1 << 0;
 constexpr std::uint8_t opt = 1 << 1;
 constexpr std::uint8_t sft = 1 << 2;
@@ -143,7 +143,7 @@ Verdict evaluate(const HotkeyKeyPress& press, const HotkeyBindings& others) {
     const auto name = HotkeyKeys::name(press.keyCode);
     if (!name) return Rejected{QStringLiteral("不支持这个按键，请换一个组合")};
     if (!press.modifiers.contains(ShellModifier::Command) && !press.modifiers.contains(ShellModifier::Control)) {
-        return Rejected{QStringLiteral("组合键需要包含 ⌘ 或 ⌃（只用 ⌥ / ⇧ 会截走输入的字符）")};
+        return Rejected{QStringLiteral("组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）")};
     }
     const QString display = hotkeyRulesDisplay(*name, press.modifiers);
     for (const Reserved& row : systemReserved()) {

@@ -49,7 +49,7 @@ const std::vector<Reserved>& commonConflicts();
 // The application's own menu keys, then the standard editing keys; made afresh on each call.
 std::vector<MenuShortcut> menuShortcuts();
 
-// The first failing test decides: the key is known, ⌘ or ⌃ is held, no
+// The first failing test decides: the key is known, Ctrl or Super is held, no
 // reserved row, no menu key, no combination of `others`.
 Verdict evaluate(const HotkeyKeyPress& press, const HotkeyBindings& others);
 // The warning for the first action (in action order) whose combination is a

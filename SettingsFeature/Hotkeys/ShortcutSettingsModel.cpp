@@ -18,7 +18,7 @@ std::vector<GlobalHotkeyAction> shortcutSettingsActions(const std::function<bool
 
 }  // namespace
 
-ShortcutSettingsModel::ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
+ShortcutSettingsModel::ShortcutSettingsModel(HotkeyStoring& store, GlobalHotkeyRegistrar& registrar,
                                              std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent)
     : QObject(parent),
       state_([this] { Q_EMIT changed(); },

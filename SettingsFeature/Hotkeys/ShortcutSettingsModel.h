@@ -3,7 +3,7 @@
 #include "CoreKit/AnnouncedState.h"
 #include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
 #include "SettingsFeature/Hotkeys/HotkeyCombo.h"
-#include "SettingsFeature/Store/SettingsStoring.h"
+#include "SettingsFeature/Hotkeys/HotkeyStoring.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -46,7 +46,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    ShortcutSettingsModel(SettingsStoring& store, GlobalHotkeyRegistrar& registrar,
+    ShortcutSettingsModel(HotkeyStoring& store, GlobalHotkeyRegistrar& registrar,
                           std::function<bool(GlobalHotkeyAction)> isActionAvailable, QObject* parent = nullptr);
     ~ShortcutSettingsModel() override;
 
@@ -107,7 +107,7 @@ private:
     void setRegistered(State& state, HotkeyBindings registered);
 
     AnnouncedState<State> state_;
-    SettingsStoring& store_;
+    HotkeyStoring& store_;
     GlobalHotkeyRegistrar& registrar_;
 };
 

@@ -6,15 +6,15 @@
 
 namespace qiv {
 
-SettingsModel::SettingsModel(SettingsStoring& store, LoginItemControlling& loginItems,
+SettingsModel::SettingsModel(SettingsStoring& store, AutostartEntryControlling& autostartEntry,
                              NotificationStatusReading& notifications, DataSharingConsentCenter& consents,
                              QObject* parent)
     : QObject(parent),
       state_([this] { Q_EMIT changed(); },
-             State{.loginItem = loginItems.status(), .closeWindowBehavior = store.closeWindowBehavior()}),
+             State{.autostartEntry = autostartEntry.status(), .closeWindowBehavior = store.closeWindowBehavior()}),
       consents_(consents),
       store_(store),
-      loginItems_(loginItems),
+      autostartEntry_(autostartEntry),
       notifications_(notifications) {}
 
 SettingsModel::~SettingsModel() = default;
@@ -55,7 +55,7 @@ SettingsSection SettingsModel::highlightedSection(std::optional<DesignFrame> fra
 QCoro::Task<void> SettingsModel::appear() {
     const auto alive = lifetime_.watch();
     state_.mutate([&](State& s) {
-        s.loginItem = loginItems_.status();
+        s.autostartEntry = autostartEntry_.status();
         s.closeWindowBehavior = store_.closeWindowBehavior();
         s.autoConnectStored = s.accountId && store_.autoConnectAccounts().contains(*s.accountId);
     });
@@ -109,22 +109,18 @@ void SettingsModel::setAutoConnect(bool on) {
 void SettingsModel::setLaunchAtLogin(bool on) {
     std::optional<QString> failure;
     try {
-        loginItems_.setEnabled(on);
+        autostartEntry_.setEnabled(on);
     } catch (const std::exception&) {
         failure = SettingsStrings::settingFailed();
     }
     state_.mutate([&](State& s) {
         if (failure) s.toast = failure;
-        s.loginItem = loginItems_.status();
+        s.autostartEntry = autostartEntry_.status();
     });
 }
 
 bool SettingsModel::launchAtLoginOn() const {
-    return state_->loginItem != LoginItemStatus::Disabled;
-}
-
-void SettingsModel::openLoginItemSettings() {
-    loginItems_.openSystemSettings();
+    return state_->autostartEntry == AutostartEntryStatus::Enabled;
 }
 
 void SettingsModel::setCloseWindowBehavior(CloseWindowBehavior behavior) {

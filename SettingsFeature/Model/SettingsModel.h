@@ -30,7 +30,7 @@ class SettingsModel : public QObject {
 public:
     struct State {
         SettingsSection section = SettingsSection::Connection;
-        LoginItemStatus loginItem = LoginItemStatus::Disabled;
+        AutostartEntryStatus autostartEntry = AutostartEntryStatus::Disabled;
         CloseWindowBehavior closeWindowBehavior = CloseWindowBehavior::KeepInMenuBar;
         // Never an empty text.
         std::optional<std::string> accountId;
@@ -43,13 +43,13 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    SettingsModel(SettingsStoring& store, LoginItemControlling& loginItems, NotificationStatusReading& notifications,
+    SettingsModel(SettingsStoring& store, AutostartEntryControlling& autostartEntry, NotificationStatusReading& notifications,
                   DataSharingConsentCenter& consents, QObject* parent = nullptr);
     ~SettingsModel() override;
 
     const State& state() const { return state_.get(); }
     SettingsSection section() const { return state_->section; }
-    LoginItemStatus loginItem() const { return state_->loginItem; }
+    AutostartEntryStatus autostartEntry() const { return state_->autostartEntry; }
     CloseWindowBehavior closeWindowBehavior() const { return state_->closeWindowBehavior; }
     const std::optional<std::string>& accountId() const { return state_->accountId; }
     bool autoConnectStored() const { return state_->autoConnectStored; }
@@ -76,7 +76,7 @@ public:
     void select(SettingsSection section);
     SettingsSection highlightedSection(std::optional<DesignFrame> frame) const;
 
-    // Each time the page comes on screen: login item, close choice and
+    // Each time the page comes on screen: autostart entry, close choice and
     // auto-connect from the system and the store, then the notification
     // permission, then the consents.
     QCoro::Task<void> appear();
@@ -94,7 +94,6 @@ public:
     // status is read back, so the switch shows what the system holds.
     void setLaunchAtLogin(bool on);
     bool launchAtLoginOn() const;
-    void openLoginItemSettings();
 
     // Close window.
     void setCloseWindowBehavior(CloseWindowBehavior behavior);
@@ -118,7 +117,7 @@ private:
     AnnouncedState<State> state_;
     DataSharingConsentCenter& consents_;
     SettingsStoring& store_;
-    LoginItemControlling& loginItems_;
+    AutostartEntryControlling& autostartEntry_;
     NotificationStatusReading& notifications_;
     std::function<void(DesignFrame)> openFrame_ = [](DesignFrame) {};
     std::function<bool()> clearBrowsingDataAvailable_ = [] { return true; };

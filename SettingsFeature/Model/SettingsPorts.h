@@ -5,10 +5,10 @@
 
 namespace qiv {
 
-enum class LoginItemStatus {
-    Enabled,           // opens at login
-    Disabled,          // does not
-    RequiresApproval,  // registered, still to be allowed by the user
+// Whether the desktop opens the application at login from its autostart entry.
+enum class AutostartEntryStatus {
+    Enabled,   // opens at login
+    Disabled,  // does not
 };
 
 // The permission to post desktop notifications.
@@ -20,16 +20,15 @@ enum class NotificationAuthorization {
 
 QString title(NotificationAuthorization authorization);
 
-// Opening the application at login. Main thread.
-class LoginItemControlling {
+// Opening the application at login through its autostart entry. Main thread.
+class AutostartEntryControlling {
 public:
-    virtual ~LoginItemControlling() = default;
+    virtual ~AutostartEntryControlling() = default;
 
-    // Read from the system on every call.
-    virtual LoginItemStatus status() const = 0;
-    // Throws when the system refuses.
+    // Read from the entry on every call.
+    virtual AutostartEntryStatus status() const = 0;
+    // Throws when the entry cannot be written or removed.
     virtual void setEnabled(bool enabled) = 0;
-    virtual void openSystemSettings() = 0;
 };
 
 // The notification permission. Main thread.

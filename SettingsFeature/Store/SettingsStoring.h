@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsFeature/Hotkeys/HotkeyCombo.h"
+#include "SettingsFeature/Hotkeys/HotkeyStoring.h"
 #include "SettingsFeature/Store/CloseWindowBehavior.h"
 
 #include <set>
@@ -8,14 +8,13 @@
 
 namespace qiv {
 
-// The user's choices of the settings feature and of the global hotkeys. Every
-// holder sees the same values; a set replaces the value at once. A caller
-// that changes a set or a map reads it, changes its copy and sets it back.
-// The store checks nothing and tells nobody of changes. Main thread.
-class SettingsStoring {
+// The user's choices of the settings feature and, through HotkeyStoring, of
+// the global hotkeys. Every holder sees the same values; a set replaces the
+// value at once. A caller that changes a set or a map reads it, changes its
+// copy and sets it back. The store checks nothing and tells nobody of
+// changes. Main thread.
+class SettingsStoring : public HotkeyStoring {
 public:
-    virtual ~SettingsStoring() = default;
-
     virtual CloseWindowBehavior closeWindowBehavior() const = 0;
     virtual void setCloseWindowBehavior(CloseWindowBehavior behavior) = 0;
     // The accounts on which the VPN connects by itself at launch.
@@ -23,10 +22,6 @@ public:
     virtual void setAutoConnectAccounts(const std::set<std::string>& accounts) = 0;
     virtual bool closeHintShown() const = 0;
     virtual void setCloseHintShown(bool shown) = 0;
-    virtual bool hotkeysEnabled() const = 0;
-    virtual void setHotkeysEnabled(bool enabled) = 0;
-    virtual HotkeyOverrides hotkeyOverrides() const = 0;
-    virtual void setHotkeyOverrides(const HotkeyOverrides& overrides) = 0;
 };
 
 }  // namespace qiv

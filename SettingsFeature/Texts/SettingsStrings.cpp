@@ -1,5 +1,7 @@
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
+#include "SettingsFeature/Hotkeys/HotkeyKeys.h"
+
 namespace qiv {
 
 QString SettingsStrings::hideRealIPSubtitle(SettingsProtectionScope scope) {
@@ -74,6 +76,11 @@ QString SettingsStrings::consentConfirm(DataSharingConsent consent) {
 
 QString SettingsStrings::consentDismiss(DataSharingConsent consent) {
     return consent == DataSharingConsent::Translation ? QStringLiteral("取消") : QStringLiteral("不同意");
+}
+
+QString SettingsStrings::hotkeyRecording() {
+    return QStringLiteral("正在录制… 请按下新的组合键，%1 取消，%2 清除")
+        .arg(HotkeyKeys::label(QStringLiteral("escape")), HotkeyKeys::label(QStringLiteral("delete")));
 }
 
 QString SettingsStrings::hotkeyInvalid(const QString& reason) {

@@ -41,9 +41,6 @@ struct SettingsStrings {
     static QString groupConnection() { return QStringLiteral("连接"); }
     static QString launchAtLogin() { return QStringLiteral("登录时打开"); }
     static QString launchAtLoginSubtitle() { return QStringLiteral("登录系统后自动打开 Qiv 浏览器"); }
-    static QString launchAtLoginNeedsApproval() {
-        return QStringLiteral("需要在系统设置的「登录项」中允许 Qiv 浏览器");
-    }
     static QString autoConnect() { return QStringLiteral("启动后自动连接"); }
     static QString autoConnectSubtitle() { return QStringLiteral("打开 App 后按上次选择的线路自动连接"); }
     static QString autoConnectNeedsAuthorization() { return QStringLiteral("完成首次连接授权后可用"); }
@@ -131,14 +128,15 @@ struct SettingsStrings {
         return QStringLiteral("主窗口关闭或隐藏到系统托盘时也可使用；点击组合键可重新录制");
     }
     static QString hotkeyUnset() { return QStringLiteral("未设置 · 点击录制"); }
-    static QString hotkeyRecording() { return QStringLiteral("正在录制… 请按下新的组合键，Esc 取消，⌫ 清除"); }
+    // The cancel and clear keys named as the key caps name them.
+    static QString hotkeyRecording();
     static QString hotkeyRegistrationFailed() { return QStringLiteral("注册失败，未生效（可能被系统或其他应用占用）"); }
     static QString hotkeysReset() { return QStringLiteral("恢复默认"); }
     static QString hotkeysResetDone() { return QStringLiteral("已恢复默认快捷键"); }
     static QString hotkeyCleared() { return QStringLiteral("已清除"); }
     static QString hotkeysOffNote() { return QStringLiteral("全局快捷键已关闭；应用内菜单的快捷键不受影响"); }
     static QString hotkeyNeedsModifier() {
-        return QStringLiteral("组合键需要包含 ⌘ 或 ⌃（只用 ⌥ / ⇧ 会截走输入的字符）");
+        return QStringLiteral("组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）");
     }
     static QString hotkeyUnsupportedKey() { return QStringLiteral("不支持这个按键，请换一个组合"); }
     // `combination` as displayed; the second argument names what already uses it.

@@ -43,8 +43,9 @@ TEST(HotkeyKeys, LooksUpCodesNamesAndLabels) {
     EXPECT_EQ(HotkeyKeys::name(122), QStringLiteral("f1"));
 
     const std::pair<const char*, const char*> labels[] = {
-        {"space", "空格"}, {"Space", "SPACE"}, {"return", "↩"}, {"escape", "Esc"},      {"pagedown", "⇟"},
-        {"home", "↖"},     {"f5", "F5"},       {"=", "="},      {"forwarddelete", "⌦"}, {"a", "A"},
+        {"space", "Space"}, {"Space", "SPACE"}, {"return", "Return"}, {"escape", "Esc"},
+        {"pagedown", "PgDown"}, {"home", "Home"}, {"f5", "F5"}, {"=", "="},
+        {"forwarddelete", "Del"}, {"a", "A"}, {"delete", "Backspace"}, {"left", "Left"},
     };
     for (const auto& [name, label] : labels) {
         EXPECT_EQ(HotkeyKeys::label(QString::fromUtf8(name)), QString::fromUtf8(label)) << name;
@@ -73,11 +74,11 @@ TEST(HotkeyCombo, MadeFromShellShortcuts) {
 TEST(HotkeyCombo, KeyCapsFollowTheFixedModifierOrder) {
     const HotkeyCombo combo{11, QStringLiteral("b"), {M::Command, M::Shift, M::Control}};
     EXPECT_EQ(combo.keyCaps(),
-              (QStringList{QStringLiteral("⌃"), QStringLiteral("⇧"), QStringLiteral("⌘"), QStringLiteral("B")}));
-    EXPECT_EQ(combo.display(), QStringLiteral("⌃⇧⌘B"));
-    EXPECT_EQ((HotkeyCombo{49, QStringLiteral("space"), {}}).keyCaps(), QStringList{QStringLiteral("空格")});
+              (QStringList{QStringLiteral("Super"), QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("B")}));
+    EXPECT_EQ(combo.display(), QStringLiteral("Super+Ctrl+Shift+B"));
+    EXPECT_EQ((HotkeyCombo{49, QStringLiteral("space"), {}}).keyCaps(), QStringList{QStringLiteral("Space")});
     EXPECT_EQ((HotkeyCombo{9, QStringLiteral("v"), {M::Control, M::Option, M::Command}}).display(),
-              QStringLiteral("⌃⌥⌘V"));
+              QStringLiteral("Super+Ctrl+Alt+V"));
     // The shell's shortcuts cannot name every hotkey key.
     EXPECT_EQ(combo.shellShortcut(), ShellShortcut(QStringLiteral("b"), {M::Command, M::Shift, M::Control}));
     EXPECT_EQ((HotkeyCombo{49, QStringLiteral("space"), {M::Command}}).shellShortcut(), std::nullopt);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qiv {
 namespace {
@@ -31,7 +32,7 @@ TEST(HotkeyRules, UnknownKeyIsRefusedBeforeTheModifierTest) {
 }
 
 TEST(HotkeyRules, NeedsCommandOrControl) {
-    const std::string message = "组合键需要包含 ⌘ 或 ⌃（只用 ⌥ / ⇧ 会截走输入的字符）";
+    const std::string message = "组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）";
     for (const auto& modifiers :
          {std::set<M>{}, std::set<M>{M::Option}, std::set<M>{M::Shift}, std::set<M>{M::Option, M::Shift}}) {
         EXPECT_EQ(hotkeyRulesRejection(HotkeyRules::evaluate(hotkeyRulesPress("k", modifiers), {})), message);
@@ -50,7 +51,7 @@ TEST(HotkeyRules, EveryReservedRowRefusesExactlyItsCombination) {
         const auto verdict = HotkeyRules::evaluate(hotkeyRulesPress(row.key.toUtf8().constData(), row.modifiers), {});
         if (!row.modifiers.contains(M::Command) && !row.modifiers.contains(M::Control)) {
             // Alt+Tab and its kin: the modifier test already refuses them.
-            EXPECT_EQ(hotkeyRulesRejection(verdict), "组合键需要包含 ⌘ 或 ⌃（只用 ⌥ / ⇧ 会截走输入的字符）");
+            EXPECT_EQ(hotkeyRulesRejection(verdict), "组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）");
             continue;
         }
         const QString display = HotkeyCombo{0, row.key, row.modifiers}.display();
@@ -63,13 +64,13 @@ TEST(HotkeyRules, EveryReservedRowRefusesExactlyItsCombination) {
         const char* message;
     };
     for (const Case& c : {
-             Case{"space", {M::Command}, "「⌘空格」是系统的「切换输入法（Fcitx、IBus）」快捷键，请换一个组合"},
-             Case{"space", {M::Control}, "「⌃空格」是系统的「切换输入法（GNOME 输入源）」快捷键，请换一个组合"},
-             Case{"t", {M::Option, M::Command}, "「⌥⌘T」是系统的「打开终端」快捷键，请换一个组合"},
-             Case{"forwarddelete", {M::Option, M::Command}, "「⌥⌘⌦」是系统的「注销或关机」快捷键，请换一个组合"},
-             Case{"left", {M::Option, M::Command}, "「⌥⌘←」是系统的「切换到左侧工作区」快捷键，请换一个组合"},
-             Case{"l", {M::Control}, "「⌃L」是系统的「锁定屏幕」快捷键，请换一个组合"},
-             Case{"f3", {M::Option, M::Command}, "「⌥⌘F3」是系统的「切换到虚拟终端」快捷键，请换一个组合"},
+             Case{"space", {M::Command}, "「Ctrl+Space」是系统的「切换输入法（Fcitx、IBus）」快捷键，请换一个组合"},
+             Case{"space", {M::Control}, "「Super+Space」是系统的「切换输入法（GNOME 输入源）」快捷键，请换一个组合"},
+             Case{"t", {M::Option, M::Command}, "「Ctrl+Alt+T」是系统的「打开终端」快捷键，请换一个组合"},
+             Case{"forwarddelete", {M::Option, M::Command}, "「Ctrl+Alt+Del」是系统的「注销或关机」快捷键，请换一个组合"},
+             Case{"left", {M::Option, M::Command}, "「Ctrl+Alt+Left」是系统的「切换到左侧工作区」快捷键，请换一个组合"},
+             Case{"l", {M::Control}, "「Super+L」是系统的「锁定屏幕」快捷键，请换一个组合"},
+             Case{"f3", {M::Option, M::Command}, "「Ctrl+Alt+F3」是系统的「切换到虚拟终端」快捷键，请换一个组合"},
          }) {
         EXPECT_EQ(hotkeyRulesRejection(HotkeyRules::evaluate(hotkeyRulesPress(c.key, c.modifiers), {})), c.message)
             << c.key;
@@ -105,16 +106,16 @@ TEST(HotkeyRules, RefusesEveryKeyOfTheApplicationsMenus) {
         const char* message;
     };
     for (const Case& c : {
-             Case{"t", {M::Command}, "「⌘T」已用作本应用菜单「新建标签页」，请换一个组合"},
+             Case{"t", {M::Command}, "「Ctrl+T」已用作本应用菜单「新建标签页」，请换一个组合"},
              // "+" stands for "=" with and without shift.
-             Case{"=", {M::Command}, "「⌘=」已用作本应用菜单「放大」，请换一个组合"},
-             Case{"=", {M::Shift, M::Command}, "「⇧⌘=」已用作本应用菜单「放大」，请换一个组合"},
+             Case{"=", {M::Command}, "「Ctrl+=」已用作本应用菜单「放大」，请换一个组合"},
+             Case{"=", {M::Shift, M::Command}, "「Ctrl+Shift+=」已用作本应用菜单「放大」，请换一个组合"},
              // A further key of a command counts as well as its default.
-             Case{"h", {M::Command}, "「⌘H」已用作本应用菜单「显示全部历史记录」，请换一个组合"},
+             Case{"h", {M::Command}, "「Ctrl+H」已用作本应用菜单「显示全部历史记录」，请换一个组合"},
              // ":" is typed as Shift+";".
-             Case{";", {M::Shift, M::Command}, "「⇧⌘;」已用作本应用菜单「拼写和语法」，请换一个组合"},
-             Case{"v", {M::Command}, "「⌘V」已用作本应用菜单「粘贴」，请换一个组合"},
-             Case{"delete", {M::Shift, M::Command}, "「⇧⌘⌫」已用作本应用菜单「清除浏览数据…」，请换一个组合"},
+             Case{";", {M::Shift, M::Command}, "「Ctrl+Shift+;」已用作本应用菜单「拼写和语法」，请换一个组合"},
+             Case{"v", {M::Command}, "「Ctrl+V」已用作本应用菜单「粘贴」，请换一个组合"},
+             Case{"delete", {M::Shift, M::Command}, "「Ctrl+Shift+Backspace」已用作本应用菜单「清除浏览数据…」，请换一个组合"},
          }) {
         EXPECT_EQ(hotkeyRulesRejection(HotkeyRules::evaluate(hotkeyRulesPress(c.key, c.modifiers), {})), c.message)
             << c.key;
@@ -125,7 +126,7 @@ TEST(HotkeyRules, RefusesAnotherActionsCombinationNamingTheFirst) {
     const HotkeyCombo vpn{9, QStringLiteral("v"), {M::Control, M::Option, M::Command}};
     const HotkeyBindings others{{A::SpeedTest, vpn}, {A::ToggleMainWindow, vpn}};
     EXPECT_EQ(hotkeyRulesRejection(HotkeyRules::evaluate({9, vpn.modifiers}, others)),
-              "「⌃⌥⌘V」已用于「显示 / 隐藏主窗口」，请换一个组合");
+              "「Super+Ctrl+Alt+V」已用于「显示 / 隐藏主窗口」，请换一个组合");
     // All three fields count: the same name under another code is another combination.
     const HotkeyBindings stale{{A::SpeedTest, HotkeyCombo{11, QStringLiteral("v"), vpn.modifiers}}};
     EXPECT_EQ(hotkeyRulesRejection(HotkeyRules::evaluate({9, vpn.modifiers}, stale)), "accepted");
@@ -135,7 +136,7 @@ TEST(HotkeyRules, WarnsForTheFirstActionInOrderByNameAndModifiers) {
     const std::set<M> shiftCommand{M::Shift, M::Command};
     EXPECT_EQ(HotkeyRules::warning({{A::OpenSearch, {35, QStringLiteral("p"), shiftCommand}},
                                     {A::ToggleConnection, {9, QStringLiteral("v"), shiftCommand}}}),
-              QStringLiteral("「⇧⌘V」常用于其他应用的「终端粘贴 / 粘贴为纯文本」，可能与它们冲突，建议修改"));
+              QStringLiteral("「Ctrl+Shift+V」常用于其他应用的「终端粘贴 / 粘贴为纯文本」，可能与它们冲突，建议修改"));
     // Matched by key name, never by code.
     EXPECT_TRUE(HotkeyRules::warning({{A::SpeedTest, {999, QStringLiteral("d"), shiftCommand}}}));
     EXPECT_FALSE(HotkeyRules::warning({{A::SpeedTest, {2, QStringLiteral("d"), {M::Command}}}}));
@@ -174,7 +175,7 @@ TEST(HotkeyKeys, KeysymsRoundTripThroughCodes) {
 
 TEST(HotkeyLinuxText, ShowsCombinationsAsTheShellDoes) {
     for (const A action : {A::ToggleConnection, A::ToggleMainWindow}) {
-        EXPECT_EQ(HotkeyRules::defaultCombo(action)->label(), defaultShortcut(action)->label());
+        EXPECT_EQ(HotkeyRules::defaultCombo(action)->display(), defaultShortcut(action)->label());
     }
     struct Case {
         const char* key;
@@ -182,34 +183,43 @@ TEST(HotkeyLinuxText, ShowsCombinationsAsTheShellDoes) {
         const char* label;
     };
     for (const Case& c :
-         {Case{"v", {M::Control, M::Option, M::Command}, "Meta+Ctrl+Alt+V"}, Case{"space", {M::Command}, "Ctrl+Space"},
+         {Case{"v", {M::Control, M::Option, M::Command}, "Super+Ctrl+Alt+V"}, Case{"space", {M::Command}, "Ctrl+Space"},
           Case{"forwarddelete", {M::Option, M::Command}, "Ctrl+Alt+Del"},
           Case{"delete", {M::Shift, M::Command}, "Ctrl+Shift+Backspace"},
-          Case{"=", {M::Shift, M::Command}, "Ctrl+Shift+="}, Case{"f13", {M::Control}, "Meta+F13"},
-          Case{"pagedown", {M::Command}, "Ctrl+PgDown"}, Case{"1", {M::Shift, M::Control}, "Meta+Shift+1"}}) {
+          Case{"=", {M::Shift, M::Command}, "Ctrl+Shift+="}, Case{"f13", {M::Control}, "Super+F13"},
+          Case{"pagedown", {M::Command}, "Ctrl+PgDown"}, Case{"1", {M::Shift, M::Control}, "Super+Shift+1"}}) {
         const HotkeyCombo combo{*HotkeyKeys::keyCode(QString::fromUtf8(c.key)), QString::fromUtf8(c.key), c.modifiers};
-        EXPECT_EQ(combo.label(), QString::fromUtf8(c.label)) << c.key;
-        EXPECT_EQ(combo.labelCaps().join(u'+'), combo.label());
-        EXPECT_EQ(combo.labelCaps().size(), static_cast<qsizetype>(c.modifiers.size() + 1)) << c.key;
+        EXPECT_EQ(combo.display(), QString::fromUtf8(c.label)) << c.key;
+        EXPECT_EQ(combo.keyCaps().join(u'+'), combo.display());
+        EXPECT_EQ(combo.keyCaps().size(), static_cast<qsizetype>(c.modifiers.size() + 1)) << c.key;
     }
 }
 
-TEST(HotkeyLinuxText, RewritesTheRulesTextsInOnePlace) {
+TEST(HotkeyLinuxText, TheRulesTextsNameKeysAsLinuxDoes) {
     const auto text = [](const HotkeyRules::Verdict& verdict) {
-        return HotkeyCombo::linuxText(std::get<HotkeyRules::Rejected>(verdict).message).toStdString();
+        return std::get<HotkeyRules::Rejected>(verdict).message.toStdString();
     };
     EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress("space", {M::Command}), {})),
               "「Ctrl+Space」是系统的「切换输入法（Fcitx、IBus）」快捷键，请换一个组合");
     EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress("a", {M::Option}), {})),
-              "组合键需要包含 Ctrl 或 Meta（只用 Alt / Shift 会截走输入的字符）");
+              "组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）");
     EXPECT_EQ(text(HotkeyRules::evaluate(hotkeyRulesPress(";", {M::Shift, M::Command}), {})),
               "「Ctrl+Shift+;」已用作本应用菜单「拼写和语法」，请换一个组合");
-    EXPECT_EQ(HotkeyCombo::linuxText(
-                  *HotkeyRules::warning({{A::SpeedTest, {9, QStringLiteral("v"), {M::Shift, M::Command}}}})),
+    EXPECT_EQ(*HotkeyRules::warning({{A::SpeedTest, {9, QStringLiteral("v"), {M::Shift, M::Command}}}}),
               QStringLiteral("「Ctrl+Shift+V」常用于其他应用的「终端粘贴 / 粘贴为纯文本」，可能与它们冲突，建议修改"));
-    // Texts without a combination stay as they are, an unclosed bracket too.
-    for (const char* plain : {"不支持这个按键，请换一个组合", "「未闭合", "「打开终端」"}) {
-        EXPECT_EQ(HotkeyCombo::linuxText(QString::fromUtf8(plain)), QString::fromUtf8(plain));
+    // No refusal of a reserved row or a menu key uses another platform's key symbols.
+    std::vector<HotkeyKeyPress> presses;
+    for (const auto& row : HotkeyRules::systemReserved()) presses.push_back({*HotkeyKeys::keyCode(row.key), row.modifiers});
+    for (const auto& menu : HotkeyRules::menuShortcuts()) {
+        for (const auto& physical : HotkeyKeys::physicalCombos(menu.shortcut)) {
+            if (const auto code = HotkeyKeys::keyCode(physical.key)) presses.push_back({*code, physical.modifiers});
+        }
+    }
+    for (const HotkeyKeyPress& press : presses) {
+        const QString message = QString::fromStdString(hotkeyRulesRejection(HotkeyRules::evaluate(press, {})));
+        for (const QChar symbol : QStringLiteral("⌘⌃⌥⇧⌫⌦↩⇥←→↑↓↖↘⇞⇟")) {
+            EXPECT_FALSE(message.contains(symbol)) << message.toStdString();
+        }
     }
 }
 

@@ -19,20 +19,18 @@
 namespace qiv::test {
 
 // The autostart entry as a value; `refuse` makes the next change throw.
-class SettingsFeatureFakeLoginItem final : public LoginItemControlling {
+class SettingsFeatureFakeAutostartEntry final : public AutostartEntryControlling {
 public:
-    LoginItemStatus status() const override { return current; }
+    AutostartEntryStatus status() const override { return current; }
     void setEnabled(bool enabled) override {
         calls.push_back(enabled);
         if (refuse) throw std::runtime_error("refused");
-        current = enabled ? LoginItemStatus::Enabled : LoginItemStatus::Disabled;
+        current = enabled ? AutostartEntryStatus::Enabled : AutostartEntryStatus::Disabled;
     }
-    void openSystemSettings() override { ++opened; }
 
-    LoginItemStatus current = LoginItemStatus::Disabled;
+    AutostartEntryStatus current = AutostartEntryStatus::Disabled;
     bool refuse = false;
     std::vector<bool> calls;
-    int opened = 0;
 };
 
 class SettingsFeatureFakeNotifications final : public NotificationStatusReading {
@@ -82,7 +80,7 @@ public:
 struct SettingsFeatureFakeWorld {
     ConsentCenterFakeWorld consents;
     InMemorySettingsStore store;
-    SettingsFeatureFakeLoginItem loginItems;
+    SettingsFeatureFakeAutostartEntry autostartEntry;
     SettingsFeatureFakeHotkeys hotkeys;
     SettingsFeatureFakeNotifications notifications;
     // Unscripted notice and invitation requests fail.
@@ -111,7 +109,7 @@ struct SettingsFeatureFakeWorld {
             services(),
             SettingsSystemPorts{
                 .store = &store,
-                .loginItems = &loginItems,
+                .autostartEntry = &autostartEntry,
                 .hotkeys = &hotkeys,
                 .notifications = &notifications,
                 .sleeper = &sleeper},

@@ -14,9 +14,9 @@
 namespace qiv {
 namespace {
 
-class SettingsModelTestLoginItem final : public LoginItemControlling {
+class SettingsModelTestAutostartEntry final : public AutostartEntryControlling {
 public:
-    LoginItemStatus status() const override { return current; }
+    AutostartEntryStatus status() const override { return current; }
     void setEnabled(bool enabled) override {
         calls.push_back(enabled);
         if (refuse) {
@@ -24,15 +24,13 @@ public:
             current = afterRefusal;
             throw std::runtime_error("refused");
         }
-        current = enabled ? LoginItemStatus::Enabled : LoginItemStatus::Disabled;
+        current = enabled ? AutostartEntryStatus::Enabled : AutostartEntryStatus::Disabled;
     }
-    void openSystemSettings() override { ++opened; }
 
-    LoginItemStatus current = LoginItemStatus::Disabled;
+    AutostartEntryStatus current = AutostartEntryStatus::Disabled;
     bool refuse = false;
-    LoginItemStatus afterRefusal = LoginItemStatus::Disabled;
+    AutostartEntryStatus afterRefusal = AutostartEntryStatus::Disabled;
     std::vector<bool> calls;
-    int opened = 0;
 };
 
 class SettingsModelTestNotifications final : public NotificationStatusReading {
@@ -52,7 +50,7 @@ class SettingsModelTest : public ::testing::Test {
 protected:
     SettingsModelTest()
         : center(world.store, world.report(), world.source(), world.reportForAccount()),
-          model(store, loginItems, notifications, center) {
+          model(store, autostartEntry, notifications, center) {
         model.setOpenFrame([this](DesignFrame frame) { opened.push_back(frame); });
     }
 
@@ -63,7 +61,7 @@ protected:
     test::ConsentCenterFakeWorld world;
     DataSharingConsentCenter center;
     InMemorySettingsStore store;
-    SettingsModelTestLoginItem loginItems;
+    SettingsModelTestAutostartEntry autostartEntry;
     SettingsModelTestNotifications notifications;
     SettingsModel model;
     std::vector<DesignFrame> opened;
@@ -130,25 +128,25 @@ TEST_F(SettingsModelTest, SectionsOpenTheirPages) {
     EXPECT_EQ(model.highlightedSection(DesignFrame::M23), SettingsSection::Account);
 }
 
-TEST_F(SettingsModelTest, ARefusedLoginItemToastsAndShowsWhatTheSystemHolds) {
-    loginItems.refuse = true;
-    loginItems.afterRefusal = LoginItemStatus::RequiresApproval;
+TEST_F(SettingsModelTest, ARefusedAutostartEntryToastsAndShowsWhatTheSystemHolds) {
+    autostartEntry.refuse = true;
+    autostartEntry.afterRefusal = AutostartEntryStatus::Enabled;
     model.setLaunchAtLogin(true);
     EXPECT_EQ(model.toast(), QStringLiteral("设置失败，请稍后重试"));
-    EXPECT_EQ(model.loginItem(), LoginItemStatus::RequiresApproval);
+    EXPECT_EQ(model.autostartEntry(), AutostartEntryStatus::Enabled);
     EXPECT_TRUE(model.launchAtLoginOn());
 
     model.consumeToast();
-    loginItems.refuse = false;
+    autostartEntry.refuse = false;
     model.setLaunchAtLogin(false);
     EXPECT_EQ(model.toast(), std::nullopt);
     EXPECT_FALSE(model.launchAtLoginOn());
-    EXPECT_EQ(loginItems.calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(autostartEntry.calls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(SettingsModelTest, AppearingRefreshesFromTheSystemTheStoreAndTheConsents) {
     model.setAccount("u1");
-    loginItems.current = LoginItemStatus::Enabled;
+    autostartEntry.current = AutostartEntryStatus::Enabled;
     store.setCloseWindowBehavior(CloseWindowBehavior::Quit);
     store.setAutoConnectAccounts({"u1"});
     world.account = "u1";
@@ -157,7 +155,7 @@ TEST_F(SettingsModelTest, AppearingRefreshesFromTheSystemTheStoreAndTheConsents)
     EXPECT_EQ(model.notification(), std::nullopt);
 
     test::runTask(model.appear());
-    EXPECT_EQ(model.loginItem(), LoginItemStatus::Enabled);
+    EXPECT_EQ(model.autostartEntry(), AutostartEntryStatus::Enabled);
     EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::Quit);
     EXPECT_TRUE(model.autoConnectStored());
     EXPECT_EQ(model.notification(), NotificationAuthorization::Denied);
@@ -168,11 +166,11 @@ TEST(SettingsModelCloseHint, ShowsOncePerUserAcrossLaunches) {
     InMemoryKeyValueStore values;
     test::ConsentCenterFakeWorld world;
     DataSharingConsentCenter center(world.store, world.report(), world.source(), world.reportForAccount());
-    SettingsModelTestLoginItem loginItems;
+    SettingsModelTestAutostartEntry autostartEntry;
     SettingsModelTestNotifications notifications;
     {
         KeyValueSettingsStore store(values);
-        SettingsModel model(store, loginItems, notifications, center);
+        SettingsModel model(store, autostartEntry, notifications, center);
         model.setCloseWindowBehavior(CloseWindowBehavior::Quit);
         EXPECT_FALSE(model.markCloseHintShownIfNeeded());
         EXPECT_FALSE(store.closeHintShown());
@@ -181,7 +179,7 @@ TEST(SettingsModelCloseHint, ShowsOncePerUserAcrossLaunches) {
         EXPECT_FALSE(model.markCloseHintShownIfNeeded());
     }
     KeyValueSettingsStore store(values);
-    SettingsModel model(store, loginItems, notifications, center);
+    SettingsModel model(store, autostartEntry, notifications, center);
     EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
     EXPECT_FALSE(model.markCloseHintShownIfNeeded());
 }

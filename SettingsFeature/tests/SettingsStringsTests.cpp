@@ -19,8 +19,8 @@ TEST(SettingsStrings, ConsentCopyJoinsLeadStatementAndClosing) {
 
 TEST(SettingsStrings, HotkeyTextsKeepEmptyArgumentsInTheirBrackets) {
     EXPECT_EQ(SettingsStrings::hotkeyDuplicate(QString(), QString()), QStringLiteral("「」已用于「」，请换一个组合"));
-    EXPECT_EQ(SettingsStrings::hotkeySystemReserved(QStringLiteral("⌘Q"), QString()),
-              QStringLiteral("「⌘Q」是系统的「」快捷键，请换一个组合"));
+    EXPECT_EQ(SettingsStrings::hotkeySystemReserved(QStringLiteral("Ctrl+Q"), QString()),
+              QStringLiteral("「Ctrl+Q」是系统的「」快捷键，请换一个组合"));
     EXPECT_EQ(SettingsStrings::hotkeyMenuConflict(QString(), QStringLiteral("新建标签页")),
               QStringLiteral("「」已用作本应用菜单「新建标签页」，请换一个组合"));
     EXPECT_EQ(SettingsStrings::hotkeyCommonConflict(QString(), QString()),

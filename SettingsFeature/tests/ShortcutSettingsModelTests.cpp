@@ -105,8 +105,8 @@ TEST_F(ShortcutModelTestFixture, ReviewKeepsTheEarlierActionAndNamesTheCodesKey)
     EXPECT_EQ(model->bindings(), (HotkeyBindings{{A::ToggleConnection, shortcutModelTestV}, {A::OpenSearch, search}}));
     EXPECT_EQ(model->invalidReasons(),
               (std::map<A, QString>{
-                  {A::NewIncognitoWindow, QStringLiteral("「⌘T」已用作本应用菜单「新建标签页」，请换一个组合")},
-                  {A::SpeedTest, QStringLiteral("「⌃⌥⌘V」已用于「连接 / 断开 VPN」，请换一个组合")},
+                  {A::NewIncognitoWindow, QStringLiteral("「Ctrl+T」已用作本应用菜单「新建标签页」，请换一个组合")},
+                  {A::SpeedTest, QStringLiteral("「Super+Ctrl+Alt+V」已用于「连接 / 断开 VPN」，请换一个组合")},
               }));
     // Invalid combinations never reach the registrar.
     EXPECT_EQ(registrar.held, model->bindings());
@@ -175,9 +175,9 @@ TEST_F(ShortcutModelTestFixture, RecordingReportsRefusalsAndSavesOnlyWhatDiffers
     EXPECT_EQ(model->heldModifiers(), (std::set<M>{M::Control, M::Command}));
     // Another action's combination, then a menu key: each refusal keeps the recording open.
     EXPECT_TRUE(model->handle({9, shortcutModelTestAll3}));
-    EXPECT_EQ(model->recordingError(), QStringLiteral("「⌃⌥⌘V」已用于「连接 / 断开 VPN」，请换一个组合"));
+    EXPECT_EQ(model->recordingError(), QStringLiteral("「Super+Ctrl+Alt+V」已用于「连接 / 断开 VPN」，请换一个组合"));
     EXPECT_TRUE(model->handle(shortcutModelTestPress("v", {M::Command})));
-    EXPECT_EQ(model->recordingError(), QStringLiteral("「⌘V」已用作本应用菜单「粘贴」，请换一个组合"));
+    EXPECT_EQ(model->recordingError(), QStringLiteral("「Ctrl+V」已用作本应用菜单「粘贴」，请换一个组合"));
     EXPECT_EQ(model->recording(), A::ToggleMainWindow);
     // With a modifier, Backspace and Esc are keys like others: refused, not clearing or cancelling.
     EXPECT_TRUE(model->handle({HotkeyKeys::deleteCode, {M::Shift}}));
@@ -266,7 +266,7 @@ TEST_F(ShortcutModelTestFixture, WarnsOnlyWhileOnAndListsOnlyAvailableActions) {
     store.setHotkeyOverrides({{A::OpenSearch, HotkeyCombo{35, QStringLiteral("p"), {M::Shift, M::Command}}}});
     make();
     EXPECT_EQ(model->warning(),
-              QStringLiteral("「⇧⌘P」常用于其他应用的「命令面板 / 新建隐私窗口」，可能与它们冲突，建议修改"));
+              QStringLiteral("「Ctrl+Shift+P」常用于其他应用的「命令面板 / 新建隐私窗口」，可能与它们冲突，建议修改"));
     model->setEnabled(false);
     EXPECT_EQ(model->warning(), std::nullopt);
     model->setEnabled(true);

@@ -25,14 +25,24 @@ std::optional<ShellModifier> fromWire<ShellModifier>(std::string_view word) {
     return modifierWords.value(word);
 }
 
-QString symbol(ShellModifier modifier) {
+QString linuxName(ShellModifier modifier) {
     switch (modifier) {
-        case ShellModifier::Control: return QStringLiteral("⌃");
-        case ShellModifier::Option: return QStringLiteral("⌥");
-        case ShellModifier::Shift: return QStringLiteral("⇧");
-        case ShellModifier::Command: return QStringLiteral("⌘");
+        case ShellModifier::Control: return QStringLiteral("Super");
+        case ShellModifier::Option: return QStringLiteral("Alt");
+        case ShellModifier::Shift: return QStringLiteral("Shift");
+        case ShellModifier::Command: return QStringLiteral("Ctrl");
     }
     return {};
+}
+
+QStringList linuxNames(const std::set<ShellModifier>& modifiers) {
+    static constexpr ShellModifier linuxOrder[] = {ShellModifier::Control, ShellModifier::Command,
+                                                   ShellModifier::Option, ShellModifier::Shift};
+    QStringList names;
+    for (const ShellModifier modifier : linuxOrder) {
+        if (modifiers.contains(modifier)) names.append(linuxName(modifier));
+    }
+    return names;
 }
 
 }  // namespace qiv

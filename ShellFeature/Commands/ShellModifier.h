@@ -3,20 +3,22 @@
 #include "CoreKit/WireWord.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace qiv {
 
-// A modifier key of a shortcut, in the order shortcuts write them. The names
-// are the design's; on Linux command is Ctrl, option is Alt and control is Meta.
+// A modifier key of a shortcut. The names are the stored words; on Linux
+// command is Ctrl, option is Alt and control is Super.
 enum class ShellModifier {
-    Control,  // "control", ⌃
-    Option,   // "option", ⌥
-    Shift,    // "shift", ⇧
-    Command,  // "command", ⌘
+    Control,  // "control", Super
+    Option,   // "option", Alt
+    Shift,    // "shift", Shift
+    Command,  // "command", Ctrl
 };
 
 inline constexpr std::array<ShellModifier, 4> allShellModifiers{
@@ -31,7 +33,10 @@ std::string_view toWire(ShellModifier modifier);
 template <>
 std::optional<ShellModifier> fromWire<ShellModifier>(std::string_view word);
 
-// The symbol of the design's compact form (ShellShortcut::display).
-QString symbol(ShellModifier modifier);
+// The key's name on Linux: "Super", "Alt", "Shift", "Ctrl".
+QString linuxName(ShellModifier modifier);
+// The names of the modifiers held, in the order Linux texts write them:
+// Super, Ctrl, Alt, Shift.
+QStringList linuxNames(const std::set<ShellModifier>& modifiers);
 
 }  // namespace qiv

@@ -38,14 +38,6 @@ ShellShortcut::ShellShortcut(QString key, std::set<ShellModifier> modifiers)
     if (key_ != deleteKey && !shellShortcutFunctionKey(key_) && !isOneScalar(key_)) throw InvalidShellShortcutError();
 }
 
-QString ShellShortcut::display() const {
-    QString text;
-    // std::set keeps the enumeration's order, which is the display order.
-    for (const ShellModifier modifier : modifiers_) text += symbol(modifier);
-    text += key_ == deleteKey ? QStringLiteral("⌫") : key_.toUpper();
-    return text;
-}
-
 QKeySequence ShellShortcut::keySequence() const {
     Qt::KeyboardModifiers flags;
     for (const ShellModifier modifier : modifiers_) flags |= linuxModifier(modifier);
@@ -58,7 +50,17 @@ QKeySequence ShellShortcut::keySequence() const {
 }
 
 QString ShellShortcut::label() const {
-    return keySequence().toString(QKeySequence::PortableText);
+    return linuxKeyCaps(modifiers_, keySequence()[0].key()).join(u'+');
+}
+
+QStringList linuxKeyCaps(const std::set<ShellModifier>& modifiers, Qt::Key key) {
+    QStringList caps = linuxNames(modifiers);
+    caps.append(linuxKeyName(key));
+    return caps;
+}
+
+QString linuxKeyName(Qt::Key key) {
+    return QKeySequence(key).toString(QKeySequence::PortableText);
 }
 
 }  // namespace qiv

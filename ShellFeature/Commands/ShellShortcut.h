@@ -3,6 +3,7 @@
 #include "ShellFeature/Commands/ShellModifier.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QKeySequence>
 
 #include <cstddef>
@@ -30,14 +31,10 @@ public:
     const QString& key() const { return key_; }
     const std::set<ShellModifier>& modifiers() const { return modifiers_; }
 
-    // The design's compact form ("⇧⌘T"): modifier symbols in the order control,
-    // option, shift, command, then the key in upper case ("⌫" for delete, "F11").
-    // Stored hotkeys and conflict checks compare it; users are shown label().
-    QString display() const;
-    // The Linux combination: command as Ctrl, option as Alt, control as Meta,
-    // delete as Backspace, "f11" as F11.
+    // The Linux combination: command as Ctrl, option as Alt, control as Meta
+    // (Qt's name for Super), delete as Backspace, "f11" as F11.
     QKeySequence keySequence() const;
-    // What a view shows the user ("Ctrl+Shift+T").
+    // What a view shows the user: linuxKeyCaps() joined by "+" ("Ctrl+Shift+T").
     QString label() const;
 
     bool operator==(const ShellShortcut&) const = default;
@@ -46,6 +43,12 @@ private:
     QString key_;
     std::set<ShellModifier> modifiers_;
 };
+
+// A combination as Linux texts name it, one entry per key: linuxNames() of
+// the modifiers, then the key as Qt names it ("V", "F11", "Backspace", "Space").
+QStringList linuxKeyCaps(const std::set<ShellModifier>& modifiers, Qt::Key key);
+// The key alone as linuxKeyCaps() names it.
+QString linuxKeyName(Qt::Key key);
 
 }  // namespace qiv
 

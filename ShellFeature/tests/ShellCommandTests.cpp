@@ -15,48 +15,47 @@ std::string shellCommandText(const QString& value) {
     return value.toStdString();
 }
 
-// Every default shortcut in the design's form and as a Linux user reads it.
+// Every default shortcut as a Linux user reads it.
 TEST(ShellCommandShortcut, Texts) {
     const struct {
         C command;
-        const char* display;
         const char* label;
     } cases[] = {
-        {C::Settings, "⌘,", "Ctrl+,"},
-        {C::HideOthers, "⌥⌘H", "Ctrl+Alt+H"},
-        {C::Quit, "⌘Q", "Ctrl+Q"},
-        {C::NewTab, "⌘T", "Ctrl+T"},
-        {C::NewIncognitoWindow, "⇧⌘N", "Ctrl+Shift+N"},
-        {C::OpenLocation, "⌘L", "Ctrl+L"},
-        {C::FocusSearch, "⌘K", "Ctrl+K"},
-        {C::CloseTab, "⌘W", "Ctrl+W"},
-        {C::CloseWindow, "⇧⌘W", "Ctrl+Shift+W"},
-        {C::Print, "⌘P", "Ctrl+P"},
-        {C::SaveAsPDF, "⇧⌘S", "Ctrl+Shift+S"},
-        {C::Find, "⌘F", "Ctrl+F"},
-        {C::FindNext, "⌘G", "Ctrl+G"},
-        {C::FindPrevious, "⇧⌘G", "Ctrl+Shift+G"},
-        {C::ToggleSidebar, "F9", "F9"},
-        {C::ShowBrowser, "⌘1", "Ctrl+1"},
-        {C::ShowCollections, "⌘2", "Ctrl+2"},
-        {C::ShowVPN, "⌘3", "Ctrl+3"},
-        {C::ShowMe, "⌘4", "Ctrl+4"},
-        {C::ZoomIn, "⌘+", "Ctrl++"},
-        {C::ZoomOut, "⌘-", "Ctrl+-"},
-        {C::ActualSize, "⌘0", "Ctrl+0"},
-        {C::Reload, "⌘R", "Ctrl+R"},
-        {C::EnterFullScreen, "F11", "F11"},
-        {C::Back, "⌘[", "Ctrl+["},
-        {C::Forward, "⌘]", "Ctrl+]"},
-        {C::Home, "⇧⌘H", "Ctrl+Shift+H"},
-        {C::ReopenClosedTab, "⇧⌘T", "Ctrl+Shift+T"},
-        {C::ShowAllHistory, "⌘Y", "Ctrl+Y"},
-        {C::ClearBrowsingData, "⇧⌘⌫", "Ctrl+Shift+Backspace"},
-        {C::AddBookmark, "⌘D", "Ctrl+D"},
-        {C::ShowBookmarks, "⌥⌘B", "Ctrl+Alt+B"},
-        {C::ToggleConnection, "⌥⌘V", "Ctrl+Alt+V"},
-        {C::Minimize, "⌘M", "Ctrl+M"},
-        {C::Downloads, "⌘J", "Ctrl+J"},
+        {C::Settings, "Ctrl+,"},
+        {C::HideOthers, "Ctrl+Alt+H"},
+        {C::Quit, "Ctrl+Q"},
+        {C::NewTab, "Ctrl+T"},
+        {C::NewIncognitoWindow, "Ctrl+Shift+N"},
+        {C::OpenLocation, "Ctrl+L"},
+        {C::FocusSearch, "Ctrl+K"},
+        {C::CloseTab, "Ctrl+W"},
+        {C::CloseWindow, "Ctrl+Shift+W"},
+        {C::Print, "Ctrl+P"},
+        {C::SaveAsPDF, "Ctrl+Shift+S"},
+        {C::Find, "Ctrl+F"},
+        {C::FindNext, "Ctrl+G"},
+        {C::FindPrevious, "Ctrl+Shift+G"},
+        {C::ToggleSidebar, "F9"},
+        {C::ShowBrowser, "Ctrl+1"},
+        {C::ShowCollections, "Ctrl+2"},
+        {C::ShowVPN, "Ctrl+3"},
+        {C::ShowMe, "Ctrl+4"},
+        {C::ZoomIn, "Ctrl++"},
+        {C::ZoomOut, "Ctrl+-"},
+        {C::ActualSize, "Ctrl+0"},
+        {C::Reload, "Ctrl+R"},
+        {C::EnterFullScreen, "F11"},
+        {C::Back, "Ctrl+["},
+        {C::Forward, "Ctrl+]"},
+        {C::Home, "Ctrl+Shift+H"},
+        {C::ReopenClosedTab, "Ctrl+Shift+T"},
+        {C::ShowAllHistory, "Ctrl+Y"},
+        {C::ClearBrowsingData, "Ctrl+Shift+Backspace"},
+        {C::AddBookmark, "Ctrl+D"},
+        {C::ShowBookmarks, "Ctrl+Alt+B"},
+        {C::ToggleConnection, "Ctrl+Alt+V"},
+        {C::Minimize, "Ctrl+M"},
+        {C::Downloads, "Ctrl+J"},
     };
     std::size_t withShortcut = 0;
     for (const C command : allShellCommands) withShortcut += shortcut(command).has_value();
@@ -64,7 +63,6 @@ TEST(ShellCommandShortcut, Texts) {
     for (const auto& c : cases) {
         const std::optional<ShellShortcut> key = shortcut(c.command);
         ASSERT_TRUE(key) << toWire(c.command);
-        EXPECT_EQ(shellCommandText(key->display()), c.display) << toWire(c.command);
         EXPECT_EQ(shellCommandText(key->label()), c.label) << toWire(c.command);
         // The key sequence reads back as the same combination.
         EXPECT_EQ(QKeySequence::fromString(key->label(), QKeySequence::PortableText), key->keySequence());
@@ -93,16 +91,16 @@ TEST(ShellCommandShortcut, FurtherKeysFollowTheDefault) {
     }
 }
 
-TEST(ShellCommandShortcut, DisplayIgnoresTheOrderModifiersWereGivenIn) {
+TEST(ShellCommandShortcut, LabelIgnoresTheOrderModifiersWereGivenIn) {
     const ShellShortcut a(QStringLiteral("b"), {Mod::Command, Mod::Option});
     const ShellShortcut b(QStringLiteral("b"), {Mod::Option, Mod::Command});
     EXPECT_EQ(a, b);
     EXPECT_EQ(std::hash<ShellShortcut>{}(a), std::hash<ShellShortcut>{}(b));
-    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("s"), {Mod::Command, Mod::Control}).display()), "⌃⌘S");
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("s"), {Mod::Command, Mod::Control}).label()), "Super+Ctrl+S");
     EXPECT_EQ(shellCommandText(
-                  ShellShortcut(QStringLiteral("x"), {Mod::Command, Mod::Shift, Mod::Option, Mod::Control}).display()),
-              "⌃⌥⇧⌘X");
-    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("delete"), {}).display()), "⌫");
+                  ShellShortcut(QStringLiteral("x"), {Mod::Command, Mod::Shift, Mod::Option, Mod::Control}).label()),
+              "Super+Ctrl+Alt+Shift+X");
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("delete"), {}).label()), "Backspace");
     EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("t"), {}).label()), "T");
     EXPECT_NE(ShellShortcut(QStringLiteral("t"), {Mod::Command}), ShellShortcut(QStringLiteral("t"), {Mod::Control}));
 }
@@ -112,7 +110,7 @@ TEST(ShellCommandShortcut, AKeyIsOneCharacterOrDelete) {
     EXPECT_NO_THROW(ShellShortcut(QStringLiteral("😀"), {}));
     EXPECT_EQ(ShellShortcut(QStringLiteral("f1"), {}).keySequence(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(ShellShortcut(QStringLiteral("f12"), {Mod::Shift}).keySequence(), QKeySequence(Qt::SHIFT | Qt::Key_F12));
-    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("f5"), {Mod::Command}).display()), "⌘F5");
+    EXPECT_EQ(shellCommandText(ShellShortcut(QStringLiteral("f5"), {Mod::Command}).label()), "Ctrl+F5");
     for (const QString& key :
          {QString(), QStringLiteral("tt"), QStringLiteral("Delete"), QStringLiteral("⌘T"), QStringLiteral("F11"),
           QStringLiteral("f0"), QStringLiteral("f13"), QStringLiteral("f01")}) {
@@ -199,9 +197,10 @@ TEST(ShellCommandTable, RoutingProperties) {
 }
 
 TEST(ShellCommandTable, StandardEditingShortcuts) {
-    QStringList displays;
-    for (const ShellShortcut& key : standardEditingShortcuts()) displays << key.display();
-    EXPECT_EQ(displays.join(u' '), QStringLiteral("⌘Z ⇧⌘Z ⌘X ⌘C ⌘V ⌘A ⌥⌘F ⌘E ⌘J ⌘: ⌘;"));
+    QStringList labels;
+    for (const ShellShortcut& key : standardEditingShortcuts()) labels << key.label();
+    EXPECT_EQ(labels.join(u' '),
+              QStringLiteral("Ctrl+Z Ctrl+Shift+Z Ctrl+X Ctrl+C Ctrl+V Ctrl+A Ctrl+Alt+F Ctrl+E Ctrl+J Ctrl+: Ctrl+;"));
 }
 
 TEST(GlobalHotkeyActions, OrderWordsAndDefaults) {
@@ -215,9 +214,8 @@ TEST(GlobalHotkeyActions, OrderWordsAndDefaults) {
     EXPECT_EQ(fromWire<GlobalHotkeyAction>("speedTest"), GlobalHotkeyAction::SpeedTest);
     EXPECT_EQ(shellCommandText(title(GlobalHotkeyAction::ToggleMainWindow)), "显示 / 隐藏主窗口");
 
-    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->display()), "⌃⌥⌘V");
-    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->label()), "Meta+Ctrl+Alt+V");
-    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleMainWindow)->display()), "⌃⌥⌘B");
+    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleConnection)->label()), "Super+Ctrl+Alt+V");
+    EXPECT_EQ(shellCommandText(defaultShortcut(GlobalHotkeyAction::ToggleMainWindow)->label()), "Super+Ctrl+Alt+B");
     for (const auto action : {GlobalHotkeyAction::SwitchToAutoFastest, GlobalHotkeyAction::OpenSearch,
                               GlobalHotkeyAction::NewIncognitoWindow, GlobalHotkeyAction::SpeedTest}) {
         EXPECT_EQ(defaultShortcut(action), std::nullopt) << toWire(action);

@@ -482,7 +482,7 @@ TEST_F(AppScenesTest, GlobalHotkeysToggleTheMainWindowAndOpenTheSpeedTest) {
     // This test's own X server holds nothing else: the default is grabbed.
     ASSERT_TRUE(shortcuts.registered().contains(GlobalHotkeyAction::ToggleMainWindow));
     ASSERT_TRUE(container->registeredShowMainWindowShortcut().has_value());
-    EXPECT_EQ(container->registeredShowMainWindowShortcut()->label(), QStringLiteral("Meta+Ctrl+Alt+B"));
+    EXPECT_EQ(container->registeredShowMainWindowShortcut()->label(), QStringLiteral("Super+Ctrl+Alt+B"));
     shortcuts.setEnabled(false);
     EXPECT_EQ(container->registeredShowMainWindowShortcut(), std::nullopt) << "nothing grabbed while off";
     shortcuts.setEnabled(true);

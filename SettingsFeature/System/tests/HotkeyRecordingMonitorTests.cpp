@@ -112,9 +112,9 @@ TEST(HotkeyRecordingMonitor, SwallowsEveryKeyDownOfARecordingAndNothingAfter) {
     page.model.startRecording(A::OpenSearch);
     ASSERT_TRUE(page.monitor.isInstalled());
     QTest::keyClick(page.field, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(page.model.recordingError(), QStringLiteral("「⌘V」已用作本应用菜单「粘贴」，请换一个组合"));
+    EXPECT_EQ(page.model.recordingError(), QStringLiteral("「Ctrl+V」已用作本应用菜单「粘贴」，请换一个组合"));
     QTest::keyClick(page.field, Qt::Key_X);
-    EXPECT_EQ(page.model.recordingError(), QStringLiteral("组合键需要包含 ⌘ 或 ⌃（只用 ⌥ / ⇧ 会截走输入的字符）"));
+    EXPECT_EQ(page.model.recordingError(), QStringLiteral("组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）"));
     // Escape with a modifier is judged, not a cancel.
     QTest::keyClick(page.field, Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_EQ(page.model.recording(), A::OpenSearch);

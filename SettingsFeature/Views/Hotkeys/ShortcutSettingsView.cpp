@@ -45,19 +45,6 @@ constexpr double shortcutPageRecordingRadius = 12;
 constexpr double shortcutPageRecordingLine = 1.5;
 constexpr int shortcutPagePlaceholderInset = 13;
 
-// The held modifiers as key caps, named and ordered as a combination's label names them.
-QStringList shortcutPageHeldCaps(const std::set<ShellModifier>& held) {
-    static const std::pair<ShellModifier, const char*> order[] = {{ShellModifier::Control, "Meta"},
-                                                                  {ShellModifier::Command, "Ctrl"},
-                                                                  {ShellModifier::Option, "Alt"},
-                                                                  {ShellModifier::Shift, "Shift"}};
-    QStringList caps;
-    for (const auto& [modifier, name] : order) {
-        if (held.contains(modifier)) caps.append(QString::fromLatin1(name));
-    }
-    return caps;
-}
-
 void shortcutPageRecolour(QLabel& label, QivColorToken colour) {
     qivForeground(label, colour);
 }
@@ -343,24 +330,24 @@ void ShortcutSettingsView::follow() {
         const std::optional<HotkeyCombo> combo = model_.combo(action);
         if (isRecording) {
             if (const auto& error = model_.recordingError()) {
-                look.secondLine = HotkeyCombo::linuxText(*error);
+                look.secondLine = *error;
                 look.secondColour = QivColors::Text::danger;
             } else {
                 look.secondLine = SettingsStrings::hotkeyRecording();
                 look.secondColour = QivColors::Brand::focus;
             }
-            for (const QString& cap : shortcutPageHeldCaps(model_.heldModifiers())) look.caps.push_back({cap, true, false});
+            for (const QString& cap : linuxNames(model_.heldModifiers())) look.caps.push_back({cap, true, false});
             look.caps.push_back({QStringLiteral("…"), true, true});
         } else {
             if (const auto reason = invalid.find(action); reason != invalid.end()) {
-                look.secondLine = SettingsStrings::hotkeyInvalid(HotkeyCombo::linuxText(reason->second));
+                look.secondLine = SettingsStrings::hotkeyInvalid(reason->second);
                 look.secondColour = QivColors::Text::warning;
             } else if (model_.failed().contains(action)) {
                 look.secondLine = model_.failureText();
                 look.secondColour = QivColors::Text::warning;
             }
             if (combo) {
-                for (const QString& cap : combo->labelCaps()) look.caps.push_back({cap, false, false});
+                for (const QString& cap : combo->keyCaps()) look.caps.push_back({cap, false, false});
             }
         }
         row.show(look);
@@ -370,7 +357,7 @@ void ShortcutSettingsView::follow() {
         if (isRecording) {
             accessible += SettingsStrings::hotkeyRecording();
         } else {
-            accessible += combo ? combo->label() : SettingsStrings::hotkeyUnset();
+            accessible += combo ? combo->display() : SettingsStrings::hotkeyUnset();
         }
         row.setAccessibleName(accessible);
     }
@@ -378,7 +365,7 @@ void ShortcutSettingsView::follow() {
     note_->setVisible(!enabled);
     const std::optional<QString> warning = model_.warning();
     warning_->setVisible(warning.has_value());
-    if (warning) warningText_->setText(HotkeyCombo::linuxText(*warning));
+    if (warning) warningText_->setText(*warning);
     reset_->setEnabled(!model_.overrides().empty());
     toast_->setText(model_.toast());
     followRecording();

@@ -177,24 +177,15 @@ void SettingsPageView::buildConnection() {
     SettingsModel& model = model_;
 
     auto* connection = new SettingsGroupCard(SettingsStrings::groupConnection(), cards_);
-    auto* approve = new SettingsButton(SettingsStrings::openSystemSettings(), SettingsButtonStyle::tint(28, 9));
-    approve->setObjectName(QStringLiteral("loginItemSettings"));
-    connect(approve, &QAbstractButton::clicked, &model, [&model] { model.openLoginItemSettings(); });
     auto* launch = new SettingsToggle(SettingsStrings::launchAtLogin(), [&model](bool on) {
         model.setLaunchAtLogin(on);
     });
     launch->setObjectName(QStringLiteral("launchAtLogin"));
     auto* launchRow = new SettingsRow(SettingsStrings::launchAtLogin(), SettingsStrings::launchAtLoginSubtitle(),
                                       false, SettingsMetrics::rowHeight,
-                                      settingsPageRowOf(nullptr, {approve, launch}, settingsPageTrailingSpacing));
+                                      settingsPageRowOf(nullptr, {launch}, settingsPageTrailingSpacing));
     connection->addRow(launchRow);
-    onChange([&model, approve, launch, launchRow] {
-        const bool approval = model.loginItem() == LoginItemStatus::RequiresApproval;
-        launchRow->setSubtitle(approval ? SettingsStrings::launchAtLoginNeedsApproval()
-                                        : SettingsStrings::launchAtLoginSubtitle());
-        approve->setVisible(approval);
-        launch->show(model.launchAtLoginOn(), true);
-    });
+    onChange([&model, launch] { launch->show(model.launchAtLoginOn(), true); });
     auto* auto_ = new SettingsToggle(SettingsStrings::autoConnect(), [&model](bool on) { model.setAutoConnect(on); });
     auto_->setObjectName(QStringLiteral("autoConnect"));
     auto* autoRow = new SettingsRow(SettingsStrings::autoConnect(), model.autoConnectSubtitle(), true,

@@ -61,9 +61,9 @@ protected:
 };
 
 TEST_F(SettingsPageViewTest, ConnectionSectionFollowsTheModels) {
-    world.loginItems.current = LoginItemStatus::RequiresApproval;
+    world.autostartEntry.current = AutostartEntryStatus::Enabled;
     auto view = page(DesignFrame::M10);
-    showAndGrab(*view, QStringLiteral("settings-page-connection-approval"));
+    showAndGrab(*view, QStringLiteral("settings-page-connection"));
     settingsPageSettle();
     EXPECT_EQ(view->section(), SettingsSection::Connection);
     EXPECT_TRUE(view->nav().entry(SettingsSection::Connection)->isSelected());
@@ -71,20 +71,16 @@ TEST_F(SettingsPageViewTest, ConnectionSectionFollowsTheModels) {
     EXPECT_EQ(world.notifications.reads, 1) << "appear() ran when the page came on screen";
 
     auto* launch = named<SettingsToggle>(*view, "launchAtLogin");
-    auto* approve = named<SettingsButton>(*view, "loginItemSettings");
-    ASSERT_TRUE(launch && approve);
+    ASSERT_TRUE(launch);
     EXPECT_TRUE(launch->isChecked());
-    EXPECT_TRUE(approve->isVisible());
-    EXPECT_EQ(approve->height(), 28);
     auto* launchRow = qobject_cast<SettingsRow*>(launch->parentWidget()->parentWidget());
     ASSERT_NE(launchRow, nullptr);
-    EXPECT_EQ(launchRow->subtitle(), QStringLiteral("需要在系统设置的「登录项」中允许 Qiv 浏览器"));
-    QTest::mouseClick(approve, Qt::LeftButton);
-    EXPECT_EQ(world.loginItems.opened, 1);
+    // The switch is the row's only control: an autostart entry needs no one's approval.
+    EXPECT_TRUE(launchRow->findChildren<SettingsButton*>().isEmpty());
+    EXPECT_EQ(launchRow->subtitle(), QStringLiteral("登录系统后自动打开 Qiv 浏览器"));
     QTest::mouseClick(launch, Qt::LeftButton, {}, launch->track().center().toPoint());
-    EXPECT_EQ(world.loginItems.calls, std::vector<bool>{false});
+    EXPECT_EQ(world.autostartEntry.calls, std::vector<bool>{false});
     EXPECT_FALSE(launch->isChecked());
-    EXPECT_FALSE(approve->isVisible());
     EXPECT_EQ(launchRow->subtitle(), SettingsStrings::launchAtLoginSubtitle());
 
     // Stored on but not available: off and locked, until the VPN is authorized.

@@ -30,7 +30,7 @@ void shortcutPageTestSettle() {
     for (int turn = 0; turn < 8; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-const QStringList shortcutPageTestConnectionCaps{"Meta", "Ctrl", "Alt", "V"};
+const QStringList shortcutPageTestConnectionCaps{"Super", "Ctrl", "Alt", "V"};
 
 // The page in a window beside a text field that has the focus, as a field of
 // the main window would, over a feature on fakes with its hotkeys applied.
@@ -101,7 +101,7 @@ TEST_F(ShortcutSettingsViewTest, OffStateDimsTheRowsAndShowsTheNote) {
         EXPECT_DOUBLE_EQ(dim->opacity(), 0.45);
     }
     EXPECT_EQ(row(A::ToggleConnection).capTexts(), shortcutPageTestConnectionCaps);
-    EXPECT_EQ(row(A::ToggleConnection).accessibleName(), QStringLiteral("连接 / 断开 VPN，Meta+Ctrl+Alt+V"));
+    EXPECT_EQ(row(A::ToggleConnection).accessibleName(), QStringLiteral("连接 / 断开 VPN，Super+Ctrl+Alt+V"));
     EXPECT_TRUE(row(A::OpenSearch).showsPlaceholder());
     EXPECT_EQ(row(A::SpeedTest).capTexts(), (QStringList{"Ctrl", "T"}));
     EXPECT_TRUE(row(A::SpeedTest).secondLine().startsWith(QStringLiteral("未生效：")));
@@ -122,7 +122,7 @@ TEST_F(ShortcutSettingsViewTest, OffStateDimsTheRowsAndShowsTheNote) {
     EXPECT_FALSE(world.hotkeys.held.empty());
     ASSERT_TRUE(feature->shortcuts().warning().has_value());
     ASSERT_TRUE(view->warningText().has_value());
-    EXPECT_EQ(*view->warningText(), HotkeyCombo::linuxText(*feature->shortcuts().warning()));
+    EXPECT_EQ(*view->warningText(), *feature->shortcuts().warning());
     EXPECT_TRUE(view->warningText()->contains(QStringLiteral("Ctrl+Shift+D"))) << view->warningText()->toStdString();
     showAndGrab(*window, QStringLiteral("hotkeys-warning"));
 }
@@ -182,7 +182,7 @@ TEST_F(ShortcutSettingsViewTest, RecordingShowsHeldModifiersAndSwallowsARefusedP
     shortcutPageTestSettle();
     EXPECT_EQ(feature->shortcuts().recording(), std::nullopt);
     EXPECT_FALSE(view->monitor().isInstalled());
-    EXPECT_EQ(row(A::OpenSearch).capTexts(), (QStringList{"Meta", "Ctrl", "Alt", "S"}));
+    EXPECT_EQ(row(A::OpenSearch).capTexts(), (QStringList{"Super", "Ctrl", "Alt", "S"}));
     EXPECT_TRUE(world.hotkeys.held.contains(A::OpenSearch));
     EXPECT_TRUE(view->resetButton().isEnabled());
     EXPECT_EQ(field->text(), QString());
@@ -248,7 +248,7 @@ TEST_F(ShortcutSettingsViewTest, FailedRowsSayWhy) {
     world.hotkeys.refuse = {A::ToggleMainWindow};
     make();
     show("hotkeys-failed");
-    EXPECT_EQ(row(A::ToggleMainWindow).capTexts(), (QStringList{"Meta", "Ctrl", "Alt", "B"}));
+    EXPECT_EQ(row(A::ToggleMainWindow).capTexts(), (QStringList{"Super", "Ctrl", "Alt", "B"}));
     EXPECT_EQ(row(A::ToggleMainWindow).secondLine(), SettingsStrings::hotkeyRegistrationFailed());
     EXPECT_EQ(row(A::ToggleMainWindow).look().secondColour, QivColors::Text::warning);
     EXPECT_EQ(row(A::ToggleConnection).secondLine(), QString());
@@ -265,6 +265,31 @@ TEST_F(ShortcutSettingsViewTest, FailedRowsSayWhy) {
     EXPECT_EQ(row(A::OpenSearch).secondLine(), QString()) << "no combination, nothing failed";
 }
 
+// The recording line names the clear and cancel keys as the key caps name
+// them, and the row's spoken name says the same.
+TEST_F(ShortcutSettingsViewTest, RecordingNamesBackspaceAsItsKeyCapDoes) {
+    make();
+    show("hotkeys-backspace-on");
+    click(A::ToggleConnection);
+    ASSERT_EQ(feature->shortcuts().recording(), A::ToggleConnection);
+    const QString line = QStringLiteral("正在录制… 请按下新的组合键，Esc 取消，Backspace 清除");
+    EXPECT_EQ(row(A::ToggleConnection).secondLine(), line);
+    EXPECT_EQ(row(A::ToggleConnection).accessibleName(), QStringLiteral("连接 / 断开 VPN，") + line);
+    showAndGrab(*window, QStringLiteral("hotkeys-recording-backspace"));
+    window->activateWindow();
+    field->setFocus();
+    shortcutPageTestSettle();
+
+    // Super+Ctrl+Backspace is free: recorded, and its last cap is the key the line names.
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier | Qt::MetaModifier);
+    shortcutPageTestSettle();
+    EXPECT_EQ(feature->shortcuts().recording(), std::nullopt);
+    EXPECT_EQ(row(A::ToggleConnection).capTexts(), (QStringList{"Super", "Ctrl", "Backspace"}));
+    EXPECT_TRUE(line.contains(row(A::ToggleConnection).capTexts().last() + QStringLiteral(" 清除")));
+    EXPECT_EQ(row(A::ToggleConnection).accessibleName(), QStringLiteral("连接 / 断开 VPN，Super+Ctrl+Backspace"));
+    showAndGrab(*window, QStringLiteral("hotkeys-recorded-backspace"));
+}
+
 // A press is named from the desktop's keymap, whatever key Qt makes of it.
 TEST_F(ShortcutSettingsViewTest, ARecordedPressIsNamedFromTheKeymap) {
     world.hotkeys.keymap = {{39, 0x73}};  // this layout's key 39 types "s"
@@ -277,7 +302,7 @@ TEST_F(ShortcutSettingsViewTest, ARecordedPressIsNamedFromTheKeymap) {
     QApplication::sendEvent(field, &press);
     shortcutPageTestSettle();
     EXPECT_EQ(feature->shortcuts().recording(), std::nullopt);
-    EXPECT_EQ(row(A::OpenSearch).capTexts(), (QStringList{"Meta", "Ctrl", "Alt", "S"}));
+    EXPECT_EQ(row(A::OpenSearch).capTexts(), (QStringList{"Super", "Ctrl", "Alt", "S"}));
 }
 
 }  // namespace

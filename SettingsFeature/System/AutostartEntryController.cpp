@@ -1,7 +1,6 @@
-#include "SettingsFeature/System/LoginItemController.h"
+#include "SettingsFeature/System/AutostartEntryController.h"
 
 #include "CoreKit/AtomicFile.h"
-#include "CoreKit/Log.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
@@ -16,10 +15,10 @@ namespace qiv {
 namespace {
 
 // An autostart entry is a few lines; anything larger is not ours.
-constexpr std::size_t loginItemMaxEntryBytes = 64 * 1024;
+constexpr std::size_t autostartEntryMaxBytes = 64 * 1024;
 
 // The keys of an entry's [Desktop Entry] group, the first of each kept.
-std::map<QString, QString> loginItemMainGroup(const QString& text) {
+std::map<QString, QString> autostartEntryMainGroup(const QString& text) {
     std::map<QString, QString> keys;
     bool inMainGroup = false;
     for (const QString& raw : text.split(u'\n')) {
@@ -38,7 +37,7 @@ std::map<QString, QString> loginItemMainGroup(const QString& text) {
 
 // The program an Exec value runs: its first argument, read back through the
 // string escapes and the quoting rules of desktop entries.
-QString loginItemExecProgram(const QString& exec) {
+QString autostartEntryExecProgram(const QString& exec) {
     QString value;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         if (exec[i] == u'\\' && i + 1 < exec.size()) {
@@ -74,7 +73,7 @@ QString loginItemExecProgram(const QString& exec) {
     return program;
 }
 
-bool loginItemSameProgram(const QString& named, const QString& program) {
+bool autostartEntrySameProgram(const QString& named, const QString& program) {
     if (named.isEmpty()) return false;
     if (named == program) return true;
     std::error_code error;
@@ -83,8 +82,8 @@ bool loginItemSameProgram(const QString& named, const QString& program) {
 
 }  // namespace
 
-bool LoginItemController::entryStarts(const QString& text, const QString& program) {
-    const auto keys = loginItemMainGroup(text);
+bool AutostartEntryController::entryStarts(const QString& text, const QString& program) {
+    const auto keys = autostartEntryMainGroup(text);
     const auto value = [&](const char* key) {
         const auto found = keys.find(QString::fromLatin1(key));
         return found == keys.end() ? QString() : found->second;
@@ -92,12 +91,12 @@ bool LoginItemController::entryStarts(const QString& text, const QString& progra
     if (value("Type") != u"Application") return false;
     if (value("Hidden") == u"true") return false;
     if (value("X-GNOME-Autostart-enabled") == u"false") return false;
-    return loginItemSameProgram(loginItemExecProgram(value("Exec")), program);
+    return autostartEntrySameProgram(autostartEntryExecProgram(value("Exec")), program);
 }
 
-LoginItemController::LoginItemController(QString program) : program_(std::move(program)) {}
+AutostartEntryController::AutostartEntryController(QString program) : program_(std::move(program)) {}
 
-std::filesystem::path LoginItemController::entryPath() {
+std::filesystem::path AutostartEntryController::entryPath() {
     std::filesystem::path config;
     if (const char* home = std::getenv("XDG_CONFIG_HOME"); home && *home == '/') {
         config = home;
@@ -107,7 +106,7 @@ std::filesystem::path LoginItemController::entryPath() {
     return config / "autostart" / entryName;
 }
 
-QString LoginItemController::execArgument(const QString& program) {
+QString AutostartEntryController::execArgument(const QString& program) {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : program) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
@@ -132,7 +131,7 @@ QString LoginItemController::execArgument(const QString& program) {
     return escaped;
 }
 
-QString LoginItemController::entryText(const QString& program) {
+QString AutostartEntryController::entryText(const QString& program) {
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
@@ -145,20 +144,20 @@ QString LoginItemController::entryText(const QString& program) {
                "X-GNOME-Autostart-enabled=true\n");
 }
 
-LoginItemStatus LoginItemController::status() const {
+AutostartEntryStatus AutostartEntryController::status() const {
     // The desktop follows a link to its entry, so reading does too.
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(entryPath(), error);
-    if (error) return LoginItemStatus::Disabled;
-    const auto text = AtomicFile::read(target, loginItemMaxEntryBytes);
-    if (!text || !entryStarts(QString::fromStdString(*text), program_)) return LoginItemStatus::Disabled;
-    return LoginItemStatus::Enabled;
+    if (error) return AutostartEntryStatus::Disabled;
+    const auto text = AtomicFile::read(target, autostartEntryMaxBytes);
+    if (!text || !entryStarts(QString::fromStdString(*text), program_)) return AutostartEntryStatus::Disabled;
+    return AutostartEntryStatus::Enabled;
 }
 
-void LoginItemController::setEnabled(bool enabled) {
+void AutostartEntryController::setEnabled(bool enabled) {
     const auto path = entryPath();
     if (enabled) {
-        if (status() == LoginItemStatus::Enabled) return;
+        if (status() == AutostartEntryStatus::Enabled) return;
         // Replaces whatever lies there, a link included (the rename never writes through it).
         const std::string text = entryText(program_).toStdString();
         // Readable by the session that starts it, as other autostart entries are.
@@ -173,10 +172,6 @@ void LoginItemController::setEnabled(bool enabled) {
         throw std::system_error(error ? error : std::make_error_code(std::errc::io_error),
                                 "the autostart entry was not removed");
     }
-}
-
-void LoginItemController::openSystemSettings() {
-    qCInfo(Log::app()) << "no desktop page lists autostart entries; nothing opened";
 }
 
 }  // namespace qiv

@@ -2,7 +2,7 @@
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
-#include "SettingsFeature/System/LoginItemController.h"
+#include "SettingsFeature/System/AutostartEntryController.h"
 
 #include "TestSupport/TemporaryFolder.h"
 
@@ -18,26 +18,26 @@
 namespace qiv {
 namespace {
 
-std::string loginItemTestRead(const std::filesystem::path& path) {
+std::string autostartEntryTestRead(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-void loginItemTestWrite(const std::filesystem::path& path, const std::string& text) {
+void autostartEntryTestWrite(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
 }
 
 // XDG_CONFIG_HOME pointed at a fresh folder for the test's length.
-class LoginItemControllerTest : public ::testing::Test {
+class AutostartEntryControllerTest : public ::testing::Test {
 protected:
-    LoginItemControllerTest()
+    AutostartEntryControllerTest()
         : saved_(qgetenv("XDG_CONFIG_HOME")), hadValue_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.path().string()));
     }
-    ~LoginItemControllerTest() override {
+    ~AutostartEntryControllerTest() override {
         if (hadValue_) {
             qputenv("XDG_CONFIG_HOME", saved_);
         } else {
@@ -48,47 +48,47 @@ protected:
     std::filesystem::path entry() const { return folder.path() / "autostart" / "qiv-browser.desktop"; }
 
     test::TemporaryFolder folder;
-    LoginItemController controller{QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")};
+    AutostartEntryController controller{QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")};
 
 private:
     QByteArray saved_;
     bool hadValue_;
 };
 
-TEST_F(LoginItemControllerTest, OnWritesTheEntryAndOffDeletesIt) {
-    ASSERT_EQ(LoginItemController::entryPath(), entry());
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+TEST_F(AutostartEntryControllerTest, OnWritesTheEntryAndOffDeletesIt) {
+    ASSERT_EQ(AutostartEntryController::entryPath(), entry());
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
     controller.setEnabled(false);  // nothing to delete
 
     controller.setEnabled(true);
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
-    const std::string text = loginItemTestRead(entry());
-    EXPECT_EQ(text, LoginItemController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString());
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
+    const std::string text = autostartEntryTestRead(entry());
+    EXPECT_EQ(text, AutostartEntryController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString());
     EXPECT_NE(text.find("\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n"), std::string::npos);
     EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
 
     controller.setEnabled(false);
     EXPECT_FALSE(std::filesystem::exists(entry()));
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
 }
 
-TEST_F(LoginItemControllerTest, AHiddenEntryCountsAsOff) {
-    loginItemTestWrite(entry(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\nHidden=true\n");
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+TEST_F(AutostartEntryControllerTest, AHiddenEntryCountsAsOff) {
+    autostartEntryTestWrite(entry(), "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\nHidden=true\n");
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
     controller.setEnabled(true);
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
-    EXPECT_EQ(loginItemTestRead(entry()).find("Hidden"), std::string::npos);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
+    EXPECT_EQ(autostartEntryTestRead(entry()).find("Hidden"), std::string::npos);
 
     // Only the main group's key counts.
     const std::string ours = "[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n";
-    loginItemTestWrite(entry(), ours + "[Desktop Action other]\nHidden=true\n");
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
-    loginItemTestWrite(entry(), ours + "Hidden=false\n");
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+    autostartEntryTestWrite(entry(), ours + "[Desktop Action other]\nHidden=true\n");
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
+    autostartEntryTestWrite(entry(), ours + "Hidden=false\n");
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
 }
 
 // "On" only where the desktop will start this program from the entry.
-TEST(LoginItemControllerEntry, OnlyARunnableEntryOfThisProgramCountsAsOn) {
+TEST(AutostartEntryControllerEntry, OnlyARunnableEntryOfThisProgramCountsAsOn) {
     const QString program = QStringLiteral("/opt/Qiv Browser/bin/qiv-browser");
     const std::pair<const char*, bool> cases[] = {
         {"", false},
@@ -112,64 +112,64 @@ TEST(LoginItemControllerEntry, OnlyARunnableEntryOfThisProgramCountsAsOn) {
         {"[Other]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n", false},
     };
     for (const auto& [text, on] : cases) {
-        EXPECT_EQ(LoginItemController::entryStarts(QString::fromUtf8(text), program), on) << text;
+        EXPECT_EQ(AutostartEntryController::entryStarts(QString::fromUtf8(text), program), on) << text;
     }
     // What the controller writes is on, for any program path its quoting handles.
     for (const char* path : {"/usr/bin/qiv-browser", "/opt/say \"hi\"/qiv", "/opt/$HOME/`x`", "/opt/back\\slash",
                              "/opt/100%/qiv"}) {
         const QString other = QString::fromUtf8(path);
-        EXPECT_TRUE(LoginItemController::entryStarts(LoginItemController::entryText(other), other)) << path;
+        EXPECT_TRUE(AutostartEntryController::entryStarts(AutostartEntryController::entryText(other), other)) << path;
     }
 }
 
-TEST_F(LoginItemControllerTest, SwitchingOnReplacesAnEntryThatWouldNotStartThisProgram) {
+TEST_F(AutostartEntryControllerTest, SwitchingOnReplacesAnEntryThatWouldNotStartThisProgram) {
     for (const char* stale : {"", "[Desktop Entry]\nType=Application\nExec=/usr/bin/other-program\n",
                               "[Desktop Entry]\nType=Application\nExec=\"/opt/Qiv Browser/bin/qiv-browser\"\n"
                               "X-GNOME-Autostart-enabled=false\n"}) {
-        loginItemTestWrite(entry(), stale);
-        EXPECT_EQ(controller.status(), LoginItemStatus::Disabled) << stale;
+        autostartEntryTestWrite(entry(), stale);
+        EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled) << stale;
         controller.setEnabled(true);
-        EXPECT_EQ(controller.status(), LoginItemStatus::Enabled) << stale;
-        EXPECT_EQ(loginItemTestRead(entry()),
-                  LoginItemController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString());
+        EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled) << stale;
+        EXPECT_EQ(autostartEntryTestRead(entry()),
+                  AutostartEntryController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString());
     }
 }
 
-TEST_F(LoginItemControllerTest, ALinkIsReadThroughButNeverWrittenThrough) {
+TEST_F(AutostartEntryControllerTest, ALinkIsReadThroughButNeverWrittenThrough) {
     const std::filesystem::path elsewhere = folder.path() / "elsewhere.desktop";
-    const std::string valid = LoginItemController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString();
-    loginItemTestWrite(elsewhere, valid);
+    const std::string valid = AutostartEntryController::entryText(QStringLiteral("/opt/Qiv Browser/bin/qiv-browser")).toStdString();
+    autostartEntryTestWrite(elsewhere, valid);
     std::filesystem::create_directories(entry().parent_path());
     std::filesystem::create_symlink(elsewhere, entry());
     // The desktop starts the program from the link's target.
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
 
     // A link to another program's entry: switching on replaces the link, not its target.
     const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other-program\n";
-    loginItemTestWrite(elsewhere, foreign);
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    autostartEntryTestWrite(elsewhere, foreign);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
     controller.setEnabled(true);
-    EXPECT_EQ(controller.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Enabled);
     EXPECT_FALSE(std::filesystem::is_symlink(entry()));
-    EXPECT_EQ(loginItemTestRead(elsewhere), foreign);
+    EXPECT_EQ(autostartEntryTestRead(elsewhere), foreign);
 
     // A dangling link is off; switching off removes the link alone.
     std::filesystem::remove(entry());
     std::filesystem::create_symlink(folder.path() / "missing.desktop", entry());
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
     controller.setEnabled(false);
     EXPECT_FALSE(std::filesystem::is_symlink(entry()));
-    EXPECT_EQ(loginItemTestRead(elsewhere), foreign);
+    EXPECT_EQ(autostartEntryTestRead(elsewhere), foreign);
 }
 
-TEST_F(LoginItemControllerTest, AnUnwritableFolderIsTheRefusal) {
+TEST_F(AutostartEntryControllerTest, AnUnwritableFolderIsTheRefusal) {
     // A file where the folder should be: no entry can be made below it.
-    loginItemTestWrite(folder.path() / "autostart", "");
+    autostartEntryTestWrite(folder.path() / "autostart", "");
     EXPECT_THROW(controller.setEnabled(true), std::exception);
-    EXPECT_EQ(controller.status(), LoginItemStatus::Disabled);
+    EXPECT_EQ(controller.status(), AutostartEntryStatus::Disabled);
 }
 
-TEST_F(LoginItemControllerTest, TheModelToastsARefusalAndReadsTheStatusBack) {
+TEST_F(AutostartEntryControllerTest, TheModelToastsARefusalAndReadsTheStatusBack) {
     class Silent final : public NotificationStatusReading {
     public:
         QCoro::Task<NotificationAuthorization> authorization() override { co_return NotificationAuthorization::Denied; }
@@ -186,7 +186,7 @@ TEST_F(LoginItemControllerTest, TheModelToastsARefusalAndReadsTheStatusBack) {
     InMemorySettingsStore store;
     SettingsModel model(store, controller, notifications, center);
 
-    loginItemTestWrite(folder.path() / "autostart", "");
+    autostartEntryTestWrite(folder.path() / "autostart", "");
     model.setLaunchAtLogin(true);
     EXPECT_EQ(model.toast(), QStringLiteral("设置失败，请稍后重试"));
     EXPECT_FALSE(model.launchAtLoginOn());
@@ -198,7 +198,7 @@ TEST_F(LoginItemControllerTest, TheModelToastsARefusalAndReadsTheStatusBack) {
     EXPECT_TRUE(model.launchAtLoginOn());
 }
 
-TEST(LoginItemControllerExec, QuotesTheProgramAsTheDesktopEntrySpecAsks) {
+TEST(AutostartEntryControllerExec, QuotesTheProgramAsTheDesktopEntrySpecAsks) {
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/bin/qiv-browser", R"("/usr/bin/qiv-browser")"},
         {"/opt/a b/qiv", R"("/opt/a b/qiv")"},
@@ -209,7 +209,7 @@ TEST(LoginItemControllerExec, QuotesTheProgramAsTheDesktopEntrySpecAsks) {
         {"/opt/100%/qiv", R"("/opt/100%%/qiv")"},
     };
     for (const auto& [program, exec] : cases) {
-        EXPECT_EQ(LoginItemController::execArgument(QString::fromUtf8(program)), QString::fromUtf8(exec)) << program;
+        EXPECT_EQ(AutostartEntryController::execArgument(QString::fromUtf8(program)), QString::fromUtf8(exec)) << program;
     }
 }
 

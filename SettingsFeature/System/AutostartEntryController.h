@@ -14,21 +14,18 @@ namespace qiv {
 // variable is unset or not absolute), read anew on every call. On: an entry
 // (or a link to one) the desktop will run and whose Exec starts this program;
 // switching on replaces anything else there atomically, running the program
-// by its own path; off deletes it. The desktop never asks for an
-// approval, so RequiresApproval does not occur. A folder or file that cannot
-// be written is the refusal.
-class LoginItemController final : public LoginItemControlling {
+// by its own path; off deletes it. A folder or file that cannot be written is
+// the refusal.
+class AutostartEntryController final : public AutostartEntryControlling {
 public:
     static constexpr const char* entryName = "qiv-browser.desktop";
 
     // `program`: the absolute path of the program to start.
-    explicit LoginItemController(QString program);
+    explicit AutostartEntryController(QString program);
 
-    LoginItemStatus status() const override;
+    AutostartEntryStatus status() const override;
     // Throws std::runtime_error when the entry cannot be written or deleted.
     void setEnabled(bool enabled) override;
-    // The desktops have no common page for autostart entries: logged only.
-    void openSystemSettings() override;
 
     // Whether an entry's text makes the desktop start `program` at login: an
     // application entry, not hidden, not switched off for GNOME, whose Exec
