@@ -132,8 +132,7 @@ void SettingsPagesView::followToast() {
 void SettingsPagesView::followConsent() {
     const std::optional<DataSharingConsent> pending = feature_.consents().pendingRequest();
     if (consentDialog_ && (!pending || consentDialog_->property("consent").toInt() != int(*pending))) {
-        consentDialog_->hide();
-        consentDialog_->deleteLater();
+        consentDialog_->leave();
         consentDialog_ = nullptr;
     }
     if (!pending || consentDialog_) return;
