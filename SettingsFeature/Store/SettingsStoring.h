@@ -27,6 +27,8 @@ public:
     virtual void setHotkeysEnabled(bool enabled) = 0;
     virtual HotkeyOverrides hotkeyOverrides() const = 0;
     virtual void setHotkeyOverrides(const HotkeyOverrides& overrides) = 0;
+    // True when the choices cannot be saved: they then last for this run only.
+    virtual bool keepsOnlyThisRun() const { return false; }
 };
 
 }  // namespace qiv

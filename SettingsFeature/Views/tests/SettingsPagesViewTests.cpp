@@ -201,6 +201,19 @@ TEST_F(SettingsPagesViewTest, AnAnsweredDialogFadesOut) {
     EXPECT_TRUE(dialog.isNull());
 }
 
+// The hotkeys work while the window is hidden to a tray; without one closing
+// quits, so the subtitle promises only what holds, and follows a tray live.
+TEST_F(SettingsPagesViewTest, TheHotkeysSubtitleFollowsTheTray) {
+    feature->settings().setTrayShown(false);
+    auto view = router(DesignFrame::M34);
+    showAndGrab(*view, QStringLiteral("settings-router-hotkeys-no-tray"));
+    auto* subtitle = view->findChild<QLabel*>(QStringLiteral("hotkeysSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("主窗口最小化或在其他窗口之后时也可使用；点击组合键可重新录制"));
+    feature->settings().setTrayShown(true);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("主窗口关闭或隐藏到系统托盘时也可使用；点击组合键可重新录制"));
+}
+
 // The settings toast over the page for 3 seconds on the clock, then cleared;
 // a revocation's "已关闭" is one.
 TEST_F(SettingsPagesViewTest, TheSettingsToastRunsThreeSeconds) {
