@@ -8,6 +8,8 @@
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Model/SettingsModel.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/MenuBar/MenuBarItem.h"
@@ -206,6 +208,12 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
     tray_->setStatus(container_.menuBarStatus());
     connect(&container_, &AppContainer::menuBarStatusChanged, tray_.get(), &MenuBarItem::setStatus);
     delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
+    // The settings say what closing will do, and follow a tray that comes or goes.
+    SettingsModel& settings = container_.settingsFeature().settings();
+    settings.setTrayShown(tray_->hasTray());
+    const auto follow = [&settings](bool shown) { settings.setTrayShown(shown); };
+    connect(tray_.get(), &MenuBarItem::trayDecided, &settings, follow);
+    connect(tray_.get(), &MenuBarItem::trayChanged, &settings, follow);
 }
 
 void AppScenes::start() {
