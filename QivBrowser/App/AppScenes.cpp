@@ -210,8 +210,13 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
     delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
     // The settings say what closing will do, and follow a tray that comes or goes.
     SettingsModel& settings = container_.settingsFeature().settings();
-    settings.setTrayShown(tray_->hasTray());
-    const auto follow = [&settings](bool shown) { settings.setTrayShown(shown); };
+    // So does the VPN guide's step about the tray.
+    QPointer<VPNShellBridge> vpn(container_.vpn());
+    const auto follow = [&settings, vpn](bool shown) {
+        settings.setTrayShown(shown);
+        if (vpn) vpn->model().connection().setTrayShown(shown);
+    };
+    follow(tray_->hasTray());
     connect(tray_.get(), &MenuBarItem::trayDecided, &settings, follow);
     connect(tray_.get(), &MenuBarItem::trayChanged, &settings, follow);
 }

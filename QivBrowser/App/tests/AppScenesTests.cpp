@@ -15,6 +15,7 @@
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
+#include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
@@ -34,6 +35,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
@@ -410,6 +412,8 @@ TEST_F(AppScenesTest, TheSettingsSayClosingQuitsUntilATrayHostStarts) {
     SettingsModel& settings = container->settingsFeature().settings();
     EXPECT_FALSE(scenes->tray().hasTray());
     EXPECT_FALSE(settings.trayShown());
+    ASSERT_NE(container->vpn(), nullptr);
+    EXPECT_FALSE(container->vpn()->model().connection().trayShown()) << "the guide's tray step follows too";
     container->shell().open(DesignFrame::M10);
     MainWindow& window = scenes->window();
     SettingsSelect* select = nullptr;
@@ -433,6 +437,7 @@ TEST_F(AppScenesTest, TheSettingsSayClosingQuitsUntilATrayHostStarts) {
     EXPECT_TRUE(came);
     EXPECT_TRUE(scenes->tray().hasTray());
     EXPECT_TRUE(delegate.hasTray()) << "closing now hides the window";
+    EXPECT_TRUE(container->vpn()->model().connection().trayShown());
     EXPECT_EQ(select->shownTitle(), QStringLiteral("保留在系统托盘"));
     EXPECT_TRUE(select->isEnabled());
     screenshot(QStringLiteral("app-scenes-settings-tray-came"));
