@@ -24,6 +24,9 @@ public:
     virtual bool setBytes(const std::string& key, const Bytes& value) = 0;
     // True when nothing is stored under the key afterwards.
     virtual bool remove(const std::string& key) = 0;
+    // True when every write of this run is refused whatever it is (the file's
+    // place is not safe to write), known before any write is tried.
+    virtual bool refusesWrites() const { return false; }
 };
 
 }  // namespace qiv

@@ -40,6 +40,7 @@ public:
 
     // True when the file found at start is left alone and no write is made this run.
     bool isRefused() const;
+    bool refusesWrites() const override { return isRefused(); }
 
 private:
     using Values = std::map<QString, QVariant>;

@@ -1,5 +1,6 @@
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 
+#include "BrowserFeature/Downloads/BrowserDownloadsText.h"
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
 #include "BrowserFeature/Rules/BrowserCalendarText.h"
 #include "BrowserFeature/Rules/BrowserDownloadRules.h"
@@ -722,7 +723,7 @@ void BrowserDownloadCenter::open(const std::string& id) {
     }
     // A file that runs code is never launched from here, whoever asks.
     if (BrowserDownloadRules::isDangerous(record.fileName)) {
-        fileSystem_.showInFileManager(record.fileURL);
+        reveal(record.fileURL, scopeOf(record));
         return;
     }
     if (!fileSystem_.open(record.fileURL)) post("没有可打开此文件的应用", scopeOf(record));
@@ -734,15 +735,25 @@ void BrowserDownloadCenter::showInFileManager(const std::string& id) {
     if (!index) return;
     const auto& record = edit->items[*index];
     if (fileSystem_.fileExists(record.fileURL)) {
-        fileSystem_.showInFileManager(record.fileURL);
+        reveal(record.fileURL, scopeOf(record));
         return;
     }
     if (record.state.kind() == Kind::Completed) edit->missingFileIDs.insert(id);
     post("文件已不存在", scopeOf(record));
 }
 
+void BrowserDownloadCenter::reveal(const QUrl& file, BrowserScope scope) {
+    // Without a file manager the user is told where the file is.
+    const std::string folder = QFileInfo(file.toLocalFile()).absolutePath().toStdString();
+    fileSystem_.showInFileManager(file, [self = QPointer<BrowserDownloadCenter>(this), folder, scope] {
+        if (self) self->post(std::string(BrowserDownloadsText::noFileManager) + folder, scope);
+    });
+}
+
 void BrowserDownloadCenter::openDirectory() {
-    fileSystem_.openDirectory(state_->directory);
+    if (fileSystem_.openDirectory(state_->directory)) return;
+    post(std::string(BrowserDownloadsText::noFileManager) + state_->directory.toLocalFile().toStdString(),
+         BrowserScope::Normal);
 }
 
 void BrowserDownloadCenter::removeAt(std::size_t index) {

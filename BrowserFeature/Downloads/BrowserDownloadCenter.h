@@ -99,6 +99,8 @@ public:
     // Where the notices of a scope go, replacing an earlier receiver; held
     // weakly through `session`: once it is gone the scope's notices are dropped.
     void attach(BrowserScope scope, QObject* session, std::function<void(const BrowserDownloadNotice&)> show);
+    // Shows the file in the file manager, or says where it is.
+    void reveal(const QUrl& file, BrowserScope scope);
     void post(const std::string& text, BrowserScope scope, std::optional<BrowserDownloadNotice::Action> action = {},
               const std::string& downloadID = {});
 

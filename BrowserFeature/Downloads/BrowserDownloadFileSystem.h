@@ -5,6 +5,7 @@
 #include <QtCore/QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,10 +41,11 @@ public:
                                  const std::optional<QUrl>& referrer) = 0;
     // With the default application; false when none accepted it.
     virtual bool open(const QUrl& url) = 0;
-    // Shows the item selected in the file manager.
-    virtual void showInFileManager(const QUrl& url) = 0;
-    // Creates the folder when missing, then shows it.
-    virtual void openDirectory(const QUrl& url) = 0;
+    // Shows the item selected in the file manager; `unanswered` runs (later,
+    // on this thread) when nothing could show it.
+    virtual void showInFileManager(const QUrl& url, std::function<void()> unanswered) = 0;
+    // Creates the folder when missing, then shows it; false when nothing could.
+    virtual bool openDirectory(const QUrl& url) = 0;
 };
 
 }  // namespace qiv

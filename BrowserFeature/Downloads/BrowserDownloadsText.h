@@ -24,6 +24,8 @@ inline constexpr std::string_view copyLink = "拷贝下载链接";
 inline constexpr std::string_view removeRecord = "删除记录";
 inline constexpr std::string_view deleteFile = "删除文件…";
 inline constexpr std::string_view linkCopied = "链接已复制";
+// Followed by the folder's path: without a file manager the user opens it by hand.
+inline constexpr std::string_view noFileManager = "未找到文件管理器，请手动打开：";
 
 inline constexpr std::string_view pause = "暂停";
 inline constexpr std::string_view resume = "继续";

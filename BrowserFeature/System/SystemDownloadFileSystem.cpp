@@ -67,7 +67,10 @@ QUrl folderOf(const QUrl& file) {
 
 }  // namespace
 
-SystemDownloadFileSystem::SystemDownloadFileSystem(QDBusConnection bus) : bus_(std::move(bus)) {}
+SystemDownloadFileSystem::SystemDownloadFileSystem(QDBusConnection bus, Opener opener)
+    : bus_(std::move(bus)), opener_(std::move(opener)) {
+    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
 
 void SystemDownloadFileSystem::setWorkingFile(const QUrl& destination, const QString& working, bool readOnly) {
     working_[destination.toLocalFile()] = Working{working, readOnly};
@@ -187,19 +190,24 @@ void SystemDownloadFileSystem::markOrigin(const QUrl& url, const std::optional<Q
 }
 
 bool SystemDownloadFileSystem::open(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+    return opener_(url);
 }
 
-void SystemDownloadFileSystem::showInFileManager(const QUrl& url) {
+void SystemDownloadFileSystem::showInFileManager(const QUrl& url, std::function<void()> unanswered) {
     const QUrl folder = folderOf(url);
-    FileManagerReveal::showItemOr(url.toLocalFile(), [folder] { QDesktopServices::openUrl(folder); }, bus_);
+    FileManagerReveal::showItemOr(
+        url.toLocalFile(),
+        [folder, opener = opener_, unanswered = std::move(unanswered)] {
+            if (!opener(folder) && unanswered) unanswered();
+        },
+        bus_);
 }
 
-void SystemDownloadFileSystem::openDirectory(const QUrl& url) {
+bool SystemDownloadFileSystem::openDirectory(const QUrl& url) {
     const QString path = url.toLocalFile();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     QDir().mkpath(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return opener_(QUrl::fromLocalFile(path));
 }
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
 
+#include <functional>
 #include <map>
 
 namespace qiv {
@@ -26,7 +27,11 @@ public:
     static constexpr const char* originAttribute = "user.xdg.origin.url";
     static constexpr const char* referrerAttribute = "user.xdg.referrer.url";
 
-    explicit SystemDownloadFileSystem(QDBusConnection bus = QDBusConnection::sessionBus());
+    // Hands a URL to the desktop's default application; false when none took it.
+    using Opener = std::function<bool(const QUrl&)>;
+
+    // `opener` empty: QDesktopServices::openUrl.
+    explicit SystemDownloadFileSystem(QDBusConnection bus = QDBusConnection::sessionBus(), Opener opener = {});
 
     QUrl defaultDirectory() const override;
     bool fileExists(const QUrl& url) override;
@@ -43,8 +48,8 @@ public:
                          const std::optional<QUrl>& referrer) override;
     bool open(const QUrl& url) override;
     // The file manager on the bus selects it; without one, its folder opens.
-    void showInFileManager(const QUrl& url) override;
-    void openDirectory(const QUrl& url) override;
+    void showInFileManager(const QUrl& url, std::function<void()> unanswered) override;
+    bool openDirectory(const QUrl& url) override;
 
     // While a download runs, its bytes are written elsewhere (the driver's
     // private staging file): identity, size, the owner mark and removal of
@@ -64,6 +69,7 @@ private:
     std::string writePath(const QUrl& url) const;
 
     QDBusConnection bus_;
+    Opener opener_;
     std::map<QString, Working> working_;
 };
 

@@ -138,6 +138,29 @@ TEST_F(BrowserDownloadCenterActionTests, OpenNeverRunsADangerousFile) {
     EXPECT_TRUE(center->state().missingFileIDs.empty());
 }
 
+// Without a file manager "在文件管理器中显示", a dangerous file's open and
+// "在文件管理器中打开" each say where to look instead of doing nothing.
+TEST_F(BrowserDownloadCenterActionTests, WithoutAFileManagerTheUserIsToldWhereToLook) {
+    const QUrl file = finished("a", "a.pdf");
+    const QUrl risky = finished("s", "setup.sh");
+    const std::string folder = downloads().string();
+    center->showInFileManager("a");
+    center->openDirectory();
+    const auto quiet = notices.size();
+    files.fileManager = false;
+    center->showInFileManager("a");
+    ASSERT_EQ(notices.size(), quiet + 1);
+    EXPECT_EQ(notices.back(), "normal: 未找到文件管理器，请手动打开：" + folder);
+    center->open("s");
+    ASSERT_EQ(notices.size(), quiet + 2);
+    EXPECT_EQ(notices.back(), "normal: 未找到文件管理器，请手动打开：" + folder);
+    EXPECT_TRUE(files.opened.empty()) << "still never run";
+    center->openDirectory();
+    ASSERT_EQ(notices.size(), quiet + 3);
+    EXPECT_EQ(notices.back(), "normal: 未找到文件管理器，请手动打开：" + folder);
+    EXPECT_EQ(files.revealed, (std::vector<std::string>{pathOf(file), pathOf(file), pathOf(risky)}));
+}
+
 TEST_F(BrowserDownloadCenterActionTests, DeleteMovesTheFileToTheTrash) {
     const QUrl kept = finished("a", "a.pdf");
     files.trashFails = true;

@@ -28,6 +28,8 @@ public:
     std::optional<std::int64_t> capacity;
     bool trashFails = false;
     bool openSucceeds = true;
+    // Whether a file manager (or the folder's opener) answers.
+    bool fileManager = true;
     std::set<std::string> unusable;  // folder paths reported unusable
     std::vector<std::string> opened, revealed, trashed, originMarked, openedFolders;
     std::map<std::int64_t, std::int64_t> birth;  // inode -> nanoseconds
@@ -102,11 +104,15 @@ public:
         opened.push_back(path(url));
         return openSucceeds;
     }
-    void showInFileManager(const QUrl& url) override { revealed.push_back(path(url)); }
-    void openDirectory(const QUrl& url) override {
+    void showInFileManager(const QUrl& url, std::function<void()> unanswered) override {
+        revealed.push_back(path(url));
+        if (!fileManager && unanswered) unanswered();
+    }
+    bool openDirectory(const QUrl& url) override {
         std::error_code ignored;
         std::filesystem::create_directories(path(url), ignored);
         openedFolders.push_back(path(url));
+        return fileManager;
     }
 
 private:

@@ -65,8 +65,23 @@ std::string osVersionFromRelease(std::string_view release, std::string_view kern
     return unicode::graphemePrefix(text.toStdString(), maxOSVersionLength);
 }
 
+std::string osVersionFromNames(std::string_view prettyName, std::string_view release, std::string_view kernelVersion) {
+    QString text = QString::fromUtf8(prettyName.data(), static_cast<qsizetype>(prettyName.size())).trimmed();
+    if (text.isEmpty() || text == QLatin1String("unknown")) return osVersionFromRelease(release, kernelVersion);
+    // "Fedora Linux 40 (Workstation Edition)": the edition goes before the release would be cut.
+    if (unicode::graphemeCount(text.toStdString()) > maxOSVersionLength && text.endsWith(QLatin1Char(')'))) {
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open > 0) {
+            const QString shorter = text.left(open).trimmed();
+            if (!shorter.isEmpty()) text = shorter;
+        }
+    }
+    return unicode::graphemePrefix(text.toStdString(), maxOSVersionLength);
+}
+
 std::string osVersion() {
-    return osVersionFromRelease(QSysInfo::productVersion().toStdString(), DeviceInfo::osVersion());
+    return osVersionFromNames(QSysInfo::prettyProductName().toStdString(), QSysInfo::productVersion().toStdString(),
+                              DeviceInfo::osVersion());
 }
 
 DeviceMetaDTO meta() {

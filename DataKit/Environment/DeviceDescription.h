@@ -17,8 +17,8 @@ static constexpr std::size_t maxOSVersionLength = 32;
 // never empty.
 std::string model();
 
-// The operating system's version as the user knows it: the distribution's
-// release, as the settings pages show it.
+// The operating system as the user knows it: the distribution's name with its
+// release ("Debian GNU/Linux 12 (bookworm)"), as the device lists show it.
 std::string osVersion();
 
 // The device description sent at sign-in: model() and osVersion().
@@ -34,5 +34,12 @@ std::string modelFromDMI(std::optional<std::string_view> productName, std::optio
 // The rule of osVersion() over the distribution's release text: trimmed and cut
 // to 32 characters; an empty or "unknown" release gives `kernelVersion`.
 std::string osVersionFromRelease(std::string_view release, std::string_view kernelVersion);
+
+// The rule of osVersion() over the distribution's pretty name (os-release's
+// PRETTY_NAME), its release and the kernel's version: the pretty name trimmed,
+// a trailing part in brackets dropped when it makes the name longer than 32
+// characters, then cut to 32; an empty or "unknown" pretty name gives
+// osVersionFromRelease(release, kernelVersion).
+std::string osVersionFromNames(std::string_view prettyName, std::string_view release, std::string_view kernelVersion);
 
 }  // namespace qiv::DeviceDescription

@@ -225,9 +225,36 @@ TEST(DeviceDescription, OSVersionIsTheDistributionsRelease) {
     for (const auto& [release, expected] : rows) {
         EXPECT_EQ(DeviceDescription::osVersionFromRelease(release, "6.18.44"), expected) << release;
     }
+}
+
+// The device lists show this: a bare "12" names no system.
+TEST(DeviceDescription, OSVersionNamesTheDistributionWithItsRelease) {
+    struct Row {
+        const char* pretty;
+        const char* release;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"Debian GNU/Linux 12 (bookworm)", "12", "Debian GNU/Linux 12 (bookworm)"},
+        {"Ubuntu 24.04.1 LTS", "24.04", "Ubuntu 24.04.1 LTS"},
+        {"  Arch Linux \n", "unknown", "Arch Linux"},
+        // Too long with its edition: the edition goes, the release stays.
+        {"Fedora Linux 40 (Workstation Edition)", "40", "Fedora Linux 40"},
+        {"Some Very Long Distribution Name 2024.1 (Codename)", "2024.1", "Some Very Long Distribution Name"},
+        {"(unnamed edition with a very long bracket text)", "1", "(unnamed edition with a very lon"},
+        {"", "12", "12"},
+        {"unknown", "", "6.18.44"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DeviceDescription::osVersionFromNames(row.pretty, row.release, "6.18.44"), row.expected)
+            << row.pretty;
+    }
+    const std::string pretty = QSysInfo::prettyProductName().toStdString();
     const std::string release = QSysInfo::productVersion().toStdString();
     EXPECT_EQ(DeviceDescription::meta().osVersion,
-              release == "unknown" ? DeviceInfo::osVersion() : DeviceDescription::osVersionFromRelease(release, ""));
+              DeviceDescription::osVersionFromNames(pretty, release, DeviceInfo::osVersion()));
+    EXPECT_LE(unicode::graphemeCount(DeviceDescription::meta().osVersion), DeviceDescription::maxOSVersionLength);
+    if (pretty != "unknown" && !pretty.empty()) EXPECT_NE(DeviceDescription::meta().osVersion, release);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Model/SettingsModel.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/MenuBar/MenuBarItem.h"
@@ -206,6 +208,17 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
     tray_->setStatus(container_.menuBarStatus());
     connect(&container_, &AppContainer::menuBarStatusChanged, tray_.get(), &MenuBarItem::setStatus);
     delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
+    // The settings say what closing will do, and follow a tray that comes or goes.
+    SettingsModel& settings = container_.settingsFeature().settings();
+    // So does the VPN guide's step about the tray.
+    QPointer<VPNShellBridge> vpn(container_.vpn());
+    const auto follow = [&settings, vpn](bool shown) {
+        settings.setTrayShown(shown);
+        if (vpn) vpn->model().connection().setTrayShown(shown);
+    };
+    follow(tray_->hasTray());
+    connect(tray_.get(), &MenuBarItem::trayDecided, &settings, follow);
+    connect(tray_.get(), &MenuBarItem::trayChanged, &settings, follow);
 }
 
 void AppScenes::start() {

@@ -82,6 +82,12 @@ void SettingsShellBridge::wire() {
     QPointer<SettingsShellBridge> self(this);
     const OpenURL open = [self](const QUrl& url) { return self && self->links_.open(url); };
     feature_.setOpenURL(open);
+    feature_.about().setOpenInOwnTab([shell](const QUrl& url) {
+        if (!shell || !shell->browser()) return false;
+        shell->select(SidebarDestination::Browser);
+        shell->browser()->openInput(url.toString(QUrl::FullyEncoded));
+        return true;
+    });
     feature_.settings().setClearBrowsingData([shell] {
         if (shell) shell->perform(ShellCommand::ClearBrowsingData);
     });

@@ -249,6 +249,8 @@ void AboutModel::confirmUpdate() {
         if (!url) url = validated(held->linkDownloadPageURL(), RemoteURLPurpose::DownloadPage);
     }
     if (url && openURL_(*url)) return;
+    // No browser of the desktop's took it; this application is one, and a retry would not help.
+    if (url && openInOwnTab_ && openInOwnTab_(*url)) return;
     showToast(SettingsStrings::updateOpenFailed());
 }
 

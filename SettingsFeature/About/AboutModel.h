@@ -150,6 +150,9 @@ public:
 
     // Injected actions.
     void setOpenURL(OpenURL openURL);
+    // Opens a page in a tab of the application's own browser; true when it did.
+    // A confirmed update whose page the desktop cannot open goes there.
+    void setOpenInOwnTab(OpenURL openInOwnTab) { openInOwnTab_ = std::move(openInOwnTab); }
     // Unset: a confirmed update opens the update or download page.
     void setInstallUpdate(std::optional<InstallUpdate> installUpdate) { installUpdate_ = std::move(installUpdate); }
     void setDiagnosticsSnapshot(SnapshotProvider snapshot);
@@ -219,6 +222,7 @@ private:
     int refreshesInFlight_ = 0;
 
     OpenURL openURL_;
+    OpenURL openInOwnTab_;
     std::optional<InstallUpdate> installUpdate_;
     SnapshotProvider diagnosticsSnapshot_;
     std::function<void()> showTickets_;

@@ -11,7 +11,9 @@ SettingsModel::SettingsModel(SettingsStoring& store, AutostartEntryControlling& 
                              QObject* parent)
     : QObject(parent),
       state_([this] { Q_EMIT changed(); },
-             State{.autostartEntry = autostartEntry.status(), .closeWindowBehavior = store.closeWindowBehavior()}),
+             State{.autostartEntry = autostartEntry.status(),
+                   .closeWindowBehavior = store.closeWindowBehavior(),
+                   .choicesUnsaved = store.keepsOnlyThisRun()}),
       consents_(consents),
       store_(store),
       autostartEntry_(autostartEntry),
@@ -34,6 +36,11 @@ void SettingsModel::forgetAutoConnect(const std::string& accountId) {
     auto accounts = store_.autoConnectAccounts();
     if (accounts.erase(accountId) == 0) return;
     store_.setAutoConnectAccounts(accounts);
+    noteStoreState();
+}
+
+void SettingsModel::noteStoreState() {
+    state_.mutate([&](State& s) { s.choicesUnsaved = store_.keepsOnlyThisRun(); });
 }
 
 void SettingsModel::select(SettingsSection section) {
@@ -58,6 +65,7 @@ QCoro::Task<void> SettingsModel::appear() {
         s.autostartEntry = autostartEntry_.status();
         s.closeWindowBehavior = store_.closeWindowBehavior();
         s.autoConnectStored = s.accountId && store_.autoConnectAccounts().contains(*s.accountId);
+        s.choicesUnsaved = store_.keepsOnlyThisRun();
     });
     const NotificationAuthorization authorization = co_await notifications_.authorization();
     if (!alive) co_return;
@@ -103,7 +111,10 @@ void SettingsModel::setAutoConnect(bool on) {
         accounts.erase(accountId);
     }
     store_.setAutoConnectAccounts(accounts);
-    state_.mutate([&](State& s) { s.autoConnectStored = on; });
+    state_.mutate([&](State& s) {
+        s.autoConnectStored = on;
+        s.choicesUnsaved = store_.keepsOnlyThisRun();
+    });
 }
 
 void SettingsModel::setLaunchAtLogin(bool on) {
@@ -125,18 +136,30 @@ bool SettingsModel::launchAtLoginOn() const {
 
 void SettingsModel::setCloseWindowBehavior(CloseWindowBehavior behavior) {
     store_.setCloseWindowBehavior(behavior);
-    state_.mutate([&](State& s) { s.closeWindowBehavior = behavior; });
+    state_.mutate([&](State& s) {
+        s.closeWindowBehavior = behavior;
+        s.choicesUnsaved = store_.keepsOnlyThisRun();
+    });
 }
 
 bool SettingsModel::markCloseHintShownIfNeeded() {
     if (state_->closeWindowBehavior != CloseWindowBehavior::KeepInMenuBar) return false;
     if (store_.closeHintShown()) return false;
     store_.setCloseHintShown(true);
+    noteStoreState();
     return true;
 }
 
+void SettingsModel::setTrayShown(bool shown) {
+    state_.mutate([&](State& s) { s.trayShown = shown; });
+}
+
+CloseWindowBehavior SettingsModel::closingWillDo() const {
+    return state_->trayShown ? state_->closeWindowBehavior : CloseWindowBehavior::Quit;
+}
+
 void SettingsModel::openNotificationSettings() {
-    notifications_.openSystemSettings();
+    if (!notifications_.openSystemSettings()) showToast(SettingsStrings::notificationSettingsUnavailable());
 }
 
 void SettingsModel::showToast(const QString& text) {

@@ -39,6 +39,10 @@ public:
         // None until first read.
         std::optional<NotificationAuthorization> notification;
         std::optional<QString> toast;
+        // Whether a tray shows the application's item; without one closing the window quits.
+        bool trayShown = true;
+        // The store cannot save the choices: they last for this run only.
+        bool choicesUnsaved = false;
 
         bool operator==(const State&) const = default;
     };
@@ -56,6 +60,8 @@ public:
     const SettingsConnectionSnapshot& connection() const { return state_->connection; }
     std::optional<NotificationAuthorization> notification() const { return state_->notification; }
     const std::optional<QString>& toast() const { return state_->toast; }
+    bool trayShown() const { return state_->trayShown; }
+    bool choicesUnsaved() const { return state_->choicesUnsaved; }
     DataSharingConsentCenter& consents() const { return consents_; }
 
     // Opens a page of the main window; does nothing until set.
@@ -99,7 +105,12 @@ public:
     void setCloseWindowBehavior(CloseWindowBehavior behavior);
     // True once per user: the first time the window closes while it stays in the tray.
     bool markCloseHintShownIfNeeded();
+    // From the application's tray item, whenever a tray host comes or goes.
+    void setTrayShown(bool shown);
+    // What closing the main window does now: quit without a tray, whatever the choice.
+    CloseWindowBehavior closingWillDo() const;
 
+    // Without a settings program to start, the toast says where to look.
     void openNotificationSettings();
 
     bool showsClearBrowsingData() const { return clearBrowsingDataAvailable_(); }
@@ -113,6 +124,8 @@ Q_SIGNALS:
 
 private:
     void setNotification(NotificationAuthorization authorization);
+    // Each write may find the store refusing it.
+    void noteStoreState();
 
     AnnouncedState<State> state_;
     DataSharingConsentCenter& consents_;

@@ -38,7 +38,8 @@ public:
 
     // Never fails.
     virtual QCoro::Task<NotificationAuthorization> authorization() = 0;
-    virtual void openSystemSettings() = 0;
+    // False when no settings program could be started.
+    virtual bool openSystemSettings() = 0;
 };
 
 }  // namespace qiv

@@ -22,6 +22,43 @@ KeyValueSettingsStore::KeyValueSettingsStore(KeyValueStore& store) : store_(stor
     (void)store_.remove(legacyAutoConnectKey);
 }
 
+std::optional<std::string> KeyValueSettingsStore::readText(const char* key) const {
+    if (const auto kept = unsaved_.find(key); kept != unsaved_.end()) {
+        if (const auto* value = std::get_if<std::string>(&kept->second)) return *value;
+        return std::nullopt;
+    }
+    return store_.string(key);
+}
+
+std::optional<Bytes> KeyValueSettingsStore::readData(const char* key) const {
+    if (const auto kept = unsaved_.find(key); kept != unsaved_.end()) {
+        if (const auto* value = std::get_if<Bytes>(&kept->second)) return *value;
+        return std::nullopt;
+    }
+    return store_.bytes(key);
+}
+
+void KeyValueSettingsStore::write(const char* key, RunValue value) {
+    bool saved = false;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        saved = store_.setString(key, *text);
+    } else if (const auto* bytes = std::get_if<Bytes>(&value)) {
+        saved = store_.setBytes(key, *bytes);
+    } else {
+        saved = store_.remove(key);
+    }
+    // A refused write still holds for this run: the choice sticks, the close hint is not asked again.
+    if (saved && !store_.refusesWrites()) {
+        unsaved_.erase(key);
+    } else {
+        unsaved_.insert_or_assign(key, std::move(value));
+    }
+}
+
+bool KeyValueSettingsStore::keepsOnlyThisRun() const {
+    return !unsaved_.empty() || store_.refusesWrites();
+}
+
 bool KeyValueSettingsStore::readsAsTrue(const std::string& text) {
     const QString word = QString::fromStdString(text).trimmed();
     if (word.compare(u"true", Qt::CaseInsensitive) == 0 || word.compare(u"yes", Qt::CaseInsensitive) == 0) {
@@ -33,16 +70,16 @@ bool KeyValueSettingsStore::readsAsTrue(const std::string& text) {
 }
 
 CloseWindowBehavior KeyValueSettingsStore::closeWindowBehavior() const {
-    const auto text = store_.string(closeWindowBehaviorKey);
+    const auto text = readText(closeWindowBehaviorKey);
     return text && *text == "quit" ? CloseWindowBehavior::Quit : CloseWindowBehavior::KeepInMenuBar;
 }
 
 void KeyValueSettingsStore::setCloseWindowBehavior(CloseWindowBehavior behavior) {
-    (void)store_.setString(closeWindowBehaviorKey, std::string(toWire(behavior)));
+    write(closeWindowBehaviorKey, std::string(toWire(behavior)));
 }
 
 std::set<std::string> KeyValueSettingsStore::autoConnectAccounts() const {
-    const auto text = store_.string(autoConnectAccountsKey);
+    const auto text = readText(autoConnectAccountsKey);
     if (!text) return {};
     const auto array = nlohmann::json::parse(*text, nullptr, false);
     if (array.is_discarded() || !array.is_array()) return {};
@@ -56,36 +93,36 @@ std::set<std::string> KeyValueSettingsStore::autoConnectAccounts() const {
 
 void KeyValueSettingsStore::setAutoConnectAccounts(const std::set<std::string>& accounts) {
     if (accounts.empty()) {
-        (void)store_.remove(autoConnectAccountsKey);
+        write(autoConnectAccountsKey, std::monostate());
         return;
     }
     // Sorted, so the stored text does not depend on the set's order.
     std::vector<std::string> sorted(accounts.begin(), accounts.end());
     std::stable_sort(sorted.begin(), sorted.end());
-    (void)store_.setString(autoConnectAccountsKey, nlohmann::json(sorted).dump());
+    write(autoConnectAccountsKey, nlohmann::json(sorted).dump());
 }
 
 bool KeyValueSettingsStore::closeHintShown() const {
-    const auto text = store_.string(closeHintShownKey);
+    const auto text = readText(closeHintShownKey);
     return text && readsAsTrue(*text);
 }
 
 void KeyValueSettingsStore::setCloseHintShown(bool shown) {
-    (void)store_.setString(closeHintShownKey, settingsFlagText(shown));
+    write(closeHintShownKey, settingsFlagText(shown));
 }
 
 bool KeyValueSettingsStore::hotkeysEnabled() const {
-    const auto text = store_.string(hotkeysEnabledKey);
+    const auto text = readText(hotkeysEnabledKey);
     if (text && *text == "false") return false;
     return true;
 }
 
 void KeyValueSettingsStore::setHotkeysEnabled(bool enabled) {
-    (void)store_.setString(hotkeysEnabledKey, settingsFlagText(enabled));
+    write(hotkeysEnabledKey, settingsFlagText(enabled));
 }
 
 HotkeyOverrides KeyValueSettingsStore::hotkeyOverrides() const {
-    const auto data = store_.bytes(hotkeyOverridesKey);
+    const auto data = readData(hotkeyOverridesKey);
     if (!data) return {};
     try {
         return HotkeyCoding::decodeDocument(*data);
@@ -97,10 +134,10 @@ HotkeyOverrides KeyValueSettingsStore::hotkeyOverrides() const {
 
 void KeyValueSettingsStore::setHotkeyOverrides(const HotkeyOverrides& overrides) {
     if (overrides.empty()) {
-        (void)store_.remove(hotkeyOverridesKey);
+        write(hotkeyOverridesKey, std::monostate());
         return;
     }
-    (void)store_.setBytes(hotkeyOverridesKey, HotkeyCoding::encodeDocument(overrides));
+    write(hotkeyOverridesKey, HotkeyCoding::encodeDocument(overrides));
 }
 
 }  // namespace qiv

@@ -3,6 +3,11 @@
 #include "CoreKit/KeyValueStore.h"
 #include "SettingsFeature/Store/SettingsStoring.h"
 
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
 namespace qiv {
 
 // The settings store over the application's preferences, one key per value,
@@ -16,8 +21,10 @@ namespace qiv {
 //                                    a document that does not decode reads as none and stays
 // A value of another kind (bytes where text is kept, or the reverse) reads as
 // the default and stays until the next write of the same value. Writes report
-// nothing: a refused one leaves the old value. Creating the store removes the
-// former key "settings.autoConnect", unread. `store` must outlive this object.
+// nothing: a refused one leaves the stored value, and the written one is kept
+// in memory for the rest of the run (keepsOnlyThisRun() is then true), so the
+// run behaves as if it was saved. Creating the store removes the former key
+// "settings.autoConnect", unread. `store` must outlive this object.
 class KeyValueSettingsStore final : public SettingsStoring {
 public:
     static constexpr const char* closeWindowBehaviorKey = "settings.closeWindowBehavior";
@@ -44,9 +51,18 @@ public:
     void setHotkeysEnabled(bool enabled) override;
     HotkeyOverrides hotkeyOverrides() const override;
     void setHotkeyOverrides(const HotkeyOverrides& overrides) override;
+    bool keepsOnlyThisRun() const override;
 
 private:
+    // What a refused write left in memory: text, bytes, or removed.
+    using RunValue = std::variant<std::monostate, std::string, Bytes>;
+
+    std::optional<std::string> readText(const char* key) const;
+    std::optional<Bytes> readData(const char* key) const;
+    void write(const char* key, RunValue value);
+
     KeyValueStore& store_;
+    std::map<std::string, RunValue> unsaved_;
 };
 
 }  // namespace qiv

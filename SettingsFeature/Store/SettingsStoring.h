@@ -22,6 +22,8 @@ public:
     virtual void setAutoConnectAccounts(const std::set<std::string>& accounts) = 0;
     virtual bool closeHintShown() const = 0;
     virtual void setCloseHintShown(bool shown) = 0;
+    // True when the choices cannot be saved: they then last for this run only.
+    virtual bool keepsOnlyThisRun() const { return false; }
 };
 
 }  // namespace qiv

@@ -60,12 +60,13 @@ bool NotificationStatusReader::startDetached(const QStringList& arguments) {
     return QProcess::startDetached(arguments.first(), arguments.mid(1));
 }
 
-void NotificationStatusReader::openSystemSettings() {
+bool NotificationStatusReader::openSystemSettings() {
     const QString desktop = QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     for (const QStringList& command : settingsCommands(desktop)) {
-        if (launch_(command)) return;
+        if (launch_(command)) return true;
     }
     qCInfo(Log::app()) << "no notification settings program started";
+    return false;
 }
 
 }  // namespace qiv

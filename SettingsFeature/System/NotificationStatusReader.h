@@ -30,8 +30,8 @@ public:
 
     QCoro::Task<NotificationAuthorization> authorization() override;
     // Tries the argument vectors for the running desktop in order, stopping at
-    // the first that starts; none starting reports nothing.
-    void openSystemSettings() override;
+    // the first that starts; false when none starts.
+    bool openSystemSettings() override;
 
     // The notification settings programs for XDG_CURRENT_DESKTOP's value:
     // KDE's, GNOME's, or both (GNOME's first) for another desktop.

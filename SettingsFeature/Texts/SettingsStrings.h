@@ -66,6 +66,10 @@ struct SettingsStrings {
             "· 连接与安全」中改为关闭窗口时退出应用。");
     }
     static QString closeHintQuitInstead() { return QStringLiteral("改为退出应用"); }
+    // Under the close choice while no tray shows the application's item.
+    static QString closeQuitsWithoutTray() {
+        return QStringLiteral("未检测到系统托盘，关闭窗口将退出应用，VPN 连接随之断开");
+    }
 
     // Notifications and the tray.
     static QString groupNotifications() { return QStringLiteral("通知"); }
@@ -74,10 +78,24 @@ struct SettingsStrings {
     static QString notificationsOn() { return QStringLiteral("已开启"); }
     static QString notificationsOff() { return QStringLiteral("未开启"); }
     static QString notificationsNotDetermined() { return QStringLiteral("首次需要时询问"); }
+    static QString notificationSettingsUnavailable() {
+        return QStringLiteral("未找到系统的通知设置，请在桌面环境的设置中允许 Qiv 浏览器发送通知");
+    }
     static QString groupMenuBar() { return QStringLiteral("系统托盘"); }
     static QString menuBarInfo() { return QStringLiteral("Qiv 浏览器常驻系统托盘"); }
     static QString menuBarInfoSubtitle() {
         return QStringLiteral("主窗口关闭后，可从系统托盘图标重新打开；连接状态随托盘图标显示");
+    }
+    // The tray card while no tray shows the application's item.
+    static QString menuBarUnavailable() { return QStringLiteral("未检测到系统托盘"); }
+    static QString menuBarUnavailableSubtitle() {
+        return QStringLiteral("关闭主窗口将退出 Qiv 浏览器并断开 VPN；桌面提供系统托盘后即常驻托盘");
+    }
+
+    // Said once on the settings page when the settings file cannot be written.
+    static QString choicesUnsaved() { return QStringLiteral("设置无法保存"); }
+    static QString choicesUnsavedSubtitle() {
+        return QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效");
     }
 
     // Data sharing, the consent dialog and browsing data.
@@ -126,6 +144,10 @@ struct SettingsStrings {
     static QString hotkeysTitle() { return QStringLiteral("全局快捷键"); }
     static QString hotkeysSubtitle() {
         return QStringLiteral("主窗口关闭或隐藏到系统托盘时也可使用；点击组合键可重新录制");
+    }
+    // Without a tray closing the window quits, so only a window out of sight remains.
+    static QString hotkeysSubtitleWithoutTray() {
+        return QStringLiteral("主窗口最小化或在其他窗口之后时也可使用；点击组合键可重新录制");
     }
     static QString hotkeyUnset() { return QStringLiteral("未设置 · 点击录制"); }
     // The cancel and clear keys named as the key caps name them.

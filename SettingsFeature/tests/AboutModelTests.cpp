@@ -265,6 +265,34 @@ TEST_F(AboutModelTest, ConfirmingAnUpdateFallsBackFromUpdaterToUpdatePageToDownl
     }
 }
 
+// Without a browser of the desktop's, the download page opens in a tab of the
+// application's own browser instead of a toast that a retry cannot help.
+TEST_F(AboutModelTest, AnUpdatePageTheDesktopCannotOpenOpensInAnOwnTab) {
+    const QUrl downloadPage(QStringLiteral("https://qiv.example/download"));
+    opens = false;
+    auto model = makeModel();
+    std::vector<QUrl> tabs;
+    bool tabOpens = true;
+    model->setOpenInOwnTab([&](const QUrl& url) {
+        tabs.push_back(url);
+        return tabOpens;
+    });
+    reply(aboutModelTestConfig({{"link.download_page_url", aboutModelTestText("https://qiv.example/download")},
+                                {"app.latest_build", ConfigValue::fromInt(200)}}));
+    test::runTask(model->checkUpdate());
+    model->confirmUpdate();
+    EXPECT_EQ(opened, std::vector<QUrl>{downloadPage}) << "the desktop's browser first";
+    EXPECT_EQ(tabs, std::vector<QUrl>{downloadPage});
+    EXPECT_EQ(model->toast(), std::nullopt);
+    opens = true;
+    model->confirmUpdate();
+    EXPECT_EQ(tabs.size(), 1u) << "no tab when the desktop opened it";
+    opens = false;
+    tabOpens = false;
+    model->confirmUpdate();
+    EXPECT_EQ(model->toast(), QStringLiteral("暂时无法打开官网下载页，请稍后重试"));
+}
+
 TEST_F(AboutModelTest, LegalAndWebsiteLinks) {
     auto model = makeModel();
     // Without any configuration applied, the legal commands use the held one and fetch nothing.

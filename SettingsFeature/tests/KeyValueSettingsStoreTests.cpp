@@ -5,6 +5,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +170,65 @@ TEST(KeyValueSettingsStore, ValuesOutliveTheProcessInThePreferencesFile) {
     EXPECT_TRUE(store.closeHintShown());
     EXPECT_FALSE(store.hotkeysEnabled());
     EXPECT_EQ(store.hotkeyOverrides(), overrides);
+}
+
+// The preferences file refuses every write while its folder or the file is a
+// symbolic link: nothing goes through the link, yet the run keeps what was
+// set, and the store says the choices last for this run only.
+TEST(KeyValueSettingsStore, ALinkedFileOrFolderKeepsTheRunsValuesInMemory) {
+    const HotkeyOverrides overrides{
+        {GlobalHotkeyAction::ToggleMainWindow, HotkeyCombo{11, QStringLiteral("b"), {ShellModifier::Control}}}};
+    for (const bool linkedFolder : {true, false}) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const std::filesystem::path base(root.path().toStdString());
+        std::filesystem::create_directory(base / "real");
+        std::filesystem::path file;
+        if (linkedFolder) {
+            std::filesystem::create_directory_symlink(base / "real", base / "config");
+            file = base / "config" / "settings.ini";
+        } else {
+            std::filesystem::create_symlink(base / "real" / "target.ini", base / "settings.ini");
+            file = base / "settings.ini";
+        }
+        QSettingsKeyValueStore values(QString::fromStdString(file.string()));
+        ASSERT_TRUE(values.refusesWrites()) << linkedFolder;
+        Store store(values);
+        EXPECT_TRUE(store.keepsOnlyThisRun()) << "known before any write";
+        store.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+        store.setAutoConnectAccounts({"u1"});
+        store.setCloseHintShown(true);
+        store.setHotkeysEnabled(false);
+        store.setHotkeyOverrides(overrides);
+        EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::Quit) << linkedFolder;
+        EXPECT_EQ(store.autoConnectAccounts(), std::set<std::string>{"u1"});
+        EXPECT_TRUE(store.closeHintShown());
+        EXPECT_FALSE(store.hotkeysEnabled());
+        EXPECT_EQ(store.hotkeyOverrides(), overrides);
+        store.setAutoConnectAccounts({});
+        store.setHotkeyOverrides({});
+        EXPECT_TRUE(store.autoConnectAccounts().empty()) << "a removal holds too";
+        EXPECT_TRUE(store.hotkeyOverrides().empty());
+        EXPECT_EQ(values.string(Store::closeWindowBehaviorKey), std::nullopt) << "nothing reached the store";
+        EXPECT_TRUE(std::filesystem::is_empty(base / "real")) << "nothing written through the link";
+    }
+}
+
+// A store that takes the writes keeps nothing aside, and one refused write
+// is enough to say so.
+TEST(KeyValueSettingsStore, OnlyARefusedWriteIsKeptAside) {
+    InMemoryKeyValueStore values;
+    Store store(values);
+    store.setCloseHintShown(true);
+    EXPECT_FALSE(store.keepsOnlyThisRun());
+    values.setFailWrites(true);
+    store.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    EXPECT_TRUE(store.keepsOnlyThisRun());
+    EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::Quit);
+    values.setFailWrites(false);
+    store.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+    EXPECT_FALSE(store.keepsOnlyThisRun()) << "saved again";
+    EXPECT_EQ(values.string(Store::closeWindowBehaviorKey), "menu_bar");
 }
 
 TEST(InMemorySettingsStore, KeepsWhatItIsGiven) {

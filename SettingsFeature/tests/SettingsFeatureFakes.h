@@ -39,11 +39,16 @@ public:
         ++reads;
         co_return answer;
     }
-    void openSystemSettings() override { ++opened; }
+    bool openSystemSettings() override {
+        ++opened;
+        return opens;
+    }
 
     NotificationAuthorization answer = NotificationAuthorization::Authorized;
     int reads = 0;
     int opened = 0;
+    // Whether a settings program starts.
+    bool opens = true;
 };
 
 // The desktop's key grabs as a map; `refuse` fails those actions, as a clash does.

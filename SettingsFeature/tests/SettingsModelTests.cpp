@@ -39,11 +39,16 @@ public:
         ++reads;
         co_return answer;
     }
-    void openSystemSettings() override { ++opened; }
+    bool openSystemSettings() override {
+        ++opened;
+        return opens;
+    }
 
     NotificationAuthorization answer = NotificationAuthorization::Authorized;
     int reads = 0;
     int opened = 0;
+    // Whether a settings program starts.
+    bool opens = true;
 };
 
 class SettingsModelTest : public ::testing::Test {
@@ -182,6 +187,56 @@ TEST(SettingsModelCloseHint, ShowsOncePerUserAcrossLaunches) {
     SettingsModel model(store, autostartEntry, notifications, center);
     EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
     EXPECT_FALSE(model.markCloseHintShownIfNeeded());
+}
+
+// A settings file that cannot be written (a link in its place): the choices
+// hold for the run, the close hint is asked once, and the page is told.
+TEST(SettingsModelCloseHint, AnUnsavableStoreStillAsksOncePerRunAndSaysSo) {
+    InMemoryKeyValueStore values;
+    test::ConsentCenterFakeWorld world;
+    DataSharingConsentCenter center(world.store, world.report(), world.source(), world.reportForAccount());
+    SettingsModelTestAutostartEntry autostartEntry;
+    SettingsModelTestNotifications notifications;
+    KeyValueSettingsStore store(values);
+    SettingsModel model(store, autostartEntry, notifications, center);
+    EXPECT_FALSE(model.choicesUnsaved());
+    values.setFailWrites(true);
+    EXPECT_TRUE(model.markCloseHintShownIfNeeded());
+    EXPECT_TRUE(model.choicesUnsaved()) << "the refused write is said on the page";
+    EXPECT_FALSE(model.markCloseHintShownIfNeeded()) << "asked once per run, not at every close";
+    model.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::Quit) << "the choice sticks for the run";
+    EXPECT_EQ(values.string(KeyValueSettingsStore::closeWindowBehaviorKey), std::nullopt);
+}
+
+// Without a tray closing quits, whatever the stored choice; a tray that comes
+// back brings the choice back.
+TEST_F(SettingsModelTest, WithoutATrayClosingQuitsWhateverTheChoice) {
+    EXPECT_TRUE(model.trayShown());
+    EXPECT_EQ(model.closingWillDo(), CloseWindowBehavior::KeepInMenuBar);
+    int changes = 0;
+    QObject::connect(&model, &SettingsModel::changed, [&] { ++changes; });
+    model.setTrayShown(false);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model.closingWillDo(), CloseWindowBehavior::Quit);
+    EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar) << "the choice itself stays";
+    EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
+    model.setTrayShown(false);
+    EXPECT_EQ(changes, 1);
+    model.setTrayShown(true);
+    EXPECT_EQ(model.closingWillDo(), CloseWindowBehavior::KeepInMenuBar);
+}
+
+// "打开系统设置" answers when no settings program starts.
+TEST_F(SettingsModelTest, NotificationSettingsThatDoNotOpenToastWhereToLook) {
+    model.openNotificationSettings();
+    EXPECT_EQ(notifications.opened, 1);
+    EXPECT_EQ(model.toast(), std::nullopt);
+    notifications.opens = false;
+    model.openNotificationSettings();
+    EXPECT_EQ(notifications.opened, 2);
+    EXPECT_EQ(model.toast(),
+              QStringLiteral("未找到系统的通知设置，请在桌面环境的设置中允许 Qiv 浏览器发送通知"));
 }
 
 TEST(SettingsConnectionSnapshot, StatusTextsFollowTheScope) {

@@ -177,6 +177,12 @@ void VPNConnectionModel::resetForSignOut(bool clearSpeedtestHistory) {
 
 // ---- derived
 
+void VPNConnectionModel::setTrayShown(bool shown) {
+    if (shown == trayShown_) return;
+    trayShown_ = shown;
+    Q_EMIT changed();
+}
+
 bool VPNConnectionModel::isRunningFromInstallLayout() const {
     return services_.isRunningFromInstallLayout ? services_.isRunningFromInstallLayout() : true;
 }

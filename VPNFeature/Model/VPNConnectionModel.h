@@ -78,6 +78,10 @@ public:
 
     // ---- derived
     bool isRunningFromInstallLayout() const;
+    // Whether a tray shows the application's item (the guide's third step
+    // follows it); set by the application's scenes, announced by `changed`.
+    bool trayShown() const { return trayShown_; }
+    void setTrayShown(bool shown);
     bool isRateLimited() const { return state().isRateLimited(services_.now()); }
     bool isAuthorizationInProgress() const { return state().isAuthorizationInProgress(); }
     // The page's time, from the model's clock.
@@ -209,6 +213,7 @@ private:
     VPNModelHooks hooks_;
     std::function<void()> openIncognito_;
     bool guideInWindow_ = false;
+    bool trayShown_ = true;
 
     std::optional<TaskHandle> statusTask_;
     std::optional<TaskHandle> authorizationTask_;

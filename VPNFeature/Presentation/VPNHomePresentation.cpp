@@ -256,7 +256,7 @@ QString VPNHomePresentation::authorizationWhyText() {
 }
 
 std::vector<AuthorizationGuideStep> VPNHomePresentation::authorizationGuideSteps(const VPNConnectionState& c,
-                                                                                 bool installed) {
+                                                                                 bool installed, bool trayShown) {
     using State = AuthorizationGuideStep::State;
     const auto& authorization = c.authorization;
     const bool approved = authorization.systemExtension.kind() == SystemExtensionApproval::Kind::Approved;
@@ -297,7 +297,9 @@ std::vector<AuthorizationGuideStep> VPNHomePresentation::authorizationGuideSteps
     return {
         {1, QStringLiteral("安装隧道程序"), firstDetail, firstState},
         {2, QStringLiteral("允许添加 VPN 配置"), QStringLiteral("建立加密隧道必需"), second},
-        {3, QStringLiteral("显示在系统托盘"), QStringLiteral("一键连接，无需打开主窗口"), third},
+        trayShown ? AuthorizationGuideStep{3, QStringLiteral("显示在系统托盘"), QStringLiteral("一键连接，无需打开主窗口"), third}
+                  : AuthorizationGuideStep{3, QStringLiteral("保持主窗口打开"),
+                                           QStringLiteral("未检测到系统托盘，关闭主窗口会断开 VPN"), third},
         {4, QStringLiteral("开始使用"), QStringLiteral("授权完成后自动继续连接"), State::Pending},
     };
 }

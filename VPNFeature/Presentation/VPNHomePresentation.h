@@ -48,7 +48,10 @@ struct VPNHomePresentation {
     static QString authorizationGuideTitle(const AuthorizationGuidePage& page);
     static QString authorizationGuideMessage(const AuthorizationGuidePage& page);
     static QString authorizationGuideHint(const AuthorizationGuidePage& page);
-    static std::vector<AuthorizationGuideStep> authorizationGuideSteps(const VPNConnectionState& c, bool installed);
+    // `trayShown`: whether a tray shows the application's item; without one the
+    // third step says that closing the window ends the connection.
+    static std::vector<AuthorizationGuideStep> authorizationGuideSteps(const VPNConnectionState& c, bool installed,
+                                                                       bool trayShown);
     static QString authorizationWhyText();
 
     // ---- recent places, menu bar and shell summaries

@@ -310,7 +310,7 @@ TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
                       model->state(), model->connection().isRunningFromInstallLayout())),
                   QString::fromUtf8(c.hint));
         const auto steps = VPNHomePresentation::authorizationGuideSteps(
-            model->state(), model->connection().isRunningFromInstallLayout());
+            model->state(), model->connection().isRunningFromInstallLayout(), true);
         ASSERT_EQ(steps.size(), 4u);
         EXPECT_EQ(steps[0].detail, QString::fromUtf8(c.firstDetail));
         // A Linux desktop shows the application's item in its tray, not a menu bar.
@@ -320,6 +320,14 @@ TEST_F(VPNHomePresentationTest, AuthorizationGuideTable) {
             EXPECT_EQ(steps[i].index, i + 1);
             EXPECT_EQ(steps[i].state, c.states[i]) << "step " << i + 1;
         }
+        // Without a tray the third step promises nothing: closing the window ends the connection.
+        const auto withoutTray = VPNHomePresentation::authorizationGuideSteps(
+            model->state(), model->connection().isRunningFromInstallLayout(), false);
+        ASSERT_EQ(withoutTray.size(), 4u);
+        EXPECT_EQ(withoutTray[2].title, QStringLiteral("保持主窗口打开"));
+        EXPECT_EQ(withoutTray[2].detail, QStringLiteral("未检测到系统托盘，关闭主窗口会断开 VPN"));
+        EXPECT_EQ(withoutTray[2].state, c.states[2]);
+        for (int i : {0, 1, 3}) EXPECT_EQ(withoutTray[i], steps[i]) << "step " << i + 1;
         model.reset();
     }
 }

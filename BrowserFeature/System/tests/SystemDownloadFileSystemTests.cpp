@@ -344,10 +344,35 @@ TEST_F(SystemDownloadFileSystemTest, OpensWithTheDesktopsOpener) {
 TEST_F(SystemDownloadFileSystemTest, OpeningAMissingFolderMakesItFirst) {
     test::DesktopOpenRecorder opener;
     const fs::path folder = dir() / "a" / "下载";
-    files.openDirectory(urlOf(folder));
+    EXPECT_TRUE(files.openDirectory(urlOf(folder)));
     EXPECT_TRUE(fs::is_directory(folder));
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened.front(), urlOf(folder));
+}
+
+// No file manager on the bus and no application for the folder: the caller is
+// told, once, so that it can answer the user; opening the folder says so too.
+TEST_F(SystemDownloadFileSystemTest, NothingToShowTheFolderIsReported) {
+    test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    const fs::path file = put("下载/a.pdf");
+    {
+        QDBusConnection appSide = bus.connect(QStringLiteral("application-alone"));
+        std::vector<QUrl> asked;
+        SystemDownloadFileSystem alone(appSide, [&asked](const QUrl& url) {
+            asked.push_back(url);
+            return false;
+        });
+        int unanswered = 0;
+        alone.showInFileManager(urlOf(file), [&unanswered] { ++unanswered; });
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, 5000);
+        EXPECT_EQ(asked, std::vector<QUrl>{urlOf(dir() / "下载")}) << "the folder was tried first";
+        EXPECT_FALSE(alone.openDirectory(urlOf(dir() / "下载")));
+        EXPECT_FALSE(alone.open(urlOf(file)));
+        QTest::qWait(50);
+        EXPECT_EQ(unanswered, 1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("application-alone"));
 }
 
 // The desktop's file manager: records what it is asked to show.
@@ -373,7 +398,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
         test::DesktopOpenRecorder opener;
 
         // Nobody on the bus: the folder opens instead.
-        onBus.showInFileManager(urlOf(file));
+        onBus.showInFileManager(urlOf(file), {});
         QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), 5000);
         EXPECT_EQ(opener.opened.front(), urlOf(dir() / "下载"));
 
@@ -381,7 +406,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
         ASSERT_TRUE(managerSide.registerObject(QString::fromLatin1(FileManagerReveal::path), &manager,
                                                QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(managerSide.registerService(QString::fromLatin1(FileManagerReveal::service)));
-        onBus.showInFileManager(urlOf(file));
+        onBus.showInFileManager(urlOf(file), [] { ADD_FAILURE() << "the file manager answered"; });
         QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
         QTest::qWait(100);

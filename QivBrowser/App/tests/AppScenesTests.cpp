@@ -25,6 +25,8 @@
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
+#include "SettingsFeature/Model/SettingsModel.h"
+#include "SettingsFeature/Views/Kit/SettingsSelect.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
@@ -38,6 +40,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
@@ -404,6 +407,50 @@ TEST_F(AppScenesTest, AKeptAsideTabsFileIsReported) {
     EXPECT_EQ(keptAt.parent_path(), browserFolder);
     EXPECT_TRUE(std::filesystem::exists(keptAt));
     EXPECT_FALSE(std::filesystem::exists(browserFolder / "tabs.json"));
+}
+
+// No tray host when the icon is made: the settings say closing quits (the
+// choice, its subtitle, the tray card); a tray host that starts later turns
+// them back live, and closing then keeps the application.
+TEST_F(AppScenesTest, TheSettingsSayClosingQuitsUntilATrayHostStarts) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (program.isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/install-deps installs it)";
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    SettingsModel& settings = container->settingsFeature().settings();
+    EXPECT_FALSE(scenes->tray().hasTray());
+    EXPECT_FALSE(settings.trayShown());
+    ASSERT_NE(container->vpn(), nullptr);
+    EXPECT_FALSE(container->vpn()->model().connection().trayShown()) << "the guide's tray step follows too";
+    container->shell().open(DesignFrame::M10);
+    MainWindow& window = scenes->window();
+    SettingsSelect* select = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        select = window.findChild<SettingsSelect*>(QStringLiteral("closeWindowBehavior"));
+        return select && select->isVisible();
+    }));
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("退出应用"));
+    EXPECT_FALSE(select->isEnabled());
+    screenshot(QStringLiteral("app-scenes-settings-without-tray"));
+
+    QProcess trayer;
+    trayer.start(program, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                           "--SetDockType", "true"});
+    ASSERT_TRUE(trayer.waitForStarted(5000));
+    ASSERT_TRUE(spinUntil([] { return TrayHostProbe::xembedTrayOwned(); }));
+    const bool came = spinUntil([&] {
+        clock.advance(MenuBarItem::Options{}.recheck);
+        return settings.trayShown();
+    });
+    EXPECT_TRUE(came);
+    EXPECT_TRUE(scenes->tray().hasTray());
+    EXPECT_TRUE(delegate.hasTray()) << "closing now hides the window";
+    EXPECT_TRUE(container->vpn()->model().connection().trayShown());
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("保留在系统托盘"));
+    EXPECT_TRUE(select->isEnabled());
+    screenshot(QStringLiteral("app-scenes-settings-tray-came"));
+    trayer.terminate();
+    trayer.waitForFinished(3000);
 }
 
 // Every quit path ends in the container's preparation: here, with no tunnel

@@ -222,6 +222,27 @@ TEST_F(SettingsShellBridgeTest, SettingsLinksGoThroughTheApplicationsOpener) {
     EXPECT_EQ(opened.size(), 3u);
 }
 
+// "立即更新" without a browser of the desktop's: this application is one, so
+// the download page opens in a new tab of its own browser, not a toast.
+TEST_F(SettingsShellBridgeTest, AnUpdatePageTheDesktopCannotOpenOpensInANewTab) {
+    QStringList log;
+    FakeBrowserRouter router(log);
+    shell->setBrowser(&router);
+    shell->select(SidebarDestination::Me);
+    world.config.fetched = AppConfig::resolved(
+        {{"app.latest_build", ConfigValue::fromInt(46)},
+         {"link.download_page_url", ConfigValue::fromString("https://qiv.example/download")}},
+        std::nullopt, 300);
+    runTask(feature->about().checkUpdate());
+    openerOpens = false;
+    feature->about().confirmUpdate();
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://qiv.example/download"))});
+    EXPECT_EQ(log, QStringList{QStringLiteral("openInput:https://qiv.example/download")});
+    EXPECT_EQ(shell->state().selection, SidebarDestination::Browser);
+    EXPECT_EQ(feature->about().toast(), std::nullopt);
+    shell->setBrowser(nullptr);
+}
+
 TEST_F(SettingsShellBridgeTest, ThePageBuilderServesTheSettingsFramesUnderMe) {
     signIn("u1");
     ShellPageBuilder builder = bridge->pageBuilder();

@@ -173,7 +173,7 @@ TEST_F(AutostartEntryControllerTest, TheModelToastsARefusalAndReadsTheStatusBack
     class Silent final : public NotificationStatusReading {
     public:
         QCoro::Task<NotificationAuthorization> authorization() override { co_return NotificationAuthorization::Denied; }
-        void openSystemSettings() override {}
+        bool openSystemSettings() override { return true; }
     } notifications;
     class NoConsents final : public DataSharingConsentStore {
     public:

@@ -112,7 +112,14 @@ TEST(NotificationStatusReaderSettings, OpensTheDesktopsOwnSettingsProgram) {
                                         tried.push_back(command);
                                         return tried.size() == 2;
                                     });
-    reader.openSystemSettings();
+    EXPECT_TRUE(reader.openSystemSettings());
+    EXPECT_EQ(tried, (Commands{gnome, kde}));
+    tried.clear();
+    NotificationStatusReader none(QDBusConnection(QStringLiteral("none")), clock, [&tried](const QStringList& command) {
+        tried.push_back(command);
+        return false;
+    });
+    EXPECT_FALSE(none.openSystemSettings()) << "nothing started is said, so the page can answer";
     EXPECT_EQ(tried, (Commands{gnome, kde}));
     qunsetenv("XDG_CURRENT_DESKTOP");
 }

@@ -37,9 +37,8 @@ AboutPromptOverlay::~AboutPromptOverlay() {
 void AboutPromptOverlay::follow() {
     const std::optional<AboutModel::Prompt>& prompt = model_.prompt();
     if (dialog_ && prompt != shownPrompt_) {
-        dialog_->hide();
+        dialog_->leave();
         dialog_->setParent(nullptr);
-        dialog_->deleteLater();
         dialog_ = nullptr;
     }
     shownPrompt_ = prompt;

@@ -194,8 +194,11 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper
     titles->setSpacing(shortcutPageTitleSpacing);
     titles->addWidget(
         makeSettingsLabel(SettingsStrings::hotkeysTitle(), QivTypography::cardTitle, QivColors::Text::primary, header));
-    titles->addWidget(makeSettingsLabel(SettingsStrings::hotkeysSubtitle(), QivTypography::caption,
-                                        QivColors::Text::tertiary, header));
+    QLabel* subtitle =
+        makeSettingsLabel(SettingsStrings::hotkeysSubtitle(), QivTypography::caption, QivColors::Text::tertiary, header);
+    // The page follows the tray with it (closing quits without one).
+    subtitle->setObjectName(QStringLiteral("hotkeysSubtitle"));
+    titles->addWidget(subtitle);
     headerRow->addLayout(titles);
     // The row's spacing (16) already exceeds the 12 the gap needs at least.
     headerRow->addStretch(1);

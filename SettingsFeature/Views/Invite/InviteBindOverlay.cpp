@@ -91,10 +91,7 @@ InviteBindOverlay::~InviteBindOverlay() {
 void InviteBindOverlay::follow() {
     const std::optional<InviteModel::BindDraft>& draft = model_.bindDraft();
     if (!draft) {
-        if (dialog_) {
-            dialog_->hide();
-            dialog_->deleteLater();
-        }
+        if (dialog_) dialog_->leave();
         dialog_ = nullptr;
         return;
     }

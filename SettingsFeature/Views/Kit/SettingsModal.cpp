@@ -49,6 +49,12 @@ SettingsModal::~SettingsModal() {
     if (isVisible()) giveFocusBack();
 }
 
+void SettingsModal::leave() {
+    if (QWidget* over = parentWidget()) QivFade::outStill(*this, *over);
+    hide();
+    deleteLater();
+}
+
 void SettingsModal::showEvent(QShowEvent* event) {
     QivModalCard::showEvent(event);
     takeFocus();

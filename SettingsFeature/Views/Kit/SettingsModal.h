@@ -22,8 +22,8 @@ class SettingsButton;
 // modal is SettingsMetrics::modalWidth wide) on the card colour with radius
 // 24, 28 points of padding and the float shadow, holding `blocks` top to
 // bottom at its leading edge without spacing (each brings its own). Its
-// owner shows it while its model says so and deletes it when that ends;
-// it fades in when shown. Takes the blocks. Shown, it takes the keyboard
+// owner shows it while its model says so and lets it leave() when that ends;
+// it fades in when shown and out when it leaves. Takes the blocks. Shown, it takes the keyboard
 // from the page beneath (its first text field, else its confirm button,
 // else its first control), keeps Tab among its own controls, and gives the
 // keyboard back to where it was when it hides or goes.
@@ -33,6 +33,11 @@ class SettingsModal : public QivModalCard {
 public:
     SettingsModal(double width, const QList<QWidget*>& blocks, QWidget* parent);
     ~SettingsModal() override;
+
+    // Goes at once (this may run inside one of its own buttons' clicks): it
+    // hides, giving the keyboard back, and is deleted later, while a still of
+    // it fades out over its parent.
+    void leave();
 
     static constexpr int padding = 28;
     static constexpr double radius = 24;

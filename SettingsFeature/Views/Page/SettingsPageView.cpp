@@ -37,6 +37,7 @@ constexpr int settingsPageNotificationSpacing = 12;
 constexpr int settingsPageFootnoteInset = 20;
 constexpr int settingsPageFootnoteSpacing = 8;
 constexpr int settingsPageBottom = 8;
+constexpr int settingsPageNoticeBottom = 12;
 
 // Room the content column keeps for its cards' shadows: half the column
 // spacing at the sides (the faint rest of the blur is cut), all of it below.
@@ -113,10 +114,13 @@ void SettingsPageView::follow() {
     const SettingsSection section = model_.highlightedSection(frame_);
     nav_->setSelected(section);
     const bool clearBrowsingData = model_.showsClearBrowsingData();
+    const bool unsaved = model_.choicesUnsaved();
     if (!column_ || section != shown_ ||
-        (section == SettingsSection::Browser && shownClearBrowsingData_ != clearBrowsingData)) {
+        (section == SettingsSection::Browser && shownClearBrowsingData_ != clearBrowsingData) ||
+        (frame_ != DesignFrame::M34 && shownUnsaved_ != unsaved)) {
         shown_ = section;
         shownClearBrowsingData_ = clearBrowsingData;
+        shownUnsaved_ = unsaved;
         build();
         return;
     }
@@ -161,6 +165,7 @@ void SettingsPageView::build() {
     cards_->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column_ = scroll;
+    if (shownUnsaved_) buildUnsavedNotice();
     switch (shown_) {
         case SettingsSection::Browser: buildBrowser(); break;
         case SettingsSection::General: buildGeneral(); break;
@@ -170,6 +175,17 @@ void SettingsPageView::build() {
     stack->addStretch(1);
     columns_->addWidget(column_, 1);
     column_->show();
+}
+
+void SettingsPageView::buildUnsavedNotice() {
+    // One card above the section's cards, while the choices last for this run only.
+    auto* notice = new SettingsGroupCard(SettingsStrings::choicesUnsaved(), cards_);
+    notice->setObjectName(QStringLiteral("choicesUnsavedNotice"));
+    QLabel* line = makeSettingsLabel(SettingsStrings::choicesUnsavedSubtitle(), QivTypography::caption,
+                                     QivColors::Text::warningStrong, notice, true);
+    line->setContentsMargins(0, 0, 0, settingsPageNoticeBottom);
+    notice->addRow(line);
+    static_cast<QVBoxLayout*>(cards_->layout())->addWidget(notice);
 }
 
 void SettingsPageView::buildConnection() {
@@ -235,9 +251,17 @@ void SettingsPageView::buildConnection() {
                                           model.setCloseWindowBehavior(allCloseWindowBehaviors.at(std::size_t(index)));
                                       });
     select->setObjectName(QStringLiteral("closeWindowBehavior"));
-    window->addRow(new SettingsRow(SettingsStrings::closeWindowBehavior(), std::nullopt, false,
-                                   settingsPageCloseRowHeight, select));
-    onChange([&model, select, indexOf] { select->setSelection(indexOf(model.closeWindowBehavior())); });
+    auto* closeRow = new SettingsRow(SettingsStrings::closeWindowBehavior(), QString(), false,
+                                     settingsPageCloseRowHeight, select);
+    window->addRow(closeRow);
+    // Without a tray closing quits whatever the choice: the row says so before the user closes.
+    onChange([&model, select, closeRow, indexOf] {
+        select->setSelection(indexOf(model.closingWillDo()));
+        select->setEnabled(model.trayShown());
+        const QString subtitle = model.trayShown() ? QString() : SettingsStrings::closeQuitsWithoutTray();
+        closeRow->setSubtitle(subtitle);
+        closeRow->subtitleLabel()->setVisible(!subtitle.isEmpty());
+    });
     stack->addWidget(window);
 }
 
@@ -324,8 +348,16 @@ void SettingsPageView::buildGeneral() {
     stack->addWidget(messages);
 
     auto* tray = new SettingsGroupCard(SettingsStrings::groupMenuBar(), cards_);
-    tray->addRow(new SettingsRow(SettingsStrings::menuBarInfo(), SettingsStrings::menuBarInfoSubtitle(), false,
-                                 SettingsMetrics::rowHeight, nullptr));
+    auto* trayRow = new SettingsRow(SettingsStrings::menuBarInfo(), SettingsStrings::menuBarInfoSubtitle(), false,
+                                    SettingsMetrics::rowHeight, nullptr);
+    trayRow->setObjectName(QStringLiteral("trayInfo"));
+    tray->addRow(trayRow);
+    onChange([&model, trayRow] {
+        const bool shown = model.trayShown();
+        trayRow->titleLabel()->setText(shown ? SettingsStrings::menuBarInfo() : SettingsStrings::menuBarUnavailable());
+        trayRow->setSubtitle(shown ? SettingsStrings::menuBarInfoSubtitle()
+                                   : SettingsStrings::menuBarUnavailableSubtitle());
+    });
     stack->addWidget(tray);
 }
 

@@ -53,6 +53,7 @@ protected:
 private:
     void follow();
     void build();
+    void buildUnsavedNotice();
     void buildConnection();
     void buildBrowser();
     void buildGeneral();
@@ -70,6 +71,7 @@ private:
     QWidget* cards_ = nullptr;
     SettingsSection shown_ = SettingsSection::Connection;
     std::optional<bool> shownClearBrowsingData_;
+    bool shownUnsaved_ = false;
     std::vector<std::function<void()>> refreshes_;
     TaskHandle appear_;
 };

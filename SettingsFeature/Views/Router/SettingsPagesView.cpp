@@ -91,16 +91,28 @@ SettingsPagesView::~SettingsPagesView() {
     delete std::exchange(toast_, nullptr);
 }
 
+QWidget* SettingsPagesView::makeShortcutsColumn() {
+    auto* view = new ShortcutSettingsView(feature_.shortcuts(), sleeper_, feature_.ports().hotkeys);
+    // Hidden to a tray only while there is one.
+    if (auto* subtitle = view->findChild<QLabel*>(QStringLiteral("hotkeysSubtitle"))) {
+        SettingsModel& settings = feature_.settings();
+        const auto follow = [&settings, subtitle] {
+            subtitle->setText(settings.trayShown() ? SettingsStrings::hotkeysSubtitle()
+                                                   : SettingsStrings::hotkeysSubtitleWithoutTray());
+        };
+        follow();
+        connect(&settings, &SettingsModel::changed, subtitle, follow);
+    }
+    return view;
+}
+
 QWidget* SettingsPagesView::makePage() {
     // Each page of the area is registered here by its frame.
     switch (frame_) {
         case DesignFrame::M10: return new SettingsPageView(feature_.settings(), feature_.consents(), frame_);
         case DesignFrame::M34:
             return new SettingsPageView(feature_.settings(), feature_.consents(), frame_,
-                                        [this] {
-                                            return new ShortcutSettingsView(feature_.shortcuts(), sleeper_,
-                                                                            feature_.ports().hotkeys);
-                                        });
+                                        [this] { return makeShortcutsColumn(); });
         case DesignFrame::M23: return new AboutPageView(feature_.about());
         case DesignFrame::M15:
             return new MessagesPageView(feature_.messages(), shell_->stacksTwoColumnPages(), sleeper_);
@@ -132,8 +144,7 @@ void SettingsPagesView::followToast() {
 void SettingsPagesView::followConsent() {
     const std::optional<DataSharingConsent> pending = feature_.consents().pendingRequest();
     if (consentDialog_ && (!pending || consentDialog_->property("consent").toInt() != int(*pending))) {
-        consentDialog_->hide();
-        consentDialog_->deleteLater();
+        consentDialog_->leave();
         consentDialog_ = nullptr;
     }
     if (!pending || consentDialog_) return;

@@ -52,6 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* makeShortcutsColumn();
     QWidget* makePage();
     void followShell();
     void followToast();

@@ -167,8 +167,7 @@ QString TicketComposerOverlay::counterText(const QString& value, std::size_t bou
 void TicketComposerOverlay::follow() {
     const std::optional<TicketComposerModel::Draft>& composer = model_.draft();
     if (dialog_ && (!composer || composer->appending() != appending_)) {
-        dialog_->hide();
-        dialog_->deleteLater();
+        dialog_->leave();
         dialog_ = nullptr;
         // Hiding the dialog hands the focus to the window's next field, which
         // may be far outside the page; it goes back where it came from.

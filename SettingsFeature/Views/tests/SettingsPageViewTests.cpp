@@ -1,4 +1,7 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "CoreKit/InMemoryKeyValueStore.h"
+#include "SettingsFeature/Model/SettingsModel.h"
+#include "SettingsFeature/Store/KeyValueSettingsStore.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsEntryRow.h"
@@ -15,6 +18,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,81 @@ TEST_F(SettingsPageViewTest, GeneralAndAccountSectionsOpenTheirPages) {
     QTest::mouseClick(named<SettingsEntryRow>(*view, "accountSecurityEntry"), Qt::LeftButton);
     QTest::mouseClick(named<SettingsEntryRow>(*view, "devicesEntry"), Qt::LeftButton);
     EXPECT_EQ(opened, (std::vector<DesignFrame>{DesignFrame::M29, DesignFrame::M28}));
+}
+
+// While no tray shows the application's item, closing quits: the close
+// choice, its subtitle and the tray card say so before the user closes, and
+// go back to the choice live once a tray host appears.
+TEST_F(SettingsPageViewTest, WithoutATrayThePageSaysClosingQuits) {
+    SettingsModel& settings = feature->settings();
+    settings.setTrayShown(false);
+    auto view = page(DesignFrame::M10);
+    showAndGrab(*view, QStringLiteral("settings-page-connection-no-tray"));
+    settingsPageSettle();
+    auto* select = named<SettingsSelect>(*view, "closeWindowBehavior");
+    auto* closeRow = qobject_cast<SettingsRow*>(select->parentWidget());
+    ASSERT_NE(closeRow, nullptr);
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("退出应用"));
+    EXPECT_FALSE(select->isEnabled());
+    EXPECT_EQ(closeRow->subtitle(), QStringLiteral("未检测到系统托盘，关闭窗口将退出应用，VPN 连接随之断开"));
+    EXPECT_TRUE(closeRow->subtitleLabel()->isVisible());
+    EXPECT_EQ(settings.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar) << "the choice is kept";
+
+    settings.setTrayShown(true);
+    showAndGrab(*view, QStringLiteral("settings-page-connection-tray-came"));
+    EXPECT_EQ(select->shownTitle(), QStringLiteral("保留在系统托盘"));
+    EXPECT_TRUE(select->isEnabled());
+    EXPECT_FALSE(closeRow->subtitleLabel()->isVisible());
+
+    settings.setTrayShown(false);
+    QTest::mouseClick(view->nav().entry(SettingsSection::General), Qt::LeftButton);
+    showAndGrab(*view, QStringLiteral("settings-page-general-no-tray"));
+    auto* tray = named<SettingsRow>(*view, "trayInfo");
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->title(), QStringLiteral("未检测到系统托盘"));
+    EXPECT_EQ(tray->subtitle(),
+              QStringLiteral("关闭主窗口将退出 Qiv 浏览器并断开 VPN；桌面提供系统托盘后即常驻托盘"));
+    settings.setTrayShown(true);
+    EXPECT_EQ(tray->title(), QStringLiteral("Qiv 浏览器常驻系统托盘"));
+    EXPECT_EQ(tray->subtitle(), SettingsStrings::menuBarInfoSubtitle());
+
+    // "打开系统设置" with no settings program to start answers with where to look.
+    world.notifications.opens = false;
+    QTest::mouseClick(named<SettingsButton>(*view, "notificationSettings"), Qt::LeftButton);
+    EXPECT_EQ(settings.toast(), SettingsStrings::notificationSettingsUnavailable());
+}
+
+// A settings file that refuses every write: one notice on the page, from the
+// first refused write on (or from the start when known), above the cards.
+TEST_F(SettingsPageViewTest, UnsavableSettingsAreSaidOnceOnThePage) {
+    InMemoryKeyValueStore values;
+    KeyValueSettingsStore store(values);
+    SettingsModel model(store, world.autostartEntry, world.notifications, feature->consents());
+    auto view = std::make_unique<SettingsPageView>(model, feature->consents(), DesignFrame::M10);
+    view->resize(980, 700);
+    showAndGrab(*view, QStringLiteral("settings-page-saved"));
+    settingsPageSettle();
+    EXPECT_EQ(named<QWidget>(*view, "choicesUnsavedNotice"), nullptr);
+    values.setFailWrites(true);
+    model.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    settingsPageSettle();
+    showAndGrab(*view, QStringLiteral("settings-page-unsaved-notice"));
+    auto* notice = view->cards()->findChild<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->title(), QStringLiteral("设置无法保存"));
+    EXPECT_EQ(view->cards()->findChildren<SettingsGroupCard*>().front(), notice) << "above the cards";
+    bool said = false;
+    for (QLabel* label : notice->findChildren<QLabel*>()) {
+        said = said || label->text() == QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效");
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(named<SettingsSelect>(*view->cards(), "closeWindowBehavior")->shownTitle(), QStringLiteral("退出应用"))
+        << "the run keeps the choice";
+    model.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+    settingsPageSettle();
+    EXPECT_EQ(view->cards()->findChildren<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice")).size(), 1)
+        << "said once, not at every change";
 }
 
 // Shortcuts and about open their own pages and keep the section; "M34" shows

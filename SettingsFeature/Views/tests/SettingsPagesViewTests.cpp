@@ -16,6 +16,9 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QVariantAnimation>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -151,6 +154,64 @@ TEST_F(SettingsPagesViewTest, TheConsentDialogOverAnyPage) {
         EXPECT_EQ(view->consentDialog(), nullptr) << "closed at once";
         EXPECT_EQ(feature->consents().isGranted(c.consent), c.expected);
     }
+}
+
+// An answered dialog leaves the page at once, input and all, while a still of
+// it fades out where it was, scrim and card together, and is then gone.
+TEST_F(SettingsPagesViewTest, AnAnsweredDialogFadesOut) {
+    auto view = router(DesignFrame::M10);
+    showAndGrab(*view, QStringLiteral("settings-router-before-consent"));
+    std::optional<bool> answer;
+    ask(DataSharingConsent::Translation, answer);
+    const QPointer<SettingsModal> dialog = view->consentDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QRect covered = dialog->geometry();
+    EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("qivFadingStill")), nullptr);
+    // Fully faded in first, so the still shows the whole dialog.
+    if (auto* fadeIn = dialog->findChild<QPropertyAnimation*>()) fadeIn->setCurrentTime(fadeIn->duration());
+    EXPECT_EQ(dialog->graphicsEffect(), nullptr);
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(view->consentDialog(), nullptr) << "gone from the page at once";
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    auto* still = view->findChild<QWidget*>(QStringLiteral("qivFadingStill"));
+    ASSERT_NE(still, nullptr) << "a closing modal fades out";
+    EXPECT_TRUE(still->isVisible());
+    EXPECT_EQ(still->geometry(), covered) << "scrim and card where they were";
+    auto* fade = still->findChild<QVariantAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+    // Driven by hand from here, not by the wall clock.
+    fade->pause();
+    double before = 1;
+    for (const int at : {fade->duration() / 4, fade->duration() / 2, fade->duration() * 3 / 4}) {
+        fade->setCurrentTime(at);
+        const double opacity = fade->currentValue().toDouble();
+        EXPECT_LT(opacity, before) << at;
+        EXPECT_GT(opacity, 0) << at;
+        before = opacity;
+        if (at == fade->duration() / 2) showAndGrab(*view, QStringLiteral("settings-router-consent-fading-out"));
+    }
+    const QPointer<QWidget> watched(still);
+    fade->setCurrentTime(fade->duration());
+    EXPECT_FALSE(still->isVisible());
+    settingsRouterSettle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull()) << "gone once faded";
+    EXPECT_TRUE(dialog.isNull());
+}
+
+// The hotkeys work while the window is hidden to a tray; without one closing
+// quits, so the subtitle promises only what holds, and follows a tray live.
+TEST_F(SettingsPagesViewTest, TheHotkeysSubtitleFollowsTheTray) {
+    feature->settings().setTrayShown(false);
+    auto view = router(DesignFrame::M34);
+    showAndGrab(*view, QStringLiteral("settings-router-hotkeys-no-tray"));
+    auto* subtitle = view->findChild<QLabel*>(QStringLiteral("hotkeysSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("主窗口最小化或在其他窗口之后时也可使用；点击组合键可重新录制"));
+    feature->settings().setTrayShown(true);
+    EXPECT_EQ(subtitle->text(), QStringLiteral("主窗口关闭或隐藏到系统托盘时也可使用；点击组合键可重新录制"));
 }
 
 // The settings toast over the page for 3 seconds on the clock, then cleared;

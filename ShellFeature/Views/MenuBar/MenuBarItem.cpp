@@ -30,8 +30,20 @@ void MenuBarItem::start() {
                 if (!alive) co_return;
             }
             makeIcon();
+            while (true) {
+                co_await options_.sleeper->sleep(options_.recheck, cancel);
+                if (!alive) co_return;
+                const bool now = trayAvailableNow();
+                if (now == hasTray_) continue;
+                hasTray_ = now;
+                Q_EMIT trayChanged(now);
+            }
         },
         this);
+}
+
+bool MenuBarItem::trayAvailableNow() const {
+    return options_.trayAvailable ? options_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void MenuBarItem::makeIcon() {
@@ -43,7 +55,7 @@ void MenuBarItem::makeIcon() {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) openPanel();
     });
     icon_->show();
-    hasTray_ = QSystemTrayIcon::isSystemTrayAvailable();
+    hasTray_ = trayAvailableNow();
     Q_EMIT trayDecided(hasTray_);
 }
 

@@ -35,6 +35,11 @@ public:
         std::chrono::milliseconds poll{250};
         // How long to wait for a host before making the icon anyway.
         std::chrono::milliseconds hostTimeout{5000};
+        // Whether a tray shows the icon now; empty: Qt's own answer.
+        std::function<bool()> trayAvailable = {};
+        // How often that is asked again once the icon is made: a tray host
+        // may come (Qt docks the icon in an XEmbed tray that starts later) or go.
+        std::chrono::milliseconds recheck{2000};
     };
     static constexpr std::chrono::seconds panelRefresh{1};
 
@@ -63,9 +68,12 @@ public:
 Q_SIGNALS:
     // The icon was made; whether a tray shows it.
     void trayDecided(bool hasTray);
+    // Later, a tray came or went.
+    void trayChanged(bool hasTray);
 
 private:
     void makeIcon();
+    bool trayAvailableNow() const;
     void refreshPanelWhileShown();
 
     MenuBarPanelActions actions_;

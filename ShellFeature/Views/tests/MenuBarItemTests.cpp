@@ -71,6 +71,37 @@ TEST_F(MenuBarItemTest, WithoutAHostTheIconIsMadeAfterTheTimeOutAndNoTrayIsRepor
     EXPECT_FALSE(item->hasTray());
 }
 
+// A tray host that starts after the icon was made (Qt docks the icon in it),
+// or one that goes: the item follows it, so closing the window does too.
+TEST_F(MenuBarItemTest, ATrayThatComesOrGoesLaterIsFollowed) {
+    bool tray = false;
+    auto item = std::make_unique<MenuBarItem>(
+        MenuBarPanelActions::none(), [this] { return values.next(); },
+        MenuBarItem::Options{.hostExists = [] { return false; },
+                             .sleeper = &clock,
+                             .trayAvailable = [&] { return tray; }});
+    QSignalSpy changed(item.get(), &MenuBarItem::trayChanged);
+    item->start();
+    QCoreApplication::processEvents();
+    clock.advance(5s);
+    ASSERT_NE(item->trayIcon(), nullptr);
+    EXPECT_FALSE(item->hasTray());
+    clock.advance(MenuBarItem::Options{}.recheck);
+    EXPECT_EQ(changed.size(), 0) << "nothing changed";
+    tray = true;
+    clock.advance(MenuBarItem::Options{}.recheck);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_TRUE(changed.back().front().toBool());
+    EXPECT_TRUE(item->hasTray());
+    tray = false;
+    clock.advance(MenuBarItem::Options{}.recheck);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_FALSE(changed.back().front().toBool());
+    EXPECT_FALSE(item->hasTray());
+    item.reset();
+    EXPECT_EQ(clock.pendingSleepers(), 0u) << "the watch ends with the item";
+}
+
 TEST_F(MenuBarItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
     auto item = makeItem([] { return false; }, clock);
     item->openPanel();

@@ -169,7 +169,8 @@ QStringList AuthorizationGuideView::buttonTexts() const {
 
 void AuthorizationGuideView::follow() {
     const auto steps =
-        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
+                                                     model_.trayShown());
     if (steps != steps_) rebuildSteps(steps);
     const AuthorizationGuidePage page =
         VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());

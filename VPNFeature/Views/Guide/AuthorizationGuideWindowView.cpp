@@ -396,7 +396,8 @@ void AuthorizationGuideWindowView::setShowsWhy(bool shows) {
 
 void AuthorizationGuideWindowView::follow() {
     const auto steps =
-        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout());
+        VPNHomePresentation::authorizationGuideSteps(model_.state(), model_.isRunningFromInstallLayout(),
+                                                     model_.trayShown());
     if (steps != steps_) rebuildSteps(steps);
     const AuthorizationGuidePage page =
         VPNHomePresentation::authorizationGuidePage(model_.state(), model_.isRunningFromInstallLayout());

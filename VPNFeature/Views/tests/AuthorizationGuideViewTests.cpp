@@ -79,6 +79,28 @@ TEST_F(InWindowGuide, EachPageShowsItsTextsAndButtons) {
     }
 }
 
+// Without a tray the third step says that closing the window ends the
+// connection, and it follows a tray that comes, live.
+TEST_F(InWindowGuide, TheTrayStepFollowsTheTray) {
+    raiseGuide(Page::SystemExtension, false);
+    model->connection().setTrayShown(false);
+    AuthorizationGuideView* view = nullptr;
+    auto frame = host(view);
+    ASSERT_FALSE(showAndGrab(*frame, QStringLiteral("guide-in-window-no-tray")).isNull());
+    const auto shows = [&](const char* text) {
+        const auto labels = view->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* label) { return label->text() == QString::fromUtf8(text); });
+    };
+    EXPECT_TRUE(shows("保持主窗口打开"));
+    EXPECT_TRUE(shows("未检测到系统托盘，关闭主窗口会断开 VPN"));
+    EXPECT_FALSE(shows("显示在系统托盘"));
+    model->connection().setTrayShown(true);
+    EXPECT_TRUE(shows("显示在系统托盘"));
+    EXPECT_TRUE(shows("一键连接，无需打开主窗口"));
+    EXPECT_FALSE(shows("保持主窗口打开"));
+}
+
 TEST_F(InWindowGuide, ReturnAndEscape) {
     struct Case {
         const char* name;
