@@ -1,6 +1,7 @@
 // qiv-browser: the application's entry. The container and its two scenes
 // (QivBrowser/App/AppScenes.h) are built here, in the application object.
 
+#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     // The provider the VPN configurations name: this project's tunnel program.
     bundle.info[AppServicesFactory::providerKey] = QString::fromLatin1(tunnelProgramIdentifier);
     QSettingsKeyValueStore settings(settingsFile(bundle));
+    // What the engine's pieces did as they were made, done without the engine,
+    // which loads later or not at all: what earlier runs left goes now.
+    WebEngineStorageFolders::standard().sweepLeftovers();
+    WebEngineDownloadStaging::removePreviousRuns(WebEngineDownloadStaging::standardRoot());
     std::unique_ptr<AppContainer> container;
     try {
         container = std::make_unique<AppContainer>(
