@@ -8,6 +8,8 @@
 //   resident set and PSS of the whole process tree (the main process and
 //   every descendant, such as the web engine's helpers), each PSS summed from
 //   /proc/<pid>/smaps_rollup.
+// - BareEngineWindow: the same for a bare engine browser window to compare
+//   with (qiv-bare-engine-window: a web view showing about:blank).
 // - FirstWebPageAfterStart: the same start with one web tab to restore, a
 //   page of a loopback server that reports its own first paint (the Paint
 //   Timing entry) back to it: the time from exec to that report.
@@ -236,11 +238,11 @@ public:
 
     // One launch: the time to the first painted frame, then, when asked, the
     // resident memory after idling.
-    Launch launch(bool idle, bool webPage = false) {
+    Launch launch(bool idle, bool webPage = false, const QString& program = QStringLiteral("qiv-browser")) {
         const QString log = folder_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
         QProcess app;
         app.setProcessEnvironment(environment_);
-        app.setProgram(besideThis(QStringLiteral("qiv-browser")));
+        app.setProgram(besideThis(program));
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
@@ -365,10 +367,10 @@ private:
 
 std::unique_ptr<Startup> startup;
 
-void FirstFrameAndIdleMemory(benchmark::State& state) {
+void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& program) {
     if (!startup) startup = std::make_unique<Startup>();
     for (auto _ : state) {
-        const Launch launch = startup->launch(true);
+        const Launch launch = startup->launch(true, false, program);
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
         state.counters["Mapped_ms"] =
             launch.mapped ? std::chrono::duration<double, std::milli>(*launch.mapped).count() : -1;
@@ -378,6 +380,12 @@ void FirstFrameAndIdleMemory(benchmark::State& state) {
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
     }
+}
+void FirstFrameAndIdleMemory(benchmark::State& state) {
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-browser"));
+}
+void BareEngineWindow(benchmark::State& state) {
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-bare-engine-window"));
 }
 BENCHMARK(FirstFrameAndIdleMemory)
     ->UseManualTime()
@@ -396,6 +404,13 @@ void FirstWebPageAfterStart(benchmark::State& state) {
         state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
     }
 }
+BENCHMARK(BareEngineWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(FirstWebPageAfterStart)
     ->UseManualTime()
     ->Iterations(1)
