@@ -64,6 +64,7 @@ BrowserLifecycle::EngineMaker WebEngineLoader::load(const QString& path, const C
     QElapsedTimer timer;
     timer.start();
     makeGlobalShareContext();
+    const qint64 contextTime = timer.elapsed();
     // Local: the engine's libraries stay out of the global scope; never unloaded, as the engine cannot be.
     void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) engineLoadFailed(path, ::dlerror());
@@ -71,7 +72,8 @@ BrowserLifecycle::EngineMaker WebEngineLoader::load(const QString& path, const C
     if (!entry) engineLoadFailed(path, ::dlerror());
     AppContainer::BrowserEngineMaker maker;
     entry(&clock, &sleeper, &maker);
-    qCInfo(Log::ui()).noquote() << QStringLiteral("网页引擎已载入，用时 %1 ms").arg(timer.elapsed());
+    qCInfo(Log::ui()).noquote()
+        << QStringLiteral("网页引擎已载入，用时 %1 ms，其中图形上下文 %2 ms").arg(timer.elapsed()).arg(contextTime);
     return maker;
 }
 
