@@ -1,19 +1,31 @@
 // The application's start-up against the development backend, on the display
-// it is given: the time from exec to the main window's first painted frame
-// (the line the application logs then carries the monotonic clock's reading),
-// and its memory after the window has idled for 10 s: the main process's
-// resident set (VmRSS) and proportional set (PSS), and the PSS of the whole
-// process tree (the main process and every descendant, such as the web
-// engine's helpers), each PSS summed from /proc/<pid>/smaps_rollup. Each
-// repetition is one launch of the built qiv-browser in a profile of its own;
-// one launch beforehand signs the device in, so the repetitions time the usual
-// start of a signed-in device. The aggregates give the median.
+// it is given, with the browser's tabs as a new user has them (none):
+// - FirstFrameAndIdleMemory: the time from exec to the main window's first
+//   painted frame (the line the application logs then carries the monotonic
+//   clock's reading; the iteration time) and to its map on the X server
+//   (Mapped_ms), and its memory after the window has idled for 10 s: the main
+//   process's resident set (VmRSS) and proportional set (PSS), and the
+//   resident set and PSS of the whole process tree (the main process and
+//   every descendant, such as the web engine's helpers), each PSS summed from
+//   /proc/<pid>/smaps_rollup.
+// - BareEngineWindow: the same for a bare engine browser window to compare
+//   with (qiv-bare-engine-window: a web view showing about:blank).
+// - FirstWebPageAfterStart: the same start with one web tab to restore, a
+//   page of a loopback server that reports its own first paint (the Paint
+//   Timing entry) back to it: the time from exec to that report.
+// Each repetition is one launch of the built qiv-browser in a profile of its
+// own; one launch beforehand signs the device in, so the repetitions time the
+// usual start of a signed-in device. The aggregates give the median.
 //
 // Needs a display and a Secret Service (scripts/bench runs it on an Xvfb of its
 // own with a throw-away keyring); elsewhere it says why and does nothing.
 
+#include "BrowserFeature/Stores/BrowserFileDate.h"
+#include "BrowserFeature/Stores/BrowserSessionCodec.h"
+#include "BrowserFeature/Stores/BrowserStorageLocation.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "DataKit/Environment/AppEnvironment.h"
+#include "DevBackend/HTTPServer/LocalHTTPServer.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -26,9 +38,15 @@
 #include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+#include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,8 +108,63 @@ private:
     int port_ = 0;
 };
 
+// The first top-level window mapped on the display after a launch began.
+class MapWatch {
+public:
+    MapWatch() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+    ~MapWatch() { xcb_disconnect(connection_); }
+
+    void reset() {
+        drain();
+        mapped_.reset();
+    }
+    // Reads what arrived; the time of the first map, once seen.
+    std::optional<Steady::time_point> poll() {
+        drain();
+        return mapped_;
+    }
+
+private:
+    void drain() {
+        if (xcb_connection_has_error(connection_)) return;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped_ &&
+                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect) {
+                mapped_ = Steady::now();
+            }
+            std::free(event);
+        }
+    }
+
+    xcb_connection_t* connection_;
+    std::optional<Steady::time_point> mapped_;
+};
+
+// A page that tells the server it was painted (GET /painted), once.
+ServerReply reportingPage() {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body =
+        "<!doctype html><title>首页</title><body style='font:16px sans-serif'><h1>首页</h1>"
+        "<div style='width:300px;height:200px;background:#3a7'></div><script>"
+        "new PerformanceObserver((list, observer) => { observer.disconnect(); fetch('/painted'); })"
+        ".observe({type: 'paint', buffered: true});</script></body>";
+    return reply;
+}
+
 struct Launch {
-    std::chrono::nanoseconds firstFrame;
+    std::chrono::nanoseconds firstFrame{};
+    std::optional<std::chrono::nanoseconds> mapped;
+    std::optional<std::chrono::nanoseconds> webPagePainted;
+    double treeResidentMiB = 0;
     double residentMiB = 0;
     double mainPssMiB = 0;
     double treePssMiB = 0;
@@ -127,20 +200,54 @@ public:
         settings.setValue(QString::fromLatin1(AppBundle::apiBaseURLKey),
                           QStringLiteral("http://127.0.0.1:%1/").arg(backend_.port()));
         settings.sync();
+        browserFolder_ = QString::fromStdString(
+            (std::filesystem::path(folder_.filePath(QStringLiteral("data")).toStdString()) / identifier / "Browser")
+                .string());
+        pageServer_.onAnyRequest([this](const ReceivedRequest& request) {
+            if (request.path == "/painted") {
+                const auto now = Steady::now().time_since_epoch();
+                std::int64_t expected = 0;
+                painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
+                return ServerReply{};
+            }
+            return reportingPage();
+        });
         launch(false);  // signs the device in
+    }
+
+    // The tabs the next launch restores: none, or one web page that reports its paint.
+    void restoreWebPage(bool webPage) {
+        QDir(browserFolder_).mkpath(QStringLiteral("."));
+        const std::string file = (std::filesystem::path(browserFolder_.toStdString()) / "tabs.json").string();
+        if (!webPage) {
+            std::filesystem::remove(file);
+            return;
+        }
+        const std::string at = BrowserFileDate::format(dateFromUnixMilliseconds(1'704'067'200'000));
+        const nlohmann::json tabs = {{"version", BrowserSessionCodec::currentVersion},
+                                     {"activeTabID", "restored"},
+                                     {"tabs",
+                                      {{{"id", "restored"},
+                                        {"kind", "web"},
+                                        {"url", pageServer_.url("/first").toString().toStdString()},
+                                        {"title", "首页"},
+                                        {"lastAccessAt", at}}}}};
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << tabs.dump();
+        painted_ = 0;
     }
 
     // One launch: the time to the first painted frame, then, when asked, the
     // resident memory after idling.
-    Launch launch(bool idle) {
+    Launch launch(bool idle, bool webPage = false, const QString& program = QStringLiteral("qiv-browser")) {
         const QString log = folder_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
         QProcess app;
         app.setProcessEnvironment(environment_);
-        app.setProgram(besideThis(QStringLiteral("qiv-browser")));
+        app.setProgram(besideThis(program));
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
         app.setStandardInputFile(QProcess::nullDevice());
+        maps_.reset();
         const Steady::time_point start = Steady::now();
         app.start();
         const std::optional<std::chrono::nanoseconds> painted = firstFrame(app, log);
@@ -150,7 +257,20 @@ public:
             file.open(QIODevice::ReadOnly);
             throw std::runtime_error("no first frame; the application wrote:\n" + file.readAll().toStdString());
         }
-        Launch result{*painted - start.time_since_epoch()};
+        Launch result;
+        result.firstFrame = *painted - start.time_since_epoch();
+        for (const auto deadline = Steady::now() + 1s; !result.mapped && Steady::now() < deadline; QThread::msleep(1)) {
+            if (const auto mapped = maps_.poll()) result.mapped = *mapped - start;
+        }
+        if (webPage) {
+            const auto deadline = Steady::now() + firstFrameLimit;
+            while (painted_ == 0 && Steady::now() < deadline && app.state() != QProcess::NotRunning) QThread::msleep(1);
+            if (painted_ == 0) {
+                stop(app);
+                throw std::runtime_error("the restored page reported no paint");
+            }
+            result.webPagePainted = std::chrono::nanoseconds(painted_.load()) - start.time_since_epoch();
+        }
         if (idle) {
             QThread::sleep(static_cast<unsigned long>(idleTime.count()));
             const qint64 pid = app.processId();
@@ -158,14 +278,17 @@ public:
             result.mainPssMiB = pssKiB(pid).value_or(0) / 1024.0;
             const std::vector<qint64> tree = processTree(pid);
             result.treeProcesses = static_cast<int>(tree.size());
-            for (const qint64 member : tree) result.treePssMiB += pssKiB(member).value_or(0) / 1024.0;
+            for (const qint64 member : tree) {
+                result.treePssMiB += pssKiB(member).value_or(0) / 1024.0;
+                result.treeResidentMiB += residentKiB(member, true) / 1024.0;
+            }
         }
         stop(app);
         return result;
     }
 
 private:
-    static std::optional<std::chrono::nanoseconds> firstFrame(QProcess& app, const QString& log) {
+    std::optional<std::chrono::nanoseconds> firstFrame(QProcess& app, const QString& log) {
         static const QRegularExpression line(QStringLiteral("首帧已绘制，单调时钟 (\\d+) ns"));
         const auto deadline = Steady::now() + firstFrameLimit;
         QFile file(log);
@@ -176,14 +299,19 @@ private:
                     return std::chrono::nanoseconds(match.captured(1).toLongLong());
                 }
             }
-            QThread::msleep(5);
+            maps_.poll();
+            QThread::msleep(1);
         }
         return std::nullopt;
     }
 
-    static double residentKiB(qint64 pid) {
+    // A helper that is gone counts nothing when `member`; the application must be there.
+    static double residentKiB(qint64 pid, bool member = false) {
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly)) throw std::runtime_error("the application is gone");
+        if (!status.open(QIODevice::ReadOnly)) {
+            if (member) return 0;
+            throw std::runtime_error("the application is gone");
+        }
         static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB$"),
                                              QRegularExpression::MultilineOption);
         const auto match = line.match(QString::fromLatin1(status.readAll()));
@@ -230,23 +358,60 @@ private:
     QTemporaryDir folder_;
     Backend backend_;
     QProcessEnvironment environment_;
+    QString browserFolder_;
+    LocalHTTPServer pageServer_;
+    std::atomic<std::int64_t> painted_{0};
+    MapWatch maps_;
     int launches_ = 0;
 };
 
 std::unique_ptr<Startup> startup;
 
-void FirstFrameAndIdleMemory(benchmark::State& state) {
+void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& program) {
     if (!startup) startup = std::make_unique<Startup>();
     for (auto _ : state) {
-        const Launch launch = startup->launch(true);
+        const Launch launch = startup->launch(true, false, program);
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
+        state.counters["Mapped_ms"] =
+            launch.mapped ? std::chrono::duration<double, std::milli>(*launch.mapped).count() : -1;
+        state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
         state.counters["VmRSS_MiB"] = launch.residentMiB;
         state.counters["MainPSS_MiB"] = launch.mainPssMiB;
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
     }
 }
+void FirstFrameAndIdleMemory(benchmark::State& state) {
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-browser"));
+}
+void BareEngineWindow(benchmark::State& state) {
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-bare-engine-window"));
+}
 BENCHMARK(FirstFrameAndIdleMemory)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void FirstWebPageAfterStart(benchmark::State& state) {
+    if (!startup) startup = std::make_unique<Startup>();
+    for (auto _ : state) {
+        startup->restoreWebPage(true);
+        const Launch launch = startup->launch(false, true);
+        startup->restoreWebPage(false);
+        state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
+        state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
+    }
+}
+BENCHMARK(BareEngineWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(FirstWebPageAfterStart)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

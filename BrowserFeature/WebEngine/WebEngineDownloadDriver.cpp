@@ -2,6 +2,7 @@
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "BrowserFeature/WebEngine/PublicResourceTransfer.h"
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "CoreKit/Async/Clock.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtNetwork/QNetworkAccessManager>
@@ -142,8 +142,7 @@ WebEngineDownloadDriver::WebEngineDownloadDriver(BrowserDownloadCenter& center, 
     network_->setCookieJar(nullptr);
     network_->setCache(nullptr);
     network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // Nothing a previous run staged can be continued: it goes.
-    if (!stagingRoot_.isEmpty()) QDir(stagingRoot_).removeRecursively();
+    WebEngineDownloadStaging::removePreviousRuns(stagingRoot_);
     makePrivateFolder(stagingRoot_);
 }
 
@@ -158,7 +157,7 @@ WebEngineDownloadDriver::~WebEngineDownloadDriver() {
 }
 
 QString WebEngineDownloadDriver::standardStagingRoot() {
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads-staging");
+    return WebEngineDownloadStaging::standardRoot();
 }
 
 QString WebEngineDownloadDriver::stagingFolder(const std::string& id) const {

@@ -7,9 +7,6 @@
 #include "CoreKit/AtomicFile.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtWebEngineCore/QWebEngineCookieStore>
@@ -30,48 +27,12 @@ double webEnginePageFactoryUptimeSeconds() {
     return secondsFromDuration(clock.uptime());
 }
 
-// The marker beside the data folder that names the suffix of the folders in
-// use; none, or empty: the given folders themselves.
-std::filesystem::path markerPath(const WebEngineStorageFolders& base) {
-    return std::filesystem::path((base.data + QStringLiteral(".current")).toStdString());
-}
-
-WebEngineStorageFolders withSuffix(const WebEngineStorageFolders& base, const QString& suffix) {
-    return {base.data + suffix, base.cache + suffix};
-}
-
-QString currentSuffix(const WebEngineStorageFolders& base) {
-    const auto text = AtomicFile::read(markerPath(base), 64);
-    static const QRegularExpression form(QStringLiteral("^-[0-9a-f]{32}$"));
-    const QString suffix = text ? QString::fromStdString(*text).trimmed() : QString();
-    return form.match(suffix).hasMatch() ? suffix : QString();
-}
-
-// Removes the folders of earlier storage that nothing uses any more: the
-// base folder or a sibling "<base>-<32 hex>" other than the one in use.
-void removeLeftovers(const QString& base, const QString& inUse) {
-    const QFileInfo info(base);
-    const QRegularExpression sibling(
-        QStringLiteral("^%1-[0-9a-f]{32}$").arg(QRegularExpression::escape(info.fileName())));
-    QDir parent = info.dir();
-    for (const QString& name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-        const QString path = parent.filePath(name);
-        if (path == inUse) continue;
-        if (name == info.fileName() || sibling.match(name).hasMatch()) QDir(path).removeRecursively();
-    }
-}
-
 void removeFolders(const WebEngineStorageFolders& folders) {
     QDir(folders.data).removeRecursively();
     QDir(folders.cache).removeRecursively();
 }
 
 }  // namespace
-
-WebEngineStorageFolders WebEngineStorageFolders::standard() {
-    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/WebEngine"),
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/WebEngine")};
-}
 
 WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageFolders folders,
                                            WebTabPage::SecondsClock clock, std::shared_ptr<Sleeper> sleeper,
@@ -82,15 +43,8 @@ WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageF
       sleeper_(sleeper ? std::move(sleeper) : std::make_shared<TimerSleeper>()),
       current_(folders_),
       sweeper_(std::make_unique<QObject>()) {
-    if (scope_ == BrowserScope::Normal && !folders_.data.isEmpty()) {
-        const QString suffix = currentSuffix(folders_);
-        current_ = withSuffix(folders_, suffix);
-        // Storage renewed in an earlier run whose old folders outlived it.
-        if (!suffix.isEmpty()) {
-            removeLeftovers(folders_.data, current_.data);
-            removeLeftovers(folders_.cache, current_.cache);
-        }
-    }
+    // The program sweeps at its start too, before it loads the engine; a second sweep finds nothing.
+    if (scope_ == BrowserScope::Normal) current_ = folders_.sweepLeftovers();
     if (start == Start::Now) profile_ = makeProfile();
 }
 
@@ -168,9 +122,9 @@ void WebEnginePageFactory::releasePages() {
 void WebEnginePageFactory::renewStorage() {
     if (scope_ != BrowserScope::Normal || folders_.data.isEmpty()) return;
     const QString suffix = QStringLiteral("-") + QUuid::createUuid().toString(QUuid::Id128);
-    const WebEngineStorageFolders fresh = withSuffix(folders_, suffix);
+    const WebEngineStorageFolders fresh = folders_.withSuffix(suffix);
     try {
-        AtomicFile::write(markerPath(folders_), suffix.toStdString());
+        AtomicFile::write(folders_.markerPath(), suffix.toStdString());
     } catch (const std::exception& error) {
         qWarning("网站数据的新存储位置无法记录：%s", error.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
+#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Browser/BrowserScope.h"
@@ -17,15 +18,6 @@ class QWebEngineProfile;
 namespace qiv {
 
 class WebEngineDownloadDriver;
-
-// Where the normal scope's profile keeps its data and its cache.
-struct WebEngineStorageFolders {
-    QString data;
-    QString cache;
-
-    // The application's data and cache folders, a "WebEngine" folder in each.
-    static WebEngineStorageFolders standard();
-};
 
 // Makes the WebTabPage of each tab of one window scope over the scope's
 // profile: for the normal scope one named, persistent profile under the

@@ -1,17 +1,19 @@
 // qiv-browser: the application's entry. The container and its two scenes
 // (QivBrowser/App/AppScenes.h) are built here, in the application object.
 
-#include "BrowserFeature/WebEngine/WebEngineSchemes.h"
+#include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppScenes.h"
 #include "QivBrowser/App/AppServicesFactory.h"
-#include "QivBrowser/Engine/WebBrowserEngine.h"
+#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/Engine/WebEngineModule.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
+#include "QivBrowser/Main/WebEngineLoader.h"
 #include "TunnelSupport/Service/TunnelProgramIdentifier.h"
 
 #include <QCoro/QCoroTask>
@@ -58,14 +60,19 @@ int main(int argc, char** argv) {
     // The engine's graphics set-up reports a screenful at info level on every
     // start; its warnings stay. QT_LOGGING_RULES still overrides this.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    // The engine learns the browser's own schemes before it can start.
-    registerWebEngineSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiv-browser"));
     QApplication::setApplicationDisplayName(MainWindow::title());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qiv/icons/qiv-browser.svg")));
     SystemClock clock;
     TimerSleeper sleeper;
+    // The web engine is a module loaded when the browser first needs a page;
+    // a missing one is found now rather than then.
+    const QString engineModule = WebEngineLoader::locate();
+    if (engineModule.isEmpty()) {
+        std::fprintf(stderr, "找不到网页引擎模块 %s\n", WebEngineModule::fileName);
+        return 1;
+    }
 
     // One application per user: a second launch raises the first and ends.
     SingleInstanceGuard instance(SingleInstanceGuard::Options{.sleeper = &sleeper});
@@ -83,13 +90,19 @@ int main(int argc, char** argv) {
     // The provider the VPN configurations name: this project's tunnel program.
     bundle.info[AppServicesFactory::providerKey] = QString::fromLatin1(tunnelProgramIdentifier);
     QSettingsKeyValueStore settings(settingsFile(bundle));
+    // What the engine's pieces did as they were made, done without the engine,
+    // which loads later or not at all: what earlier runs left goes now.
+    WebEngineStorageFolders::standard().sweepLeftovers();
+    WebEngineDownloadStaging::removePreviousRuns(WebEngineDownloadStaging::standardRoot());
     std::unique_ptr<AppContainer> container;
     try {
         container = std::make_unique<AppContainer>(
             settings, bundle,
             AppContainer::Options{.services = serviceOptions(clock, sleeper),
                                   .notifications = {},
-                                  .browserEngine = WebBrowserEngine::maker(clock, sleeper),
+                                  .browserEngine = DeferredBrowserEngine::maker([&clock, &sleeper, engineModule] {
+                                      return WebEngineLoader::load(engineModule, clock, sleeper);
+                                  }),
                                   .browserAfterFirstFrame = true});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());

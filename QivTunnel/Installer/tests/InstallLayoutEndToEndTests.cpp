@@ -159,6 +159,15 @@ TEST_F(InstallLayoutEndToEnd, TheDesktopEntryPolkitActionAndIconNameThisInstall)
     EXPECT_NE(icon.find("<svg"), std::string::npos);
 }
 
+// The program loads its web engine from the module folder beside it, relative to its own.
+TEST_F(InstallLayoutEndToEnd, TheWebEngineModuleIsWhereTheInstalledProgramLooks) {
+    ASSERT_TRUE(isExecutableFile(prefix() / "bin" / "qiv-browser"));
+    const fs::path module =
+        (prefix() / "bin" / QIV_TEST_WEB_ENGINE_MODULE_FOLDER / "libqiv-web-engine.so").lexically_normal();
+    ASSERT_TRUE(fs::is_regular_file(module)) << module;
+    EXPECT_NE(test::readFile(module).find("qiv_web_engine_maker"), std::string::npos) << "the module's entry";
+}
+
 TEST_F(InstallLayoutEndToEnd, TheSystemWideTunnelProgramKeepsItsOwnRules) {
     EXPECT_TRUE(isExecutableFile(prefix() / "sbin" / "qiv-tunnel"));
     const std::string unit = test::readFile(prefix() / "lib" / "systemd" / "system" / "qiv-tunnel.service");

@@ -1,0 +1,149 @@
+#include "QivBrowser/App/DeferredBrowserEngine.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace qiv {
+
+namespace deferred_engine_detail {
+
+// The real pieces, made on first need over the centre and the file system
+// the container gave the maker (both outlive the pieces).
+class Core {
+public:
+    Core(DeferredBrowserEngine::Loader load, BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files)
+        : load_(std::move(load)), downloads_(downloads), files_(files) {}
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+    // The real pieces go in the order the container lets its own go.
+    ~Core() {
+        if (real_) *real_ = {};
+    }
+
+    BrowserLifecycle::Engine& engine() {
+        if (real_) return *real_;
+        if (loading_) throw std::logic_error("DeferredBrowserEngine: the engine's maker asked for the engine");
+        loading_ = true;
+        const BrowserLifecycle::EngineMaker maker = std::exchange(load_, {})();
+        BrowserLifecycle::Engine made = maker(downloads_, files_);
+        if (!made.pages || !made.incognitoPages)
+            throw std::logic_error("DeferredBrowserEngine: the engine made no page factory or no incognito pages");
+        real_ = std::move(made);
+        loading_ = false;
+        if (made_) made_(*real_);
+        if (started_ && real_->start) real_->start();
+        return *real_;
+    }
+
+    BrowserLifecycle::Engine* madeEngine() { return real_ ? &*real_ : nullptr; }
+
+    void start() {
+        if (started_) return;
+        started_ = true;
+        if (real_ && real_->start) real_->start();
+    }
+
+    // Runs once the real pieces are made, before they start.
+    void whenMade(std::function<void(BrowserLifecycle::Engine&)> made) { made_ = std::move(made); }
+
+private:
+    DeferredBrowserEngine::Loader load_;
+    BrowserDownloadCenter& downloads_;
+    SystemDownloadFileSystem& files_;
+    std::function<void(BrowserLifecycle::Engine&)> made_;
+    std::optional<BrowserLifecycle::Engine> real_;
+    bool started_ = false;
+    bool loading_ = false;
+};
+
+class PageFactory final : public BrowserWebPageFactory {
+public:
+    explicit PageFactory(std::shared_ptr<Core> core) : core_(std::move(core)) {
+        // The real factory's renewals reach this one's listeners while it lives.
+        core_->whenMade([this](BrowserLifecycle::Engine& engine) {
+            engine.pages->onStorageRenewed(&renewals_, [this] { announceStorageRenewed(); });
+        });
+    }
+    ~PageFactory() override { core_->whenMade({}); }
+
+    std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
+        return core_->engine().pages->makePage(tabID, std::move(events));
+    }
+
+private:
+    std::shared_ptr<Core> core_;
+    QObject renewals_;
+};
+
+class DownloadDriver final : public BrowserDownloadDriving {
+public:
+    explicit DownloadDriver(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+    void preparePublicResource(const std::string& id, const std::optional<std::string>& kind) override {
+        if (auto* real = driver()) real->preparePublicResource(id, kind);
+    }
+    void pause(const std::string& id) override {
+        if (auto* real = driver()) real->pause(id);
+    }
+    bool resume(const std::string& id) override {
+        auto* real = driver();
+        return real && real->resume(id);
+    }
+    void cancel(const std::string& id) override {
+        if (auto* real = driver()) real->cancel(id);
+    }
+    void discardResumeData(const std::string& id) override {
+        if (auto* real = driver()) real->discardResumeData(id);
+    }
+    void restart(const std::string& id, const QUrl& url, const QUrl& destination, BrowserScope scope) override {
+        if (auto* real = driver()) real->restart(id, url, destination, scope);
+    }
+
+private:
+    BrowserDownloadDriving* driver() { return core_->engine().driver.get(); }
+
+    std::shared_ptr<Core> core_;
+};
+
+class WebsiteData final : public BrowserWebsiteDataClearing {
+public:
+    explicit WebsiteData(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+    QCoro::Task<bool> clearWebsiteData(bool cookiesAndSiteData, bool cache, std::optional<Date> since) override {
+        // The data of earlier runs is on disk: the engine comes up to clear it.
+        BrowserWebsiteDataClearing* real = core_->engine().websiteData.get();
+        if (!real) co_return false;
+        co_return co_await real->clearWebsiteData(cookiesAndSiteData, cache, since);
+    }
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace deferred_engine_detail
+
+BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load) {
+    if (!load) throw std::invalid_argument("DeferredBrowserEngine: no loader");
+    return [load = std::move(load)](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
+        using namespace deferred_engine_detail;
+        auto core = std::make_shared<Core>(load, downloads, files);
+        BrowserLifecycle::Engine engine;
+        engine.driver = std::make_shared<DownloadDriver>(core);
+        engine.pages = std::make_unique<PageFactory>(core);
+        engine.websiteData = std::make_unique<WebsiteData>(core);
+        engine.incognitoPages = [core] { return core->engine().incognitoPages(); };
+        // No helpers before the engine is made.
+        engine.releaseIncognitoHelpers = [core] {
+            if (auto* made = core->madeEngine(); made && made->releaseIncognitoHelpers) made->releaseIncognitoHelpers();
+        };
+        engine.start = [core] { core->start(); };
+        engine.keep = core;
+        return engine;
+    };
+}
+
+}  // namespace qiv

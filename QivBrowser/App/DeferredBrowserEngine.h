@@ -1,0 +1,23 @@
+#pragma once
+
+#include "QivBrowser/App/BrowserLifecycle.h"
+
+#include <functional>
+
+namespace qiv {
+
+// The browser's engine-bound pieces made the first time something needs
+// them: a page, an incognito window, a download command or a clearing of
+// website data. Until then the container holds stand-ins and nothing of the
+// engine is loaded; `start` only notes that the browser started, and the real
+// pieces start as they are made. `load` gives the real maker (the engine's
+// code is loaded then); it runs at most once, on the main thread, and must
+// not fail (a program that cannot load its engine ends there).
+class DeferredBrowserEngine {
+public:
+    using Loader = std::function<BrowserLifecycle::EngineMaker()>;
+
+    static BrowserLifecycle::EngineMaker maker(Loader load);
+};
+
+}  // namespace qiv

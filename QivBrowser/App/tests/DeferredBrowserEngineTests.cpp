@@ -1,0 +1,191 @@
+#include "QivBrowser/App/DeferredBrowserEngine.h"
+
+#include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
+#include "BrowserFeature/System/SystemDownloadFileSystem.h"
+#include "BrowserFeature/tests/ScriptedBrowserWebPage.h"
+#include "TestSupport/ManualClock.h"
+
+#include <QCoro/QCoroTask>
+#include <QtDBus/QDBusConnection>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+// What the real pieces saw, in order.
+struct EngineLog {
+    int loads = 0;
+    std::vector<std::string> calls;
+};
+
+class RecordingDriver final : public BrowserDownloadDriving {
+public:
+    explicit RecordingDriver(std::shared_ptr<EngineLog> log) : log_(std::move(log)) {}
+    ~RecordingDriver() override { log_->calls.push_back("driver gone"); }
+
+    void preparePublicResource(const std::string& id, const std::optional<std::string>&) override {
+        log_->calls.push_back("prepare " + id);
+    }
+    void pause(const std::string& id) override { log_->calls.push_back("pause " + id); }
+    bool resume(const std::string& id) override {
+        log_->calls.push_back("resume " + id);
+        return id == "resumable";
+    }
+    void cancel(const std::string& id) override { log_->calls.push_back("cancel " + id); }
+    void discardResumeData(const std::string& id) override { log_->calls.push_back("discard " + id); }
+    void restart(const std::string& id, const QUrl&, const QUrl&, BrowserScope) override {
+        log_->calls.push_back("restart " + id);
+    }
+
+private:
+    std::shared_ptr<EngineLog> log_;
+};
+
+class RecordingCleaner final : public BrowserWebsiteDataClearing {
+public:
+    explicit RecordingCleaner(std::shared_ptr<EngineLog> log) : log_(std::move(log)) {}
+
+    QCoro::Task<bool> clearWebsiteData(bool, bool, std::optional<Date>) override {
+        log_->calls.push_back("clear");
+        co_return true;
+    }
+
+private:
+    std::shared_ptr<EngineLog> log_;
+};
+
+class LoggedPageFactory final : public BrowserWebPageFactory {
+public:
+    explicit LoggedPageFactory(std::shared_ptr<EngineLog> log) : log_(std::move(log)) {}
+    ~LoggedPageFactory() override { log_->calls.push_back("pages gone"); }
+
+    std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
+        log_->calls.push_back("page " + tabID);
+        return scripted_.makePage(tabID, std::move(events));
+    }
+    void renewStorage() { announceStorageRenewed(); }
+
+private:
+    std::shared_ptr<EngineLog> log_;
+    test::ScriptedBrowserWebPageFactory scripted_;
+};
+
+class DeferredBrowserEngineTest : public ::testing::Test {
+protected:
+    // The real maker as a module would give it: counts its loads, logs what its pieces are asked.
+    BrowserLifecycle::EngineMaker deferred(bool withCleaner = true) {
+        return DeferredBrowserEngine::maker([log = log_, withCleaner, this] {
+            ++log->loads;
+            return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
+                BrowserLifecycle::Engine engine;
+                engine.driver = std::make_shared<RecordingDriver>(log);
+                auto pages = std::make_unique<LoggedPageFactory>(log);
+                realPages_ = pages.get();
+                engine.pages = std::move(pages);
+                if (withCleaner) engine.websiteData = std::make_unique<RecordingCleaner>(log);
+                engine.incognitoPages = [log] {
+                    log->calls.push_back("incognito pages");
+                    return BrowserLifecycle::IncognitoPages{
+                        .pages = std::make_shared<test::ScriptedBrowserWebPageFactory>(), .releaseDataStore = {}};
+                };
+                engine.releaseIncognitoHelpers = [log] { log->calls.push_back("release incognito helpers"); };
+                engine.start = [log] { log->calls.push_back("start"); };
+                return engine;
+            };
+        });
+    }
+
+    BrowserLifecycle::Engine make(bool withCleaner = true) { return deferred(withCleaner)(downloads_, files_); }
+
+    std::shared_ptr<EngineLog> log_ = std::make_shared<EngineLog>();
+    LoggedPageFactory* realPages_ = nullptr;
+    test::ManualClock clock_;
+    SystemDownloadFileSystem files_{QDBusConnection(QStringLiteral("qiv-deferred-engine-no-bus"))};
+    BrowserDownloadCenter downloads_{nullptr, files_, clock_};
+};
+
+TEST_F(DeferredBrowserEngineTest, NothingOfTheEngineLoadsUntilAPageIsMadeAndItStartsThen) {
+    BrowserLifecycle::Engine engine = make();
+    ASSERT_TRUE(engine.pages && engine.driver && engine.websiteData && engine.incognitoPages);
+    engine.start();
+    engine.releaseIncognitoHelpers();
+    EXPECT_EQ(log_->loads, 0) << "starting the browser and releasing helpers that never ran load nothing";
+    EXPECT_TRUE(log_->calls.empty());
+
+    const auto first = engine.pages->makePage("a", {});
+    const auto second = engine.pages->makePage("b", {});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(log_->loads, 1);
+    // The browser started before the engine was made: the engine starts as it is made, before its first page.
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "page a", "page b"}));
+
+    engine.releaseIncognitoHelpers();
+    EXPECT_EQ(log_->calls.back(), "release incognito helpers");
+}
+
+TEST_F(DeferredBrowserEngineTest, AnEngineMadeBeforeTheBrowserStartsStartsWithIt) {
+    BrowserLifecycle::Engine engine = make();
+    engine.incognitoPages();
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"incognito pages"}));
+    engine.start();
+    engine.start();
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"incognito pages", "start"})) << "once";
+    EXPECT_EQ(log_->loads, 1);
+}
+
+// Each download command reaches the real driver, loading the engine the first time.
+TEST_F(DeferredBrowserEngineTest, DownloadCommandsLoadTheEngineAndReachItsDriver) {
+    BrowserLifecycle::Engine engine = make();
+    engine.driver->pause("p");
+    EXPECT_EQ(log_->loads, 1);
+    engine.driver->preparePublicResource("r", std::string("icon"));
+    EXPECT_TRUE(engine.driver->resume("resumable"));
+    EXPECT_FALSE(engine.driver->resume("other"));
+    engine.driver->cancel("c");
+    engine.driver->discardResumeData("d");
+    engine.driver->restart("s", QUrl(QStringLiteral("https://example.com/f")), QUrl(), BrowserScope::Normal);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"pause p", "prepare r", "resume resumable", "resume other",
+                                                     "cancel c", "discard d", "restart s"}));
+    EXPECT_EQ(log_->loads, 1);
+}
+
+TEST_F(DeferredBrowserEngineTest, ClearingWebsiteDataLoadsTheEngineAndAnswersAsItsCleanerDoes) {
+    {
+        BrowserLifecycle::Engine engine = make();
+        EXPECT_TRUE(QCoro::waitFor(engine.websiteData->clearWebsiteData(true, true, std::nullopt)));
+        EXPECT_EQ(log_->loads, 1);
+        EXPECT_EQ(log_->calls.front(), "clear");
+    }
+    BrowserLifecycle::Engine withoutCleaner = make(false);
+    EXPECT_FALSE(QCoro::waitFor(withoutCleaner.websiteData->clearWebsiteData(true, false, std::nullopt)))
+        << "an engine that cannot clear has not cleared";
+    EXPECT_EQ(log_->loads, 2);
+}
+
+TEST_F(DeferredBrowserEngineTest, TheRealFactorysStorageRenewalsReachTheListenersOfTheStandIn) {
+    BrowserLifecycle::Engine engine = make();
+    QObject listener;
+    int renewals = 0;
+    engine.pages->onStorageRenewed(&listener, [&renewals] { ++renewals; });
+    ASSERT_TRUE(engine.pages->makePage("a", {}));
+    ASSERT_NE(realPages_, nullptr);
+    realPages_->renewStorage();
+    EXPECT_EQ(renewals, 1);
+}
+
+// As the container lets its engine go: the driver before the page factory.
+TEST_F(DeferredBrowserEngineTest, TheRealPiecesGoWithTheStandInsInTheContainersOrder) {
+    BrowserLifecycle::Engine engine = make();
+    ASSERT_TRUE(engine.pages->makePage("a", {}));
+    log_->calls.clear();
+    engine = {};
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"driver gone", "pages gone"}));
+}
+
+}  // namespace
+}  // namespace qiv
