@@ -16,7 +16,8 @@ namespace qiv {
 class AccountCenter;
 class AccountDialogModel;
 class AccountSession;
-class AccountToastView;
+class QivToast;
+class QivToastOverlay;
 class Sleeper;
 class ShellState;
 
@@ -30,8 +31,6 @@ class AccountPageView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds toastDuration{3};
-
     AccountPageView(AccountCenter& center, ShellState& shell, std::optional<DesignFrame> frame, QString appVersion,
                     std::function<void(const QString&)> copyToPasteboard, Sleeper& sleeper, QWidget* parent = nullptr);
     ~AccountPageView() override;
@@ -46,8 +45,8 @@ public:
     void setOverlay(QWidget* overlay);
     QWidget* overlay() const { return overlay_; }
     // The toast on screen now; null when none.
-    AccountToastView* toast() const;
-    std::optional<QString> shownToast() const { return shown_; }
+    QivToast* toast() const;
+    std::optional<QString> shownToast() const;
     // The appearance task runs and has not been cancelled (the model's
     // refresh it awaits may still end on its own after a cancel).
     bool isAppearing() const { return refresh_.isAppearing(); }
@@ -60,7 +59,6 @@ protected:
 private:
     void place();
     void followToast();
-    void stepToast();
     void clearToast(const QString& text);
     std::optional<QString> wantedToast() const;
 
@@ -72,9 +70,7 @@ private:
     Sleeper& sleeper_;
     QWidget* page_ = nullptr;
     QPointer<QWidget> overlay_;
-    AccountToastView* toast_ = nullptr;
-    std::optional<QString> shown_;
-    TaskHandle toastTimer_;
+    QivToastOverlay* toast_ = nullptr;
     ModelPageRefresh refresh_;
     bool following_ = false;
     bool followAgain_ = false;

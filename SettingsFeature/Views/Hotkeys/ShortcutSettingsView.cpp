@@ -4,6 +4,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
@@ -12,7 +13,6 @@
 #include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 
 #include <QtGui/QPainter>
@@ -268,7 +268,7 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper
     footerRow->addWidget(reset_, 0, Qt::AlignVCenter);
     card->addWidget(footer);
 
-    toast_ = new ToastOverlay(*this, sleeper, [guarded] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [guarded] {
         if (guarded && guarded->toast()) guarded->consumeToast();
     });
     connect(&model_, &ShortcutSettingsModel::changed, this, &ShortcutSettingsView::follow);

@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Invite/InviteModel.h"
 #include "SettingsFeature/QRCode/InviteQRCode.h"
 #include "SettingsFeature/QRCode/InviteQRCodeView.h"
@@ -17,7 +18,6 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -90,7 +90,7 @@ InvitePageView::InvitePageView(InviteModel& model, bool stacked, Sleeper& sleepe
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<InviteModel> held(&model_);
-    toast_ = new ToastOverlay(*this, sleeper, [held] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held] {
         if (held && held->toast()) held->consumeToast();
     });
     connect(&model_, &InviteModel::changed, this, [this] {

@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
@@ -13,7 +14,6 @@
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -262,7 +262,7 @@ MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<MessagesModel> held(&model_);
-    toast_ = new ToastOverlay(*this, sleeper, [held] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held] {
         if (held && held->toast()) held->consumeToast();
     });
     connect(&model_, &MessagesModel::changed, this, [this] {

@@ -16,7 +16,7 @@ class QScrollArea;
 namespace qiv {
 
 class MessagesModel;
-class ToastOverlay;
+class QivToastOverlay;
 
 // One notice in the messages list: its category tile, the title with the
 // time (and the unread dot), and the one-line summary; the whole row clicks.
@@ -56,7 +56,7 @@ public:
 
     bool stacked() const { return stacked_; }
     void setStacked(bool stacked);
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     // Builds now what a model change has scheduled.
     void rebuildNow() { refresh_.rebuildNow(); }
 
@@ -79,7 +79,7 @@ private:
 
     MessagesModel& model_;
     bool stacked_;
-    ToastOverlay* toast_ = nullptr;
+    QivToastOverlay* toast_ = nullptr;
     QWidget* body_ = nullptr;
     QPointer<QScrollArea> rows_;
     int rowsScroll_ = 0;

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
 #include "SettingsFeature/Support/SupportPageToast.h"
@@ -18,7 +19,6 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 
@@ -213,7 +213,7 @@ SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportC
     QPointer<SupportCenterModel> held(&model_);
     QPointer<SupportChatModel> heldChat(&chat_);
     // Only the shown toast is cleared, so the other one follows it.
-    toast_ = new ToastOverlay(*this, sleeper, [held, heldChat] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held, heldChat] {
         if (held && heldChat) SupportPageToast::consume(*held, *heldChat);
     });
     connect(&model_, &SupportCenterModel::changed, this, [this] {

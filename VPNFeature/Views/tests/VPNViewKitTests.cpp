@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
@@ -7,7 +8,6 @@
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
@@ -270,7 +270,7 @@ TEST(VPNViewKitSheet, EveryPieceInAWindow) {
         row->addWidget(new LatencyLabel(ms));
     row->addWidget(new LoadBarView(NodeListPresentation::LoadBar{0.3, Tone::Good, QStringLiteral("空闲")}, 80));
     row->addWidget(new LoadBarView(std::nullopt, 80));
-    row->addWidget(new ToastView(QStringLiteral("已切换到自动极速")));
+    row->addWidget(new QivToast(QStringLiteral("已切换到自动极速")));
     stack->addLayout(row);
     stack->addWidget(new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false, {}));
     stack->addWidget(new CardHeader(QStringLiteral("常用节点"), QStringLiteral("全部节点"), true, {}));
