@@ -5,12 +5,12 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
@@ -366,7 +366,7 @@ void MessagesPageView::build() {
     QWidget* list = makeList();
     auto* detail = new QWidget;
     detail->setObjectName(QStringLiteral("messagesDetail"));
-    settingsCard(*detail, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*detail, SettingsMetrics::pageCardRadius);
     auto* detailStack = new QVBoxLayout(detail);
     detailStack->setContentsMargins(0, 0, 0, 0);
     detailCard_ = detail;
@@ -450,7 +450,7 @@ void MessagesPageView::follow() {
 QWidget* MessagesPageView::makeList() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("messagesList"));
-    settingsCard(*card, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*card, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

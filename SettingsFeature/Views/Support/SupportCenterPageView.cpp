@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
@@ -14,7 +15,6 @@
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
@@ -125,7 +125,7 @@ ChannelCard::ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, 
     setAccessibleName(title_ + QStringLiteral("，") + subtitle_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(sidePadding * 2 + tileSize);
-    settingsCard(*this, radius);
+    QivCardSurface::attach(*this, radius);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
@@ -280,7 +280,7 @@ void SupportCenterPageView::build() {
     homeStack->addWidget(channelsSlot_);
     faqSlot_ = new QWidget;
     faqSlot_->setObjectName(QStringLiteral("supportFAQCard"));
-    settingsCard(*faqSlot_, supportPageFAQRadius);
+    QivCardSurface::attach(*faqSlot_, supportPageFAQRadius);
     auto* faqStack = new QVBoxLayout(faqSlot_);
     faqStack->setContentsMargins(supportPageFAQSide, 0, supportPageFAQSide, 0);
     faqStack->setSpacing(0);
@@ -406,7 +406,7 @@ QWidget* SupportCenterPageView::makeHero() {
     auto* hero = new SettingsRoundedBox(supportPageHeroRadius, QivColors::Background::card);
     hero->setObjectName(QStringLiteral("supportHero"));
     hero->setGradient(QivGradients::primaryVivid().linearGradient());
-    settingsCardShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
+    QivCardSurface::attachShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
     auto* stack = new QVBoxLayout(hero);
     stack->setContentsMargins(supportPageHeroPadding, supportPageHeroPadding, supportPageHeroPadding,
                               supportPageHeroPadding);
@@ -546,7 +546,7 @@ QWidget* SupportCenterPageView::makeFAQContent() {
 QWidget* SupportCenterPageView::makeUnavailable() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("supportChatUnavailable"));
-    settingsCard(*card, supportPageUnavailableRadius);
+    QivCardSurface::attach(*card, supportPageUnavailableRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setSpacing(14);
     stack->addStretch(1);

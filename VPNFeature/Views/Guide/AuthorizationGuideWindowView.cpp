@@ -8,12 +8,12 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
 
@@ -88,7 +88,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (step_.state == State::Current) {
-            CardBackground{12, QivColors::Background::card}.paint(painter, QRectF(rect()));
+            QivCardSurface{12, QivColors::Background::card}.paint(painter, QRectF(rect()));
         }
         const QRectF badge(12, (height() - 26) / 2.0, 26, 26);
         switch (step_.state) {
@@ -153,7 +153,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        CardBackground{14, QivColors::Background::subtle}.paint(painter, card);
+        QivCardSurface{14, QivColors::Background::subtle}.paint(painter, card);
         QPainterPath border;
         border.addRoundedRect(card, 14, 14);
         painter.setPen(QPen(QivColors::Border::strong.color(), 1));
