@@ -6,20 +6,20 @@
 
 namespace qiv {
 
-VPNPrimaryButtonStyle::operator VPNButtonStyle() const {
+VPNPrimaryButtonStyle::operator QivButtonStyle() const {
     return {QivTypography::button, QivColors::Text::onPrimary, height, std::nullopt, QivGradients::primary(), 14, 0.85};
 }
 
-VPNSecondaryButtonStyle::operator VPNButtonStyle() const {
+VPNSecondaryButtonStyle::operator QivButtonStyle() const {
     return {QivTypography::bodyMedium, QivColors::Text::brand, height, QivColors::Background::brandTint, std::nullopt,
             12, 0.8};
 }
 
-VPNDangerButtonStyle::operator VPNButtonStyle() const {
+VPNDangerButtonStyle::operator QivButtonStyle() const {
     return {QivTypography::button, QivColors::Text::onPrimary, 44, QivColors::Status::danger, std::nullopt, 14, 0.85};
 }
 
-VPNLinkButtonStyle::operator VPNButtonStyle() const {
+VPNLinkButtonStyle::operator QivButtonStyle() const {
     return {QivTypography::body, token, std::nullopt, std::nullopt, std::nullopt, 0, 0.7};
 }
 

@@ -1,4 +1,4 @@
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "DesignKit/Views/QivButton.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 
@@ -15,7 +15,7 @@ constexpr double minimumFullWidth = 60;
 
 }  // namespace
 
-VPNButton::VPNButton(QString text, VPNButtonStyle style, QWidget* parent)
+QivButton::QivButton(QString text, QivButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(std::move(style)) {
     setText(text);
     setAccessibleName(text);
@@ -23,7 +23,7 @@ VPNButton::VPNButton(QString text, VPNButtonStyle style, QWidget* parent)
     setButtonStyle(style_);
 }
 
-void VPNButton::setButtonStyle(VPNButtonStyle style) {
+void QivButton::setButtonStyle(QivButtonStyle style) {
     style_ = std::move(style);
     if (style_.isFullWidth()) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -37,27 +37,27 @@ void VPNButton::setButtonStyle(VPNButtonStyle style) {
     update();
 }
 
-void VPNButton::setDimmedOpacity(double opacity) {
+void QivButton::setDimmedOpacity(double opacity) {
     if (opacity == dimmed_) return;
     dimmed_ = opacity;
     update();
 }
 
-double VPNButton::drawnOpacity() const { return (isDown() ? style_.pressedOpacity : 1.0) * dimmed_; }
+double QivButton::drawnOpacity() const { return (isDown() ? style_.pressedOpacity : 1.0) * dimmed_; }
 
-QSize VPNButton::sizeHint() const {
+QSize QivButton::sizeHint() const {
     const QFontMetricsF metrics(style_.text.font());
     const double textWidth = metrics.horizontalAdvance(text());
     if (style_.isFullWidth()) return {int(std::ceil(std::max(minimumFullWidth, textWidth + 24))), int(std::ceil(*style_.height))};
     return {int(std::ceil(textWidth)), int(std::ceil(style_.text.lineHeight))};
 }
 
-QSize VPNButton::minimumSizeHint() const {
+QSize QivButton::minimumSizeHint() const {
     if (style_.isFullWidth()) return {int(minimumFullWidth), int(std::ceil(*style_.height))};
     return sizeHint();
 }
 
-void VPNButton::paintEvent(QPaintEvent*) {
+void QivButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(drawnOpacity());
