@@ -24,11 +24,15 @@ TEST(QivButtonTest, FramesFillsAndFades) {
         QivButtonStyle style;
     };
     const Row rows[] = {
-        {"gradient", {QivTypography::button, QivColors::Text::onPrimary, 44, std::nullopt, QivGradients::primary(), 14,
-                      0.85}},
-        {"filled", {QivTypography::bodyMedium, QivColors::Text::brand, 40, QivColors::Status::danger, std::nullopt, 12,
-                    0.8}},
-        {"label", {QivTypography::body, QivColors::Brand::focus, std::nullopt, std::nullopt, std::nullopt, 0, 0.7}},
+        {"gradient",
+         {QivTypography::button, QivColors::Text::onPrimary, 44, std::nullopt, QivGradients::primary(), 14, 0.85, 1,
+          std::nullopt, std::nullopt}},
+        {"filled",
+         {QivTypography::bodyMedium, QivColors::Text::brand, 40, QivColors::Status::danger, std::nullopt, 12, 0.8, 1,
+          std::nullopt, std::nullopt}},
+        {"label",
+         {QivTypography::body, QivColors::Brand::focus, std::nullopt, std::nullopt, std::nullopt, 0, 0.7, 1,
+          std::nullopt, std::nullopt}},
     };
     QWidget sheet;
     auto* column = new QVBoxLayout(&sheet);
@@ -41,12 +45,12 @@ TEST(QivButtonTest, FramesFillsAndFades) {
         EXPECT_EQ(button->accessibleName(), QStringLiteral("立即连接"));
         const double textWidth = QFontMetricsF(row.style.text.font()).horizontalAdvance(button->text());
         if (row.style.isFullWidth()) {
-            EXPECT_EQ(button->sizeHint(), QSize(int(std::ceil(std::max(60.0, textWidth + 24))), int(*row.style.height)));
+            EXPECT_EQ(button->sizeHint(),
+                      QSize(int(std::ceil(std::max(60.0, textWidth + 24))), int(*row.style.height)));
             EXPECT_EQ(button->minimumSizeHint().width(), 60);
             EXPECT_EQ(button->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         } else {
-            EXPECT_EQ(button->sizeHint(),
-                      QSize(int(std::ceil(textWidth)), int(std::ceil(row.style.text.lineHeight))));
+            EXPECT_EQ(button->sizeHint(), QSize(int(std::ceil(textWidth)), int(std::ceil(row.style.text.lineHeight))));
             EXPECT_EQ(button->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         }
     }
