@@ -45,7 +45,10 @@ QivButton::QivButton(QString text, QivButtonStyle style, QWidget* parent)
 
 void QivButton::setButtonStyle(QivButtonStyle style) {
     style_ = std::move(style);
-    if (style_.isFullWidth()) {
+    setFont(style_.text.font());
+    if (style_.isPadded()) {
+        setSizePolicy(style_.stretches ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    } else if (style_.isFullWidth()) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(*style_.height)));
     } else {
@@ -99,6 +102,12 @@ double QivButton::leadingWidth() const {
 }
 
 QSize QivButton::sizeHint() const {
+    if (style_.isPadded()) {
+        const QFontMetricsF metrics(style_.text.font());
+        const double width = metrics.horizontalAdvance(text()) + 2 * *style_.sidePadding;
+        const double height = style_.height ? *style_.height : metrics.height();
+        return {int(std::ceil(width)), int(std::ceil(height))};
+    }
     const double textWidth = QFontMetricsF(style_.text.font()).horizontalAdvance(text()) + leadingWidth();
     if (style_.isFullWidth()) {
         return {int(std::ceil(std::max(qivButtonMinimumWidth, textWidth + qivButtonTextMargin))),
@@ -108,6 +117,10 @@ QSize QivButton::sizeHint() const {
 }
 
 QSize QivButton::minimumSizeHint() const {
+    if (style_.isPadded()) {
+        if (!style_.stretches) return sizeHint();
+        return {int(2 * *style_.sidePadding), sizeHint().height()};
+    }
     if (style_.isFullWidth()) return {int(qivButtonMinimumWidth), int(std::ceil(*style_.height))};
     return sizeHint();
 }
@@ -141,6 +154,11 @@ void QivButton::paintEvent(QPaintEvent*) {
     const QivColorToken foreground = style_.foreground(isEnabled());
     qivTextStyle(painter, style_.text);
     qivForeground(painter, foreground);
+    if (style_.isPadded()) {
+        const double padding = *style_.sidePadding;
+        painter.drawText(bounds.adjusted(padding, 0, -padding, 0), Qt::AlignCenter, text());
+        return;
+    }
     const LabelPlacement placement = placeLabel(bounds.size(), textSize(), leadingSize(), leadingGap());
     painter.drawText(placement.text, Qt::AlignCenter, text());
     // Part of the label: it fades with the button.

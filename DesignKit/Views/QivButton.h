@@ -28,8 +28,13 @@ struct QivButtonStyle {
     double disabledOpacity = 1;
     std::optional<QivColorToken> outline;
     std::optional<QivColorToken> disabledTextColour;
+    // Padded frame: the text with this much room at each side, `height`
+    // high (a bare link: the font's height), stretching when `stretches`.
+    std::optional<double> sidePadding;
+    bool stretches = false;
 
-    bool isFullWidth() const { return height.has_value(); }
+    bool isFullWidth() const { return height.has_value() && !sidePadding; }
+    bool isPadded() const { return sidePadding.has_value(); }
     // What the whole button is drawn at, before the caller's dim.
     double opacity(bool enabled, bool pressed) const;
     QivColorToken foreground(bool enabled) const;

@@ -26,13 +26,13 @@ TEST(QivButtonTest, FramesFillsAndFades) {
     const Row rows[] = {
         {"gradient",
          {QivTypography::button, QivColors::Text::onPrimary, 44, std::nullopt, QivGradients::primary(), 14, 0.85, 1,
-          std::nullopt, std::nullopt}},
+          std::nullopt, std::nullopt, std::nullopt, false}},
         {"filled",
          {QivTypography::bodyMedium, QivColors::Text::brand, 40, QivColors::Status::danger, std::nullopt, 12, 0.8, 1,
-          std::nullopt, std::nullopt}},
+          std::nullopt, std::nullopt, std::nullopt, false}},
         {"label",
          {QivTypography::body, QivColors::Brand::focus, std::nullopt, std::nullopt, std::nullopt, 0, 0.7, 1,
-          std::nullopt, std::nullopt}},
+          std::nullopt, std::nullopt, std::nullopt, false}},
     };
     QWidget sheet;
     auto* column = new QVBoxLayout(&sheet);

@@ -24,7 +24,7 @@ QivColorToken AccountButtonStyle::foreground(bool enabled) const {
 
 QivButtonStyle AccountButtonStyle::look() const {
     QivButtonStyle look{text, textColour, height, std::nullopt, std::nullopt, radius, pressedOpacity, disabledOpacity,
-                        std::nullopt, std::nullopt};
+                        std::nullopt, std::nullopt, std::nullopt, false};
     switch (kind) {
         case Kind::Primary: look.gradient = QivGradients::primary(); break;
         case Kind::Secondary: look.fill = QivColors::Background::brandTint; break;
