@@ -82,5 +82,64 @@ TEST(QivButtonTest, FramesFillsAndFades) {
     EXPECT_EQ(buttons[2]->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
+// A padded frame: the text with room at the sides, the style's height (a
+// bare link: the font's), stretching only when asked; a disabled one fades.
+TEST(QivButtonTest, PaddedFrames) {
+    struct Row {
+        const char* name;
+        QivButtonStyle style;
+        QSizePolicy::Policy policy;
+    };
+    const Row rows[] = {
+        {"outlined",
+         {.text = QivTypography::labelMedium,
+          .textColour = QivColors::Text::primary,
+          .height = 36,
+          .fill = QivColors::Background::page,
+          .radius = 10,
+          .pressedOpacity = 0.8,
+          .disabledOpacity = 0.5,
+          .outline = QivColors::Border::default_,
+          .sidePadding = 16},
+         QSizePolicy::Fixed},
+        {"stretching",
+         {.text = QivTypography::button,
+          .textColour = QivColors::Text::onPrimary,
+          .height = 44,
+          .gradient = QivGradients::primary(),
+          .radius = 14,
+          .pressedOpacity = 0.85,
+          .disabledOpacity = 0.5,
+          .sidePadding = 20,
+          .stretches = true},
+         QSizePolicy::Expanding},
+        {"link",
+         {.text = QivTypography::labelMedium,
+          .textColour = QivColors::Brand::focus,
+          .pressedOpacity = 0.6,
+          .sidePadding = 0},
+         QSizePolicy::Fixed},
+    };
+    QWidget sheet;
+    auto* column = new QVBoxLayout(&sheet);
+    sheet.resize(320, 200);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* button = new QivButton(QStringLiteral("全部已读"), row.style, &sheet);
+        column->addWidget(button, 0, row.policy == QSizePolicy::Expanding ? Qt::Alignment() : Qt::AlignLeft);
+        const QFontMetricsF metrics(row.style.text.font());
+        const double padding = *row.style.sidePadding;
+        const double height = row.style.height ? *row.style.height : metrics.height();
+        EXPECT_EQ(button->sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(button->text()) + 2 * padding)),
+                                            int(std::ceil(height))));
+        EXPECT_EQ(button->sizePolicy().horizontalPolicy(), row.policy);
+        if (row.style.stretches) EXPECT_EQ(button->minimumSizeHint().width(), int(2 * padding));
+        button->setEnabled(false);
+        EXPECT_EQ(button->drawnOpacity(), row.style.disabledOpacity);
+        button->setEnabled(true);
+    }
+    EXPECT_FALSE(showAndGrab(sheet, QStringLiteral("qiv-button-padded")).isNull());
+}
+
 }  // namespace
 }  // namespace qiv
