@@ -5,7 +5,6 @@
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "CoreKit/Async/Spawn.h"
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivRadius.h"
@@ -13,6 +12,7 @@
 #include "DesignKit/Tokens/QivSpacing.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivCardSurface.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -125,10 +125,7 @@ void SessionGateView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QivColors::Background::page.color());
     if (!card_->isVisible()) return;
-    QPainterPath card;
-    card.addRoundedRect(QRectF(card_->geometry()), QivRadius::Semantic::cardHero, QivRadius::Semantic::cardHero);
-    QivShadowPainter::paint(painter, card, QivShadows::card());
-    painter.fillPath(card, QivColors::Background::card.color());
+    QivCardSurface{QivRadius::Semantic::cardHero}.paint(painter, QRectF(card_->geometry()));
 }
 
 }  // namespace qiv

@@ -2,6 +2,7 @@
 
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivRadius.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
@@ -14,13 +15,26 @@ constexpr double filledDisabledOpacity = 0.45;
 }  // namespace
 
 double AccountButtonStyle::opacity(bool enabled, bool pressed) const {
-    if (!enabled) return disabledOpacity;
-    return pressed ? pressedOpacity : 1.0;
+    return look().opacity(enabled, pressed);
 }
 
 QivColorToken AccountButtonStyle::foreground(bool enabled) const {
-    if (kind == Kind::Link && !enabled) return QivColors::Text::tertiary;
-    return textColour;
+    return look().foreground(enabled);
+}
+
+QivButtonStyle AccountButtonStyle::look() const {
+    QivButtonStyle look{text, textColour, height, std::nullopt, std::nullopt, radius, pressedOpacity, disabledOpacity,
+                        std::nullopt, std::nullopt, std::nullopt, false};
+    switch (kind) {
+        case Kind::Primary: look.gradient = QivGradients::primary(); break;
+        case Kind::Secondary: look.fill = QivColors::Background::brandTint; break;
+        case Kind::Danger:
+            look.fill = QivColors::Background::dangerTint;
+            look.outline = QivColors::Text::danger;
+            break;
+        case Kind::Link: look.disabledTextColour = QivColors::Text::tertiary; break;
+    }
+    return look;
 }
 
 AccountButtonStyle AccountButtonStyle::primary(double height) {

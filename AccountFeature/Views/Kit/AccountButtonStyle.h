@@ -2,6 +2,7 @@
 
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "DesignKit/Views/QivButton.h"
 
 #include <optional>
 
@@ -33,6 +34,9 @@ struct AccountButtonStyle {
     QivColorToken foreground(bool enabled) const;
 
     bool operator==(const AccountButtonStyle&) const = default;
+
+    // The design kit's button style that draws this look.
+    QivButtonStyle look() const;
 
     // Button text in the on-primary colour over the brand gradient, radius 14
     // whatever the height.

@@ -2,11 +2,11 @@
 
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountSpinner.h"
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivRadius.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -59,11 +59,8 @@ void BlockingProgressOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QivColors::Overlay::scrimModal.color());
-    QPainterPath card;
-    const double radius = QivRadius::r20;
-    card.addRoundedRect(QRectF(card_->geometry()), radius, radius);
-    QivShadowPainter::paint(painter, card, QivShadows::float_());
-    painter.fillPath(card, QivColors::Background::card.color());
+    QivCardSurface{QivRadius::r20, QivColors::Background::card, QivShadows::float_()}.paint(
+        painter, QRectF(card_->geometry()));
 }
 
 void BlockingProgressOverlay::resizeEvent(QResizeEvent* event) {

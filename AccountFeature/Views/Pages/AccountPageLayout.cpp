@@ -41,9 +41,4 @@ AccountPageLayout::Columns AccountPageLayout::securityColumns(bool stacked, doub
             QRectF(rightX, 0, std::max(0.0, width - rightX), rightHeight)};
 }
 
-QRectF AccountPageLayout::toastRect(const QRectF& area, const QSizeF& size) {
-    return QRectF(area.left() + (area.width() - size.width()) / 2, area.bottom() - toastBottomInset - size.height(),
-                  size.width(), size.height());
-}
-
 }  // namespace qiv

@@ -47,9 +47,6 @@ struct AccountPageLayout {
         bool operator==(const Columns&) const = default;
     };
     static Columns securityColumns(bool stacked, double width, double leftHeight, double rightHeight);
-
-    // The toast of `size` centred over the bottom of `area`.
-    static QRectF toastRect(const QRectF& area, const QSizeF& size);
 };
 
 }  // namespace qiv

@@ -1,10 +1,10 @@
 #include "AccountFeature/Views/Pages/AccountPageParts.h"
 
 #include "AccountFeature/Views/Kit/AccountButton.h"
-#include "AccountFeature/Views/Kit/AccountCardBackground.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -66,18 +66,18 @@ QVBoxLayout* makeAccountPageColumn(QWidget& content) {
     auto* column = new QVBoxLayout(&content);
     column->setContentsMargins(AccountPageLayout::routerMargins.toMargins());
     column->setSpacing(int(AccountPageLayout::cardSpacing));
-    castAccountCardShadows(content);
+    QivCardSurface::hostShadows(content);
     return column;
 }
 
 AccountPageCard::AccountPageCard(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {
-    accountCardShadow(*this, radius_, QivShadows::card());
+    QivCardSurface::attachShadow(*this, radius_, QivShadows::card());
 }
 
 void AccountPageCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    AccountCardBackground{radius_}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{radius_}.paintFill(painter, QRectF(rect()));
 }
 
 AccountButton* makeAccountPageLink(const QString& text, QivColorToken token, std::function<void()> action,

@@ -3,12 +3,12 @@
 #include "AccountFeature/AccountCenter.h"
 #include "AccountFeature/AccountDialogModel.h"
 #include "AccountFeature/AccountSession.h"
-#include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
 #include "AccountFeature/Views/Pages/DevicesPageView.h"
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 #include "CoreKit/Async/Clock.h"
+#include "DesignKit/Views/QivToast.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtGui/QShowEvent>
@@ -30,10 +30,14 @@ AccountPageView::AccountPageView(AccountCenter& center, ShellState& shell, std::
       refresh_(*this, center, [this] { return center_.appear(); }) {
     setObjectName(QStringLiteral("account-page"));
     page_ = makePage();
-    toast_ = new AccountToastView(QString(), this);
-    toast_->setObjectName(QStringLiteral("account-toast"));
-    toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    toast_->hide();
+    // Each ending runs the clearing step for its text; leaving the screen ends the toast.
+    toast_ =
+        new QivToastOverlay(*this, sleeper_, QivToastStyle::notice(),
+                            {QMargins(), int(AccountPageLayout::toastBottomInset), QivToastOverlay::WhileHidden::Ends},
+                            [this](const QString& text, QivToastOverlay::Ending) {
+                                clearToast(text);
+                                followToast();
+                            });
     connect(&dialogs_, &AccountDialogModel::changed, this, &AccountPageView::followToast);
     connect(&session_, &AccountSession::changed, this, &AccountPageView::followToast);
     place();
@@ -43,7 +47,7 @@ AccountPageView::~AccountPageView() {
     // The pages go after this body and their last calls announce changes.
     disconnect(&dialogs_, nullptr, this, nullptr);
     disconnect(&session_, nullptr, this, nullptr);
-    toastTimer_.cancel();
+    toast_->setEnded({});
 }
 
 bool AccountPageView::handles(std::optional<DesignFrame> frame) {
@@ -84,8 +88,12 @@ void AccountPageView::setOverlay(QWidget* overlay) {
     place();
 }
 
-AccountToastView* AccountPageView::toast() const {
-    return shown_ ? toast_ : nullptr;
+QivToast* AccountPageView::toast() const {
+    return toast_->view();
+}
+
+std::optional<QString> AccountPageView::shownToast() const {
+    return toast_->view() ? toast_->text() : std::nullopt;
 }
 
 void AccountPageView::place() {
@@ -95,10 +103,7 @@ void AccountPageView::place() {
         overlay_->setGeometry(rect());
         overlay_->raise();
     }
-    if (shown_) {
-        toast_->setGeometry(AccountPageLayout::toastRect(QRectF(rect()), QSizeF(toast_->sizeHint())).toRect());
-        toast_->raise();
-    }
+    if (QivToast* shown = toast_->view()) shown->raise();
 }
 
 void AccountPageView::resizeEvent(QResizeEvent* event) {
@@ -117,14 +122,6 @@ void AccountPageView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous()) return;
     refresh_.hidden(*event);
-    // A toast leaving the screen is done with.
-    if (shown_) {
-        const QString old = *shown_;
-        toastTimer_.cancel();
-        shown_.reset();
-        toast_->hide();
-        clearToast(old);
-    }
 }
 
 std::optional<QString> AccountPageView::wantedToast() const {
@@ -147,44 +144,9 @@ void AccountPageView::followToast() {
     following_ = true;
     do {
         followAgain_ = false;
-        stepToast();
+        if (isVisible()) toast_->setText(wantedToast());
     } while (followAgain_);
     following_ = false;
-}
-
-void AccountPageView::stepToast() {
-    if (!isVisible()) return;
-    std::optional<QString> wanted = wantedToast();
-    if (wanted == shown_) return;
-    if (shown_) {
-        // The old timer ends early and its clearing step runs now.
-        const QString old = *shown_;
-        toastTimer_.cancel();
-        shown_.reset();
-        clearToast(old);
-        wanted = wantedToast();
-    }
-    shown_ = wanted;
-    if (!shown_) {
-        toast_->hide();
-        return;
-    }
-    toast_->setText(*shown_);
-    toast_->show();
-    place();
-    QPointer<AccountPageView> self(this);
-    Sleeper* sleeper = &sleeper_;
-    const QString text = *shown_;
-    toastTimer_ = spawn(
-        [self, sleeper, text](CancelToken token) -> QCoro::Task<void> {
-            const SleepOutcome outcome = co_await sleeper->sleepQuietly(toastDuration, token);
-            if (outcome == SleepOutcome::Cancelled || !self || self->shown_ != text) co_return;
-            self->shown_.reset();
-            self->toast_->hide();
-            self->clearToast(text);
-            self->followToast();
-        },
-        this);
 }
 
 }  // namespace qiv

@@ -17,7 +17,8 @@ namespace qiv {
 class AccountCenter;
 class AccountDialogModel;
 class AccountSession;
-class AccountToastView;
+class QivToast;
+class QivToastOverlay;
 class Sleeper;
 class ShellState;
 
@@ -34,8 +35,6 @@ class AccountPageView : public QWidget, public ShellFramePage {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds toastDuration{3};
-
     AccountPageView(AccountCenter& center, ShellState& shell, std::optional<DesignFrame> frame, QString appVersion,
                     std::function<void(const QString&)> copyToPasteboard, Sleeper& sleeper, QWidget* parent = nullptr);
     ~AccountPageView() override;
@@ -53,8 +52,8 @@ public:
     void setOverlay(QWidget* overlay);
     QWidget* overlay() const { return overlay_; }
     // The toast on screen now; null when none.
-    AccountToastView* toast() const;
-    std::optional<QString> shownToast() const { return shown_; }
+    QivToast* toast() const;
+    std::optional<QString> shownToast() const;
     // The appearance task runs and has not been cancelled (the model's
     // refresh it awaits may still end on its own after a cancel).
     bool isAppearing() const { return refresh_.isAppearing(); }
@@ -68,7 +67,6 @@ private:
     QWidget* makePage();
     void place();
     void followToast();
-    void stepToast();
     void clearToast(const QString& text);
     std::optional<QString> wantedToast() const;
 
@@ -82,9 +80,7 @@ private:
     Sleeper& sleeper_;
     QWidget* page_ = nullptr;
     QPointer<QWidget> overlay_;
-    AccountToastView* toast_ = nullptr;
-    std::optional<QString> shown_;
-    TaskHandle toastTimer_;
+    QivToastOverlay* toast_ = nullptr;
     ModelPageRefresh refresh_;
     bool following_ = false;
     bool followAgain_ = false;

@@ -1,12 +1,12 @@
 #include "AccountFeature/Views/Pages/ProfilePageParts.h"
 
 #include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/Views/Kit/AccountCardBackground.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -20,13 +20,13 @@ EntryCard::EntryCard(QString symbol, QivColorToken tint, QString title, QString 
     setMinimumWidth(10);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title + QStringLiteral("，") + detail_);
-    accountCardShadow(*this, AccountMetrics::entryCardRadius, QivShadows::card());
+    QivCardSurface::attachShadow(*this, AccountMetrics::entryCardRadius, QivShadows::card());
 }
 
 void EntryCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    AccountCardBackground{AccountMetrics::entryCardRadius}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{AccountMetrics::entryCardRadius}.paintFill(painter, QRectF(rect()));
     const double icon = AccountMetrics::entryIconSize;
     const QRectF tile(16, (height() - icon) / 2, icon, icon);
     QPainterPath shape;

@@ -9,7 +9,6 @@
 #include "AccountFeature/EmailBindingForm.h"
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
-#include "AccountFeature/Views/Kit/AccountCardBackground.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
@@ -23,6 +22,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtGui/QPainter>
@@ -42,7 +42,7 @@ public:
     explicit ProfilePageHeader(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("profile-header"));
         setFixedHeight(int(AccountMetrics::profileHeaderHeight));
-        accountCardShadow(*this, AccountMetrics::profileHeaderRadius, QivShadows::blueSoft());
+        QivCardSurface::attachShadow(*this, AccountMetrics::profileHeaderRadius, QivShadows::blueSoft());
     }
 
 protected:

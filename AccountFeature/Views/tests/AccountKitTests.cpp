@@ -9,11 +9,11 @@
 #include "AccountFeature/Views/Kit/AccountModalContainer.h"
 #include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
-#include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Kit/InlineNotice.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtTest/QTest>
@@ -364,7 +364,7 @@ TEST(AccountKitWindow, RowsNoticesCardsToastAndAvatar) {
     sheet.column->addSpacing(8);
     sheet.column->addWidget(error);
     sheet.column->addSpacing(8);
-    auto* toast = new AccountToastView(QStringLiteral("登录成功"), &sheet.window);
+    auto* toast = new QivToast(QStringLiteral("登录成功"), QivToastStyle::notice(), &sheet.window);
     sheet.column->addWidget(toast, 0, Qt::AlignHCenter);
     auto* avatar = new AccountAvatar(AccountMetrics::profileAvatarSize, false, &sheet.window);
     sheet.column->addWidget(avatar, 0, Qt::AlignHCenter);

@@ -8,7 +8,6 @@
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountRow.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
-#include "AccountFeature/Views/Kit/AccountToastView.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
@@ -16,6 +15,7 @@
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivToast.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
@@ -281,7 +281,7 @@ TEST_F(AccountPagesTest, RouterInsetsThePageAndLiftsTheToastAboveOverlay) {
     EXPECT_EQ(scroll->widget()->layout()->contentsMargins(), QMargins(12, 4, 12, 12));
     EXPECT_EQ(overlay->geometry(), page->rect());
     session->showToast(QStringLiteral("Qiv ID 已复制"));
-    AccountToastView* toast = page->toast();
+    QivToast* toast = page->toast();
     ASSERT_TRUE(toast);
     EXPECT_EQ(toast->geometry().bottom() + 1, 640 - 44);
     EXPECT_NEAR(toast->geometry().center().x(), 450, 1);

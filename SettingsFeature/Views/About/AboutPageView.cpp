@@ -3,11 +3,11 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutViewParts.h"
 #include "SettingsFeature/Views/About/LicensesView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
@@ -46,7 +46,7 @@ AboutPageView::AboutPageView(AboutModel& model, QWidget* parent) : QWidget(paren
     outer->setSpacing(0);
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("aboutCard"));
-    settingsCard(*card_, cardRadius);
+    QivCardSurface::attach(*card_, cardRadius);
     cardLayout_ = new QVBoxLayout(card_);
     cardLayout_->setContentsMargins(0, 0, 0, 0);
     cardLayout_->setSpacing(0);

@@ -4,15 +4,15 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Hotkeys/GlobalHotkeyRegistrar.h"
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/HotkeyKeyCap.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 
 #include <QtGui/QPainter>
@@ -178,7 +178,7 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper
     if (keymap && !keymap->unavailableText()) {
         monitor_.setKeysymLookup([keymap](std::uint32_t code) { return keymap->unshiftedKeysym(code); });
     }
-    settingsCard(*this, cardRadius);
+    QivCardSurface::attach(*this, cardRadius);
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(shortcutPageSideInset, shortcutPageTopInset, shortcutPageSideInset,
                              shortcutPageBottomInset);
@@ -258,7 +258,7 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettingsModel& model, Sleeper
     footerRow->addWidget(reset_, 0, Qt::AlignVCenter);
     card->addWidget(footer);
 
-    toast_ = new ToastOverlay(*this, sleeper, [guarded] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [guarded] {
         if (guarded && guarded->toast()) guarded->consumeToast();
     });
     connect(&model_, &ShortcutSettingsModel::changed, this, &ShortcutSettingsView::follow);

@@ -24,7 +24,7 @@ class HotkeyKeyCap;
 class SettingsButton;
 class SettingsToggle;
 class ShortcutSettingsModel;
-class ToastOverlay;
+class QivToastOverlay;
 
 // One action's row on the hotkey page: a flat button over the whole row with
 // the title, an optional second line and the key caps of its combination.
@@ -95,7 +95,7 @@ public:
     HotkeyRecordingMonitor& monitor() { return monitor_; }
     SettingsToggle& toggle() const { return *toggle_; }
     SettingsButton& resetButton() const { return *reset_; }
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     ShortcutSettingsRow* row(GlobalHotkeyAction action) const;
     // The off note, while shown.
     QLabel* offNote() const;
@@ -121,7 +121,7 @@ private:
     QWidget* warning_;
     QLabel* warningText_;
     SettingsButton* reset_;
-    ToastOverlay* toast_;
+    QivToastOverlay* toast_;
 };
 
 }  // namespace qiv

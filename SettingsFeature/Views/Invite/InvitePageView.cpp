@@ -5,6 +5,8 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Invite/InviteModel.h"
 #include "SettingsFeature/QRCode/InviteQRCode.h"
 #include "SettingsFeature/QRCode/InviteQRCodeView.h"
@@ -12,12 +14,10 @@
 #include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
@@ -90,7 +90,7 @@ InvitePageView::InvitePageView(InviteModel& model, bool stacked, Sleeper& sleepe
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<InviteModel> held(&model_);
-    toast_ = new ToastOverlay(*this, sleeper, [held] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held] {
         if (held && held->toast()) held->consumeToast();
     });
     connect(&model_, &InviteModel::changed, this, [this] {
@@ -140,7 +140,7 @@ void InvitePageView::build() {
     }
     if (body_) {
         body_->setObjectName(QStringLiteral("inviteState"));
-        settingsCard(*body_, SettingsMetrics::pageCardRadius);
+        QivCardSurface::attach(*body_, SettingsMetrics::pageCardRadius);
     } else {
         body_ = makeContent();
     }
@@ -187,7 +187,7 @@ QWidget* InvitePageView::makeContent() {
 QWidget* InvitePageView::makeQRCard() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("inviteQRCard"));
-    settingsCard(*card, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*card, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(28, 28, 28, 0);
     stack->setSpacing(0);
@@ -357,7 +357,7 @@ QWidget* InvitePageView::makeStep(const QString& number, const QString& title, c
 QWidget* InvitePageView::makeRules() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("inviteRules"));
-    settingsCard(*card, invitePageCardRadius);
+    QivCardSurface::attach(*card, invitePageCardRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(14);
@@ -416,7 +416,7 @@ QWidget* InvitePageView::makeProgress() {
 QWidget* InvitePageView::makeCampaigns() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("inviteCampaigns"));
-    settingsCard(*card, invitePageCardRadius);
+    QivCardSurface::attach(*card, invitePageCardRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(12);

@@ -10,7 +10,7 @@ class QMenu;
 namespace qiv {
 
 class InviteModel;
-class ToastOverlay;
+class QivToastOverlay;
 
 // The invitation page: the QR card with the code box (copy, share) and the
 // link and image buttons, and beside it (or, stacked, below it) the steps,
@@ -30,7 +30,7 @@ public:
 
     bool stacked() const { return stacked_; }
     void setStacked(bool stacked);
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     // Builds now what a model change has scheduled.
     void rebuildNow() { refresh_.rebuildNow(); }
     // The share menu, made on the share control's click; for tests.
@@ -54,7 +54,7 @@ private:
 
     InviteModel& model_;
     bool stacked_;
-    ToastOverlay* toast_ = nullptr;
+    QivToastOverlay* toast_ = nullptr;
     QWidget* body_ = nullptr;
     ModelPageRefresh refresh_;
 };

@@ -1,15 +1,8 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 
-#include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
-
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-
-#include <cmath>
 
 namespace qiv {
 
@@ -56,57 +49,28 @@ double SettingsButtonStyle::disabledOpacity() const {
     return kind == Kind::Link ? 1 : 0.5;
 }
 
-SettingsButton::SettingsButton(const QString& text, SettingsButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), style_(std::move(style)) {
-    setText(text);
-    setAccessibleName(text);
-    setFont(style_.text.font());
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(style_.stretches() ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-double SettingsButton::drawnOpacity() const {
-    if (!isEnabled()) return style_.disabledOpacity();
-    return isDown() ? style_.pressedOpacity() : 1;
-}
-
-QSize SettingsButton::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    const double width = metrics.horizontalAdvance(text()) + 2 * style_.horizontalPadding();
-    const double height = style_.kind == Kind::Link ? metrics.height() : style_.height;
-    return {int(std::ceil(width)), int(std::ceil(height))};
-}
-
-QSize SettingsButton::minimumSizeHint() const {
-    if (!style_.stretches()) return sizeHint();
-    return {int(2 * style_.horizontalPadding()), sizeHint().height()};
-}
-
-void SettingsButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(drawnOpacity());
-    const QRectF box = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(box, style_.radius, style_.radius);
-    switch (style_.kind) {
-        case Kind::Gradient: painter.fillPath(shape, QBrush(QivGradients::primary().linearGradient())); break;
-        case Kind::Secondary: {
-            painter.fillPath(shape, QivColors::Background::page.color());
-            QPainterPath inner;
-            const QRectF edge = box.adjusted(0.5, 0.5, -0.5, -0.5);
-            inner.addRoundedRect(edge, style_.radius - 0.5, style_.radius - 0.5);
-            painter.setPen(QPen(QivColors::Border::default_.color(), 1));
-            painter.drawPath(inner);
+QivButtonStyle SettingsButtonStyle::look() const {
+    QivButtonStyle look{.text = text,
+                        .textColour = colour,
+                        .height = kind == Kind::Link ? std::nullopt : std::optional<double>(height),
+                        .radius = radius,
+                        .pressedOpacity = pressedOpacity(),
+                        .disabledOpacity = disabledOpacity(),
+                        .sidePadding = horizontalPadding(),
+                        .stretches = stretches()};
+    switch (kind) {
+        case Kind::Gradient: look.gradient = QivGradients::primary(); break;
+        case Kind::Secondary:
+            look.fill = QivColors::Background::page;
+            look.outline = QivColors::Border::default_;
             break;
-        }
-        case Kind::Tint: painter.fillPath(shape, QivColors::Background::brandTint.color()); break;
+        case Kind::Tint: look.fill = QivColors::Background::brandTint; break;
         case Kind::Link: break;
     }
-    painter.setFont(font());
-    qivForeground(painter, style_.colour);
-    const double padding = style_.horizontalPadding();
-    painter.drawText(box.adjusted(padding, 0, -padding, 0), Qt::AlignCenter, text());
+    return look;
 }
+
+SettingsButton::SettingsButton(const QString& text, SettingsButtonStyle style, QWidget* parent)
+    : QivButton(text, style.look(), parent), style_(std::move(style)) {}
 
 }  // namespace qiv

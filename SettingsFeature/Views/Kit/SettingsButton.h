@@ -2,8 +2,7 @@
 
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
-
-#include <QtWidgets/QAbstractButton>
+#include "DesignKit/Views/QivButton.h"
 
 namespace qiv {
 
@@ -34,27 +33,22 @@ struct SettingsButtonStyle {
     double pressedOpacity() const;
     double disabledOpacity() const;
     bool stretches() const { return kind == Kind::Gradient || (kind == Kind::Secondary && fill); }
+    // The design kit's button style that draws this look.
+    QivButtonStyle look() const;
 
     bool operator==(const SettingsButtonStyle&) const = default;
 };
 
-// A button drawn in a settings style; its whole drawn rectangle takes clicks.
-// Disabled it is drawn at the style's disabled opacity whatever the press,
-// pressed at its pressed opacity, else at full opacity.
-class SettingsButton : public QAbstractButton {
+// A design-kit button drawn in a settings style; its whole drawn rectangle
+// takes clicks. Disabled it is drawn at the style's disabled opacity whatever
+// the press, pressed at its pressed opacity, else at full opacity.
+class SettingsButton : public QivButton {
     Q_OBJECT
 
 public:
     SettingsButton(const QString& text, SettingsButtonStyle style, QWidget* parent = nullptr);
 
     const SettingsButtonStyle& buttonStyle() const { return style_; }
-    double drawnOpacity() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     SettingsButtonStyle style_;

@@ -2,7 +2,7 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 
@@ -27,7 +27,7 @@ SettingsGroupCard::SettingsGroupCard(const QString& title, QWidget* parent) : QW
     rows_->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(rows_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    settingsCard(*this, SettingsMetrics::groupRadius);
+    QivCardSurface::attach(*this, SettingsMetrics::groupRadius);
 }
 
 QString SettingsGroupCard::title() const {

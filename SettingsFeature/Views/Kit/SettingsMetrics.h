@@ -37,7 +37,5 @@ inline constexpr double modalWidth = 440;
 inline constexpr double pageInsetTop = 4;
 inline constexpr double pageInsetSide = 12;
 inline constexpr double pageInsetBottom = 12;
-// The toast's bottom edge above the page's.
-inline constexpr double toastBottom = 44;
 
 }  // namespace qiv::SettingsMetrics

@@ -2,7 +2,7 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 
@@ -34,7 +34,7 @@ SettingsStandInCard::SettingsStandInCard(DesignFrame frame, QWidget* parent) : Q
     stack->addStretch(1);
     setAccessibleName(lines().join(QLatin1Char(' ')));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    settingsCard(*this, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*this, SettingsMetrics::pageCardRadius);
 }
 
 QStringList SettingsStandInCard::lines() const {

@@ -5,15 +5,15 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -39,10 +39,6 @@ constexpr int messagesPageGlyphSize = 17;
 constexpr int messagesPageDotSize = 7;
 constexpr int messagesPageDetailPadding = 32;
 constexpr int messagesPageLinkWidth = 200;
-
-QString messagesPageText(const std::string& text) { return QString::fromStdString(text); }
-
-bool messagesPageUnread(const OperationsContent& item) { return item.read != true; }
 
 // The stand-in glyphs for the category symbols the symbol set lacks.
 QStringView messagesPageSymbol(OperationsNoticeCategory category) {
@@ -167,25 +163,29 @@ private:
 
 }  // namespace
 
-MessageRow::MessageRow(const OperationsContent& item, bool selected, const QString& time, const QString& summary,
-                       std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), item_(item), selected_(selected) {
+MessageRow::MessageRow(const MessagesListRow& row, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
     setFixedHeight(rowHeight);
     setCursor(Qt::PointingHandCursor);
-    setProperty("time", time);
-    setProperty("summary", summary);
-    const QString title = MessagesModel::shownTitle(item);
-    setAccessibleName((messagesPageUnread(item) ? QStringLiteral("未读，") : QString()) + title +
-                      QStringLiteral("，") + time);
+    setObjectName(QStringLiteral("messageRow-") + row.key);
+    setRow(row);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
 }
 
+void MessageRow::setRow(const MessagesListRow& row) {
+    row_ = row;
+    const QString title = MessagesModel::shownTitle(row_.item);
+    setAccessibleName((row_.unread ? QStringLiteral("未读，") : QString()) + title + QStringLiteral("，") + row_.time);
+    update();
+}
+
 void MessageRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (selected_) {
+    const OperationsContent& item = row_.item;
+    if (row_.selected) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), messagesPageRowRadius, messagesPageRowRadius);
         painter.fillPath(shape, QivColors::Background::brandTint.color());
@@ -194,7 +194,7 @@ void MessageRow::paintEvent(QPaintEvent*) {
     const QRectF tile(padding, padding, messagesPageTileSize, messagesPageTileSize);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, messagesPageTileRadius, messagesPageTileRadius);
-    switch (item_.category) {
+    switch (item.category) {
         case OperationsNoticeCategory::Node:
             painter.fillPath(tileShape, QBrush(QivGradients::primary().linearGradient()));
             break;
@@ -211,17 +211,17 @@ void MessageRow::paintEvent(QPaintEvent*) {
             break;
     }
     const QSize glyph(messagesPageGlyphSize, messagesPageGlyphSize);
-    const QPixmap symbol = QivSymbol::pixmap(messagesPageSymbol(item_.category),
-                                             messagesPageGlyphColour(item_.category), glyph, devicePixelRatioF());
+    const QPixmap symbol = QivSymbol::pixmap(messagesPageSymbol(item.category), messagesPageGlyphColour(item.category),
+                                             glyph, devicePixelRatioF());
     painter.drawPixmap(QRectF(tile.center() - QPointF(glyph.width() / 2.0, glyph.height() / 2.0), QSizeF(glyph)),
                        symbol, QRectF(symbol.rect()));
 
-    const bool unread = messagesPageUnread(item_);
+    const bool unread = row_.unread;
     const int left = padding + messagesPageTileSize + 12;
     const int right = width() - padding;
     const QivTextStyle& titleStyle = unread ? QivTypography::bodyMedium : QivTypography::body;
     const int titleLine = int(titleStyle.lineHeight);
-    const QString time = property("time").toString();
+    const QString& time = row_.time;
     const QFontMetrics timeMetrics(QivTypography::micro.font());
     int timeRight = right;
     if (unread) {
@@ -241,36 +241,99 @@ void MessageRow::paintEvent(QPaintEvent*) {
     qivForeground(painter, QivColors::Text::primary);
     const int titleWidth = std::max(0, timeLeft - 6 - left);
     const QString title =
-        QFontMetrics(titleStyle.font()).elidedText(MessagesModel::shownTitle(item_), Qt::ElideRight, titleWidth);
+        QFontMetrics(titleStyle.font()).elidedText(MessagesModel::shownTitle(item), Qt::ElideRight, titleWidth);
     painter.drawText(QRect(left, padding, titleWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
 
     const int summaryTop = padding + titleLine + 3;
     qivTextStyle(painter, QivTypography::caption);
     qivForeground(painter, unread ? QivColors::Text::secondary : QivColors::Text::tertiary);
-    const QString summary = QFontMetrics(QivTypography::caption.font())
-                                .elidedText(property("summary").toString(), Qt::ElideRight, right - left);
+    const QString summary =
+        QFontMetrics(QivTypography::caption.font()).elidedText(row_.summary, Qt::ElideRight, right - left);
     painter.drawText(QRect(left, summaryTop, right - left, int(QivTypography::caption.lineHeight)),
                      Qt::AlignVCenter | Qt::AlignLeft, summary);
+}
+
+MessagesRowList::MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
+                                 QWidget* parent)
+    : QWidget(parent), model_(model), activated_(std::move(activated)), stack_(new QVBoxLayout(this)) {
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(4);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insert(first, last); });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { remove(first, last); });
+    connect(&model_, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int from, int, const QModelIndex&, int to) { move(from, to); });
+    connect(&model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                for (int at = topLeft.row(); at <= bottomRight.row() && at < int(rows_.size()); ++at) {
+                    rows_[std::size_t(at)]->setRow(model_.rows()[std::size_t(at)]);
+                }
+            });
+    connect(&model_, &QAbstractItemModel::modelReset, this, &MessagesRowList::reset);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, &MessagesRowList::reset);
+    reset();
+}
+
+MessageRow* MessagesRowList::makeRow(const MessagesListRow& row) {
+    return new MessageRow(
+        row, [this, id = row.item.id] { activated_(id); }, this);
+}
+
+void MessagesRowList::insert(int first, int last) {
+    for (int at = first; at <= last; ++at) {
+        MessageRow* row = makeRow(model_.rows()[std::size_t(at)]);
+        rows_.insert(rows_.begin() + at, row);
+        stack_->insertWidget(at, row);
+    }
+    setVisible(!rows_.empty());
+}
+
+// Rows go only on a model change, never inside their own click (a click
+// starts its operation on a later turn).
+void MessagesRowList::remove(int first, int last) {
+    for (int at = last; at >= first; --at) {
+        delete rows_[std::size_t(at)];
+        rows_.erase(rows_.begin() + at);
+    }
+    setVisible(!rows_.empty());
+}
+
+void MessagesRowList::move(int from, int to) {
+    MessageRow* row = rows_[std::size_t(from)];
+    rows_.erase(rows_.begin() + from);
+    const int at = to > from ? to - 1 : to;
+    rows_.insert(rows_.begin() + at, row);
+    stack_->removeWidget(row);
+    stack_->insertWidget(at, row);
+}
+
+void MessagesRowList::reset() {
+    for (MessageRow* row : std::exchange(rows_, {})) delete row;
+    if (!model_.rows().empty()) insert(0, int(model_.rows().size()) - 1);
+    setVisible(!rows_.empty());
 }
 
 MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
     : QWidget(parent),
       model_(model),
+      list_(model_),
       stacked_(stacked),
       refresh_(
-          *this, model_, [this] { return model_.appear(); }, [this] { build(); }) {
+          *this, model_, [this] { return model_.appear(); }, [this] { follow(); }) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     QPointer<MessagesModel> held(&model_);
-    toast_ = new ToastOverlay(*this, sleeper, [held] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held] {
         if (held && held->toast()) held->consumeToast();
     });
+    // The rows follow the list model at once; the rest on the next turn.
     connect(&model_, &MessagesModel::changed, this, [this] {
         toast_->setText(model_.toast());
         refresh_.scheduleRebuild();
     });
     toast_->setText(model_.toast());
-    refresh_.rebuild();
+    build();
 }
 
 MessagesPageView::~MessagesPageView() {
@@ -281,7 +344,7 @@ MessagesPageView::~MessagesPageView() {
 void MessagesPageView::setStacked(bool stacked) {
     if (stacked_ == stacked) return;
     stacked_ = stacked;
-    refresh_.rebuild();
+    build();
 }
 
 void MessagesPageView::showEvent(QShowEvent* event) {
@@ -294,14 +357,19 @@ void MessagesPageView::hideEvent(QHideEvent* event) {
     refresh_.hidden(*event);
 }
 
+// The whole body, for the first time and for a new arrangement.
 void MessagesPageView::build() {
     if (rows_) rowsScroll_ = rows_->verticalScrollBar()->value();
-    if (tabs_) tabsScroll_ = tabs_->horizontalScrollBar()->value();
-    // Never inside a control's own click (model changes rebuild on a later turn).
+    // Never inside a control's own click (only the stacking and the constructor build).
     delete std::exchange(body_, nullptr);
     body_ = new QWidget(this);
     QWidget* list = makeList();
-    QWidget* detail = makeDetail();
+    auto* detail = new QWidget;
+    detail->setObjectName(QStringLiteral("messagesDetail"));
+    QivCardSurface::attach(*detail, SettingsMetrics::pageCardRadius);
+    auto* detailStack = new QVBoxLayout(detail);
+    detailStack->setContentsMargins(0, 0, 0, 0);
+    detailCard_ = detail;
     if (stacked_) {
         auto* column = new QWidget;
         auto* stack = new QVBoxLayout(column);
@@ -326,18 +394,55 @@ void MessagesPageView::build() {
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
     body_->show();
-    if (rows_) rows_->verticalScrollBar()->setValue(rowsScroll_);
-    if (tabs_) {
-        // Laid out now, so the selected tab can be brought into view.
-        layout()->activate();
-        body_->layout()->activate();
-        for (auto* inner : body_->findChildren<QWidget*>()) {
-            if (inner->layout()) inner->layout()->activate();
-        }
-        tabs_->horizontalScrollBar()->setValue(tabsScroll_);
-        for (auto* tab : tabs_->widget()->findChildren<QAbstractButton*>()) {
-            if (tab->property("selected").toBool()) tabs_->ensureWidgetVisible(tab, 0, 0);
-        }
+    refresh_.rebuild();
+    rows_->verticalScrollBar()->setValue(rowsScroll_);
+}
+
+// The parts made again after a change: the header, the list's state, the
+// load-more control and the detail.
+void MessagesPageView::follow() {
+    if (!body_) return;
+    if (tabs_) tabsScroll_ = tabs_->horizontalScrollBar()->value();
+    QWidget* header = makeHeader();
+    if (header_) {
+        delete listStack_->replaceWidget(header_, header);
+        delete header_.data();
+    } else {
+        listStack_->insertWidget(0, header);
+    }
+    header_ = header;
+    header->show();
+
+    delete state_.data();
+    state_ = makeState();
+    if (state_) {
+        listStack_->insertWidget(1, state_, 1);
+        state_->show();
+    }
+    rows_->setVisible(!state_);
+    filteredEmpty_->setVisible(!state_ && list_.rowCount() == 0);
+
+    delete loadMore_.data();
+    loadMore_ = makeLoadMore();
+    if (loadMore_) {
+        rowsStack_->insertWidget(rowsStack_->count() - 1, loadMore_);
+        loadMore_->show();
+    }
+
+    delete detail_.data();
+    detail_ = makeDetail();
+    detailCard_->layout()->addWidget(detail_);
+    detail_->show();
+
+    // Laid out now, so the selected tab can be brought into view.
+    layout()->activate();
+    body_->layout()->activate();
+    for (auto* inner : body_->findChildren<QWidget*>()) {
+        if (inner->layout()) inner->layout()->activate();
+    }
+    tabs_->horizontalScrollBar()->setValue(tabsScroll_);
+    for (auto* tab : tabs_->widget()->findChildren<QAbstractButton*>()) {
+        if (tab->property("selected").toBool()) tabs_->ensureWidgetVisible(tab, 0, 0);
     }
     if (toast_->view()) toast_->view()->raise();
 }
@@ -345,12 +450,12 @@ void MessagesPageView::build() {
 QWidget* MessagesPageView::makeList() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("messagesList"));
-    settingsCard(*card, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*card, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(makeHeader());
-    stack->addWidget(makeContent(), 1);
+    listStack_ = stack;
+    stack->addWidget(makeRows(), 1);
     return card;
 }
 
@@ -406,7 +511,7 @@ QAbstractButton* MessagesPageView::makeCategoryButton(std::optional<OperationsNo
     return tab;
 }
 
-QWidget* MessagesPageView::makeContent() {
+QWidget* MessagesPageView::makeState() {
     using Kind = MessagesModel::LoadState::Kind;
     const MessagesModel::LoadState& state = model_.loadState();
     const bool empty = model_.items().empty();
@@ -423,7 +528,7 @@ QWidget* MessagesPageView::makeContent() {
                                                             });
                                                         }});
     } else {
-        return makeRows();
+        return nullptr;
     }
     shown->setObjectName(QStringLiteral("messagesState"));
     return shown;
@@ -434,43 +539,20 @@ QWidget* MessagesPageView::makeRows() {
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(12, 0, 12, 12);
     stack->setSpacing(4);
-    const std::vector<OperationsContent> visible = model_.visibleItems();
-    if (visible.empty()) {
-        QLabel* none = makeSettingsLabel(QStringLiteral("当前已加载消息中暂无此类消息"), QivTypography::caption,
-                                         QivColors::Text::tertiary);
-        none->setObjectName(QStringLiteral("messagesFilteredEmpty"));
-        none->setContentsMargins(0, 24, 0, 24);
-        stack->addWidget(none, 0, Qt::AlignHCenter);
-    }
+    rowsStack_ = stack;
+    QLabel* none = makeSettingsLabel(QStringLiteral("当前已加载消息中暂无此类消息"), QivTypography::caption,
+                                     QivColors::Text::tertiary);
+    none->setObjectName(QStringLiteral("messagesFilteredEmpty"));
+    none->setContentsMargins(0, 24, 0, 24);
+    none->hide();
+    filteredEmpty_ = none;
+    stack->addWidget(none, 0, Qt::AlignHCenter);
     QPointer<MessagesModel> model(&model_);
-    const std::optional<std::string>& selectedId = model_.selectedId();
-    for (const OperationsContent& item : visible) {
-        auto* row = new MessageRow(item, selectedId && *selectedId == item.id, model_.listTime(item),
-                                   MessagesModel::summary(item), [this, model, id = item.id] {
-                                       refresh_.run([model, id]() -> QCoro::Task<void> {
-                                           if (model) co_await model->select(id);
-                                       });
-                                   });
-        row->setObjectName(QStringLiteral("messageRow-") + messagesPageText(item.id));
-        stack->addWidget(row);
-    }
-    if (model_.hasMore()) {
-        const bool loading = model_.loadingMore();
-        auto* more = new SettingsButton(loading ? QStringLiteral("正在加载…") : QStringLiteral("加载更多"),
-                                        SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
-        more->setObjectName(QStringLiteral("messagesLoadMore"));
-        more->setEnabled(!loading);
-        connect(more, &QAbstractButton::clicked, this, [this, model] {
-            refresh_.run([model]() -> QCoro::Task<void> {
-                if (model) co_await model->loadMore();
-            });
+    stack->addWidget(new MessagesRowList(list_, [this, model](const std::string& id) {
+        refresh_.run([model, id]() -> QCoro::Task<void> {
+            if (model) co_await model->select(id);
         });
-        auto* holder = new QWidget;
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 10, 0, 10);
-        line->addWidget(more, 0, Qt::AlignHCenter);
-        stack->addWidget(holder);
-    }
+    }));
     stack->addStretch(1);
     auto* area = messagesPageScrollArea(rows, Qt::Vertical);
     area->setObjectName(QStringLiteral("messagesRows"));
@@ -478,12 +560,27 @@ QWidget* MessagesPageView::makeRows() {
     return area;
 }
 
+QWidget* MessagesPageView::makeLoadMore() {
+    if (!model_.hasMore() || state_) return nullptr;
+    QPointer<MessagesModel> model(&model_);
+    const bool loading = model_.loadingMore();
+    auto* more = new SettingsButton(loading ? QStringLiteral("正在加载…") : QStringLiteral("加载更多"),
+                                    SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+    more->setObjectName(QStringLiteral("messagesLoadMore"));
+    more->setEnabled(!loading);
+    connect(more, &QAbstractButton::clicked, this, [this, model] {
+        refresh_.run([model]() -> QCoro::Task<void> {
+            if (model) co_await model->loadMore();
+        });
+    });
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 10, 0, 10);
+    line->addWidget(more, 0, Qt::AlignHCenter);
+    return holder;
+}
+
 QWidget* MessagesPageView::makeDetail() {
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("messagesDetail"));
-    settingsCard(*card, SettingsMetrics::pageCardRadius);
-    auto* outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
     const std::optional<OperationsContent> selected = model_.selected();
     if (selected) {
         auto* content = new QWidget;
@@ -491,8 +588,8 @@ QWidget* MessagesPageView::makeDetail() {
         const int pad = messagesPageDetailPadding;
         stack->setContentsMargins(pad, pad, pad, pad);
         stack->setSpacing(0);
-        QLabel* time = makeSettingsLabel(model_.detailTime(*selected), QivTypography::caption,
-                                         QivColors::Text::tertiary);
+        QLabel* time =
+            makeSettingsLabel(model_.detailTime(*selected), QivTypography::caption, QivColors::Text::tertiary);
         time->setObjectName(QStringLiteral("messageDetailTime"));
         stack->addWidget(time);
         stack->addSpacing(16);
@@ -518,26 +615,25 @@ QWidget* MessagesPageView::makeDetail() {
             stack->addWidget(link, 0, Qt::AlignLeft);
         }
         stack->addStretch(1);
-        outer->addWidget(messagesPageScrollArea(content, Qt::Vertical));
-    } else if (!model_.items().empty()) {
+        return messagesPageScrollArea(content, Qt::Vertical);
+    }
+    if (!model_.items().empty()) {
         auto* placeholder = new QWidget;
         placeholder->setObjectName(QStringLiteral("messageDetailPlaceholder"));
         auto* stack = new QVBoxLayout(placeholder);
         stack->setSpacing(10);
         stack->addStretch(1);
         auto* symbol = new QLabel;
-        symbol->setPixmap(QivSymbol::pixmap(u"envelope.open", QivColors::Icon::tertiary, QSize(30, 30),
-                                            devicePixelRatioF()));
+        symbol->setPixmap(
+            QivSymbol::pixmap(u"envelope.open", QivColors::Icon::tertiary, QSize(30, 30), devicePixelRatioF()));
         stack->addWidget(symbol, 0, Qt::AlignHCenter);
-        stack->addWidget(makeSettingsLabel(QStringLiteral("选择一条消息查看详情"), QivTypography::body,
-                                           QivColors::Text::tertiary),
-                         0, Qt::AlignHCenter);
+        stack->addWidget(
+            makeSettingsLabel(QStringLiteral("选择一条消息查看详情"), QivTypography::body, QivColors::Text::tertiary),
+            0, Qt::AlignHCenter);
         stack->addStretch(1);
-        outer->addWidget(placeholder);
-    } else {
-        outer->addStretch(1);
+        return placeholder;
     }
-    return card;
+    return new QWidget;
 }
 
 }  // namespace qiv

@@ -2,6 +2,7 @@
 
 #include "CoreKit/Async/Clock.h"
 #include "DomainKit/Operations/OperationsContent.h"
+#include "SettingsFeature/Messages/MessagesListModel.h"
 #include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
@@ -11,12 +12,14 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace qiv {
 
 class MessagesModel;
-class ToastOverlay;
+class QivToastOverlay;
 
 // One notice in the messages list: its category tile, the title with the
 // time (and the unread dot), and the one-line summary; the whole row clicks.
@@ -24,11 +27,12 @@ class MessageRow : public QAbstractButton {
     Q_OBJECT
 
 public:
-    MessageRow(const OperationsContent& item, bool selected, const QString& time, const QString& summary,
-               std::function<void()> action, QWidget* parent = nullptr);
+    MessageRow(const MessagesListRow& row, std::function<void()> action, QWidget* parent = nullptr);
 
-    const OperationsContent& item() const { return item_; }
-    bool selected() const { return selected_; }
+    const OperationsContent& item() const { return row_.item; }
+    bool selected() const { return row_.selected; }
+    // Shows the row's new state (it is read, selected or its time moved on).
+    void setRow(const MessagesListRow& row);
 
     static constexpr int rowHeight = 64;
 
@@ -36,15 +40,42 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    OperationsContent item_;
-    bool selected_;
+    MessagesListRow row_;
+};
+
+// The messages list's rows, one MessageRow a row of the list model, in its
+// order: rows inserted, removed, moved and changed as the model says, so a
+// row's widget lives as long as its notice is listed. A click on a row is
+// `activated` with its id. The model must outlive it. Main thread.
+class MessagesRowList : public QWidget {
+    Q_OBJECT
+
+public:
+    MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
+                    QWidget* parent = nullptr);
+
+    const std::vector<MessageRow*>& rows() const { return rows_; }
+
+private:
+    MessageRow* makeRow(const MessagesListRow& row);
+    void insert(int first, int last);
+    void remove(int first, int last);
+    void move(int from, int to);
+    void reset();
+
+    MessagesListModel& model_;
+    std::function<void(const std::string&)> activated_;
+    QVBoxLayout* stack_;
+    std::vector<MessageRow*> rows_;
 };
 
 // The messages page: the list card with the category tabs, the mark-all-read
 // and load-more controls, and the selected notice's detail card, side by side
 // or (stacked) one above the other, with the model's toast over it. It holds
-// nothing of its own: every model change rebuilds it on the next turn, and
-// each control calls one operation of the model. Coming into view it starts
+// nothing of its own: the rows follow the messages list model row by row;
+// the header, the list's state, the load-more control and the detail are
+// made again on the turn after a model change; each control calls one
+// operation of the model. Coming into view it starts
 // the model's appear(), cancelled when the page leaves. The model and the
 // sleeper must outlive it. Main thread.
 class MessagesPageView : public QWidget {
@@ -56,9 +87,10 @@ public:
 
     bool stacked() const { return stacked_; }
     void setStacked(bool stacked);
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     // Builds now what a model change has scheduled.
     void rebuildNow() { refresh_.rebuildNow(); }
+    MessagesListModel& listModel() { return list_; }
 
     static constexpr int listWidth = 400;
     static constexpr int stackedListHeight = 420;
@@ -70,21 +102,33 @@ protected:
 
 private:
     void build();
+    void follow();
     QWidget* makeList();
     QWidget* makeHeader();
-    QWidget* makeContent();
+    QWidget* makeState();
     QWidget* makeRows();
+    QWidget* makeLoadMore();
     QWidget* makeDetail();
     QAbstractButton* makeCategoryButton(std::optional<OperationsNoticeCategory> category, const QString& title);
 
     MessagesModel& model_;
+    MessagesListModel list_;
     bool stacked_;
-    ToastOverlay* toast_ = nullptr;
+    QivToastOverlay* toast_ = nullptr;
     QWidget* body_ = nullptr;
+    // Parts of the body: made again on a change, but the rows.
+    QPointer<QVBoxLayout> listStack_;
+    QPointer<QWidget> header_;
+    QPointer<QWidget> state_;
     QPointer<QScrollArea> rows_;
-    int rowsScroll_ = 0;
+    QPointer<QLabel> filteredEmpty_;
+    QPointer<QVBoxLayout> rowsStack_;
+    QPointer<QWidget> loadMore_;
+    QPointer<QWidget> detailCard_;
+    QPointer<QWidget> detail_;
     QPointer<QScrollArea> tabs_;
     int tabsScroll_ = 0;
+    int rowsScroll_ = 0;
     ModelPageRefresh refresh_;
 };
 

@@ -3,7 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 
 #include <QtGui/QPainter>
@@ -70,7 +70,7 @@ SettingsNavView::SettingsNavView(SettingsSection selected, const std::vector<Set
     }
     stack->addStretch(1);
     setSelected(selected);
-    settingsCard(*this, SettingsMetrics::navRadius);
+    QivCardSurface::attach(*this, SettingsMetrics::navRadius);
 }
 
 void SettingsNavView::setSelected(SettingsSection selected) {

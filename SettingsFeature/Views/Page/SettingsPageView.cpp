@@ -1,9 +1,9 @@
 #include "SettingsFeature/Views/Page/SettingsPageView.h"
 
-#include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
@@ -42,7 +42,7 @@ constexpr int settingsPageNoticeBottom = 12;
 // Room the content column keeps for its cards' shadows: half the column
 // spacing at the sides (the faint rest of the blur is cut), all of it below.
 QMargins settingsPageShadowRoom() {
-    const QMarginsF reach = QivShadowPainter::margins(QivShadows::card());
+    const QMarginsF reach = QivCardSurface::shadowMargins();
     const int side = int(SettingsMetrics::columnSpacing / 2);
     return {side, 0, side, int(std::ceil(reach.bottom()))};
 }

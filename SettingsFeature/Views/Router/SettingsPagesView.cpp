@@ -2,6 +2,7 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutPageView.h"
@@ -10,7 +11,6 @@
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Invite/InviteBindOverlay.h"
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
@@ -56,7 +56,7 @@ SettingsPagesView::SettingsPagesView(SettingsFeature& feature, ShellState& shell
     QPointer<SettingsModel> model(&settings);
     QPointer<AboutModel> about(&feature_.about());
     // The about model's toast shows when the settings model has none; its end clears both.
-    toast_ = new ToastOverlay(*this, sleeper, [model, about] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [model, about] {
         if (model && model->toast()) model->consumeToast();
         if (about && about->toast()) about->consumeToast();
     });

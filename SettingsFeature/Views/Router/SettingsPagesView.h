@@ -17,7 +17,7 @@ class SettingsFeature;
 class InviteBindOverlay;
 class ShellState;
 class TicketComposerOverlay;
-class ToastOverlay;
+class QivToastOverlay;
 
 // The one view through which the shell shows the settings area's pages: the
 // page for its frame with the area's margins (4 on top, 12 at the sides and
@@ -41,7 +41,7 @@ public:
 
     DesignFrame frame() const { return frame_; }
     QWidget* page() const { return page_; }
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     // The consent dialog while one is shown.
     SettingsModal* consentDialog() const { return consentDialog_; }
     AboutPromptOverlay& aboutPrompt() const { return *aboutPrompt_; }
@@ -63,7 +63,7 @@ private:
     DesignFrame frame_;
     Sleeper& sleeper_;
     QWidget* page_ = nullptr;
-    ToastOverlay* toast_ = nullptr;
+    QivToastOverlay* toast_ = nullptr;
     QPointer<SettingsModal> consentDialog_;
     AboutPromptOverlay* aboutPrompt_ = nullptr;
     TicketComposerOverlay* ticketComposer_ = nullptr;

@@ -6,6 +6,8 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivShadows.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
 #include "SettingsFeature/Support/SupportPageToast.h"
@@ -13,12 +15,10 @@
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRoundedBox.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 
@@ -125,7 +125,7 @@ ChannelCard::ChannelCard(QString symbol, bool gradientIcon, QivColorToken tint, 
     setAccessibleName(title_ + QStringLiteral("，") + subtitle_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(sidePadding * 2 + tileSize);
-    settingsCard(*this, radius);
+    QivCardSurface::attach(*this, radius);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });
@@ -213,7 +213,7 @@ SupportCenterPageView::SupportCenterPageView(SupportCenterModel& model, SupportC
     QPointer<SupportCenterModel> held(&model_);
     QPointer<SupportChatModel> heldChat(&chat_);
     // Only the shown toast is cleared, so the other one follows it.
-    toast_ = new ToastOverlay(*this, sleeper, [held, heldChat] {
+    toast_ = QivToastOverlay::consuming(*this, sleeper, QivToastStyle::settings(), [held, heldChat] {
         if (held && heldChat) SupportPageToast::consume(*held, *heldChat);
     });
     connect(&model_, &SupportCenterModel::changed, this, [this] {
@@ -280,7 +280,7 @@ void SupportCenterPageView::build() {
     homeStack->addWidget(channelsSlot_);
     faqSlot_ = new QWidget;
     faqSlot_->setObjectName(QStringLiteral("supportFAQCard"));
-    settingsCard(*faqSlot_, supportPageFAQRadius);
+    QivCardSurface::attach(*faqSlot_, supportPageFAQRadius);
     auto* faqStack = new QVBoxLayout(faqSlot_);
     faqStack->setContentsMargins(supportPageFAQSide, 0, supportPageFAQSide, 0);
     faqStack->setSpacing(0);
@@ -406,7 +406,7 @@ QWidget* SupportCenterPageView::makeHero() {
     auto* hero = new SettingsRoundedBox(supportPageHeroRadius, QivColors::Background::card);
     hero->setObjectName(QStringLiteral("supportHero"));
     hero->setGradient(QivGradients::primaryVivid().linearGradient());
-    settingsCardShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
+    QivCardSurface::attachShadow(*hero, supportPageHeroRadius, QivShadows::blueSoft());
     auto* stack = new QVBoxLayout(hero);
     stack->setContentsMargins(supportPageHeroPadding, supportPageHeroPadding, supportPageHeroPadding,
                               supportPageHeroPadding);
@@ -546,7 +546,7 @@ QWidget* SupportCenterPageView::makeFAQContent() {
 QWidget* SupportCenterPageView::makeUnavailable() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("supportChatUnavailable"));
-    settingsCard(*card, supportPageUnavailableRadius);
+    QivCardSurface::attach(*card, supportPageUnavailableRadius);
     auto* stack = new QVBoxLayout(card);
     stack->setSpacing(14);
     stack->addStretch(1);

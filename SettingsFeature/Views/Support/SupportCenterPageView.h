@@ -17,7 +17,7 @@ namespace qiv {
 
 class SupportCenterModel;
 class SupportChatModel;
-class ToastOverlay;
+class QivToastOverlay;
 
 // One contact channel: the icon tile (the brand gradient with a white glyph,
 // or a tint with a coloured one), the title over the subtitle (cut in the
@@ -98,7 +98,7 @@ public:
 
     bool stacked() const { return stacked_; }
     void setStacked(bool stacked);
-    ToastOverlay& toast() const { return *toast_; }
+    QivToastOverlay& toast() const { return *toast_; }
     PlaceholderTextField* searchField() const { return search_; }
     // The chat panel while the chat is on, else null.
     SupportChatPanel* chatPanel() const { return chatPanel_; }
@@ -128,7 +128,7 @@ private:
     SupportCenterModel& model_;
     SupportChatModel& chat_;
     bool stacked_;
-    ToastOverlay* toast_ = nullptr;
+    QivToastOverlay* toast_ = nullptr;
     QPointer<QWidget> body_;
     // The parts that follow the models in place.
     QPointer<QWidget> home_;

@@ -7,11 +7,11 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -202,7 +202,7 @@ void SupportChatSendButton::paintEvent(QPaintEvent*) {
 SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<OperationsContent> suggestions, QWidget* parent)
     : QWidget(parent), model_(model), suggestions_(std::move(suggestions)) {
     setObjectName(QStringLiteral("supportChatPanel"));
-    settingsCard(*this, radius);
+    QivCardSurface::attach(*this, radius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);

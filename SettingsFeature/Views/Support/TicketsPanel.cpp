@@ -4,12 +4,12 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutViewParts.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsCardSurface.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
@@ -102,7 +102,7 @@ void TicketRow::paintEvent(QPaintEvent*) {
 TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)
     : QWidget(parent), center_(center), model_(model), list_(model) {
     setObjectName(QStringLiteral("ticketsPanel"));
-    settingsCard(*this, SettingsMetrics::pageCardRadius);
+    QivCardSurface::attach(*this, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);

@@ -1,7 +1,7 @@
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Views/About/AboutPageView.h"
 #include "SettingsFeature/Views/About/AboutPromptOverlay.h"
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"

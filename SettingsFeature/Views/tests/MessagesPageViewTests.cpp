@@ -1,14 +1,15 @@
+#include "DesignKit/Views/QivToast.h"
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 namespace qiv {
 namespace {
@@ -329,6 +331,71 @@ TEST_F(MessagesPageViewTest, EmptyAndFailed) {
     page->rebuildNow();
     EXPECT_EQ(rowIds().size(), 6u);
     EXPECT_EQ(child<PageStateView>(QStringLiteral("messagesState")), nullptr);
+}
+
+// The rows follow the list model row by row: reading a message changes its
+// own row alone, and the other rows keep their widgets; a filter that keeps
+// a row keeps its widget, and the rows coming back are inserted around it.
+TEST_F(MessagesPageViewTest, RowsFollowTheListModelRowByRow) {
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices(), "c2"));
+    open(QSize(1000, 640));
+    std::map<std::string, QPointer<MessageRow>> before;
+    for (auto* row : page->findChildren<MessageRow*>()) before[row->item().id] = row;
+    ASSERT_EQ(before.size(), 6u);
+    const auto sameWidgets = [&](const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(before[id]);
+            EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-") + QString::fromStdString(id)), before[id].data());
+        }
+    };
+    QAbstractItemModel& rows = page->listModel();
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+    const QString n2Name = before["n2"]->accessibleName();
+
+    world.operations->readSteps.push_back({});
+    click(before["n3"]);
+    ASSERT_EQ(model.selectedId(), "n3");
+    ASSERT_EQ(world.operations->readCalls.size(), 1u);
+    sameWidgets({"n1", "n2", "n3", "n4", "n5", "n6"});
+    ASSERT_FALSE(changed.isEmpty());
+    for (const QList<QVariant>& signal : changed) {
+        EXPECT_EQ(signal[0].toModelIndex().row(), 2) << "only the read row changes";
+        EXPECT_EQ(signal[1].toModelIndex().row(), 2);
+    }
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(before["n3"]->selected());
+    EXPECT_EQ(before["n3"]->accessibleName(), QStringLiteral("通知 n3，昨天"));
+    EXPECT_EQ(before["n2"]->accessibleName(), n2Name);
+    grab(QStringLiteral("read-row"));
+
+    click(child<QAbstractButton>(QStringLiteral("messagesTab-node")));
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"n3"}));
+    sameWidgets({"n3"});
+    EXPECT_FALSE(before["n1"]) << "a row filtered out goes";
+    EXPECT_TRUE(reset.isEmpty());
+    grab(QStringLiteral("filtered-kept-row"));
+
+    click(child<QAbstractButton>(QStringLiteral("messagesTab-all")));
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "n6"}));
+    sameWidgets({"n3"});
+    std::vector<std::string> order;
+    for (MessageRow* row : page->findChild<MessagesRowList*>()->rows()) order.push_back(row->item().id);
+    std::vector<std::string> listed;
+    for (const OperationsContent& item : model.visibleItems()) listed.push_back(item.id);
+    EXPECT_EQ(order, listed) << "in the model's order";
+    int previousBottom = -1;
+    for (MessageRow* row : page->findChild<MessagesRowList*>()->rows()) {
+        const QRect at(row->mapTo(page.get(), QPoint()), row->size());
+        if (previousBottom >= 0) EXPECT_EQ(at.top(), previousBottom + 4) << row->item().id;
+        previousBottom = at.bottom() + 1;
+    }
+    grab(QStringLiteral("all-again"));
 }
 
 // One column: the 420-tall list over a detail card at least 320 tall, in a

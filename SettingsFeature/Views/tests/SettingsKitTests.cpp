@@ -10,12 +10,10 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Kit/SettingsRow.h"
 #include "SettingsFeature/Views/Kit/SettingsSelect.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
-#include "TestSupport/ManualClock.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
@@ -362,59 +360,6 @@ TEST(SettingsModalTest, TakesTheKeyboardAndGivesItBack) {
         EXPECT_EQ(page.focusWidget(), search);
         if (!entry.deleteWhileShown) delete modal;
     }
-}
-
-// 3 seconds on the manual clock; a new text its own 3; the same text no
-// restart; a removed text consumes at once.
-TEST(ToastOverlayTest, TimingOnTheManualClock) {
-    test::ManualClock clock;
-    QWidget host;
-    host.resize(600, 400);
-    std::optional<QString> text;
-    int consumed = 0;
-    auto* overlay = new ToastOverlay(host, clock, [&] {
-        ++consumed;
-        text.reset();
-    });
-    const auto set = [&](std::optional<QString> value) {
-        text = std::move(value);
-        overlay->setText(text);
-        settingsKitSettle();
-    };
-    set(QStringLiteral("链接已复制，快去分享给好友吧"));
-    showAndGrab(host, QStringLiteral("settings-kit-toast"));
-    ASSERT_NE(overlay->view(), nullptr);
-    EXPECT_EQ(overlay->view()->geometry().bottom() + 1, 400 - 44);
-    EXPECT_NEAR(overlay->view()->geometry().center().x(), 300, 1);
-
-    clock.advance(std::chrono::milliseconds(2000));
-    settingsKitSettle();
-    set(QStringLiteral("链接已复制，快去分享给好友吧"));  // the same: no restart
-    clock.advance(std::chrono::milliseconds(999));
-    settingsKitSettle();
-    EXPECT_EQ(consumed, 0);
-    clock.advance(std::chrono::milliseconds(1));
-    settingsKitSettle();
-    EXPECT_EQ(consumed, 1);
-    overlay->setText(text);
-    EXPECT_EQ(overlay->view(), nullptr);
-
-    set(QStringLiteral("第一条"));
-    clock.advance(std::chrono::milliseconds(2500));
-    settingsKitSettle();
-    set(QStringLiteral("第二条"));
-    clock.advance(std::chrono::milliseconds(2500));
-    settingsKitSettle();
-    EXPECT_EQ(consumed, 1) << "the first wait ended without consuming";
-    clock.advance(std::chrono::milliseconds(500));
-    settingsKitSettle();
-    EXPECT_EQ(consumed, 2);
-
-    overlay->setText(text);
-    set(QStringLiteral("第三条"));
-    set(std::nullopt);
-    EXPECT_EQ(consumed, 3) << "removal consumes at once";
-    EXPECT_EQ(clock.pendingSleepers(), 0u);
 }
 
 // The placeholder shows only while the text is empty and no input method composes.

@@ -4,7 +4,7 @@
 #include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Hotkeys/ShortcutSettingsView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
+#include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"

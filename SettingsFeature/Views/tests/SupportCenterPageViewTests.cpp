@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivToast.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
@@ -7,7 +8,6 @@
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
-#include "SettingsFeature/Views/Kit/SettingsToast.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"

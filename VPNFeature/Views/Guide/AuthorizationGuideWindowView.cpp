@@ -8,14 +8,15 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "DomainKit/VPN/SystemExtensionSettingsGuide.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -88,7 +89,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (step_.state == State::Current) {
-            CardBackground{12, QivColors::Background::card}.paint(painter, QRectF(rect()));
+            QivCardSurface{12, QivColors::Background::card}.paint(painter, QRectF(rect()));
         }
         const QRectF badge(12, (height() - 26) / 2.0, 26, 26);
         switch (step_.state) {
@@ -153,7 +154,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        CardBackground{14, QivColors::Background::subtle}.paint(painter, card);
+        QivCardSurface{14, QivColors::Background::subtle}.paint(painter, card);
         QPainterPath border;
         border.addRoundedRect(card, 14, 14);
         painter.setPen(QPen(QivColors::Border::strong.color(), 1));
@@ -334,7 +335,7 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
-    why_ = new VPNButton(authorizationGuideWindowViewText(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus},
+    why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus},
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
@@ -452,7 +453,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         waitingRow_ = row;
     } else {
         const bool reveal = page.kind() == Kind::MoveToApplications;
-        auto* primary = new VPNButton(authorizationGuideWindowViewText(reveal ? Texts::reveal : Texts::authorize),
+        auto* primary = new QivButton(authorizationGuideWindowViewText(reveal ? Texts::reveal : Texts::authorize),
                                       VPNPrimaryButtonStyle{double(Metrics::buttonSize.height())}, actions_);
         primary->setObjectName(reveal ? QStringLiteral("vpn.guide.reveal") : QStringLiteral("vpn.guide.authorize"));
         primary->setFixedWidth(Metrics::buttonSize.width());
@@ -465,7 +466,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         layout->addWidget(primary, 0, Qt::AlignHCenter);
         primary_ = primary;
     }
-    auto* secondary = new VPNButton(authorizationGuideWindowViewText(page.waiting() ? Texts::cancel : Texts::notNow),
+    auto* secondary = new QivButton(authorizationGuideWindowViewText(page.waiting() ? Texts::cancel : Texts::notNow),
                                     VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
     secondary->setObjectName(QStringLiteral("vpn.guide.secondary"));
     if (page.waiting())

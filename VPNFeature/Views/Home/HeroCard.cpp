@@ -4,6 +4,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "DomainKit/VPN/ProtectionScope.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
@@ -11,7 +12,6 @@
 #include "VPNFeature/Views/Home/ModeLabel.h"
 #include "VPNFeature/Views/Home/NodePillView.h"
 #include "VPNFeature/Views/Home/PowerRing.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/MonospacedDigits.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
@@ -146,10 +146,10 @@ void HeroCard::tick() {
 
 void HeroCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const CardBackground card{VPNMetrics::heroRadius, QivColors::Background::card};
+    const QivCardSurface card{VPNMetrics::heroRadius, QivColors::Background::card};
     card.paintFill(painter, QRectF(rect()));
     // Under the node pill, which cannot draw beyond itself.
-    const CardBackground pill{VPNMetrics::nodePillHeight / 2, QivColors::Background::card};
+    const QivCardSurface pill{VPNMetrics::nodePillHeight / 2, QivColors::Background::card};
     pill.paintShadow(painter, QRectF(nodePill_->geometry()));
 }
 

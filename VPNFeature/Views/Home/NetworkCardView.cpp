@@ -4,9 +4,9 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
@@ -115,7 +115,7 @@ QLabel* NetworkCardView::hint() const { return hint_->isHidden() ? nullptr : hin
 
 void NetworkCardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 }  // namespace qiv

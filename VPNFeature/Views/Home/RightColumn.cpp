@@ -1,11 +1,11 @@
 #include "VPNFeature/Views/Home/RightColumn.h"
 
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Home/FrequentNodesCard.h"
 #include "VPNFeature/Views/Home/NetworkCardView.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtCore/QEvent>
@@ -53,7 +53,7 @@ bool RightColumn::eventFilter(QObject* watched, QEvent* event) {
 
 void RightColumn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const CardBackground card{VPNMetrics::sideCardRadius, QivColors::Background::card};
+    const QivCardSurface card{VPNMetrics::sideCardRadius, QivColors::Background::card};
     card.paintShadow(painter, QRectF(network_->geometry()));
     card.paintShadow(painter, QRectF(frequent_->geometry()));
 }

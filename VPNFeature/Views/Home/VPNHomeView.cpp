@@ -1,10 +1,10 @@
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Views/Home/FeatureRow.h"
 #include "VPNFeature/Views/Home/HeroCard.h"
 #include "VPNFeature/Views/Home/RightColumn.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -17,7 +17,7 @@ namespace {
 
 void paintHeroShadow(QWidget& host, const HeroCard& hero) {
     QPainter painter(&host);
-    CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
+    QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
         painter, QRectF(hero.geometry()));
 }
 

@@ -3,7 +3,8 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "DesignKit/Views/QivButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -25,7 +26,7 @@ CardHeader::CardHeader(QString title, std::optional<QString> action, bool action
     row->addStretch(1);
     if (action) {
         row->addSpacing(int(minimumGap));
-        action_ = new VPNButton(*action, VPNLinkButtonStyle{QivColors::Brand::focus}, this);
+        action_ = new QivButton(*action, VPNLinkButtonStyle{QivColors::Brand::focus}, this);
         action_->setObjectName(QStringLiteral("cardAction"));
         connect(action_, &QAbstractButton::clicked, this, [onAction = std::move(onAction)] {
             if (onAction) onAction();

@@ -9,7 +9,7 @@ class QLabel;
 
 namespace qiv {
 
-class VPNButton;
+class QivButton;
 
 // A card's title row: the title on the left and, when there is an action, a
 // link on the right that calls `onAction`; a disabled link is drawn at 0.4.
@@ -22,7 +22,7 @@ public:
 
     QLabel* titleLabel() const { return title_; }
     // None without an action.
-    VPNButton* actionButton() const { return action_; }
+    QivButton* actionButton() const { return action_; }
     void setActionEnabled(bool enabled);
 
     static constexpr double minimumGap = 8;
@@ -30,7 +30,7 @@ public:
 
 private:
     QLabel* title_;
-    VPNButton* action_ = nullptr;
+    QivButton* action_ = nullptr;
 };
 
 }  // namespace qiv

@@ -1,7 +1,7 @@
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 
 #include "DesignKit/Tokens/QivColors.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtCore/QEvent>
@@ -98,7 +98,7 @@ NodePageCard::NodePageCard(double radius, QWidget* parent) : QWidget(parent), ra
 
 void NodePageCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 // Holds the cards, places them and paints their shadows.
@@ -128,11 +128,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (frame_.main_ && frame_.main_->isVisible())
-            CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
+            QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
                 painter, QRectF(frame_.main_->geometry()));
         for (QWidget* card : frame_.side_) {
             if (card->isVisible() && card->height() > 0)
-                CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintShadow(
+                QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintShadow(
                     painter, QRectF(card->geometry()));
         }
     }

@@ -6,21 +6,35 @@
 
 namespace qiv {
 
-VPNPrimaryButtonStyle::operator VPNButtonStyle() const {
-    return {QivTypography::button, QivColors::Text::onPrimary, height, std::nullopt, QivGradients::primary(), 14, 0.85};
+VPNPrimaryButtonStyle::operator QivButtonStyle() const {
+    return {.text = QivTypography::button,
+            .textColour = QivColors::Text::onPrimary,
+            .height = height,
+            .gradient = QivGradients::primary(),
+            .radius = 14,
+            .pressedOpacity = 0.85};
 }
 
-VPNSecondaryButtonStyle::operator VPNButtonStyle() const {
-    return {QivTypography::bodyMedium, QivColors::Text::brand, height, QivColors::Background::brandTint, std::nullopt,
-            12, 0.8};
+VPNSecondaryButtonStyle::operator QivButtonStyle() const {
+    return {.text = QivTypography::bodyMedium,
+            .textColour = QivColors::Text::brand,
+            .height = height,
+            .fill = QivColors::Background::brandTint,
+            .radius = 12,
+            .pressedOpacity = 0.8};
 }
 
-VPNDangerButtonStyle::operator VPNButtonStyle() const {
-    return {QivTypography::button, QivColors::Text::onPrimary, 44, QivColors::Status::danger, std::nullopt, 14, 0.85};
+VPNDangerButtonStyle::operator QivButtonStyle() const {
+    return {.text = QivTypography::button,
+            .textColour = QivColors::Text::onPrimary,
+            .height = 44,
+            .fill = QivColors::Status::danger,
+            .radius = 14,
+            .pressedOpacity = 0.85};
 }
 
-VPNLinkButtonStyle::operator VPNButtonStyle() const {
-    return {QivTypography::body, token, std::nullopt, std::nullopt, std::nullopt, 0, 0.7};
+VPNLinkButtonStyle::operator QivButtonStyle() const {
+    return {.text = QivTypography::body, .textColour = token, .pressedOpacity = 0.7};
 }
 
 }  // namespace qiv

@@ -4,6 +4,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
@@ -12,7 +13,7 @@
 #include "VPNFeature/Views/Kit/LoadBarView.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
@@ -118,7 +119,7 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     provincesLink_ =
-        new VPNButton(QStringLiteral("展开省份"), VPNLinkButtonStyle{QivColors::Brand::focus}, actionsColumn);
+        new QivButton(QStringLiteral("展开省份"), VPNLinkButtonStyle{QivColors::Brand::focus}, actionsColumn);
     provincesLink_->setObjectName(QStringLiteral("provinces"));
     provincesLink_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(provincesLink_, &QAbstractButton::clicked, this, &CountryRowView::openProvinces);

@@ -15,7 +15,7 @@ class FlagBadge;
 class LatencyLabel;
 class LoadBarView;
 class SmallSpinner;
-class VPNButton;
+class QivButton;
 class VPNNodeChoiceModel;
 
 // One country of the country list: flag, name and subtitle, latency, load
@@ -54,7 +54,7 @@ public:
     ElidedLabel* subtitleLabel() const { return subtitle_; }
     LatencyLabel* latency() const { return latency_; }
     LoadBarView* load() const { return load_; }
-    VPNButton* provincesLink() const { return provincesLink_; }
+    QivButton* provincesLink() const { return provincesLink_; }
     SmallSpinner* spinner() const { return spinner_; }
     QLabel* checkMark() const { return check_; }
     QAbstractButton* drillDown() const { return drillDown_; }
@@ -89,7 +89,7 @@ private:
     ElidedLabel* subtitle_;
     LatencyLabel* latency_;
     LoadBarView* load_;
-    VPNButton* provincesLink_;
+    QivButton* provincesLink_;
     SmallSpinner* spinner_;
     QLabel* check_;
     QAbstractButton* drillDown_;

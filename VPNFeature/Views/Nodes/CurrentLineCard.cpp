@@ -3,6 +3,8 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
@@ -10,9 +12,8 @@
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
 
@@ -67,7 +68,7 @@ CurrentLineCard::CurrentLineCard(VPNConnectionModel& connection, VPNNodeChoiceMo
     stats->addWidget(route_, 1);
     stack->addLayout(stats);
 
-    speedtest_ = new VPNButton(QStringLiteral("网络测速"), VPNSecondaryButtonStyle{buttonHeight}, this);
+    speedtest_ = new QivButton(QStringLiteral("网络测速"), VPNSecondaryButtonStyle{buttonHeight}, this);
     speedtest_->setObjectName(QStringLiteral("vpn.nodes.speedtest"));
     speedtest_->setToolTip(QStringLiteral("测试当前网络的下载、上传速度与丢包"));
     connect(speedtest_, &QAbstractButton::clicked, this, [this] { nodeChoice_.navigate(DesignFrame::M31); });
@@ -115,7 +116,7 @@ void CurrentLineCard::refresh() {
 
 void CurrentLineCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 }  // namespace qiv

@@ -15,7 +15,7 @@ namespace qiv {
 class ElidedLabel;
 class FlagBadge;
 class StatCell;
-class VPNButton;
+class QivButton;
 class VPNConnectionModel;
 class VPNNodeChoiceModel;
 
@@ -45,7 +45,7 @@ public:
     ElidedLabel* assignedLabel() const { return assigned_; }
     StatCell* latencyCell() const { return latency_; }
     StatCell* routeCell() const { return route_; }
-    VPNButton* speedtestButton() const { return speedtest_; }
+    QivButton* speedtestButton() const { return speedtest_; }
 
     static constexpr double padding = 18;
     static constexpr double spacing = 14;
@@ -65,7 +65,7 @@ private:
     ElidedLabel* assigned_;
     StatCell* latency_;
     StatCell* route_;
-    VPNButton* speedtest_;
+    QivButton* speedtest_;
 };
 
 }  // namespace qiv

@@ -2,12 +2,13 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -36,7 +37,7 @@ InboundCard::InboundCard(VPNNodeChoiceModel& nodeChoice, QWidget* parent) : QWid
     description_->setObjectName(QStringLiteral("description"));
     stack->addWidget(description_);
 
-    link_ = new VPNButton(QString(), VPNLinkButtonStyle{QivColors::Brand::focus}, this);
+    link_ = new QivButton(QString(), VPNLinkButtonStyle{QivColors::Brand::focus}, this);
     link_->setObjectName(QStringLiteral("vpn.nodes.provinces"));
     connect(link_, &QAbstractButton::clicked, this, [this] { nodeChoice_.navigate(DesignFrame::M04); });
     stack->addWidget(link_, 0, Qt::AlignLeft);
@@ -65,7 +66,7 @@ void InboundCard::refresh() {
 
 void InboundCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 }  // namespace qiv

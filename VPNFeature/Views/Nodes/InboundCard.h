@@ -8,7 +8,7 @@ class QLabel;
 
 namespace qiv {
 
-class VPNButton;
+class QivButton;
 class VPNNodeChoiceModel;
 
 // "海外用户 · 回国线路": what the inbound lines are for, and a link to the
@@ -25,7 +25,7 @@ public:
     static QString provinceLinkTitle(const VPNNodeChoiceState& places);
 
     QLabel* description() const { return description_; }
-    VPNButton* provinceLink() const { return link_; }
+    QivButton* provinceLink() const { return link_; }
 
     static constexpr double padding = 18;
     static constexpr double spacing = 10;
@@ -39,7 +39,7 @@ private:
 
     VPNNodeChoiceModel& nodeChoice_;
     QLabel* description_;
-    VPNButton* link_;
+    QivButton* link_;
 };
 
 }  // namespace qiv

@@ -25,7 +25,7 @@ class InboundCard;
 class NodePageFrame;
 class PageKeys;
 class SegmentPicker;
-class VPNButton;
+class QivButton;
 class VPNConnectionModel;
 class VPNNodeChoiceModel;
 
@@ -71,7 +71,7 @@ public:
     const std::vector<CountryRowView*>& rowViews() const { return rowViews_.widgets(); }
     QLabel* emptyLabel() const { return empty_; }
     QLabel* failureLabel() const { return failure_; }
-    VPNButton* retryButton() const { return retry_; }
+    QivButton* retryButton() const { return retry_; }
     PageKeys* keys() const { return keys_; }
 
     static constexpr double stackedPanelMinimumHeight = 560;
@@ -127,7 +127,7 @@ private:
     QLabel* empty_ = nullptr;
     QWidget* failurePane_ = nullptr;
     QLabel* failure_ = nullptr;
-    VPNButton* retry_ = nullptr;
+    QivButton* retry_ = nullptr;
     CurrentLineCard* currentLine_ = nullptr;
     InboundCard* inbound_ = nullptr;
     PageKeys* keys_ = nullptr;

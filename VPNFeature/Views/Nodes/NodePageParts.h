@@ -14,7 +14,7 @@ class QPainter;
 
 namespace qiv {
 
-class VPNButton;
+class QivButton;
 
 // The parts the node pages share: the back link, the header's ground, a
 // filter chip and the row of them, the grey cells shown while loading, the
@@ -127,11 +127,11 @@ public:
     static constexpr double retryHeight = 38;
 
     QLabel* message() const { return message_; }
-    VPNButton* retry() const { return retry_; }
+    QivButton* retry() const { return retry_; }
 
 private:
     QLabel* message_;
-    VPNButton* retry_;
+    QivButton* retry_;
 };
 
 // The child widgets of a list or grid, one per key: `sync` keeps the widget

@@ -24,7 +24,7 @@ class ElidedLabel;
 class NodePageFrame;
 class ProvinceCard;
 class StatCell;
-class VPNButton;
+class QivButton;
 class VPNNodeChoiceModel;
 
 // The inbound lines into mainland China by province: a header with the
@@ -69,7 +69,7 @@ public:
     QScrollArea* provinceScroll() const { return provinceScroll_; }
     QWidget* failure() const { return failure_; }
     QLabel* failureLabel() const { return failureMessage_; }
-    VPNButton* retryButton() const { return retry_; }
+    QivButton* retryButton() const { return retry_; }
     const std::vector<QAbstractButton*>& areaChips() const { return chips_.widgets(); }
     QAbstractButton* areaChip(std::optional<AreaCode> area) const;
     const std::vector<ProvinceCard*>& provinceCards() const { return cards_.widgets(); }
@@ -79,8 +79,8 @@ public:
     ElidedLabel* selectedTitle() const { return selectedTitle_; }
     ElidedLabel* selectedExit() const { return selectedExit_; }
     const std::array<StatCell*, 3>& selectedStats() const { return stats_; }
-    VPNButton* connectButton() const { return connect_; }
-    VPNButton* serversLink() const { return servers_; }
+    QivButton* connectButton() const { return connect_; }
+    QivButton* serversLink() const { return servers_; }
 
     static constexpr double stackedMainMinimumHeight = 560;
     static constexpr double mainPadding = 20;
@@ -133,7 +133,7 @@ private:
     KeyedChildren<std::string, ProvinceCard> cards_;
     QWidget* failure_ = nullptr;
     QLabel* failureMessage_ = nullptr;
-    VPNButton* retry_ = nullptr;
+    QivButton* retry_ = nullptr;
 
     QWidget* selectedCard_ = nullptr;
     QLabel* selectedEmpty_ = nullptr;
@@ -141,8 +141,8 @@ private:
     ElidedLabel* selectedTitle_ = nullptr;
     ElidedLabel* selectedExit_ = nullptr;
     std::array<StatCell*, 3> stats_{};
-    VPNButton* connect_ = nullptr;
-    VPNButton* servers_ = nullptr;
+    QivButton* connect_ = nullptr;
+    QivButton* servers_ = nullptr;
     QWidget* informationCard_ = nullptr;
 };
 

@@ -21,7 +21,7 @@ namespace qiv {
 class ElidedLabel;
 class FlagBadge;
 class NodePageFrame;
-class VPNButton;
+class QivButton;
 class VPNNodeChoiceModel;
 
 // The servers of one country, or of one mainland province: pin one of them,
@@ -65,7 +65,7 @@ public:
     ElidedLabel* subtitleLabel() const { return subtitle_; }
     QWidget* placeholder() const { return placeholder_; }
     QLabel* failureMessage() const { return failure_; }
-    VPNButton* retryButton() const { return retry_; }
+    QivButton* retryButton() const { return retry_; }
     QLabel* emptyLabel() const { return empty_; }
     AutoRow* autoRow() const { return autoRow_; }
     QWidget* chipBar() const { return chipBar_; }
@@ -120,7 +120,7 @@ private:
     QWidget* placeholder_ = nullptr;
     NodePageFailurePane* failurePage_ = nullptr;
     QLabel* failure_ = nullptr;
-    VPNButton* retry_ = nullptr;
+    QivButton* retry_ = nullptr;
     QLabel* empty_ = nullptr;
     QWidget* listPage_ = nullptr;
     AutoRow* autoRow_ = nullptr;

@@ -1,9 +1,10 @@
 #include "VPNFeature/Views/Page/VPNPageView.h"
 
+#include "DesignKit/Views/QivToast.h"
+
 #include "CoreKit/Async/Cancel.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
-#include "VPNFeature/Views/Kit/ToastView.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
 #include "VPNFeature/Views/Nodes/ProvincePageView.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
@@ -61,6 +62,16 @@ VPNPageView::VPNPageView(VPNHomeModel& model, std::optional<DesignFrame> frame, 
       stacked_(stacked),
       screens_(std::move(screens)) {
     setObjectName(QStringLiteral("vpn.page"));
+    // The 3 s run while the page is on screen; only the text they were for goes,
+    // a newer toast keeps its own 3 s.
+    Sleeper* sleeper = model_.connection().services().sleeper ? model_.connection().services().sleeper : &ownSleeper_;
+    toast_ =
+        new QivToastOverlay(*this, *sleeper, QivToastStyle::notice(),
+                            {QMargins(inset, insetTop, inset, inset), toastBottom, QivToastOverlay::WhileHidden::Waits},
+                            [this](const QString& text, QivToastOverlay::Ending ending) {
+                                if (ending != QivToastOverlay::Ending::Elapsed) return;
+                                if (model_.state().toastMessage == text) model_.connection().consumeToast();
+                            });
     // The shell builds a page for every frame: this page's frame is the change.
     setFrame(frame_);
     followPromptLayer();
@@ -76,7 +87,7 @@ VPNPageView::~VPNPageView() {
     // closes itself); the page no longer follows it.
     disconnect(&model_, nullptr, this, nullptr);
     lifetime_.end();
-    if (toastTask_) toastTask_->cancel();
+    toast_->setEnded({});
     if (startTask_) startTask_->cancel();
     if (onScreen_) model_.connection().pageVisibilityChanged(false);
 }
@@ -193,38 +204,12 @@ void VPNPageView::followPromptLayer() {
     }
 }
 
-void VPNPageView::followToast() {
-    const std::optional<QString>& text = model_.state().toastMessage;
-    if (!text) {
-        if (toastTask_) toastTask_->cancel();
-        toastTask_.reset();
-        toastText_.reset();
-        retirePageWidget(toast_);
-        return;
-    }
-    if (!toast_) {
-        toast_ = new ToastView(*text, this);
-        toast_->show();
-    }
-    static_cast<ToastView*>(toast_.data())->setText(*text);
-    placeOverlays();
-    toast_->raise();
-    // A new text gets its own 3 s; the old wait ends without touching it.
-    if (onScreen_ && text != toastText_) {
-        if (toastTask_) toastTask_->cancel();
-        toastText_ = text;
-        toastTask_ =
-            spawn([this, shown = *text](CancelToken token) { return toastTimer(shown, std::move(token)); }, this);
-    }
+QWidget* VPNPageView::toast() const {
+    return toast_->view();
 }
 
-QCoro::Task<void> VPNPageView::toastTimer(QString text, CancelToken token) {
-    const auto alive = lifetime_.watch();
-    Sleeper* sleeper = model_.connection().services().sleeper ? model_.connection().services().sleeper : &ownSleeper_;
-    co_await sleeper->sleep(toastDuration, token);
-    if (!alive || token.isCancelled()) co_return;
-    // Only the text this wait was for: a newer toast keeps its own 3 s.
-    if (model_.state().toastMessage == text) model_.connection().consumeToast();
+void VPNPageView::followToast() {
+    toast_->setText(model_.state().toastMessage);
 }
 
 void VPNPageView::placeOverlays() {
@@ -233,13 +218,7 @@ void VPNPageView::placeOverlays() {
         promptLayer_->setGeometry(rect().adjusted(inset, insetTop, -inset, -inset));
         promptLayer_->raise();
     }
-    if (toast_) {
-        const QSize size = toast_->sizeHint();
-        const QRect padded = rect().adjusted(inset, insetTop, -inset, -inset);
-        toast_->setGeometry(QRect(
-            QPoint(padded.center().x() - size.width() / 2, padded.bottom() + 1 - toastBottom - size.height()), size));
-        toast_->raise();
-    }
+    if (QWidget* shown = toast_->view()) shown->raise();
 }
 
 void VPNPageView::showEvent(QShowEvent* event) {
@@ -259,10 +238,7 @@ void VPNPageView::hideEvent(QHideEvent* event) {
     onScreen_ = false;
     if (startTask_) startTask_->cancel();
     startTask_.reset();
-    // The toast's wait starts again when the page comes back.
-    if (toastTask_) toastTask_->cancel();
-    toastTask_.reset();
-    toastText_.reset();
+    // The toast's wait starts again when the page comes back (its overlay's business).
     model_.connection().pageVisibilityChanged(false);
 }
 

@@ -13,6 +13,7 @@
 
 namespace qiv {
 
+class QivToastOverlay;
 class VPNHomeModel;
 
 // The VPN destination's page for one design frame: the screen the frame
@@ -37,7 +38,6 @@ public:
     static constexpr int insetTop = 4;
     static constexpr int inset = 12;
     static constexpr int toastBottom = 44;
-    static constexpr Nanoseconds toastDuration = std::chrono::seconds(3);
 
     // Whether the page has a screen for the frame (none is M01).
     static bool handles(std::optional<DesignFrame> frame);
@@ -60,7 +60,7 @@ public:
     // The prompt layer laid over the page, or none.
     QWidget* promptLayer() const { return promptLayer_; }
     // The toast, or none when no toast is shown.
-    QWidget* toast() const { return toast_; }
+    QWidget* toast() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,7 +75,6 @@ private:
     void followPromptLayer();
     void followToast();
     void placeOverlays();
-    QCoro::Task<void> toastTimer(QString text, CancelToken token);
 
     VPNHomeModel& model_;
     DesignFrame frame_;
@@ -87,9 +86,7 @@ private:
     std::optional<ServerListTarget> shownTarget_;
     QPointer<QWidget> screen_;
     QPointer<QWidget> promptLayer_;
-    QPointer<QWidget> toast_;
-    std::optional<QString> toastText_;
-    std::optional<TaskHandle> toastTask_;
+    QivToastOverlay* toast_ = nullptr;
     std::optional<TaskHandle> startTask_;
     TimerSleeper ownSleeper_;
     LifetimeGuard lifetime_;

@@ -7,7 +7,7 @@ class QLabel;
 namespace qiv {
 
 class StatusPillView;
-class VPNButton;
+class QivButton;
 class VPNConnectionModel;
 
 // How the connection hides the user's real IP: a status pill, the exit IP,
@@ -26,7 +26,7 @@ public:
     QString pillText() const;
     QString rowValue(const QString& label) const;
     QString noteText() const;
-    VPNButton* button() const { return button_; }
+    QivButton* button() const { return button_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,7 +43,7 @@ private:
     QLabel* line_ = nullptr;
     QLabel* range_ = nullptr;
     QLabel* note_ = nullptr;
-    VPNButton* button_ = nullptr;
+    QivButton* button_ = nullptr;
 };
 
 }  // namespace qiv

@@ -3,9 +3,9 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Presentation/SpeedtestDisplay.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/MonospacedDigits.h"
 #include "VPNFeature/Views/Kit/PageKeys.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
@@ -153,7 +153,7 @@ bool GaugeCard::readoutIsActive() const {
 
 void GaugeCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::heroRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
     button_->buttonStyle().paintShadow(painter, QRectF(button_->geometry()), button_->isDown());
 }
 

@@ -2,10 +2,11 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Speedtest/HistoryListView.h"
 
@@ -30,7 +31,7 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
         makeVPNLabel(QStringLiteral("测速记录"), QivTypography::cardTitle, QivColors::Text::primary, header), 0,
         Qt::AlignVCenter);
     headerRow->addStretch(1);
-    clear_ = new VPNButton(QStringLiteral("清空"), VPNLinkButtonStyle{QivColors::Text::tertiary}, header);
+    clear_ = new QivButton(QStringLiteral("清空"), VPNLinkButtonStyle{QivColors::Text::tertiary}, header);
     clear_->setObjectName(QStringLiteral("speedtest.clearHistory"));
     connect(clear_, &QAbstractButton::clicked, this, [this] { model_.requestClearHistory(); });
     headerRow->addWidget(clear_, 0, Qt::AlignVCenter);
@@ -75,7 +76,7 @@ void HistoryCard::refresh() {
 
 void HistoryCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 }  // namespace qiv

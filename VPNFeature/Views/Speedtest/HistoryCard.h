@@ -10,7 +10,7 @@ namespace qiv {
 
 class HistoryListView;
 class SpeedtestModel;
-class VPNButton;
+class QivButton;
 
 // "测速记录": the last tests kept on this computer, newest first, one line
 // each in a list (over its item model) that scrolls inside the card, and "清空" (disabled while a
@@ -26,7 +26,7 @@ public:
     explicit HistoryCard(SpeedtestModel& model, QWidget* parent = nullptr);
     ~HistoryCard() override;
 
-    VPNButton* clearButton() const { return clear_; }
+    QivButton* clearButton() const { return clear_; }
     QLabel* emptyLabel() const { return empty_; }
     HistoryListView* rowsArea() const { return rowsArea_; }
     const SpeedtestHistoryList& rows() const { return rows_; }
@@ -43,7 +43,7 @@ private:
     void refresh();
 
     SpeedtestModel& model_;
-    VPNButton* clear_ = nullptr;
+    QivButton* clear_ = nullptr;
     QLabel* empty_ = nullptr;
     QWidget* emptyPane_ = nullptr;
     SpeedtestHistoryList rows_;

@@ -4,14 +4,15 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/ShrinkingLabel.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QGuiApplication>
@@ -242,7 +243,7 @@ ServerCard::ServerCard(SpeedtestModel& model, QWidget* parent) : QWidget(parent)
     texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(6);
-    change_ = new VPNButton(QStringLiteral("更换"), VPNLinkButtonStyle{QivColors::Brand::focus}, row_);
+    change_ = new QivButton(QStringLiteral("更换"), VPNLinkButtonStyle{QivColors::Brand::focus}, row_);
     change_->setObjectName(QStringLiteral("speedtest.changeServer"));
     change_->setAccessibleName(QStringLiteral("更换测速服务器"));
     connect(change_, &QAbstractButton::clicked, this, &ServerCard::openMenu);
@@ -295,7 +296,7 @@ void ServerCard::openMenu() {
 
 void ServerCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    CardBackground{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
+    QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
 }  // namespace qiv

@@ -18,7 +18,7 @@ class ElidedLabel;
 class FlagBadge;
 class ShrinkingLabel;
 class SpeedtestModel;
-class VPNButton;
+class QivButton;
 
 // The popover of the speed test's server choice, under "更换": the automatic
 // choice, then the servers offered, the current choice checked; while none
@@ -83,7 +83,7 @@ public:
     ElidedLabel* titleLabel() const { return title_; }
     ElidedLabel* subtitleLabel() const { return subtitle_; }
     ShrinkingLabel* budgetLabel() const { return budget_; }
-    VPNButton* changeButton() const { return change_; }
+    QivButton* changeButton() const { return change_; }
     // The open popover, or none.
     ServerMenu* menu() const { return menu_; }
 
@@ -111,7 +111,7 @@ private:
     ElidedLabel* title_ = nullptr;
     ElidedLabel* subtitle_ = nullptr;
     ShrinkingLabel* budget_ = nullptr;
-    VPNButton* change_ = nullptr;
+    QivButton* change_ = nullptr;
     QPointer<ServerMenu> menu_;
     std::optional<TaskHandle> load_;
 };

@@ -1,7 +1,8 @@
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
 
+#include "DesignKit/Views/QivButton.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 
 #include <QtCore/QEvent>
@@ -16,7 +17,7 @@ SimpleDialog* speedtestConfirmCard(const QString& title, const QString& message,
                                    std::function<void()> onConfirm, std::function<void()> onCancel) {
     auto* card = new SimpleDialog(title, message, {confirm, std::move(onConfirm)}, std::nullopt,
                                   {QStringLiteral("取消"), std::move(onCancel)});
-    if (auto* button = qobject_cast<VPNButton*>(card->primaryButton())) button->setButtonStyle(VPNDangerButtonStyle{});
+    if (auto* button = qobject_cast<QivButton*>(card->primaryButton())) button->setButtonStyle(VPNDangerButtonStyle{});
     return card;
 }
 

@@ -3,8 +3,8 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/CardBackground.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -25,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        CardBackground{SpeedtestUnavailableView::cardRadius, QivColors::Background::card}.paint(painter,
+        QivCardSurface{SpeedtestUnavailableView::cardRadius, QivColors::Background::card}.paint(painter,
                                                                                                 QRectF(rect()));
     }
 };

@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
@@ -6,7 +7,6 @@
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 #include "VPNFeature/Views/Kit/LoadBarView.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Nodes/CountryRowView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 

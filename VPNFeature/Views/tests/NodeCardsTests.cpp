@@ -1,11 +1,12 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/ShrinkingLabel.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/InboundCard.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
@@ -145,7 +146,7 @@ TEST_F(NodeCardsTest, CurrentLineInEachStateInAWindow) {
         EXPECT_EQ(card.latencyCell()->accessibleName(), u8(c.latency) + QStringLiteral("，参考延迟"));
         EXPECT_EQ(card.speedtestButton()->text(), QStringLiteral("网络测速"));
         EXPECT_EQ(card.speedtestButton()->toolTip(), QStringLiteral("测试当前网络的下载、上传速度与丢包"));
-        EXPECT_EQ(card.findChild<VPNButton*>(QStringLiteral("vpn.nodes.speedtest")), card.speedtestButton());
+        EXPECT_EQ(card.findChild<QivButton*>(QStringLiteral("vpn.nodes.speedtest")), card.speedtestButton());
         EXPECT_EQ(card.findChild<QLabel*>()->text(), QStringLiteral("当前线路"));
     }
 }
@@ -304,8 +305,8 @@ TEST_F(NodeCardsTest, InboundCardLinkByTheCatalogue) {
         card.resize(320, card.heightForWidth(320));
         ASSERT_FALSE(showAndGrab(card, QStringLiteral("vpn-nodes-inbound-") + QString::fromLatin1(c.name)).isNull());
         EXPECT_EQ(card.provinceLink()->text(), u8(c.link));
-        EXPECT_EQ(card.findChild<VPNButton*>(QStringLiteral("vpn.nodes.provinces")), card.provinceLink());
-        EXPECT_EQ(card.provinceLink()->buttonStyle(), VPNButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
+        EXPECT_EQ(card.findChild<QivButton*>(QStringLiteral("vpn.nodes.provinces")), card.provinceLink());
+        EXPECT_EQ(card.provinceLink()->buttonStyle(), QivButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -10,7 +11,6 @@
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/PageKeys.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Nodes/AutoCard.h"
 #include "VPNFeature/Views/Nodes/CountryRowView.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"

@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
@@ -6,7 +7,6 @@
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 

@@ -1,6 +1,7 @@
+#include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
 
@@ -58,8 +59,8 @@ TEST(SpeedtestPromptOverlayTest, TheConfirmationAnswersByKeysButtonsAndTheScrim)
         EXPECT_EQ(overlay->card()->message(), QStringLiteral("将清空这台电脑上的全部测速记录。"));
         EXPECT_EQ(overlay->card()->primaryButton()->text(), QStringLiteral("清空"));
         EXPECT_EQ(overlay->card()->cancelButton()->text(), QStringLiteral("取消"));
-        EXPECT_EQ(qobject_cast<VPNButton*>(overlay->card()->primaryButton())->buttonStyle(),
-                  VPNButtonStyle(VPNDangerButtonStyle{}));
+        EXPECT_EQ(qobject_cast<QivButton*>(overlay->card()->primaryButton())->buttonStyle(),
+                  QivButtonStyle(VPNDangerButtonStyle{}));
 
         // The scrim keeps clicks from the page beneath.
         QTest::mouseClick(overlay->container(), Qt::LeftButton, {}, QPoint(20, 20));

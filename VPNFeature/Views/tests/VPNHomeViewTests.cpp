@@ -1,4 +1,5 @@
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -19,7 +20,6 @@
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 
@@ -349,7 +349,7 @@ TEST_F(VPNHomeViewTest, RefreshIsEnabledOnlyWhileConnectedAndNotFetching) {
         SCOPED_TRACE(c.name);
         VPNHomeModel& m = reach(c.where);
         NetworkCardView card(m.connection(), m.nodeChoice());
-        VPNButton* refresh = card.header()->actionButton();
+        QivButton* refresh = card.header()->actionButton();
         ASSERT_NE(refresh, nullptr);
         EXPECT_EQ(refresh->text(), QStringLiteral("刷新"));
         EXPECT_EQ(refresh->isEnabled(), c.enabled);
@@ -376,7 +376,7 @@ TEST_F(VPNHomeViewTest, AClickOnRefreshFetchesOnceAndTurnsItOffUntilTheAnswer) {
     card.resize(340, 174);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
-    VPNButton* refresh = card.header()->actionButton();
+    QivButton* refresh = card.header()->actionButton();
     const int fetches = nodes.exitIPFetches;
     QTest::mouseClick(refresh, Qt::LeftButton);
     QTest::mouseClick(refresh, Qt::LeftButton);

@@ -3,11 +3,11 @@
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
 
+#include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>

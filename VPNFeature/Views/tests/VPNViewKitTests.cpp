@@ -1,5 +1,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Views/QivButton.h"
+#include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/CardHeader.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
@@ -7,8 +9,7 @@
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/ToastView.h"
-#include "VPNFeature/Views/Kit/VPNButton.h"
+#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 
@@ -148,9 +149,9 @@ TEST(CardHeaderTest, TheActionIsALinkThatIsDimmedAndDeadWhenDisabled) {
     CardHeader header(QStringLiteral("当前网络"), QStringLiteral("刷新"), false, [&] { ++calls; });
     header.resize(300, 30);
     header.show();
-    VPNButton* action = header.actionButton();
+    QivButton* action = header.actionButton();
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->buttonStyle(), VPNButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
+    EXPECT_EQ(action->buttonStyle(), QivButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(action->drawnOpacity(), 0.4);
     QTest::mouseClick(action, Qt::LeftButton);
@@ -164,7 +165,7 @@ TEST(CardHeaderTest, TheActionIsALinkThatIsDimmedAndDeadWhenDisabled) {
 TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
     struct Case {
         const char* name;
-        VPNButtonStyle style;
+        QivButtonStyle style;
         double pressed;
         std::optional<int> height;
     } cases[] = {
@@ -174,7 +175,7 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
         {"link", VPNLinkButtonStyle{QivColors::Brand::focus}, 0.7, std::nullopt},
     };
     for (const Case& c : cases) {
-        VPNButton button(QStringLiteral("确定"), c.style);
+        QivButton button(QStringLiteral("确定"), c.style);
         button.resize(button.sizeHint());
         button.show();
         EXPECT_EQ(button.drawnOpacity(), 1.0) << c.name;
@@ -194,12 +195,12 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
 }
 
 TEST(VPNButtonTest, PrimaryIsTheBrandGradientAndDangerTheDangerColour) {
-    const VPNButtonStyle primary = VPNPrimaryButtonStyle{44};
+    const QivButtonStyle primary = VPNPrimaryButtonStyle{44};
     EXPECT_EQ(primary.gradient, QivGradients::primary());
     EXPECT_EQ(primary.radius, 14);
-    const VPNButtonStyle danger = VPNDangerButtonStyle{};
+    const QivButtonStyle danger = VPNDangerButtonStyle{};
     EXPECT_EQ(danger.fill, QivColors::Status::danger);
-    VPNButton button(QStringLiteral("断开"), danger);
+    QivButton button(QStringLiteral("断开"), danger);
     button.resize(200, 44);
     EXPECT_EQ(vpnViewKitPixel(button, {20, 22}), QivColors::Status::danger.color());
 }
@@ -270,13 +271,13 @@ TEST(VPNViewKitSheet, EveryPieceInAWindow) {
         row->addWidget(new LatencyLabel(ms));
     row->addWidget(new LoadBarView(NodeListPresentation::LoadBar{0.3, Tone::Good, QStringLiteral("空闲")}, 80));
     row->addWidget(new LoadBarView(std::nullopt, 80));
-    row->addWidget(new ToastView(QStringLiteral("已切换到自动极速")));
+    row->addWidget(new QivToast(QStringLiteral("已切换到自动极速")));
     stack->addLayout(row);
     stack->addWidget(new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false, {}));
     stack->addWidget(new CardHeader(QStringLiteral("常用节点"), QStringLiteral("全部节点"), true, {}));
-    stack->addWidget(new VPNButton(QStringLiteral("立即连接"), VPNPrimaryButtonStyle{44}));
-    stack->addWidget(new VPNButton(QStringLiteral("稍后"), VPNSecondaryButtonStyle{40}));
-    stack->addWidget(new VPNButton(QStringLiteral("断开"), VPNDangerButtonStyle{}));
+    stack->addWidget(new QivButton(QStringLiteral("立即连接"), VPNPrimaryButtonStyle{44}));
+    stack->addWidget(new QivButton(QStringLiteral("稍后"), VPNSecondaryButtonStyle{40}));
+    stack->addWidget(new QivButton(QStringLiteral("断开"), VPNDangerButtonStyle{}));
     sheet.resize(760, 360);
     const QImage grab = showAndGrab(sheet, QStringLiteral("vpn-kit-sheet"));
     EXPECT_EQ(grab.width() / grab.devicePixelRatio(), 760);
