@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DomainKit/Consent/DataSharingConsent.h"
-#include "SettingsFeature/Model/SettingsProtectionScope.h"
+#include "SettingsFeature/Values/SettingsProtectionScope.h"
 
 #include <QtCore/QString>
 
