@@ -50,6 +50,15 @@ std::optional<QString> InviteModel::shareText() const {
     return SettingsStrings::inviteShareText(QString::fromStdString(invite()->code), qrContent());
 }
 
+std::optional<QUrl> InviteModel::shareMailURL() const {
+    const std::optional<QString> text = shareText();
+    if (!text) return std::nullopt;
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(*text)), QUrl::StrictMode);
+    return mail;
+}
+
 std::optional<QString> InviteModel::invitedText() const {
     if (!invite()) return std::nullopt;
     return SettingsStrings::invitedCount(static_cast<int>(invite()->invitedCount), invite()->countCapped);
@@ -127,6 +136,23 @@ void InviteModel::copyLink() {
     if (!content) return;
     copy_(*content);
     showToast(SettingsStrings::inviteLinkCopied());
+}
+
+void InviteModel::copyShareText() {
+    const std::optional<QString> text = shareText();
+    if (!text) return;
+    copy_(*text);
+    showToast(SettingsStrings::inviteLinkCopied());
+}
+
+void InviteModel::setOpenURL(OpenURL openURL) {
+    openURL_ = openURL ? std::move(openURL) : OpenURL([](const QUrl&) { return false; });
+}
+
+void InviteModel::shareByMail() {
+    const std::optional<QUrl> mail = shareMailURL();
+    if (!mail) return;
+    if (!openURL_(*mail)) showToast(SettingsStrings::messageLinkUnavailable());
 }
 
 QCoro::Task<void> InviteModel::saveQR(std::optional<QByteArray> png) {

@@ -289,6 +289,9 @@ struct SettingsStrings {
     static QString inviteCopyLink() { return QStringLiteral("复制邀请链接"); }
     static QString inviteSaveQR() { return QStringLiteral("保存二维码图片"); }
     static QString inviteShare() { return QStringLiteral("分享"); }
+    // The share control's menu: no share picker here, the text is copied or mailed.
+    static QString inviteCopyShareText() { return QStringLiteral("复制分享文字"); }
+    static QString inviteShareByMail() { return QStringLiteral("通过邮件分享"); }
     static QString inviteLinkCopied() { return QStringLiteral("链接已复制，快去分享给好友吧"); }
     static QString inviteCodeCopied() { return QStringLiteral("邀请码已复制"); }
     static QString inviteQRSaved() { return QStringLiteral("二维码图片已保存"); }
