@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNButton.h"
@@ -212,7 +213,7 @@ NodePageFailurePane::NodePageFailurePane(QWidget* parent) : QWidget(parent) {
     message_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, this, Qt::AlignCenter, true);
     message_->setObjectName(QStringLiteral("message"));
     stack->addWidget(message_);
-    retry_ = new VPNButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{retryHeight}, this);
+    retry_ = new VPNButton(QString::fromUtf8(VPNStrings::retry), VPNSecondaryButtonStyle{retryHeight}, this);
     retry_->setObjectName(QStringLiteral("retry"));
     retry_->setFixedWidth(retryWidth);
     retry_->setFocusPolicy(Qt::TabFocus);
