@@ -78,7 +78,7 @@ public:
 
     // ---- derived
     bool isRunningFromInstallLayout() const;
-    bool isRateLimited() const { return state().isRateLimited(services_.now()); }
+    bool isRateLimited() const { return state().isRateLimited(services_.clock->now()); }
     bool isAuthorizationInProgress() const { return state().isAuthorizationInProgress(); }
     // The page's time, from the model's clock.
     Date displayNow() const { return clock_.now(); }
