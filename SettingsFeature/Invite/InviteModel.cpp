@@ -70,7 +70,7 @@ bool InviteModel::isActive(const OperationsContent& campaign, Date now) const {
 
 std::optional<int> InviteModel::rewardDays() const {
     if (!invite()) return std::nullopt;
-    const Date now = services_.now();
+    const Date now = services_.clock->now();
     for (const OperationsContent& campaign : invite()->campaigns) {
         if (campaign.rewardDays && *campaign.rewardDays >= 1 && isActive(campaign, now)) {
             return static_cast<int>(*campaign.rewardDays);
@@ -82,7 +82,7 @@ std::optional<int> InviteModel::rewardDays() const {
 std::vector<OperationsContent> InviteModel::activeCampaigns() const {
     std::vector<OperationsContent> active;
     if (!invite()) return active;
-    const Date now = services_.now();
+    const Date now = services_.clock->now();
     for (const OperationsContent& campaign : invite()->campaigns) {
         if (isActive(campaign, now)) active.push_back(campaign);
     }

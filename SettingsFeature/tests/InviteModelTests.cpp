@@ -95,7 +95,7 @@ TEST_F(InviteModelTest, TheQRCarriesTheLinkOnlyForAValidCodeAndDomain) {
 }
 
 TEST_F(InviteModelTest, CountsCampaignsAndRewardDays) {
-    const Date now = world.now;
+    const Date now = world.clock.now();
     const auto hour = std::chrono::hours(1);
     appearWith(OperationsInvite{
         "QIVDM1",
