@@ -14,7 +14,7 @@ namespace qiv {
 
 AccountCenter::AccountCenter(AccountSession& session, QObject* parent) : QObject(parent), session_(session) {
     const Clock* clock = session_.services().clock;
-    hooks_.now = [clock] { return clock ? clock->now() : SystemClock().now(); };
+    hooks_.clock = clock ? clock : &systemClock_;
     dialogs_ = new AccountDialogModel(this);
     // The dialog of the account before goes first, then each part empties itself.
     followAccountSwitch(session_, *this, [this] { dialogs_->close(); });

@@ -2,6 +2,7 @@
 
 #include "AccountFeature/AccountCenterSupport.h"
 #include "AccountFeature/AccountPresentation.h"
+#include "CoreKit/Async/Clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -55,6 +56,7 @@ public:
 
 private:
     AccountSession& session_;
+    SystemClock systemClock_;
     AccountCenterHooks hooks_;
     AccountDialogModel* dialogs_;
     AccountChannelModel* channel_;

@@ -8,6 +8,7 @@
 #include "AccountFeature/AccountSession.h"
 #include "AccountFeature/LoginModel.h"
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/DomainError.h"
 
@@ -31,8 +32,9 @@ struct AccountCenterHooks {
     // The login window in a context (true: in password-reset mode).
     std::function<void(LoginModel::Context, bool startInReset)> openLogin = [](LoginModel::Context, bool) {};
     std::function<bool()> isVPNConnected = [] { return false; };
-    // The clock of the countdowns and of the devices' last-active texts.
-    std::function<Date()> now;
+    // The clock of the countdowns and of the devices' last-active texts; the
+    // centre sets the session's. Must outlive the parts.
+    const Clock* clock = nullptr;
 
     // The login window to sign in to another account (or with a taken address).
     void openSwitchAccount(const AccountSession& session, bool startInReset = false) const {

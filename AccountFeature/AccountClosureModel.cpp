@@ -165,14 +165,14 @@ void AccountClosureModel::requestDelete() {
 }
 
 void AccountClosureModel::continueDelete() {
-    const Date end = hooks_.now() + accountClosureFinalWait;
+    const Date end = hooks_.clock->now() + accountClosureFinalWait;
     state_.mutate([&](State& s) { s.finalDeleteEnabledAt = end; });
     dialogs_.open(Modal::of(Modal::Kind::ConfirmDeleteFinal));
 }
 
 QCoro::Task<void> AccountClosureModel::deleteAccount() {
     if (session_.state().isWorking) co_return;
-    if (finalDeleteCountdown(hooks_.now()) > 0) co_return;
+    if (finalDeleteCountdown(hooks_.clock->now()) > 0) co_return;
     const QPointer<AccountClosureModel> self(this);
     const AccountStamp started = AccountStamp::of(session_);
     dialogs_.close();

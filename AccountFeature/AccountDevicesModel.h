@@ -61,7 +61,7 @@ public:
 
     const State& state() const { return state_.get(); }
     // The clock of the rows' last-active texts.
-    Date now() const { return hooks_.now(); }
+    Date now() const { return hooks_.clock->now(); }
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 

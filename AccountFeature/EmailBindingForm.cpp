@@ -106,7 +106,7 @@ QCoro::Task<void> EmailBindingForm::start() {
 
 void EmailBindingForm::applyFailure(const DomainError& error, bool State::*busy) {
     const QString message = QString::fromStdString(error.message());
-    const Date at = hooks_.now();
+    const Date at = hooks_.clock->now();
     bool closes = false;
     state_.mutate([&](State& f) {
         f.*busy = false;
@@ -153,7 +153,7 @@ void EmailBindingForm::applyFailure(const DomainError& error, bool State::*busy)
 }
 
 QCoro::Task<void> EmailBindingForm::sendCode() {
-    if (state_->isSendingCode || resendCountdown(hooks_.now()) > 0) co_return;
+    if (state_->isSendingCode || resendCountdown(hooks_.clock->now()) > 0) co_return;
     const QPointer<EmailBindingForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
     const std::int64_t operation = ++codeOperation_;
@@ -187,7 +187,7 @@ QCoro::Task<void> EmailBindingForm::sendCode() {
         interval = (co_await services.bindEmail.verificationCodeSettings(false)).resendIntervalSec;
     } catch (...) {}
     if (!self || operation != codeOperation_) co_return;
-    const Date end = hooks_.now() + std::chrono::seconds(interval);
+    const Date end = hooks_.clock->now() + std::chrono::seconds(interval);
     state_.mutate([&](State& s) {
         s.resendAvailableAt = end;
         s.notice = AccountStrings::codeSent();

@@ -195,9 +195,8 @@ LoginModel::LoginModel(Context context, AccountServices services, AccountSession
     : QObject(parent),
       services_(std::move(services)),
       session_(session),
+      clock_(services_.clock ? *services_.clock : systemClock_),
       state_([this] { Q_EMIT changed(); }, State{.context = std::move(context)}) {
-    const Clock* clock = services_.clock;
-    now = [clock] { return clock ? clock->now() : SystemClock().now(); };
     // The session's working flag is part of what the window shows.
     connect(&session_, &AccountSession::changed, this, &LoginModel::changed);
 }

@@ -2,6 +2,7 @@
 
 #include "AccountFeature/AccountSession.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/AccountDeletionNotice.h"
@@ -108,7 +109,6 @@ public:
     // Told of every sign-in this model made: the new profile and the text to show.
     using Authenticated = std::function<void(const UserProfile&, const QString&)>;
 
-    // `now` defaults to the services' clock.
     LoginModel(Context context, AccountServices services, AccountSession& session, QObject* parent = nullptr);
     ~LoginModel() override;
 
@@ -116,8 +116,8 @@ public:
     bool isRecovery() const { return std::holds_alternative<Recovery>(state_->context); }
 
     Authenticated onAuthenticated = [](const UserProfile&, const QString&) {};
-    // The model's only source of the current time.
-    std::function<Date()> now;
+    // The model's only source of the current time: the services' clock.
+    Date now() const { return clock_.now(); }
 
     // The form fields. A different text clears the field's error; the same
     // text changes nothing.
@@ -192,6 +192,8 @@ private:
 
     AccountServices services_;
     AccountSession& session_;
+    SystemClock systemClock_;
+    const Clock& clock_;
     AnnouncedState<State> state_;
     LifetimeGuard lifetime_;
 };

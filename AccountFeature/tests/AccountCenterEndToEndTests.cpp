@@ -37,7 +37,7 @@ struct AccountCenterEndToEnd : test::AccountSessionEndToEnd {
 
     Center& open() {
         model = std::make_unique<Center>(*session);
-        model->hooks().now = [this] { return clock.now(); };
+        model->hooks().clock = &clock;
         return *model;
     }
     const std::optional<AccountModal>& modal() const { return model->dialogs().state().modal; }

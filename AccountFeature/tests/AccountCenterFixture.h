@@ -93,7 +93,7 @@ protected:
         runTask(session->start());
         channelScript->scope = ChannelRequestScope{uid, 1};
         center = std::make_unique<AccountCenter>(*session);
-        center->hooks().now = [this] { return clock.now(); };
+        center->hooks().clock = &clock;
         center->hooks().isVPNConnected = [this] { return vpnUp; };
         center->hooks().openLogin = [this](LoginModel::Context context, bool reset) {
             const auto& switching = std::get<LoginModel::SwitchAccount>(context);

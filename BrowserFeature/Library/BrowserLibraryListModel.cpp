@@ -21,8 +21,8 @@ BrowserLibraryListRow entry(std::string_view title, const QUrl& url, std::option
 
 }  // namespace
 
-BrowserLibraryListModel::BrowserLibraryListModel(BrowserLibrary& library, Now now, QObject* parent)
-    : KeyedListModel(parent), library_(library), now_(std::move(now)) {
+BrowserLibraryListModel::BrowserLibraryListModel(BrowserLibrary& library, const Clock& clock, QObject* parent)
+    : KeyedListModel(parent), library_(library), clock_(clock) {
     connect(&library_, &BrowserLibrary::changed, this, &BrowserLibraryListModel::refresh);
     refresh();
 }
@@ -60,7 +60,7 @@ std::vector<BrowserLibraryListRow> BrowserLibraryListModel::lines(BrowserLibrary
 }
 
 void BrowserLibraryListModel::refresh() {
-    replace(lines(section_, library_.state(), query_, now_ ? now_() : Date(), zone_));
+    replace(lines(section_, library_.state(), query_, clock_.now(), zone_));
 }
 
 QVariant BrowserLibraryListModel::data(const QModelIndex& index, int role) const {

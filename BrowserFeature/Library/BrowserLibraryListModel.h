@@ -3,6 +3,7 @@
 #include "BrowserFeature/Library/BrowserLibraryListRow.h"
 #include "BrowserFeature/Library/BrowserLibrarySection.h"
 #include "BrowserFeature/Library/BrowserLibraryState.h"
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/KeyedListModel.h"
 #include "CoreKit/Types.h"
 
@@ -25,13 +26,13 @@ class BrowserLibraryListModel final : public KeyedListModel<BrowserLibraryListRo
 
 public:
     using Row = BrowserLibraryListRow;
-    using Now = std::function<Date()>;
     enum Role {
         // The row's address.
         URLRole = Qt::UserRole + 1,
     };
 
-    BrowserLibraryListModel(BrowserLibrary& library, Now now, QObject* parent = nullptr);
+    // The clock dates the day titles; it must outlive the model.
+    BrowserLibraryListModel(BrowserLibrary& library, const Clock& clock, QObject* parent = nullptr);
 
     // What the page shows: its section and that section's search text.
     void show(BrowserLibrarySection section, const QString& query);
@@ -50,7 +51,7 @@ public:
 
 private:
     BrowserLibrary& library_;
-    Now now_;
+    const Clock& clock_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     BrowserLibrarySection section_ = BrowserLibrarySection::Bookmarks;
     QString query_;

@@ -16,7 +16,7 @@ class BrowserLibraryListModelTest : public BrowserSessionFixture {
 protected:
     void SetUp() override { clock.advance(utc(11, 15, 0) - clock.now()); }
     std::unique_ptr<BrowserLibraryListModel> make() {
-        auto model = std::make_unique<BrowserLibraryListModel>(library, [this] { return clock.now(); });
+        auto model = std::make_unique<BrowserLibraryListModel>(library, clock);
         model->setTimeZone(QTimeZone::utc());
         return model;
     }

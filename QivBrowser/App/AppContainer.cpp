@@ -158,7 +158,7 @@ void AppContainer::startPromotions(KeyValueStore& settings) {
     connect(session_, &AccountSession::changed, promotions_, &PromotionPresentation::accountChanged);
     promotions_->followAccount();
     const Clock& accountClock = services_->account.clock ? *services_->account.clock : *options_.services.clock;
-    promotions_->setNow([clock = &accountClock] { return clock->now(); });
+    promotions_->setAudienceClock(accountClock);
     promotionSchedule_ =
         new PromotionSchedule(PromotionSchedule::Collaborators{.presentation = *promotions_,
                                                                .settings = settings,
@@ -202,15 +202,13 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
         co_return id;
     };
     const Clock* clock = options_.services.clock;
-    settingsFeature_ =
-        new SettingsFeature(SettingsServices::make(
-                                services_->settings, [clock] { return clock->now(); }, std::move(accountID)),
-                            SettingsSystemPorts{.store = settingsStore_.get(),
-                                                .autostartEntry = autostartEntry_.get(),
-                                                .hotkeys = hotkeyRegistrar_.get(),
-                                                .notifications = notificationStatus_.get(),
-                                                .sleeper = options_.services.sleeper},
-                            app, this);
+    settingsFeature_ = new SettingsFeature(SettingsServices::make(services_->settings, *clock, std::move(accountID)),
+                                           SettingsSystemPorts{.store = settingsStore_.get(),
+                                                               .autostartEntry = autostartEntry_.get(),
+                                                               .hotkeys = hotkeyRegistrar_.get(),
+                                                               .notifications = notificationStatus_.get(),
+                                                               .sleeper = options_.services.sleeper},
+                                           app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
                                         {.uptime = options_.launchUptime,
                                          .now = [clock] { return clock->now(); },

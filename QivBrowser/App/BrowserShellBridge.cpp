@@ -243,8 +243,7 @@ ShellPageBuilder BrowserShellBridge::pageBuilder() const {
                 return padded(page, browserMargin, 0, browserMargin, browserMargin);
             }
             case D::Collections: {
-                const Clock* clock = &self->clock_;
-                auto* page = new BrowserLibraryPageView(*self->library_, [clock] { return clock->now(); });
+                auto* page = new BrowserLibraryPageView(*self->library_, self->clock_);
                 return padded(page, libraryMargin, libraryTopMargin, libraryMargin, libraryMargin);
             }
             default: return nullptr;

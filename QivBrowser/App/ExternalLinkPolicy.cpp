@@ -14,8 +14,12 @@ bool ExternalLinkPolicy::allows(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("mailto") || url.hasQuery() || url.hasFragment() || !url.authority().isEmpty()) {
-        return false;
+    if (scheme != QLatin1String("mailto") || url.hasFragment() || !url.authority().isEmpty()) return false;
+    if (url.hasQuery()) {
+        // A body alone: an encoded "&" stays inside it, a literal one would start another field.
+        const QString query = url.query(QUrl::FullyEncoded);
+        return url.path(QUrl::FullyEncoded).isEmpty() && query.startsWith(QLatin1String("body=")) &&
+               !query.contains(QLatin1Char('&'));
     }
     // Decoded, so an encoded "?", "%" or line break counts as itself.
     return SupportCenterModel::isPlainEmailAddress(url.path(QUrl::FullyDecoded));

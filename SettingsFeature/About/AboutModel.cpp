@@ -80,7 +80,7 @@ std::optional<std::int64_t> AboutModel::parseBuild(const QString& build) {
 QString AboutModel::versionLine() const { return SettingsStrings::versionLine(appVersion_, appBuild_); }
 
 QString AboutModel::copyright() const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(services_.now().time_since_epoch());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock->now().time_since_epoch());
     return SettingsStrings::copyright(QDateTime::fromMSecsSinceEpoch(ms.count()).date().year());
 }
 

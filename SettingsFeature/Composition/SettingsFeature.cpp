@@ -60,9 +60,10 @@ void SettingsFeature::setOpenFrame(OpenFrame openFrame) {
 
 void SettingsFeature::setOpenURL(OpenURL openURL) {
     openURL_ = openURL ? std::move(openURL) : OpenURL([](const QUrl&) { return false; });
-    // The about and support models take it here.
+    // The about, support and invitation models take it here.
     about_->setOpenURL(openURL_);
     supportCenter_->setOpenURL(openURL_);
+    invite_->setOpenURL(openURL_);
 }
 
 void SettingsFeature::accountChanged(const std::optional<std::string>& accountId, bool signedOut) {

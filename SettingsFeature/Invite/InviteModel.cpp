@@ -50,6 +50,15 @@ std::optional<QString> InviteModel::shareText() const {
     return SettingsStrings::inviteShareText(QString::fromStdString(invite()->code), qrContent());
 }
 
+std::optional<QUrl> InviteModel::shareMailURL() const {
+    const std::optional<QString> text = shareText();
+    if (!text) return std::nullopt;
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(*text)), QUrl::StrictMode);
+    return mail;
+}
+
 std::optional<QString> InviteModel::invitedText() const {
     if (!invite()) return std::nullopt;
     return SettingsStrings::invitedCount(static_cast<int>(invite()->invitedCount), invite()->countCapped);
@@ -61,7 +70,7 @@ bool InviteModel::isActive(const OperationsContent& campaign, Date now) const {
 
 std::optional<int> InviteModel::rewardDays() const {
     if (!invite()) return std::nullopt;
-    const Date now = services_.now();
+    const Date now = services_.clock->now();
     for (const OperationsContent& campaign : invite()->campaigns) {
         if (campaign.rewardDays && *campaign.rewardDays >= 1 && isActive(campaign, now)) {
             return static_cast<int>(*campaign.rewardDays);
@@ -73,7 +82,7 @@ std::optional<int> InviteModel::rewardDays() const {
 std::vector<OperationsContent> InviteModel::activeCampaigns() const {
     std::vector<OperationsContent> active;
     if (!invite()) return active;
-    const Date now = services_.now();
+    const Date now = services_.clock->now();
     for (const OperationsContent& campaign : invite()->campaigns) {
         if (isActive(campaign, now)) active.push_back(campaign);
     }
@@ -127,6 +136,23 @@ void InviteModel::copyLink() {
     if (!content) return;
     copy_(*content);
     showToast(SettingsStrings::inviteLinkCopied());
+}
+
+void InviteModel::copyShareText() {
+    const std::optional<QString> text = shareText();
+    if (!text) return;
+    copy_(*text);
+    showToast(SettingsStrings::inviteLinkCopied());
+}
+
+void InviteModel::setOpenURL(OpenURL openURL) {
+    openURL_ = openURL ? std::move(openURL) : OpenURL([](const QUrl&) { return false; });
+}
+
+void InviteModel::shareByMail() {
+    const std::optional<QUrl> mail = shareMailURL();
+    if (!mail) return;
+    if (!openURL_(*mail)) showToast(SettingsStrings::messageLinkUnavailable());
 }
 
 QCoro::Task<void> InviteModel::saveQR(std::optional<QByteArray> png) {

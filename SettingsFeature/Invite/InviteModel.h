@@ -54,6 +54,8 @@ public:
     };
 
     using Copy = std::function<void(const QString&)>;
+    // The application's one opener of outside addresses; false: not opened.
+    using OpenURL = std::function<bool(const QUrl&)>;
     // true: written; false: writing failed; none: the user cancelled.
     using SaveImage = std::function<QCoro::Task<std::optional<bool>>(QByteArray png, QString suggestedName)>;
 
@@ -71,6 +73,7 @@ public:
     const std::optional<QString>& toast() const { return state_->toast; }
 
     void setCopy(Copy copy) { copy_ = std::move(copy); }
+    void setOpenURL(OpenURL openURL);
     void setSaveImage(SaveImage saveImage) { saveImage_ = std::move(saveImage); }
     void setOnRewardClaimed(std::function<void()> hook) { onRewardClaimed_ = std::move(hook); }
 
@@ -80,6 +83,9 @@ public:
     // The link, else the checked download page, else nothing.
     std::optional<QString> qrContent() const;
     std::optional<QString> shareText() const;
+    // A new mail with the share text as its body and nothing else: no
+    // address, no subject.
+    std::optional<QUrl> shareMailURL() const;
     std::optional<QString> invitedText() const;
     // Of the first active campaign with at least one day.
     std::optional<int> rewardDays() const;
@@ -90,6 +96,9 @@ public:
     QCoro::Task<void> load();
     void copyCode();
     void copyLink();
+    void copyShareText();
+    // The share mail through the opener; a refusal becomes the toast.
+    void shareByMail();
     QCoro::Task<void> saveQR(std::optional<QByteArray> png);
     QCoro::Task<void> claim();
     void startBind();
@@ -110,6 +119,7 @@ private:
     Generation generation_;
     SettingsServices services_;
     Copy copy_ = [](const QString&) {};
+    OpenURL openURL_ = [](const QUrl&) { return false; };
     SaveImage saveImage_ = [](QByteArray, QString) -> QCoro::Task<std::optional<bool>> { co_return std::nullopt; };
     std::function<void()> onRewardClaimed_ = [] {};
     LifetimeGuard lifetime_;

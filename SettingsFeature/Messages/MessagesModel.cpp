@@ -51,8 +51,7 @@ MessagesModel::MessagesModel(SettingsServices services, QObject* parent)
     : QObject(parent),
       state_([this] { Q_EMIT changed(); }),
       services_(std::move(services)),
-      loader_(state_, &State::list, generation_, loaderRules()),
-      now_(services_.now) {}
+      loader_(state_, &State::list, generation_, loaderRules()) {}
 
 MessagesModel::~MessagesModel() = default;
 
@@ -90,10 +89,7 @@ int MessagesModel::unreadCount() const {
 }
 
 QString MessagesModel::listTime(const OperationsContent& item) const {
-    return MessageTime::list(
-        date(item),
-        now_ ? now_() : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()),
-        zone_);
+    return MessageTime::list(date(item), services_.clock->now(), zone_);
 }
 
 QString MessagesModel::detailTime(const OperationsContent& item) const {

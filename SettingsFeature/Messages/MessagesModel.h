@@ -60,7 +60,6 @@ public:
 
     // Hooks; harmless until the owner installs them.
     void setPerform(std::function<void(const MessageLinkAction&)> perform) { perform_ = std::move(perform); }
-    void setNow(std::function<Date()> now) { now_ = std::move(now); }
     void setTimeZone(QTimeZone zone) { zone_ = std::move(zone); }
 
     // Derived, recomputed on every read.
@@ -105,7 +104,6 @@ private:
     SettingsServices services_;
     Loader loader_;
     std::function<void(const MessageLinkAction&)> perform_ = [](const MessageLinkAction&) {};
-    std::function<Date()> now_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     LifetimeGuard lifetime_;
 };

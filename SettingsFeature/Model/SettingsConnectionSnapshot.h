@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsFeature/Model/SettingsProtectionScope.h"
+#include "SettingsFeature/Values/SettingsProtectionScope.h"
 
 #include <QtCore/QString>
 

@@ -13,7 +13,7 @@ PromotionPresentation::PromotionPresentation(Collaborators collaborators, QObjec
     : QObject(parent),
       c_(collaborators),
       state_(new ShellModalStateChannel(std::nullopt, this)),
-      now_([clock = &collaborators.clock] { return clock->now(); }) {}
+      audienceClock_(&collaborators.clock) {}
 
 PromotionPresentation::~PromotionPresentation() {
     lifetime_.end();

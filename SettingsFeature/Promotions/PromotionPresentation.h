@@ -86,9 +86,9 @@ public:
     // and none shows for the next 30 s.
     void noteExternalNavigation();
 
-    // The clock of audiences (the account services'); the system clock until set.
-    void setNow(std::function<Date()> now) { now_ = std::move(now); }
-    Date now() const { return now_(); }
+    // The clock of audiences (the account services'); the collaborators' clock until set.
+    void setAudienceClock(const Clock& clock) { audienceClock_ = &clock; }
+    Date now() const { return audienceClock_->now(); }
 
     // The signed-in account's audience, or none.
     std::optional<PromotionAudienceProof> audience(Date now) const;
@@ -121,7 +121,7 @@ private:
     Collaborators c_;
     ShellModalStateChannel* state_;
     std::optional<Active> active_;
-    std::function<Date()> now_;
+    const Clock* audienceClock_;
     Event click_;
     std::optional<Nanoseconds> externalNavigationAt_;
     bool followsAccount_ = false;

@@ -28,7 +28,7 @@ struct SettingsOperationsHolder {
 
 }  // namespace
 
-SettingsServices SettingsServices::make(const SettingsDataSources& sources, std::function<Date()> now,
+SettingsServices SettingsServices::make(const SettingsDataSources& sources, const Clock& clock,
                                         std::optional<AccountID> accountID) {
     auto holder = std::make_shared<SettingsAssistHolder>(
         SettingsAssistHolder{sources.assist, BrowserAssistUseCase(*sources.assist, *sources.consents)});
@@ -43,7 +43,7 @@ SettingsServices SettingsServices::make(const SettingsDataSources& sources, std:
         .syncConfig = std::make_shared<const SyncConfigUseCase>(*sources.config),
         .consents = sources.consents,
         .reportConsent = sources.reportConsent,
-        .now = std::move(now),
+        .clock = &clock,
     };
 }
 

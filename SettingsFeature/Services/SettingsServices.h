@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Browser/BrowserAssistRepository.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
@@ -54,10 +55,11 @@ struct SettingsServices {
     std::shared_ptr<const SyncConfigUseCase> syncConfig;
     DataSharingConsentStore* consents = nullptr;
     SettingsDataSources::ReportConsent reportConsent;
-    std::function<Date()> now;
+    // The models' wall clock; must be present and outlive every copy.
+    const Clock* clock = nullptr;
 
     // The sources' repositories, configuration and consent store must be present.
-    static SettingsServices make(const SettingsDataSources& sources, std::function<Date()> now,
+    static SettingsServices make(const SettingsDataSources& sources, const Clock& clock,
                                  std::optional<AccountID> accountID);
 };
 

@@ -1,6 +1,7 @@
 #include "SettingsFeature/Support/SupportFAQModel.h"
 
 #include "DomainKit/Operations/OperationsFailure.h"
+#include "SettingsFeature/Support/SupportListPaging.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <algorithm>
@@ -17,21 +18,16 @@ SupportFAQModel::SupportFAQModel(SettingsServices services, QObject* parent)
 SupportFAQModel::~SupportFAQModel() = default;
 
 SupportFAQModel::Loader::Rules SupportFAQModel::loaderRules() {
-    Loader::Rules rules;
-    rules.fetch = [useCase = services_.serviceCenter](std::string cursor) {
-        return useCase->load(OperationsContentKind::Faqs, std::move(cursor));
-    };
+    auto rules = SupportListPaging::rules<Loader::Rules>(
+        [useCase = services_.serviceCenter](std::string cursor) {
+            return useCase->load(OperationsContentKind::Faqs, std::move(cursor));
+        },
+        SettingsStrings::faqLoadFailed(), [this](QString text) { showToast_(std::move(text)); });
     // The first page's failure reads the same whatever the server said.
     rules.firstFailed = [](const std::exception_ptr& error) -> std::optional<QString> {
         if (OperationsFailure::isQuiet(error)) return std::nullopt;
         return SettingsStrings::faqLoadFailed();
     };
-    rules.moreFailed = [](const std::exception_ptr& error) -> std::optional<QString> {
-        if (OperationsFailure::isQuiet(error)) return std::nullopt;
-        return QString::fromStdString(
-            OperationsFailure::message(error, SettingsStrings::faqLoadFailed().toStdString()));
-    };
-    rules.moreFailedIn = [this](State&, QString text) { showToast_(std::move(text)); };
     return rules;
 }
 

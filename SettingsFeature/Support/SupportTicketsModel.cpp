@@ -1,6 +1,6 @@
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 
-#include "DomainKit/Operations/OperationsFailure.h"
+#include "SettingsFeature/Support/SupportListPaging.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <algorithm>
@@ -8,11 +8,6 @@
 
 namespace qiv {
 namespace {
-
-std::optional<QString> supportTicketsFailure(const std::exception_ptr& error) {
-    if (OperationsFailure::isQuiet(error)) return std::nullopt;
-    return QString::fromStdString(OperationsFailure::message(error, SettingsStrings::loadFailed().toStdString()));
-}
 
 bool supportTicketsHolds(const std::vector<OperationsTicket>& items, const std::string& id) {
     return std::any_of(items.begin(), items.end(), [&id](const OperationsTicket& ticket) { return ticket.id == id; });
@@ -29,14 +24,12 @@ SupportTicketsModel::SupportTicketsModel(SettingsServices services, QObject* par
 SupportTicketsModel::~SupportTicketsModel() = default;
 
 SupportTicketsModel::Loader::Rules SupportTicketsModel::loaderRules() {
-    Loader::Rules rules;
-    rules.fetch = [useCase = services_.tickets](std::string cursor) { return useCase->list(std::move(cursor)); };
-    rules.firstFailed = &supportTicketsFailure;
-    rules.moreFailed = &supportTicketsFailure;
+    auto rules = SupportListPaging::rules<Loader::Rules>(
+        [useCase = services_.tickets](std::string cursor) { return useCase->list(std::move(cursor)); },
+        SettingsStrings::loadFailed(), [this](QString text) { showToast_(std::move(text)); });
     rules.firstLoadedIn = [](State& s) {
         if (s.openId && !supportTicketsHolds(s.list.items, *s.openId)) s.openId.reset();
     };
-    rules.moreFailedIn = [this](State&, QString text) { showToast_(std::move(text)); };
     return rules;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DomainKit/Consent/DataSharingConsent.h"
-#include "SettingsFeature/Model/SettingsProtectionScope.h"
+#include "SettingsFeature/Values/SettingsProtectionScope.h"
 
 #include <QtCore/QString>
 
@@ -246,6 +246,9 @@ struct SettingsStrings {
         return QStringLiteral("智能客服 7×24 小时在线 · 也可以提交工单，客服会在工单中回复");
     }
     static QString supportGreetingSubtitleNoChat() { return QStringLiteral("提交工单或发送邮件，客服会尽快回复"); }
+    // A question's state, for the screen reader.
+    static QString faqExpanded() { return QStringLiteral("已展开"); }
+    static QString faqCollapsed() { return QStringLiteral("已收起"); }
     static QString supportSearchPlaceholder() { return QStringLiteral("搜索常见问题，例如「连接失败」"); }
     static QString channelTickets() { return QStringLiteral("提交工单"); }
     static QString channelTicketsSubtitle() { return QStringLiteral("描述问题 · 查看客服回复"); }
@@ -280,6 +283,18 @@ struct SettingsStrings {
     // The longest ticket title.
     static constexpr int ticketTitleMaxLength = 100;
 
+    // The promotion overlay.
+    static QString promotionTag() { return QStringLiteral("广告"); }
+    static QString promotionSkipAd() { return QStringLiteral("跳过广告"); }
+    static QString promotionCloseAd() { return QStringLiteral("关闭广告"); }
+    static QString promotionPicture() { return QStringLiteral("广告素材"); }
+    static QString promotionDetails() { return QStringLiteral("查看详情"); }
+    static QString promotionClose() { return QStringLiteral("关闭"); }
+    // The splash's close control while it counts down: "跳过 3s".
+    static QString promotionSkipIn(qint64 seconds) {
+        return QStringLiteral("跳过 ") + QString::number(seconds) + QLatin1Char('s');
+    }
+
     // AI support chat.
     static QString chatName() { return QStringLiteral("Qiv 智能助手"); }
     static QString chatOnline() { return QStringLiteral("在线"); }
@@ -292,6 +307,8 @@ struct SettingsStrings {
     // Appended to an answer cut at SupportChatModel::answerLimit.
     static QString chatAnswerCut() { return QStringLiteral("…（回答过长，已截断）"); }
     static QString chatResend() { return QStringLiteral("重新发送"); }
+    // The failed message's mark, for the screen reader.
+    static QString chatSendFailed() { return QStringLiteral("发送失败"); }
     static QString chatDelete() { return QStringLiteral("删除"); }
     static QString chatConsentNeeded() { return QStringLiteral("使用智能客服前需要你的同意"); }
     static QString chatEnable() { return QStringLiteral("开启智能客服"); }
@@ -309,6 +326,9 @@ struct SettingsStrings {
     static QString inviteCopyLink() { return QStringLiteral("复制邀请链接"); }
     static QString inviteSaveQR() { return QStringLiteral("保存二维码图片"); }
     static QString inviteShare() { return QStringLiteral("分享"); }
+    // The share control's menu: no share picker here, the text is copied or mailed.
+    static QString inviteCopyShareText() { return QStringLiteral("复制分享文字"); }
+    static QString inviteShareByMail() { return QStringLiteral("通过邮件分享"); }
     static QString inviteLinkCopied() { return QStringLiteral("链接已复制，快去分享给好友吧"); }
     static QString inviteCodeCopied() { return QStringLiteral("邀请码已复制"); }
     static QString inviteQRSaved() { return QStringLiteral("二维码图片已保存"); }

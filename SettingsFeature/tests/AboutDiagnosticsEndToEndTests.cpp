@@ -2,6 +2,7 @@
 
 #include "DataKit/Repositories/OperationsRepositoryImpl.h"
 #include "SettingsFeature/About/AboutModel.h"
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct AboutDiagnosticsEndToEnd : ::testing::Test {
     test::DevBackendClient server;
     OperationsRepositoryImpl operations{server.client};
     AboutDiagnosticsEndToEndConfig config;
+    test::ManualClock clock{Date{}};
     int ticketsShown = 0;
     std::unique_ptr<AboutModel> model;
 
@@ -29,7 +31,7 @@ struct AboutDiagnosticsEndToEnd : ::testing::Test {
         SettingsServices services;
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.tickets = std::make_shared<const SupportTicketUseCase>(operations);
-        services.now = [] { return Date{}; };
+        services.clock = &clock;
         model = std::make_unique<AboutModel>(services, QStringLiteral("1.4.0"), QStringLiteral("120"),
                                              QStringLiteral("Debian 12"));
         model->setShowTickets([this] { ++ticketsShown; });

@@ -69,7 +69,7 @@ struct AboutModelTest : ::testing::Test {
         SettingsServices services;
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.tickets = std::make_shared<const SupportTicketUseCase>(operations);
-        services.now = [this] { return clock.now(); };
+        services.clock = &clock;
         return services;
     }
 

@@ -4,6 +4,8 @@
 
 #include "TestSupport/RunTask.h"
 
+#include <QtCore/QUrlQuery>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -93,7 +95,7 @@ TEST_F(InviteModelTest, TheQRCarriesTheLinkOnlyForAValidCodeAndDomain) {
 }
 
 TEST_F(InviteModelTest, CountsCampaignsAndRewardDays) {
-    const Date now = world.now;
+    const Date now = world.clock.now();
     const auto hour = std::chrono::hours(1);
     appearWith(OperationsInvite{
         "QIVDM1",
@@ -264,6 +266,68 @@ TEST_F(InviteModelTest, SavingTheQRImage) {
     answer = false;
     test::runTask(model.saveQR(QByteArray("png")));
     EXPECT_EQ(model.toast(), QStringLiteral("保存失败，请重试"));
+}
+
+// The share mail carries the share text as its only field, every reserved
+// character encoded, so a "&" of the link cannot start a header of its own;
+// it goes through the opener, and a refusal is told.
+TEST_F(InviteModelTest, SharingByMailGoesThroughTheOpener) {
+    std::vector<QUrl> opened;
+    bool opens = true;
+    model.setOpenURL([&opened, &opens](const QUrl& url) {
+        opened.push_back(url);
+        return opens;
+    });
+    model.shareByMail();
+    EXPECT_TRUE(opened.empty()) << "nothing to share before the invitation loads";
+
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string downloadPage;
+        const char* encodedBody;
+    };
+    const Case cases[] = {
+        {"the invitation link", "QIVDM1", "https://www.qiv.example/download",
+         "%E9%82%80%E8%AF%B7%E4%BD%A0%E4%BD%BF%E7%94%A8%20Qiv%20%E6%B5%8F%E8%A7%88%E5%99%A8%EF%BC%8C%E6%88%91%E7%9A%84"
+         "%E9%82%80%E8%AF%B7%E7%A0%81%EF%BC%9AQIVDM1%E3%80%82%E4%B8%8B%E8%BD%BD%E5%9C%B0%E5%9D%80%EF%BC%9A"
+         "https%3A%2F%2Fqiv.example%2Fi%2FQIVDM1"},
+        {"a download page with a query", "QIVDEMO", "https://www.qiv.example/download?from=app&cc=x",
+         "%E9%82%80%E8%AF%B7%E4%BD%A0%E4%BD%BF%E7%94%A8%20Qiv%20%E6%B5%8F%E8%A7%88%E5%99%A8%EF%BC%8C%E6%88%91%E7%9A%84"
+         "%E9%82%80%E8%AF%B7%E7%A0%81%EF%BC%9AQIVDEMO%E3%80%82%E4%B8%8B%E8%BD%BD%E5%9C%B0%E5%9D%80%EF%BC%9A"
+         "https%3A%2F%2Fwww.qiv.example%2Fdownload%3Ffrom%3Dapp%26cc%3Dx"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        model.reset();
+        world.config.held = inviteModelTestConfig("qiv.example", test.downloadPage);
+        appearWith(OperationsInvite{test.code, 1, false, {}});
+        opened.clear();
+        opens = true;
+        model.shareByMail();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].toEncoded(), QByteArray("mailto:?body=") + test.encodedBody);
+        const QUrlQuery fields(opened[0]);
+        ASSERT_EQ(fields.queryItems().size(), 1) << "no subject, no address";
+        EXPECT_EQ(fields.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), model.shareText());
+        EXPECT_FALSE(model.toast());
+
+        opens = false;
+        model.shareByMail();
+        EXPECT_EQ(opened.size(), 2u);
+        EXPECT_EQ(model.toast(), QStringLiteral("该链接暂时无法打开"));
+        model.consumeToast();
+    }
+}
+
+TEST_F(InviteModelTest, CopyingTheShareText) {
+    model.copyShareText();
+    EXPECT_TRUE(copied.empty());
+    world.config.held = inviteModelTestConfig("qiv.example", "");
+    appearWith(OperationsInvite{"QIVDM1", 1, false, {}});
+    model.copyShareText();
+    EXPECT_EQ(copied, std::vector<QString>{*model.shareText()});
+    EXPECT_EQ(model.toast(), QStringLiteral("链接已复制，快去分享给好友吧"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "DomainKit/Config/ConfigRepository.h"
 #include "DomainKit/Operations/OperationsRepository.h"
 #include "SettingsFeature/Services/SettingsServices.h"
+#include "TestSupport/ManualClock.h"
 
 #include <QCoro/QCoroTask>
 
@@ -117,7 +118,7 @@ public:
 struct ScriptedSettingsWorld {
     std::shared_ptr<ScriptedOperations> operations = std::make_shared<ScriptedOperations>();
     ScriptedConfig config;
-    Date now{std::chrono::milliseconds(1'735'689'600'000)};  // 2025-01-01T00:00:00Z
+    ManualClock clock{Date{std::chrono::milliseconds(1'735'689'600'000)}};  // 2025-01-01T00:00:00Z
     int keys = 0;
 
     SettingsServices services() {
@@ -127,7 +128,7 @@ struct ScriptedSettingsWorld {
         services.invite = std::make_shared<const InviteUseCase>(*operations, makeKey);
         services.tickets = std::make_shared<const SupportTicketUseCase>(*operations);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
-        services.now = [this] { return now; };
+        services.clock = &clock;
         return services;
     }
 };

@@ -94,6 +94,8 @@ struct SettingsFeatureFakeWorld {
     ScriptedConfigRepository config;
     // The support chat's time limit.
     ManualClock sleeper;
+    // The models' wall clock, at the epoch.
+    ManualClock wallClock{Date{}};
 
     SettingsServices services() {
         SettingsServices services;
@@ -106,7 +108,7 @@ struct SettingsFeatureFakeWorld {
         services.reportConsentForAccount = consents.reportForAccount();
         services.consents = &consents.store;
         services.reportConsent = consents.report();
-        services.now = [] { return Date{}; };
+        services.clock = &wallClock;
         return services;
     }
     std::unique_ptr<SettingsFeature> make() {

@@ -48,7 +48,7 @@ QStringList settingsListKeys(const QAbstractItemModel& model) {
 // inserts rows below; a filter removes the hidden ones; a reset empties the list.
 TEST(MessagesListModelTest, FollowsTheMessagesModelRowByRow) {
     test::ScriptedSettingsWorld world;
-    world.now = Date(std::chrono::milliseconds(1'735'689'600'000));
+    world.clock.setNow(Date(std::chrono::milliseconds(1'735'689'600'000)));
     MessagesModel model(world.services());
     model.setTimeZone(QTimeZone::utc());
     MessagesListModel list(model);

@@ -25,13 +25,12 @@ struct SettingsOperationsEndToEnd : test::DevBackendTest {
             std::make_shared<const ServiceCenterUseCase>(*operations, &OperationsPolicy::makeIdempotencyKey);
         services.invite = std::make_shared<const InviteUseCase>(*operations, &OperationsPolicy::makeIdempotencyKey);
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
-        services.now = [] {
-            return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-        };
+        services.clock = &systemClock;
     }
 
     std::shared_ptr<OperationsRepositoryImpl> operations = std::make_shared<OperationsRepositoryImpl>(client);
     test::ScriptedConfig config;
+    SystemClock systemClock;
     SettingsServices services;
 };
 

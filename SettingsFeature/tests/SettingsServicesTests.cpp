@@ -3,6 +3,7 @@
 
 #include "DomainKit/tests/OperationsFakes.h"
 
+#include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ TEST(SettingsServices, CarriesTheSourcesAndKeepsTheirRepositories) {
     auto operations = std::make_shared<test::ScriptedOperationsRepository>();
     test::ScriptedOperationsRepository& operationsRepository = *operations;
 
+    test::ManualClock clock;
     std::optional<SettingsServices> services;
     {
         SettingsDataSources sources{.operations = std::move(operations),
@@ -48,8 +50,7 @@ TEST(SettingsServices, CarriesTheSourcesAndKeepsTheirRepositories) {
                                     .consents = &world.store,
                                     .reportConsent = world.report(),
                                     .reportConsentForAccount = world.reportForAccount()};
-        services = SettingsServices::make(
-            sources, [] { return Date{}; }, std::nullopt);
+        services = SettingsServices::make(sources, clock, std::nullopt);
     }
     // Without an account source the consent centre works without accounts.
     EXPECT_FALSE(services->accountID.has_value());

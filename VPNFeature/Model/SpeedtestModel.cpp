@@ -32,14 +32,12 @@ void cutTo(std::vector<T>& list, std::size_t count) {
 
 }  // namespace
 
-SpeedtestModel::SpeedtestModel(SpeedtestServices services, std::function<Date()> now,
-                               std::function<Nanoseconds()> uptime, Sleeper& sleeper, QObject* parent)
+SpeedtestModel::SpeedtestModel(SpeedtestServices services, const Clock& clock, Sleeper& sleeper, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       state_([this] { Q_EMIT changed(); }),
       context_([] { return SpeedtestContext::disconnected(); }),
-      now_(std::move(now)),
-      uptime_(std::move(uptime)),
+      clock_(clock),
       sleeper_(sleeper),
       timeZone_(QTimeZone::systemTimeZone()) {}
 
@@ -287,7 +285,7 @@ QCoro::Task<void> SpeedtestModel::complete(SpeedtestResult result, std::int64_t,
     const auto found = std::find_if(servers.begin(), servers.end(),
                                     [&](const SpeedtestServer& server) { return server.id == result.serverId; });
     const SpeedtestHistoryEntry entry{
-        now_(),
+        clock_.now(),
         result.serverName,
         found != servers.end() ? std::optional(found->countryCode) : std::nullopt,
         result.downloadMbps,
@@ -350,7 +348,7 @@ void SpeedtestModel::clearStoredHistory() {
 
 QCoro::Task<void> SpeedtestModel::loadServerOptions() {
     if (!state().serverOptions.empty() || state().isLoadingServers || isRunning()) co_return;
-    if (lastEmptyOptionsAt_ && uptime_() - *lastEmptyOptionsAt_ < serverOptionsCooldown) co_return;
+    if (lastEmptyOptionsAt_ && clock_.uptime() - *lastEmptyOptionsAt_ < serverOptionsCooldown) co_return;
     mutate([](State& s) { s.isLoadingServers = true; });
     const auto alive = lifetime_.watch();
     const std::int64_t epoch = epoch_;
@@ -365,7 +363,7 @@ QCoro::Task<void> SpeedtestModel::loadServerOptions() {
     if (epoch == epoch_) {
         if (list) remember(*list);
         if (!list || list->servers.empty())
-            lastEmptyOptionsAt_ = uptime_();
+            lastEmptyOptionsAt_ = clock_.uptime();
         else
             lastEmptyOptionsAt_.reset();
     }

@@ -44,10 +44,9 @@ public:
     // How often the history's time labels are worded again while the page shows.
     static constexpr Nanoseconds historyAgingInterval = std::chrono::seconds(30);
 
-    // `now` dates the history; `uptime` times the cooldown; `sleeper` waits
-    // on the clock of both. The sleeper must outlive the model.
-    SpeedtestModel(SpeedtestServices services, std::function<Date()> now, std::function<Nanoseconds()> uptime,
-                   Sleeper& sleeper, QObject* parent = nullptr);
+    // The clock's wall time dates the history, its monotonic time times the
+    // cooldown; `sleeper` waits on it. Both must outlive the model.
+    SpeedtestModel(SpeedtestServices services, const Clock& clock, Sleeper& sleeper, QObject* parent = nullptr);
     ~SpeedtestModel() override;
 
     const State& state() const { return state_.get(); }
@@ -58,8 +57,7 @@ public:
     // page's server line. Default: disconnected.
     void setContext(std::function<SpeedtestContext()> context);
     SpeedtestContext context() const { return context_(); }
-    void setNow(std::function<Date()> now) { now_ = std::move(now); }
-    Date now() const { return now_(); }
+    Date now() const { return clock_.now(); }
     // The zone the history's times are worded in. Default: the system's.
     void setTimeZone(QTimeZone timeZone) { timeZone_ = std::move(timeZone); }
     const QTimeZone& timeZone() const { return timeZone_; }
@@ -147,8 +145,7 @@ private:
     SpeedtestServices services_;
     AnnouncedState<State> state_;
     std::function<SpeedtestContext()> context_;
-    std::function<Date()> now_;
-    std::function<Nanoseconds()> uptime_;
+    const Clock& clock_;
     Sleeper& sleeper_;
     QTimeZone timeZone_;
     std::optional<TaskHandle> task_;

@@ -207,7 +207,7 @@ void VPNConnectionModel::connect(bool forceAuto, std::string trigger) {
     if (!permitsConnection()) return;
     if (!state_->phase.is(Phase::Kind::Idle)) return;
     if (isRateLimited()) return;
-    const Date startedAt = services_.now();
+    const Date startedAt = services_.clock->now();
     mutate([&](State& s) {
         s.errorMessage.reset();
         s.toastMessage.reset();
@@ -276,7 +276,7 @@ void VPNConnectionModel::didConnect(const TunnelProfile& profile, int attempt) {
 void VPNConnectionModel::didFail(const DomainError& error, int attempt) {
     if (attempt != attempt_) return;
     dismissDecisionPrompts();
-    const Date now = services_.now();
+    const Date now = services_.clock->now();
     mutate([&](State& s) {
         ++s.failureCount;
         switch (error.kind()) {
@@ -605,7 +605,7 @@ void VPNConnectionModel::setIdle() {
 
 void VPNConnectionModel::freezeConnectionTimer() {
     if (!state_->connectedSince) return;
-    const double elapsed = secondsFromDuration(services_.now() - *state_->connectedSince);
+    const double elapsed = secondsFromDuration(services_.clock->now() - *state_->connectedSince);
     mutate([&](State& s) { s.frozenElapsed = elapsed > 0 ? elapsed : 0; });
 }
 
@@ -710,7 +710,7 @@ QCoro::Task<void> VPNConnectionModel::rateLimitDeadline(Date until, CancelToken 
     // overflows the wait.
     constexpr auto slice = std::chrono::hours(24);
     for (;;) {
-        const Date now = services_.now();
+        const Date now = services_.clock->now();
         if (now >= until) break;
         const auto left = until - now;
         const Nanoseconds wait = left > slice ? Nanoseconds(slice) : std::chrono::duration_cast<Nanoseconds>(left);

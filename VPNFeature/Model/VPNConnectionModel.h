@@ -82,7 +82,7 @@ public:
     // follows it); set by the application's scenes, announced by `changed`.
     bool trayShown() const { return trayShown_; }
     void setTrayShown(bool shown);
-    bool isRateLimited() const { return state().isRateLimited(services_.now()); }
+    bool isRateLimited() const { return state().isRateLimited(services_.clock->now()); }
     bool isAuthorizationInProgress() const { return state().isAuthorizationInProgress(); }
     // The page's time, from the model's clock.
     Date displayNow() const { return clock_.now(); }

@@ -10,11 +10,9 @@ VPNHomeModel::VPNHomeModel(VPNServices services, VPNModelHooks hooks, QObject* p
     QObject::connect(nodeChoice_, &VPNNodeChoiceModel::changed, this, &VPNHomeModel::changed);
     QObject::connect(connection_, &VPNConnectionModel::changed, this, &VPNHomeModel::changed);
     if (services_.speedtest) {
-        const Clock* clock = hooks.clock ? hooks.clock : &systemClock_;
+        const Clock& clock = services_.clock ? *services_.clock : hooks.clock ? *hooks.clock : systemClock_;
         Sleeper& sleeper = services_.sleeper ? *services_.sleeper : timerSleeper_;
-        speedtest_ = new SpeedtestModel(
-            *services_.speedtest, services_.now ? services_.now : [clock] { return clock->now(); },
-            [clock] { return clock->uptime(); }, sleeper, this);
+        speedtest_ = new SpeedtestModel(*services_.speedtest, clock, sleeper, this);
         speedtest_->setContext([this, alive = lifetime_.watch()] {
             return alive ? speedtestContext() : SpeedtestContext::disconnected();
         });

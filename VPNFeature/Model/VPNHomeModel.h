@@ -24,7 +24,7 @@ class VPNHomeModel final : public QObject {
 
 public:
     using Phase = VPNConnectionPhase;
-    using LoadState = VPNLoadState;
+    using LoadState = qiv::LoadState;
 
     explicit VPNHomeModel(VPNServices services, VPNModelHooks hooks = {}, QObject* parent = nullptr);
     ~VPNHomeModel() override;

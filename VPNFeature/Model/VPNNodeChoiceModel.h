@@ -33,7 +33,7 @@ class VPNNodeChoiceModel final : public QObject {
 
 public:
     using State = VPNNodeChoiceState;
-    using LoadState = VPNLoadState;
+    using LoadState = qiv::LoadState;
 
     // Reads the recent places from the local store; nothing is loaded.
     // Of `hooks` it uses `navigate`.

@@ -25,7 +25,7 @@ VPNServices VPNServices::assemble(AccountRepository& account, NodeRepository& no
     services.tunnel = &tunnel;
     services.localStore = &localStore;
     services.notifier = notifier;
-    services.now = [&clock] { return clock.now(); };
+    services.clock = &clock;
     services.sleeper = &sleeper;
     services.isRunningFromInstallLayout = std::move(isRunningFromInstallLayout);
     return services;

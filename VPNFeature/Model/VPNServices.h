@@ -48,8 +48,9 @@ struct VPNServices {
     TunnelController* tunnel = nullptr;
     VPNLocalStoring* localStore = nullptr;
     VPNNotifying* notifier = nullptr;  // none: nothing is posted
-    std::function<Date()> now;
-    // Waits on the clock of `now`: the model's deadlines run on it.
+    // The models' wall clock; must be present and outlive every copy.
+    const Clock* clock = nullptr;
+    // Waits on `clock`: the model's deadlines run on it.
     Sleeper* sleeper = nullptr;
     // None: read as installed.
     std::function<bool()> isRunningFromInstallLayout;

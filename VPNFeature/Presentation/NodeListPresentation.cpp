@@ -190,12 +190,12 @@ QString NodeListPresentation::displayCity(const Node& node) {
     return VPNNodeChoiceState::displayCity(node);
 }
 
-NodeListPresentation::Content NodeListPresentation::content(const VPNLoadState& catalogState, bool hasRows) {
+NodeListPresentation::Content NodeListPresentation::content(const LoadState& catalogState, bool hasRows) {
     switch (catalogState.kind()) {
-        case VPNLoadState::Kind::Failed: return Content::Failed;
-        case VPNLoadState::Kind::Idle:
-        case VPNLoadState::Kind::Loading: return Content::Placeholder;
-        case VPNLoadState::Kind::Loaded: return hasRows ? Content::Rows : Content::Empty;
+        case LoadState::Kind::Failed: return Content::Failed;
+        case LoadState::Kind::Idle:
+        case LoadState::Kind::Loading: return Content::Placeholder;
+        case LoadState::Kind::Loaded: return hasRows ? Content::Rows : Content::Empty;
     }
     return Content::Placeholder;
 }

@@ -100,7 +100,7 @@ struct NodeListPresentation {
 
     // What the country list shows below the automatic card.
     enum class Content { Placeholder, Rows, Empty, Failed };
-    static Content content(const VPNLoadState& catalogState, bool hasRows);
+    static Content content(const LoadState& catalogState, bool hasRows);
     // By the raw search: any text, even blanks, means nothing matched.
     static QString emptyText(const QString& search);
     static bool showsSegments(const std::optional<NodeCatalog>& catalog);

@@ -6,12 +6,12 @@
 
 namespace qiv {
 
-ProvincePagePresentation::Content ProvincePagePresentation::content(const VPNLoadState& areasState) {
+ProvincePagePresentation::Content ProvincePagePresentation::content(const LoadState& areasState) {
     switch (areasState.kind()) {
-        case VPNLoadState::Kind::Failed: return Content::Failed;
-        case VPNLoadState::Kind::Loaded: return Content::Provinces;
-        case VPNLoadState::Kind::Idle:
-        case VPNLoadState::Kind::Loading: break;
+        case LoadState::Kind::Failed: return Content::Failed;
+        case LoadState::Kind::Loaded: return Content::Provinces;
+        case LoadState::Kind::Idle:
+        case LoadState::Kind::Loading: break;
     }
     return Content::Placeholder;
 }

@@ -25,7 +25,7 @@ struct ProvincePagePresentation {
         bool operator==(const Stat&) const = default;
     };
 
-    static Content content(const VPNLoadState& areasState);
+    static Content content(const LoadState& areasState);
 
     // The province of a province pin; none for any other pin.
     static std::optional<std::string> pinnedProvince(const VPNNodeChoiceState& places);

@@ -88,10 +88,10 @@ QString ServerListPresentation::pinnedToast(const Node& node) {
 ServerListPresentation::Content ServerListPresentation::content(const VPNNodeChoiceState& places,
                                                                 const ServerListTarget& target) {
     switch (places.catalogState.kind()) {
-        case VPNLoadState::Kind::Idle:
-        case VPNLoadState::Kind::Loading: return Content::Placeholder;
-        case VPNLoadState::Kind::Failed: return Content::Failed;
-        case VPNLoadState::Kind::Loaded: break;
+        case LoadState::Kind::Idle:
+        case LoadState::Kind::Loading: return Content::Placeholder;
+        case LoadState::Kind::Failed: return Content::Failed;
+        case LoadState::Kind::Loaded: break;
     }
     return nodes(places.catalog, target).empty() ? Content::Empty : Content::List;
 }

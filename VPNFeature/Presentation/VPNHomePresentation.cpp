@@ -135,7 +135,7 @@ NodePill VPNHomePresentation::nodePill(const VPNConnectionState& c, const VPNNod
     }
     if (!places.profile) return places.profileLoadFailed ? NodePill::automatic() : NodePill::loading();
     if (!pinned) {
-        return places.catalogState.kind() == VPNLoadState::Kind::Loading ? NodePill::loading() : NodePill::automatic();
+        return places.catalogState.kind() == LoadState::Kind::Loading ? NodePill::loading() : NodePill::automatic();
     }
     switch (pinned->scope) {
         case PinScope::Node: {

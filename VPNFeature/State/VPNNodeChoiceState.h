@@ -1,12 +1,12 @@
 #pragma once
 
+#include "CoreKit/LoadState.h"
 #include "DomainKit/Account/UserProfile.h"
 #include "DomainKit/VPN/ExitIP.h"
 #include "DomainKit/VPN/NodeAreas.h"
 #include "DomainKit/VPN/NodeCatalog.h"
 #include "DomainKit/VPN/RecentNodeEntry.h"
 #include "VPNFeature/State/ServerListTarget.h"
-#include "VPNFeature/State/VPNLoadState.h"
 
 #include <QtCore/QString>
 
@@ -24,9 +24,9 @@ struct VPNNodeChoiceState {
     std::optional<UserProfile> profile;
     bool profileLoadFailed = false;
     std::optional<NodeCatalog> catalog;
-    VPNLoadState catalogState = VPNLoadState::idle();
+    LoadState catalogState = LoadState::idle();
     std::optional<NodeAreas> areas;
-    VPNLoadState areasState = VPNLoadState::idle();
+    LoadState areasState = LoadState::idle();
     std::optional<ExitIP> exitIP;
     bool isFetchingExitIP = false;
     std::vector<RecentNodeEntry> recentNodes;

@@ -347,7 +347,7 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
     withInbound.nodes.push_back(nlpNode("cn1", "CN", "shanghai"));
     struct Case {
         const char* name;
-        VPNLoadState state;
+        LoadState state;
         std::optional<NodeCatalog> catalog;
         NLP::Segment segment;
         const char* search;
@@ -357,9 +357,9 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
         bool segments;
     };
     const Case cases[] = {
-        {"idle", VPNLoadState::idle(), std::nullopt, NLP::Segment::All, "", NLP::Content::Placeholder, {}, "", false},
+        {"idle", LoadState::idle(), std::nullopt, NLP::Segment::All, "", NLP::Content::Placeholder, {}, "", false},
         {"loading",
-         VPNLoadState::loading(),
+         LoadState::loading(),
          std::nullopt,
          NLP::Segment::All,
          "",
@@ -368,7 +368,7 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
          "",
          false},
         {"failed",
-         VPNLoadState::failed(nlpText("加载失败")),
+         LoadState::failed(nlpText("加载失败")),
          std::nullopt,
          NLP::Segment::All,
          "",
@@ -376,18 +376,10 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
          {},
          "",
          false},
-        {"all", VPNLoadState::loaded(), withInbound, NLP::Segment::All, "", NLP::Content::Rows, {"JP", "CN"}, "", true},
-        {"inbound",
-         VPNLoadState::loaded(),
-         withInbound,
-         NLP::Segment::Inbound,
-         "",
-         NLP::Content::Rows,
-         {"CN"},
-         "",
-         true},
+        {"all", LoadState::loaded(), withInbound, NLP::Segment::All, "", NLP::Content::Rows, {"JP", "CN"}, "", true},
+        {"inbound", LoadState::loaded(), withInbound, NLP::Segment::Inbound, "", NLP::Content::Rows, {"CN"}, "", true},
         {"searched",
-         VPNLoadState::loaded(),
+         LoadState::loaded(),
          withInbound,
          NLP::Segment::All,
          "tokyo",
@@ -396,7 +388,7 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
          "",
          true},
         {"nothing matched",
-         VPNLoadState::loaded(),
+         LoadState::loaded(),
          outboundOnly,
          NLP::Segment::All,
          " x ",
@@ -405,7 +397,7 @@ TEST(NodeListPresentationTest, PageShowsOneContentByTheCatalogueTheSegmentAndThe
          "没有找到匹配的国家、城市或省份",
          false},
         {"no countries",
-         VPNLoadState::loaded(),
+         LoadState::loaded(),
          NodeCatalog{},
          NLP::Segment::All,
          "",

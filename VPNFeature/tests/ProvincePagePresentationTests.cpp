@@ -72,10 +72,10 @@ PinnedScope pppTestCountryPin(std::string code) {
 }
 
 TEST(ProvincePagePresentationTest, TheContentFollowsTheAreasLoad) {
-    EXPECT_EQ(PPP::content(VPNLoadState::idle()), PPP::Content::Placeholder);
-    EXPECT_EQ(PPP::content(VPNLoadState::loading()), PPP::Content::Placeholder);
-    EXPECT_EQ(PPP::content(VPNLoadState::loaded()), PPP::Content::Provinces);
-    EXPECT_EQ(PPP::content(VPNLoadState::failed(pppTestText("省份加载失败"))), PPP::Content::Failed);
+    EXPECT_EQ(PPP::content(LoadState::idle()), PPP::Content::Placeholder);
+    EXPECT_EQ(PPP::content(LoadState::loading()), PPP::Content::Placeholder);
+    EXPECT_EQ(PPP::content(LoadState::loaded()), PPP::Content::Provinces);
+    EXPECT_EQ(PPP::content(LoadState::failed(pppTestText("省份加载失败"))), PPP::Content::Failed);
 }
 
 TEST(ProvincePagePresentationTest, WhatThePinSaysAboutTheProvinces) {

@@ -170,10 +170,10 @@ TEST(ServerListPresentationTest, SelectabilityAndPinnedToast) {
 }
 
 // Tokyo 1 and 2, Osaka 1, and one Tokyo server named twice; one American server.
-VPNNodeChoiceState slpPlaces(VPNLoadState state = VPNLoadState::loaded()) {
+VPNNodeChoiceState slpPlaces(LoadState state = LoadState::loaded()) {
     VPNNodeChoiceState places;
     places.catalogState = std::move(state);
-    if (places.catalogState.kind() != VPNLoadState::Kind::Loaded) return places;
+    if (places.catalogState.kind() != LoadState::Kind::Loaded) return places;
     NodeCatalog catalog;
     CountrySummary japan;
     japan.countryCode = "JP";
@@ -202,9 +202,9 @@ TEST(ServerListPresentationTest, PageShowsOneContentByTheCatalogueAndTheTarget) 
         SLP::Content content;
     };
     const Case cases[] = {
-        {"idle", slpPlaces(VPNLoadState::idle()), japan, SLP::Content::Placeholder},
-        {"loading", slpPlaces(VPNLoadState::loading()), japan, SLP::Content::Placeholder},
-        {"failed", slpPlaces(VPNLoadState::failed(slpText("加载失败"))), japan, SLP::Content::Failed},
+        {"idle", slpPlaces(LoadState::idle()), japan, SLP::Content::Placeholder},
+        {"loading", slpPlaces(LoadState::loading()), japan, SLP::Content::Placeholder},
+        {"failed", slpPlaces(LoadState::failed(slpText("加载失败"))), japan, SLP::Content::Failed},
         {"no servers", slpPlaces(), korea, SLP::Content::Empty},
         {"servers", slpPlaces(), japan, SLP::Content::List},
     };

@@ -153,8 +153,7 @@ struct SpeedtestModelRig {
     }
 
     SpeedtestModel& build() {
-        model = std::make_unique<SpeedtestModel>(
-            services(), [this] { return clock.now(); }, [this] { return clock.uptime(); }, clock);
+        model = std::make_unique<SpeedtestModel>(services(), clock, clock);
         model->setTimeZone(QTimeZone::utc());
         QObject::connect(model.get(), &SpeedtestModel::changed, [this] { published.push_back(model->state()); });
         return *model;

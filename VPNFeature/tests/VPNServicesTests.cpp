@@ -14,7 +14,7 @@ TEST_F(VPNServicesAssembly, InjectedSleepDrivesTheConnectBudget) {
     EXPECT_EQ(services.notifier, nullptr);
     EXPECT_EQ(services.tunnel, &tunnel);
     EXPECT_EQ(services.localStore, &store);
-    EXPECT_EQ(services.now(), clock.now());
+    EXPECT_EQ(services.clock, &clock);
     // The budget is 60 s of the injected clock: a profile that never comes ends the connect then.
     nodes.profileDelay = 3600s;
     nodes.profiles.push_back(tunnelProfile(nodeOf("n1")));

@@ -22,7 +22,7 @@ namespace {
 using Kind = AccountModal::Kind;
 
 AccountConfirmDialog::Content accountOverlayFinalContent(const AccountCenter& center) {
-    const Date at = center.hooks().now();
+    const Date at = center.hooks().clock->now();
     return {.title = AccountStrings::a07Title(),
             .message = AccountStrings::a07Body(),
             .confirmTitle = center.closure().finalDeleteTitle(at),

@@ -88,7 +88,7 @@ void BindEmailModal::render() {
     takenLink_->setVisible(f.emailTaken);
     code_->setVisible(f.codeRequired);
 
-    const std::int64_t wait = form_.resendCountdown(hooks_.now());
+    const std::int64_t wait = form_.resendCountdown(hooks_.clock->now());
     if (wait >= 1) {
         sendCode_->setLabel(AccountStrings::resetResendCountdown(wait));
     } else {

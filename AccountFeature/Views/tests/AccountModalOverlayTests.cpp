@@ -63,7 +63,7 @@ protected:
         stop();
         session = signedInSession("uA", std::move(email));
         model = std::make_unique<AccountCenter>(*session);
-        model->hooks().now = [this] { return clock.now(); };
+        model->hooks().clock = &clock;
         model->hooks().openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
         host = std::make_unique<QWidget>();
         host->resize(1000, 680);

@@ -164,7 +164,7 @@ protected:
         session = std::make_unique<AccountSession>(std::move(services));
         runTask(session->start());
         model = std::make_unique<AccountCenter>(*session);
-        model->hooks().now = [this] { return clock.now(); };
+        model->hooks().clock = &clock;
         shell =
             std::make_unique<ShellState>(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, 1280);
     }

@@ -45,8 +45,7 @@ public:
     }
 
     void build() {
-        page = std::make_unique<BrowserLibraryPageView>(
-            *model, [this] { return clock.now(); }, &session->sheets());
+        page = std::make_unique<BrowserLibraryPageView>(*model, clock, &session->sheets());
         page->setTimeZone(QTimeZone::utc());
         page->setConfirmClearHistory([this](QWidget&, std::function<void(bool)> answer) {
             ++questions;
@@ -262,7 +261,7 @@ TEST_F(BrowserLibraryPageTest, ClearingTheHistoryWaitsForTheAnswerAndCancelChang
 TEST_F(BrowserLibraryPageTest, ThePlatformAlertAsksWithThePartsTextsAndClears) {
     seedHistory();
     model->show(BrowserLibrarySection::History);
-    page = std::make_unique<BrowserLibraryPageView>(*model, [this] { return clock.now(); });
+    page = std::make_unique<BrowserLibraryPageView>(*model, clock);
     page->resize(900, 640);
     show("browser-library-before-alert");
     for (const bool clear : {false, true}) {

@@ -7,8 +7,9 @@
 namespace qiv::test {
 namespace {
 
-// An https address, or a mail to one plain address with nothing a mail
-// program could read as a header or an attachment.
+// An https address, a mail to one plain address, or a new mail whose one
+// field is its body, with nothing a mail program could read as a recipient,
+// a header or an attachment.
 TEST(ExternalLinkPolicyTest, OnlyHttpsAndAPlainMailAddressLeaveTheApplication) {
     const struct {
         const char* address;
@@ -43,6 +44,19 @@ TEST(ExternalLinkPolicyTest, OnlyHttpsAndAPlainMailAddressLeaveTheApplication) {
         {"mailto:support%0D%0Abcc:x@example.com", false},
         {"mailto:sup\tport@example.com", false},
         {"mailto:sup\x01port@example.com", false},
+        {"mailto:?body=%E9%82%80%E8%AF%B7%20https%3A%2F%2Fqiv.example%2Fi%2FQIVDM1", true},
+        {"mailto:?body=a%26cc%3Dx%40example.com", true},
+        {"mailto:?body=", true},
+        {"mailto:?body=x&cc=x@example.com", false},
+        {"mailto:?body=x&attach=/etc/passwd", false},
+        {"mailto:?subject=x", false},
+        {"mailto:?subject=x&body=y", false},
+        {"mailto:?cc=x@example.com", false},
+        {"mailto:?", false},
+        {"mailto:?body=x#f", false},
+        {"mailto:support@example.com?body=x", false},
+        {"mailto:%3Fbody=x", false},
+        {"mailto://host?body=x", false},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromLatin1(c.address));

@@ -220,6 +220,21 @@ TEST_F(SettingsShellBridgeTest, SettingsLinksGoThroughTheApplicationsOpener) {
     openerOpens = false;
     EXPECT_FALSE(feature->openURL()(help)) << "the opener's failure is the link's";
     EXPECT_EQ(opened.size(), 3u);
+
+    // The invitation's share mail takes the same road; a failure becomes its toast.
+    world.operations->inviteSteps.push_back({.value = OperationsInvite{"QIVDM1", 1, false, {}}});
+    runTask(feature->invite().appear());
+    const std::optional<QUrl> share = feature->invite().shareMailURL();
+    ASSERT_TRUE(share);
+    opened.clear();
+    openerOpens = true;
+    feature->invite().shareByMail();
+    EXPECT_EQ(opened, std::vector<QUrl>{*share});
+    EXPECT_FALSE(feature->invite().toast());
+    openerOpens = false;
+    feature->invite().shareByMail();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(feature->invite().toast(), QStringLiteral("该链接暂时无法打开"));
 }
 
 // "立即更新" without a browser of the desktop's: this application is one, so

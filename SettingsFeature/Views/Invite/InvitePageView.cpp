@@ -21,7 +21,6 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -313,17 +312,12 @@ QMenu* InvitePageView::makeShareMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("inviteShareMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QString text = model_.shareText().value_or(QString());
     QPointer<InviteModel> model(&model_);
-    menu->addAction(QStringLiteral("复制分享文字"), this, [model, text] {
-        QGuiApplication::clipboard()->setText(text);
-        if (model) model->showToast(SettingsStrings::inviteLinkCopied());
+    menu->addAction(SettingsStrings::inviteCopyShareText(), this, [model] {
+        if (model) model->copyShareText();
     });
-    menu->addAction(QStringLiteral("通过邮件分享"), this, [text] {
-        QUrl mail;
-        mail.setScheme(QStringLiteral("mailto"));
-        mail.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
-        QDesktopServices::openUrl(mail);
+    menu->addAction(SettingsStrings::inviteShareByMail(), this, [model] {
+        if (model) model->shareByMail();
     });
     return menu;
 }

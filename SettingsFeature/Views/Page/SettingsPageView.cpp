@@ -14,7 +14,6 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsRow.h"
 #include "SettingsFeature/Views/Kit/SettingsSelect.h"
-#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
@@ -143,7 +142,7 @@ void SettingsPageView::build() {
         auto* holder = new QVBoxLayout(column_);
         const QMargins room = settingsPageShadowRoom();
         holder->setContentsMargins(room.left(), 0, room.right(), 0);
-        holder->addWidget(hotkeys_ ? hotkeys_() : new SettingsStandInCard(DesignFrame::M34));
+        if (hotkeys_) holder->addWidget(hotkeys_());
         columns_->addWidget(column_, 1);
         column_->show();
         return;

@@ -30,7 +30,7 @@ class SettingsPageView : public QWidget {
     Q_OBJECT
 
 public:
-    // The right column for "M34"; empty: the stand-in card of that page.
+    // The right column for "M34"; empty: the column stays empty.
     using HotkeyColumn = std::function<QWidget*()>;
 
     SettingsPageView(SettingsModel& model, DataSharingConsentCenter& consents, DesignFrame frame,

@@ -3,6 +3,7 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -20,10 +21,6 @@
 namespace qiv {
 
 namespace {
-
-QString promotionOverlayText(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // The card: its colour behind the content, clipped to its corners.
 class PromotionOverlayCard final : public QWidget {
@@ -178,7 +175,7 @@ PromotionOverlayView::PromotionOverlayView(Content content, const Clock& clock, 
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    auto* tag = new QLabel(promotionOverlayText("广告"), card_);
+    auto* tag = new QLabel(SettingsStrings::promotionTag(), card_);
     tag->setObjectName(QStringLiteral("promotion.tag"));
     qivTextStyle(*tag, QivTypography::caption);
     qivForeground(*tag, QivColors::Text::secondary);
@@ -186,7 +183,8 @@ PromotionOverlayView::PromotionOverlayView(Content content, const Clock& clock, 
     header->addStretch(1);
     close_ = new PromotionOverlayButton(QString(), false, card_);
     close_->setObjectName(QStringLiteral("promotion.close"));
-    close_->setAccessibleName(promotionOverlayText(content_.splash ? "跳过广告" : "关闭广告"));
+    close_->setAccessibleName(content_.splash ? SettingsStrings::promotionSkipAd()
+                                              : SettingsStrings::promotionCloseAd());
     connect(close_, &QAbstractButton::clicked, this, &PromotionOverlayView::dismiss);
     header->addWidget(close_, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -198,11 +196,11 @@ PromotionOverlayView::PromotionOverlayView(Content content, const Clock& clock, 
 
     picture_ = new PromotionOverlayPicture(content_.image, card_);
     // An absent title names the picture; an empty one leaves it unnamed.
-    picture_->setAccessibleName(content_.title ? *content_.title : promotionOverlayText("广告素材"));
+    picture_->setAccessibleName(content_.title ? *content_.title : SettingsStrings::promotionPicture());
     column->addWidget(picture_, 1);
 
     if (content_.hasLink) {
-        link_ = new PromotionOverlayButton(promotionOverlayText("查看详情"), true, card_);
+        link_ = new PromotionOverlayButton(SettingsStrings::promotionDetails(), true, card_);
         link_->setObjectName(QStringLiteral("promotion.link"));
         connect(link_, &QAbstractButton::clicked, this, [this] {
             if (content_.open) content_.open();
@@ -242,8 +240,7 @@ qint64 PromotionOverlayView::secondsLeft(Date now, Date deadline) {
 }
 
 QString PromotionOverlayView::closeText(bool splash, qint64 secondsLeft) {
-    if (!splash) return promotionOverlayText("关闭");
-    return promotionOverlayText("跳过 ") + QString::number(secondsLeft) + QLatin1Char('s');
+    return splash ? SettingsStrings::promotionSkipIn(secondsLeft) : SettingsStrings::promotionClose();
 }
 
 QRect PromotionOverlayView::cardRect() const {

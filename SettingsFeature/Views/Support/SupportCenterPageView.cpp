@@ -78,7 +78,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(FAQRow::toggleHeight);
         setAccessibleName(title);
-        setAccessibleDescription(expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+        setAccessibleDescription(expanded ? SettingsStrings::faqExpanded() : SettingsStrings::faqCollapsed());
     }
 
     QString glyph() const { return expanded_ ? QStringLiteral("⌄") : QStringLiteral("›"); }
@@ -494,7 +494,7 @@ QWidget* SupportCenterPageView::makeFAQContent() {
         QLabel* message = makeSettingsLabel(state.text(), QivTypography::body, QivColors::Text::secondary);
         message->setObjectName(QStringLiteral("supportFAQFailure"));
         stack->addWidget(message, 0, Qt::AlignHCenter);
-        auto* retry = new SettingsButton(QStringLiteral("重试"), SettingsButtonStyle::tint(34, 10));
+        auto* retry = new SettingsButton(SettingsStrings::retry(), SettingsButtonStyle::tint(34, 10));
         retry->setObjectName(QStringLiteral("supportFAQRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this, model] {
             refresh_.run([model]() -> QCoro::Task<void> {
@@ -525,7 +525,7 @@ QWidget* SupportCenterPageView::makeFAQContent() {
         stack->addWidget(row);
     }
     if (faq.canLoadMore()) {
-        auto* more = new SettingsButton(QStringLiteral("加载更多"),
+        auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
         more->setObjectName(QStringLiteral("supportFAQLoadMore"));
         connect(more, &QAbstractButton::clicked, this, [this, model] {

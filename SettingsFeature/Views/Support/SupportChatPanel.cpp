@@ -172,7 +172,7 @@ int supportChatBubbleWidth(const QString& text, const QivTextStyle& style, int m
 SupportChatFailureMark::SupportChatFailureMark(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(glyphSize, glyphSize);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("发送失败"));
+    setAccessibleName(SettingsStrings::chatSendFailed());
 }
 
 void SupportChatFailureMark::paintEvent(QPaintEvent*) {

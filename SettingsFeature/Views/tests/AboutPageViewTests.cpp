@@ -95,7 +95,7 @@ protected:
         SettingsServices services;
         services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
         services.tickets = std::make_shared<const SupportTicketUseCase>(operations);
-        services.now = [] { return dateFromUnixMilliseconds(1'780'000'000'000); };
+        services.clock = &servicesClock;
         model = std::make_unique<AboutModel>(services, QStringLiteral("1.4.0"), build, QStringLiteral("12"));
         model->setOpenURL([this](const QUrl& url) {
             opened.push_back(url);
@@ -126,6 +126,9 @@ protected:
     }
 
     test::ManualClock clock;
+    // The models' wall clock: a fixed day, or the epoch for an uncomparable build.
+    test::ManualClock servicesClock{dateFromUnixMilliseconds(1'780'000'000'000)};
+    test::ManualClock epochClock{Date{}};
     test::ScriptedConfigRepository config;
     test::ScriptedOperationsRepository operations;
     QString build = QStringLiteral("100");
@@ -267,7 +270,7 @@ TEST_F(AboutPageViewTest, StatusLabelThroughACheck) {
 TEST_F(AboutPageViewTest, UncomparableBuild) {
     SettingsServices services;
     services.syncConfig = std::make_shared<const SyncConfigUseCase>(config);
-    services.now = [] { return Date{}; };
+    services.clock = &epochClock;
     model = std::make_unique<AboutModel>(services, QStringLiteral("1.4.0"), QStringLiteral("dev"), QStringLiteral("12"));
     config.fetched = config.held;
     AboutPageView& view = show(QStringLiteral("about-page-uncomparable"));

@@ -46,7 +46,15 @@ OperationsInvite invitePageTestInvite() {
 
 class InvitePageViewTest : public ::testing::Test {
 protected:
-    InvitePageViewTest() : model(world.services()) { world.config.held = invitePageTestConfig(); }
+    InvitePageViewTest() : model(world.services()) {
+        world.config.held = invitePageTestConfig();
+        // As the composition fills them: the clipboard, and a recording opener.
+        model.setCopy([](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+        model.setOpenURL([this](const QUrl& url) {
+            opened.push_back(url);
+            return opens;
+        });
+    }
     ~InvitePageViewTest() override {
         host.reset();
         invitePageTestSettle();
@@ -90,6 +98,8 @@ protected:
     std::unique_ptr<QWidget> host;
     InvitePageView* page = nullptr;
     InviteBindOverlay* overlay = nullptr;
+    std::vector<QUrl> opened;
+    bool opens = true;
 };
 
 // Two columns: the 400-wide QR card with the link's QR and the code, the
@@ -132,6 +142,18 @@ TEST_F(InvitePageViewTest, SideBySide) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), *model.shareText());
     invitePageTestSettle();
     EXPECT_NE(page->toast().view(), nullptr);
+    clock.advance(std::chrono::seconds(3));
+    invitePageTestSettle();
+    // Mailing goes through the opener; when it fails the page says so.
+    opens = false;
+    menu->actions()[1]->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], model.shareMailURL());
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    invitePageTestSettle();
+    ASSERT_NE(page->toast().view(), nullptr);
+    EXPECT_EQ(page->toast().view()->text(), QStringLiteral("该链接暂时无法打开"));
+    grab(QStringLiteral("share-mail-unopened"));
 
     // Busy: a claim held open.
     OneShot<int> gate;

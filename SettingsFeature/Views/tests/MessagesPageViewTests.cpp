@@ -58,7 +58,7 @@ std::vector<OperationsContent> messagesPageTestNotices() {
 class MessagesPageViewTest : public ::testing::Test {
 protected:
     MessagesPageViewTest() : model(world.services()) {
-        world.now = messagesPageTestNow;
+        world.clock.setNow(messagesPageTestNow);
         model.setTimeZone(QTimeZone::utc());
         model.setPerform([this](const MessageLinkAction& action) { performed.push_back(action); });
     }

@@ -8,7 +8,6 @@
 #include "SettingsFeature/Views/Kit/SettingsGroupCard.h"
 #include "SettingsFeature/Views/Kit/SettingsRow.h"
 #include "SettingsFeature/Views/Kit/SettingsSelect.h"
-#include "SettingsFeature/Views/Kit/SettingsStandInCard.h"
 #include "SettingsFeature/Views/Kit/SettingsToggle.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "SettingsFeature/Views/Page/SettingsNavView.h"
@@ -42,8 +41,9 @@ protected:
         settingsPageSettle();
     }
 
-    std::unique_ptr<SettingsPageView> page(DesignFrame frame) {
-        auto view = std::make_unique<SettingsPageView>(feature->settings(), feature->consents(), frame);
+    std::unique_ptr<SettingsPageView> page(DesignFrame frame, SettingsPageView::HotkeyColumn hotkeys = {}) {
+        auto view =
+            std::make_unique<SettingsPageView>(feature->settings(), feature->consents(), frame, std::move(hotkeys));
         view->resize(980, 700);
         return view;
     }
@@ -264,13 +264,19 @@ TEST_F(SettingsPageViewTest, NavigationAndTheHotkeyFrame) {
     EXPECT_EQ(view->nav().width(), 200);
     EXPECT_EQ(view->nav().entry(SettingsSection::General)->height(), 40);
 
-    auto hotkeys = page(DesignFrame::M34);
-    showAndGrab(*hotkeys, QStringLiteral("settings-page-hotkeys-stand-in"));
+    // The hotkey column is the one it is given, placed directly.
+    auto hotkeys = page(DesignFrame::M34, [] {
+        auto* column = new QWidget;
+        column->setObjectName(QStringLiteral("givenHotkeyColumn"));
+        column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        return column;
+    });
+    showAndGrab(*hotkeys, QStringLiteral("settings-page-hotkeys-column"));
     EXPECT_TRUE(hotkeys->nav().entry(SettingsSection::Shortcuts)->isSelected());
-    auto* standIn = hotkeys->column()->findChild<SettingsStandInCard*>();
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->lines().at(0), QStringLiteral("M34"));
-    EXPECT_EQ(standIn->mapTo(hotkeys.get(), QPoint(0, 0)).x() - hotkeys->nav().geometry().right() - 1, 20) << "the cards' distance";
+    auto* column = named<QWidget>(*hotkeys->column(), "givenHotkeyColumn");
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->mapTo(hotkeys.get(), QPoint(0, 0)).x() - hotkeys->nav().geometry().right() - 1, 20)
+        << "the cards' distance";
     EXPECT_EQ(hotkeys->cards(), nullptr) << "no scroll view of cards";
 
     // The hotkey card lines up with the cards of the other sections, on both sides.
@@ -279,7 +285,7 @@ TEST_F(SettingsPageViewTest, NavigationAndTheHotkeyFrame) {
     auto* firstCard = cardsPage->cards()->findChild<SettingsGroupCard*>();
     ASSERT_NE(firstCard, nullptr);
     const QRect cardEdges(firstCard->mapTo(cardsPage.get(), QPoint(0, 0)), firstCard->size());
-    const QRect hotkeyEdges(standIn->mapTo(hotkeys.get(), QPoint(0, 0)), standIn->size());
+    const QRect hotkeyEdges(column->mapTo(hotkeys.get(), QPoint(0, 0)), column->size());
     EXPECT_EQ(hotkeyEdges.left(), cardEdges.left());
     EXPECT_EQ(hotkeyEdges.right(), cardEdges.right());
 }

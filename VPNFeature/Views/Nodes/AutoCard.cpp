@@ -2,11 +2,14 @@
 
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/VPNStrings.h"
 
 namespace qiv {
 
 AutoCard::AutoCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
-    : AutoChoiceRow(cardStyle(), QStringLiteral("自动极速"), parent), connection_(connection), nodeChoice_(nodeChoice) {
+    : AutoChoiceRow(cardStyle(), QString::fromUtf8(VPNStrings::autoFastest), parent),
+      connection_(connection),
+      nodeChoice_(nodeChoice) {
     setObjectName(QStringLiteral("vpn.nodes.auto"));
     connect(this, &QAbstractButton::clicked, this, [this] { nodeChoice_.selectAuto(); });
     connect(&connection_, &VPNConnectionModel::changed, this, &AutoCard::refresh);
@@ -19,9 +22,9 @@ bool AutoCard::isSelected(const VPNNodeChoiceState& places) {
 }
 
 QString AutoCard::subtitle(const VPNConnectionState& line, const VPNNodeChoiceState& places) {
-    QString text = QStringLiteral("自动为你匹配速度最快的线路");
+    QString text = QString::fromUtf8(VPNStrings::nodeAutoSubtitle);
     if (line.phase.is(VPNConnectionPhase::Kind::Connected) && isSelected(places) && line.activeNode)
-        text += QStringLiteral(" · 当前分配 ") + places.placeLabel(*line.activeNode);
+        text += QString::fromUtf8(VPNStrings::nodeAutoAssignedPrefix) + places.placeLabel(*line.activeNode);
     return text;
 }
 
@@ -30,7 +33,8 @@ AutoCard::Mark AutoCard::mark(const VPNNodeChoiceState& places) {
 }
 
 QString AutoCard::spokenLabel(const VPNNodeChoiceState& places) {
-    return isSelected(places) ? QStringLiteral("自动极速，已选中") : QStringLiteral("自动极速");
+    return isSelected(places) ? QString::fromUtf8(VPNStrings::nodeAutoSelected)
+                              : QString::fromUtf8(VPNStrings::autoFastest);
 }
 
 void AutoCard::refresh() {

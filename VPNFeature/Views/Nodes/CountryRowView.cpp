@@ -7,6 +7,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
@@ -118,8 +119,8 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     auto* actions = new QHBoxLayout(actionsColumn);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
-    provincesLink_ =
-        new QivButton(QStringLiteral("展开省份"), VPNLinkButtonStyle{QivColors::Brand::focus}, actionsColumn);
+    provincesLink_ = new QivButton(QString::fromUtf8(VPNStrings::expandProvinces),
+                                   VPNLinkButtonStyle{QivColors::Brand::focus}, actionsColumn);
     provincesLink_->setObjectName(QStringLiteral("provinces"));
     provincesLink_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(provincesLink_, &QAbstractButton::clicked, this, &CountryRowView::openProvinces);
@@ -169,16 +170,17 @@ CountryRowView::Mark CountryRowView::mark(const CountryRow& row, const VPNNodeCh
 
 QString CountryRowView::spokenLabel(const CountryRow& row) {
     QString label = row.name + QStringLiteral("，") + row.subtitle;
-    if (row.isPinned) label += QStringLiteral("，已固定");
+    if (row.isPinned) label += QString::fromUtf8(VPNStrings::nodePinnedSuffix);
     return label;
 }
 
 QString CountryRowView::drillDownTooltip(const CountryRow& row) {
-    return row.hasAreas ? QStringLiteral("查看省份") : QStringLiteral("查看服务器");
+    return row.hasAreas ? QString::fromUtf8(VPNStrings::viewProvinces) : QString::fromUtf8(VPNStrings::viewServers);
 }
 
 QString CountryRowView::drillDownLabel(const CountryRow& row) {
-    return QStringLiteral("查看") + row.name + (row.hasAreas ? QStringLiteral("省份") : QStringLiteral("服务器"));
+    return QString::fromUtf8(VPNStrings::viewPrefix) + row.name +
+           (row.hasAreas ? QString::fromUtf8(VPNStrings::provincesWord) : QString::fromUtf8(VPNStrings::serversWord));
 }
 
 bool CountryRowView::canDrillDown() const {
@@ -192,14 +194,16 @@ CountryRowView::Mark CountryRowView::mark() const {
 QMenu* CountryRowView::makeContextMenu(QWidget* parent) const {
     auto* menu = new QMenu(parent);
     auto* self = const_cast<CountryRowView*>(this);
-    QAction* pin = menu->addAction(QStringLiteral("固定此国家"), self, &CountryRowView::pinCountry);
+    QAction* pin = menu->addAction(QString::fromUtf8(VPNStrings::pinCountry), self, &CountryRowView::pinCountry);
     pin->setObjectName(QStringLiteral("pin"));
     if (row_.hasAreas) {
-        QAction* provinces = menu->addAction(QStringLiteral("查看省份"), self, &CountryRowView::openProvinces);
+        QAction* provinces =
+            menu->addAction(QString::fromUtf8(VPNStrings::viewProvinces), self, &CountryRowView::openProvinces);
         provinces->setObjectName(QStringLiteral("provinces"));
     }
     if (canDrillDown()) {
-        QAction* servers = menu->addAction(QStringLiteral("查看服务器"), self, &CountryRowView::openServers);
+        QAction* servers =
+            menu->addAction(QString::fromUtf8(VPNStrings::viewServers), self, &CountryRowView::openServers);
         servers->setObjectName(QStringLiteral("servers"));
     }
     return menu;

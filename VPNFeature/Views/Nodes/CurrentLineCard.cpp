@@ -40,8 +40,8 @@ CurrentLineCard::CurrentLineCard(VPNConnectionModel& connection, VPNNodeChoiceMo
     stack->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
     stack->setSpacing(int(spacing));
 
-    stack->addWidget(
-        makeVPNLabel(QStringLiteral("当前线路"), QivTypography::cardTitle, QivColors::Text::primary, this));
+    stack->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::currentLineTitle), QivTypography::cardTitle,
+                                  QivColors::Text::primary, this));
 
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
@@ -60,17 +60,17 @@ CurrentLineCard::CurrentLineCard(VPNConnectionModel& connection, VPNNodeChoiceMo
 
     auto* stats = new QHBoxLayout;
     stats->setSpacing(8);
-    latency_ = new StatCell(QString(), QStringLiteral("参考延迟"), this);
+    latency_ = new StatCell(QString(), QString::fromUtf8(VPNStrings::referenceLatency), this);
     latency_->setObjectName(QStringLiteral("latency"));
-    route_ = new StatCell(QString(), QStringLiteral("线路"), this);
+    route_ = new StatCell(QString(), QString::fromUtf8(VPNStrings::routeLabel), this);
     route_->setObjectName(QStringLiteral("route"));
     stats->addWidget(latency_, 1);
     stats->addWidget(route_, 1);
     stack->addLayout(stats);
 
-    speedtest_ = new QivButton(QStringLiteral("网络测速"), VPNSecondaryButtonStyle{buttonHeight}, this);
+    speedtest_ = new QivButton(QString::fromUtf8(VPNStrings::speedtest), VPNSecondaryButtonStyle{buttonHeight}, this);
     speedtest_->setObjectName(QStringLiteral("vpn.nodes.speedtest"));
-    speedtest_->setToolTip(QStringLiteral("测试当前网络的下载、上传速度与丢包"));
+    speedtest_->setToolTip(QString::fromUtf8(VPNStrings::speedtestHelp));
     connect(speedtest_, &QAbstractButton::clicked, this, [this] { nodeChoice_.navigate(DesignFrame::M31); });
     stack->addWidget(speedtest_);
 
@@ -87,13 +87,13 @@ QString CurrentLineCard::latencyText(const VPNConnectionState& c) {
 QString CurrentLineCard::routeText(const VPNConnectionState& c) {
     const bool inbound =
         c.activeNode ? c.activeNode->routeType == RouteType::InboundCN : c.scope == ProtectionScope::InboundCN;
-    return inbound ? QStringLiteral("回国") : QStringLiteral("出海");
+    return inbound ? QString::fromUtf8(VPNStrings::routeInbound) : QString::fromUtf8(VPNStrings::routeOutbound);
 }
 
 QString CurrentLineCard::assignedText(const VPNConnectionState& c) {
-    if (!c.phase.is(VPNConnectionPhase::Kind::Connected)) return QStringLiteral("连接后分配服务器");
-    if (!c.activeNode) return QStringLiteral("已连接");
-    return QStringLiteral("已分配 ") + QString::fromStdString(c.activeNode->name);
+    if (!c.phase.is(VPNConnectionPhase::Kind::Connected)) return QString::fromUtf8(VPNStrings::assignedAfterConnecting);
+    if (!c.activeNode) return QString::fromUtf8(VPNStrings::lineConnected);
+    return QString::fromUtf8(VPNStrings::assignedPrefix) + QString::fromStdString(c.activeNode->name);
 }
 
 QString CurrentLineCard::lineTitle(const NodePill& pill) {
@@ -110,8 +110,8 @@ void CurrentLineCard::refresh() {
     badge_->setCountryCode(lineFlag(pill));
     title_->setText(lineTitle(pill));
     assigned_->setText(assignedText(c));
-    latency_->set(latencyText(c), QStringLiteral("参考延迟"));
-    route_->set(routeText(c), QStringLiteral("线路"));
+    latency_->set(latencyText(c), QString::fromUtf8(VPNStrings::referenceLatency));
+    route_->set(routeText(c), QString::fromUtf8(VPNStrings::routeLabel));
 }
 
 void CurrentLineCard::paintEvent(QPaintEvent*) {

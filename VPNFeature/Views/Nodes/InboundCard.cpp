@@ -6,6 +6,7 @@
 #include "DesignKit/Views/QivCardSurface.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/VPNButtonStyle.h"
@@ -26,14 +27,13 @@ InboundCard::InboundCard(VPNNodeChoiceModel& nodeChoice, QWidget* parent) : QWid
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
     heading->addWidget(new FlagBadge(std::string("CN"), badgeSize, this), 0, Qt::AlignVCenter);
-    heading->addWidget(
-        makeVPNLabel(QStringLiteral("海外用户 · 回国线路"), QivTypography::cardTitle, QivColors::Text::primary, this),
-        1);
+    heading->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::inboundCardTitle), QivTypography::cardTitle,
+                                    QivColors::Text::primary, this),
+                       1);
     stack->addLayout(heading);
 
-    description_ =
-        makeVPNLabel(QStringLiteral("为身在海外、需要访问中国大陆服务的用户提供，可按省份选择出口。"),
-                     QivTypography::caption, QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignVCenter, true);
+    description_ = makeVPNLabel(QString::fromUtf8(VPNStrings::inboundCardSubtitle), QivTypography::caption,
+                                QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignVCenter, true);
     description_->setObjectName(QStringLiteral("description"));
     stack->addWidget(description_);
 
@@ -51,10 +51,10 @@ QString InboundCard::provinceLinkTitle(const VPNNodeChoiceState& places) {
         for (const CountrySummary& country : places.catalog->countries) {
             if (country.countryCode != "CN") continue;
             if (!country.provinceCount) break;
-            return QStringLiteral("查看 %1 个省份 →").arg(*country.provinceCount);
+            return QString::fromUtf8(VPNStrings::viewProvinceCount).arg(*country.provinceCount);
         }
     }
-    return QStringLiteral("查看省份 →");
+    return QString::fromUtf8(VPNStrings::viewProvincesArrow);
 }
 
 void InboundCard::refresh() {

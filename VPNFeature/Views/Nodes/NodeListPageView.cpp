@@ -8,6 +8,7 @@
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/PageKeys.h"
@@ -34,7 +35,7 @@ namespace qiv {
 
 namespace {
 
-const QString nodeListSearchPrompt = QStringLiteral("搜索国家、城市或省份");
+const QString nodeListSearchPrompt = QString::fromUtf8(VPNStrings::nodeSearchPrompt);
 
 // The magnifying glass and the field on a rounded page-coloured box; a click
 // anywhere on the box goes to the field.
@@ -94,7 +95,7 @@ class NodeListPlaceholder final : public QWidget {
 public:
     explicit NodeListPlaceholder(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("vpn.nodes.loading"));
-        setAccessibleName(QStringLiteral("正在加载节点"));
+        setAccessibleName(QString::fromUtf8(VPNStrings::loadingNodes));
     }
 
     static int barsFitting(int height) {
@@ -140,14 +141,14 @@ QWidget* nodeListHeader(QWidget* parent) {
         QLabel* label = makeVPNLabel(QString::fromUtf8(text), QivTypography::micro, QivColors::Text::tertiary, header);
         return label;
     };
-    QLabel* country = title("国家与地区");
+    QLabel* country = title(VPNStrings::columnCountry);
     country->setObjectName(QStringLiteral("country"));
     row->addWidget(country, 1);
-    QLabel* latency = title("延迟");
+    QLabel* latency = title(VPNStrings::columnLatency);
     latency->setObjectName(QStringLiteral("latency"));
     latency->setFixedWidth(int(CountryRowView::latencyWidth));
     row->addWidget(latency);
-    QLabel* load = title("繁忙程度");
+    QLabel* load = title(VPNStrings::columnLoad);
     load->setObjectName(QStringLiteral("load"));
     load->setFixedWidth(int(CountryRowView::loadWidth));
     row->addWidget(load);

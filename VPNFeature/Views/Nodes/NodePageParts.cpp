@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Kit/VPNButtonStyle.h"
@@ -212,7 +213,7 @@ NodePageFailurePane::NodePageFailurePane(QWidget* parent) : QWidget(parent) {
     message_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, this, Qt::AlignCenter, true);
     message_->setObjectName(QStringLiteral("message"));
     stack->addWidget(message_);
-    retry_ = new QivButton(QStringLiteral("重试"), VPNSecondaryButtonStyle{retryHeight}, this);
+    retry_ = new QivButton(QString::fromUtf8(VPNStrings::retry), VPNSecondaryButtonStyle{retryHeight}, this);
     retry_->setObjectName(QStringLiteral("retry"));
     retry_->setFixedWidth(retryWidth);
     retry_->setFocusPolicy(Qt::TabFocus);

@@ -4,6 +4,7 @@
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/LatencyLabel.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
@@ -115,7 +116,7 @@ QString ProvinceCard::subtitle(const ProvinceSummary& province) {
 
 QString ProvinceCard::spokenLabel(const Fields& fields) {
     QString label = QString::fromStdString(fields.province.name) + QStringLiteral("，") + subtitle(fields.province);
-    if (fields.isPinned) label += QString::fromUtf8(pinnedSuffix);
+    if (fields.isPinned) label += QString::fromUtf8(VPNStrings::nodePinnedSuffix);
     return label;
 }
 

@@ -89,7 +89,6 @@ public:
     static constexpr double barHeight = 4;
     static constexpr double markSize = 16;
     static constexpr double unavailableOpacity = 0.5;
-    static constexpr const char* pinnedSuffix = "，已固定";
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

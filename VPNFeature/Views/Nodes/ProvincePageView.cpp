@@ -9,6 +9,7 @@
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Presentation/ProvincePagePresentation.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -58,7 +59,7 @@ public:
 
     explicit ProvincePageAutoButton(QWidget* parent) : QAbstractButton(parent) {
         setObjectName(QStringLiteral("vpn.provinces.auto"));
-        setText(QStringLiteral("自动选择最快省份"));
+        setText(QString::fromUtf8(VPNStrings::autoFastestProvince));
         setAccessibleName(text());
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -210,8 +211,8 @@ QWidget* ProvincePageView::buildMainCard() {
     row->addWidget(new FlagBadge(provincePageMainland(), badgeSize, header), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(
-        makeVPNLabel(QStringLiteral("中国大陆回国专线"), QivTypography::pageTitle, QivColors::Text::primary, header));
+    texts->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::inboundLineTitle), QivTypography::pageTitle,
+                                  QivColors::Text::primary, header));
     summary_ = provincePageLine(QivTypography::caption, QivColors::Text::secondary, header);
     summary_->setObjectName(QStringLiteral("summary"));
     texts->addWidget(summary_);
@@ -275,9 +276,9 @@ QWidget* ProvincePageView::buildSelectedCard() {
     auto* stack = new QVBoxLayout(selectedCard_);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(14);
-    stack->addWidget(
-        makeVPNLabel(QStringLiteral("已选线路"), QivTypography::cardTitle, QivColors::Text::primary, selectedCard_));
-    selectedEmpty_ = makeVPNLabel(QStringLiteral("选择一个省份查看详情"), QivTypography::caption,
+    stack->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::selectedLine), QivTypography::cardTitle,
+                                  QivColors::Text::primary, selectedCard_));
+    selectedEmpty_ = makeVPNLabel(QString::fromUtf8(VPNStrings::selectProvinceHint), QivTypography::caption,
                                   QivColors::Text::tertiary, selectedCard_);
     selectedEmpty_->setObjectName(QStringLiteral("empty"));
     stack->addWidget(selectedEmpty_);
@@ -343,13 +344,13 @@ QWidget* ProvincePageView::buildInformationCard() {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
     heading->addWidget(new FlagBadge(provincePageMainland(), infoBadgeSize, informationCard_), 0, Qt::AlignVCenter);
-    heading->addWidget(makeVPNLabel(QStringLiteral("回国线路说明"), QivTypography::cardTitle, QivColors::Text::primary,
-                                    informationCard_),
+    heading->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::inboundNotesTitle), QivTypography::cardTitle,
+                                    QivColors::Text::primary, informationCard_),
                        1);
     stack->addLayout(heading);
 
-    for (const QString& text : {QStringLiteral("访问中国大陆的视频、音乐、银行等服务时经回国线路"),
-                                QStringLiteral("其他网站直接连接，不经回国线路")}) {
+    for (const QString& text :
+         {QString::fromUtf8(VPNStrings::inboundNoteServices), QString::fromUtf8(VPNStrings::inboundNoteOthers)}) {
         auto* bullet = new QHBoxLayout;
         bullet->setSpacing(6);
         bullet->addWidget(provincePageWrapping(QStringLiteral("·"), QivColors::Text::secondary, informationCard_), 0,
@@ -359,8 +360,8 @@ QWidget* ProvincePageView::buildInformationCard() {
         bullet->addWidget(line, 1);
         stack->addLayout(bullet);
     }
-    QLabel* tip = provincePageWrapping(QStringLiteral("小贴士：选离你常用服务所在地较近的省份，延迟通常更低"),
-                                       QivColors::Brand::focus, informationCard_);
+    QLabel* tip =
+        provincePageWrapping(QString::fromUtf8(VPNStrings::provinceTip), QivColors::Brand::focus, informationCard_);
     tip->setObjectName(QStringLiteral("tip"));
     stack->addWidget(tip);
     return informationCard_;
@@ -499,7 +500,7 @@ QMenu* ProvincePageView::makeContextMenu(const ProvinceSummary& province, QWidge
     // No second pin while one runs.
     connectLine->setEnabled(!ProvinceCard::isUnavailable(province) && !places.pinningId);
     if (PPP::canDrillDown(places, province)) {
-        QAction* servers = menu->addAction(QStringLiteral("查看服务器"), this,
+        QAction* servers = menu->addAction(QString::fromUtf8(VPNStrings::viewServers), this,
                                            [this, province] { nodeChoice_.openServerList(province); });
         servers->setObjectName(QStringLiteral("servers"));
     }

@@ -6,6 +6,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -173,7 +174,7 @@ QWidget* ServerListPageView::buildMainCard() {
     auto* placeholderStack = new QVBoxLayout(placeholderPage);
     placeholderStack->setContentsMargins(0, 0, 0, 0);
     placeholder_ = new NodePagePlaceholderGrid(placeholderCount, int(placeholderHeight), placeholderPage);
-    placeholder_->setAccessibleName(QStringLiteral("正在加载服务器"));
+    placeholder_->setAccessibleName(QString::fromUtf8(VPNStrings::loadingServers));
     placeholderStack->addWidget(placeholder_);
     placeholderStack->addStretch(1);
     content->addWidget(placeholderPage, 1);
@@ -187,8 +188,8 @@ QWidget* ServerListPageView::buildMainCard() {
             [this] { spawn([this] { return nodeChoice_.reloadCatalog(); }, this); });
     content->addWidget(failurePage_, 1);
 
-    empty_ = makeVPNLabel(QStringLiteral("暂无可用节点"), QivTypography::body, QivColors::Text::tertiary, mainCard_,
-                          Qt::AlignCenter);
+    empty_ = makeVPNLabel(QString::fromUtf8(VPNStrings::noNodes), QivTypography::body, QivColors::Text::tertiary,
+                          mainCard_, Qt::AlignCenter);
     empty_->setObjectName(QStringLiteral("empty"));
     content->addWidget(empty_, 1);
 
@@ -219,7 +220,7 @@ QWidget* ServerListPageView::buildMainCard() {
     scrolledStack->setSpacing(0);
     grid_ = new Grid(scrolled);
     scrolledStack->addWidget(grid_);
-    note_ = makeVPNLabel(QStringLiteral("固定后每次都连接同一台服务器，出口 IP 稳定。"), QivTypography::caption,
+    note_ = makeVPNLabel(QString::fromUtf8(VPNStrings::pinServerNote), QivTypography::caption,
                          QivColors::Text::tertiary, scrolled, Qt::AlignLeft | Qt::AlignTop, true);
     note_->setObjectName(QStringLiteral("note"));
     note_->setContentsMargins(0, int(noteTop), 0, 0);
@@ -241,14 +242,14 @@ QWidget* ServerListPageView::buildPinCard() {
     const int padding = int(VPNMetrics::sideCardPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(10);
-    stack->addWidget(
-        makeVPNLabel(QStringLiteral("固定服务器"), QivTypography::cardTitle, QivColors::Text::primary, pinCard_));
+    stack->addWidget(makeVPNLabel(QString::fromUtf8(VPNStrings::pinServerTitle), QivTypography::cardTitle,
+                                  QivColors::Text::primary, pinCard_));
     pinText_ = makeVPNLabel(QString(), QivTypography::caption, QivColors::Text::secondary, pinCard_,
                             Qt::AlignLeft | Qt::AlignVCenter, true);
     pinText_->setObjectName(QStringLiteral("pinText"));
     stack->addWidget(pinText_);
-    for (const char* tip : {"选择具体服务器后，每次连接都使用它", "所选服务器维护中时，可本次改用自动极速连接",
-                            "已连接时改选需要重新连接"}) {
+    for (const char* tip :
+         {VPNStrings::pinServerTipChoose, VPNStrings::pinServerTipMaintenance, VPNStrings::pinServerTipReconnect}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(makeVPNLabel(QStringLiteral("·"), QivTypography::caption, QivColors::Text::tertiary, pinCard_,

@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
+#include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -99,8 +100,8 @@ std::optional<QString> ServerTile::cityLine(const Node& node) {
 QString ServerTile::spokenLabel(const Fields& fields) {
     QString label = QString::fromStdString(fields.node.name) + QStringLiteral("，") +
                     ServerListPresentation::cardSubtitle(fields.node);
-    if (fields.isPinned) label += QStringLiteral("，已固定");
-    if (!isSelectable(fields.node)) label += QStringLiteral("，不可选");
+    if (fields.isPinned) label += QString::fromUtf8(VPNStrings::nodePinnedSuffix);
+    if (!isSelectable(fields.node)) label += QString::fromUtf8(VPNStrings::nodeUnselectableSuffix);
     return label;
 }
 

@@ -294,7 +294,7 @@ TEST_F(NodeListPageTest, RetryReloadsThroughThePlaceholderToTheRows) {
     QTest::mouseClick(shown.page->retryButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(nodes.catalogLoads, loads + 2);
-    EXPECT_EQ(places().catalogState, VPNLoadState::loading());
+    EXPECT_EQ(places().catalogState, LoadState::loading());
     EXPECT_EQ(shown.page->content(), NodeListPageTestContent::Placeholder);
     EXPECT_TRUE(shown.page->placeholder()->isVisible());
     shown.grab("retry-loading");
@@ -565,7 +565,7 @@ TEST_F(NodeListPageTest, AFailedAreasLoadShowsNothingAndIsTriedOnTheNextShow) {
     ASSERT_FALSE(shown.grab("areas-failed").isNull());
     settle();
     EXPECT_EQ(nodes.areaLoads, 1);
-    EXPECT_EQ(places().areasState, VPNLoadState::failed(u8(VPNStrings::areasLoadFailed)));
+    EXPECT_EQ(places().areasState, LoadState::failed(u8(VPNStrings::areasLoadFailed)));
     EXPECT_EQ(shown.page->content(), NodeListPageTestContent::Rows);
     // Without the areas a province is found only through the nodes.
     nodeListPageTestType(*shown.page->searchField(), u8("浙江"));

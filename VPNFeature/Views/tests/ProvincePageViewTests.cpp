@@ -215,7 +215,7 @@ TEST_F(ProvincePageViewTest, PlaceholderUntilTheAreasArriveThenTheGrid) {
         const int loads = nodes.areaLoads;
         ProvincePageView& shown = page(stacked, stacked ? QSize(760, 900) : QSize(1180, 760));
         EXPECT_EQ(nodes.areaLoads, loads + 1) << "showing the page loads the areas";
-        EXPECT_EQ(places().areasState, VPNLoadState::loading());
+        EXPECT_EQ(places().areasState, LoadState::loading());
         const QString layout = QString::fromLatin1(provincePageTestLayout(stacked));
         const QImage waiting = host->shoot(QStringLiteral("placeholder-") + layout);
         ASSERT_FALSE(waiting.isNull());
@@ -237,7 +237,7 @@ TEST_F(ProvincePageViewTest, PlaceholderUntilTheAreasArriveThenTheGrid) {
             colorsClose(waiting.pixelColor(gap * waiting.devicePixelRatio()), QivColors::Background::card.color(), 0));
 
         advance(2s);
-        ASSERT_EQ(places().areasState, VPNLoadState::loaded());
+        ASSERT_EQ(places().areasState, LoadState::loaded());
         const QImage loaded = host->shoot(QStringLiteral("loaded-") + layout);
         ASSERT_FALSE(loaded.isNull());
         EXPECT_EQ(shown.content()->currentWidget(), shown.provinceList());
@@ -315,7 +315,7 @@ TEST_F(ProvincePageViewTest, AFailedFirstLoadOffersARetry) {
         SCOPED_TRACE(provincePageTestLayout(stacked));
         open(std::nullopt, std::nullopt);
         ProvincePageView& shown = page(stacked, stacked ? QSize(760, 900) : QSize(1180, 760));
-        ASSERT_EQ(places().areasState, VPNLoadState::failed(u8("省份加载失败")));
+        ASSERT_EQ(places().areasState, LoadState::failed(u8("省份加载失败")));
         const QString layout = QString::fromLatin1(provincePageTestLayout(stacked));
         ASSERT_FALSE(host->shoot(QStringLiteral("failed-") + layout).isNull());
         EXPECT_EQ(shown.content()->currentWidget(), shown.failure());
@@ -350,7 +350,7 @@ TEST_F(ProvincePageViewTest, AFailedFirstLoadOffersARetry) {
 TEST_F(ProvincePageViewTest, AFailedReloadKeepsTheGridAndEachAppearanceLoads) {
     open();
     ProvincePageView& shown = page();
-    ASSERT_EQ(places().areasState, VPNLoadState::loaded());
+    ASSERT_EQ(places().areasState, LoadState::loaded());
     shown.setSelectedCode("SH");
     const int loads = nodes.areaLoads;
 
@@ -364,7 +364,7 @@ TEST_F(ProvincePageViewTest, AFailedReloadKeepsTheGridAndEachAppearanceLoads) {
     EXPECT_EQ(nodes.areaLoads, loads + 1);
     EXPECT_EQ(shown.content()->currentWidget(), shown.provinceList()) << "a reload keeps the list on screen";
     advance(1s);
-    EXPECT_EQ(places().areasState, VPNLoadState::loaded());
+    EXPECT_EQ(places().areasState, LoadState::loaded());
     EXPECT_EQ(shown.content()->currentWidget(), shown.provinceList());
     EXPECT_EQ(cardCodes().size(), 8u);
     EXPECT_EQ(shown.selected()->provinceCode, "SH") << "the page's own state outlives model updates";

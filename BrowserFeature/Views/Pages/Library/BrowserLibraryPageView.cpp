@@ -187,9 +187,9 @@ QString colourName(QivColorToken token) {
 
 }  // namespace
 
-BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheets* sheets,
-                                               QWidget* parent)
-    : QWidget(parent), model_(model), now_(std::move(now)), confirm_(&BrowserLibraryPageView::askWithMessageBox) {
+BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, const Clock& clock,
+                                               BrowserSheets* sheets, QWidget* parent)
+    : QWidget(parent), model_(model), clock_(clock), confirm_(&BrowserLibraryPageView::askWithMessageBox) {
     setObjectName(QStringLiteral("browserLibraryPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -257,8 +257,7 @@ BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, N
     column->addWidget(new Divider(this));
 
     content_ = new QStackedWidget(this);
-    rows_ = new BrowserLibraryListModel(
-        model_.session().library(), [this] { return now_(); }, this);
+    rows_ = new BrowserLibraryListModel(model_.session().library(), clock_, this);
     rows_->show(model_.state().section, model_.query());
     list_ = new LibraryList(model_, *rows_, content_);
     list_->setObjectName(QStringLiteral("libraryList"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Library/BrowserLibrarySection.h"
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
 
@@ -38,7 +39,6 @@ class BrowserLibraryPageView : public QWidget {
     Q_OBJECT
 
 public:
-    using Now = std::function<Date()>;
     // Asks whether to clear the whole history and calls `answer` once with
     // the user's choice; the page keeps the model's question open till then.
     using ConfirmClearHistory = std::function<void(QWidget& page, std::function<void(bool)> answer)>;
@@ -46,7 +46,8 @@ public:
     static constexpr int searchWidth = 280;
     static constexpr int controlHeight = 34;
 
-    BrowserLibraryPageView(BrowserLibraryPageModel& model, Now now, BrowserSheets* sheets = nullptr,
+    // The clock dates the day titles; it must outlive the page.
+    BrowserLibraryPageView(BrowserLibraryPageModel& model, const Clock& clock, BrowserSheets* sheets = nullptr,
                            QWidget* parent = nullptr);
 
     // The time zone of the day titles and visit times; the system's until set.
@@ -84,7 +85,7 @@ private:
     void clipList();
 
     BrowserLibraryPageModel& model_;
-    Now now_;
+    const Clock& clock_;
     ConfirmClearHistory confirm_;
     bool asking_ = false;
     QAbstractButton* sections_[2];

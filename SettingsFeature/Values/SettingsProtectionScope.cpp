@@ -1,4 +1,4 @@
-#include "SettingsFeature/Model/SettingsProtectionScope.h"
+#include "SettingsFeature/Values/SettingsProtectionScope.h"
 
 #include "CoreKit/WordTable.h"
 
