@@ -61,6 +61,12 @@ void BrowserPrompts::confirmExternalOpen() {
     if (!openExternal_ || !openExternal_(url)) session_.showNotice(noApplication);
 }
 
+void BrowserPrompts::shareByMail(const QUrl& address) {
+    // Encoded whole, so an "&" or "#" in the address stays inside the body.
+    const QUrl mail = QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(address.toString(QUrl::FullyEncoded)));
+    if (!openExternal_ || !openExternal_(mail)) session_.showNotice(noApplication);
+}
+
 void BrowserPrompts::cancelExternalOpen() {
     if (!session_.state().pendingExternalURL) return;
     writer_.edit()->pendingExternalURL.reset();

@@ -35,6 +35,7 @@ public:
     // Asks for the active tab's page; an address no application opens posts a notice.
     void requestExternalOpen(const QUrl& url);
     void confirmExternalOpen();
+    void shareByMail(const QUrl& address);
     void cancelExternalOpen();
     void requestFormConfirmation(const BrowserFormPrompt& prompt);
     void confirmFormPrompt() { answerFormPrompt(true); }

@@ -307,6 +307,9 @@ public:
     // None on internal pages and while a navigation is pending.
     std::optional<QUrl> shareableURL() const;
     void noteLinkCopied();
+    // Hands `address` to the mail program through the application's opener;
+    // a refusal posts the notice an unopenable link gets.
+    void shareByMail(const QUrl& address);
     void toggleBookmark();
     void requestAddBookmark();
     // None when saved; otherwise the text the editor shows.

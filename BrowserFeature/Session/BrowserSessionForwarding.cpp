@@ -117,6 +117,9 @@ std::optional<QUrl> BrowserSession::shareableURL() const {
 void BrowserSession::noteLinkCopied() {
     document_->noteLinkCopied();
 }
+void BrowserSession::shareByMail(const QUrl& address) {
+    prompts_->shareByMail(address);
+}
 void BrowserSession::toggleBookmark() {
     document_->toggleBookmark();
 }

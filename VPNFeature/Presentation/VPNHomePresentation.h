@@ -61,7 +61,6 @@ struct VPNHomePresentation {
                                                    Date now, bool rateLimited);
     static std::optional<ShellAccountSummary> shellAccountSummary(const VPNNodeChoiceState& places);
     static QString displayName(const UserProfile& profile);
-    static constexpr const char* connectShortcutHint = "\u21E7 \u2318 V";
 };
 
 }  // namespace qiv

@@ -426,7 +426,6 @@ TEST_F(VPNHomePresentationTest, Flags) {
         EXPECT_EQ(FlagEmoji::menuBarFlag(c.code), c.menuBar);
     }
     EXPECT_EQ(FlagEmoji::regionBadgeCodes(), (std::set<std::string>{"HK", "TW", "MO"}));
-    EXPECT_EQ(QString::fromUtf8(VPNHomePresentation::connectShortcutHint), QStringLiteral("⇧ ⌘ V"));
 }
 
 TEST_F(VPNHomePresentationTest, MenuBarTable) {

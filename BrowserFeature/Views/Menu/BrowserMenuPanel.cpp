@@ -13,7 +13,6 @@
 #include "DesignKit/Tokens/QivTypography.h"
 
 #include <QtGui/QClipboard>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
@@ -56,10 +55,8 @@ void showShareMenu(QWidget* window, BrowserSession& session, const QUrl& url) {
         QGuiApplication::clipboard()->setText(address);
         session.noteLinkCopied();
     });
-    QObject::connect(menu->addAction(BrowserMenuText::sendByMail), &QAction::triggered, menu, [address] {
-        // Encoded whole, so an "&" or "#" in the address stays inside the body.
-        QDesktopServices::openUrl(QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(address)));
-    });
+    QObject::connect(menu->addAction(BrowserMenuText::sendByMail), &QAction::triggered, &session,
+                     [url, &session] { session.shareByMail(url); });
     const QPoint anchor = window->mapToGlobal(QPoint(window->width(), window->height()) - shareAnchorInset);
     // Above the anchor when there is room, as its upper edge is preferred.
     menu->popup(anchor - QPoint(0, menu->sizeHint().height()));

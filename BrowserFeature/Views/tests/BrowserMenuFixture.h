@@ -27,7 +27,8 @@ public:
     // A normal session (incognito when asked) showing `page`; the web page
     // has committed "https://a.example/".
     std::unique_ptr<BrowserSession> showing(Page page, BrowserScope scope = BrowserScope::Normal) {
-        auto session = make({.scope = scope, .withRepository = scope == BrowserScope::Normal});
+        auto session =
+            make({.scope = scope, .withRepository = scope == BrowserScope::Normal, .openExternal = openExternal});
         if (scope == BrowserScope::Normal) {
             seed(*session, {web("A", "https://a.example/", "Example A"), web("B", "https://b.example/", "B")}, "A");
         } else {
@@ -41,6 +42,9 @@ public:
         session->setActions(recordingActions());
         return session;
     }
+
+    // The application's opener as the sessions get it; empty: every address opens.
+    BrowserSession::OpenExternal openExternal;
 
     BrowserWindowActions recordingActions() {
         BrowserWindowActions actions;

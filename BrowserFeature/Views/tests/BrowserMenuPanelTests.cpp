@@ -6,7 +6,6 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMenu>
@@ -17,20 +16,6 @@ namespace qiv::test {
 namespace {
 
 using I = BrowserMenuItem;
-
-// Receives the addresses the panel hands to the desktop.
-class MailCatcher final : public QObject {
-    Q_OBJECT
-
-public:
-    MailCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~MailCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-
-    std::vector<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.push_back(url); }
-};
 
 class BrowserMenuPanelTest : public BrowserMenuFixture {
 public:
@@ -334,7 +319,13 @@ TEST_F(BrowserMenuPanelTest, SubmenuEntriesCloseThenAct) {
 }
 
 TEST_F(BrowserMenuPanelTest, ShareOpensASmallMenuThatCopiesOrMailsTheAddress) {
-    MailCatcher mail;
+    // The mail goes through the application's one opener, never to the desktop directly.
+    std::vector<QUrl> opened;
+    bool opens = true;
+    openExternal = [&](const QUrl& url) {
+        opened.push_back(url);
+        return opens;
+    };
     const auto session = showing(Page::Web);
     build(*session);
     show();
@@ -345,11 +336,17 @@ TEST_F(BrowserMenuPanelTest, ShareOpensASmallMenuThatCopiesOrMailsTheAddress) {
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menuTexts(*menus[0]), (QStringList{"拷贝链接", "用邮件发送"}));
     trigger(*menus[0], "用邮件发送");
-    ASSERT_EQ(mail.opened.size(), 1U);
-    EXPECT_EQ(mail.opened[0].toString(QUrl::FullyEncoded), "mailto:?body=https%3A%2F%2Fa.example%2F");
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), "mailto:?body=https%3A%2F%2Fa.example%2F");
     trigger(*menus[0], "拷贝链接");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://a.example/");
     EXPECT_EQ(session->state().notice->text, "链接已复制");
+    // An opener that refuses: the page says so instead of nothing happening.
+    opens = false;
+    trigger(*menus[0], "用邮件发送");
+    EXPECT_EQ(opened.size(), 2U);
+    ASSERT_TRUE(session->state().notice.has_value());
+    EXPECT_EQ(session->state().notice->text, "没有可打开此链接的应用");
     menus[0]->close();
 }
 
@@ -404,4 +401,3 @@ TEST_F(BrowserMenuPanelTest, ScreenshotsPerPalette) {
 }  // namespace
 }  // namespace qiv::test
 
-#include "BrowserMenuPanelTests.moc"

@@ -304,6 +304,7 @@ TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     const std::array<const char*, 4> titles{"隐藏真实 IP", "匿名浏览", "一键连接", "网络测速"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(card(view, i)->content().title, QString::fromUtf8(titles[i]));
     EXPECT_EQ(card(view, 2)->content().subtitle, shortcut(ShellCommand::ToggleConnection)->label());
+    EXPECT_EQ(card(view, 2)->content().subtitle, QStringLiteral("Ctrl+Alt+V"));
     EXPECT_EQ(card(view, 0)->toolTip(), QStringLiteral("隐藏真实 IP"));
     EXPECT_EQ(card(view, 3)->toolTip(), QStringLiteral("测试当前网络的下载、上传速度与丢包"));
 
