@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
@@ -110,54 +111,14 @@ protected:
     }
 };
 
-// The detail's title and body: plain text, selectable, wrapped at word
-// boundaries and, where one word is wider than the card, inside it, so a long
-// unbroken title or body never runs off the card. QLabel itself only breaks
-// at word boundaries and sets that again on its text document whenever it
-// lays the text out anew; every measure and paint first lets it do so, then
-// tells the document to break anywhere.
-class MessagesPageDetailText final : public QLabel {
+// The detail's title and body: plain text, selectable, and broken inside a
+// word wider than the card, so a long unbroken title or body never runs off it.
+class MessagesPageDetailText final : public QivBreakingLabel {
 public:
-    MessagesPageDetailText(const QString& text, const QivTextStyle& style, QivColorToken colour) {
-        setTextFormat(Qt::PlainText);
-        setText(text);
+    MessagesPageDetailText(const QString& text, const QivTextStyle& style, QivColorToken colour)
+        : QivBreakingLabel(text) {
         qivTextStyle(*this, style);
         qivForeground(*this, colour);
-        setWordWrap(true);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-
-    int heightForWidth(int width) const override {
-        breakAnywhere();
-        return QLabel::heightForWidth(width);
-    }
-    QSize sizeHint() const override {
-        breakAnywhere();
-        return QLabel::sizeHint();
-    }
-    QSize minimumSizeHint() const override {
-        breakAnywhere();
-        return {0, QLabel::minimumSizeHint().height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        breakAnywhere();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    void breakAnywhere() const {
-        static_cast<void>(QLabel::heightForWidth(std::max(width(), 1)));  // QLabel lays its document out here
-        auto* document = findChild<QTextDocument*>();
-        if (!document) return;
-        QTextOption option = document->defaultTextOption();
-        if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) return;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        document->setDefaultTextOption(option);
     }
 };
 
