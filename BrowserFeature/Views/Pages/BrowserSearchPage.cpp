@@ -126,6 +126,10 @@ BrowserSearchPage::BrowserSearchPage(BrowserSearchModel& model, Open open, const
     connect(consent_[1], &QCheckBox::clicked, this, [this](bool on) { model_.setNetworkSuggestions(on); });
     connect(consent_[2], &QCheckBox::clicked, this, [this](bool on) { model_.setAIConsent(on); });
     connect(&model_, &BrowserSearchModel::changed, this, &BrowserSearchPage::refresh);
+    connect(&model_, &QObject::destroyed, this, [this] {
+        modelGone_ = true;
+        setEnabled(false);
+    });
     refresh();
 }
 
@@ -154,7 +158,7 @@ void BrowserSearchPage::showPage(int page) {
 void BrowserSearchPage::hideEvent(QHideEvent* event) {
     // A spontaneous hide is the window going out of sight (minimised, another
     // desktop): the page is still there and its search runs on.
-    if (!event->spontaneous()) model_.stop();
+    if (!event->spontaneous() && !modelGone_) model_.stop();
     QScrollArea::hideEvent(event);
 }
 

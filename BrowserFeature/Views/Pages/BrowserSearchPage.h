@@ -59,6 +59,9 @@ private:
     void showPage(int page);
 
     BrowserSearchModel& model_;
+    // A closed tab drops its search model while this page may still be on
+    // screen until its window hides; after that nothing here touches it.
+    bool modelGone_ = false;
     Open open_;
     const BrowserPalette& palette_;
     QLineEdit* query_;

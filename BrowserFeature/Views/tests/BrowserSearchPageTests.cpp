@@ -179,6 +179,23 @@ TEST_F(BrowserSearchPageTest, MinimisingTheWindowLetsTheSearchRunOn) {
     EXPECT_TRUE(button(*page, QStringLiteral("1. rust 结果 1.1")));
 }
 
+// A closed tab drops its search model while the page is still on screen (the
+// incognito window hides only afterwards): the page goes inert and hiding it
+// touches nothing (the sanitizer build reads freed memory otherwise).
+TEST_F(BrowserSearchPageTest, APageWhoseModelWentIsInertAndHidesSafely) {
+    search(QStringLiteral("rust"));
+    ASSERT_TRUE(model->state().loading);
+    model->stop();
+    turn();
+    model.reset();
+    EXPECT_FALSE(page->isEnabled());
+    page->hide();
+    turn();
+    EXPECT_FALSE(page->isVisible());
+    model = std::make_unique<BrowserSearchModel>(
+        searchRepository, [] { return std::optional<QString>(QStringLiteral("A1")); }, clock);
+}
+
 TEST_F(BrowserSearchPageTest, LinksOpenNewTabsThroughTheSessionAndOnlyWebAddresses) {
     seed(*session, {web("T1", "https://a.test/")}, "T1");
     search(QStringLiteral("rust"));
