@@ -236,6 +236,11 @@ struct SettingsStrings {
     static QString messagesEmpty() { return QStringLiteral("暂无消息"); }
     static QString messagesSelectHint() { return QStringLiteral("选择一条消息查看详情"); }
     static QString messageOpenLink() { return QStringLiteral("查看详情"); }
+    static QString messagesMarkPageRead() { return QStringLiteral("本页全部已读"); }
+    static QString messagesMarking() { return QStringLiteral("标记中…"); }
+    static QString messagesNoneOfKind() { return QStringLiteral("当前已加载消息中暂无此类消息"); }
+    // A row's spoken name begins with this while the message is unread.
+    static QString messageUnreadPrefix() { return QStringLiteral("未读，"); }
     static QString messageReadFailed() { return QStringLiteral("标记已读失败，可稍后重试"); }
     static QString messageGone() { return QStringLiteral("消息不存在或已下线"); }
     static QString messageLinkUnavailable() { return QStringLiteral("该链接暂时无法打开"); }

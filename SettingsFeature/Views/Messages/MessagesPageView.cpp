@@ -10,6 +10,7 @@
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Messages/MessageLink.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
@@ -138,7 +139,7 @@ MessageRow::MessageRow(const MessagesListRow& row, std::function<void()> action,
 void MessageRow::setRow(const MessagesListRow& row) {
     row_ = row;
     const QString title = MessagesModel::shownTitle(row_.item);
-    setAccessibleName((row_.unread ? QStringLiteral("未读，") : QString()) + title + QStringLiteral("，") + row_.time);
+    setAccessibleName((row_.unread ? SettingsStrings::messageUnreadPrefix() : QString()) + title + QStringLiteral("，") + row_.time);
     update();
 }
 
@@ -432,7 +433,7 @@ QWidget* MessagesPageView::makeHeader() {
     auto* tabRow = new QHBoxLayout(tabs);
     tabRow->setContentsMargins(0, 0, 0, 0);
     tabRow->setSpacing(6);
-    tabRow->addWidget(makeCategoryButton(std::nullopt, QStringLiteral("全部")));
+    tabRow->addWidget(makeCategoryButton(std::nullopt, SettingsStrings::messagesAll()));
     for (OperationsNoticeCategory category : allOperationsNoticeCategories) {
         tabRow->addWidget(makeCategoryButton(category, QString::fromUtf8(title(category))));
     }
@@ -443,7 +444,7 @@ QWidget* MessagesPageView::makeHeader() {
     row->addWidget(tabArea, 1);
 
     const bool marking = model_.markingAll();
-    auto* markAll = new SettingsButton(marking ? QStringLiteral("标记中…") : QStringLiteral("本页全部已读"),
+    auto* markAll = new SettingsButton(marking ? SettingsStrings::messagesMarking() : SettingsStrings::messagesMarkPageRead(),
                                        SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
     markAll->setObjectName(QStringLiteral("messagesMarkAll"));
     markAll->setFixedSize(markAll->sizeHint());
@@ -481,7 +482,7 @@ QWidget* MessagesPageView::makeState() {
     if (state.kind() == Kind::Idle || (state.kind() == Kind::Loading && empty)) {
         shown = new PageStateView(PageStateView::Loading{});
     } else if (state.kind() == Kind::Loaded && empty) {
-        shown = new PageStateView(PageStateView::Empty{QStringLiteral("暂无消息")});
+        shown = new PageStateView(PageStateView::Empty{SettingsStrings::messagesEmpty()});
     } else if (state.kind() == Kind::Failed && empty) {
         shown = new PageStateView(PageStateView::Failed{state.text(), [this, model] {
                                                             refresh_.run([model]() -> QCoro::Task<void> {
@@ -501,7 +502,7 @@ QWidget* MessagesPageView::makeRows() {
     stack->setContentsMargins(12, 0, 12, 12);
     stack->setSpacing(4);
     rowsStack_ = stack;
-    QLabel* none = makeSettingsLabel(QStringLiteral("当前已加载消息中暂无此类消息"), QivTypography::caption,
+    QLabel* none = makeSettingsLabel(SettingsStrings::messagesNoneOfKind(), QivTypography::caption,
                                      QivColors::Text::tertiary);
     none->setObjectName(QStringLiteral("messagesFilteredEmpty"));
     none->setContentsMargins(0, 24, 0, 24);
@@ -525,7 +526,7 @@ QWidget* MessagesPageView::makeLoadMore() {
     if (!model_.hasMore() || state_) return nullptr;
     QPointer<MessagesModel> model(&model_);
     const bool loading = model_.loadingMore();
-    auto* more = new SettingsButton(loading ? QStringLiteral("正在加载…") : QStringLiteral("加载更多"),
+    auto* more = new SettingsButton(loading ? SettingsStrings::loading() : SettingsStrings::loadMore(),
                                     SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
     more->setObjectName(QStringLiteral("messagesLoadMore"));
     more->setEnabled(!loading);
@@ -565,7 +566,7 @@ QWidget* MessagesPageView::makeDetail() {
         stack->addWidget(body);
         if (MessageLink::action(selected->link)) {
             stack->addSpacing(24);
-            auto* link = new SettingsButton(QStringLiteral("查看详情"),
+            auto* link = new SettingsButton(SettingsStrings::messageOpenLink(),
                                             SettingsButtonStyle::gradient(44, 14, QivTypography::button));
             link->setObjectName(QStringLiteral("messageDetailLink"));
             link->setFixedWidth(messagesPageLinkWidth);
@@ -589,7 +590,7 @@ QWidget* MessagesPageView::makeDetail() {
             QivSymbol::pixmap(u"envelope.open", QivColors::Icon::tertiary, QSize(30, 30), devicePixelRatioF()));
         stack->addWidget(symbol, 0, Qt::AlignHCenter);
         stack->addWidget(
-            makeSettingsLabel(QStringLiteral("选择一条消息查看详情"), QivTypography::body, QivColors::Text::tertiary),
+            makeSettingsLabel(SettingsStrings::messagesSelectHint(), QivTypography::body, QivColors::Text::tertiary),
             0, Qt::AlignHCenter);
         stack->addStretch(1);
         return placeholder;
