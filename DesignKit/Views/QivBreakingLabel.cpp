@@ -17,12 +17,21 @@ QivBreakingLabel::QivBreakingLabel(const QString& text, QWidget* parent) : QLabe
     setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
+bool QivBreakingLabel::measuredFor(int width) const {
+    return measure_.width == width && measure_.text == text() && measure_.font == font();
+}
+
 int QivBreakingLabel::heightForWidth(int width) const {
+    if (measuredFor(width)) return measure_.height;
     breakAnywhere();
-    return QLabel::heightForWidth(width);
+    const int height = QLabel::heightForWidth(width);
+    const QSize hint = QLabel::sizeHint();
+    measure_ = {width, text(), font(), height, hint};
+    return height;
 }
 
 QSize QivBreakingLabel::sizeHint() const {
+    if (measure_.width >= 0 && measure_.text == text() && measure_.font == font()) return measure_.hint;
     breakAnywhere();
     return QLabel::sizeHint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 
 namespace qiv {
@@ -24,6 +25,19 @@ protected:
 
 private:
     void breakAnywhere() const;
+    bool measuredFor(int width) const;
+
+    // Each measure lays the whole text out again, twice; a layout pass asks
+    // many times for the same width, and a long text makes that the cost of
+    // the window, so the last answer is kept for its width, text and font.
+    struct Measure {
+        int width = -1;
+        QString text;
+        QFont font;
+        int height = 0;
+        QSize hint;
+    };
+    mutable Measure measure_;
 };
 
 }  // namespace qiv

@@ -13,6 +13,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
+#include <QtCore/QAnimationDriver>
 #include <QtCore/QPropertyAnimation>
 #include <QtTest/QTest>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -321,7 +322,17 @@ TEST_F(SupportChatPanelTest, ConsentGate) {
 
 // A new answer lays out its own row alone: the rows above keep their
 // widgets; a huge answer shows cut, with the note that says so.
+// Animations that stand still until the test moves them: a glide checked
+// after a long layout is still under way however slow the machine is.
+class SupportChatStillAnimations final : public QAnimationDriver {
+public:
+    SupportChatStillAnimations() { install(); }
+    ~SupportChatStillAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
+
 TEST_F(SupportChatPanelTest, ANewAnswerLeavesTheEarlierRowsAloneAndAHugeOneShowsCut) {
+    SupportChatStillAnimations stillAnimations;
     grant();
     open(supportChatPanelTestSuggestions(1));
     click(child<SettingsButton>(QStringLiteral("chatSuggestion-f1")));
