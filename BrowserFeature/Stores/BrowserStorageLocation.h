@@ -65,7 +65,7 @@ public:
     // The same, also saying where a file was kept aside.
     template <class T, class Decode>
     static Loaded<T> loadReporting(const std::filesystem::path& file, Decode decode, T empty,
-                                   std::size_t maxBytes = maxFileBytes) {
+                                   std::size_t maxBytes = maxFileBytes, std::optional<Date> now = std::nullopt) {
         Read found = read(file, maxBytes);
         if (found.status == Read::Status::Missing) return {std::move(empty), std::nullopt};
         if (found.status == Read::Status::Unreadable && !found.oversized) return {};
@@ -78,7 +78,7 @@ public:
             }
         }
         if (decoded) return {std::move(decoded), std::nullopt};
-        auto kept = preserveCorrupt(file);
+        auto kept = preserveCorrupt(file, now);
         if (!kept) return {};
         return {std::move(empty), std::move(kept)};
     }

@@ -8,8 +8,9 @@
 
 namespace qiv {
 
-FileBrowserTabRepository::FileBrowserTabRepository(std::filesystem::path directory, std::int64_t maxTabs)
-    : url_(std::move(directory) / fileName), maxTabs_(maxTabs), queue_("browser.tab-store") {}
+FileBrowserTabRepository::FileBrowserTabRepository(std::filesystem::path directory, std::int64_t maxTabs,
+                                                   const Clock* clock)
+    : url_(std::move(directory) / fileName), maxTabs_(maxTabs), clock_(clock), queue_("browser.tab-store") {}
 
 FileBrowserTabRepository::~FileBrowserTabRepository() = default;
 
@@ -40,7 +41,7 @@ std::optional<BrowserTabGroup> FileBrowserTabRepository::readOnQueue() {
             if (!group) return std::nullopt;
             return std::optional<std::optional<BrowserTabGroup>>(std::in_place, std::move(group));
         },
-        std::optional<BrowserTabGroup>{});
+        std::optional<BrowserTabGroup>{}, BrowserStorageLocation::maxFileBytes, keptAsideAt());
     const std::lock_guard guard(lock_);
     // Read once: no write may keep aside what the read has judged.
     prepared_ = true;
@@ -64,7 +65,7 @@ void FileBrowserTabRepository::prepareFirstWrite() {
         persistenceOff_ = true;
         return;
     }
-    setAside_ = BrowserStorageLocation::preserveCorrupt(url_);
+    setAside_ = BrowserStorageLocation::preserveCorrupt(url_, keptAsideAt());
     if (!setAside_) persistenceOff_ = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/SerialQueue.h"
 #include "DomainKit/Browser/BrowserTabRepository.h"
 
@@ -29,7 +30,9 @@ class FileBrowserTabRepository final : public BrowserTabRepository {
 public:
     static constexpr const char* fileName = "tabs.json";
 
-    FileBrowserTabRepository(std::filesystem::path directory, std::int64_t maxTabs);
+    // `clock` names the files kept aside (the system clock when none); it is
+    // read on the store's queue and must outlive the repository.
+    FileBrowserTabRepository(std::filesystem::path directory, std::int64_t maxTabs, const Clock* clock = nullptr);
     ~FileBrowserTabRepository() override;
 
     const std::filesystem::path& url() const { return url_; }
@@ -50,6 +53,7 @@ public:
     SerialQueue& queue() { return queue_; }
 
 private:
+    std::optional<Date> keptAsideAt() const { return clock_ ? std::optional(clock_->now()) : std::nullopt; }
     std::optional<BrowserTabGroup> readOnQueue();
     void writeTicketed(const std::string& bytes, std::uint64_t ticket);
     // Under lock_: before a first write that no read preceded, judges the file
@@ -58,6 +62,7 @@ private:
 
     const std::filesystem::path url_;
     const std::int64_t maxTabs_;
+    const Clock* const clock_;
     std::atomic<std::uint64_t> nextTicket_{0};
     mutable std::mutex lock_;
     std::uint64_t writtenTicket_ = 0;

@@ -49,7 +49,7 @@ BrowserLifecycle::BrowserLifecycle(Options options, ShellState& shell, QObject* 
     folder_ = BrowserStorageLocation::directory(options_.identifier);
     libraryStore_ = std::make_unique<FileBrowserLibraryStore>(folder_);
     BrowserConfiguration configuration(AppConfig{}, tabLimit, BrowserConfiguration::defaultMaxLiveWebViews());
-    tabRepository_ = std::make_unique<FileBrowserTabRepository>(folder_, tabLimit);
+    tabRepository_ = std::make_unique<FileBrowserTabRepository>(folder_, tabLimit, &clock);
     // Both stores are read off the main thread (loadStores).
     library_ = std::make_unique<BrowserLibrary>(*libraryStore_, BrowserLibrary::DeferredLoad{});
     downloadStore_ = std::make_unique<FileBrowserDownloadStore>(folder_);
