@@ -347,9 +347,13 @@ TEST(ConnectRoadEndToEnd, AFreshCredentialTheNodeRejectsAtFirstIsProbedAgainWith
 TEST(ConnectRoadEndToEnd, AProbeThatNeverAnswersEndsTheAttemptWithinTheBudgetAndNothingLeaks) {
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
-    constexpr double budget = 12.0;  // room for the tunnel to come up on a loaded machine before the budget ends
+    // Room for the tunnel to come up before the budget ends: with every suite
+    // running on two processors, it took over 12 s.
+    constexpr double budget = 24.0;
     auto options = SystemTunnelRig::Options{};
-    options.backend.tunnelProbe = {{SystemTunnelRig::silentURL("/never")}, 20000};
+    // The probe's own limit (its longest) starts with the tunnel and so ends
+    // after the budget.
+    options.backend.tunnelProbe = {{SystemTunnelRig::silentURL("/never")}, 30000};
     options.totalTimeoutSeconds = budget;
     SystemTunnelRig rig(options);
     rig.signIn();
@@ -361,7 +365,7 @@ TEST(ConnectRoadEndToEnd, AProbeThatNeverAnswersEndsTheAttemptWithinTheBudgetAnd
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/road-while-probing", 1500ms, NetnsPair::nearAltAddress), 204);
     EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "road-while-probing.example", 1500ms, NetnsPair::nearAltAddress),
               NetnsPair::farAddress);
-    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, 60s));
 
     ASSERT_TRUE(attempt.error) << (attempt.cancelled ? "cancelled" : "succeeded");
     EXPECT_EQ(attempt.error->kind(), DomainError::Kind::VpnConfigurationFailed);
