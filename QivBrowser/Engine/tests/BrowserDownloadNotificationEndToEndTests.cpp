@@ -50,10 +50,11 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
     BrowserSession& browser = container->browser();
     browser.setVisible(true);
     browser.open(server.url("/report"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, engineTimeout));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Normal);
     downloads.confirmDownload(confirmation.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.notified.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.notified.empty(); }, engineTimeout));
     const auto& posted = notifications.notified.front();
     EXPECT_EQ(posted.summary, QStringLiteral("下载完成"));
     EXPECT_EQ(posted.body, QStringLiteral("report.pdf"));
@@ -61,7 +62,7 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
 
     ASSERT_TRUE(notifications.click(posted.id));
     // The shell's page follows the browser's downloads tab once both settle.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return container->shell().currentFrame() == DesignFrame::M18; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return container->shell().currentFrame() == DesignFrame::M18; }, engineTimeout));
     EXPECT_EQ(container->shell().state().selection, SidebarDestination::Browser);
     EXPECT_EQ(browser.activeInternalPage(), BrowserInternalPage::Downloads);
     EXPECT_EQ(notifications.notified.size(), 1u);

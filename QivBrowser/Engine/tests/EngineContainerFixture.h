@@ -7,6 +7,7 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QCoreApplication>
@@ -34,15 +35,18 @@ struct EngineContainerApproval final : SystemExtensionControlling {
 };
 
 // The whole container over the real web engine, as the program builds it:
-// the development backend on 127.0.0.1, the manual clock for the
+// the development backend on 127.0.0.1, no memory pressure, the manual clock for the
 // application's own waits (the engine keeps real time), the settings in a
 // file, and every folder the browser may write (data, cache, config, the
 // staging below the cache, the downloads) inside one temporary folder,
 // named through the XDG variables before the engine starts.
 class EngineContainerFixture : public ::testing::Test {
 public:
-    static constexpr std::array<const char*, 4> variables{"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                                          "HOME"};
+    static constexpr std::array<const char*, 4> variables{"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"};
+    // The bound, in milliseconds, on a wait for the engine or the page in it.
+    // Only a failure waits that long: each new site starts a renderer process
+    // first, which took over 20 s with every suite running on two processors.
+    static constexpr int engineTimeout = 60000;
 
     EngineContainerFixture() {
         for (std::size_t i = 0; i < variables.size(); ++i) saved_[i] = qgetenv(variables[i]);
@@ -99,9 +103,12 @@ public:
         if (!maker) maker = WebBrowserEngine::maker(clock, clock);
         settings = std::make_unique<QSettingsKeyValueStore>(
             QString::fromStdString((configFolder() / "qiv" / "settings.ini").string()));
-        container = std::make_unique<AppContainer>(
-            *settings, bundle(),
-            AppContainer::Options{.services = services, .notifications = notifications, .browserEngine = maker});
+        container =
+            std::make_unique<AppContainer>(*settings, bundle(),
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = notifications,
+                                                                 .browserEngine = maker,
+                                                                 .memoryPressure = &SilentMemoryPressure::make});
         ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     }
 

@@ -15,10 +15,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qiv::test {
@@ -72,9 +74,70 @@ IncognitoSnapshot incognitoSnapshot(const fs::path& root) {
 
 // Qt's compiled shaders, which the first frame of any web view adds to the
 // cache folder; they hold no page data (the search below still looks in them).
-bool incognitoIsShaderCache(const std::string& path) { return path.starts_with("cache/qtshadercache-"); }
+bool incognitoIsShaderCache(const std::string& path) {
+    return path.starts_with("cache/qtshadercache-");
+}
 
-// What differs between two snapshots, one line each, but for Qt's shaders.
+std::uint32_t incognitoBigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Whether `journal`, a database's rollback journal, holds nothing but pages of
+// `database` as they were: the engine's history keeps a transaction open, and
+// its own upkeep a minute after start saves the pages it is about to change
+// there. Such a journal can hold only what the database already held; a page
+// it does not hold as it was, or anything that is not a journal, counts as a
+// change.
+bool incognitoJournalHoldsOnlyPagesOf(const std::string& journal, const std::string& database) {
+    static const std::string magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    constexpr std::size_t headerSize = 28;
+    std::size_t at = 0;
+    std::uint32_t sectorSize = 0;
+    std::uint32_t pageSize = 0;
+    while (at < journal.size()) {
+        // A journal is a header padded to its sector, then page records, and
+        // may carry a further header at a sector's start. A header's mark
+        // stays zero until the journal is first synced.
+        const bool sectorStart = at == 0 || (sectorSize != 0 && at % sectorSize == 0);
+        const bool marked = journal.compare(at, magic.size(), magic) == 0;
+        if (sectorStart && at + headerSize <= journal.size() &&
+            (marked || journal.compare(at, magic.size(), std::string(magic.size(), '\0')) == 0)) {
+            const std::uint32_t headerSector = incognitoBigEndian32(journal, at + 20);
+            const std::uint32_t headerPage = incognitoBigEndian32(journal, at + 24);
+            if (headerSector >= headerSize && headerPage >= 512 && headerPage <= 65536) {
+                sectorSize = headerSector;
+                pageSize = headerPage;
+                at += sectorSize;
+                continue;
+            }
+            if (marked) return false;
+        }
+        if (pageSize == 0) return false;
+        // What is left of a sector after the last record before a header, or
+        // at the end.
+        const std::size_t sectorEnd = std::min(journal.size(), (at / sectorSize + 1) * sectorSize);
+        const std::size_t nonZero = journal.find_first_not_of('\0', at);
+        if (nonZero == std::string::npos || nonZero >= sectorEnd) {
+            at = sectorEnd;
+            continue;
+        }
+        const std::size_t record = 4 + std::size_t(pageSize) + 4;
+        if (at + record > journal.size()) return false;
+        const std::uint32_t page = incognitoBigEndian32(journal, at);
+        const std::size_t offset = std::size_t(page - 1) * pageSize;
+        if (page == 0 || offset + pageSize > database.size() ||
+            journal.compare(at + 4, pageSize, database, offset, pageSize) != 0) {
+            return false;
+        }
+        at += record;
+    }
+    return true;
+}
+
+// What differs between two snapshots, one line each, but for Qt's shaders and
+// a rollback journal that only saved pages of its unchanged database.
 std::vector<std::string> incognitoDifferences(const IncognitoSnapshot& before, const IncognitoSnapshot& after) {
     std::vector<std::string> lines;
     for (const auto& [path, facts] : after) {
@@ -83,7 +146,13 @@ std::vector<std::string> incognitoDifferences(const IncognitoSnapshot& before, c
         if (found == before.end()) {
             lines.push_back("new " + path);
         } else if (!(found->second == facts)) {
-            lines.push_back("changed " + path);
+            constexpr std::string_view suffix = "-journal";
+            const std::string database =
+                path.ends_with(suffix) ? path.substr(0, path.size() - suffix.size()) : std::string();
+            const bool onlySavedPages = !database.empty() && before.contains(database) && after.contains(database) &&
+                                        before.at(database) == after.at(database) &&
+                                        incognitoJournalHoldsOnlyPagesOf(facts.content, before.at(database).content);
+            if (!onlySavedPages) lines.push_back("changed " + path);
         }
     }
     for (const auto& [path, facts] : before) {
@@ -157,7 +226,8 @@ public:
             return incognitoHTML(
                 "<html><head><title>无痕</title><link rel='stylesheet' href='/style.css'></head><body>"
                 "<p>无痕页面</p><img src='" +
-                    origin(thirdHost) + "/pixel'>"
+                    origin(thirdHost) +
+                    "/pixel'>"
                     "<script>localStorage.setItem('qivkey', '" +
                     storedValue +
                     "');"
@@ -167,9 +237,8 @@ public:
         });
         server.on("GET", "/style.css", [](const ReceivedRequest&) {
             ServerReply reply;
-            reply.headers = {{"Content-Type", "text/css"},
-                             {"Cache-Control", "public, max-age=86400"},
-                             {"ETag", "\"qiv-style\""}};
+            reply.headers = {
+                {"Content-Type", "text/css"}, {"Cache-Control", "public, max-age=86400"}, {"ETag", "\"qiv-style\""}};
             reply.body = "body { color: #123456; }";
             return reply;
         });
@@ -198,9 +267,10 @@ public:
         });
         for (const char* path : {"/second", "/stored", "/check"}) {
             server.on("GET", path, [](const ReceivedRequest&) {
-                return incognitoHTML("<html><body><script>fetch('/stored-now?v=' + "
-                                     "encodeURIComponent(localStorage.getItem('qivkey') || 'none'));</script>"
-                                     "</body></html>");
+                return incognitoHTML(
+                    "<html><body><script>fetch('/stored-now?v=' + "
+                    "encodeURIComponent(localStorage.getItem('qivkey') || 'none'));</script>"
+                    "</body></html>");
             });
         }
         server.on("GET", "/stored-now", [](const ReceivedRequest&) { return incognitoHTML("ok"); });
@@ -213,9 +283,7 @@ public:
         });
     }
 
-    std::string origin(const std::string& host) const {
-        return "http://" + host + ":" + std::to_string(server.port());
-    }
+    std::string origin(const std::string& host) const { return "http://" + host + ":" + std::to_string(server.port()); }
     QUrl url(const std::string& host, const std::string& path) const {
         return QUrl(QString::fromStdString(origin(host) + path));
     }
@@ -229,10 +297,8 @@ public:
         }
         return found;
     }
-    // Each new tab of another site starts a renderer process first, which took
-    // 4-7 s here on a busy machine and over 20 s with every suite running.
     bool awaitRequest(const std::string& host, const std::string& path, std::size_t count = 1) const {
-        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, 60000);
+        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, engineTimeout);
     }
     static std::string cookiesOf(const ReceivedRequest& request) { return request.header("Cookie").value_or(""); }
 
@@ -245,7 +311,7 @@ public:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return counts.released >= expected;
             },
-            10000));
+            engineTimeout));
         // The engine ends an off-the-record profile on its own threads.
         QTest::qWait(1500);
     }
@@ -274,9 +340,9 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
                               BrowserScope::Incognito);
     // The normal profile writes its preferences some seconds after it starts;
     // that settles before the first look.
-    const fs::path normalPrefs = dataFolder() / QCoreApplication::applicationName().toStdString() / "WebEngine" /
-                                 "user_prefs.json";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(normalPrefs); }, 20000));
+    const fs::path normalPrefs =
+        dataFolder() / QCoreApplication::applicationName().toStdString() / "WebEngine" / "user_prefs.json";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(normalPrefs); }, engineTimeout));
     QTest::qWait(500);
     const IncognitoSnapshot before = incognitoSnapshot(folder.path());
 
@@ -311,7 +377,8 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
 
     // A download the user confirms.
     session->open(url(firstHost, "/file"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, engineTimeout));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Incognito);
     EXPECT_EQ(confirmation.fileName, "notes.txt");
     downloads.confirmDownload(confirmation.id);
@@ -320,7 +387,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
             const BrowserDownloadItem* item = downloads.item(confirmation.id);
             return item && item->state.kind() == BrowserDownloadItem::State::Kind::Completed;
         },
-        20000));
+        engineTimeout));
     EXPECT_EQ(incognitoReadFile(downloadFolder() / "notes.txt"), downloadBody);
     ASSERT_GT(session->group().tabs().size(), 1u);
 
@@ -408,6 +475,52 @@ TEST_F(IncognitoEndToEnd, ClosingTheLastTabEndsTheSessionOnce) {
     incognito().close();
     awaitReleased(*counts, 2);
     EXPECT_EQ(notices, 2);
+}
+
+// The journal check on made-up files: a database of three 512-byte pages, and
+// journals in the engine's layout (a 512-byte sector) saving some of them.
+TEST(IncognitoJournalCheck, AcceptsOnlyPagesTheDatabaseHeld) {
+    constexpr std::uint32_t pageSize = 512;
+    std::string database;
+    for (char fill : {'a', 'b', 'c'}) database += std::string(pageSize, fill);
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const auto header = [&] {
+        std::string bytes("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+        bytes += bigEndian(0xffffffff) + bigEndian(7) + bigEndian(3) + bigEndian(512) + bigEndian(pageSize);
+        bytes.resize(512, '\0');
+        return bytes;
+    };
+    const auto record = [&](std::uint32_t page, const std::string& data) {
+        return bigEndian(page) + data + bigEndian(9);
+    };
+    const std::string pageB(pageSize, 'b');
+    const std::string pageC(pageSize, 'c');
+    std::string leaked = pageB;
+    leaked.replace(10, 14, "qivsecret.test");
+
+    const struct {
+        const char* name;
+        std::string journal;
+        bool accepted;
+    } cases[] = {
+        {"empty, as after a commit", "", true},
+        {"saved pages", header() + record(2, pageB) + record(3, pageC), true},
+        {"saved pages, the header not yet marked", std::string(8, '\0') + header().substr(8) + record(2, pageB), true},
+        {"saved page, then the sector's rest", header() + record(3, pageC) + std::string(100, '\0'), true},
+        {"a second header", header() + record(2, pageB) + std::string(504, '\0') + header() + record(3, pageC), true},
+        {"a page it did not hold", header() + record(2, leaked), false},
+        {"a page in the wrong place", header() + record(3, pageB), false},
+        {"a page past its end", header() + record(4, pageB), false},
+        {"page zero", header() + record(0, pageB), false},
+        {"bytes after the records", header() + record(2, pageB) + "qivsecret.test", false},
+        {"no header", record(2, pageB), false},
+        {"plain text", "qivsecret.test", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(incognitoJournalHoldsOnlyPagesOf(c.journal, database), c.accepted) << c.name;
+    }
 }
 
 }  // namespace
