@@ -1,8 +1,8 @@
 #include "BrowserFeature/Views/Suggestions/SuggestionPanel.h"
 
 #include "BrowserFeature/Rules/BrowserAddressDisplay.h"
-#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Rules/SuggestionDateFormatter.h"
+#include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr double iconFrame = 18;
 constexpr double suggestionPanelSymbolSize = 14;
 constexpr double tileRadius = 5;
-constexpr double gap = 12;
+constexpr double suggestionGap = 12;
 constexpr double footerPadding = 12;
 
 const QString recentTitle = QStringLiteral("最近搜索");
@@ -36,7 +36,7 @@ bool quietRow(BrowserSuggestionKind kind) {
     return kind == BrowserSuggestionKind::History || kind == BrowserSuggestionKind::Bookmark;
 }
 
-double textWidth(const QivTextStyle& style, const QString& text) {
+double suggestionTextWidth(const QivTextStyle& style, const QString& text) {
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
@@ -169,7 +169,7 @@ QPointF SuggestionPanel::toPanel(QPointF point) const {
 QRect SuggestionPanel::clearButtonRect() const {
     const auto header = layout().frameOf(SuggestionPanelLayout::Line::RecentHeader);
     if (!header) return {};
-    const double width = textWidth(QivTypography::microMedium, clearTitle);
+    const double width = suggestionTextWidth(QivTypography::microMedium, clearTitle);
     const QRectF inPanel(header->right() - footerPadding - width, header->top(), width, header->height());
     return inPanel.translated(panelRect().topLeft()).toAlignedRect();
 }
@@ -229,15 +229,16 @@ void SuggestionPanel::paintEvent(QPaintEvent*) {
                 const bool addressTrailing = s.kind == BrowserSuggestionKind::Address;
                 const QivTextStyle& trailingStyle = addressTrailing ? QivTypography::microMedium : QivTypography::micro;
                 const QivColorToken trailingColour = addressTrailing ? palette_.accent : palette_.textTertiary;
-                const double trailingWidth = texts.trailing.isEmpty() ? 0 : textWidth(trailingStyle, texts.trailing);
+                const double trailingWidth =
+                    texts.trailing.isEmpty() ? 0 : suggestionTextWidth(trailingStyle, texts.trailing);
                 const double textLeft = frame.left() + BrowserMetrics::suggestTextLeading;
-                const double trailingLeft = frame.right() - gap - trailingWidth;
-                const double room = trailingLeft - gap - textLeft;
-                const double titleWidth = std::min(room, std::ceil(textWidth(titleStyle, texts.title)));
+                const double trailingLeft = frame.right() - suggestionGap - trailingWidth;
+                const double room = trailingLeft - suggestionGap - textLeft;
+                const double titleWidth = std::min(room, std::ceil(suggestionTextWidth(titleStyle, texts.title)));
                 drawText(painter, QRectF(textLeft, frame.top(), titleWidth, frame.height()), texts.title, titleStyle,
                          titleColour, Qt::AlignLeft);
-                const double detailLeft = textLeft + titleWidth + gap;
-                drawText(painter, QRectF(detailLeft, frame.top(), room - titleWidth - gap, frame.height()),
+                const double detailLeft = textLeft + titleWidth + suggestionGap;
+                drawText(painter, QRectF(detailLeft, frame.top(), room - titleWidth - suggestionGap, frame.height()),
                          texts.detail, detailStyle, detailColour, Qt::AlignLeft, Qt::ElideMiddle);
                 drawText(painter, QRectF(trailingLeft, frame.top(), trailingWidth + 1, frame.height()), texts.trailing,
                          trailingStyle, trailingColour, Qt::AlignRight);
@@ -247,9 +248,9 @@ void SuggestionPanel::paintEvent(QPaintEvent*) {
                 // The line runs across the whole footer, the texts inset within it.
                 painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 1), palette_.divider.color());
                 const QRectF inner = frame.adjusted(footerPadding, 0, -footerPadding, 0);
-                const double engineWidth = std::ceil(textWidth(QivTypography::microMedium, engineText()));
-                drawText(painter, inner.adjusted(0, 0, -(engineWidth + gap), 0), footerHint(), QivTypography::micro,
-                         palette_.textTertiary, Qt::AlignLeft);
+                const double engineWidth = std::ceil(suggestionTextWidth(QivTypography::microMedium, engineText()));
+                drawText(painter, inner.adjusted(0, 0, -(engineWidth + suggestionGap), 0), footerHint(),
+                         QivTypography::micro, palette_.textTertiary, Qt::AlignLeft);
                 drawText(painter, QRectF(inner.right() - engineWidth, inner.top(), engineWidth + 1, inner.height()),
                          engineText(), QivTypography::microMedium, QivColors::Brand::focus, Qt::AlignRight);
                 break;

@@ -17,7 +17,7 @@ namespace qiv {
 namespace {
 
 using Emphasis = SpeedtestMetric::Emphasis;
-using Kind = SpeedtestMetric::Kind;
+using MetricKind = SpeedtestMetric::Kind;
 
 // Every digit as the widest one, for measuring what monospaced digits take.
 QString metricBlockWidened(const QFont& font, const QString& text) {
@@ -50,10 +50,10 @@ void MetricBlock::setMetric(SpeedtestMetric metric) {
 
 QivColorToken MetricBlock::labelColour(const SpeedtestMetric& metric) {
     switch (metric.kind) {
-        case Kind::Upload: return QivColors::Text::success;
-        case Kind::Download:
+        case MetricKind::Upload: return QivColors::Text::success;
+        case MetricKind::Download:
             return metric.emphasis == Emphasis::Brand ? QivColors::Text::brand : QivColors::Text::tertiary;
-        case Kind::Loss: return QivColors::Text::tertiary;
+        case MetricKind::Loss: return QivColors::Text::tertiary;
     }
     return QivColors::Text::tertiary;
 }
