@@ -20,12 +20,8 @@
 // Needs a display and a Secret Service (scripts/bench runs it on an Xvfb of its
 // own with a throw-away keyring); elsewhere it says why and does nothing.
 
-#include "BrowserFeature/Stores/BrowserFileDate.h"
-#include "BrowserFeature/Stores/BrowserSessionCodec.h"
-#include "BrowserFeature/Stores/BrowserStorageLocation.h"
-#include "DataKit/Environment/AppBundle.h"
-#include "DataKit/Environment/AppEnvironment.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
+#include "TestSupport/Data/ApplicationProfile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -33,27 +29,20 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
-#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -69,12 +58,7 @@ QString besideThis(const QString& relative) {
 }
 
 void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    test::stopProcess(process, 5s);
 }
 
 // qiv-devbackend on a free port, for the whole run.
@@ -148,18 +132,6 @@ private:
     std::optional<Steady::time_point> mapped_;
 };
 
-// A page that tells the server it was painted (GET /painted), once.
-ServerReply reportingPage() {
-    ServerReply reply;
-    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    reply.body =
-        "<!doctype html><title>首页</title><body style='font:16px sans-serif'><h1>首页</h1>"
-        "<div style='width:300px;height:200px;background:#3a7'></div><script>"
-        "new PerformanceObserver((list, observer) => { observer.disconnect(); fetch('/painted'); })"
-        ".observe({type: 'paint', buffered: true});</script></body>";
-    return reply;
-}
-
 struct Launch {
     std::chrono::nanoseconds firstFrame{};
     std::optional<std::chrono::nanoseconds> mapped;
@@ -175,34 +147,7 @@ struct Launch {
 // naming the backend.
 class Startup {
 public:
-    Startup() {
-        if (!folder_.isValid()) throw std::runtime_error("no temporary folder");
-        environment_ = QProcessEnvironment::systemEnvironment();
-        // The profile's HOME is not the user's: keep the way to the X server's cookie.
-        if (const QString cookie = QDir::homePath() + QStringLiteral("/.Xauthority");
-            !environment_.contains(QStringLiteral("XAUTHORITY")) && QFile::exists(cookie)) {
-            environment_.insert(QStringLiteral("XAUTHORITY"), cookie);
-        }
-        // The web engine's renderer sandbox refuses to run as root.
-        if (::geteuid() == 0) environment_.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-                                             std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"HOME", "home"}}) {
-            const QString path = folder_.filePath(QString::fromLatin1(name));
-            QDir().mkpath(path);
-            environment_.insert(QString::fromLatin1(variable), path);
-        }
-        const std::string identifier =
-            AppBundle::fromBuild().identifier.value_or(AppEnvironment::defaultBundleIdentifier);
-        const QString settingsFolder = folder_.filePath(QStringLiteral("config/") + QString::fromStdString(identifier));
-        QDir().mkpath(settingsFolder);
-        QSettings settings(settingsFolder + QLatin1Char('/') + QString::fromLatin1(AppBundle::settingsFileName),
-                           QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(AppBundle::apiBaseURLKey),
-                          QStringLiteral("http://127.0.0.1:%1/").arg(backend_.port()));
-        settings.sync();
-        browserFolder_ = QString::fromStdString(
-            (std::filesystem::path(folder_.filePath(QStringLiteral("data")).toStdString()) / identifier / "Browser")
-                .string());
+    Startup() : profile_(QStringLiteral("http://127.0.0.1:%1/").arg(backend_.port())) {
         pageServer_.onAnyRequest([this](const ReceivedRequest& request) {
             if (request.path == "/painted") {
                 const auto now = Steady::now().time_since_epoch();
@@ -210,38 +155,23 @@ public:
                 painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
                 return ServerReply{};
             }
-            return reportingPage();
+            return test::paintReportingPage();
         });
         launch(false);  // signs the device in
     }
 
     // The tabs the next launch restores: none, or one web page that reports its paint.
     void restoreWebPage(bool webPage) {
-        QDir(browserFolder_).mkpath(QStringLiteral("."));
-        const std::string file = (std::filesystem::path(browserFolder_.toStdString()) / "tabs.json").string();
-        if (!webPage) {
-            std::filesystem::remove(file);
-            return;
-        }
-        const std::string at = BrowserFileDate::format(dateFromUnixMilliseconds(1'704'067'200'000));
-        const nlohmann::json tabs = {{"version", BrowserSessionCodec::currentVersion},
-                                     {"activeTabID", "restored"},
-                                     {"tabs",
-                                      {{{"id", "restored"},
-                                        {"kind", "web"},
-                                        {"url", pageServer_.url("/first").toString().toStdString()},
-                                        {"title", "首页"},
-                                        {"lastAccessAt", at}}}}};
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << tabs.dump();
+        profile_.restoreWebTab(webPage ? std::optional(pageServer_.url("/first")) : std::nullopt);
         painted_ = 0;
     }
 
     // One launch: the time to the first painted frame, then, when asked, the
     // resident memory after idling.
     Launch launch(bool idle, bool webPage = false, const QString& program = QStringLiteral("qiv-browser")) {
-        const QString log = folder_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
+        const QString log = profile_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
         QProcess app;
-        app.setProcessEnvironment(environment_);
+        app.setProcessEnvironment(profile_.environment());
         app.setProgram(besideThis(program));
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
@@ -355,10 +285,8 @@ private:
         return tree;
     }
 
-    QTemporaryDir folder_;
     Backend backend_;
-    QProcessEnvironment environment_;
-    QString browserFolder_;
+    test::ApplicationProfile profile_;
     LocalHTTPServer pageServer_;
     std::atomic<std::int64_t> painted_{0};
     MapWatch maps_;

@@ -11,6 +11,12 @@ function(qiv_layout_path out folder)
   endif()
 endfunction()
 
+# Work files of this install's own, so that installs into other prefixes at
+# the same time (tests run side by side) never take each other's.
+string(SHA256 qiv_install_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+string(SUBSTRING "${qiv_install_key}" 0 16 qiv_install_key)
+string(APPEND QIV_LAYOUT_WORK "/${qiv_install_key}")
+
 qiv_layout_path(qiv_copy "${QIV_LAYOUT_COPY_FOLDER}")
 set(qiv_staged_copy "$ENV{DESTDIR}${qiv_copy}")
 # A release layout carries no core, also where a development install was before.
@@ -63,3 +69,4 @@ file(INSTALL "${QIV_LAYOUT_WORK}/${QIV_POLKIT_ACTION}.policy" DESTINATION "${qiv
 configure_file("${QIV_LAYOUT_SOURCE}/desktop/qiv-browser.desktop.in" "${QIV_LAYOUT_WORK}/qiv-browser.desktop" @ONLY)
 qiv_layout_path(qiv_applications "${QIV_LAYOUT_DATAROOTDIR}/applications")
 file(INSTALL "${QIV_LAYOUT_WORK}/qiv-browser.desktop" DESTINATION "${qiv_applications}")
+file(REMOVE_RECURSE "${QIV_LAYOUT_WORK}")
