@@ -32,8 +32,7 @@ BrowserTabGroup group(std::vector<BrowserTab> tabs, std::optional<std::string> a
 
 std::string tabJSON(const std::string& id, const std::string& kind, const std::string& url,
                     const std::string& at = "2025-03-01T08:15:30Z") {
-    std::string text = R"({"id":")" + id + R"(","kind":")" + kind + R"(","lastAccessAt":")" + at +
-                       R"(","title":"x")";
+    std::string text = R"({"id":")" + id + R"(","kind":")" + kind + R"(","lastAccessAt":")" + at + R"(","title":"x")";
     if (!url.empty()) text += R"(,"url":")" + url + "\"";
     return text + "}";
 }
@@ -59,10 +58,9 @@ TEST(BrowserSessionCodecTests, WritesSortedKeysWholeSecondsAndOmitsAbsentValues)
     BrowserTab fresh("n", BrowserScope::Normal, BrowserTabKind::NewTab, std::nullopt, "新标签页", true, 40,
                      dateFromUnixMilliseconds(1'740'816'930'750));
     const std::string bytes = BrowserSessionCodec::encode(group({fresh, webTab("w", "https://a.example/p")}, "w"));
-    EXPECT_EQ(bytes,
-              R"({"activeTabID":"w","tabs":[{"id":"n","kind":"newTab","lastAccessAt":"2025-03-01T08:15:30Z",)"
-              R"("title":"新标签页"},{"id":"w","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z","title":"T",)"
-              R"("url":"https://a.example/p"}],"version":1})");
+    EXPECT_EQ(bytes, R"({"activeTabID":"w","tabs":[{"id":"n","kind":"newTab","lastAccessAt":"2025-03-01T08:15:30Z",)"
+                     R"("title":"新标签页"},{"id":"w","kind":"web","lastAccessAt":"2025-03-01T08:15:30Z","title":"T",)"
+                     R"("url":"https://a.example/p"}],"version":1})");
     EXPECT_EQ(BrowserSessionCodec::encode(BrowserTabGroup(BrowserScope::Normal, {}, std::nullopt)),
               R"({"tabs":[],"version":1})");
 }
@@ -256,9 +254,8 @@ TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNever
     put("tabs.json", "");
     std::filesystem::resize_file(file("tabs.json"), BrowserStorageLocation::maxFileBytes + 1);
     // Every name the next few seconds could give is taken.
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (auto s = seconds; s < seconds + 3; ++s) {
         for (int n = 1; n <= 1000; ++n) {
             put("tabs.corrupt-" + std::to_string(s) + (n == 1 ? "" : "-" + std::to_string(n)) + ".json", "");

@@ -64,8 +64,8 @@ private:
             Bytes buffer(2048);
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                                         &fromLength);
+            const ssize_t n =
+                ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n < 0) continue;
             buffer.resize(static_cast<std::size_t>(n));
             ++received_;
@@ -108,7 +108,7 @@ struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
     };
 
     QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> open(std::string host, std::int64_t port,
-                                                               CancelToken token) override {
+                                                                CancelToken token) override {
         ++opens;
         hosts.push_back(host);
         auto channel = co_await real.open(std::move(host), port, std::move(token));
@@ -123,10 +123,8 @@ struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
 struct SpeedtestLossTest : ::testing::Test {
     ManualClock clock;
     std::shared_ptr<SpeedtestLossCountingOpener> opener = std::make_shared<SpeedtestLossCountingOpener>(clock);
-    std::shared_ptr<HTTPSpeedtestTransport> transport =
-        std::make_shared<HTTPSpeedtestTransport>(opener, clock, clock,
-                                                 HTTPSpeedtestTransport::Limits{.udpInterval = 20ms,
-                                                                                .udpResponseWindow = 500ms});
+    std::shared_ptr<HTTPSpeedtestTransport> transport = std::make_shared<HTTPSpeedtestTransport>(
+        opener, clock, clock, HTTPSpeedtestTransport::Limits{.udpInterval = 20ms, .udpResponseWindow = 500ms});
     const std::string key = Base64::encodeURL(Bytes(32, 7));
     const std::string token = "st1.k1..99." + Base64::encodeURL(Bytes(16, 3)) + ".sig";
 
@@ -179,7 +177,11 @@ TEST_F(SpeedtestLossTest, CountsEachEchoOnceWhateverElseComesBack) {
     const auto foreign = SpeedtestUDPCredentials::make("st1.k2..99." + Base64::encodeURL(Bytes(16, 3)) + ".x", key);
     const Case cases[] = {
         {"each once", [](const Bytes& in) { return std::vector<Bytes>{in}; }, 10},
-        {"each twice", [](const Bytes& in) { return std::vector<Bytes>{in, in}; }, 10},
+        {"each twice",
+         [](const Bytes& in) {
+             return std::vector<Bytes>{in, in};
+         },
+         10},
         {"one byte altered",
          [](const Bytes& in) {
              Bytes out = in;

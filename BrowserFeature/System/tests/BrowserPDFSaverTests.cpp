@@ -78,8 +78,8 @@ TEST_F(BrowserPDFSaverTest, TheDialogOffersPDFOnlyWithTheSuggestedNameInTheGiven
     window.resize(800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"),
-                                      QUrl::fromLocalFile(pathOf(downloads())), &window, failed));
+    EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
+                                      &window, failed));
     QFileDialog* dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, 5000);
     EXPECT_EQ(dialog->parentWidget(), &window);
@@ -145,9 +145,8 @@ TEST_F(BrowserPDFSaverTest, WithoutAWindowTheAnswerIsWhetherTheFileWasWritten) {
         bool answer;
         std::size_t failuresAfter;
     };
-    const std::vector<Case> cases = {{dir() / "下载" / "modal.pdf", true, 0},
-                                     {dir() / "blocked" / "modal.pdf", false, 1},
-                                     {fs::path(), false, 1}};
+    const std::vector<Case> cases = {
+        {dir() / "下载" / "modal.pdf", true, 0}, {dir() / "blocked" / "modal.pdf", false, 1}, {fs::path(), false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.string());
         QTimer answer;

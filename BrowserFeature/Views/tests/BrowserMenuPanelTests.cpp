@@ -119,8 +119,8 @@ TEST_F(BrowserMenuPanelTest, EnablingAndTooltipsComeFromTheModelOnEachPage) {
             EXPECT_EQ(panel->rowButton(item)->isEnabled(), row.enabled) << toWire(item);
             EXPECT_EQ(panel->rowButton(item)->toolTip(), row.enabled ? "" : onWebPage) << toWire(item);
         }
-        for (const auto item : {I::NewTab, I::NewIncognitoWindow, I::History, I::Downloads, I::Bookmarks, I::Settings,
-                                I::ClearData}) {
+        for (const auto item :
+             {I::NewTab, I::NewIncognitoWindow, I::History, I::Downloads, I::Bookmarks, I::Settings, I::ClearData}) {
             EXPECT_TRUE(panel->rowButton(item)->isEnabled()) << toWire(item);
             EXPECT_EQ(panel->rowButton(item)->toolTip(), "") << toWire(item);
         }
@@ -293,8 +293,7 @@ TEST_F(BrowserMenuPanelTest, SubmenuEntriesCloseThenAct) {
          [this](BrowserSession&) { EXPECT_EQ(calls, std::vector<std::string>{"showLibrary bookmarks"}); }},
         {"print", I::PrintShare, "print",
          [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A printPage"); }},
-        {"PDF", I::PrintShare, "pdf",
-         [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A pdfData"); }},
+        {"PDF", I::PrintShare, "pdf", [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A pdfData"); }},
         {"copy link", I::PrintShare, "copy",
          [](BrowserSession& s) {
              EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://a.example/");
@@ -391,8 +390,10 @@ TEST_F(BrowserMenuPanelTest, ScreenshotsPerPalette) {
         // The history row is lit while the pointer is in its submenu; a row at rest is not.
         const QRect historyRow = panel->rowButton(I::History)->geometry().translated(panel->pos());
         const QRect findRow = panel->rowButton(I::Find)->geometry().translated(panel->pos());
-        EXPECT_TRUE(colorsClose(pixel(*window, historyRow.topLeft() + QPointF(150, 2)), palette.hoverBackground.color(), 3));
-        EXPECT_TRUE(colorsClose(pixel(*window, findRow.topLeft() + QPointF(150, 2)), palette.panelBackground.color(), 3));
+        EXPECT_TRUE(
+            colorsClose(pixel(*window, historyRow.topLeft() + QPointF(150, 2)), palette.hoverBackground.color(), 3));
+        EXPECT_TRUE(
+            colorsClose(pixel(*window, findRow.topLeft() + QPointF(150, 2)), palette.panelBackground.color(), 3));
         EXPECT_FALSE(colorsClose(palette.hoverBackground.color(), palette.panelBackground.color(), 3));
         window->hide();
     }
@@ -400,4 +401,3 @@ TEST_F(BrowserMenuPanelTest, ScreenshotsPerPalette) {
 
 }  // namespace
 }  // namespace qiv::test
-

@@ -59,7 +59,8 @@ protected:
         factory = std::make_unique<WebEnginePageFactory>(
             BrowserScope::Incognito, WebEngineStorageFolders{},
             [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
-        factory->attachResourceDownloads([this](const BrowserDownloadRequest& request) { requests.push_back(request); });
+        factory->attachResourceDownloads(
+            [this](const BrowserDownloadRequest& request) { requests.push_back(request); });
         auto made = factory->makePage("tab-1", events.link());
         page.reset(static_cast<WebTabPage*>(made.release()));
         page->view()->resize(640, 480);
@@ -145,45 +146,50 @@ TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
     server.on("GET", "/wide.png", [](const ReceivedRequest&) { return pngReply(1280, 10); });
     server.on("GET", "/almost.png", [](const ReceivedRequest&) { return pngReply(1279, 900); });
     server.on("GET", "/resources", [](const ReceivedRequest&) {
-        return htmlReply("<html><body>"
-                    "<video src='/clip.webm' title='片段'></video>"
-                    "<audio src='/song.mp3' aria-label='歌曲'></audio>"
-                    "<img src='/wide.png'><img src='/almost.png' alt='差一点'>"
-                    "<a href='/doc/Report.PDF'>报告</a>"
-                    "<a href='/page.html'>普通页面</a>"
-                    "<a href='/page2.html' download='保存.html'>另存</a>"
-                    "<a href='/music.mp3'>\n音乐\u202e</a>"
-                    "<a href='/live/index.M3U8'>直播</a>"
-                    "<a href='/clip.webm#t=3'>同一片段</a>"
-                    "<a href='ftp://127.0.0.1/a.zip'>ftp</a>"
-                    "<a href='http://user@127.0.0.1/a.zip'>带用户</a>"
-                    "<script>window.addEventListener('load', () => setTimeout(() => document.title = 'ready', 100));"
-                    "</script></body></html>");
+        return htmlReply(
+            "<html><body>"
+            "<video src='/clip.webm' title='片段'></video>"
+            "<audio src='/song.mp3' aria-label='歌曲'></audio>"
+            "<img src='/wide.png'><img src='/almost.png' alt='差一点'>"
+            "<a href='/doc/Report.PDF'>报告</a>"
+            "<a href='/page.html'>普通页面</a>"
+            "<a href='/page2.html' download='保存.html'>另存</a>"
+            "<a href='/music.mp3'>\n音乐\u202e</a>"
+            "<a href='/live/index.M3U8'>直播</a>"
+            "<a href='/clip.webm#t=3'>同一片段</a>"
+            "<a href='ftp://127.0.0.1/a.zip'>ftp</a>"
+            "<a href='http://user@127.0.0.1/a.zip'>带用户</a>"
+            "<script>window.addEventListener('load', () => setTimeout(() => document.title = 'ready', 100));"
+            "</script></body></html>");
     });
     load("/resources");
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, 15000));
 
-    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
-                ElementsAre("video /clip.webm 片段 0x0", "audio /song.mp3 歌曲 0x0", "image /wide.png wide.png 1280x10",
-                            "file /doc/Report.PDF 报告 0x0", "file /page2.html 保存.html 0x0",
-                            "audio /music.mp3 音乐 0x0"));
+    EXPECT_THAT(
+        describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
+        ElementsAre("video /clip.webm 片段 0x0", "audio /song.mp3 歌曲 0x0", "image /wide.png wide.png 1280x10",
+                    "file /doc/Report.PDF 报告 0x0", "file /page2.html 保存.html 0x0", "audio /music.mp3 音乐 0x0"));
     // An incognito page's helper wears the dark look; its host is all the document sees of it.
-    EXPECT_TRUE(inPage(QStringLiteral("document.querySelector('[data-qiv-resource-ui]').hasAttribute('data-dark')")).toBool());
+    EXPECT_TRUE(
+        inPage(QStringLiteral("document.querySelector('[data-qiv-resource-ui]').hasAttribute('data-dark')")).toBool());
     EXPECT_EQ(inPage(QStringLiteral("String(document.querySelector('[data-qiv-resource-ui]').shadowRoot)")).toString(),
               QStringLiteral("null"));
 }
 
 TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourceRequest) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
-                    "<a href='/files/a.pdf'>年度报告</a></body></html>");
+        return htmlReply(
+            "<html><head><title>资料</title></head><body><p>一份资料：</p>"
+            "<a href='/files/a.pdf'>年度报告</a></body></html>");
     });
     load("/doc");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
     // The helper's hint is the last thing in the tab order: launch, then close.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
+        5000));
     QTest::qWait(400);
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
@@ -225,16 +231,18 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
         5000));
     // All the document's own scripts can find of the helper: its host element.
-    const QString seen = inPage(QStringLiteral(
-        "(() => { const seen = [];"
-        "  if (typeof window.__QIVResourceHelperV1 !== 'undefined') seen.push('helper');"
-        "  if (typeof qt !== 'undefined') seen.push('transport');"
-        "  const host = document.querySelector('[data-qiv-resource-ui]');"
-        "  if (!host) seen.push('no-host'); else if (host.shadowRoot) seen.push('shadow');"
-        "  fetch('/dump', {method: 'POST',"
-        "    body: document.documentElement.outerHTML + Object.getOwnPropertyNames(window).join(' ')})"
-        "    .then(() => { document.title = 'dumped'; });"
-        "  return seen.join(','); })()")).toString();
+    const QString seen =
+        inPage(QStringLiteral(
+                   "(() => { const seen = [];"
+                   "  if (typeof window.__QIVResourceHelperV1 !== 'undefined') seen.push('helper');"
+                   "  if (typeof qt !== 'undefined') seen.push('transport');"
+                   "  const host = document.querySelector('[data-qiv-resource-ui]');"
+                   "  if (!host) seen.push('no-host'); else if (host.shadowRoot) seen.push('shadow');"
+                   "  fetch('/dump', {method: 'POST',"
+                   "    body: document.documentElement.outerHTML + Object.getOwnPropertyNames(window).join(' ')})"
+                   "    .then(() => { document.title = 'dumped'; });"
+                   "  return seen.join(','); })()"))
+            .toString();
     EXPECT_EQ(seen, QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, 5000));
     ASSERT_TRUE(page->resourceNonce());
@@ -264,8 +272,9 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     EXPECT_EQ(requests.front().url, server.url("/files/a.pdf"));
     // That world can call the one method and QObject's deleteLater(), which
     // changes nothing: the next request is still taken.
-    inHelperWorld(QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
-                                 ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
+    inHelperWorld(
+        QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
+                       ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, 5000));
     EXPECT_EQ(inHelperWorld(QStringLiteral("window.__methods")).toString().toStdString(),
@@ -316,10 +325,11 @@ TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
 // the user's download still leaves, with the address the page shows now.
 TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
-                    "<a href='/files/a.pdf'>年度报告</a>"
-                    "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
-                    "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
+        return htmlReply(
+            "<html><head><title>资料</title></head><body><p>一份资料：</p>"
+            "<a href='/files/a.pdf'>年度报告</a>"
+            "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
+            "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
     });
     const struct {
         const char* name;
@@ -363,11 +373,12 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
         return reply;
     });
     server.on("GET", "/manual.txt", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
-                    "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
-                    " <a href='#top' download>顶部</a></p>"
-                    "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"
-                    "<h2 id='part'>第二部分</h2></body></html>");
+        return htmlReply(
+            "<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
+            "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
+            " <a href='#top' download>顶部</a></p>"
+            "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"
+            "<h2 id='part'>第二部分</h2></body></html>");
     });
     load("/manual.txt");
     ASSERT_TRUE(QTest::qWaitFor(

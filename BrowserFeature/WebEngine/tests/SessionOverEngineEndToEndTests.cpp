@@ -32,7 +32,8 @@ protected:
         server.onAnyRequest([](const ReceivedRequest& request) {
             ServerReply reply;
             reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body = "<html><head><title>" + request.path + "</title></head><body>" + request.path + "</body></html>";
+            reply.body =
+                "<html><head><title>" + request.path + "</title></head><body>" + request.path + "</body></html>";
             return reply;
         });
         window.resize(800, 600);

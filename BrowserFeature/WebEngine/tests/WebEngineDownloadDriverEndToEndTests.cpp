@@ -140,7 +140,8 @@ protected:
 // the yes, and the whole file then appears there under that name.
 TEST_F(WebEngineDownloadEndToEnd, AnAttachmentIsAskedForThenSavedWhole) {
     const std::string body = pattern(300 * 1024);
-    server.on("GET", "/report", [&](const ReceivedRequest&) { return attachment("季度报告.pdf", body, "application/pdf"); });
+    server.on("GET", "/report",
+              [&](const ReceivedRequest&) { return attachment("季度报告.pdf", body, "application/pdf"); });
 
     page->load(server.url("/report"));
     const auto confirmation = awaitConfirmation();
@@ -336,7 +337,8 @@ TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
         gate->open();
         const auto* failed = awaitState(confirmation->id, Kind::Failed);
         ASSERT_TRUE(failed) << (center.item(confirmation->id) ? int(center.item(confirmation->id)->state.kind()) : -1)
-                            << " " << (center.item(confirmation->id) ? center.item(confirmation->id)->receivedBytes : -1);
+                            << " "
+                            << (center.item(confirmation->id) ? center.item(confirmation->id)->receivedBytes : -1);
         EXPECT_FALSE(failed->canResume);
         EXPECT_FALSE(fs::exists(downloaded(confirmation->fileName)));
         EXPECT_TRUE(awaitForgotten());
@@ -459,10 +461,15 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceCarriesNoCookie) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, 10000));
     // The page itself does send the cookie: the check below can fail.
     page->enginePage()->runJavaScript(QStringLiteral("fetch('/photo.png')"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { std::lock_guard guard(lock); return cookies.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(lock);
+            return cookies.size() == 1;
+        },
+        5000));
 
-    const std::string id = driver->startPublicResource(server.url("/photo.png"), "image", scope,
-                                                       server.url("/login"), std::string("tab-1"));
+    const std::string id = driver->startPublicResource(server.url("/photo.png"), "image", scope, server.url("/login"),
+                                                       std::string("tab-1"));
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->id, id);
@@ -602,7 +609,8 @@ protected:
 
 TEST_F(WebEngineDownloadAcrossFileSystemsEndToEnd, AFileStagedElsewhereArrivesWhole) {
     ASSERT_FALSE(memory.path().empty());
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(memory.path().c_str(), &a), 0);
     ASSERT_EQ(::stat(downloads.c_str(), &b), 0);
     ASSERT_NE(a.st_dev, b.st_dev) << "the test needs two file systems";

@@ -93,8 +93,8 @@ protected:
 
     void SetUp() override {
         server.onAnyRequest(windowEnginePage);
-        view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock},
-                                                 GetParam().chrome);
+        view =
+            std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock}, GetParam().chrome);
         view->resize(windowSize);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -122,8 +122,8 @@ protected:
         const auto runtime = session.activeRuntime();
         return ::testing::AssertionFailure()
                << "committed " << (runtime.committedURL ? runtime.committedURL->toString().toStdString() : "none")
-               << ", loading " << runtime.isLoading << ", error "
-               << (runtime.error ? int(runtime.error->kind()) : -1) << ", live page " << (session.activePage() != nullptr);
+               << ", loading " << runtime.isLoading << ", error " << (runtime.error ? int(runtime.error->kind()) : -1)
+               << ", live page " << (session.activePage() != nullptr);
     }
 
     // Opens `path` in a new foreground tab and waits for it; remembers its view.
@@ -463,8 +463,8 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
             if (!label->text().isEmpty()) shown << label->text();
         return shown;
     };
-    EXPECT_THAT(texts(), ::testing::ElementsAre(QStringLiteral("无法打开此网页"),
-                                                QStringLiteral("无法连接到该网站的服务器")));
+    EXPECT_THAT(texts(),
+                ::testing::ElementsAre(QStringLiteral("无法打开此网页"), QStringLiteral("无法连接到该网站的服务器")));
     grab("window-engine-refused-port");
 
     // Still refused: the page stays an error page.
@@ -564,12 +564,11 @@ TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
     expectOnlyTheActiveViewHosted("reloaded after the crash");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineEndToEnd,
-                         ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal,
-                                                              BrowserPageView::Chrome::Card},
-                                           WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito,
-                                                              BrowserPageView::Chrome::Window}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WindowChromes, WindowOverEngineEndToEnd,
+    ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal, BrowserPageView::Chrome::Card},
+                      WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qiv::test

@@ -98,7 +98,8 @@ TEST_P(FileManagerRevealFallback, RunsTheFallbackOnlyWhenNoFileManagerAnswers) {
             ASSERT_TRUE(fileManager.registerService(QString::fromLatin1(FileManagerReveal::service)));
         }
         int fallbacks = 0;
-        FileManagerReveal::showItemOr(QStringLiteral("/srv/下载/a.pdf"), [&] { ++fallbacks; }, application);
+        FileManagerReveal::showItemOr(
+            QStringLiteral("/srv/下载/a.pdf"), [&] { ++fallbacks; }, application);
         if (c.fallbackRuns) {
             QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, 5000);
         } else {
@@ -120,14 +121,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileManagerRevealFallback,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileManagerReveal, WithoutABusRunsTheFallbackLater) {
-    QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                         QStringLiteral("no-bus"));
+    QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
     ASSERT_FALSE(none.isConnected());
     int fallbacks = 0;
-    FileManagerReveal::showItemOr(QStringLiteral("/srv/a.pdf"), [&] { ++fallbacks; }, none);
+    FileManagerReveal::showItemOr(
+        QStringLiteral("/srv/a.pdf"), [&] { ++fallbacks; }, none);
     EXPECT_EQ(fallbacks, 0);
     QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, 5000);
-    FileManagerReveal::showItemOr(QString(), [&] { ++fallbacks; }, none);
+    FileManagerReveal::showItemOr(
+        QString(), [&] { ++fallbacks; }, none);
     QTest::qWait(50);
     EXPECT_EQ(fallbacks, 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));

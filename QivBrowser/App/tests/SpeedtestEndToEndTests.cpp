@@ -35,8 +35,7 @@ struct SpeedtestEndToEndApproved final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -94,11 +93,11 @@ struct SpeedtestEndToEnd : ::testing::Test {
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(
             settings, bundle,
-            AppContainer::Options{.services = services,
-                                  .notifications = {},
-                                  .browserEngine = test::scriptedBrowserEngine(
-                                      std::make_shared<ScriptedBrowserPageLog>()),
-                                  .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
+            AppContainer::Options{
+                .services = services,
+                .notifications = {},
+                .browserEngine = test::scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
+                .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
         ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
     }
 
@@ -151,10 +150,10 @@ TEST_F(SpeedtestEndToEnd, MeasuresLossDownloadAndUploadAndListsTheResultAfterARe
     ASSERT_TRUE(runClockUntil([&] { return model.state().phase == SpeedtestPhase::Idle; }));
 
     model.primaryAction();
-    ASSERT_TRUE(runClockUntil([&] {
-        return model.state().phase != SpeedtestPhase::Idle && model.state().phase != SpeedtestPhase::Running;
-    }));
-    ASSERT_EQ(model.state().phase, SpeedtestPhase::Completed) << model.state().message.value_or(QString()).toStdString();
+    ASSERT_TRUE(runClockUntil(
+        [&] { return model.state().phase != SpeedtestPhase::Idle && model.state().phase != SpeedtestPhase::Running; }));
+    ASSERT_EQ(model.state().phase, SpeedtestPhase::Completed)
+        << model.state().message.value_or(QString()).toStdString();
     const auto result = model.state().result;
     ASSERT_TRUE(result);
     EXPECT_EQ(result->lossPercent, 0);

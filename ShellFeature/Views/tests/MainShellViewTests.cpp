@@ -66,7 +66,9 @@ protected:
         channel.send(ShellModalClass::Connection);
     }
 
-    static QPoint centreIn(const QWidget* widget, const QWidget* top) { return widget->mapTo(top, widget->rect().center()); }
+    static QPoint centreIn(const QWidget* widget, const QWidget* top) {
+        return widget->mapTo(top, widget->rect().center());
+    }
 
     Page page;
     int layerClicks = 0;
@@ -180,7 +182,8 @@ namespace {
 
 TEST_F(MainShellViewTest, ALayerMayCloseItselfFromItsOwnButton) {
     show(1280);
-    state.modalHost().registerSource({QStringLiteral("self"), &channel,
+    state.modalHost().registerSource({QStringLiteral("self"),
+                                      &channel,
                                       [this] {
                                           auto* close = new QPushButton(QStringLiteral("关闭"));
                                           QObject::connect(close, &QPushButton::clicked,

@@ -51,9 +51,10 @@ private:
 TEST(MenuBarItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePanelAtThePointer) {
     if (qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP() << "run by MenuBarItemStatusNotifierX11";
     TimerSleeper sleeper;
-    MenuBarItem item(MenuBarPanelActions::none(),
-                     [] { return MenuBarPanelView::Content::make(MenuBarStatus::Connecting, std::nullopt, std::nullopt); },
-                     MenuBarItem::Options{TrayHostProbe::any, &sleeper});
+    MenuBarItem item(
+        MenuBarPanelActions::none(),
+        [] { return MenuBarPanelView::Content::make(MenuBarStatus::Connecting, std::nullopt, std::nullopt); },
+        MenuBarItem::Options{TrayHostProbe::any, &sleeper});
     QSignalSpy decided(&item, &MenuBarItem::trayDecided);
     EXPECT_TRUE(TrayHostProbe::statusNotifierHostRegistered(QDBusConnection::sessionBus()));
     item.start();
@@ -95,9 +96,9 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
         ASSERT_TRUE(child.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
         QTest::qWait(200);  // the child sets the pointer after its tray is decided
-        QDBusMessage activate = QDBusMessage::createMethodCall(
-            watcher.items().front(), QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-            QStringLiteral("Activate"));
+        QDBusMessage activate =
+            QDBusMessage::createMethodCall(watcher.items().front(), QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
         activate << 0 << 0;
         const QDBusMessage reply = connection.call(activate, QDBus::Block, 5000);
         EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();

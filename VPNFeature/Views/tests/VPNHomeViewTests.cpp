@@ -215,8 +215,11 @@ TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
 
-    for (auto [where, enabled] : {std::pair{Reach::Idle, true}, {Reach::Connected, true}, {Reach::Reasserting, true},
-                                  {Reach::RateLimited, true}, {Reach::Connecting, false},
+    for (auto [where, enabled] : {std::pair{Reach::Idle, true},
+                                  {Reach::Connected, true},
+                                  {Reach::Reasserting, true},
+                                  {Reach::RateLimited, true},
+                                  {Reach::Connecting, false},
                                   {Reach::Disconnecting, false}}) {
         VPNHomeModel& other = reach(where);
         VPNHomeView busy(other.connection(), other.nodeChoice(), false);
