@@ -5,6 +5,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -84,11 +85,11 @@ protected:
         return tab;
     }
 
-    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = 15000) {
+    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = patienceMs) {
         return QTest::qWaitFor([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
     }
     // Loaded and idle again after a commit.
-    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = 15000) {
+    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = patienceMs) {
         return QTest::qWaitFor(
             [&] {
                 return !receiver.linesStarting("commit").empty() && !receiver.updates.empty() &&
@@ -128,7 +129,7 @@ TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     const QColor background(0xe8, 0xf0, 0xff);
     showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, 10000));
+        QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 380), background);
@@ -163,7 +164,7 @@ TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
         // The finished document got the resource helper.
         EXPECT_TRUE(page->resourceNonce().has_value());
         EXPECT_TRUE(QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == c.background; },
-                                    10000));
+                                    patienceMs));
         const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-site-status-%1").arg(c.status));
         EXPECT_EQ(shot.pixelColor(600, 380), c.background);
     }
@@ -274,7 +275,7 @@ TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
     });
     page->load(server.url("/scripted"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, 15000));
+        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
 
     // No external open was even asked for without a gesture, and the page stayed.
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/scripted")));
@@ -303,7 +304,7 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     ASSERT_TRUE(waitForLine(events, "new-tab"));
     // A window a click opens by script becomes a tab in front; no window appears.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 340));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, patienceMs));
 
     EXPECT_THAT(events.reports(),
                 ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
@@ -340,7 +341,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     std::size_t count = 0;
     for (const auto& c : cases) {
         QTest::mouseClick(input, c.button, c.modifiers, QPoint(60, 60));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, patienceMs))
             << c.expected;
         EXPECT_EQ(events.linesStarting("new-tab").back(), c.expected + url("/next"));
         ++count;
@@ -375,7 +376,7 @@ TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
                 QString::fromStdString("burst " + std::to_string(round) + " " + std::to_string(i) + " " + long4000));
         }
         EXPECT_EQ(burstReports(), before) << "nothing within the turn";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, patienceMs));
         QTest::qWait(50);
         EXPECT_EQ(burstReports(), before + 1);
         EXPECT_EQ(events.updates.back().title, "burst " + std::to_string(round) + " 500 " + long4000);
@@ -396,8 +397,8 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
             "</script></body></html>");
     });
     page->load(server.url("/video"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "playing"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "playing"; },
+                                patienceMs));
     // Silent, and not yet polled.
     EXPECT_FALSE(page->enginePage()->recentlyAudible());
     EXPECT_FALSE(page->isMediaActive());
@@ -406,14 +407,18 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     QTest::qWait(300);
     EXPECT_FALSE(page->isMediaActive());
     manual->advance(std::chrono::milliseconds(100));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, patienceMs));
 
-    page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause()"));
+    // Paused in the page before the next poll can ask.
+    const auto paused = std::make_shared<bool>(false);
+    page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause(); 0"),
+                                      [paused](const QVariant&) { *paused = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *paused; }, patienceMs));
     QTest::qWait(300);
     // Still the last poll's answer until the next one.
     EXPECT_TRUE(page->isMediaActive());
     manual->advance(std::chrono::seconds(5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, patienceMs));
 }
 
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
@@ -476,7 +481,7 @@ TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     driver.start(20);
     page->load(server.url("/boxes"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, 15000));
+        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, patienceMs));
     driver.stop();
     const QString site = QStringLiteral("127.0.0.1:%1").arg(server.url("/").port());
     ASSERT_EQ(seen.size(), 2u);
@@ -527,11 +532,11 @@ TEST_F(WebTabPageEndToEnd, ARendererCrashUnderTheOpenPrintDialogTakesTheDialogAl
     });
     driver.start(20);
     page->printPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, patienceMs));
     driver.stop();
 
     EXPECT_TRUE(killed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, patienceMs));
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
 }
 
@@ -575,7 +580,7 @@ TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
 
     QSignalSpy finished(page->view(), SIGNAL(printFinished(bool)));
     const QString alive = printTo(QStringLiteral("alive.pdf"));
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_GT(QFileInfo(alive).size(), 0);
 
@@ -707,13 +712,13 @@ TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
 
     page->reload();
     ASSERT_TRUE(waitForLine(events, "form"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, patienceMs));
     EXPECT_EQ(posts, 1);
     EXPECT_THAT(events.reports(),
                 ElementsAre("commit " + url("/form"), "commit " + url("/result"), "form resubmission"));
 
     page->performFormAction(BrowserFormAction::confirmPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, patienceMs));
 }
 
 // A form sent from a secure page to a plain http address waits for the
