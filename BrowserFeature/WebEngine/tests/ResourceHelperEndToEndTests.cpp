@@ -5,6 +5,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -15,7 +16,9 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qiv::test {
 namespace {
@@ -80,18 +83,29 @@ protected:
                 return !events.linesStarting("commit").empty() && !events.updates.empty() &&
                        !events.updates.back().isLoading;
             },
-            15000));
+            patienceMs));
     }
 
     QVariant run(const QString& script, quint32 world) {
-        QVariant result;
-        bool done = false;
-        page->enginePage()->runJavaScript(script, world, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        // Shared with the callback, which may come after a wait that gave up.
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        page->enginePage()->runJavaScript(script, world, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
+        return result->value_or(QVariant());
+    }
+    // Whether the helper's host is what the page shows at the point: the hint
+    // at the bottom right corner, the open list's backdrop anywhere.
+    bool helperAt(const char* x, const char* y) {
+        return inPage(QStringLiteral("document.elementFromPoint(%1, %2) === "
+                                     "document.querySelector('[data-qiv-resource-ui]')")
+                          .arg(QLatin1String(x), QLatin1String(y)))
+            .toBool();
+    }
+    bool hintShown() {
+        return helperAt("document.documentElement.clientWidth - 20", "document.documentElement.clientHeight - 20");
+    }
+    bool listOpen() {
+        return helperAt("document.documentElement.clientWidth / 2", "document.documentElement.clientHeight / 2");
     }
     QVariant inHelperWorld(const QString& script) { return run(script, QWebEngineScript::ApplicationWorld); }
     QVariant inPage(const QString& script) { return run(script, QWebEngineScript::MainWorld); }
@@ -107,7 +121,8 @@ protected:
                                      "  new QWebChannel(qt.webChannelTransport, c => ok(c.objects.qivResource)))))"
                                      ".then(o => o.request(%1, () => { window.__sent = true; })); 0")
                           .arg(literal));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, patienceMs));
     }
     QString validRequest(const char* path, const char* kind) const {
         QUrlQuery query;
@@ -163,7 +178,7 @@ TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
             "</script></body></html>");
     });
     load("/resources");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, patienceMs));
 
     EXPECT_THAT(
         describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
@@ -189,18 +204,18 @@ TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourc
     // The helper's hint is the last thing in the tab order: launch, then close.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
-        5000));
-    QTest::qWait(400);
+        patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hintShown(); }, patienceMs));
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Return);
     // The list opens with its close button focused; the row's 下载 is next.
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listOpen(); }, patienceMs));
     showAndGrab(*page->view(), QStringLiteral("resource-helper-list"));
     QTest::keyClick(input, Qt::Key_Tab);
     QTest::keyClick(input, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, patienceMs));
     ASSERT_EQ(requests.size(), 1u);
     const auto& request = requests.front();
     EXPECT_EQ(request.url, server.url("/files/a.pdf"));
@@ -229,7 +244,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     load("/page");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
-        5000));
+        patienceMs));
     // All the document's own scripts can find of the helper: its host element.
     const QString seen =
         inPage(QStringLiteral(
@@ -244,7 +259,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
                    "  return seen.join(','); })()"))
             .toString();
     EXPECT_EQ(seen, QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, patienceMs));
     ASSERT_TRUE(page->resourceNonce());
     {
         std::lock_guard guard(lock);
@@ -276,7 +291,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
         QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
                        ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, 5000));
+        [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, patienceMs));
     EXPECT_EQ(inHelperWorld(QStringLiteral("window.__methods")).toString().toStdString(),
               "deleteLater(),destroyed(),destroyed(QObject*),request(QString)");
     QTest::qWait(200);
@@ -346,11 +361,12 @@ TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
         load("/doc");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
-            5000));
+            patienceMs));
         inPage(QString::fromLatin1(move.script));
         const QUrl moved = server.url(move.address);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); }, 5000));
+            [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); },
+            patienceMs));
         EXPECT_EQ(page->enginePage()->url(), moved);
         // Past the gate's interval: only the document decides.
         manual->advance(std::chrono::seconds(30));
@@ -387,15 +403,21 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
                                          "  document.querySelector('video').error)"))
                 .toBool();
         },
-        10000));
-    // The failures' own scans have run.
+        patienceMs));
+    // The failures' own scans have run: no hint stands in the corner, and
+    // none comes a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hintShown(); }, patienceMs));
     QTest::qWait(400);
     EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
-    // Where the hint would stand, the page's own colour.
+    // Where the hint would stand, the page's own colour, once the engine has painted.
+    const auto cornerColour = [](const QImage& shot) {
+        const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
+        return QColor(shot.pixel(corner)).name().toStdString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("resource-helper-plain-page"));
     ASSERT_FALSE(shot.isNull());
-    const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
-    EXPECT_EQ(QColor(shot.pixel(corner)).name().toStdString(), "#336699");
+    EXPECT_EQ(cornerColour(shot), "#336699");
 }
 
 }  // namespace
