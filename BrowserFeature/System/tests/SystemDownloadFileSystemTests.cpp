@@ -1,6 +1,7 @@
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "BrowserFeature/System/tests/DesktopOpenRecorder.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -365,7 +366,7 @@ TEST_F(SystemDownloadFileSystemTest, NothingToShowTheFolderIsReported) {
         });
         int unanswered = 0;
         alone.showInFileManager(urlOf(file), [&unanswered] { ++unanswered; });
-        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, test::patienceMs);
         EXPECT_EQ(asked, std::vector<QUrl>{urlOf(dir() / "下载")}) << "the folder was tried first";
         EXPECT_FALSE(alone.openDirectory(urlOf(dir() / "下载")));
         EXPECT_FALSE(alone.open(urlOf(file)));
@@ -399,7 +400,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
 
         // Nobody on the bus: the folder opens instead.
         onBus.showInFileManager(urlOf(file), {});
-        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), test::patienceMs);
         EXPECT_EQ(opener.opened.front(), urlOf(dir() / "下载"));
 
         FakeFileManager manager;
@@ -407,7 +408,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
                                                QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(managerSide.registerService(QString::fromLatin1(FileManagerReveal::service)));
         onBus.showInFileManager(urlOf(file), [] { ADD_FAILURE() << "the file manager answered"; });
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_EQ(opener.opened.size(), 1u);
