@@ -3,6 +3,7 @@
 #include "BrowserFeature/Views/Menu/ZoomRow.h"
 #include "BrowserFeature/Views/tests/BrowserMenuFixture.h"
 #include "BrowserFeature/Views/tests/BrowserSheetsFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
@@ -228,13 +229,14 @@ TEST_F(BrowserMenuPanelTest, TheRealPointerReachesDisabledRowsToo) {
     show();
     const auto at = [&](I item) { return panel->rowButton(item)->geometry().translated(panel->pos()).center(); };
     QTest::mouseMove(window.get(), at(I::History));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->submenu() == I::History; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->submenu() == I::History; }, test::patienceMs));
     QTest::mouseMove(window.get(), at(I::PrintShare));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hovered() == I::PrintShare; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hovered() == I::PrintShare; }, test::patienceMs));
     EXPECT_EQ(panel->submenu(), std::nullopt);
-    // Off the window again, so later tests start with the pointer elsewhere.
-    QCursor::setPos(window->mapToGlobal(QPoint(-200, -200)));
-    QTest::qWait(20);
+    // Where no row is, so later tests start with the pointer elsewhere; the
+    // window system has it there once it says so.
+    QCursor::setPos(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(0, 0); }, test::patienceMs));
 }
 
 TEST_F(BrowserMenuPanelTest, ACommandRowClosesThenActs) {

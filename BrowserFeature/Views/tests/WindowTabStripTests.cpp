@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QTextDocument>
@@ -271,11 +272,11 @@ TEST_F(BrowserTabStripTest, HoverFollowsTheLastTabEnteredAndIgnoresAClosedOne) {
     auto shown = strip(*session);
     showActive(*shown);
     QTest::mouseMove(shown->tabItem("T2"), centre(shown->tabItem("T2")));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->hovered() == "T2"; }, test::patienceMs));
     EXPECT_EQ(shown->hovered(), "T2");
     EXPECT_TRUE(shown->tabItem("T2")->look().isHovered);
     QTest::mouseMove(shown->tabItem("T3"), centre(shown->tabItem("T3")));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->hovered() == "T3"; }, test::patienceMs));
     EXPECT_EQ(shown->hovered(), "T3");
     EXPECT_FALSE(shown->tabItem("T2")->look().isHovered);
     QColor hover = pixel(*shown, shown->tabItem("T3")->geometry().center() + QPoint(0, 14));
