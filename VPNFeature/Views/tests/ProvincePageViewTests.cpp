@@ -2,6 +2,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -182,13 +183,13 @@ struct ProvincePageViewTest : VPNViewFixture {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 return menu != nullptr;
             },
-            2000);
+            test::patienceMs);
         EXPECT_TRUE(opened) << code;
         if (!opened) return {};
         std::vector<std::pair<QString, bool>> items;
         for (QAction* action : menu->actions()) items.emplace_back(action->text(), action->isEnabled());
         act(*menu);
-        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, test::patienceMs);
         settle();
         return items;
     }

@@ -3,6 +3,7 @@
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Nodes/CountryRowView.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
@@ -289,7 +290,7 @@ TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
 
     view->showMinimized();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->connection().pageVisibility().isOnScreen(); }, test::patienceMs));
     EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -332,8 +333,7 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
     const auto view = page(DesignFrame::M01);
     showPage(view.get());
     view->showMinimized();
-    QTest::qWait(50);
-    ASSERT_FALSE(model->connection().pageVisibility().isOnScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->connection().pageVisibility().isOnScreen(); }, test::patienceMs));
     model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     EXPECT_EQ(state().prompt, std::nullopt);
     view->showNormal();
