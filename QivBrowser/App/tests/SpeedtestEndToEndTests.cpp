@@ -8,6 +8,7 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
@@ -22,6 +23,8 @@
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -98,7 +101,8 @@ struct SpeedtestEndToEnd : ::testing::Test {
                 .notifications = {},
                 .browserEngine = test::scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
                 .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
-        ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+        ASSERT_TRUE(
+            spinUntil([&] { return container->session().isSignedIn(); }, std::chrono::milliseconds(patienceMs)));
     }
 
     void stop() {
@@ -111,11 +115,13 @@ struct SpeedtestEndToEnd : ::testing::Test {
         }
     }
 
-    // Lets the test's virtual time run eight times as fast as real time
-    // until `done`: the pacing of the loss packets, the transfers' durations
-    // and their no-progress limits keep their proportions to the real
-    // exchanges on loopback. At twenty, a sanitized build on a busy machine
-    // overran the echo window and the pings' limits.
+    // Lets the test's virtual time run at most as fast as real time until
+    // `done`: the pacing of the loss packets, the transfers' durations and
+    // their no-progress limits keep their proportions to the real exchanges
+    // on loopback. Each turn of the event loop moves it by 50 ms at most, so
+    // a test held off the processor finds the replies that came meanwhile
+    // before their limits are due. At eight times real time, a sanitized
+    // build on a busy machine overran the pings' limits.
     bool runClockUntil(const std::function<bool()>& done) {
         QElapsedTimer real;
         real.start();
@@ -123,11 +129,11 @@ struct SpeedtestEndToEnd : ::testing::Test {
             [&] {
                 if (done()) return true;
                 QThread::usleep(200);
-                clock.advance(std::chrono::nanoseconds(real.nsecsElapsed()) * 8);
+                clock.advance(std::min<Nanoseconds>(std::chrono::nanoseconds(real.nsecsElapsed()), 50ms));
                 real.restart();
                 return false;
             },
-            120s);
+            300s);
     }
 
     SpeedtestModel& speedtest() {
@@ -178,7 +184,7 @@ TEST_F(SpeedtestEndToEnd, MeasuresLossDownloadAndUploadAndListsTheResultAfterARe
     again->resize(1040, 760);
     EXPECT_FALSE(showAndGrab(*again, QStringLiteral("speedtest-e2e-after-restart")).isNull());
     SpeedtestModel& restarted = speedtest();
-    ASSERT_TRUE(spinUntil([&] { return !restarted.state().history.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !restarted.state().history.empty(); }, std::chrono::milliseconds(patienceMs)));
     EXPECT_EQ(restarted.state().history.front(), *result);
     again.reset();
 }
