@@ -253,12 +253,22 @@ TEST_F(FileBrowserTabRepositoryTests, UnreadableFileThatCannotBeKeptAsideIsNever
     // Too large to read, yet a regular file that a rename would replace.
     put("tabs.json", "");
     std::filesystem::resize_file(file("tabs.json"), BrowserStorageLocation::maxFileBytes + 1);
-    // Every name the next few seconds could give is taken.
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    for (auto s = seconds; s < seconds + 3; ++s) {
+    // Every name the read could give is taken: those of the seconds that
+    // taking them lasted, however slow, and of ten more. Links to one
+    // file, which a busy machine makes far faster than a thousand a second.
+    const std::filesystem::path taken = dir().parent_path() / "taken";
+    std::ofstream(taken, std::ios::binary).flush();
+    const auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const auto first = seconds();
+    for (auto s = first; s < seconds() + 10; ++s) {
+        ASSERT_LT(s, first + 60) << "the names are taken more slowly than the clock moves";
         for (int n = 1; n <= 1000; ++n) {
-            put("tabs.corrupt-" + std::to_string(s) + (n == 1 ? "" : "-" + std::to_string(n)) + ".json", "");
+            const std::filesystem::path name =
+                file("tabs.corrupt-" + std::to_string(s) + (n == 1 ? "" : "-" + std::to_string(n)) + ".json");
+            ASSERT_EQ(::link(taken.c_str(), name.c_str()), 0) << name;
         }
     }
     FileBrowserTabRepository repository(dir(), 30);
