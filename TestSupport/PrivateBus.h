@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport/Patience.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -48,8 +50,8 @@ public:
         config.close();
         daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000)) return;
-        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(5000)) {}
+        if (!daemon_.waitForStarted(patienceMs)) return;
+        while (!daemon_.canReadLine() && daemon_.waitForReadyRead(patienceMs)) {}
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateBus() {

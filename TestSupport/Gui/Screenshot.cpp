@@ -1,5 +1,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 
+#include "TestSupport/Patience.h"
+
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -23,7 +25,7 @@ QImage showAndGrab(QWidget& widget, const QString& name) {
         if (hint.isValid()) widget.resize(hint);
     }
     widget.show();
-    if (!QTest::qWaitForWindowExposed(&widget)) return {};
+    if (!QTest::qWaitForWindowExposed(&widget, test::patienceMs)) return {};
     // The picture shows where things settle: a fade under way is run to its end.
     std::vector<QPointer<QAbstractAnimation>> running;
     for (auto* animation : widget.findChildren<QAbstractAnimation*>())

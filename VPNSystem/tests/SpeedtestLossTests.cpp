@@ -6,11 +6,11 @@
 #include "CoreKit/Base64.h"
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Settle.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <arpa/inet.h>
@@ -55,6 +55,8 @@ public:
     }
     std::uint16_t port() const { return port_; }
     std::size_t received() const { return received_; }
+    // Datagrams whose answers (if any) are sent.
+    std::size_t answered() const { return answered_; }
 
 private:
     void serve() {
@@ -64,13 +66,14 @@ private:
             Bytes buffer(2048);
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                                         &fromLength);
+            const ssize_t n =
+                ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (n < 0) continue;
             buffer.resize(static_cast<std::size_t>(n));
             ++received_;
             for (const Bytes& out : answer_(buffer))
                 ::sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            ++answered_;
         }
     }
 
@@ -79,6 +82,7 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> received_{0};
+    std::atomic<std::size_t> answered_{0};
     std::thread thread_;
 };
 
@@ -95,10 +99,12 @@ struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
         std::shared_ptr<SpeedtestDatagramChannel> inner;
         int failAt;
         int sends = 0;
+        std::size_t sent = 0;
         bool closed = false;
         QCoro::Task<void> send(Bytes datagram) override {
             if (sends++ == failAt) throw std::runtime_error("send refused");
             co_await inner->send(std::move(datagram));
+            ++sent;
         }
         AsyncStream<Bytes> datagrams() const override { return inner->datagrams(); }
         void close() override {
@@ -108,7 +114,7 @@ struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
     };
 
     QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> open(std::string host, std::int64_t port,
-                                                               CancelToken token) override {
+                                                                CancelToken token) override {
         ++opens;
         hosts.push_back(host);
         auto channel = co_await real.open(std::move(host), port, std::move(token));
@@ -123,10 +129,8 @@ struct SpeedtestLossCountingOpener final : SpeedtestDatagramOpening {
 struct SpeedtestLossTest : ::testing::Test {
     ManualClock clock;
     std::shared_ptr<SpeedtestLossCountingOpener> opener = std::make_shared<SpeedtestLossCountingOpener>(clock);
-    std::shared_ptr<HTTPSpeedtestTransport> transport =
-        std::make_shared<HTTPSpeedtestTransport>(opener, clock, clock,
-                                                 HTTPSpeedtestTransport::Limits{.udpInterval = 20ms,
-                                                                                .udpResponseWindow = 500ms});
+    std::shared_ptr<HTTPSpeedtestTransport> transport = std::make_shared<HTTPSpeedtestTransport>(
+        opener, clock, clock, HTTPSpeedtestTransport::Limits{.udpInterval = 20ms, .udpResponseWindow = 500ms});
     const std::string key = Base64::encodeURL(Bytes(32, 7));
     const std::string token = "st1.k1..99." + Base64::encodeURL(Bytes(16, 3)) + ".sig";
 
@@ -142,9 +146,11 @@ struct SpeedtestLossTest : ::testing::Test {
         return s;
     }
 
-    // Runs a measurement, moving the manual clock along until it ends.
+    // Runs a measurement, moving the manual clock along until it ends. The
+    // clock moves only once `echo` has answered every datagram sent so far,
+    // so an echo held off the processor is never late in the test's time.
     std::optional<SpeedtestLossSample> measure(const SpeedtestServer& server, std::int64_t packets,
-                                               CancelToken token = {}) {
+                                               const SpeedtestLossEcho* echo = nullptr, CancelToken token = {}) {
         bool done = false;
         std::optional<SpeedtestLossSample> result;
         std::exception_ptr error;
@@ -156,15 +162,20 @@ struct SpeedtestLossTest : ::testing::Test {
             }
             done = true;
         });
-        EXPECT_TRUE(spinUntil([&] {
-            // Each echo gets time to come back before the next packet.
-            if (!done && clock.pendingSleepers() > 0) {
-                QThread::msleep(2);
-                QCoreApplication::processEvents();
-                clock.advance(20ms);
-            }
-            return done;
-        }));
+        const auto caughtUp = [&] {
+            const auto* channel = static_cast<const SpeedtestLossCountingOpener::Failing*>(opener->last.get());
+            return !echo || !channel || echo->answered() >= channel->sent;
+        };
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                // Each echo comes back before the next packet.
+                if (!done && clock.pendingSleepers() > 0 && caughtUp()) {
+                    QCoreApplication::processEvents();
+                    clock.advance(20ms);
+                }
+                return done;
+            },
+            std::chrono::milliseconds(patienceMs)));
         if (error) std::rethrow_exception(error);
         return result;
     }
@@ -179,7 +190,11 @@ TEST_F(SpeedtestLossTest, CountsEachEchoOnceWhateverElseComesBack) {
     const auto foreign = SpeedtestUDPCredentials::make("st1.k2..99." + Base64::encodeURL(Bytes(16, 3)) + ".x", key);
     const Case cases[] = {
         {"each once", [](const Bytes& in) { return std::vector<Bytes>{in}; }, 10},
-        {"each twice", [](const Bytes& in) { return std::vector<Bytes>{in, in}; }, 10},
+        {"each twice",
+         [](const Bytes& in) {
+             return std::vector<Bytes>{in, in};
+         },
+         10},
         {"one byte altered",
          [](const Bytes& in) {
              Bytes out = in;
@@ -205,7 +220,7 @@ TEST_F(SpeedtestLossTest, CountsEachEchoOnceWhateverElseComesBack) {
     };
     for (const Case& c : cases) {
         SpeedtestLossEcho echo(c.answer);
-        const auto sample = measure(serverFor(echo.port()), 10);
+        const auto sample = measure(serverFor(echo.port()), 10, &echo);
         ASSERT_TRUE(sample) << c.name;
         EXPECT_EQ(sample->sent, 10) << c.name;
         EXPECT_EQ(sample->received, c.received) << c.name;
@@ -238,8 +253,8 @@ TEST_F(SpeedtestLossTest, MeasuresNothingWithoutOpeningWhenTheServerCannotBeTest
     EXPECT_EQ(echo.received(), 0u);
 
     // The most packets still run, and a host is passed on as given.
-    EXPECT_EQ(measure(good, 200)->received, 200);
-    (void)measure(serverFor(echo.port(), " 127.0.0.1"), 10);
+    EXPECT_EQ(measure(good, 200, &echo)->received, 200);
+    (void)measure(serverFor(echo.port(), " 127.0.0.1"), 10, &echo);
     EXPECT_EQ(opener->opens, 2);
     EXPECT_EQ(opener->hosts.back(), " 127.0.0.1");
 }
@@ -247,7 +262,7 @@ TEST_F(SpeedtestLossTest, MeasuresNothingWithoutOpeningWhenTheServerCannotBeTest
 TEST_F(SpeedtestLossTest, AFailingSendGivesNoSampleAndClosesTheChannel) {
     SpeedtestLossEcho echo([](const Bytes& in) { return std::vector<Bytes>{in}; });
     opener->failSend = 9;
-    EXPECT_EQ(measure(serverFor(echo.port()), 50), std::nullopt);
+    EXPECT_EQ(measure(serverFor(echo.port()), 50, &echo), std::nullopt);
     EXPECT_EQ(echo.received(), 9u);
     ASSERT_TRUE(opener->last);
     EXPECT_TRUE(static_cast<SpeedtestLossCountingOpener::Failing&>(*opener->last).closed);
@@ -337,7 +352,8 @@ TEST_F(SpeedtestLossTest, AReceiveErrorEndsTheStreamButSendsGoOn) {
     const auto channel = runTask(real.open("127.0.0.1", closedPort));
     runTask(channel->send(Bytes(56, 1)));
     const AsyncStream<Bytes> stream = channel->datagrams();
-    EXPECT_TRUE(spinUntil([&] { return stream.isTerminated(); }, 5s)) << "the refused port did not end the stream";
+    EXPECT_TRUE(spinUntil([&] { return stream.isTerminated(); }, std::chrono::milliseconds(patienceMs)))
+        << "the refused port did not end the stream";
     EXPECT_NO_THROW(runTask(channel->send(Bytes(56, 2))));
     channel->close();
     channel->close();
@@ -375,7 +391,8 @@ TEST_F(SpeedtestLossTest, AFloodIsReadABoundedNumberAtATime) {
     // All sent before the loop looks again, so all wait at the first wake-up.
     constexpr int flood = 100;
     for (int i = 0; i < flood; ++i) ::sendto(echo, "flood", 5, 0, reinterpret_cast<sockaddr*>(&peer), peerLength);
-    EXPECT_TRUE(spinUntil([&] { return count == flood; }, 5s)) << count << " of " << flood << " read";
+    EXPECT_TRUE(spinUntil([&] { return count == flood; }, std::chrono::milliseconds(patienceMs)))
+        << count << " of " << flood << " read";
     EXPECT_GT(countAtTimer, 0);
     EXPECT_LT(countAtTimer, flood) << "the whole flood was read in one wake-up";
     EXPECT_FALSE(stream.isTerminated());

@@ -1,5 +1,6 @@
 #include "BrowserFeature/System/BrowserLauncherProgress.h"
 #include "BrowserFeature/tests/BrowserDownloadCenterFixture.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QtDBus/QDBusArgument>
@@ -77,13 +78,13 @@ TEST_F(BrowserLauncherProgressTest, ShowsTheRunningDownloadsOnTheLauncherAndHide
     EXPECT_FALSE(progress.showing());
 
     running("A", 400);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard, (QStringList{uri + ": 0 shown", uri + ": 0.4 shown"}));
     EXPECT_TRUE(progress.showing());
 
     center->downloadDidProgress("A", 700, 1000);
     center->downloadDidFinish("A");
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 4, test::patienceMs);
     EXPECT_EQ(listener.heard.mid(2), (QStringList{uri + ": 0.7 shown", uri + ": hidden"}));
     EXPECT_FALSE(progress.showing());
 
@@ -96,7 +97,7 @@ TEST_F(BrowserLauncherProgressTest, AChangeThatLeavesTheProgressAloneSendsNothin
     start();
     BrowserLauncherProgress progress(*center, app);
     running("A", 500);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
     // A confirmation waiting changes the centre, not the progress.
     const int before = changes;
     Answer waiting = center->requestDestination(request("B"));
@@ -111,10 +112,10 @@ TEST_F(BrowserLauncherProgressTest, ShowsWhatRunsAtConstructionAndTakesTheBarAwa
     running("A", 250);
     {
         BrowserLauncherProgress progress(*center, app);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 1, test::patienceMs);
         EXPECT_EQ(listener.heard.front(), uri + ": 0.25 shown");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
 }
 
@@ -123,7 +124,7 @@ TEST_F(BrowserLauncherProgressTest, TheCentreGoingTakesTheBarAway) {
     running("A", 250);
     BrowserLauncherProgress progress(*center, app);
     center.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
     EXPECT_FALSE(progress.showing());
 }

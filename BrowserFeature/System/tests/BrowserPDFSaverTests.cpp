@@ -1,5 +1,6 @@
 #include "BrowserFeature/System/BrowserPDFSaver.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QFile>
@@ -78,10 +79,10 @@ TEST_F(BrowserPDFSaverTest, TheDialogOffersPDFOnlyWithTheSuggestedNameInTheGiven
     window.resize(800, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"),
-                                      QUrl::fromLocalFile(pathOf(downloads())), &window, failed));
+    EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
+                                      &window, failed));
     QFileDialog* dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, test::patienceMs);
     EXPECT_EQ(dialog->parentWidget(), &window);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -109,7 +110,7 @@ TEST_P(BrowserPDFSaverSheet, WritesWhatTheUserChoseAndReportsAFailedWrite) {
     EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("page.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
                                       &window, failed));
     QFileDialog* dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, test::patienceMs);
     const fs::path target = c.target(dir());
     if (target.empty()) {
         dialog->reject();
@@ -117,7 +118,7 @@ TEST_P(BrowserPDFSaverSheet, WritesWhatTheUserChoseAndReportsAFailedWrite) {
         dialog->selectFile(pathOf(target));
         static_cast<QDialog*>(dialog)->accept();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog() == nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(openDialog() == nullptr, test::patienceMs);
     if (c.written) {
         EXPECT_EQ(contents(target), pdf);
         EXPECT_TRUE(failures.empty());
@@ -145,9 +146,8 @@ TEST_F(BrowserPDFSaverTest, WithoutAWindowTheAnswerIsWhetherTheFileWasWritten) {
         bool answer;
         std::size_t failuresAfter;
     };
-    const std::vector<Case> cases = {{dir() / "下载" / "modal.pdf", true, 0},
-                                     {dir() / "blocked" / "modal.pdf", false, 1},
-                                     {fs::path(), false, 1}};
+    const std::vector<Case> cases = {
+        {dir() / "下载" / "modal.pdf", true, 0}, {dir() / "blocked" / "modal.pdf", false, 1}, {fs::path(), false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.string());
         QTimer answer;

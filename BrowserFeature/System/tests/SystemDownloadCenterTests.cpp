@@ -5,6 +5,7 @@
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -100,7 +101,7 @@ TEST_P(SystemDownloadCenter, AFinishedProgramHasNoExecuteBitAndOpenRevealsIt) {
         EXPECT_TRUE(hasAttribute(file, SystemDownloadFileSystem::originAttribute));
 
         center.open(request.id);
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), destination->toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_TRUE(opener.opened.empty());

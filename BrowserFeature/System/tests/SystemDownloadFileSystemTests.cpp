@@ -1,6 +1,7 @@
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "BrowserFeature/System/tests/DesktopOpenRecorder.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -113,8 +114,8 @@ TEST_F(SystemDownloadFileSystemTest, IdentityOfARegularFileIsItsDeviceInodeAndBi
     EXPECT_EQ(identity->marker, std::nullopt);
     // The test folder's file system keeps birth times.
     ASSERT_TRUE(identity->createdNanoseconds);
-    const auto born = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    const auto born =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::nanoseconds(*identity->createdNanoseconds)));
     EXPECT_GE(born, before);
     EXPECT_LE(born, std::chrono::system_clock::now() + std::chrono::seconds(2));
@@ -188,12 +189,12 @@ TEST_P(SystemDownloadFileSystemMark, ReadsBackOnlyMarksOfOneTo256Bytes) {
     EXPECT_EQ(files.identity(urlOf(file))->marker, c.read);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SystemDownloadFileSystemMark,
-    ::testing::Values(MarkCase{"Empty", "", std::nullopt}, MarkCase{"Exactly256", std::string(256, 'x'), std::string(256, 'x')},
-                      MarkCase{"Over256", std::string(257, 'x'), std::nullopt},
-                      MarkCase{"InvalidUTF8", "ab\xff", std::string("ab\xEF\xBF\xBD")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SystemDownloadFileSystemMark,
+                         ::testing::Values(MarkCase{"Empty", "", std::nullopt},
+                                           MarkCase{"Exactly256", std::string(256, 'x'), std::string(256, 'x')},
+                                           MarkCase{"Over256", std::string(257, 'x'), std::nullopt},
+                                           MarkCase{"InvalidUTF8", "ab\xff", std::string("ab\xEF\xBF\xBD")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemDownloadFileSystemTest, MarkingALinkNeverMarksItsTarget) {
     const fs::path target = put("target.bin");
@@ -317,12 +318,12 @@ TEST_P(SystemDownloadFileSystemOriginMark, MarksTheOriginAndTakesAwayEveryExecut
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SystemDownloadFileSystemOriginMark,
-    ::testing::Values(
-        OriginMarkCase{"SourceAndReferrer", QUrl("https://cdn.example/下载/a.sh?x=1"),
-                       QUrl("https://example.com/page"), fs::perms(0755), fs::perms(0644)},
-        OriginMarkCase{"SourceOnly", QUrl("https://cdn.example/a.sh"), std::nullopt, fs::perms(0700), fs::perms(0600)},
-        OriginMarkCase{"Neither", std::nullopt, std::nullopt, fs::perms(0711), fs::perms(0600)},
-        OriginMarkCase{"NotExecutable", std::nullopt, std::nullopt, fs::perms(0640), fs::perms(0640)}),
+    ::testing::Values(OriginMarkCase{"SourceAndReferrer", QUrl("https://cdn.example/下载/a.sh?x=1"),
+                                     QUrl("https://example.com/page"), fs::perms(0755), fs::perms(0644)},
+                      OriginMarkCase{"SourceOnly", QUrl("https://cdn.example/a.sh"), std::nullopt, fs::perms(0700),
+                                     fs::perms(0600)},
+                      OriginMarkCase{"Neither", std::nullopt, std::nullopt, fs::perms(0711), fs::perms(0600)},
+                      OriginMarkCase{"NotExecutable", std::nullopt, std::nullopt, fs::perms(0640), fs::perms(0640)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemDownloadFileSystemTest, OriginMarkThroughALinkTouchesNothing) {
@@ -365,7 +366,7 @@ TEST_F(SystemDownloadFileSystemTest, NothingToShowTheFolderIsReported) {
         });
         int unanswered = 0;
         alone.showInFileManager(urlOf(file), [&unanswered] { ++unanswered; });
-        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, test::patienceMs);
         EXPECT_EQ(asked, std::vector<QUrl>{urlOf(dir() / "下载")}) << "the folder was tried first";
         EXPECT_FALSE(alone.openDirectory(urlOf(dir() / "下载")));
         EXPECT_FALSE(alone.open(urlOf(file)));
@@ -399,7 +400,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
 
         // Nobody on the bus: the folder opens instead.
         onBus.showInFileManager(urlOf(file), {});
-        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), test::patienceMs);
         EXPECT_EQ(opener.opened.front(), urlOf(dir() / "下载"));
 
         FakeFileManager manager;
@@ -407,7 +408,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
                                                QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(managerSide.registerService(QString::fromLatin1(FileManagerReveal::service)));
         onBus.showInFileManager(urlOf(file), [] { ADD_FAILURE() << "the file manager answered"; });
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_EQ(opener.opened.size(), 1u);

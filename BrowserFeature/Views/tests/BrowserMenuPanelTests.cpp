@@ -3,6 +3,7 @@
 #include "BrowserFeature/Views/Menu/ZoomRow.h"
 #include "BrowserFeature/Views/tests/BrowserMenuFixture.h"
 #include "BrowserFeature/Views/tests/BrowserSheetsFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
@@ -119,8 +120,8 @@ TEST_F(BrowserMenuPanelTest, EnablingAndTooltipsComeFromTheModelOnEachPage) {
             EXPECT_EQ(panel->rowButton(item)->isEnabled(), row.enabled) << toWire(item);
             EXPECT_EQ(panel->rowButton(item)->toolTip(), row.enabled ? "" : onWebPage) << toWire(item);
         }
-        for (const auto item : {I::NewTab, I::NewIncognitoWindow, I::History, I::Downloads, I::Bookmarks, I::Settings,
-                                I::ClearData}) {
+        for (const auto item :
+             {I::NewTab, I::NewIncognitoWindow, I::History, I::Downloads, I::Bookmarks, I::Settings, I::ClearData}) {
             EXPECT_TRUE(panel->rowButton(item)->isEnabled()) << toWire(item);
             EXPECT_EQ(panel->rowButton(item)->toolTip(), "") << toWire(item);
         }
@@ -228,13 +229,14 @@ TEST_F(BrowserMenuPanelTest, TheRealPointerReachesDisabledRowsToo) {
     show();
     const auto at = [&](I item) { return panel->rowButton(item)->geometry().translated(panel->pos()).center(); };
     QTest::mouseMove(window.get(), at(I::History));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->submenu() == I::History; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->submenu() == I::History; }, test::patienceMs));
     QTest::mouseMove(window.get(), at(I::PrintShare));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hovered() == I::PrintShare; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->hovered() == I::PrintShare; }, test::patienceMs));
     EXPECT_EQ(panel->submenu(), std::nullopt);
-    // Off the window again, so later tests start with the pointer elsewhere.
-    QCursor::setPos(window->mapToGlobal(QPoint(-200, -200)));
-    QTest::qWait(20);
+    // Where no row is, so later tests start with the pointer elsewhere; the
+    // window system has it there once it says so.
+    QCursor::setPos(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(0, 0); }, test::patienceMs));
 }
 
 TEST_F(BrowserMenuPanelTest, ACommandRowClosesThenActs) {
@@ -293,8 +295,7 @@ TEST_F(BrowserMenuPanelTest, SubmenuEntriesCloseThenAct) {
          [this](BrowserSession&) { EXPECT_EQ(calls, std::vector<std::string>{"showLibrary bookmarks"}); }},
         {"print", I::PrintShare, "print",
          [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A printPage"); }},
-        {"PDF", I::PrintShare, "pdf",
-         [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A pdfData"); }},
+        {"PDF", I::PrintShare, "pdf", [this](BrowserSession&) { EXPECT_EQ(factory.log->calls.back(), "A pdfData"); }},
         {"copy link", I::PrintShare, "copy",
          [](BrowserSession& s) {
              EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://a.example/");
@@ -391,8 +392,10 @@ TEST_F(BrowserMenuPanelTest, ScreenshotsPerPalette) {
         // The history row is lit while the pointer is in its submenu; a row at rest is not.
         const QRect historyRow = panel->rowButton(I::History)->geometry().translated(panel->pos());
         const QRect findRow = panel->rowButton(I::Find)->geometry().translated(panel->pos());
-        EXPECT_TRUE(colorsClose(pixel(*window, historyRow.topLeft() + QPointF(150, 2)), palette.hoverBackground.color(), 3));
-        EXPECT_TRUE(colorsClose(pixel(*window, findRow.topLeft() + QPointF(150, 2)), palette.panelBackground.color(), 3));
+        EXPECT_TRUE(
+            colorsClose(pixel(*window, historyRow.topLeft() + QPointF(150, 2)), palette.hoverBackground.color(), 3));
+        EXPECT_TRUE(
+            colorsClose(pixel(*window, findRow.topLeft() + QPointF(150, 2)), palette.panelBackground.color(), 3));
         EXPECT_FALSE(colorsClose(palette.hoverBackground.color(), palette.panelBackground.color(), 3));
         window->hide();
     }
@@ -400,4 +403,3 @@ TEST_F(BrowserMenuPanelTest, ScreenshotsPerPalette) {
 
 }  // namespace
 }  // namespace qiv::test
-

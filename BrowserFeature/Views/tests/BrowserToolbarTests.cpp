@@ -7,6 +7,7 @@
 #include "BrowserFeature/Views/tests/ToolbarFixture.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -322,11 +323,11 @@ TEST_F(BrowserToolbarTest, HoverShowsTheCircleOnlyOnEnabledButtons) {
     ToolbarIconButton* back = toolbar->backButton();
     ASSERT_FALSE(back->isEnabled());
     QTest::mouseMove(reload, reload->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isHovered(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isHovered(); }, test::patienceMs));
     EXPECT_TRUE(colorsClose(pixel(*toolbar, reload->geometry().topLeft() + QPointF(16, 3)),
                             BrowserPalette::light().buttonHoverBackground.color(), 2));
     QTest::mouseMove(back, back->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reload->isHovered(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reload->isHovered(); }, test::patienceMs));
     turn();
     EXPECT_TRUE(colorsClose(pixel(*toolbar, back->geometry().topLeft() + QPointF(16, 3)),
                             BrowserPalette::light().toolbarBackground.color(), 2));

@@ -7,6 +7,7 @@
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivShadows.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 
@@ -123,7 +124,7 @@ TEST_F(NewTabContentTest, SearchBoxStartsEmptyShowsRecentSearchesAndSubmitsThrou
     // A new home-search serial focuses the box: editing starts empty and the
     // list offers the recent searches.
     session->requestFocus(BrowserFocusRequest::Target::HomeSearch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, test::patienceMs));
     settle();
     EXPECT_TRUE(model->state().isEditing);
     EXPECT_EQ(field->text(), "");

@@ -6,6 +6,7 @@
 #include "BrowserFeature/Views/Toolbar/VPNChip.h"
 #include "BrowserFeature/Views/tests/ToolbarFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "TestSupport/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +327,7 @@ TEST_F(OmniboxTest, AFocusRequestForTheAddressBarActsOncePerSerial) {
     BrowserTextField* field = omnibox->field();
     ASSERT_FALSE(field->hasFocus());
     session->requestFocus(BrowserFocusRequest::Target::AddressBar);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, test::patienceMs));
     turn();
     EXPECT_TRUE(model->state().isEditing);
     EXPECT_EQ(field->selectedText(), pageAddress) << "the whole address selected";
@@ -345,7 +346,7 @@ TEST_F(OmniboxTest, AFocusRequestForTheAddressBarActsOncePerSerial) {
     turn();
     EXPECT_FALSE(field->hasFocus());
     session->requestFocus(BrowserFocusRequest::Target::AddressBar);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, test::patienceMs));
 }
 
 TEST_F(OmniboxTest, ItsFrameIsTheAnchorAndTheAddressBarsFrameInWindowCoordinates) {

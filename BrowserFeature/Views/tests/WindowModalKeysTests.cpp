@@ -13,6 +13,7 @@
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -121,11 +122,11 @@ TEST_F(WindowModalKeysTest, TheFindKeysWorkFromTheAddressFieldAndTheFindField) {
     };
     QLineEdit* address = addressField();
     address->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, test::patienceMs));
     pressKey(Qt::Key_F, Qt::ControlModifier);
     auto* bar = view->findBar();
     ASSERT_TRUE(session->state().find.isVisible);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, test::patienceMs));
 
     QTest::keyClicks(bar->field(), "abc");
     settle();
@@ -145,13 +146,14 @@ TEST_F(WindowModalKeysTest, TheFindKeysWorkFromTheAddressFieldAndTheFindField) {
 TEST_F(WindowModalKeysTest, TheDownloadConfirmationHoldsTheKeyboardAndOnlyQuittingPasses) {
     QLineEdit* address = addressField();
     address->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, test::patienceMs));
     QTest::keyClicks(address, "abc");
 
     requestDownload("d1");
     auto* confirmation = view->modalHost()->confirmationContainer();
     ASSERT_NE(confirmation, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(confirmation); }, 5000)) << "the keyboard moves to it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(confirmation); }, test::patienceMs))
+        << "the keyboard moves to it";
     const QString typed = address->text();
 
     // Typing and the window's keys reach nothing behind it.
@@ -178,7 +180,7 @@ TEST_F(WindowModalKeysTest, TheDownloadConfirmationHoldsTheKeyboardAndOnlyQuitti
     EXPECT_TRUE(center->state().confirmations.empty());
     EXPECT_EQ(view->modalHost()->confirmationContainer(), nullptr);
     EXPECT_EQ(session->activeTab()->url, url("https://a.test/")) << "the tab did not navigate";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, test::patienceMs));
     pressKey(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(triggered["openLocation"], 1);
 }
@@ -188,7 +190,7 @@ TEST_F(WindowModalKeysTest, ASheetHoldsTheKeyboardToo) {
     settle();
     auto* sheet = view->modalHost()->sheetContainer();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(sheet); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(sheet); }, test::patienceMs));
     pressKey(Qt::Key_L, Qt::ControlModifier);
     pressKey(Qt::Key_Tab, Qt::ControlModifier);
     pressKey(Qt::Key_G, Qt::ControlModifier);

@@ -1,6 +1,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabItem.h"
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QTextDocument>
@@ -22,9 +23,9 @@ TEST(BrowserTabStripRulesTest, WidthsShrinkInProportionDownToTheMinimum) {
         double available;
         Widths widths;
     } rows[] = {
-        {1, 500, {210, 190}},  {1, 150, {150, 135}},  {5, 1000, {210, 190}}, {5, 700, {149, 135}},
+        {1, 500, {210, 190}},   {1, 150, {150, 135}},   {5, 1000, {210, 190}}, {5, 700, {149, 135}},
         {10, 1937, {209, 189}}, {10, 1938, {210, 190}}, {10, 1000, {107, 97}}, {20, 1000, {96, 96}},
-        {3, 0, {210, 190}},    {3, -5, {210, 190}},    {0, 300, {210, 190}},  {0, -1, {210, 190}},
+        {3, 0, {210, 190}},     {3, -5, {210, 190}},    {0, 300, {210, 190}},  {0, -1, {210, 190}},
         {1, 10, {96, 96}},
     };
     for (const auto& row : rows)
@@ -96,8 +97,8 @@ TEST(BrowserTabStripRulesTest, ATitleInTheTooltipIsShownAsWritten) {
 class BrowserTabStripTest : public BrowserWindowFixture {
 public:
     std::unique_ptr<BrowserTabStrip> strip(BrowserSession& session, double leading = 8, bool dragsWindow = false) {
-        auto result = std::make_unique<BrowserTabStrip>(session, leading, dragsWindow,
-                                                        BrowserPalette::forScope(session.scope()));
+        auto result =
+            std::make_unique<BrowserTabStrip>(session, leading, dragsWindow, BrowserPalette::forScope(session.scope()));
         result->resize(1280, 42);
         return result;
     }
@@ -174,7 +175,8 @@ TEST_F(BrowserTabStripTest, ClickSelectsMiddleClickAndCloseButtonClose) {
     const auto serial = session->state().focusRequest.serial;
     QTest::mouseClick(shown->newTabButton(), Qt::LeftButton);
     EXPECT_EQ(session->group().tabs().size(), 2u);
-    EXPECT_EQ(session->state().focusRequest, (BrowserFocusRequest{BrowserFocusRequest::Target::AddressBar, serial + 1}));
+    EXPECT_EQ(session->state().focusRequest,
+              (BrowserFocusRequest{BrowserFocusRequest::Target::AddressBar, serial + 1}));
 }
 
 TEST_F(BrowserTabStripTest, DraggingATabOverAnotherMovesItThere) {
@@ -189,8 +191,8 @@ TEST_F(BrowserTabStripTest, DraggingATabOverAnotherMovesItThere) {
         {"over itself", "T2", "T2", {"T1", "T2", "T3", "T4"}},
     };
     for (const auto& row : rows) {
-        auto session = normal({web("T1", "https://a.test/"), web("T2", "https://b.test/"),
-                               web("T3", "https://c.test/"), web("T4", "https://d.test/")},
+        auto session = normal({web("T1", "https://a.test/"), web("T2", "https://b.test/"), web("T3", "https://c.test/"),
+                               web("T4", "https://d.test/")},
                               "T1");
         auto shown = strip(*session);
         showActive(*shown);
@@ -270,11 +272,11 @@ TEST_F(BrowserTabStripTest, HoverFollowsTheLastTabEnteredAndIgnoresAClosedOne) {
     auto shown = strip(*session);
     showActive(*shown);
     QTest::mouseMove(shown->tabItem("T2"), centre(shown->tabItem("T2")));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->hovered() == "T2"; }, test::patienceMs));
     EXPECT_EQ(shown->hovered(), "T2");
     EXPECT_TRUE(shown->tabItem("T2")->look().isHovered);
     QTest::mouseMove(shown->tabItem("T3"), centre(shown->tabItem("T3")));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown->hovered() == "T3"; }, test::patienceMs));
     EXPECT_EQ(shown->hovered(), "T3");
     EXPECT_FALSE(shown->tabItem("T2")->look().isHovered);
     QColor hover = pixel(*shown, shown->tabItem("T3")->geometry().center() + QPoint(0, 14));

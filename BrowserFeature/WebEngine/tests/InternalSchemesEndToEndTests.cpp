@@ -6,6 +6,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QFile>
@@ -18,6 +19,8 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace qiv::test {
@@ -91,14 +94,12 @@ protected:
     }
 
     QVariant inPage(const QString& script) {
-        QVariant result;
-        bool done = false;
-        page->enginePage()->runJavaScript(script, QWebEngineScript::MainWorld, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        // Shared with the callback, which may come after a wait that gave up.
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        page->enginePage()->runJavaScript(script, QWebEngineScript::MainWorld,
+                                          [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
+        return result->value_or(QVariant());
     }
 
     std::string scopeName() const { return GetParam() == BrowserScope::Normal ? "normal" : "incognito"; }
@@ -121,7 +122,7 @@ TEST_P(InternalSchemesEndToEnd, AWebPageReachesNoneOfTheApplicationsOwnAddresses
     server.on("GET", "/probe", [](const ReceivedRequest&) { return htmlReply(probePage); });
     page->load(server.url("/probe"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, 15000));
+        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
 
     const QJsonObject results =
         QJsonDocument::fromJson(inPage(QStringLiteral("JSON.stringify(results)")).toString().toUtf8()).object();

@@ -5,6 +5,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -15,7 +16,9 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace qiv::test {
 namespace {
@@ -59,7 +62,8 @@ protected:
         factory = std::make_unique<WebEnginePageFactory>(
             BrowserScope::Incognito, WebEngineStorageFolders{},
             [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
-        factory->attachResourceDownloads([this](const BrowserDownloadRequest& request) { requests.push_back(request); });
+        factory->attachResourceDownloads(
+            [this](const BrowserDownloadRequest& request) { requests.push_back(request); });
         auto made = factory->makePage("tab-1", events.link());
         page.reset(static_cast<WebTabPage*>(made.release()));
         page->view()->resize(640, 480);
@@ -79,18 +83,29 @@ protected:
                 return !events.linesStarting("commit").empty() && !events.updates.empty() &&
                        !events.updates.back().isLoading;
             },
-            15000));
+            patienceMs));
     }
 
     QVariant run(const QString& script, quint32 world) {
-        QVariant result;
-        bool done = false;
-        page->enginePage()->runJavaScript(script, world, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
-        return result;
+        // Shared with the callback, which may come after a wait that gave up.
+        const auto result = std::make_shared<std::optional<QVariant>>();
+        page->enginePage()->runJavaScript(script, world, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, patienceMs)) << script.toStdString();
+        return result->value_or(QVariant());
+    }
+    // Whether the helper's host is what the page shows at the point: the hint
+    // at the bottom right corner, the open list's backdrop anywhere.
+    bool helperAt(const char* x, const char* y) {
+        return inPage(QStringLiteral("document.elementFromPoint(%1, %2) === "
+                                     "document.querySelector('[data-qiv-resource-ui]')")
+                          .arg(QLatin1String(x), QLatin1String(y)))
+            .toBool();
+    }
+    bool hintShown() {
+        return helperAt("document.documentElement.clientWidth - 20", "document.documentElement.clientHeight - 20");
+    }
+    bool listOpen() {
+        return helperAt("document.documentElement.clientWidth / 2", "document.documentElement.clientHeight / 2");
     }
     QVariant inHelperWorld(const QString& script) { return run(script, QWebEngineScript::ApplicationWorld); }
     QVariant inPage(const QString& script) { return run(script, QWebEngineScript::MainWorld); }
@@ -106,7 +121,8 @@ protected:
                                      "  new QWebChannel(qt.webChannelTransport, c => ok(c.objects.qivResource)))))"
                                      ".then(o => o.request(%1, () => { window.__sent = true; })); 0")
                           .arg(literal));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__sent")).toBool(); }, patienceMs));
     }
     QString validRequest(const char* path, const char* kind) const {
         QUrlQuery query;
@@ -145,56 +161,61 @@ TEST_F(ResourceHelperEndToEnd, TheHelperListsWhatTheDocumentDeclares) {
     server.on("GET", "/wide.png", [](const ReceivedRequest&) { return pngReply(1280, 10); });
     server.on("GET", "/almost.png", [](const ReceivedRequest&) { return pngReply(1279, 900); });
     server.on("GET", "/resources", [](const ReceivedRequest&) {
-        return htmlReply("<html><body>"
-                    "<video src='/clip.webm' title='片段'></video>"
-                    "<audio src='/song.mp3' aria-label='歌曲'></audio>"
-                    "<img src='/wide.png'><img src='/almost.png' alt='差一点'>"
-                    "<a href='/doc/Report.PDF'>报告</a>"
-                    "<a href='/page.html'>普通页面</a>"
-                    "<a href='/page2.html' download='保存.html'>另存</a>"
-                    "<a href='/music.mp3'>\n音乐\u202e</a>"
-                    "<a href='/live/index.M3U8'>直播</a>"
-                    "<a href='/clip.webm#t=3'>同一片段</a>"
-                    "<a href='ftp://127.0.0.1/a.zip'>ftp</a>"
-                    "<a href='http://user@127.0.0.1/a.zip'>带用户</a>"
-                    "<script>window.addEventListener('load', () => setTimeout(() => document.title = 'ready', 100));"
-                    "</script></body></html>");
+        return htmlReply(
+            "<html><body>"
+            "<video src='/clip.webm' title='片段'></video>"
+            "<audio src='/song.mp3' aria-label='歌曲'></audio>"
+            "<img src='/wide.png'><img src='/almost.png' alt='差一点'>"
+            "<a href='/doc/Report.PDF'>报告</a>"
+            "<a href='/page.html'>普通页面</a>"
+            "<a href='/page2.html' download='保存.html'>另存</a>"
+            "<a href='/music.mp3'>\n音乐\u202e</a>"
+            "<a href='/live/index.M3U8'>直播</a>"
+            "<a href='/clip.webm#t=3'>同一片段</a>"
+            "<a href='ftp://127.0.0.1/a.zip'>ftp</a>"
+            "<a href='http://user@127.0.0.1/a.zip'>带用户</a>"
+            "<script>window.addEventListener('load', () => setTimeout(() => document.title = 'ready', 100));"
+            "</script></body></html>");
     });
     load("/resources");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "ready"; }, patienceMs));
 
-    EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
-                ElementsAre("video /clip.webm 片段 0x0", "audio /song.mp3 歌曲 0x0", "image /wide.png wide.png 1280x10",
-                            "file /doc/Report.PDF 报告 0x0", "file /page2.html 保存.html 0x0",
-                            "audio /music.mp3 音乐 0x0"));
+    EXPECT_THAT(
+        describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))),
+        ElementsAre("video /clip.webm 片段 0x0", "audio /song.mp3 歌曲 0x0", "image /wide.png wide.png 1280x10",
+                    "file /doc/Report.PDF 报告 0x0", "file /page2.html 保存.html 0x0", "audio /music.mp3 音乐 0x0"));
     // An incognito page's helper wears the dark look; its host is all the document sees of it.
-    EXPECT_TRUE(inPage(QStringLiteral("document.querySelector('[data-qiv-resource-ui]').hasAttribute('data-dark')")).toBool());
+    EXPECT_TRUE(
+        inPage(QStringLiteral("document.querySelector('[data-qiv-resource-ui]').hasAttribute('data-dark')")).toBool());
     EXPECT_EQ(inPage(QStringLiteral("String(document.querySelector('[data-qiv-resource-ui]').shadowRoot)")).toString(),
               QStringLiteral("null"));
 }
 
 TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourceRequest) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
-                    "<a href='/files/a.pdf'>年度报告</a></body></html>");
+        return htmlReply(
+            "<html><head><title>资料</title></head><body><p>一份资料：</p>"
+            "<a href='/files/a.pdf'>年度报告</a></body></html>");
     });
     load("/doc");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
     // The helper's hint is the last thing in the tab order: launch, then close.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; }, 5000));
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
+        patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hintShown(); }, patienceMs));
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Tab, Qt::ShiftModifier);
     QTest::keyClick(input, Qt::Key_Return);
     // The list opens with its close button focused; the row's 下载 is next.
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listOpen(); }, patienceMs));
     showAndGrab(*page->view(), QStringLiteral("resource-helper-list"));
     QTest::keyClick(input, Qt::Key_Tab);
     QTest::keyClick(input, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.empty(); }, patienceMs));
     ASSERT_EQ(requests.size(), 1u);
     const auto& request = requests.front();
     EXPECT_EQ(request.url, server.url("/files/a.pdf"));
@@ -223,20 +244,22 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     load("/page");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
-        5000));
+        patienceMs));
     // All the document's own scripts can find of the helper: its host element.
-    const QString seen = inPage(QStringLiteral(
-        "(() => { const seen = [];"
-        "  if (typeof window.__QIVResourceHelperV1 !== 'undefined') seen.push('helper');"
-        "  if (typeof qt !== 'undefined') seen.push('transport');"
-        "  const host = document.querySelector('[data-qiv-resource-ui]');"
-        "  if (!host) seen.push('no-host'); else if (host.shadowRoot) seen.push('shadow');"
-        "  fetch('/dump', {method: 'POST',"
-        "    body: document.documentElement.outerHTML + Object.getOwnPropertyNames(window).join(' ')})"
-        "    .then(() => { document.title = 'dumped'; });"
-        "  return seen.join(','); })()")).toString();
+    const QString seen =
+        inPage(QStringLiteral(
+                   "(() => { const seen = [];"
+                   "  if (typeof window.__QIVResourceHelperV1 !== 'undefined') seen.push('helper');"
+                   "  if (typeof qt !== 'undefined') seen.push('transport');"
+                   "  const host = document.querySelector('[data-qiv-resource-ui]');"
+                   "  if (!host) seen.push('no-host'); else if (host.shadowRoot) seen.push('shadow');"
+                   "  fetch('/dump', {method: 'POST',"
+                   "    body: document.documentElement.outerHTML + Object.getOwnPropertyNames(window).join(' ')})"
+                   "    .then(() => { document.title = 'dumped'; });"
+                   "  return seen.join(','); })()"))
+            .toString();
     EXPECT_EQ(seen, QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.updates.back().title == "dumped"; }, patienceMs));
     ASSERT_TRUE(page->resourceNonce());
     {
         std::lock_guard guard(lock);
@@ -264,10 +287,11 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     EXPECT_EQ(requests.front().url, server.url("/files/a.pdf"));
     // That world can call the one method and QObject's deleteLater(), which
     // changes nothing: the next request is still taken.
-    inHelperWorld(QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
-                                 ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
+    inHelperWorld(
+        QStringLiteral("window.__client.then(o => { window.__methods = Object.keys(o)"
+                       ".filter(k => k.includes('(')).sort().join(','); o.deleteLater(); }); 0"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, 5000));
+        [&] { return inHelperWorld(QStringLiteral("typeof window.__methods === 'string'")).toBool(); }, patienceMs));
     EXPECT_EQ(inHelperWorld(QStringLiteral("window.__methods")).toString().toStdString(),
               "deleteLater(),destroyed(),destroyed(QObject*),request(QString)");
     QTest::qWait(200);
@@ -316,10 +340,11 @@ TEST_F(ResourceHelperEndToEnd, RequestsAreGatedAndDieWithTheirDocument) {
 // the user's download still leaves, with the address the page shows now.
 TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
     server.on("GET", "/doc", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>资料</title></head><body><p>一份资料：</p>"
-                    "<a href='/files/a.pdf'>年度报告</a>"
-                    "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
-                    "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
+        return htmlReply(
+            "<html><head><title>资料</title></head><body><p>一份资料：</p>"
+            "<a href='/files/a.pdf'>年度报告</a>"
+            "<div style='height: 2000px'></div><h2 id='part'>第二部分</h2>"
+            "<a id='jump' href='#part'>跳到第二部分</a></body></html>");
     });
     const struct {
         const char* name;
@@ -336,11 +361,12 @@ TEST_F(ResourceHelperEndToEnd, ASameDocumentChangeKeepsTheHelperWorking) {
         load("/doc");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries().length")).toInt() == 1; },
-            5000));
+            patienceMs));
         inPage(QString::fromLatin1(move.script));
         const QUrl moved = server.url(move.address);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); }, 5000));
+            [&] { return !events.linesStarting("same-document " + moved.toString().toStdString()).empty(); },
+            patienceMs));
         EXPECT_EQ(page->enginePage()->url(), moved);
         // Past the gate's interval: only the document decides.
         manual->advance(std::chrono::seconds(30));
@@ -363,11 +389,12 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
         return reply;
     });
     server.on("GET", "/manual.txt", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
-                    "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
-                    " <a href='#top' download>顶部</a></p>"
-                    "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"
-                    "<h2 id='part'>第二部分</h2></body></html>");
+        return htmlReply(
+            "<html><head><title>说明</title></head><body style='margin: 0; background: #336699'>"
+            "<p><a href='#part'>第二部分</a> <a href='' download='本页.html'>保存本页</a>"
+            " <a href='#top' download>顶部</a></p>"
+            "<audio src='/missing.mp3'></audio><video src='/broken.webm' width='1' height='1'></video>"
+            "<h2 id='part'>第二部分</h2></body></html>");
     });
     load("/manual.txt");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -376,15 +403,21 @@ TEST_F(ResourceHelperEndToEnd, APlainPageWithNothingToFetchOffersNothing) {
                                          "  document.querySelector('video').error)"))
                 .toBool();
         },
-        10000));
-    // The failures' own scans have run.
+        patienceMs));
+    // The failures' own scans have run: no hint stands in the corner, and
+    // none comes a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hintShown(); }, patienceMs));
     QTest::qWait(400);
     EXPECT_THAT(describe(inHelperWorld(QStringLiteral("window.__QIVResourceHelperV1.entries()"))), IsEmpty());
-    // Where the hint would stand, the page's own colour.
+    // Where the hint would stand, the page's own colour, once the engine has painted.
+    const auto cornerColour = [](const QImage& shot) {
+        const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
+        return QColor(shot.pixel(corner)).name().toStdString();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerColour(page->view()->grab().toImage()) == "#336699"; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("resource-helper-plain-page"));
     ASSERT_FALSE(shot.isNull());
-    const QPoint corner(shot.width() - 30 * shot.devicePixelRatio(), shot.height() - 30 * shot.devicePixelRatio());
-    EXPECT_EQ(QColor(shot.pixel(corner)).name().toStdString(), "#336699");
+    EXPECT_EQ(cornerColour(shot), "#336699");
 }
 
 }  // namespace

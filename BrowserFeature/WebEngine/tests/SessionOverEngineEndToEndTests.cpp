@@ -8,6 +8,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "DomainKit/Config/AppConfig.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -32,7 +33,8 @@ protected:
         server.onAnyRequest([](const ReceivedRequest& request) {
             ServerReply reply;
             reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-            reply.body = "<html><head><title>" + request.path + "</title></head><body>" + request.path + "</body></html>";
+            reply.body =
+                "<html><head><title>" + request.path + "</title></head><body>" + request.path + "</body></html>";
             return reply;
         });
         window.resize(800, 600);
@@ -53,7 +55,7 @@ protected:
                 const auto runtime = session.runtime(id);
                 return runtime.committedURL == server.url(path) && !runtime.isLoading;
             },
-            15000);
+            patienceMs);
     }
 
     LocalHTTPServer server;
@@ -100,9 +102,10 @@ TEST_F(SessionOverEngineEndToEnd, ReclaimingMemoryKeepsTheActivePageAndAnEvicted
     session.selectTab(first);
     ASSERT_TRUE(showLoaded("/one-more"));
     EXPECT_THAT(session.liveTabIDs(), UnorderedElementsAre(first, third));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, patienceMs));
     session.goBack();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().committedURL == server.url("/one"); }, 15000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return session.activeRuntime().committedURL == server.url("/one"); }, patienceMs));
 }
 
 // A normal session over the persistent profile of a temporary folder, with
@@ -132,7 +135,7 @@ protected:
                 const auto tab = session.activeTab();
                 return tab && tab->title == title && !session.activeRuntime().isLoading;
             },
-            15000);
+            patienceMs);
     }
     void place() {
         if (BrowserWebPage* page = session.activePage()) layout->addWidget(page->view());
@@ -188,7 +191,7 @@ TEST_F(SessionStorageRenewalEndToEnd, ClearingAllSiteDataRemakesTheOpenTabsInThe
     place();
     EXPECT_TRUE(shows("read empty"));
     // It kept its place in its history.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().canGoBack; }, patienceMs));
 }
 
 }  // namespace

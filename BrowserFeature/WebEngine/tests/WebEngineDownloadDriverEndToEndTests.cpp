@@ -7,10 +7,12 @@
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEnginePage>
@@ -21,6 +23,7 @@
 #include <sys/xattr.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -49,6 +52,17 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Everything below the folder, at any depth, folders with a slash: for a failure's message.
+std::string everythingBelow(const fs::path& folder) {
+    std::string listing;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        listing += fs::relative(it->path(), folder, ignored).string() + (it->is_directory() ? "/ " : " ");
+    }
+    return listing;
 }
 
 // Every file below the folder, at any depth.
@@ -97,11 +111,11 @@ protected:
     }
 
     // The first confirmation the centre shows, once there is one.
-    std::optional<BrowserDownloadConfirmation> awaitConfirmation(int ms = 10000) {
+    std::optional<BrowserDownloadConfirmation> awaitConfirmation(int ms = patienceMs) {
         (void)QTest::qWaitFor([&] { return center.confirmation(scope).has_value(); }, ms);
         return center.confirmation(scope);
     }
-    const BrowserDownloadItem* awaitState(const std::string& id, Kind kind, int ms = 10000) {
+    const BrowserDownloadItem* awaitState(const std::string& id, Kind kind, int ms = patienceMs) {
         (void)QTest::qWaitFor(
             [&] {
                 const auto* item = center.item(id);
@@ -111,8 +125,26 @@ protected:
         const auto* item = center.item(id);
         return item && item->state.kind() == kind ? item : nullptr;
     }
-    bool awaitForgotten(int ms = 10000) {
+    bool awaitForgotten(int ms = patienceMs) {
         return QTest::qWaitFor([&] { return driver->knownCount() == 0 && filesBelow(staging) == 0; }, ms);
+    }
+    // The file's size has stayed the same for `quiet`: the writes under way
+    // have landed. False when it still changes after the patience.
+    static bool awaitSettled(const fs::path& file, std::chrono::milliseconds quiet = std::chrono::seconds(1)) {
+        std::error_code ignored;
+        auto last = fs::file_size(file, ignored);
+        QElapsedTimer unchanged;
+        unchanged.start();
+        return QTest::qWaitFor(
+            [&] {
+                const auto now = fs::file_size(file, ignored);
+                if (now != last) {
+                    last = now;
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() >= quiet.count();
+            },
+            patienceMs);
     }
     fs::path downloaded(const std::string& name) const { return downloads / name; }
     virtual fs::path stagingRoot() const { return folder.path() / "staging"; }
@@ -140,14 +172,15 @@ protected:
 // the yes, and the whole file then appears there under that name.
 TEST_F(WebEngineDownloadEndToEnd, AnAttachmentIsAskedForThenSavedWhole) {
     const std::string body = pattern(300 * 1024);
-    server.on("GET", "/report", [&](const ReceivedRequest&) { return attachment("季度报告.pdf", body, "application/pdf"); });
+    server.on("GET", "/report",
+              [&](const ReceivedRequest&) { return attachment("季度报告.pdf", body, "application/pdf"); });
 
     page->load(server.url("/report"));
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->fileName, "季度报告.pdf");
     EXPECT_EQ(confirmation->expectedBytes, static_cast<std::int64_t>(body.size()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("download").empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("download").empty(); }, patienceMs));
     EXPECT_TRUE(namesIn(downloads).empty()) << "nothing visible before the yes";
 
     center.confirmDownload(confirmation->id);
@@ -202,8 +235,8 @@ TEST_F(WebEngineDownloadEndToEnd, ALinkDownloadGoesThroughTheCentre) {
         return reply;
     });
     page->load(server.url("/page"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->enginePage()->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->enginePage()->isLoading(); }, patienceMs));
     page->enginePage()->runJavaScript(QStringLiteral("document.getElementById('l').click()"));
 
     const auto confirmation = awaitConfirmation();
@@ -229,13 +262,13 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusalLeavesNoStagedBytes) {
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     // Staged while the user decides, in the download's private folder only.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return filesBelow(staging) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filesBelow(staging) == 1; }, patienceMs));
     EXPECT_EQ(fs::status(driver->stagingFolder(confirmation->id).toStdString()).permissions() & fs::perms::all,
               fs::perms::owner_all);
 
     center.cancelConfirmation(confirmation->id);
     EXPECT_TRUE(awaitForgotten());
-    EXPECT_TRUE(namesIn(staging).empty());
+    EXPECT_TRUE(namesIn(staging).empty()) << everythingBelow(staging);
     EXPECT_TRUE(namesIn(downloads).empty());
     EXPECT_TRUE(center.state().items.empty());
 }
@@ -245,10 +278,12 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusalLeavesNoStagedBytes) {
 // deletes every byte of it.
 TEST_F(WebEngineDownloadEndToEnd, ALargeTrickledFilePausesResumesAndCancels) {
     const std::string body = pattern(6 * 1024 * 1024);
+    // The test lets each piece go, so the file never ends before the test is done with it.
+    const auto pace = std::make_shared<ReplyGate>();
     server.on("GET", "/large", [&](const ReceivedRequest&) {
         ServerReply reply = attachment("large.iso", body, "application/octet-stream");
         reply.headers.emplace_back("Content-Length", std::to_string(body.size()));
-        reply.trickle = Trickle{64 * 1024, std::chrono::milliseconds(25), nullptr};
+        reply.trickle = Trickle{64 * 1024, {}, pace};
         return reply;
     });
     page->load(server.url("/large"));
@@ -256,13 +291,14 @@ TEST_F(WebEngineDownloadEndToEnd, ALargeTrickledFilePausesResumesAndCancels) {
     ASSERT_TRUE(confirmation);
     const std::string id = confirmation->id;
     center.confirmDownload(id);
+    pace->step(24);
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto* item = center.item(id);
             return item && item->partialFile && item->receivedBytes > 512 * 1024;
         },
-        10000));
+        patienceMs));
     const fs::path written = driver->stagingFolder(id).toStdString() + "/staged.download";
     ASSERT_TRUE(fs::exists(written)) << "the file the engine really writes";
     EXPECT_EQ(center.item(id)->partialFile->marker, id);
@@ -276,18 +312,23 @@ TEST_F(WebEngineDownloadEndToEnd, ALargeTrickledFilePausesResumesAndCancels) {
     const auto* paused = awaitState(id, Kind::Paused);
     ASSERT_TRUE(paused);
     EXPECT_TRUE(paused->canResume);
+    // The writes the engine had under way when the pause came land first;
+    // then, with more on offer, nothing more is written.
+    ASSERT_TRUE(awaitSettled(written));
     const auto sizeAtPause = fs::file_size(written);
+    pace->step(32);
     QTest::qWait(300);
     EXPECT_LE(fs::file_size(written), sizeAtPause + 512 * 1024) << "a paused download stops writing";
 
     center.resume(id);
     ASSERT_TRUE(awaitState(id, Kind::Downloading));
     const std::int64_t before = center.item(id)->receivedBytes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > before + 256 * 1024; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > before + 256 * 1024; }, patienceMs));
     EXPECT_EQ(server.requestCount(), 1u) << "resumed, not started again";
 
     center.cancel(id);
     ASSERT_TRUE(awaitState(id, Kind::Cancelled));
+    pace->open();
     EXPECT_TRUE(awaitForgotten());
     EXPECT_TRUE(namesIn(downloads).empty());
 }
@@ -336,7 +377,8 @@ TEST_F(WebEngineDownloadEndToEnd, ABodyCutShortFailsAndIsNeverComplete) {
         gate->open();
         const auto* failed = awaitState(confirmation->id, Kind::Failed);
         ASSERT_TRUE(failed) << (center.item(confirmation->id) ? int(center.item(confirmation->id)->state.kind()) : -1)
-                            << " " << (center.item(confirmation->id) ? center.item(confirmation->id)->receivedBytes : -1);
+                            << " "
+                            << (center.item(confirmation->id) ? center.item(confirmation->id)->receivedBytes : -1);
         EXPECT_FALSE(failed->canResume);
         EXPECT_FALSE(fs::exists(downloaded(confirmation->fileName)));
         EXPECT_TRUE(awaitForgotten());
@@ -378,7 +420,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
     center.retry(id);
     center.cancel(id);
     ASSERT_TRUE(awaitState(id, Kind::Cancelled));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return served >= 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served >= 2; }, patienceMs));
     EXPECT_TRUE(awaitForgotten());
     EXPECT_TRUE(namesIn(downloads).empty());
 
@@ -416,17 +458,20 @@ TEST_F(WebEngineDownloadEndToEnd, ProgramsFinishWithoutAnExecuteBit) {
 // The incognito window closes: what its paused downloads staged goes with it.
 TEST_F(WebEngineDownloadEndToEnd, ReleasingTheScopeDeletesItsStagedBytes) {
     const std::string body = pattern(4 * 1024 * 1024);
+    // The test lets each piece go, so the file never ends before the pause.
+    const auto pace = std::make_shared<ReplyGate>();
     server.on("GET", "/held", [&](const ReceivedRequest&) {
         ServerReply reply = attachment("held.bin", body, "application/octet-stream");
         reply.headers.emplace_back("Content-Length", std::to_string(body.size()));
-        reply.trickle = Trickle{64 * 1024, std::chrono::milliseconds(25), nullptr};
+        reply.trickle = Trickle{64 * 1024, {}, pace};
         return reply;
     });
     page->load(server.url("/held"));
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     center.confirmDownload(confirmation->id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(confirmation->id)->receivedBytes > 0; }, 10000));
+    pace->step(8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(confirmation->id)->receivedBytes > 0; }, patienceMs));
     center.pause(confirmation->id);
     ASSERT_TRUE(awaitState(confirmation->id, Kind::Paused));
     ASSERT_GT(filesBelow(staging), 0u);
@@ -434,6 +479,7 @@ TEST_F(WebEngineDownloadEndToEnd, ReleasingTheScopeDeletesItsStagedBytes) {
     page.reset();
     center.endIncognitoSession();
     runTask(factory->releaseDataStore(), std::chrono::seconds(5));
+    pace->open();
     EXPECT_TRUE(awaitForgotten());
     EXPECT_TRUE(namesIn(downloads).empty());
 }
@@ -456,13 +502,18 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceCarriesNoCookie) {
         return rangedReply(request, image, {{"Content-Type", "image/png"}});
     });
     page->load(server.url("/login"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.linesStarting("commit").empty(); }, patienceMs));
     // The page itself does send the cookie: the check below can fail.
     page->enginePage()->runJavaScript(QStringLiteral("fetch('/photo.png')"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { std::lock_guard guard(lock); return cookies.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(lock);
+            return cookies.size() == 1;
+        },
+        patienceMs));
 
-    const std::string id = driver->startPublicResource(server.url("/photo.png"), "image", scope,
-                                                       server.url("/login"), std::string("tab-1"));
+    const std::string id = driver->startPublicResource(server.url("/photo.png"), "image", scope, server.url("/login"),
+                                                       std::string("tab-1"));
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->id, id);
@@ -482,13 +533,16 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceResumesWithARange) {
     std::mutex lock;
     std::vector<std::string> ranges;
     const std::string video = pattern(3 * 1024 * 1024);
+    // The test lets each piece of the first answer go, so it never ends before the pause.
+    const auto pace = std::make_shared<ReplyGate>();
     server.on("GET", "/clip.mp4", [&](const ReceivedRequest& request) {
+        const auto range = request.header("Range");
         {
             std::lock_guard guard(lock);
-            ranges.push_back(request.header("Range").value_or("-"));
+            ranges.push_back(range.value_or("-"));
         }
         ServerReply reply = rangedReply(request, video, {{"Content-Type", "video/mp4"}});
-        reply.trickle = Trickle{32 * 1024, std::chrono::milliseconds(10), nullptr};
+        reply.trickle = Trickle{32 * 1024, std::chrono::milliseconds(10), range ? nullptr : pace};
         reply.headers.emplace_back("Content-Length", std::to_string(reply.body.size()));
         return reply;
     });
@@ -496,11 +550,13 @@ TEST_F(WebEngineDownloadEndToEnd, APublicResourceResumesWithARange) {
     const auto confirmation = awaitConfirmation();
     ASSERT_TRUE(confirmation);
     center.confirmDownload(id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > 256 * 1024; }, 10000));
+    pace->step(16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.item(id)->receivedBytes > 256 * 1024; }, patienceMs));
     center.pause(id);
     ASSERT_TRUE(awaitState(id, Kind::Paused));
+    pace->open();
     center.resume(id);
-    const auto* done = awaitState(id, Kind::Completed, 20000);
+    const auto* done = awaitState(id, Kind::Completed);
     ASSERT_TRUE(done);
     EXPECT_EQ(readFile(downloaded(done->fileName)), video);
     std::lock_guard guard(lock);
@@ -536,7 +592,7 @@ TEST_F(WebEngineDownloadEndToEnd, ARefusedPublicResourceNoticesOnce) {
         notices.clear();
         // Found on a page of the same (loopback) server: only the rules below refuse it.
         driver->startPublicResource(server.url(path), "image", scope, server.url("/"), {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
         QTest::qWait(200);
         EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
         EXPECT_FALSE(center.confirmation(scope));
@@ -559,7 +615,7 @@ TEST_F(WebEngineDownloadEndToEnd, APublicPagesResourceOnThisComputerIsRefused) {
         notices.clear();
         driver->startPublicResource(resource, "image", scope, QUrl(QStringLiteral("https://news.example/story")),
                                     std::string("tab-1"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, patienceMs));
         EXPECT_THAT(notices, ElementsAre(WebEngineDownloadDriver::publicResourceNotice));
         EXPECT_FALSE(center.confirmation(scope));
         EXPECT_TRUE(awaitForgotten());
@@ -602,7 +658,8 @@ protected:
 
 TEST_F(WebEngineDownloadAcrossFileSystemsEndToEnd, AFileStagedElsewhereArrivesWhole) {
     ASSERT_FALSE(memory.path().empty());
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(memory.path().c_str(), &a), 0);
     ASSERT_EQ(::stat(downloads.c_str(), &b), 0);
     ASSERT_NE(a.st_dev, b.st_dev) << "the test needs two file systems";

@@ -4,10 +4,14 @@
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineProfile>
@@ -20,6 +24,41 @@ namespace qiv::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Everything below the folder with its size and change time: two equal
+// readings a while apart say that nothing is being written there.
+QStringList webEngineWebsiteDataCleanerReading(const QString& folder) {
+    QStringList reading;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        reading << QStringLiteral("%1 %2 %3")
+                       .arg(entry.filePath())
+                       .arg(entry.size())
+                       .arg(entry.lastModified().toMSecsSinceEpoch());
+    }
+    reading.sort();
+    return reading;
+}
+
+// Waits until nothing below the folder has changed for `quiet`: what was
+// being written there has landed.
+bool webEngineWebsiteDataCleanerSettled(const QString& folder, std::chrono::milliseconds quiet = 1s) {
+    QStringList last = webEngineWebsiteDataCleanerReading(folder);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return QTest::qWaitFor(
+        [&] {
+            QStringList now = webEngineWebsiteDataCleanerReading(folder);
+            if (now != last) {
+                last = std::move(now);
+                unchanged.restart();
+            }
+            return unchanged.elapsed() >= quiet.count();
+        },
+        patienceMs);
+}
 
 ServerReply webEngineWebsiteDataCleanerHtml(const std::string& body) {
     ServerReply reply;
@@ -77,7 +116,7 @@ protected:
                 const auto& update = events.updates.back();
                 return !update.isLoading && (update.title == "stored" || update.title.find('|') != std::string::npos);
             },
-            15000))
+            patienceMs))
             << path;
         return events.updates.empty() ? std::string() : events.updates.back().title;
     }
@@ -85,7 +124,7 @@ protected:
     void setCookie(WebTabPage& page, const char* nameValue) {
         const std::size_t before = cleaner->journalSize();
         titleAfterLoading(page, (std::string("/set?") + nameValue).c_str());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == before + 1; }, 5000)) << nameValue;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == before + 1; }, patienceMs)) << nameValue;
     }
 
     TemporaryFolder folder;
@@ -109,7 +148,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ARangeClearsTheCookiesAddedWithinItAndOwnsUpT
 
     // Cookies of the last hour go; site storage cannot be cleared by time.
     EXPECT_FALSE(runTask(cleaner->clearWebsiteData(true, false, manual->now() - 1h)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->journalSize() == 1; }, patienceMs));
     EXPECT_EQ(titleAfterLoading(page, "/read"), "early=1|empty");
     // The storage stays where it was.
     EXPECT_EQ(factory->currentFolders().data, folders.data);
@@ -145,7 +184,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingTheCacheReloadsTheOpenPages) {
     QTest::qWait(1000);
     EXPECT_EQ(reads, 1);
     manual->advance(WebEngineWebsiteDataCleaner::reloadDelay);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, patienceMs));
 }
 
 TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageAndRemovesTheOld) {
@@ -182,7 +221,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageA
     // The open tab came back where it was, its back list with it.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !events.updates.empty() && events.updates.back().canGoBack && !events.updates.back().isLoading; },
-        15000));
+        patienceMs));
     // The open page reads neither the old cookies nor the old site storage.
     EXPECT_EQ(titleAfterLoading(*pages.front(), "/read"), "none|empty");
     EXPECT_EQ(titleAfterLoading(newPage(), "/read"), "none|empty");
@@ -191,11 +230,11 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageA
     // what the engine writes while it ends the old profile goes on the second sweep.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !QFileInfo::exists(folders.data + QStringLiteral("/Cookies")) && !QDir(folders.cache).exists(); },
-        10000));
+        patienceMs));
     EXPECT_FALSE(QDir(folders.data + QStringLiteral("/Local Storage")).exists());
-    QTest::qWait(1000);
+    EXPECT_TRUE(webEngineWebsiteDataCleanerSettled(folders.data));
     manual->advance(WebEnginePageFactory::lateWritesDelay);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(folders.data).exists(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(folders.data).exists(); }, patienceMs));
     EXPECT_TRUE(QDir(fresh).exists());
 
     // The next start keeps to the fresh folders.
@@ -216,7 +255,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ARetiredStorageStaysUntilItsLastPageGoes) {
     EXPECT_TRUE(QDir(folders.data).exists());
     pages.clear();
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !QDir(folders.data + QStringLiteral("/Local Storage")).exists(); }, 10000));
+        QTest::qWaitFor([&] { return !QDir(folders.data + QStringLiteral("/Local Storage")).exists(); }, patienceMs));
 }
 
 }  // namespace

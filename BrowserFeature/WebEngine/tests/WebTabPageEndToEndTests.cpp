@@ -5,6 +5,7 @@
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -84,11 +85,11 @@ protected:
         return tab;
     }
 
-    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = 15000) {
+    static bool waitForLine(const RecordingPageEvents& receiver, const std::string& prefix, int ms = patienceMs) {
         return QTest::qWaitFor([&] { return !receiver.linesStarting(prefix).empty(); }, ms);
     }
     // Loaded and idle again after a commit.
-    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = 15000) {
+    static bool waitForLoaded(const RecordingPageEvents& receiver, int ms = patienceMs) {
         return QTest::qWaitFor(
             [&] {
                 return !receiver.linesStarting("commit").empty() && !receiver.updates.empty() &&
@@ -110,8 +111,9 @@ protected:
 
 TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     server.on("GET", "/first", [](const ReceivedRequest&) {
-        return htmlReply("<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
-                    "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
+        return htmlReply(
+            "<html><head><title>第一页</title></head><body style='background:#e8f0ff'>"
+            "<h1>你好，世界</h1><p>本地服务器上的一页。</p></body></html>");
     });
     page->load(server.url("/first"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -126,8 +128,8 @@ TEST_F(WebTabPageEndToEnd, ALoadReportsItsStartThenItsCommitThenItsFinish) {
     // The page's own background, not a blank view, once the engine has painted.
     const QColor background(0xe8, 0xf0, 0xff);
     showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == background; }, patienceMs));
     const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-loaded"));
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 380), background);
@@ -146,8 +148,8 @@ TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
         SCOPED_TRACE(c.status);
         server.on("GET", c.path, [c](const ReceivedRequest&) {
             auto reply = htmlReply("<html><head><title>站点自己的 " + std::to_string(c.status) +
-                                        "</title></head><body style='background:" + c.background.name().toStdString() +
-                                        "'><h1>找不到这一页</h1></body></html>");
+                                   "</title></head><body style='background:" + c.background.name().toStdString() +
+                                   "'><h1>找不到这一页</h1></body></html>");
             reply.status = c.status;
             return reply;
         });
@@ -162,7 +164,7 @@ TEST_F(WebTabPageEndToEnd, ASitesOwnErrorStatusPageIsCommittedAndShown) {
         // The finished document got the resource helper.
         EXPECT_TRUE(page->resourceNonce().has_value());
         EXPECT_TRUE(QTest::qWaitFor([&] { return page->view()->grab().toImage().pixelColor(600, 380) == c.background; },
-                                    10000));
+                                    patienceMs));
         const QImage shot = showAndGrab(*page->view(), QStringLiteral("web-tab-page-site-status-%1").arg(c.status));
         EXPECT_EQ(shot.pixelColor(600, 380), c.background);
     }
@@ -178,8 +180,7 @@ TEST_F(WebTabPageEndToEnd, ARefusedPortEndsTheUserNavigationAndReportsTheConnect
     ASSERT_TRUE(waitForLine(events, "fail"));
 
     const std::string address = target.toString().toStdString();
-    EXPECT_THAT(events.reports(),
-                ElementsAre("end failed " + address, "fail 无法连接到该网站的服务器 " + address));
+    EXPECT_THAT(events.reports(), ElementsAre("end failed " + address, "fail 无法连接到该网站的服务器 " + address));
     const auto fail = std::find(events.lines.begin(), events.lines.end(), "fail 无法连接到该网站的服务器 " + address);
     EXPECT_EQ(*(fail - 1), "update idle");
 }
@@ -190,12 +191,13 @@ class UntrustedTLSServer {
 public:
     UntrustedTLSServer() {
         QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"),
-                       QStringLiteral("1"), QStringLiteral("-keyout"), folder_.filePath(QStringLiteral("key.pem")),
-                       QStringLiteral("-out"), folder_.filePath(QStringLiteral("cert.pem"))});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+             QStringLiteral("-keyout"), folder_.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+             folder_.filePath(QStringLiteral("cert.pem"))});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return;
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificateChain(QSslCertificate::fromPath(folder_.filePath(QStringLiteral("cert.pem"))));
@@ -263,16 +265,17 @@ TEST_F(WebTabPageEndToEnd, AnUntrustedCertificateShowsTheCertificateErrorAndNoth
 
 TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
     server.on("GET", "/scripted", [](const ReceivedRequest&) {
-        return htmlReply("<html><body><script>"
-                    "location.href = 'mailto:someone@example.com';"
-                    "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
-                    "  setTimeout(() => { window.open('mailto:other@example.com');"
-                    "    setTimeout(() => { document.title = 'done'; }, 300); }, 300); }, 300);"
-                    "</script></body></html>");
+        return htmlReply(
+            "<html><body><script>"
+            "location.href = 'mailto:someone@example.com';"
+            "setTimeout(() => { location.href = 'data:text/html,<p>x</p>';"
+            "  setTimeout(() => { window.open('mailto:other@example.com');"
+            "    setTimeout(() => { document.title = 'done'; }, 300); }, 300); }, 300);"
+            "</script></body></html>");
     });
     page->load(server.url("/scripted"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; },
-                                15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
 
     // No external open was even asked for without a gesture, and the page stayed.
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/scripted")));
@@ -281,11 +284,12 @@ TEST_F(WebTabPageEndToEnd, AScriptReachesNoOtherApplicationAndNoDataAddress) {
 
 TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     server.on("GET", "/links", [](const ReceivedRequest&) {
-        return htmlReply("<html><body style='margin:0'>"
-                    "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
-                    "<a href='/second' style='display:block;height:150px'>下一页</a>"
-                    "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
-                    "新窗口</button></body></html>");
+        return htmlReply(
+            "<html><body style='margin:0'>"
+            "<a href='mailto:someone@example.com' style='display:block;height:150px'>写信</a>"
+            "<a href='/second' style='display:block;height:150px'>下一页</a>"
+            "<button onclick=\"window.open('/third')\" style='display:block;height:80px;width:100%'>"
+            "新窗口</button></body></html>");
     });
     page->load(server.url("/links"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -300,11 +304,11 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     ASSERT_TRUE(waitForLine(events, "new-tab"));
     // A window a click opens by script becomes a tab in front; no window appears.
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(60, 340));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == 2; }, patienceMs));
 
-    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
-                                              "new-tab background " + url("/second"),
-                                              "new-tab foreground " + url("/third")));
+    EXPECT_THAT(events.reports(),
+                ElementsAre("commit " + url("/links"), "external mailto:someone@example.com",
+                            "new-tab background " + url("/second"), "new-tab foreground " + url("/third")));
     EXPECT_EQ(page->enginePage()->url(), server.url("/links"));
 }
 
@@ -312,8 +316,9 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
 // unless Shift is held too; a plain click stays in the page.
 TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) {
     server.on("GET", "/link", [](const ReceivedRequest&) {
-        return htmlReply("<html><body style='margin:0'>"
-                    "<a href='/next' style='display:block;height:300px'>下一页</a></body></html>");
+        return htmlReply(
+            "<html><body style='margin:0'>"
+            "<a href='/next' style='display:block;height:300px'>下一页</a></body></html>");
     });
     server.on("GET", "/next", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
@@ -336,7 +341,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     std::size_t count = 0;
     for (const auto& c : cases) {
         QTest::mouseClick(input, c.button, c.modifiers, QPoint(60, 60));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.linesStarting("new-tab").size() == count + 1; }, patienceMs))
             << c.expected;
         EXPECT_EQ(events.linesStarting("new-tab").back(), c.expected + url("/next"));
         ++count;
@@ -371,7 +376,7 @@ TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
                 QString::fromStdString("burst " + std::to_string(round) + " " + std::to_string(i) + " " + long4000));
         }
         EXPECT_EQ(burstReports(), before) << "nothing within the turn";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return burstReports() > before; }, patienceMs));
         QTest::qWait(50);
         EXPECT_EQ(burstReports(), before + 1);
         EXPECT_EQ(events.updates.back().title, "burst " + std::to_string(round) + " 500 " + long4000);
@@ -380,19 +385,20 @@ TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
 
 TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     server.on("GET", "/video", [](const ReceivedRequest&) {
-        return htmlReply("<html><body><video muted playsinline width='64' height='64'></video><script>"
-                    "const c = document.createElement('canvas'); c.width = c.height = 64;"
-                    "const g = c.getContext('2d');"
-                    "setInterval(() => { g.fillStyle = '#' + Math.floor(Math.random() * 4095).toString(16);"
-                    "  g.fillRect(0, 0, 64, 64); }, 50);"
-                    "const v = document.querySelector('video'); v.srcObject = c.captureStream(20);"
-                    "v.addEventListener('playing', () => { document.title = 'playing'; });"
-                    "v.play();"
-                    "</script></body></html>");
+        return htmlReply(
+            "<html><body><video muted playsinline width='64' height='64'></video><script>"
+            "const c = document.createElement('canvas'); c.width = c.height = 64;"
+            "const g = c.getContext('2d');"
+            "setInterval(() => { g.fillStyle = '#' + Math.floor(Math.random() * 4095).toString(16);"
+            "  g.fillRect(0, 0, 64, 64); }, 50);"
+            "const v = document.querySelector('video'); v.srcObject = c.captureStream(20);"
+            "v.addEventListener('playing', () => { document.title = 'playing'; });"
+            "v.play();"
+            "</script></body></html>");
     });
     page->load(server.url("/video"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "playing"; },
-                                15000));
+                                patienceMs));
     // Silent, and not yet polled.
     EXPECT_FALSE(page->enginePage()->recentlyAudible());
     EXPECT_FALSE(page->isMediaActive());
@@ -401,14 +407,18 @@ TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
     QTest::qWait(300);
     EXPECT_FALSE(page->isMediaActive());
     manual->advance(std::chrono::milliseconds(100));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isMediaActive(); }, patienceMs));
 
-    page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause()"));
+    // Paused in the page before the next poll can ask.
+    const auto paused = std::make_shared<bool>(false);
+    page->enginePage()->runJavaScript(QStringLiteral("document.querySelector('video').pause(); 0"),
+                                      [paused](const QVariant&) { *paused = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *paused; }, patienceMs));
     QTest::qWait(300);
     // Still the last poll's answer until the next one.
     EXPECT_TRUE(page->isMediaActive());
     manual->advance(std::chrono::seconds(5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isMediaActive(); }, patienceMs));
 }
 
 TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
@@ -442,11 +452,12 @@ TEST_F(WebTabPageEndToEnd, TheInteractionStateBringsBackTheHistory) {
 // the page wrote as text, never as markup.
 TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     server.on("GET", "/boxes", [](const ReceivedRequest&) {
-        return htmlReply("<html><body><script>"
-                         "setTimeout(() => { alert('<img src=\"/missing.png\"><b>注意</b>');"
-                         "  const answer = prompt('<i>名字？</i>', '默认');"
-                         "  document.title = 'answer:' + answer; }, 100);"
-                         "</script></body></html>");
+        return htmlReply(
+            "<html><body><script>"
+            "setTimeout(() => { alert('<img src=\"/missing.png\"><b>注意</b>');"
+            "  const answer = prompt('<i>名字？</i>', '默认');"
+            "  document.title = 'answer:' + answer; }, 100);"
+            "</script></body></html>");
     });
     std::vector<std::pair<QString, QString>> seen;  // title, text
     int grabs = 0;
@@ -470,7 +481,7 @@ TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     driver.start(20);
     page->load(server.url("/boxes"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, 15000));
+        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, patienceMs));
     driver.stop();
     const QString site = QStringLiteral("127.0.0.1:%1").arg(server.url("/").port());
     ASSERT_EQ(seen.size(), 2u);
@@ -521,11 +532,11 @@ TEST_F(WebTabPageEndToEnd, ARendererCrashUnderTheOpenPrintDialogTakesTheDialogAl
     });
     driver.start(20);
     page->printPage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page; }, patienceMs));
     driver.stop();
 
     EXPECT_TRUE(killed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, patienceMs));
     EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/first"), "terminated"));
 }
 
@@ -569,7 +580,7 @@ TEST_F(WebTabPageEndToEnd, ThePrintDialogsYesPrintsOnlyAPageThatStillLives) {
 
     QSignalSpy finished(page->view(), SIGNAL(printFinished(bool)));
     const QString alive = printTo(QStringLiteral("alive.pdf"));
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_GT(QFileInfo(alive).size(), 0);
 
@@ -596,13 +607,12 @@ TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) 
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") +
-                              "</title></head></html>");
+        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
     });
     const QUrl other = QUrl(QStringLiteral("http://localhost:%1").arg(server.port()));
     server.on("GET", "/embed", [other](const ReceivedRequest&) {
         return htmlReply("<html><body><iframe src='" + other.toString().toStdString() +
-                              "/set?third=1'></iframe></body></html>");
+                         "/set?third=1'></iframe></body></html>");
     });
     const auto titleOf = [&](WebTabPage& tab, RecordingPageEvents& receiver, const QUrl& address) {
         receiver.lines.clear();
@@ -622,8 +632,9 @@ TEST_F(WebTabPageEndToEnd, IncognitoCookiesStayWithinTheirFactoryAndFirstParty) 
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.query == "third=1"; }));
     EXPECT_EQ(titleOf(*second, sameEvents, QUrl(other.toString() + "/read")), "none");
 
-    WebEnginePageFactory otherWindow(BrowserScope::Incognito, WebEngineStorageFolders{},
-                                     [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+    WebEnginePageFactory otherWindow(
+        BrowserScope::Incognito, WebEngineStorageFolders{},
+        [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
     RecordingPageEvents otherEvents;
     auto made = otherWindow.makePage("tab-2", otherEvents.link());
     auto* otherPage = static_cast<WebTabPage*>(made.get());
@@ -640,8 +651,7 @@ TEST_F(WebTabPageEndToEnd, AReleasedIncognitoStoreTakesItsPagesAndANewPageGetsAF
         return reply;
     });
     server.on("GET", "/read", [](const ReceivedRequest& request) {
-        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") +
-                              "</title></head></html>");
+        return htmlReply("<html><head><title>" + request.header("Cookie").value_or("none") + "</title></head></html>");
     });
     page->load(server.url("/set"));
     ASSERT_TRUE(waitForLoaded(events));
@@ -678,15 +688,18 @@ TEST_F(WebTabPageEndToEnd, FindZoomAndTranslationTextWorkOnTheLoadedPage) {
 
     const QString read = runTask(page->translationText());
     EXPECT_EQ(read.size(), 6001);  // 5999 letters and one surrogate pair
-    EXPECT_TRUE(read.startsWith(QString::fromUtf8("\xF0\x9F\x98\x80" "aaa")));
+    EXPECT_TRUE(
+        read.startsWith(QString::fromUtf8("\xF0\x9F\x98\x80"
+                                          "aaa")));
     EXPECT_FALSE(read.contains(QStringLiteral("秘密")));
 }
 
 TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
     std::atomic<int> posts = 0;
     server.on("GET", "/form", [](const ReceivedRequest&) {
-        return htmlReply("<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
-                    "<script>document.forms[0].submit()</script></body></html>");
+        return htmlReply(
+            "<html><body><form method='post' action='/result'><input name='q' value='1'></form>"
+            "<script>document.forms[0].submit()</script></body></html>");
     });
     server.on("POST", "/result", [&posts](const ReceivedRequest&) {
         ++posts;
@@ -699,13 +712,13 @@ TEST_F(WebTabPageEndToEnd, AReloadSendsTheFormAgainOnlyAfterTheUserSaysYes) {
 
     page->reload();
     ASSERT_TRUE(waitForLine(events, "form"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.updates.back().isLoading; }, patienceMs));
     EXPECT_EQ(posts, 1);
-    EXPECT_THAT(events.reports(), ElementsAre("commit " + url("/form"), "commit " + url("/result"),
-                                              "form resubmission"));
+    EXPECT_THAT(events.reports(),
+                ElementsAre("commit " + url("/form"), "commit " + url("/result"), "form resubmission"));
 
     page->performFormAction(BrowserFormAction::confirmPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts == 2; }, patienceMs));
 }
 
 // A form sent from a secure page to a plain http address waits for the

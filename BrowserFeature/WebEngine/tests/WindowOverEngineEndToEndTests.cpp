@@ -21,12 +21,14 @@
 #include "DomainKit/Config/AppConfig.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
 #include <QtNetwork/QTcpServer>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWebEngineCore/QWebEngineFindTextResult>
 #include <QtWidgets/QApplication>
@@ -93,8 +95,8 @@ protected:
 
     void SetUp() override {
         server.onAnyRequest(windowEnginePage);
-        view = std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock},
-                                                 GetParam().chrome);
+        view =
+            std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock}, GetParam().chrome);
         view->resize(windowSize);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -118,12 +120,12 @@ protected:
             const auto runtime = session.runtime(*id);
             return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
         };
-        if (QTest::qWaitFor(loaded, 20000)) return ::testing::AssertionSuccess();
+        if (QTest::qWaitFor(loaded, patienceMs)) return ::testing::AssertionSuccess();
         const auto runtime = session.activeRuntime();
         return ::testing::AssertionFailure()
                << "committed " << (runtime.committedURL ? runtime.committedURL->toString().toStdString() : "none")
-               << ", loading " << runtime.isLoading << ", error "
-               << (runtime.error ? int(runtime.error->kind()) : -1) << ", live page " << (session.activePage() != nullptr);
+               << ", loading " << runtime.isLoading << ", error " << (runtime.error ? int(runtime.error->kind()) : -1)
+               << ", live page " << (session.activePage() != nullptr);
     }
 
     // Opens `path` in a new foreground tab and waits for it; remembers its view.
@@ -240,7 +242,7 @@ TEST_P(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClick
     EXPECT_EQ(session.activeTabID(), one);
     ASSERT_TRUE(activeLoaded(server.url("/one")));
     expectOnlyTheActiveViewHosted("the first tab clicked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(session.activePage()->view()); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(session.activePage()->view()); }, patienceMs))
         << "a page shown by a switch takes the keyboard";
 
     // The keys, pressed while the page has the keyboard; they wrap around.
@@ -295,23 +297,23 @@ TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClo
     QObject::connect(page->enginePage(), &QWebEnginePage::findTextFinished, view.get(),
                      [&](const QWebEngineFindTextResult& result) { results.push_back(result); });
     const auto nextResult = [&](std::size_t before) {
-        return QTest::qWaitFor([&] { return results.size() > before; }, 10000);
+        return QTest::qWaitFor([&] { return results.size() > before; }, patienceMs);
     };
 
     // Ctrl+F in the page opens the bar with the caret in its field.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
     pressKey(Qt::Key_F, Qt::ControlModifier);
     auto* bar = view->findBar();
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, patienceMs));
     EXPECT_FALSE(bar->nextButton()->isEnabled());
 
     std::size_t before = results.size();
     typeText(bar->field(), QStringLiteral("苹果"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::Found; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::Found; }, patienceMs));
     ASSERT_TRUE(nextResult(before));
     // The engine answers the last query typed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.back().numberOfMatches() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.back().numberOfMatches() == 3; }, patienceMs));
     const int first = results.back().activeMatch();
     EXPECT_FALSE(bar->notFoundLabel()->isVisible());
     EXPECT_TRUE(bar->nextButton()->isEnabled());
@@ -346,7 +348,8 @@ TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClo
     // A miss shows "未找到"; the words stay in the field.
     QTest::keyClick(bar->field(), Qt::Key_A, Qt::ControlModifier);
     typeText(bar->field(), QStringLiteral("西瓜"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::NotFound; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.state().find.result == BrowserFindResult::NotFound; }, patienceMs));
     settle();
     EXPECT_EQ(session.state().find.query, QStringLiteral("西瓜"));
     EXPECT_TRUE(bar->notFoundLabel()->isVisible());
@@ -358,17 +361,17 @@ TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClo
     settle();
     EXPECT_FALSE(session.state().find.isVisible);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
     expectOnlyTheActiveViewHosted("after the find bar closed");
 
     // Opened again from the page and closed by "完成": the same.
     pressKey(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->field()->hasFocus(); }, patienceMs));
     EXPECT_TRUE(bar->field()->text().isEmpty());
     QTest::mouseClick(bar->doneButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(page->view()); }, patienceMs));
 }
 
 // The engine's find highlights: yellow for the matches, orange for the active one.
@@ -398,17 +401,17 @@ TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHig
     // Ctrl+F typed into the address field opens the bar with the caret in it.
     auto* address = view->toolbar()->omnibox()->field();
     address->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(address); }, patienceMs));
     pressKey(Qt::Key_F, Qt::ControlModifier);
     auto* bar = view->findBar();
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasKeyboard(bar->field()); }, patienceMs));
 
     typeText(bar->field(), QStringLiteral("苹果"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !results.empty() && results.back().numberOfMatches() == 3 && results.back().activeMatch() > 0; },
-        10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) > 0; }, 10000));
+        patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) > 0; }, patienceMs));
 
     // Ctrl+G and Shift+Ctrl+G typed into the find field move through the
     // matches, and the caret stays in the field.
@@ -426,7 +429,7 @@ TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHig
     for (const auto& step : steps) {
         const std::size_t before = results.size();
         pressKey(Qt::Key_G, step.modifiers);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() > before; }, 10000)) << step.step;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() > before; }, patienceMs)) << step.step;
         expected = wrapped(expected + step.delta);
         EXPECT_EQ(results.back().activeMatch(), expected) << step.step;
         EXPECT_TRUE(hasKeyboard(bar->field())) << step.step;
@@ -436,7 +439,7 @@ TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHig
     // Closed, the bar takes the page's highlights with it.
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(session.state().find.isVisible);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) == 0; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowEngineHighlightPixels(*page->view()) == 0; }, patienceMs))
         << windowEngineHighlightPixels(*page->view()) << " highlighted pixels left";
     grab("window-engine-find-closed");
 }
@@ -451,7 +454,7 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
     }
     const QUrl target(QStringLiteral("http://127.0.0.1:%1/later").arg(port));
     session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     ASSERT_NE(errorPage(), nullptr);
     EXPECT_TRUE(errorPage()->isVisible());
@@ -463,14 +466,18 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
             if (!label->text().isEmpty()) shown << label->text();
         return shown;
     };
-    EXPECT_THAT(texts(), ::testing::ElementsAre(QStringLiteral("无法打开此网页"),
-                                                QStringLiteral("无法连接到该网站的服务器")));
+    EXPECT_THAT(texts(),
+                ::testing::ElementsAre(QStringLiteral("无法打开此网页"), QStringLiteral("无法连接到该网站的服务器")));
     grab("window-engine-refused-port");
 
-    // Still refused: the page stays an error page.
+    // Still refused: the page stays an error page. The retry has ended in
+    // the engine before the server comes up.
+    auto* failing = activeEnginePage();
+    ASSERT_NE(failing, nullptr);
+    QSignalSpy retried(failing->enginePage(), &QWebEnginePage::loadFinished);
     clickErrorButton(QStringLiteral("重试"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.activeRuntime().isLoading; }, 20000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !retried.isEmpty(); }, patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.activeRuntime().isLoading; }, patienceMs));
     settle();
     EXPECT_NE(errorPage(), nullptr);
     EXPECT_TRUE(hostedViews().isEmpty());
@@ -484,7 +491,8 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
               1);
     EXPECT_EQ(errorPage(), nullptr);
     expectOnlyTheActiveViewHosted("retried");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return session.title(*session.activeTab()) == QStringLiteral("/later"); }, patienceMs));
     grab("window-engine-retried");
 }
 
@@ -505,7 +513,7 @@ TEST_P(WindowOverEngineEndToEnd, BackLeavesTheErrorPageForTheCommittedPage) {
     }
     const QUrl target(QStringLiteral("http://127.0.0.1:%1/typed").arg(port));
     session.open(target, BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     ASSERT_NE(errorPage(), nullptr);
     EXPECT_EQ(session.activeTab()->url, target) << "the address field names what failed";
@@ -538,7 +546,7 @@ TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
 
     // The first crash is rebuilt by itself: a new page with a new view, the old one gone.
     killRenderer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstView.isNull(); }, 20000)) << "the dead page's view stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstView.isNull(); }, patienceMs)) << "the dead page's view stays";
     ASSERT_TRUE(activeLoaded(server.url("/sturdy")));
     ASSERT_NE(session.activePage(), nullptr);
     QPointer<QWidget> secondView = session.activePage()->view();
@@ -547,7 +555,7 @@ TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
 
     // The second shows the crashed page, with no view behind it.
     killRenderer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.activeRuntime().error.has_value(); }, patienceMs));
     settle();
     EXPECT_TRUE(secondView.isNull());
     EXPECT_EQ(session.activePage(), nullptr);
@@ -564,12 +572,11 @@ TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
     expectOnlyTheActiveViewHosted("reloaded after the crash");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineEndToEnd,
-                         ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal,
-                                                              BrowserPageView::Chrome::Card},
-                                           WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito,
-                                                              BrowserPageView::Chrome::Window}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WindowChromes, WindowOverEngineEndToEnd,
+    ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal, BrowserPageView::Chrome::Card},
+                      WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qiv::test

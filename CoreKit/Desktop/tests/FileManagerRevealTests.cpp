@@ -1,4 +1,5 @@
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QtCore/QProcess>
@@ -44,8 +45,8 @@ public Q_SLOTS:
 TEST(FileManagerReveal, AsksTheFileManagerToShowTheFileSelected) {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    ASSERT_TRUE(bus.waitForStarted(test::patienceMs));
+    ASSERT_TRUE(bus.waitForReadyRead(test::patienceMs));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     {
         QDBusConnection fileManager = QDBusConnection::connectToBus(address, QStringLiteral("file-manager"));
@@ -60,7 +61,7 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheFileSelected) {
         ASSERT_TRUE(fileManager.registerService(QString::fromLatin1(FileManagerReveal::service)));
         // A path with a space travels as a file URI.
         EXPECT_TRUE(FileManagerReveal::showItem(QStringLiteral("/opt/Qiv 浏览器/qiv-browser"), application));
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), QStringLiteral("file:///opt/Qiv%20%E6%B5%8F%E8%A7%88%E5%99%A8/qiv-browser"));
         EXPECT_EQ(manager.startupID, QString());
         EXPECT_FALSE(FileManagerReveal::showItem(QString(), application));
@@ -98,11 +99,12 @@ TEST_P(FileManagerRevealFallback, RunsTheFallbackOnlyWhenNoFileManagerAnswers) {
             ASSERT_TRUE(fileManager.registerService(QString::fromLatin1(FileManagerReveal::service)));
         }
         int fallbacks = 0;
-        FileManagerReveal::showItemOr(QStringLiteral("/srv/下载/a.pdf"), [&] { ++fallbacks; }, application);
+        FileManagerReveal::showItemOr(
+            QStringLiteral("/srv/下载/a.pdf"), [&] { ++fallbacks; }, application);
         if (c.fallbackRuns) {
-            QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, test::patienceMs);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(showing.shown.size(), 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(showing.shown.size(), 1, test::patienceMs);
             EXPECT_EQ(showing.shown.front(), QStringLiteral("file:///srv/%E4%B8%8B%E8%BD%BD/a.pdf"));
         }
         // Nothing more arrives late.
@@ -120,14 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileManagerRevealFallback,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileManagerReveal, WithoutABusRunsTheFallbackLater) {
-    QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                         QStringLiteral("no-bus"));
+    QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
     ASSERT_FALSE(none.isConnected());
     int fallbacks = 0;
-    FileManagerReveal::showItemOr(QStringLiteral("/srv/a.pdf"), [&] { ++fallbacks; }, none);
+    FileManagerReveal::showItemOr(
+        QStringLiteral("/srv/a.pdf"), [&] { ++fallbacks; }, none);
     EXPECT_EQ(fallbacks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, 5000);
-    FileManagerReveal::showItemOr(QString(), [&] { ++fallbacks; }, none);
+    QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, test::patienceMs);
+    FileManagerReveal::showItemOr(
+        QString(), [&] { ++fallbacks; }, none);
     QTest::qWait(50);
     EXPECT_EQ(fallbacks, 1);
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));

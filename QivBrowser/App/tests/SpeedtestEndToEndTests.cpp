@@ -8,6 +8,7 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace qiv::test {
@@ -35,8 +38,7 @@ struct SpeedtestEndToEndApproved final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -94,12 +96,13 @@ struct SpeedtestEndToEnd : ::testing::Test {
         services.installPrefix = folder.path() / "prefix";
         container = std::make_unique<AppContainer>(
             settings, bundle,
-            AppContainer::Options{.services = services,
-                                  .notifications = {},
-                                  .browserEngine = test::scriptedBrowserEngine(
-                                      std::make_shared<ScriptedBrowserPageLog>()),
-                                  .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
-        ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+            AppContainer::Options{
+                .services = services,
+                .notifications = {},
+                .browserEngine = test::scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
+                .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
+        ASSERT_TRUE(
+            spinUntil([&] { return container->session().isSignedIn(); }, std::chrono::milliseconds(patienceMs)));
     }
 
     void stop() {
@@ -112,11 +115,13 @@ struct SpeedtestEndToEnd : ::testing::Test {
         }
     }
 
-    // Lets the test's virtual time run eight times as fast as real time
-    // until `done`: the pacing of the loss packets, the transfers' durations
-    // and their no-progress limits keep their proportions to the real
-    // exchanges on loopback. At twenty, a sanitized build on a busy machine
-    // overran the echo window and the pings' limits.
+    // Lets the test's virtual time run at most as fast as real time until
+    // `done`: the pacing of the loss packets, the transfers' durations and
+    // their no-progress limits keep their proportions to the real exchanges
+    // on loopback. Each turn of the event loop moves it by 50 ms at most, so
+    // a test held off the processor finds the replies that came meanwhile
+    // before their limits are due. At eight times real time, a sanitized
+    // build on a busy machine overran the pings' limits.
     bool runClockUntil(const std::function<bool()>& done) {
         QElapsedTimer real;
         real.start();
@@ -124,11 +129,11 @@ struct SpeedtestEndToEnd : ::testing::Test {
             [&] {
                 if (done()) return true;
                 QThread::usleep(200);
-                clock.advance(std::chrono::nanoseconds(real.nsecsElapsed()) * 8);
+                clock.advance(std::min<Nanoseconds>(std::chrono::nanoseconds(real.nsecsElapsed()), 50ms));
                 real.restart();
                 return false;
             },
-            120s);
+            300s);
     }
 
     SpeedtestModel& speedtest() {
@@ -151,10 +156,10 @@ TEST_F(SpeedtestEndToEnd, MeasuresLossDownloadAndUploadAndListsTheResultAfterARe
     ASSERT_TRUE(runClockUntil([&] { return model.state().phase == SpeedtestPhase::Idle; }));
 
     model.primaryAction();
-    ASSERT_TRUE(runClockUntil([&] {
-        return model.state().phase != SpeedtestPhase::Idle && model.state().phase != SpeedtestPhase::Running;
-    }));
-    ASSERT_EQ(model.state().phase, SpeedtestPhase::Completed) << model.state().message.value_or(QString()).toStdString();
+    ASSERT_TRUE(runClockUntil(
+        [&] { return model.state().phase != SpeedtestPhase::Idle && model.state().phase != SpeedtestPhase::Running; }));
+    ASSERT_EQ(model.state().phase, SpeedtestPhase::Completed)
+        << model.state().message.value_or(QString()).toStdString();
     const auto result = model.state().result;
     ASSERT_TRUE(result);
     EXPECT_EQ(result->lossPercent, 0);
@@ -179,7 +184,7 @@ TEST_F(SpeedtestEndToEnd, MeasuresLossDownloadAndUploadAndListsTheResultAfterARe
     again->resize(1040, 760);
     EXPECT_FALSE(showAndGrab(*again, QStringLiteral("speedtest-e2e-after-restart")).isNull());
     SpeedtestModel& restarted = speedtest();
-    ASSERT_TRUE(spinUntil([&] { return !restarted.state().history.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !restarted.state().history.empty(); }, std::chrono::milliseconds(patienceMs)));
     EXPECT_EQ(restarted.state().history.front(), *result);
     again.reset();
 }

@@ -50,11 +50,10 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
     BrowserSession& browser = container->browser();
     browser.setVisible(true);
     browser.open(server.url("/report"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, engineTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Normal).has_value(); }, patienceMs));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Normal);
     downloads.confirmDownload(confirmation.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.notified.empty(); }, engineTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.notified.empty(); }, patienceMs));
     const auto& posted = notifications.notified.front();
     EXPECT_EQ(posted.summary, QStringLiteral("下载完成"));
     EXPECT_EQ(posted.body, QStringLiteral("report.pdf"));
@@ -62,7 +61,7 @@ TEST_F(BrowserDownloadNotificationEndToEnd, AFinishedDownloadNotifiesAndItsClick
 
     ASSERT_TRUE(notifications.click(posted.id));
     // The shell's page follows the browser's downloads tab once both settle.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return container->shell().currentFrame() == DesignFrame::M18; }, engineTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return container->shell().currentFrame() == DesignFrame::M18; }, patienceMs));
     EXPECT_EQ(container->shell().state().selection, SidebarDestination::Browser);
     EXPECT_EQ(browser.activeInternalPage(), BrowserInternalPage::Downloads);
     EXPECT_EQ(notifications.notified.size(), 1u);

@@ -6,6 +6,7 @@
 #include "QivBrowser/Engine/WebBrowserEngine.h"
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -43,10 +44,6 @@ struct EngineContainerApproval final : SystemExtensionControlling {
 class EngineContainerFixture : public ::testing::Test {
 public:
     static constexpr std::array<const char*, 4> variables{"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "HOME"};
-    // The bound, in milliseconds, on a wait for the engine or the page in it.
-    // Only a failure waits that long: each new site starts a renderer process
-    // first, which took over 20 s with every suite running on two processors.
-    static constexpr int engineTimeout = 60000;
 
     EngineContainerFixture() {
         for (std::size_t i = 0; i < variables.size(); ++i) saved_[i] = qgetenv(variables[i]);

@@ -298,7 +298,7 @@ public:
         return found;
     }
     bool awaitRequest(const std::string& host, const std::string& path, std::size_t count = 1) const {
-        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, engineTimeout);
+        return QTest::qWaitFor([&] { return requestsFor(host, path).size() >= count; }, patienceMs);
     }
     static std::string cookiesOf(const ReceivedRequest& request) { return request.header("Cookie").value_or(""); }
 
@@ -311,7 +311,7 @@ public:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return counts.released >= expected;
             },
-            engineTimeout));
+            patienceMs));
         // The engine ends an off-the-record profile on its own threads.
         QTest::qWait(1500);
     }
@@ -342,7 +342,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
     // that settles before the first look.
     const fs::path normalPrefs =
         dataFolder() / QCoreApplication::applicationName().toStdString() / "WebEngine" / "user_prefs.json";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(normalPrefs); }, engineTimeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(normalPrefs); }, patienceMs));
     QTest::qWait(500);
     const IncognitoSnapshot before = incognitoSnapshot(folder.path());
 
@@ -378,7 +378,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
     // A download the user confirms.
     session->open(url(firstHost, "/file"), std::nullopt, BrowserOpenDisposition::NewTab, std::nullopt, false);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, engineTimeout));
+        QTest::qWaitFor([&] { return downloads.confirmation(BrowserScope::Incognito).has_value(); }, patienceMs));
     const BrowserDownloadConfirmation confirmation = *downloads.confirmation(BrowserScope::Incognito);
     EXPECT_EQ(confirmation.fileName, "notes.txt");
     downloads.confirmDownload(confirmation.id);
@@ -387,7 +387,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
             const BrowserDownloadItem* item = downloads.item(confirmation.id);
             return item && item->state.kind() == BrowserDownloadItem::State::Kind::Completed;
         },
-        engineTimeout));
+        patienceMs));
     EXPECT_EQ(incognitoReadFile(downloadFolder() / "notes.txt"), downloadBody);
     ASSERT_GT(session->group().tabs().size(), 1u);
 

@@ -5,6 +5,7 @@
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -45,17 +46,17 @@ public:
     void expectZoomKeysWork(BrowserSession& browser, const char* where) {
         SCOPED_TRACE(where);
         browser.resetZoom();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, engineTimeout));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs));
         double before = browser.activeZoom();
         for (const char* keys : {"ctrl+equal", "ctrl+plus", "ctrl+KP_Add"}) {
             press(keys);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > before; }, engineTimeout)) << keys;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > before; }, patienceMs)) << keys;
             before = browser.activeZoom();
         }
         press("ctrl+minus");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() < before; }, engineTimeout)) << "ctrl+minus";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() < before; }, patienceMs)) << "ctrl+minus";
         press("ctrl+0");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, engineTimeout)) << "ctrl+0";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() == 1.0; }, patienceMs)) << "ctrl+0";
     }
 
     QString xdotool;
@@ -91,18 +92,18 @@ TEST_F(ShellKeysEndToEnd, ZoomKeysActOnThePageAndFromTheAddressField) {
             view = window.findChild<QWebEngineView*>();
             return view && view->isVisible() && view->title() == QStringLiteral("缩放");
         },
-        engineTimeout));
+        patienceMs));
     view->setFocus();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); }, engineTimeout));
+        [&] { return QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()); }, patienceMs));
     expectZoomKeysWork(browser, "page");
     press("ctrl+equal");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > 1.0; }, engineTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.activeZoom() > 1.0; }, patienceMs));
     EXPECT_FALSE(showAndGrab(window, QStringLiteral("shell-keys-page-zoomed")).isNull());
 
     press("ctrl+l");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
-                                engineTimeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, patienceMs));
     expectZoomKeysWork(browser, "address field");
     EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the field keeps the focus";
 }

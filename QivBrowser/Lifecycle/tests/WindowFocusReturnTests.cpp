@@ -2,6 +2,7 @@
 
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Gui/WindowManagerProcess.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -105,7 +106,7 @@ void focusReturnScenario(const FocusReturnCase& param, const std::function<void(
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, test::patienceMs));
 
     std::unique_ptr<QWidget> separate;
     if (param.dialog) {
@@ -125,19 +126,19 @@ void focusReturnScenario(const FocusReturnCase& param, const std::function<void(
     separate->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(separate.get()));
     inner->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == inner; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == inner; }, test::patienceMs));
 
     press("ctrl+w");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !separate->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !separate->isVisible(); }, test::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, test::patienceMs))
         << "the main window has the keyboard again";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, test::patienceMs))
         << "the field the user was in has the focus again";
     press("ctrl+comma");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsOpened == 1; }, 5000)) << "Ctrl+, reaches the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settingsOpened == 1; }, test::patienceMs)) << "Ctrl+, reaches the window";
     press("a");
     press("b");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("ab"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("ab"); }, test::patienceMs))
         << field->text().toStdString();
     EXPECT_TRUE(search->text().isEmpty()) << "the search field took " << search->text().toStdString();
     EXPECT_FALSE(showAndGrab(main, QStringLiteral("focus-return-") + QString::fromLatin1(param.name)).isNull());

@@ -7,6 +7,7 @@
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtTest/QSignalSpy>
@@ -66,7 +67,9 @@ protected:
         channel.send(ShellModalClass::Connection);
     }
 
-    static QPoint centreIn(const QWidget* widget, const QWidget* top) { return widget->mapTo(top, widget->rect().center()); }
+    static QPoint centreIn(const QWidget* widget, const QWidget* top) {
+        return widget->mapTo(top, widget->rect().center());
+    }
 
     Page page;
     int layerClicks = 0;
@@ -114,7 +117,8 @@ TEST_F(MainShellViewTest, ALayerCoversTheWholeWindowAndTakesEveryClickAndKey) {
     showLayer();
     ShellModalScope* scope = view.modalScope();
     ASSERT_NE(scope->layer(), nullptr);
-    QTest::qWait(ShellModalScope::fadeMilliseconds + 50);
+    // Faded in: the fade's effect goes once it ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->pane() && !scope->pane()->graphicsEffect(); }, test::patienceMs));
     EXPECT_EQ(scope->pane()->geometry(), view.rect());
     EXPECT_EQ(centreIn(scope->layer(), &view), view.rect().center());
 
@@ -180,7 +184,8 @@ namespace {
 
 TEST_F(MainShellViewTest, ALayerMayCloseItselfFromItsOwnButton) {
     show(1280);
-    state.modalHost().registerSource({QStringLiteral("self"), &channel,
+    state.modalHost().registerSource({QStringLiteral("self"),
+                                      &channel,
                                       [this] {
                                           auto* close = new QPushButton(QStringLiteral("关闭"));
                                           QObject::connect(close, &QPushButton::clicked,

@@ -1,6 +1,7 @@
 #include "ShellFeature/Views/MenuBar/MenuBarItem.h"
 
 #include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtDBus/QDBusConnection>
@@ -20,6 +21,8 @@ namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 constexpr const char* childVariable = "QIV_TRAY_CHILD";
+// Where the child puts the pointer before the parent activates its item.
+constexpr QPoint childPointer(640, 360);
 
 // A StatusNotifier watcher with a host, recording the items that register.
 class FakeWatcher final : public QObject {
@@ -51,18 +54,19 @@ private:
 TEST(MenuBarItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePanelAtThePointer) {
     if (qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP() << "run by MenuBarItemStatusNotifierX11";
     TimerSleeper sleeper;
-    MenuBarItem item(MenuBarPanelActions::none(),
-                     [] { return MenuBarPanelView::Content::make(MenuBarStatus::Connecting, std::nullopt, std::nullopt); },
-                     MenuBarItem::Options{TrayHostProbe::any, &sleeper});
+    MenuBarItem item(
+        MenuBarPanelActions::none(),
+        [] { return MenuBarPanelView::Content::make(MenuBarStatus::Connecting, std::nullopt, std::nullopt); },
+        MenuBarItem::Options{TrayHostProbe::any, &sleeper});
     QSignalSpy decided(&item, &MenuBarItem::trayDecided);
     EXPECT_TRUE(TrayHostProbe::statusNotifierHostRegistered(QDBusConnection::sessionBus()));
     item.start();
-    ASSERT_TRUE(decided.wait(3000));
+    ASSERT_TRUE(decided.wait(test::patienceMs));
     EXPECT_TRUE(item.hasTray());
     EXPECT_TRUE(item.trayIcon()->geometry().isEmpty());  // the bus does not say where the icon is
-    QCursor::setPos(640, 360);
+    QCursor::setPos(childPointer);
     // The parent activates the item now.
-    QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), test::patienceMs);
     const QRect panel = item.panel()->frameGeometry();
     EXPECT_EQ(panel.topLeft(), MenuBarItem::panelPosition(QRect(), QCursor::pos(), panel.size(),
                                                           QGuiApplication::primaryScreen()->availableGeometry()));
@@ -72,8 +76,8 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
     if (!qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP();
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    ASSERT_TRUE(bus.waitForStarted(test::patienceMs));
+    ASSERT_TRUE(bus.waitForReadyRead(test::patienceMs));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
     ASSERT_FALSE(address.isEmpty());
     {
@@ -84,6 +88,8 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
                                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
         ASSERT_TRUE(connection.registerService(watcherService));
 
+        // Elsewhere until the child moves it.
+        QCursor::setPos(0, 0);
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
@@ -92,16 +98,18 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=MenuBarItemStatusNotifierChild.*")});
-        ASSERT_TRUE(child.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
-        QTest::qWait(200);  // the child sets the pointer after its tray is decided
-        QDBusMessage activate = QDBusMessage::createMethodCall(
-            watcher.items().front(), QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-            QStringLiteral("Activate"));
+        ASSERT_TRUE(child.waitForStarted(test::patienceMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), test::patienceMs);
+        // The child sets the pointer after its tray is decided; the screen is shared.
+        QTRY_VERIFY_WITH_TIMEOUT(QCursor::pos() == childPointer, test::patienceMs);
+        QDBusMessage activate =
+            QDBusMessage::createMethodCall(watcher.items().front(), QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
         activate << 0 << 0;
-        const QDBusMessage reply = connection.call(activate, QDBus::Block, 5000);
+        const QDBusMessage reply = connection.call(activate, QDBus::Block, test::patienceMs);
         EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 15000);
+        // The child's own waits come first.
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 3 * test::patienceMs);
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);
         connection.unregisterService(watcherService);

@@ -4,6 +4,7 @@
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Kit/TagView.h"
 
 #include <QtGui/QGuiApplication>
@@ -272,19 +273,29 @@ TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForwar
     ASSERT_NE(guide, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QTest::qWait(100);
 
-    // What the screen shows in the middle of the guide is the guide.
-    const QImage whole = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    whole.save(screenshotFolder() + QStringLiteral("/guide-window-over-main-window.png"));
-    const QRect onScreen(guide->mapToGlobal(QPoint(guide->width() / 2 - 20, guide->height() / 2 - 20)), QSize(40, 40));
-    const QImage screen = whole.copy(onScreen);
-    const QImage own = guide->grab(QRect(guide->mapFromGlobal(onScreen.topLeft()), onScreen.size())).toImage();
-    ASSERT_EQ(screen.size(), own.size());
+    // What the screen shows in the middle of the guide is the guide, once
+    // the window system has drawn both windows.
+    QImage whole;
+    QImage screen;
+    QImage own;
     int differing = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x)
-            if (screen.pixelColor(x, y).rgb() != own.pixelColor(x, y).rgb()) ++differing;
+    const auto look = [&] {
+        whole = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRect onScreen(guide->mapToGlobal(QPoint(guide->width() / 2 - 20, guide->height() / 2 - 20)),
+                             QSize(40, 40));
+        screen = whole.copy(onScreen);
+        own = guide->grab(QRect(guide->mapFromGlobal(onScreen.topLeft()), onScreen.size())).toImage();
+        differing = 0;
+        if (screen.size() != own.size()) return false;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                if (screen.pixelColor(x, y).rgb() != own.pixelColor(x, y).rgb()) ++differing;
+        return differing < own.width() * own.height() / 20;
+    };
+    (void)QTest::qWaitFor(look, test::patienceMs);
+    whole.save(screenshotFolder() + QStringLiteral("/guide-window-over-main-window.png"));
+    ASSERT_EQ(screen.size(), own.size());
     EXPECT_LT(differing, own.width() * own.height() / 20) << "the main window lies over the guide";
     EXPECT_NE(screen.pixelColor(20, 20).rgb(), QColor(255, 0, 255).rgb());
     model.reset();

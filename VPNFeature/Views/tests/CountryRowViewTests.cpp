@@ -1,6 +1,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
@@ -323,13 +324,13 @@ TEST_F(CountryRowViewTest, HoverLiftsAnUnpinnedRowOnlyUnderThePointer) {
     EXPECT_EQ(countryRowTestFill(shot, *jp), QivColors::Background::card.color());
 
     QTest::mouseMove(&shown->window, jp->geometry().center());
-    QTRY_VERIFY_WITH_TIMEOUT(jp->isHovering(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(jp->isHovering(), test::patienceMs);
     shot = showAndGrab(shown->window, QStringLiteral("vpn-nodes-country-rows-hover-japan"));
     EXPECT_EQ(countryRowTestFill(shot, *jp), QivColors::Background::page.color());
     EXPECT_EQ(countryRowTestFill(shot, *shown->row("CN")), QivColors::Background::card.color());
 
     QTest::mouseMove(&shown->window, shown->row("CN")->geometry().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!jp->isHovering(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!jp->isHovering(), test::patienceMs);
     EXPECT_TRUE(shown->row("CN")->isHovering());
 }
 
@@ -345,13 +346,13 @@ QStringList countryRowTestMenu(CountryRowView& row, const std::function<void(QMe
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu != nullptr;
         },
-        2000);
+        test::patienceMs);
     EXPECT_TRUE(opened);
     if (!opened) return {};
     QStringList texts;
     for (QAction* action : menu->actions()) texts << action->text();
     act(*menu);
-    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, test::patienceMs);
     return texts;
 }
 

@@ -2,6 +2,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
 
@@ -325,7 +326,7 @@ TEST(ProvinceCardTest, SpaceOnTheFocusedCardRunsTheActionLikeAClick) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
     host.window.activateWindow();
     host.card->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.card->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.card->hasFocus(); }, test::patienceMs));
     QTest::keyClick(host.card, Qt::Key_Space);
     EXPECT_EQ(host.clicks, 1);
 }

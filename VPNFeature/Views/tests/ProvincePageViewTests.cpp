@@ -2,6 +2,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -46,7 +47,8 @@ NodeAreas provincePageTestAreas() {
     areas.areas = {
         AreaSummary{AreaCode::East,
                     "华东",
-                    {provincePageTestProvince("SH", "上海", 4, 60), provincePageTestProvince("ZJ", "浙江", 3, std::nullopt, LoadLevel::Busy),
+                    {provincePageTestProvince("SH", "上海", 4, 60),
+                     provincePageTestProvince("ZJ", "浙江", 3, std::nullopt, LoadLevel::Busy),
                      provincePageTestProvince("JS", "江苏", 2, 35)}},
         AreaSummary{AreaCode::South,
                     "",
@@ -112,9 +114,7 @@ struct ProvincePageTestHost {
         VPNMotionEnabledKey::set(window, false);
     }
 
-    QImage shoot(const QString& name) {
-        return showAndGrab(window, QStringLiteral("vpn-province-page-") + name);
-    }
+    QImage shoot(const QString& name) { return showAndGrab(window, QStringLiteral("vpn-province-page-") + name); }
 };
 
 struct ProvincePageViewTest : VPNViewFixture {
@@ -183,13 +183,13 @@ struct ProvincePageViewTest : VPNViewFixture {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 return menu != nullptr;
             },
-            2000);
+            test::patienceMs);
         EXPECT_TRUE(opened) << code;
         if (!opened) return {};
         std::vector<std::pair<QString, bool>> items;
         for (QAction* action : menu->actions()) items.emplace_back(action->text(), action->isEnabled());
         act(*menu);
-        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000);
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, test::patienceMs);
         settle();
         return items;
     }
@@ -230,8 +230,8 @@ TEST_F(ProvincePageViewTest, PlaceholderUntilTheAreasArriveThenTheGrid) {
         EXPECT_FALSE(shown.selectedDetails()->isVisible());
         // A placeholder cell in the page colour, where the first card will be.
         const QPoint cell = shown.placeholder()->mapTo(&host->window, QPoint(40, 40));
-        EXPECT_TRUE(colorsClose(waiting.pixelColor(cell * waiting.devicePixelRatio()),
-                                QivColors::Background::page.color(), 0));
+        EXPECT_TRUE(
+            colorsClose(waiting.pixelColor(cell * waiting.devicePixelRatio()), QivColors::Background::page.color(), 0));
         const QPoint gap = shown.placeholder()->mapTo(&host->window, QPoint(40, 84 + 6));
         EXPECT_TRUE(
             colorsClose(waiting.pixelColor(gap * waiting.devicePixelRatio()), QivColors::Background::card.color(), 0));
@@ -398,7 +398,8 @@ TEST_F(ProvincePageViewTest, AreaChipsFilterTheGridButNotTheSideColumn) {
     provincePageTestMouse(card("BJ"), Qt::LeftButton, QPoint(30, 30));
     ASSERT_EQ(shown.selected()->provinceCode, "BJ");
 
-    provincePageTestMouse(*shown.areaChip(AreaCode::East), Qt::LeftButton, shown.areaChip(AreaCode::East)->rect().center());
+    provincePageTestMouse(*shown.areaChip(AreaCode::East), Qt::LeftButton,
+                          shown.areaChip(AreaCode::East)->rect().center());
     EXPECT_EQ(shown.area(), AreaCode::East);
     EXPECT_EQ(cardCodes(), (std::vector<std::string>{"SH", "ZJ", "JS"}));
     EXPECT_EQ(shown.selected()->provinceCode, "BJ") << "hidden by the filter, still in the side column";
@@ -422,9 +423,11 @@ TEST_F(ProvincePageViewTest, AreaChipsFilterTheGridButNotTheSideColumn) {
     EXPECT_TRUE(colorsClose(chipFill(shown.areaChip(std::nullopt)), QivColors::Background::page.color(), 0));
 
     // A chosen chip stays chosen when pressed again.
-    provincePageTestMouse(*shown.areaChip(AreaCode::East), Qt::LeftButton, shown.areaChip(AreaCode::East)->rect().center());
+    provincePageTestMouse(*shown.areaChip(AreaCode::East), Qt::LeftButton,
+                          shown.areaChip(AreaCode::East)->rect().center());
     EXPECT_TRUE(shown.areaChip(AreaCode::East)->isChecked());
-    provincePageTestMouse(*shown.areaChip(AreaCode::South), Qt::LeftButton, shown.areaChip(AreaCode::South)->rect().center());
+    provincePageTestMouse(*shown.areaChip(AreaCode::South), Qt::LeftButton,
+                          shown.areaChip(AreaCode::South)->rect().center());
     EXPECT_EQ(cardCodes(), (std::vector<std::string>{"GD", "GX", "FJ"}));
     provincePageTestMouse(*shown.areaChip(std::nullopt), Qt::LeftButton, shown.areaChip(std::nullopt)->rect().center());
     EXPECT_EQ(shown.area(), std::nullopt);
@@ -676,7 +679,8 @@ TEST_F(ProvincePageViewTest, GeometryWideAndStacked) {
 TEST_F(ProvincePageViewTest, ANewPageStartsFresh) {
     open(PinnedScope{PinScope::Province, {}, {}, "SH"});
     ProvincePageView& first = page();
-    provincePageTestMouse(*first.areaChip(AreaCode::North), Qt::LeftButton, first.areaChip(AreaCode::North)->rect().center());
+    provincePageTestMouse(*first.areaChip(AreaCode::North), Qt::LeftButton,
+                          first.areaChip(AreaCode::North)->rect().center());
     provincePageTestMouse(card("BJ"), Qt::LeftButton, QPoint(30, 30));
     ASSERT_EQ(first.selected()->provinceCode, "BJ");
     // A model update redraws without touching the page's own state.

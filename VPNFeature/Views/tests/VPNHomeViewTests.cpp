@@ -204,19 +204,25 @@ TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
 }
 
 TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
-    VPNHomeModel& m = reach(Reach::Idle);
-    VPNHomeView view(m.connection(), m.nodeChoice(), false);
-    view.resize(1120, 760);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    NodePillView* pill = view.heroCard()->nodePill();
-    EXPECT_EQ(pill->height(), 46);
-    EXPECT_EQ(pill->accessibleName(), QStringLiteral("当前节点，点击选择节点"));
-    QTest::mouseClick(pill, Qt::LeftButton);
-    EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
+    {
+        // Gone before the next model is made: its timer reads the model it was made over.
+        VPNHomeModel& m = reach(Reach::Idle);
+        VPNHomeView view(m.connection(), m.nodeChoice(), false);
+        view.resize(1120, 760);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        NodePillView* pill = view.heroCard()->nodePill();
+        EXPECT_EQ(pill->height(), 46);
+        EXPECT_EQ(pill->accessibleName(), QStringLiteral("当前节点，点击选择节点"));
+        QTest::mouseClick(pill, Qt::LeftButton);
+        EXPECT_EQ(navigations, std::vector<DesignFrame>{DesignFrame::M03});
+    }
 
-    for (auto [where, enabled] : {std::pair{Reach::Idle, true}, {Reach::Connected, true}, {Reach::Reasserting, true},
-                                  {Reach::RateLimited, true}, {Reach::Connecting, false},
+    for (auto [where, enabled] : {std::pair{Reach::Idle, true},
+                                  {Reach::Connected, true},
+                                  {Reach::Reasserting, true},
+                                  {Reach::RateLimited, true},
+                                  {Reach::Connecting, false},
                                   {Reach::Disconnecting, false}}) {
         VPNHomeModel& other = reach(where);
         VPNHomeView busy(other.connection(), other.nodeChoice(), false);

@@ -8,8 +8,9 @@
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
 #include "TestSupport/Gui/Screenshot.h"
-#include "VPNFeature/Views/Kit/ModalContainer.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
+#include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
@@ -67,8 +68,12 @@ struct VPNMainWindow : VPNViewFixture {
         waitForTheFade();
     }
 
-    // The layer fades in before it draws as itself.
-    static void waitForTheFade() { QTest::qWait(ShellModalScope::fadeMilliseconds + 100); }
+    // The layer fades in before it draws as itself; the fade's effect goes once it ends.
+    void waitForTheFade() {
+        ShellModalScope* scope = window->modalScope();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return scope->pane() && !scope->pane()->graphicsEffect(); }, test::patienceMs));
+    }
 
     VPNPromptOverlay* layer() { return qobject_cast<VPNPromptOverlay*>(window->modalScope()->layer()); }
 

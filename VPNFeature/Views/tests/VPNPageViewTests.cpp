@@ -3,12 +3,13 @@
 
 #include "ShellFeature/Modal/ShellWindowModalHost.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
-#include "VPNFeature/Views/Page/TopLevelPageWindow.h"
 #include "VPNFeature/Views/Nodes/CountryRowView.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
 #include "VPNFeature/Views/Nodes/ProvincePageView.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
+#include "VPNFeature/Views/Page/TopLevelPageWindow.h"
 #include "VPNFeature/Views/Prompt/VPNPromptOverlay.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPageView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestUnavailableView.h"
@@ -18,8 +19,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -116,8 +117,10 @@ TEST_F(PageView, EachFrameShowsItsScreen) {
         VPNPageView view(*model, frame, false);
         view.resize(1000, 700);
         ASSERT_FALSE(showAndGrab(view, QStringLiteral("page-own-") + QString::fromLatin1(toWire(frame))).isNull());
-        if (frame == DesignFrame::M03) EXPECT_NE(qobject_cast<NodeListPageView*>(view.screen()), nullptr);
-        else EXPECT_NE(qobject_cast<ProvincePageView*>(view.screen()), nullptr);
+        if (frame == DesignFrame::M03)
+            EXPECT_NE(qobject_cast<NodeListPageView*>(view.screen()), nullptr);
+        else
+            EXPECT_NE(qobject_cast<ProvincePageView*>(view.screen()), nullptr);
     }
 
     const auto speedtest = page(DesignFrame::M31);
@@ -287,7 +290,7 @@ TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
 
     view->showMinimized();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->connection().pageVisibility().isOnScreen(); }, test::patienceMs));
     EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -330,8 +333,7 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
     const auto view = page(DesignFrame::M01);
     showPage(view.get());
     view->showMinimized();
-    QTest::qWait(50);
-    ASSERT_FALSE(model->connection().pageVisibility().isOnScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->connection().pageVisibility().isOnScreen(); }, test::patienceMs));
     model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     EXPECT_EQ(state().prompt, std::nullopt);
     view->showNormal();
@@ -395,7 +397,6 @@ TEST_F(PageView, AToastSetWhileThePageIsHiddenGetsItsThreeSecondsOnceShown) {
     EXPECT_EQ(state().toastMessage, std::nullopt);
 }
 
-
 TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
     NodeCatalog catalog;
     CountrySummary japan;
@@ -445,7 +446,6 @@ TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
     EXPECT_NE(qobject_cast<NodeListPageView*>(view->screen()), nullptr);
 }
 
-
 // With speed-test services the speed-test frames show the speed test; a
 // change of the stacked flag lays the same page out again, so a running test
 // goes on.
@@ -457,8 +457,11 @@ TEST_F(PageView, TheSpeedTestFramesShowTheSpeedTestAndKeepItAcrossStacking) {
     pinger->roundTrips["a"] = 50ms;
     transport->downloadScript.steps = {{1s, 1'250'000}, {2s, 2'500'000}};
     speedtestServices = SpeedtestServices{
-        repository, std::make_shared<SpeedtestRunner>(SpeedtestServerSelector(pinger), transport),
-        std::make_shared<InMemorySpeedtestHistoryStore>(), {}, {},
+        repository,
+        std::make_shared<SpeedtestRunner>(SpeedtestServerSelector(pinger), transport),
+        std::make_shared<InMemorySpeedtestHistoryStore>(),
+        {},
+        {},
     };
     build();
     VPNPageView view(*model, DesignFrame::M14, false);
