@@ -13,12 +13,13 @@
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
-#include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Netns/TunnelProgramRun.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
@@ -42,8 +43,7 @@ struct ApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{programVersion, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -92,11 +92,12 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     // The application's own copy of the program, as an install describes it.
     const auto manifest = EmbeddedSystemExtension::embeddedManifest(folder.path() / "prefix");
     std::filesystem::create_directories(manifest.parent_path());
-    std::ofstream(manifest) << nlohmann::json{{"identifier", provider},
-                                              {"build", programVersion.bundleVersion},
-                                              {"version", programVersion.shortVersion},
-                                              {"configurationService", "qiv-tunnel.config"}}
-                                   .dump();
+    std::ofstream(manifest) << nlohmann::json{
+        {"identifier", provider},
+        {"build", programVersion.bundleVersion},
+        {"version", programVersion.shortVersion},
+        {"configurationService",
+         "qiv-tunnel.config"}}.dump();
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder.path() / "data").string()));
 
     InMemoryKeyValueStore settings;
@@ -111,8 +112,12 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     services.tunnelProgram = TunnelProgramRun::selfPath().parent_path() / "qiv-tunnel";
     services.extensions = &extensions;
     services.installPrefix = folder.path() / "prefix";
-    auto container = std::make_unique<AppContainer>(settings, bundle,
-                                                    AppContainer::Options{.services = services, .notifications = {}, .browserEngine = test::scriptedBrowserEngine()});
+    auto container =
+        std::make_unique<AppContainer>(settings, bundle,
+                                       AppContainer::Options{.services = services,
+                                                             .notifications = {},
+                                                             .browserEngine = test::scriptedBrowserEngine(),
+                                                             .memoryPressure = &test::SilentMemoryPressure::make});
     ASSERT_TRUE(container->services().graph->hasConfigService());
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }, 20s));
     VPNHomeModel& model = container->vpn()->model();
@@ -124,16 +129,19 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
                      [&](MenuBarStatus status) { tray.push_back(status); });
     container->shell().select(SidebarDestination::VPN);
     // Goes before the container, whose shell and model it shows.
-    auto window = std::make_unique<MainShellView>(container->shell(), container->appVersion(), container->pageBuilder());
+    auto window =
+        std::make_unique<MainShellView>(container->shell(), container->appVersion(), container->pageBuilder());
     MainShellView& root = *window;
     root.resize(1280, 800);
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
     QWidget* power = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        power = root.findChild<QWidget*>(QStringLiteral("vpn.powerButton"));
-        return power != nullptr && power->isVisible();
-    }, 5s));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            power = root.findChild<QWidget*>(QStringLiteral("vpn.powerButton"));
+            return power != nullptr && power->isVisible();
+        },
+        5s));
     QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
     // The first connect adds the VPN configuration: the user allows it in the guide.
     int guideAnswers = 0;

@@ -26,6 +26,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QJsonDocument>
@@ -77,9 +78,12 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         bundle.identifier = "com.example.qiv.login." + std::to_string(::getpid()) + "." + std::to_string(++count);
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
         bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
-        container = std::make_unique<AppContainer>(
-            settings, bundle,
-            AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+        container =
+            std::make_unique<AppContainer>(settings, bundle,
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = {},
+                                                                 .browserEngine = scriptedBrowserEngine(),
+                                                                 .memoryPressure = &test::SilentMemoryPressure::make});
         container->account().openURL = [](const QUrl&) { return true; };
     }
     ~AppContainerLoginEndToEnd() override {

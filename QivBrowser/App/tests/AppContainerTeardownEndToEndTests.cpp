@@ -6,6 +6,7 @@
 #include "DevBackend/DevBackend.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ struct TeardownApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override {
         co_return std::vector<SystemExtensionRecord>{{SystemExtensionVersion{"1", "0.1.0"}, true, false, false}};
     }
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>,
-                                                  CancelToken) override {
+    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
 };
@@ -90,9 +90,12 @@ TEST(AppContainerTeardownEndToEnd, GoesWhileTheStartsConfigurationRequestIsHeld)
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
-        auto container = std::make_unique<AppContainer>(
-            settings, bundle,
-            AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+        auto container =
+            std::make_unique<AppContainer>(settings, bundle,
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = {},
+                                                                 .browserEngine = scriptedBrowserEngine(),
+                                                                 .memoryPressure = &test::SilentMemoryPressure::make});
         ASSERT_TRUE(spinUntil([&] { return held->arrivals() == 1; }));
         EXPECT_TRUE(std::holds_alternative<AccountSession::Starting>(container->session().state().phase));
         runTask(container->stopBackgroundWork());

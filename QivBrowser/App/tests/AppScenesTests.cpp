@@ -39,6 +39,7 @@
 #include "TestSupport/Gui/WindowManagerProcess.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
@@ -139,8 +140,10 @@ struct AppScenesTest : ::testing::Test {
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
-        AppContainer::Options options{
-            .services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()};
+        AppContainer::Options options{.services = services,
+                                      .notifications = {},
+                                      .browserEngine = scriptedBrowserEngine(),
+                                      .memoryPressure = &test::SilentMemoryPressure::make};
         options.promotionProbes = &noPromotions;
         if (adjust) adjust(options);
         container = std::make_unique<AppContainer>(settings, bundle(), std::move(options));
@@ -322,9 +325,12 @@ TEST_F(AppScenesTest, AContainerGoneBeforeTheFirstTurnLeavesNoWorkBehind) {
     services.tunnelRunFolder = folder.path() / "run";
     services.extensions = &extensions;
     services.installPrefix = folder.path() / "prefix";
-    container = std::make_unique<AppContainer>(
-        settings, bundle(),
-        AppContainer::Options{.services = services, .notifications = {}, .browserEngine = scriptedBrowserEngine()});
+    container =
+        std::make_unique<AppContainer>(settings, bundle(),
+                                       AppContainer::Options{.services = services,
+                                                             .notifications = {},
+                                                             .browserEngine = scriptedBrowserEngine(),
+                                                             .memoryPressure = &test::SilentMemoryPressure::make});
     container.reset();
     for (int step = 0; step < 20; ++step) {
         QCoreApplication::processEvents();
@@ -347,16 +353,18 @@ TEST_F(AppScenesTest, TheEngineStartsAfterTheFirstFrameAndAKeptAsideLibraryIsRep
     test::PrivateBus bus;
     test::FakeNotificationServer notifications{bus};
     ASSERT_TRUE(notifications.start());
-    ASSERT_NO_FATAL_FAILURE(build(nullptr, [] { return false; }, [starts, &bus](AppContainer::Options& options) {
-        options.browserAfterFirstFrame = true;
-        options.notifications.busAddress = bus.address();
-        options.browserEngine = [starts, scripted = scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
-                                                                             SystemDownloadFileSystem& files) {
-            AppContainer::BrowserEngine engine = scripted(downloads, files);
-            engine.start = [starts] { ++*starts; };
-            return engine;
-        };
-    }));
+    ASSERT_NO_FATAL_FAILURE(build(
+        nullptr, [] { return false; },
+        [starts, &bus](AppContainer::Options& options) {
+            options.browserAfterFirstFrame = true;
+            options.notifications.busAddress = bus.address();
+            options.browserEngine = [starts, scripted = scriptedBrowserEngine()](BrowserDownloadCenter& downloads,
+                                                                                 SystemDownloadFileSystem& files) {
+                AppContainer::BrowserEngine engine = scripted(downloads, files);
+                engine.start = [starts] { ++*starts; };
+                return engine;
+            };
+        }));
     EXPECT_EQ(*starts, 0) << "nothing of the engine before the first frame";
     ASSERT_TRUE(spinUntil([&] { return !container->browserLibrary().isLoading(); }));
     EXPECT_EQ(*starts, 0);
@@ -396,14 +404,13 @@ TEST_F(AppScenesTest, AKeptAsideTabsFileIsReported) {
         damaged << "{ not tabs";
     }
     ASSERT_NO_FATAL_FAILURE(build());
-    const QString prefix = QString::fromUtf8(BrowserStoreNotice::tabsSetAside.data(),
-                                             qsizetype(BrowserStoreNotice::tabsSetAside.size()));
+    const QString prefix =
+        QString::fromUtf8(BrowserStoreNotice::tabsSetAside.data(), qsizetype(BrowserStoreNotice::tabsSetAside.size()));
     ASSERT_TRUE(spinUntil([&] {
         const auto notice = container->browser().notices().notice();
         return notice && notice->text.startsWith(prefix);
     }));
-    const std::filesystem::path keptAt =
-        container->browser().notices().notice()->text.mid(prefix.size()).toStdString();
+    const std::filesystem::path keptAt = container->browser().notices().notice()->text.mid(prefix.size()).toStdString();
     EXPECT_EQ(keptAt.parent_path(), browserFolder);
     EXPECT_TRUE(std::filesystem::exists(keptAt));
     EXPECT_FALSE(std::filesystem::exists(browserFolder / "tabs.json"));

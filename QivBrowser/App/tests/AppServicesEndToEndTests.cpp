@@ -17,6 +17,7 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtGui/QGuiApplication>
@@ -38,10 +39,6 @@ struct AppServicesApprovedProgram final : SystemExtensionControlling {
     QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
-};
-
-struct AppServicesNoPressure final : MemoryPressureSource {
-    void start(Handler) override {}
 };
 
 // The container against the development backend, every wait and every
@@ -66,12 +63,12 @@ struct AppServicesEndToEnd : ::testing::Test {
         services.tunnelRunFolder = folder.path() / "run";
         services.extensions = &extensions;
         services.installPrefix = folder.path() / "prefix";
-        container = std::make_unique<AppContainer>(
-            settings, bundle,
-            AppContainer::Options{.services = services,
-                                  .notifications = {},
-                                  .browserEngine = scriptedBrowserEngine(),
-                                  .memoryPressure = [] { return std::make_unique<AppServicesNoPressure>(); }});
+        container =
+            std::make_unique<AppContainer>(settings, bundle,
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = {},
+                                                                 .browserEngine = scriptedBrowserEngine(),
+                                                                 .memoryPressure = &test::SilentMemoryPressure::make});
     }
     ~AppServicesEndToEnd() override {
         if (container) runTask(container->stopBackgroundWork());

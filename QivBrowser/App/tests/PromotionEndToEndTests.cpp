@@ -2,14 +2,14 @@
 #include "QivBrowser/App/AppServiceGraph.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
 #include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 #include "SettingsFeature/Promotions/PromotionCache.h"
-#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 #include "SettingsFeature/Promotions/PromotionRules.h"
 #include "SettingsFeature/Promotions/PromotionSchedule.h"
 #include "SettingsFeature/Promotions/PromotionStamps.h"
-#include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
+#include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
 #include "AccountFeature/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
@@ -26,7 +26,9 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 
@@ -50,10 +52,6 @@ struct PromotionEndToEndProgram final : SystemExtensionControlling {
     QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
-};
-
-struct PromotionEndToEndPressure final : MemoryPressureSource {
-    void start(Handler) override {}
 };
 
 struct PromotionEndToEndProbes final : PromotionProbes {
@@ -102,7 +100,7 @@ struct PromotionEndToEnd : ::testing::Test {
             AppContainer::Options{.services = services,
                                   .notifications = {},
                                   .browserEngine = scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
-                                  .memoryPressure = [] { return std::make_unique<PromotionEndToEndPressure>(); },
+                                  .memoryPressure = &test::SilentMemoryPressure::make,
                                   .promotionProbes = &probes});
     }
 
@@ -116,6 +114,9 @@ struct PromotionEndToEnd : ::testing::Test {
     }
 
     // Moves the clock in steps, letting the event loop (and the backend's replies) run after each.
+    // Each step gives the cycles it wakes 30 ms of real time; what the last
+    // step must bring (a fetch from the backend, then the presentation) is
+    // waited for as long as a busy machine needs.
     bool advanceUntil(const std::function<bool()>& done, Nanoseconds step, int steps) {
         for (int i = 0; i < steps; ++i) {
             if (done()) return true;
@@ -123,6 +124,9 @@ struct PromotionEndToEnd : ::testing::Test {
             spinUntil(done, 30ms);
         }
         return done();
+    }
+    bool advanceUntilItComes(const std::function<bool()>& done, Nanoseconds step, int steps) {
+        return advanceUntil(done, step, steps) || spinUntil(done, std::chrono::milliseconds(test::patienceMs));
     }
 
     // Moves the clock without waiting on anything outside the process.
@@ -142,7 +146,7 @@ TEST_F(PromotionEndToEnd, APopUpShowsOverTheMainWindowItsImpressionReachesTheBac
     build();
     showWindow();
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
-    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    ASSERT_TRUE(advanceUntilItComes([&] { return promotions().active().has_value(); }, 100ms, 100));
     const auto& shown = promotions().active()->ad;
     EXPECT_EQ(shown.id, "ad-popup-1");
     EXPECT_EQ(shown.placement, "popup");
@@ -187,7 +191,7 @@ TEST_F(PromotionEndToEnd, AnAddressHandedToTheSystemClosesThePromotionAndHoldsTh
     EXPECT_FALSE(advanceUntil([&] { return promotions().active().has_value(); }, 500ms, 56));
     EXPECT_FALSE(promotions().canPresent());
     // After it, the next cycle shows it.
-    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 500ms, 80));
+    ASSERT_TRUE(advanceUntilItComes([&] { return promotions().active().has_value(); }, 500ms, 80));
     Q_EMIT container->externalNavigation();
     EXPECT_FALSE(promotions().active().has_value());
 }
@@ -199,7 +203,7 @@ TEST_F(PromotionEndToEnd, FollowingTheLinkOpensItInABrowserTabAndReportsTheClick
     showWindow();
     container->shell().select(SidebarDestination::VPN);
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
-    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    ASSERT_TRUE(advanceUntilItComes([&] { return promotions().active().has_value(); }, 100ms, 100));
     auto* overlay = window->findChild<PromotionOverlayView*>();
     ASSERT_NE(overlay, nullptr);
     ASSERT_NE(overlay->linkButton(), nullptr);
@@ -223,7 +227,7 @@ TEST_F(PromotionEndToEnd, AnAudienceChangeDismissesThePromotionAndRestoresTheBui
     build();
     showWindow();
     ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
-    ASSERT_TRUE(advanceUntil([&] { return promotions().active().has_value(); }, 100ms, 100));
+    ASSERT_TRUE(advanceUntilItComes([&] { return promotions().active().has_value(); }, 100ms, 100));
     BrowserSession& browser = container->browser();
     ASSERT_NE(browser.state().configuration.defaultShortcuts, BrowserConfiguration::builtInShortcuts());
     UserProfile banned = *container->session().profile();
@@ -287,7 +291,7 @@ struct PromotionScheduleEndToEnd : PromotionEndToEnd {
         data.append(id.c_str());  // a digest of its own
         const Bytes bytes(data.begin(), data.end());
         PromotionAsset asset{Digest::sha256Hex(bytes), "image/png", std::int64_t(bytes.size()), 64, 64,
-                                Base64::encode(bytes)};
+                             Base64::encode(bytes)};
         assets[asset.id] = asset;
         Promotion promotion;
         promotion.id = id;
@@ -428,7 +432,7 @@ TEST_F(PromotionScheduleEndToEnd, TheForegroundTriggerNeedsThirtySecondsAway) {
         pass(c.away - 100ms, 100ms);
         EXPECT_EQ(fetches, 0);
         probes.active = true;
-        ASSERT_TRUE(advanceUntil([&] { return shownID().has_value(); }, 100ms, 1)) << c.shown;
+        ASSERT_TRUE(advanceUntilItComes([&] { return shownID().has_value(); }, 100ms, 1)) << c.shown;
         EXPECT_EQ(shownID(), c.shown);
         promotions().dismiss();
         schedule.reset();

@@ -14,6 +14,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
@@ -62,12 +63,13 @@ struct SettingsContainerEndToEnd : ::testing::Test {
         bundle.identifier = "com.example.qiv.settings-container." + std::to_string(::getpid());
         bundle.info[AppBundle::apiBaseURLKey] = QString::fromStdString(backend.baseURL() + "/");
         bundle.info[AppBundle::shortVersionKey] = QStringLiteral("1.2.3");
-        container = std::make_unique<AppContainer>(
-            settings, bundle,
-            AppContainer::Options{.services = services,
-                                  .notifications = {},
-                                  .browserEngine = scriptedBrowserEngine(),
-                                  .launchUptime = [this] { return clock.uptime(); }});
+        container =
+            std::make_unique<AppContainer>(settings, bundle,
+                                           AppContainer::Options{.services = services,
+                                                                 .notifications = {},
+                                                                 .browserEngine = scriptedBrowserEngine(),
+                                                                 .memoryPressure = &test::SilentMemoryPressure::make,
+                                                                 .launchUptime = [this] { return clock.uptime(); }});
     }
     ~SettingsContainerEndToEnd() override {
         runTask(container->stopBackgroundWork());

@@ -10,6 +10,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
@@ -41,10 +42,6 @@ struct SpeedtestEndToEndApproved final : SystemExtensionControlling {
     QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)>, CancelToken) override {
         co_return SystemExtensionApproval::approved();
     }
-};
-
-struct SpeedtestEndToEndPressure final : MemoryPressureSource {
-    void start(Handler) override {}
 };
 
 // The manual clock, except that every monotonic reading moves on by a
@@ -100,7 +97,7 @@ struct SpeedtestEndToEnd : ::testing::Test {
                 .services = services,
                 .notifications = {},
                 .browserEngine = test::scriptedBrowserEngine(std::make_shared<ScriptedBrowserPageLog>()),
-                .memoryPressure = [] { return std::make_unique<SpeedtestEndToEndPressure>(); }});
+                .memoryPressure = &test::SilentMemoryPressure::make});
         ASSERT_TRUE(
             spinUntil([&] { return container->session().isSignedIn(); }, std::chrono::milliseconds(patienceMs)));
     }
