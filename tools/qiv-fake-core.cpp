@@ -54,8 +54,11 @@ int main(int argc, char** argv) {
     if (!record.empty()) {
         const std::filesystem::path folder(record);
         std::ofstream(folder / "stdin") << text;
-        std::ofstream environment(folder / "environment");
-        for (char** e = environ; *e != nullptr; ++e) environment << *e << '\n';
+        {
+            // Closed, and so written, before the last file says the record is whole.
+            std::ofstream environment(folder / "environment");
+            for (char** e = environ; *e != nullptr; ++e) environment << *e << '\n';
+        }
         std::ofstream(folder / "ids") << getuid() << ' ' << geteuid() << ' ' << getgid() << ' ' << getegid() << '\n';
         std::ofstream(folder / "descriptors") << descriptorList;
         // The test waits for this last file.

@@ -227,7 +227,14 @@ protected:
     std::unique_ptr<BrowserPageView> view;
 };
 
-TEST_P(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClickAndReorderByDragging) {
+// The tests in four suites, each run in a process of its own: together, on a
+// busy machine, they outlast the time one suite may take.
+class WindowOverEngineTabsEndToEnd : public WindowOverEngineEndToEnd {};
+class WindowOverEngineFindEndToEnd : public WindowOverEngineEndToEnd {};
+class WindowOverEngineErrorPageEndToEnd : public WindowOverEngineEndToEnd {};
+class WindowOverEngineCrashEndToEnd : public WindowOverEngineEndToEnd {};
+
+TEST_P(WindowOverEngineTabsEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClickAndReorderByDragging) {
     for (const char* path : {"/one", "/two", "/three"}) openLoaded(path);
     const auto opened = tabIDs();
     ASSERT_EQ(opened.size(), 3u);
@@ -289,7 +296,7 @@ TEST_P(WindowOverEngineEndToEnd, ThreeTabsSwitchByClickAndKeysCloseByMiddleClick
     grab("window-engine-one-left");
 }
 
-TEST_P(WindowOverEngineEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
+TEST_P(WindowOverEngineFindEndToEnd, FindGoesForwardsAndBackwardsOnTheRealPageAndClosingGivesThePageTheKeyboard) {
     openLoaded("/fruit");
     auto* page = activeEnginePage();
     ASSERT_NE(page, nullptr);
@@ -389,7 +396,7 @@ int windowEngineHighlightPixels(QWidget& webView) {
     return count;
 }
 
-TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHighlightsAway) {
+TEST_P(WindowOverEngineFindEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHighlightsAway) {
     openLoaded("/fruit");
     auto* page = activeEnginePage();
     ASSERT_NE(page, nullptr);
@@ -444,7 +451,7 @@ TEST_P(WindowOverEngineEndToEnd, FindKeysWorkFromEveryFieldAndClosingTakesTheHig
     grab("window-engine-find-closed");
 }
 
-TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {
+TEST_P(WindowOverEngineErrorPageEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceTheServerIsUp) {
     openLoaded("/before");
     std::uint16_t port = 0;
     {
@@ -499,7 +506,7 @@ TEST_P(WindowOverEngineEndToEnd, ARefusedPortShowsTheErrorPageAndRetryLoadsOnceT
 // A failed address over a committed page: the toolbar's back leaves the
 // error page for that page, and the security chip speaks of the committed
 // page only, never of the address that failed.
-TEST_P(WindowOverEngineEndToEnd, BackLeavesTheErrorPageForTheCommittedPage) {
+TEST_P(WindowOverEngineErrorPageEndToEnd, BackLeavesTheErrorPageForTheCommittedPage) {
     openLoaded("/before");
     auto* indicator = view->toolbar()->omnibox()->indicator();
     auto* back = view->toolbar()->backButton();
@@ -533,7 +540,7 @@ TEST_P(WindowOverEngineEndToEnd, BackLeavesTheErrorPageForTheCommittedPage) {
     grab("window-engine-back-from-error");
 }
 
-TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {
+TEST_P(WindowOverEngineCrashEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeavesNoDeadView) {
     openLoaded("/sturdy");
     const auto killRenderer = [&] {
         auto* page = activeEnginePage();
@@ -572,11 +579,14 @@ TEST_P(WindowOverEngineEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAndLeave
     expectOnlyTheActiveViewHosted("reloaded after the crash");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowChromes, WindowOverEngineEndToEnd,
+const auto windowEngineChromes =
     ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal, BrowserPageView::Chrome::Card},
-                      WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window});
+const auto windowEngineChromeName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineTabsEndToEnd, windowEngineChromes, windowEngineChromeName);
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineFindEndToEnd, windowEngineChromes, windowEngineChromeName);
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineErrorPageEndToEnd, windowEngineChromes, windowEngineChromeName);
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineCrashEndToEnd, windowEngineChromes, windowEngineChromeName);
 
 }  // namespace
 }  // namespace qiv::test

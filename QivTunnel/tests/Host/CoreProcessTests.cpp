@@ -2,6 +2,7 @@
 #include "QivTunnel/Host/TunDevice.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 
 #include <fcntl.h>
@@ -63,7 +64,8 @@ TEST(CoreProcessEndToEnd, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingEl
     CoreProcess core(toolPath("qiv-fake-core").string(), *identity);
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), configuration, &error)) << error;
-    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(folder / "done"); }, 5s));
+    ASSERT_TRUE(
+        spinUntil([&] { return std::filesystem::exists(folder / "done"); }, std::chrono::milliseconds(patienceMs)));
     EXPECT_EQ(readText(folder / "stdin"), configuration);
     EXPECT_EQ(readText(folder / "environment"), "XRAY_TUN_FD=3\n");
     const std::string uid = std::to_string(identity->uid);
@@ -106,7 +108,7 @@ TEST(CoreProcessEndToEnd, ReportsHowTheCoreEnded) {
                          [&](int code, bool, const QString& reason) { ended = std::make_pair(code, reason); });
         std::string error;
         ASSERT_TRUE(core.start(tun.fd(), fakeConfiguration(c.script), &error)) << error;
-        ASSERT_TRUE(spinUntil([&] { return ended.has_value(); }, 5s)) << c.script;
+        ASSERT_TRUE(spinUntil([&] { return ended.has_value(); }, std::chrono::milliseconds(patienceMs))) << c.script;
         EXPECT_EQ(ended->first, c.exitCode);
         EXPECT_EQ(ended->second, c.reason);
     }
