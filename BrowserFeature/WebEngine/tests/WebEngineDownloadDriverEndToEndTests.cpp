@@ -412,15 +412,20 @@ TEST_F(WebEngineDownloadEndToEnd, ARetryRunsOnAHiddenPageOfTheScope) {
     const std::string id = confirmation->id;
     center.confirmDownload(id);
     gate->open();
-    ASSERT_TRUE(awaitState(id, Kind::Failed));
+    // The engine asks again by itself a few times before it gives up on a
+    // cut body; each time is a whole request, slow on a busy machine.
+    ASSERT_TRUE(awaitState(id, Kind::Failed, 3 * patienceMs))
+        << "state " << (center.item(id) ? int(center.item(id)->state.kind()) : -1) << ", "
+        << (center.item(id) ? center.item(id)->receivedBytes : -1) << " bytes, " << served << " requests";
     const auto pageDownloads = events.linesStarting("download").size();
+    const int servedBeforeRetry = served;
 
     // Cancelled at once: the restarted transfer is refused when it arrives.
     whole = true;
     center.retry(id);
     center.cancel(id);
     ASSERT_TRUE(awaitState(id, Kind::Cancelled));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return served >= 2; }, patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served > servedBeforeRetry; }, patienceMs));
     EXPECT_TRUE(awaitForgotten());
     EXPECT_TRUE(namesIn(downloads).empty());
 
