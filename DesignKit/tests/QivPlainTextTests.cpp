@@ -1,5 +1,6 @@
 #include "DesignKit/Views/QivPlainText.h"
 #include "TestSupport/FileOpenBait.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
@@ -53,7 +54,7 @@ TEST(QivPlainText, AToolTipNamingAFileLeavesItUnopened) {
     QWidget anchor;
     anchor.resize(200, 40);
     anchor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anchor, qiv::test::patienceMs));
 
     QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), qivPlainToolTip(bait.markup()), &anchor);
     QLabel* tip = qivPlainTextTestToolTipLabel();
@@ -81,7 +82,7 @@ TEST(QivPlainText, MessageBoxesShowBothTextsLiterally) {
     box.setInformativeText(QStringLiteral("<b>") + bait.markup() + QStringLiteral("</b>"));
     qivPlainMessageBox(box);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, qiv::test::patienceMs));
     static_cast<void>(box.grab());
     EXPECT_FALSE(bait.opened());
     auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -95,7 +96,7 @@ TEST(QivPlainText, MessageBoxesShowBothTextsLiterally) {
 
     QMessageBox guessing(QMessageBox::Information, QStringLiteral("标题"), bait.markup());
     guessing.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&guessing));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&guessing, qiv::test::patienceMs));
     static_cast<void>(guessing.grab());
     EXPECT_TRUE(bait.opened()) << "a box left to guess renders the markup";
 }

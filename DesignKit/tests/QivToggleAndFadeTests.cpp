@@ -5,6 +5,7 @@
 #include "DesignKit/Views/QivToggle.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
@@ -52,7 +53,7 @@ TEST(QivToggleTest, AClickAsksAndTheOwnerDecides) {
     row->addWidget(toggle);
     window.resize(120, 60);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     int asked = 0;
     QObject::connect(toggle, &QAbstractButton::clicked, [&] { ++asked; });
     QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->track().center().toPoint());
@@ -130,7 +131,7 @@ TEST(QivFadeTest, AStillOfTheLeavingLayerFadesOverThePageAndTakesNoClicks) {
     auto* layer = new QWidget(&page);
     layer->setGeometry(0, 0, 300, 200);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, qiv::test::patienceMs));
 
     QWidget hidden;
     EXPECT_EQ(QivFade::outStill(hidden, page), nullptr) << "nothing to show of a layer not shown";

@@ -15,6 +15,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -221,7 +222,7 @@ TEST(AccountKitWindow, TextFieldsShowTheirStateAndHandTheTextBack) {
     // Typing is handed back; Return submits; focus follows.
     plain->lineEdit()->setFocus();
     sheet.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet.window, qiv::test::patienceMs));
     QTest::keyClicks(plain->lineEdit(), QStringLiteral("ab"));
     EXPECT_EQ(edits, (std::vector<QString>{"a", "ab"}));
     QTest::keyClick(plain->lineEdit(), Qt::Key_Return);
@@ -252,7 +253,7 @@ TEST(AccountKitWindow, ConfirmDialogAnswersKeysClicksAndTheScrim) {
     field->lower();
     EXPECT_FALSE(showAndGrab(page, QStringLiteral("account-kit-confirm-destructive")).isNull());
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, qiv::test::patienceMs));
     EXPECT_EQ(dialog->geometry(), page.rect());
     EXPECT_EQ(dialog->cardRect().width(), 420);
     EXPECT_EQ(dialog->cardRect().center().x(), page.rect().center().x());
@@ -329,7 +330,7 @@ TEST(AccountKitWindow, TheBlockingOverlayTakesEveryClickAndKey) {
     auto* overlay = new BlockingProgressOverlay(QStringLiteral("正在创建账号…"), &page);
     EXPECT_FALSE(showAndGrab(page, QStringLiteral("account-kit-blocking")).isNull());
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, qiv::test::patienceMs));
     EXPECT_EQ(overlay->geometry(), page.rect());
     EXPECT_EQ(overlay->cardRect().center(), page.rect().center());
     QWidget* top = page.childAt(field->geometry().center());

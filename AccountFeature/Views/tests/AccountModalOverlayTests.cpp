@@ -15,6 +15,7 @@
 #include "AccountFeature/Views/Modal/ChangePasswordModal.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
@@ -77,9 +78,9 @@ protected:
         }
         overlay = AccountModalOverlay::install(*model, *host);
         host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get(), qiv::test::patienceMs));
         host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), qiv::test::patienceMs));
     }
 
     // The window goes first, then every held request answers, then the model.
@@ -416,11 +417,11 @@ TEST_F(AccountModalOverlayTest, AClickedFieldKeepsTheKeyboardAcrossTheDialogsTic
     elsewhere.setGeometry(host->geometry().right() + 20, 0, 100, 100);
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, qiv::test::patienceMs));
     for (AccountTextField* field : {dialog->emailField(), dialog->passwordField(), dialog->codeField()}) {
         click(field->lineEdit());
         if (QApplication::activeWindow() == host.get()) elsewhere.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, qiv::test::patienceMs));
         EXPECT_EQ(host->focusWidget(), field->lineEdit()) << field->lineEdit()->placeholderText().toStdString();
         // A second on, the tick draws the dialog again and leaves the field its keyboard.
         clock.advance(1s);

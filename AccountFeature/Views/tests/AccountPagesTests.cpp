@@ -22,6 +22,7 @@
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -393,7 +394,7 @@ TEST_F(AccountPagesTest, TypingAChannelCodeKeepsTheFieldAcrossRebuildsAndBindsIt
     page->resize(1000, 720);
     page->show();
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), qiv::test::patienceMs));
     finish();
     auto* field = child<QLineEdit>(*page, "channel-code-field");
     ASSERT_TRUE(field);

@@ -15,6 +15,7 @@
 #include "AccountFeature/Views/tests/LoginViewFixture.h"
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -59,9 +60,9 @@ protected:
         view->startSystemMove = [this](QWindow&) { ++moves; };
         view->resize(AccountMetrics::loginWindowSize);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
         view->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get(), qiv::test::patienceMs));
         return *view;
     }
 

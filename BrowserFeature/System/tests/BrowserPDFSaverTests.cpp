@@ -78,7 +78,7 @@ TEST_F(BrowserPDFSaverTest, TheDialogOffersPDFOnlyWithTheSuggestedNameInTheGiven
     QWidget window;
     window.resize(800, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
                                       &window, failed));
     QFileDialog* dialog = nullptr;
@@ -105,7 +105,7 @@ TEST_P(BrowserPDFSaverSheet, WritesWhatTheUserChoseAndReportsAFailedWrite) {
     const SheetCase& c = GetParam();
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     // With a window the answer comes at once, whatever the user does next.
     EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("page.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
                                       &window, failed));

@@ -8,6 +8,7 @@
 #include "BrowserAddressFixture.h"
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
@@ -76,7 +77,7 @@ struct AddressWindow {
     void show() {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
         page->setFocus();
         settle();
     }

@@ -7,6 +7,7 @@
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
@@ -437,9 +438,9 @@ TEST_F(BrowserLibraryPageTest, ArrowKeysMoveBetweenEntriesAndReturnOpensTheChose
     model->show(BrowserLibrarySection::History);
     build();
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), qiv::test::patienceMs));
     LibraryList* list = page->list();
     page->searchField()->setFocus(Qt::OtherFocusReason);
     for (int presses = 0; presses < 8 && QApplication::focusWidget() != list; ++presses)
@@ -489,7 +490,7 @@ TEST_F(BrowserLibraryPageTest, EachRowReadsAsItsTitleAndAddress) {
     bookmark("https://a.cn/", "甲");
     build();
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("书签"));

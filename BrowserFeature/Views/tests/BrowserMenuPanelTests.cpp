@@ -37,7 +37,7 @@ public:
     }
     void show() {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), qiv::test::patienceMs));
     }
     // The submenu's top, from the panel's top edge.
     int submenuTop() const {

@@ -16,6 +16,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -115,10 +116,10 @@ public:
 
     void show() {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), qiv::test::patienceMs));
         // The sheets' keys are window shortcuts, which only an active window receives.
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), qiv::test::patienceMs));
     }
 
     // Lets started tasks run and deferred deletions happen.

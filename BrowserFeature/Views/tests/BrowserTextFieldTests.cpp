@@ -96,7 +96,7 @@ struct FieldHost {
     void show() {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     }
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
@@ -302,3 +302,4 @@ TEST(BrowserTextInputStateTest, WhoCountsAsTyping) {
 }  // namespace qiv
 
 #include "BrowserTextFieldTests.moc"
+#include "TestSupport/Patience.h"

@@ -4,6 +4,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
@@ -220,7 +221,7 @@ TEST(BrowserDialogButtonTest, TheDefaultAndCancelKeysPressTheirButtonsAndAreName
     page.modal->content()->setFixedHeight(100);
     EXPECT_FALSE(showAndGrab(page.page, QStringLiteral("browser-modal-buttons")).isNull());
     page.page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.page, qiv::test::patienceMs));
     page.field->setFocus();
     QTest::keyClick(page.field, Qt::Key_Return);
     QTest::keyClick(page.field, Qt::Key_Enter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -40,9 +41,9 @@ public:
     // Shows `widget` as an active top-level window.
     static void showActive(QWidget& widget) {
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, qiv::test::patienceMs));
         widget.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, qiv::test::patienceMs));
     }
 
     // Lets posted work (deferred deletes, queued focus) run.

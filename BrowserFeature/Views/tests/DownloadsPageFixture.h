@@ -8,6 +8,7 @@
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadFileSystem.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 
@@ -136,7 +137,7 @@ public:
     void click(const std::string& id, const QString& text) {
         if (!page->isVisible()) {
             page->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
         }
         const auto frame = page->list()->buttonRect(id, text);
         if (!frame) {

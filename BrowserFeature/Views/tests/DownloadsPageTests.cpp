@@ -5,6 +5,7 @@
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
 #include "TestSupport/ModelNotices.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
@@ -314,7 +315,7 @@ TEST_F(DownloadsPageTest, ContextMenus) {
 TEST_F(DownloadsPageTest, ARightClickOnAnEntryShowsItsMenu) {
     start({stored("done", "a.pdf", State::completed())});
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     ASSERT_NE(row("done"), nullptr);
     QWidget* entry = page->list()->viewport();
     const QPoint at(lineRect("done").left() + lineRect("done").width() / 3, lineRect("done").top() + 30);
@@ -490,7 +491,7 @@ TEST_F(DownloadsPageTest, ShowingThePageFindsFilesGoneMeanwhile) {
     std::filesystem::remove(downloads() / "a.pdf");
     EXPECT_EQ(buttons("done"), QStringList{QStringLiteral("打开")});
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     EXPECT_TRUE(row("done")->missing);
     EXPECT_EQ(buttons("done"), QStringList{gone});
     EXPECT_EQ(menuTexts(*menu("done")), (QStringList{"打开", "在文件管理器中显示", "拷贝下载链接", "-", "删除记录"}));
@@ -503,7 +504,7 @@ TEST_F(DownloadsPageTest, AChangeKeepsTheListWhereItWasScrolled) {
     start(std::move(records));
     running("run", "big.mp4", 100, 1000);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     QScrollBar* bar = page->listArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 600);
     bar->setValue(600);
@@ -562,9 +563,9 @@ TEST_F(DownloadsPageTest, AProgressReportRedrawsOnlyItsRowAndTheKeyboardStaysWhe
     running("a", "alpha.iso", 100, 1000);
     running("b", "beta.iso", 200, 1000);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), qiv::test::patienceMs));
     DownloadListView* list = page->list();
     page->searchField()->setFocus(Qt::OtherFocusReason);
     for (int presses = 0; presses < 12 && QApplication::focusWidget() != list; ++presses)
@@ -628,7 +629,7 @@ TEST_F(DownloadsPageTest, TheListReadsToAccessibilityRowByRow) {
     start({stored("done", "a.pdf", State::completed())});
     running("run", "big.mp4", 400, 1000);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("下载内容"));

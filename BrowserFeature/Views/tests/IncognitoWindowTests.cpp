@@ -2,6 +2,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "BrowserFeature/Views/tests/DownloadsPageFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -74,9 +75,9 @@ public:
     }
     static void activate(QWidget& widget) {
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, qiv::test::patienceMs));
         widget.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, qiv::test::patienceMs));
     }
 
     std::unique_ptr<IncognitoWindowController> controller;
@@ -94,7 +95,7 @@ TEST_F(IncognitoWindowTest, OpeningShowsTheIncognitoWindowAndOnlyAsksFocusForThe
     ASSERT_NE(session, nullptr);
     IncognitoWindow* window = controller->window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
 
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("无痕窗口"));
@@ -115,7 +116,7 @@ TEST_F(IncognitoWindowTest, OpeningShowsTheIncognitoWindowAndOnlyAsksFocusForThe
 TEST_F(IncognitoWindowTest, FurtherOpensReuseTheSessionAndAddTabs) {
     controller->open();
     BrowserSession* session = controller->session();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window(), qiv::test::patienceMs));
 
     // The session's blank first tab may take the address.
     controller->open(url("https://example.com/a"));
@@ -174,7 +175,7 @@ TEST_F(IncognitoWindowTest, EndingTheSessionFinishesOnceInOrderAndTheNextOpenSta
         running("D" + std::to_string(made), "file.zip", 10, 100, BrowserScope::Incognito);
         ASSERT_FALSE(center->items(BrowserScope::Incognito).empty());
         QPointer<QWidget> window = controller->window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
         const std::string firstTab = ended->group().tabs().front().id();
 
         row.end(*controller, *ended);

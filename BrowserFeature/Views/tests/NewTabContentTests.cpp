@@ -113,7 +113,7 @@ TEST_F(NewTabContentTest, SearchBoxStartsEmptyShowsRecentSearchesAndSubmitsThrou
     auto content = page(false);
     content->show();
     content->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(content.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(content.get(), qiv::test::patienceMs));
     // The page holds the keyboard until the session asks for the box.
     content->setFocus();
     settle();

@@ -211,7 +211,7 @@ TEST_F(OmniboxTest, TypingEditsWhenTheFieldHasTheKeyboardWithoutEditing) {
             field->setFocus();
             window->show();
             window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), qiv::test::patienceMs));
             turn();
         } else {
             show();

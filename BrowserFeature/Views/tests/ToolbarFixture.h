@@ -9,6 +9,7 @@
 #include "BrowserFeature/Search/BrowserSuggestionDismissal.h"
 #include "BrowserFeature/Views/Suggestions/BrowserAnchorKey.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -62,7 +63,7 @@ public:
     void show() {
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), qiv::test::patienceMs));
         page->setFocus();
         turn();
     }

@@ -8,6 +8,7 @@
 #include "DesignKit/Tokens/QivShadows.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -124,7 +125,7 @@ TEST(SecurityIndicatorTest, TheInsecureBadgeOpensItsWarningBelowAndClosesIt) {
     QTest::mouseClick(indicator, Qt::LeftButton);
     ASSERT_TRUE(indicator->showsDetail());
     InsecureSiteDetail* detail = indicator->detail();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail, qiv::test::patienceMs));
     EXPECT_EQ(detail->bubble().width(), SecurityIndicator::detailWidth);
     EXPECT_GE(detail->mapToGlobal(detail->bubble().topLeft()).y(),
               indicator->mapToGlobal(QPoint(0, indicator->height())).y());
@@ -155,11 +156,11 @@ TEST(SecurityIndicatorTest, TheWarningIsAPopoverWithItsArrowOnTheBadgeAndAShadow
     layout->addStretch();
     bar.resize(700, 40);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, qiv::test::patienceMs));
     QTest::mouseClick(indicator, Qt::LeftButton);
     ASSERT_TRUE(indicator->showsDetail());
     InsecureSiteDetail* detail = indicator->detail();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail, qiv::test::patienceMs));
 
     // The arrow's tip is on the middle of the badge's bottom edge, the bubble under it.
     const QPoint badgeBottom = indicator->mapToGlobal(QPoint(indicator->width() / 2, indicator->height()));
@@ -208,11 +209,11 @@ TEST(SecurityIndicatorTest, WithoutACompositorTheWarningIsOpaqueAndCutToItsOutli
     layout->addStretch();
     bar.resize(700, 40);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, qiv::test::patienceMs));
     QTest::mouseClick(indicator, Qt::LeftButton);
     ASSERT_TRUE(indicator->showsDetail());
     InsecureSiteDetail* detail = indicator->detail();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail, qiv::test::patienceMs));
     EXPECT_TRUE(detail->isOpaque());
     EXPECT_FALSE(detail->testAttribute(Qt::WA_TranslucentBackground));
     const QRect bubble = detail->bubble();
@@ -242,7 +243,7 @@ TEST(SecurityIndicatorTest, TheWarningGoesWithTheStateOrWhenEditingHidesTheBadge
     layout->addWidget(indicator);
     bar.resize(300, 40);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, qiv::test::patienceMs));
     for (const bool byHiding : {false, true}) {
         indicator->setState(BrowserSecurityState::NotSecure);
         indicator->show();

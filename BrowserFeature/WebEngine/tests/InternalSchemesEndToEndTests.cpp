@@ -149,7 +149,7 @@ TEST_P(InternalSchemesEndToEnd, AWebPageReachesNoneOfTheApplicationsOwnAddresses
 
     // The user's own click on a link to the icon opens nothing: not in the
     // page, and not in another program.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
     QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(100, 40));
     QTest::qWait(500);
     EXPECT_THAT(events.linesStarting("external"), IsEmpty());

@@ -198,7 +198,7 @@ TEST_F(ResourceHelperEndToEnd, ADownloadPressedInTheHelperLeavesAsAPublicResourc
             "<a href='/files/a.pdf'>年度报告</a></body></html>");
     });
     load("/doc");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
     // The helper's hint is the last thing in the tab order: launch, then close.
@@ -270,7 +270,7 @@ TEST_F(ResourceHelperEndToEnd, APageScriptCanNeitherReadTheNonceNorForgeARequest
     // Even a script that knew the nonce, right after the user's click, gets
     // nowhere: the address is no way in, by navigation, link or window.
     const QString valid = validRequest("/files/a.pdf", "file");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
     QTest::mouseClick(page->view()->focusProxy(), Qt::LeftButton, {}, QPoint(300, 300));
     const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{valid}).toJson(QJsonDocument::Compact));
     inPage(QStringLiteral("const t = %1[0];"

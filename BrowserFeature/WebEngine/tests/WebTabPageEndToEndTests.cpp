@@ -293,7 +293,7 @@ TEST_F(WebTabPageEndToEnd, AClickedMailLinkIsReportedForTheUserAndNotOpened) {
     });
     page->load(server.url("/links"));
     ASSERT_TRUE(waitForLoaded(events));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
 
@@ -323,7 +323,7 @@ TEST_F(WebTabPageEndToEnd, ModifiersAndButtonsChooseABackgroundOrForegroundTab) 
     server.on("GET", "/next", [](const ReceivedRequest&) { return htmlReply("<html><body>二</body></html>"); });
     page->load(server.url("/link"));
     ASSERT_TRUE(waitForLoaded(events));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->view(), qiv::test::patienceMs));
     QWidget* input = page->view()->focusProxy();
     ASSERT_NE(input, nullptr);
 

@@ -99,9 +99,9 @@ protected:
             std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock}, GetParam().chrome);
         view->resize(windowSize);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
         view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), qiv::test::patienceMs));
     }
 
     // Lets posted work (deferred deletes, queued focus) run.

@@ -7,6 +7,7 @@
 #include "QivBrowser/Engine/tests/EngineContainerFixture.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtTest/QTest>
@@ -351,7 +352,7 @@ TEST_F(IncognitoEndToEnd, TheWindowLeavesOnlyTheConfirmedDownload) {
     ASSERT_NE(window, nullptr);
     BrowserSession* session = incognito().session();
     ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
     ASSERT_TRUE(awaitRequest(firstHost, "/stored"));
     EXPECT_EQ(requestsFor(firstHost, "/stored").front().query, "v=" + storedValue) << "the page could store";
     ASSERT_TRUE(awaitRequest(firstHost, "/style.css"));

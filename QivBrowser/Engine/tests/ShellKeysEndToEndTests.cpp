@@ -82,9 +82,9 @@ TEST_F(ShellKeysEndToEnd, ZoomKeysActOnThePageAndFromTheAddressField) {
     browser.setVisible(true);
     browser.submit(server.url("/page").toString(), BrowserOpenDisposition::CurrentTab);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     QWebEngineView* view = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(

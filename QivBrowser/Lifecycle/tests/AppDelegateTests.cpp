@@ -8,6 +8,7 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -87,7 +88,7 @@ TEST_P(MainWindowCloseTest, ClosingTheMainWindowHidesItBehindATrayOrQuits) {
     MainWindow window;
     delegate.adoptMainWindow(window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     QTest::mouseClick(window.closeButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(!window.isVisible(), c.hiddenAfter);
@@ -112,7 +113,7 @@ TEST_F(AppDelegateTest, TheLaunchCheckWaitsForTheOpenerAndAReopenBringsTheHidden
         window.show();
     });
     EXPECT_EQ(opens, 1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     window.close();
     EXPECT_FALSE(window.isVisible());
     delegate.reopen();

@@ -5,6 +5,7 @@
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtGui/QPainter>
@@ -55,7 +56,7 @@ protected:
 
     void showWindow() {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
         QApplication::processEvents();
     }
 
@@ -104,7 +105,7 @@ TEST_F(MainWindowChromeTest, AtRatioOneTheCentresSitAt24_5_44_5_64_5Snapped21Bel
     EXPECT_EQ(centre(window.maximiseButton()), QPointF(65, 21));
     // Active, so the dots show their colours rather than the inactive grey.
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     showAndGrab(window, QStringLiteral("lifecycle-main-window-chrome"));
 }
 
@@ -209,7 +210,7 @@ TEST(MainWindowChromeScaled, PlacesOnTheHalfPointAtTheWindowsOwnRatio) {
     MainWindowChrome chrome;
     chrome.attach(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     QApplication::processEvents();
     ASSERT_EQ(window.devicePixelRatioF(), 2.0);
     const auto* close = window.closeButton();

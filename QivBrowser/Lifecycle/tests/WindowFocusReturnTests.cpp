@@ -102,9 +102,9 @@ void focusReturnScenario(const FocusReturnCase& param, const std::function<void(
     main.resize(480, 200);
     main.move(40, 40);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, test::patienceMs));
 
@@ -122,9 +122,9 @@ void focusReturnScenario(const FocusReturnCase& param, const std::function<void(
     separate->addAction(closeKey);
     separate->setGeometry(600, 300, 320, 120);
     separate->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(separate.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(separate.get(), qiv::test::patienceMs));
     separate->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(separate.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(separate.get(), qiv::test::patienceMs));
     inner->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == inner; }, test::patienceMs));
 

@@ -4,6 +4,7 @@
 #include "QivBrowser/Lifecycle/MainWindowChrome.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
@@ -55,9 +56,9 @@ TEST(WindowFrameDress, AWindowGetsTheApplicationsFrameAndItsButtonsWork) {
     EXPECT_TRUE(window.windowFlags() & Qt::Window);
     EXPECT_EQ(window.findChildren<MainWindowChrome*>().size(), 1);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     QApplication::processEvents();
     EXPECT_EQ(window.size(), QSize(1100, 760));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("无痕窗口"));
@@ -101,7 +102,7 @@ TEST(WindowFrameDress, AFixedSizeWindowHasNoMaximiseAndNoResizeStrips) {
     window.setFixedSize(900, 600);
     WindowFrame::dress(window, {.maximise = false, .resize = false});
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     QApplication::processEvents();
     using Role = WindowControlButton::Role;
     ASSERT_NE(frameTestButton(window, Role::Close), nullptr);

@@ -3,6 +3,7 @@
 #include "SettingsFeature/Hotkeys/ShortcutSettingsModel.h"
 #include "SettingsFeature/Store/InMemorySettingsStore.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
@@ -103,7 +104,7 @@ TEST(HotkeyRecordingMonitor, NamesAPressByItsUnshiftedKey) {
 
 TEST(HotkeyRecordingMonitor, SwallowsEveryKeyDownOfARecordingAndNothingAfter) {
     RecordingMonitorTestPage page;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window, qiv::test::patienceMs));
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
     // Before the recording Ctrl+B is the window's shortcut.
     QTest::keyClick(page.field, Qt::Key_B, Qt::ControlModifier);
@@ -174,7 +175,7 @@ TEST(HotkeyRecordingMonitorX11, NamesRealKeysByTheKeymapAndEndsWhenTheApplicatio
     RecordingMonitorTestPage page;
     XcbHotkeyRegistrar keymap;
     page.monitor.setKeysymLookup([&keymap](std::uint32_t keycode) { return keymap.unshiftedKeysym(keycode); });
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window, qiv::test::patienceMs));
 
     page.model.startRecording(A::SpeedTest);
     // Shift+1 types "!", and is recorded as the key "1" with Shift.

@@ -10,6 +10,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -213,7 +214,7 @@ TEST_F(InvitePageViewTest, TheBindDialogWithAnError) {
     ASSERT_NE(overlay->dialog(), nullptr);
     QLineEdit* field = overlay->field()->input()->field();
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), qiv::test::patienceMs));
     field->setFocus();
     EXPECT_FALSE(overlay->actions()->confirmButton()->isEnabled());
 

@@ -3,6 +3,7 @@
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
@@ -99,7 +100,7 @@ TEST(PromotionOverlayView, PopUpCardInTwoWindowSizes) {
         PromotionOverlayTestWindow test(c.window, promotionOverlayTestContent(false, clock.now() + 10s), clock, clock);
         ASSERT_FALSE(showAndGrab(test.window, QString::fromLatin1(c.screenshot)).isNull());
         test.window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&test.window);
+        (void)QTest::qWaitForWindowActive(&test.window, qiv::test::patienceMs);
         PromotionOverlayView& overlay = *test.overlay;
         EXPECT_EQ(overlay.size(), c.window);
         EXPECT_EQ(
@@ -138,7 +139,7 @@ TEST(PromotionOverlayView, SplashFillsTheWindowAndCountsDown) {
     PromotionOverlayTestWindow test({1280, 800}, std::move(content), clock, clock);
     ASSERT_FALSE(showAndGrab(test.window, QStringLiteral("promotion-splash-5s")).isNull());
     test.window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&test.window);
+    (void)QTest::qWaitForWindowActive(&test.window, qiv::test::patienceMs);
     PromotionOverlayView& overlay = *test.overlay;
     EXPECT_EQ(overlay.card()->geometry(), QRect(0, 0, 1280, 800));
     EXPECT_EQ(overlay.closeButton()->text(), QStringLiteral("跳过 5s"));

@@ -14,6 +14,7 @@
 #include "SettingsFeature/Views/Kit/StatusText.h"
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
@@ -164,7 +165,7 @@ TEST(SettingsSelectTest, TheMenuOpensAtThePointerWithTheChoiceUnderIt) {
     QTest::mouseClick(&select, Qt::LeftButton);
     QMenu* menu = select.openMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, qiv::test::patienceMs));
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_FALSE(menu->actions()[0]->isChecked());
     EXPECT_TRUE(menu->actions()[1]->isChecked());
@@ -177,7 +178,7 @@ TEST(SettingsSelectTest, TheMenuOpensAtThePointerWithTheChoiceUnderIt) {
                                              {QStringLiteral("乙"), true, [&] { picked.push_back(7); }},
                                              {QStringLiteral("丙"), true, {}}},
                                             pointer);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(placed));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(placed, qiv::test::patienceMs));
     const QRect under = placed->actionGeometry(placed->actions()[1]).translated(placed->pos());
     EXPECT_TRUE(under.adjusted(-2, -2, 2, 2).contains(pointer)) << "the first checked item lies under the pointer";
     placed->actions()[1]->trigger();
@@ -185,7 +186,7 @@ TEST(SettingsSelectTest, TheMenuOpensAtThePointerWithTheChoiceUnderIt) {
     placed->close();
 
     QMenu* unchecked = SettingsMenuPopup::show({{QStringLiteral("甲"), false, {}}}, pointer);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(unchecked));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(unchecked, qiv::test::patienceMs));
     EXPECT_LE((unchecked->pos() - pointer).manhattanLength(), 4) << "top-left at the pointer";
     unchecked->close();
     settingsKitSettle();

@@ -22,6 +22,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -368,7 +369,7 @@ TEST_F(SupportCenterPageViewTest, TheKeyboardStaysOnThePage) {
     window.resize(1023, 760);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     const auto turn = [shown] {
         supportPageTestSettle();
         shown->rebuildNow();

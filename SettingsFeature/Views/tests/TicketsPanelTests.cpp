@@ -11,6 +11,7 @@
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -85,7 +86,7 @@ protected:
         host->show();
         // Active, so the keyboard focus is real: the dialog's Return asks who holds it.
         host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get(), qiv::test::patienceMs));
         settle();
     }
     void settle() {
@@ -445,7 +446,7 @@ TEST_F(TicketsPanelTest, ClosingTheComposerReturnsTheFocusToThePage) {
     window->resize(560, 680);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), qiv::test::patienceMs));
     const auto focused = [] { return QApplication::focusWidget(); };
     const auto name = [](QWidget* widget) { return widget ? widget->objectName() : QStringLiteral("(none)"); };
 

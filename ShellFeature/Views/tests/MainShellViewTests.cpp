@@ -47,9 +47,9 @@ protected:
     void show(int width) {
         view.resize(width, 700);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
         view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view, qiv::test::patienceMs));
     }
 
     // A connection-class layer: a 300 × 200 panel with a button.

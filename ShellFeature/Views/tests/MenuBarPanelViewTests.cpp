@@ -5,6 +5,7 @@
 #include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
 #include "TestSupport/FileOpenBait.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
@@ -121,7 +122,7 @@ TEST_F(MenuBarPanelViewTest, PlaceTextsArePlainText) {
 TEST_F(MenuBarPanelViewTest, FlippingTheSwitchAsksOnceAndLeavesItsPosition) {
     MenuBarPanelView panel(Content::make(MenuBarStatus::Connected, connected(), std::nullopt), actions());
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, qiv::test::patienceMs));
     QTest::mouseClick(panel.connectionSwitch(), Qt::LeftButton);
     EXPECT_EQ(log, QStringList{"toggle"});
     EXPECT_EQ(panel.connectionSwitch()->accessibleName(), QStringLiteral("断开 VPN"));
@@ -130,7 +131,7 @@ TEST_F(MenuBarPanelViewTest, FlippingTheSwitchAsksOnceAndLeavesItsPosition) {
 TEST_F(MenuBarPanelViewTest, EveryRowAndTheChangeButtonActOnceFromAnywhereInThem) {
     MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, std::nullopt, std::nullopt), actions());
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, qiv::test::patienceMs));
     const QStringList expected{"showMainWindow", "newTab", "open:M31", "open:M16", "open:M10", "quit"};
     ASSERT_EQ(panel.rows().size(), std::size_t(expected.size()));
     for (std::size_t i = 0; i < panel.rows().size(); ++i) {
@@ -149,7 +150,7 @@ TEST_F(MenuBarPanelViewTest, EveryRowAndTheChangeButtonActOnceFromAnywhereInThem
 TEST_F(MenuBarPanelViewTest, OnlyTheRowUnderThePointerIsTinted) {
     MenuBarPanelView panel(Content::make(MenuBarStatus::Disconnected, std::nullopt, std::nullopt), actions());
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, qiv::test::patienceMs));
     auto hovered = [&] {
         QList<int> rows;
         for (std::size_t i = 0; i < panel.rows().size(); ++i) {

@@ -5,6 +5,7 @@
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -190,7 +191,7 @@ TEST_F(ShellCommandsTest, KeysPressedInAFocusedFieldReachTheirCommandsAndLeaveTh
     field->setGeometry(10, 10, 200, 30);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
 
@@ -252,7 +253,7 @@ TEST_F(ShellCommandsTest, ConnectionAndSupportItemsAreEnabledOnlyWithTheirRouter
 TEST_F(ShellCommandsTest, AShortcutActsWithNoMenuShown) {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(state.state().selection, SidebarDestination::VPN);
     EXPECT_EQ(log, QStringList{"showMainWindow"});
@@ -272,12 +273,12 @@ TEST_F(ShellCommandsTest, AWindowGivenTheCommandsTakesTheirKeysAndItsOwnFullScre
     }
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, qiv::test::patienceMs));
     QTest::keyClick(&other, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(state.state().selection, SidebarDestination::VPN);
 
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     keyWindow = &other;
     commands->run(C::EnterFullScreen);
     EXPECT_TRUE(other.isFullScreen());
@@ -298,12 +299,12 @@ TEST_F(ShellCommandsTest, AWindowGivenTheCommandsTakesTheirKeysAndItsOwnFullScre
 // window): the quit key still quits, the window's other keys stay its own.
 TEST_F(ShellCommandsTest, QuitActsFromAnyWindowOfTheApplication) {
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     QWidget guide;
     guide.resize(300, 200);
     guide.show();
     guide.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&guide));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&guide, qiv::test::patienceMs));
     QTest::keyClick(&guide, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(state.state().selection, SidebarDestination::Browser) << "a window command stays the main window's";
     EXPECT_TRUE(log.isEmpty());
@@ -384,7 +385,7 @@ TEST_F(ShellCommandsTest, CloseTabClosesTheKeyWindowOnlyWhenNoTabWasClosed) {
 
 TEST_F(ShellCommandsTest, FullScreenTogglesTheMainWindow) {
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     commands->run(C::EnterFullScreen);
     EXPECT_TRUE(window.isFullScreen());
     commands->run(C::EnterFullScreen);

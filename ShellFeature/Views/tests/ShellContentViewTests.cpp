@@ -8,6 +8,7 @@
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -194,7 +195,7 @@ TEST_F(ShellContentViewTest, TheBrowserPlaceholderSubmitsTrimmedTextAndIgnoresBl
     page.resize(1000, 700);
     page.show();
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, qiv::test::patienceMs));
     page.field()->setFocus();
 
     QTest::keyClicks(page.field(), QStringLiteral("  word "));
@@ -217,7 +218,7 @@ TEST_F(ShellContentViewTest, EveryFocusRequestFocusesTheBrowserPlaceholdersField
     QLineEdit elsewhere(&page);
     page.show();
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page, qiv::test::patienceMs));
     for (int request = 0; request < 2; ++request) {
         elsewhere.setFocus();
         ASSERT_FALSE(page.field()->hasFocus());
@@ -239,7 +240,7 @@ TEST_F(ShellContentViewTest, SubmittingFromAPlaceholderThatTheSubmissionReplaces
     ShellContentView view(state, {});
     view.show();
     view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, qiv::test::patienceMs));
     auto* page = qobject_cast<BrowserPlaceholderPage*>(view.page());
     ASSERT_NE(page, nullptr);
     page->field()->setFocus();
@@ -276,7 +277,7 @@ TEST_F(ShellContentViewTest, TheKeyboardOfAPageThatGoesGoesToTheNextPage) {
     window.resize(800, 600);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     state.select(D::VPN);
     view->page()->findChild<QPushButton*>(QStringLiteral("button"))->setFocus();

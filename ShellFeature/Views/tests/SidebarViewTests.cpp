@@ -9,6 +9,7 @@
 #include "ShellFeature/Views/Sidebar/SidebarTooltip.h"
 #include "ShellFeature/Views/Sidebar/SidebarUserRow.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QEnterEvent>
 #include <QtGui/QTextDocument>
@@ -61,7 +62,7 @@ TEST(SidebarControlClicksTest, RowsTakeClicksEverywhereAndKeepTheirSelection) {
     for (bool selected : {false, true}) {
         SidebarNavRow row(D::Collections, selected);
         row.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, qiv::test::patienceMs));
         EXPECT_EQ(row.size(), QSize(203, 42));
         QSignalSpy clicks(&row, &QAbstractButton::clicked);
         for (QPoint at : {QPoint(1, 1), QPoint(202, 41), QPoint(150, 20)}) QTest::mouseClick(&row, Qt::LeftButton, {}, at);
@@ -70,7 +71,7 @@ TEST(SidebarControlClicksTest, RowsTakeClicksEverywhereAndKeepTheirSelection) {
     }
     CollapsedAvatarButton avatar({QStringLiteral("林"), std::nullopt});
     avatar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&avatar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&avatar, qiv::test::patienceMs));
     QSignalSpy avatarClicks(&avatar, &QAbstractButton::clicked);
     QTest::mouseClick(&avatar, Qt::LeftButton, {}, QPoint(1, 1));  // outside the circle
     EXPECT_EQ(avatarClicks.size(), 0);
@@ -83,7 +84,7 @@ protected:
     void show(int width) {
         window.resize(width, 800);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     }
     static QPoint at(const QWidget* widget, const QWidget* top) { return widget->mapTo(top, QPoint(0, 0)); }
 

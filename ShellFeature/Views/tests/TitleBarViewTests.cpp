@@ -7,6 +7,7 @@
 #include "ShellFeature/Views/TitleBar/GlobalSearchField.h"
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
@@ -28,7 +29,7 @@ protected:
         window.resize(1280, 800);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     }
     TitleBarView& bar() { return *window.titleBar(); }
     // What the bar shows: "link|title", or the title alone.

@@ -3,6 +3,7 @@
 
 #include "DesignKit/Tokens/QivColors.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -127,9 +128,9 @@ TEST_F(InWindowGuide, ReturnAndEscape) {
         AuthorizationGuideView* view = nullptr;
         auto frame = host(view);
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get(), qiv::test::patienceMs));
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), qiv::test::patienceMs));
         view->setFocus();
         QTest::keyClick(frame.get(), c.key);
         settle();

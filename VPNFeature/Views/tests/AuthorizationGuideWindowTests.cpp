@@ -33,7 +33,7 @@ struct GuideWindow : VPNViewFixture {
 
     void activate(QWidget* window) {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, qiv::test::patienceMs));
     }
 };
 
@@ -138,7 +138,7 @@ TEST_F(GuideWindow, ReturnAndEscapeAnswerThePage) {
         tunnel.calls.clear();
         AuthorizationGuideWindowView view(model->connection(), [this] { ++reveals; });
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
         activate(&view);
         QTest::keyClick(&view, c.key);
         settle();
@@ -166,7 +166,7 @@ TEST_F(GuideWindow, ThePresenterOpensOneWindowForTheGuideAndClosesItWithoutAnswe
     // Raised before the presenter: opened at once.
     QWidget* window = presenter.window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
     EXPECT_EQ(window->objectName(), QStringLiteral("vpn.authorizationGuide"));
     EXPECT_EQ(window->windowTitle(), u8("开始使用 VPN"));
     EXPECT_EQ(window->size(), QSize(900, 600));
@@ -271,8 +271,8 @@ TEST_F(GuideWindow, TheGuideComesUpOverTheMainWindowThatTheQuestionBroughtForwar
     EXPECT_EQ(attention, 1);
     QWidget* guide = presenter.window();
     ASSERT_NE(guide, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide, qiv::test::patienceMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
 
     // What the screen shows in the middle of the guide is the guide, once
     // the window system has drawn both windows.

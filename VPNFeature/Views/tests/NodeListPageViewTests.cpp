@@ -18,6 +18,7 @@
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
 #include "VPNFeature/Views/Nodes/SegmentPicker.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QInputMethodEvent>
@@ -360,7 +361,7 @@ TEST_F(NodeListPageTest, SearchFindsNamesCodesCitiesAndProvinces) {
     NodeListPageTestWindow shown(*model, false, QSize(1180, 760));
     ASSERT_FALSE(shown.grab("search-before").isNull());
     shown.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, qiv::test::patienceMs));
     QLineEdit& field = *shown.page->searchField();
     field.setFocus(Qt::MouseFocusReason);
 
@@ -472,7 +473,7 @@ TEST_F(NodeListPageTest, CtrlFAndCtrlRWinOverTheWindowsActions) {
     NodeListPageTestWindow shown(*model, false, QSize(1300, 760), true);
     ASSERT_FALSE(shown.grab("keys").isNull());
     shown.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, qiv::test::patienceMs));
     const QKeySequence find = shortcut(ShellCommand::Find)->keySequence();
     const QKeySequence reload = shortcut(ShellCommand::Reload)->keySequence();
     ASSERT_EQ(find, QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -517,7 +518,7 @@ TEST_F(NodeListPageTest, CtrlRRetriesAFailedLoad) {
     NodeListPageTestWindow shown(*model, true, QSize(760, 680));
     ASSERT_FALSE(shown.grab("keys-failed").isNull());
     shown.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, qiv::test::patienceMs));
     nodes.catalog = nodeListPageTestCatalog(false);
     shown.page->retryButton()->setFocus();
     QTest::keyClick(shown.page->retryButton(), Qt::Key_R, Qt::ControlModifier);

@@ -1,6 +1,7 @@
 #include "ShellFeature/Commands/ShellCommand.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "VPNFeature/Views/Kit/PageKeys.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -57,7 +58,7 @@ struct PageKeysTestWindow {
     bool showActive() {
         window.show();
         window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
+        return QTest::qWaitForWindowActive(&window, qiv::test::patienceMs);
     }
 };
 
@@ -128,7 +129,7 @@ TEST(PageKeysTest, AnotherWindowKeepsItsOwnKeys) {
     other.addAction(action);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, qiv::test::patienceMs));
     pageKeysTestPress(*field, pageKeysTestReloadKey());
     EXPECT_EQ(otherRuns, 1);
     EXPECT_EQ(withPage.pageRuns, 0);

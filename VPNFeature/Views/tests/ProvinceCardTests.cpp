@@ -323,7 +323,7 @@ TEST(ProvinceCardTest, AClickAnywhereOnTheCardRunsTheActionOnce) {
 TEST(ProvinceCardTest, SpaceOnTheFocusedCardRunsTheActionLikeAClick) {
     ProvinceCardHost host({provinceCardTestProvince(6, 42, LoadLevel::Normal), false, false, false});
     host.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window, qiv::test::patienceMs));
     host.window.activateWindow();
     host.card->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.card->hasFocus(); }, test::patienceMs));
@@ -376,7 +376,7 @@ TEST(ProvinceCardTest, OneAccessibilityElementWithTheNameTheSubtitleAndThePin) {
     for (const Case& c : cases) {
         ProvinceCardHost host(c.fields);
         host.window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window, qiv::test::patienceMs));
         EXPECT_EQ(ProvinceCard::spokenLabel(c.fields), QString::fromUtf8(c.label));
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(host.card);
         ASSERT_NE(element, nullptr);

@@ -156,7 +156,7 @@ struct ProvincePageViewTest : VPNViewFixture {
     ProvincePageView& page(bool stacked = false, QSize size = {1180, 760}) {
         host = std::make_unique<ProvincePageTestHost>(model->nodeChoice(), stacked, size);
         host->window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host->window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host->window, qiv::test::patienceMs));
         settle();
         return *host->page;
     }
@@ -359,7 +359,7 @@ TEST_F(ProvincePageViewTest, AFailedReloadKeepsTheGridAndEachAppearanceLoads) {
     nodes.areas.reset();
     nodes.areasDelay = 1s;
     host->window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host->window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host->window, qiv::test::patienceMs));
     settle();
     EXPECT_EQ(nodes.areaLoads, loads + 1);
     EXPECT_EQ(shown.content()->currentWidget(), shown.provinceList()) << "a reload keeps the list on screen";

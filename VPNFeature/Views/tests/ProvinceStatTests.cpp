@@ -3,6 +3,7 @@
 #include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Nodes/ProvinceStat.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QFontMetricsF>
@@ -119,7 +120,7 @@ TEST(ProvinceStatTest, OneAccessibilityElementOfValueAndLabel) {
     ProvinceStatRow row({{"--", "参考延迟"}});
     ProvinceStat& tile = *row.tiles[0];
     row.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row.window, qiv::test::patienceMs));
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&tile);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("--，参考延迟"));

@@ -9,6 +9,7 @@
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
 #include "VPNFeature/Views/Nodes/ServerListPageView.h"
 #include "VPNFeature/Views/tests/VPNViewFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
@@ -126,7 +127,7 @@ struct ServerListTestHost {
     QImage shoot(const QString& name, bool parksPointer = true) {
         if (parksPointer) {
             window.show();
-            if (QTest::qWaitForWindowExposed(&window)) {
+            if (QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs)) {
                 QTest::mouseMove(&window, QPoint(2, 2));
                 settle();
             }
@@ -675,7 +676,7 @@ TEST_F(ServerListPageTest, KeysReachTheCardsAndPinOne) {
     ServerListTestHost host(model->nodeChoice(), serverListTestJapan(), false);
     ASSERT_FALSE(host.shoot(QStringLiteral("keys")).isNull());
     host.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window, qiv::test::patienceMs));
     ServerListTestCard* card = host.page->card("jp1");
     card->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(card->hasFocus());

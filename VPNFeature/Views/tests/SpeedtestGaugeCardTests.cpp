@@ -8,6 +8,7 @@
 #include "VPNFeature/Views/Speedtest/MetricBlock.h"
 #include "VPNFeature/Views/Speedtest/SpeedButton.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QFontMetricsF>
@@ -208,7 +209,7 @@ TEST(GaugeCardTest, TheButtonAsksForTheMainActionAndCtrlRForAStartOverTheWindows
     window.resize(640, 760);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     QTest::mouseClick(card->button(), Qt::LeftButton, {}, card->button()->rect().center());
     EXPECT_EQ(primary.count(), 1);

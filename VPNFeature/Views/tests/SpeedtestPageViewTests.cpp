@@ -14,6 +14,7 @@
 #include "VPNFeature/Views/Speedtest/SpeedtestPageView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
 #include "VPNFeature/tests/SpeedtestModelFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
@@ -170,7 +171,7 @@ TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     card.move(screen.right() + 1 - card.width(), screen.top() + 120);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, qiv::test::patienceMs));
     ASSERT_EQ(card.geometry().right(), screen.right());
     QTest::mouseClick(card.changeButton(), Qt::LeftButton);
     advance(1s);
@@ -345,7 +346,7 @@ TEST_F(SpeedtestPageViewTest, ThePageInEachPhaseSideBySideAndStacked) {
     buildViaVPN();
     SpeedtestPageTestWindow shown(*model, false, {1240, 800});
     shown.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window, qiv::test::patienceMs));
     settle();
     EXPECT_TRUE(shown.page->hasAppeared());
     EXPECT_TRUE(model->hasNetworkWatcher());
@@ -445,7 +446,7 @@ TEST_F(SpeedtestPageViewTest, LeavingThePageEndsARunningTestButAMinimiseDoesNot)
     QObject::connect(reload, &QAction::triggered, [&reloads] { ++reloads; });
     shown.window.show();
     shown.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, qiv::test::patienceMs));
     settle();
 
     // Ctrl+R starts a test over the window's key, and never stops one.
@@ -461,7 +462,7 @@ TEST_F(SpeedtestPageViewTest, LeavingThePageEndsARunningTestButAMinimiseDoesNot)
     shown.window.showMinimized();
     QTest::qWait(50);
     shown.window.showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window, qiv::test::patienceMs));
     EXPECT_EQ(state().phase, SpeedtestPageTestPhase::Running);
 
     // Closed to the tray: the page goes, and so does the test.
@@ -473,7 +474,7 @@ TEST_F(SpeedtestPageViewTest, LeavingThePageEndsARunningTestButAMinimiseDoesNot)
 
     // Back, then replaced while a test runs.
     shown.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window, qiv::test::patienceMs));
     settle();
     EXPECT_TRUE(model->hasNetworkWatcher());
     startTest();
@@ -491,7 +492,7 @@ TEST_F(SpeedtestPageViewTest, TheConfirmationOverThePageClearsOrKeepsTheHistory)
     SpeedtestPageTestWindow shown(*model, false, {1240, 800});
     shown.window.show();
     shown.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window, qiv::test::patienceMs));
     settle();
     ASSERT_EQ(state().history.size(), 1u);
 

@@ -4,6 +4,7 @@
 #include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -51,7 +52,7 @@ TEST(SpeedtestPromptOverlayTest, TheConfirmationAnswersByKeysButtonsAndTheScrim)
         const QImage shot = showAndGrab(page, QStringLiteral("speedtest-confirm-clear"));
         ASSERT_FALSE(shot.isNull());
         page.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page, qiv::test::patienceMs));
         EXPECT_EQ(overlay->geometry(), page.rect());
         EXPECT_EQ(overlay->container()->panelRect().width(), 420);
         EXPECT_EQ(overlay->container()->panelRect().center().x(), page.rect().center().x());

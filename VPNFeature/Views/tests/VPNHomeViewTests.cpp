@@ -22,6 +22,7 @@
 #include "VPNFeature/Views/Kit/TagView.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -186,7 +187,7 @@ TEST_F(VPNHomeViewTest, ThePowerButtonCallsTheModelOnceAndNotWhileDisabled) {
         VPNHomeView view(m.connection(), m.nodeChoice(), false);
         view.resize(1120, 760);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
         const auto phase = m.state().phase;
         const int before = m.connection().attempt();
         PowerButton* button = view.heroCard()->powerRing()->button();
@@ -210,7 +211,7 @@ TEST_F(VPNHomeViewTest, TheNodePillOpensTheNodeListAndIsDisabledWhileBusy) {
         VPNHomeView view(m.connection(), m.nodeChoice(), false);
         view.resize(1120, 760);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
         NodePillView* pill = view.heroCard()->nodePill();
         EXPECT_EQ(pill->height(), 46);
         EXPECT_EQ(pill->accessibleName(), QStringLiteral("当前节点，点击选择节点"));
@@ -305,7 +306,7 @@ TEST_F(VPNHomeViewTest, TheFeatureCardsActAndEnable) {
     VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(card(view, i)->height(), 58) << i;
     const std::array<const char*, 4> titles{"隐藏真实 IP", "匿名浏览", "一键连接", "网络测速"};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(card(view, i)->content().title, QString::fromUtf8(titles[i]));
@@ -382,7 +383,7 @@ TEST_F(VPNHomeViewTest, AClickOnRefreshFetchesOnceAndTurnsItOffUntilTheAnswer) {
     NetworkCardView card(m.connection(), m.nodeChoice());
     card.resize(340, 174);
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, qiv::test::patienceMs));
     QivButton* refresh = card.header()->actionButton();
     const int fetches = nodes.exitIPFetches;
     QTest::mouseClick(refresh, Qt::LeftButton);
@@ -482,7 +483,7 @@ TEST_F(VPNHomeViewTest, TheConnectingRingTurnsOnlyWhileMotionIsAllowed) {
     VPNHomeView view(m.connection(), m.nodeChoice(), false);
     view.resize(1120, 760);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
     ConnectingRingStroke* ring = view.heroCard()->powerRing()->connectingRing();
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->isSpinning());

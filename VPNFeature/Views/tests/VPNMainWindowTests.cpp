@@ -56,9 +56,9 @@ struct VPNMainWindow : VPNViewFixture {
             });
         window->resize(1280, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), qiv::test::patienceMs));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), qiv::test::patienceMs));
         settle();
     }
 

@@ -61,7 +61,7 @@ struct PageView : VPNViewFixture {
 
     void showPage(QWidget* view) {
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, qiv::test::patienceMs));
         settle();
     }
 
@@ -293,14 +293,14 @@ TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->connection().pageVisibility().isOnScreen(); }, test::patienceMs));
     EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
     EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
 
     view->hide();
     EXPECT_FALSE(model->connection().isPageShown());
     EXPECT_FALSE(model->connection().pageVisibility().isOnScreen());
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
     settle();
     EXPECT_EQ(tunnel.statusSubscriptions, 1);  // observing once, reloading each time
     EXPECT_GE(nodes.catalogLoads, 2);
@@ -311,7 +311,7 @@ TEST_F(PageView, ShownItTellsAndStartsTheModelAndHandsOverItsWindow) {
     view->setParent(&host);
     host.show();
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, qiv::test::patienceMs));
     EXPECT_EQ(model->connection().pageVisibility().window(), TopLevelPageWindow::of(&host));
     EXPECT_TRUE(model->connection().pageVisibility().isOnScreen());
     view->setParent(nullptr);
@@ -337,7 +337,7 @@ TEST_F(PageView, AHeldBackPromptComesOutWhenTheMinimisedWindowIsRestored) {
     model->connection().deferPrompt(VPNPrompt::connectionInvalid(), false);
     EXPECT_EQ(state().prompt, std::nullopt);
     view->showNormal();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), qiv::test::patienceMs));
     settle();
     EXPECT_EQ(state().prompt, VPNPrompt::connectionInvalid());
 }
@@ -422,7 +422,7 @@ TEST_F(PageView, TheNodeListOpensAServerListWhoseBackButtonReturnsToTheList) {
     window.resize(1100, 760);
     showPage(&window);
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     auto* list = qobject_cast<NodeListPageView*>(view->screen());
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rowViews().size(), 1u);

@@ -8,6 +8,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideView.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -39,9 +40,9 @@ struct PromptOverlay : VPNViewFixture {
 
     void showActive(QWidget* frame) {
         frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qiv::test::patienceMs));
         frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame, qiv::test::patienceMs));
     }
 
     // Connected through the automatic choice, the exit IP still on its way.
