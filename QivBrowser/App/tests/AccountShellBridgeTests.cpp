@@ -25,6 +25,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -331,7 +332,7 @@ TEST_F(AccountShellBridgeLoginTest, OpeningTwiceKeepsOneWindowWithANewModelEachT
     bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
     QWidget* first = window();
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first, qiv::test::patienceMs));
     EXPECT_EQ(first->objectName(), QStringLiteral("login"));
     EXPECT_EQ(first->windowTitle(), QStringLiteral("登录 Qiv 浏览器"));
     EXPECT_TRUE(first->windowFlags() & Qt::FramelessWindowHint);
@@ -400,7 +401,7 @@ TEST_F(AccountShellBridgeLoginTest, ARootWithoutAModelAsksForOneOnceShown) {
     EXPECT_EQ(bridge->loginModel(), nullptr) << "nothing asked before it is shown";
     root.resize(900, 600);
     root.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root, qiv::test::patienceMs));
     settle();
     ASSERT_NE(bridge->loginModel(), nullptr);
     ASSERT_NE(root.view(), nullptr);
@@ -435,7 +436,7 @@ TEST_F(AccountShellBridgeLoginTest, TheGatesLoginButtonOpensTheRecoveryItShows) 
 TEST_F(AccountShellBridgeLoginTest, ASignInClosesTheWindowSelectsTheAccountAndShowsTheText) {
     signIn("u1");
     bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window(), qiv::test::patienceMs));
     LoginModel* model = bridge->loginModel();
     model->setEmail(QStringLiteral("a@example.com"));
     model->setPassword(QStringLiteral("Secret123"));
@@ -453,7 +454,7 @@ TEST_F(AccountShellBridgeLoginTest, ASignInClosesTheWindowSelectsTheAccountAndSh
 TEST_F(AccountShellBridgeLoginTest, OpeningAgainWhileASignInRunsKeepsThatSignIn) {
     signIn("u1");
     bridge->openLogin(LoginModel::SwitchAccount{true, false}, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window(), qiv::test::patienceMs));
     LoginModel* model = bridge->loginModel();
     model->setEmail(QStringLiteral("a@example.com"));
     model->setPassword(QStringLiteral("Secret123"));

@@ -22,6 +22,7 @@
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -134,7 +135,7 @@ TEST(AppContainerConnectEndToEnd, SignsInConnectsWithThePowerButtonAndQuitsWithT
     MainShellView& root = *window;
     root.resize(1280, 800);
     root.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root, qiv::test::patienceMs));
     QWidget* power = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {

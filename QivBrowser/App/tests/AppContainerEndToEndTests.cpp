@@ -44,6 +44,7 @@
 #include "TunnelSupport/Install/EmbeddedSystemExtension.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Page/VPNPageView.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
@@ -610,7 +611,7 @@ TEST_F(AppContainerEndToEnd, AFailedPDFSaveIsReportedInTheWindowThatAskedForIt) 
     owner.resize(400, 300);
     owner.show();
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, qiv::test::patienceMs));
 
     const TemporaryFolder folder;
     // Beneath a file, so no folder can be made for it.
@@ -739,9 +740,9 @@ TEST_F(AppContainerEndToEnd, IncognitoWindowWearsTheApplicationsFrame) {
     incognito.open();
     IncognitoWindow* window = incognito.window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, qiv::test::patienceMs));
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(window->isWindow());
@@ -799,9 +800,9 @@ TEST_F(AppContainerEndToEnd, CloseWindowClosesTheIncognitoWindowOnlyWhenItIsKey)
     MainShellView main(container->shell(), container->appVersion(), container->pageBuilder());
     main.resize(1280, 800);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
     const auto mainTabs = container->browser().normalTabs().size();
     for (const ShellCommand command : {ShellCommand::CloseWindow, ShellCommand::NewTab}) {
         EXPECT_FALSE(bridge.performOutsideMainWindow(command));
@@ -811,7 +812,7 @@ TEST_F(AppContainerEndToEnd, CloseWindowClosesTheIncognitoWindowOnlyWhenItIsKey)
 
     // The incognito window key: its own commands, history is still the shell's.
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, qiv::test::patienceMs));
     const auto incognitoTabs = incognito.session()->group().tabs().size();
     EXPECT_TRUE(bridge.performOutsideMainWindow(ShellCommand::NewTab));
     EXPECT_EQ(incognito.session()->group().tabs().size(), incognitoTabs + 1);
@@ -882,11 +883,11 @@ TEST_F(AppContainerEndToEnd, KeysTypedIntoTheIncognitoWindowActOnItsSession) {
     container->shell().select(SidebarDestination::Browser);
     normal.submit(QStringLiteral("https://web.example.test/"), BrowserOpenDisposition::CurrentTab);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
 
     auto activate = [](QWidget& target) {
         target.activateWindow();
-        return QTest::qWaitForWindowActive(&target);
+        return QTest::qWaitForWindowActive(&target, qiv::test::patienceMs);
     };
     auto addressFocused = [](QWidget& target) {
         QWidget* focused = QApplication::focusWidget();
@@ -952,9 +953,9 @@ TEST_F(AppContainerEndToEnd, TheBackKeyLeavesTheErrorPageForTheCommittedPage) {
     const QUrl typed(QStringLiteral("http://typed.example.test/"));
     browser.submit(committed.toString(), BrowserOpenDisposition::CurrentTab);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
     const std::string id = browser.activeTabID().value_or("");
     ASSERT_TRUE(spinUntil([&] { return pages->live.count(id) > 0; }));
     auto* page = pages->live.at(id);

@@ -28,6 +28,7 @@
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -125,9 +126,9 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
         QTest::mouseClick(gate->loginButton(), Qt::LeftButton);
         ASSERT_NE(view(), nullptr);
         QWidget* window = container->account().loginWindow().window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, qiv::test::patienceMs));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, qiv::test::patienceMs));
     }
 
     static void type(AccountTextField* field, const QString& text) {
@@ -188,7 +189,7 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
     void bindFromTheSecurityPage(const QString& email, const QString& password) {
         std::unique_ptr<AccountPageView> page = showAccountPage(DesignFrame::M29);
         ASSERT_TRUE(page);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
         auto* start = page->findChild<QAbstractButton*>(QStringLiteral("security-email-trailing"));
         ASSERT_NE(start, nullptr);
         QTest::mouseClick(start, Qt::LeftButton);
@@ -198,7 +199,7 @@ struct AppContainerLoginEndToEnd : ::testing::Test {
             return modal && modal->codeField()->isVisible();
         }));
         page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), qiv::test::patienceMs));
         // A click puts the keyboard into the field under it.
         spinUntil([] { return false; }, 50ms);
         QLineEdit* emailEdit = modal->emailField()->lineEdit();

@@ -45,6 +45,7 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -158,9 +159,9 @@ struct AppScenesTest : ::testing::Test {
         scenes->start();
         MainWindow& window = scenes->window();
         ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
         // No host ever: the icon is made once the wait for one is over.
         ASSERT_TRUE(spinUntil([&] {
             clock.advance(std::chrono::milliseconds(250));
@@ -177,7 +178,7 @@ struct AppScenesTest : ::testing::Test {
         incognito.open(QUrl(QStringLiteral("https://private.example.test/")));
         IncognitoWindow* window = incognito.window();
         if (window) window->show();
-        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+        return window && QTest::qWaitForWindowExposed(window, qiv::test::patienceMs) ? window : nullptr;
     }
 
     // The title bar's menu button is there and opens the nine menus.
@@ -242,7 +243,7 @@ TEST_F(AppScenesTest, HidingWithoutATrayMinimisesEveryWindowAndCtrlHShowsTheHist
     IncognitoWindow* incognito = openIncognitoWindow();
     ASSERT_NE(incognito, nullptr);
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
 
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(container->shell().state().selection, SidebarDestination::Collections);
@@ -672,7 +673,7 @@ TEST_F(AppScenesWindowManagerX11, DISABLED_AnotherProgramsWindow) {
     field->setGeometry(10, 10, 280, 30);
     window.setGeometry(1200, 900, 300, 50);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     // Until the test that started it ends it; bounded all the same.
     QTest::qWait(60000);
 }
@@ -761,7 +762,7 @@ struct AppScenesFocusReturnX11 : AppScenesTest, ::testing::WithParamInterface<bo
         });
         if (!control) return nullptr;
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window)) return nullptr;
+        if (!QTest::qWaitForWindowActive(&window, qiv::test::patienceMs)) return nullptr;
         control->setFocus(Qt::TabFocusReason);
         return spinUntil([&] { return QApplication::focusWidget() == control; }) ? control : nullptr;
     }
@@ -801,7 +802,7 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     QPointer<IncognitoWindow> incognito = openIncognitoWindow();
     ASSERT_TRUE(incognito);
     incognito->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(incognito));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(incognito, qiv::test::patienceMs));
     press("ctrl+shift+w");
     ASSERT_TRUE(spinUntil([&] { return !incognito || !incognito->isVisible(); }));
     expectTheKeyboardBack(control, desktop + QStringLiteral("incognito"));
@@ -811,9 +812,9 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     QPointer<QWidget> notice = SettingsShellBridge::showUpdateNoticeBox(
         AboutModel::UpdateNotice(QStringLiteral("发现新版本"), QStringLiteral("新版本已可下载。"), true), {});
     ASSERT_TRUE(notice);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice, qiv::test::patienceMs));
     notice->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(notice));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(notice, qiv::test::patienceMs));
     press("Escape");
     ASSERT_TRUE(spinUntil([&] { return !notice || !notice->isVisible(); }));
     expectTheKeyboardBack(control, desktop + QStringLiteral("update-notice"));
@@ -823,10 +824,10 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     auto saving = container->settings().pngSave().save(QByteArrayLiteral("png"), QStringLiteral("邀请.png"));
     QPointer<QFileDialog> dialog = container->settings().pngSave().dialog();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, qiv::test::patienceMs));
     // A bare server leaves the keyboard in the main window while Qt already counts the modal dialog as active.
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, qiv::test::patienceMs));
     press("Escape");
     ASSERT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
     expectTheKeyboardBack(control, desktop + QStringLiteral("save-dialog"));
@@ -842,9 +843,9 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
         guide = container->vpn()->guideWindow()->window();
         return guide && guide->isVisible();
     }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guide, qiv::test::patienceMs));
     guide->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(guide));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(guide, qiv::test::patienceMs));
     EXPECT_FALSE(
         showAndGrab(*guide, QStringLiteral("app-scenes-") + desktop + QStringLiteral("authorization-guide")).isNull());
     press("Escape");
@@ -857,9 +858,9 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
     container->account().openLogin(LoginModel::SwitchAccount{true, false}, false);
     QPointer<QWidget> login = container->account().loginWindow().window();
     ASSERT_TRUE(login);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(login, qiv::test::patienceMs));
     login->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login, qiv::test::patienceMs));
     WindowControlButton* close = nullptr;
     for (auto* button : login->findChildren<WindowControlButton*>()) {
         if (button->role() == WindowControlButton::Role::Close) close = button;

@@ -4,6 +4,7 @@
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Settle.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -99,7 +100,7 @@ TEST_F(MainWindowClosingTest, ClosingTheMainWindow) {
 TEST(MainWindowClosingHintBox, TheSecondButtonQuitsInstead) {
     int quitInstead = 0;
     QWidget* box = MainWindowClosing::showCloseHintBox([&] { ++quitInstead; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, qiv::test::patienceMs));
     showAndGrab(*box, QStringLiteral("settings-bridge-close-hint"));
     auto* message = qobject_cast<QMessageBox*>(box);
     ASSERT_NE(message, nullptr);

@@ -3,6 +3,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Settle.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -60,7 +61,7 @@ TEST(PNGSaveDialogTest, AnswersFromTheOpenDialog) {
         // The call came back with the dialog up: nothing waits inside it.
         QPointer<QFileDialog> dialog = saver.dialog();
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, qiv::test::patienceMs));
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder).canonicalPath());
         ASSERT_FALSE(dialog->selectedFiles().isEmpty());
         EXPECT_EQ(QFileInfo(dialog->selectedFiles().constFirst()).fileName(),

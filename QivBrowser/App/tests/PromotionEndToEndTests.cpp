@@ -108,7 +108,7 @@ struct PromotionEndToEnd : ::testing::Test {
         window = std::make_unique<MainShellView>(container->shell(), container->appVersion(), container->pageBuilder());
         window->resize(1280, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), qiv::test::patienceMs));
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window.get());
     }

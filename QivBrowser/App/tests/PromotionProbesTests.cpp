@@ -1,4 +1,5 @@
 #include "QivBrowser/App/SystemPromotionProbes.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -43,7 +44,7 @@ TEST(SystemPromotionProbes, FollowsKeysIntoTheFocusedField) {
     layout->addWidget(other);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     search->setFocus();
     ASSERT_TRUE(search->hasFocus());
     EXPECT_FALSE(probes.isUserTyping());

@@ -16,6 +16,7 @@
 #include "TestSupport/Settle.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
+#include "TestSupport/Patience.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -435,7 +436,7 @@ TEST_F(SettingsShellBridgeTest, TheBridgeGoingAwayWhileTheSaveDialogIsOpen) {
     auto save = feature->invite().saveQR(QByteArray("\x89PNG\r\n\x1a\n", 8));
     QPointer<QFileDialog> dialog = bridge->pngSave().dialog();
     ASSERT_TRUE(dialog) << "the dialog is up and the caller goes on";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, qiv::test::patienceMs));
     const QString path = dir.filePath(QStringLiteral("qr.png"));
     dialog->setDirectory(dir.path());
     dialog->selectFile(QStringLiteral("qr.png"));

@@ -14,6 +14,7 @@
 #include "VPNFeature/Views/Page/VPNPageView.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
+#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -161,7 +162,7 @@ TEST_F(VPNShellBridgeTest, TheShownPageFollowsTheWindowAcrossTheTwoColumnWidth) 
     MainShellView window(*shell, QStringLiteral("1.0.0"), bridge->pageBuilder());
     window.resize(1280, 800);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     settle();
     auto* page = qobject_cast<VPNPageView*>(window.content()->page());
     ASSERT_NE(page, nullptr);
