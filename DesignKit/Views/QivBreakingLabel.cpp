@@ -1,11 +1,50 @@
 #include "DesignKit/Views/QivBreakingLabel.h"
 
-#include <QtGui/QTextDocument>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextOption>
+#include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qiv {
+
+namespace {
+
+// Layouts kept: the one shown, and those a layout pass asks for beside it
+// (the preferred size, a width being tried).
+constexpr std::size_t qivBreakingLabelKept = 3;
+
+// The longest stretch of the paragraph with no place to break a line in it.
+qsizetype qivBreakingLabelLongestRun(const QString& paragraph) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    qsizetype longest = 0;
+    qsizetype last = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next >= 0; next = breaks.toNextBoundary()) {
+        longest = std::max(longest, next - last);
+        last = next;
+    }
+    return std::max(longest, paragraph.size() - last);
+}
+
+}  // namespace
+
+struct QivBreakingLabel::Laid {
+    int width = 0;
+    QString text;
+    QFont font;
+    Qt::Alignment alignment;
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    std::vector<qsizetype> starts;  // where each paragraph starts in the text
+    qreal height = 0;
+    qreal widest = 0;
+};
 
 QivBreakingLabel::QivBreakingLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -14,47 +53,252 @@ QivBreakingLabel::QivBreakingLabel(const QString& text, QWidget* parent) : QLabe
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
 }
 
-bool QivBreakingLabel::measuredFor(int width) const {
-    return measure_.width == width && measure_.text == text() && measure_.font == font();
+QivBreakingLabel::~QivBreakingLabel() = default;
+
+const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
+    textWidth = std::max(textWidth, 1);
+    const QString shown = text();
+    const QFont shownFont = font();
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    for (auto it = laid_.begin(); it != laid_.end(); ++it) {
+        const Laid& kept = **it;
+        if (kept.width != textWidth || kept.alignment != horizontal || kept.font != shownFont || kept.text != shown) {
+            continue;
+        }
+        std::rotate(laid_.begin(), it, it + 1);
+        return *laid_.front();
+    }
+
+    ++layoutCount_;
+    auto laid = std::make_unique<Laid>();
+    laid->width = textWidth;
+    laid->text = shown;
+    laid->font = shownFont;
+    laid->alignment = horizontal;
+    qsizetype start = 0;
+    qreal y = 0;
+    for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, shownFont);
+        QTextOption option(horizontal);
+        option.setWrapMode(qivBreakingLabelLongestRun(paragraph) > unbrokenRunLimit
+                               ? QTextOption::WrapAnywhere
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(textWidth);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            laid->widest = std::max(laid->widest, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        laid->paragraphs.push_back(std::move(layout));
+        laid->starts.push_back(start);
+        start += paragraph.size() + 1;
+    }
+    laid->height = y;
+    laid_.insert(laid_.begin(), std::move(laid));
+    if (laid_.size() > qivBreakingLabelKept) laid_.pop_back();
+    return *laid_.front();
+}
+
+int QivBreakingLabel::textWidthFor(int width) const {
+    const QMargins margins = contentsMargins();
+    return width - margins.left() - margins.right() - 2 * margin();
+}
+
+int QivBreakingLabel::heightOf(const Laid& laid) const {
+    const QMargins margins = contentsMargins();
+    return static_cast<int>(std::ceil(laid.height)) + margins.top() + margins.bottom() + 2 * margin();
+}
+
+bool QivBreakingLabel::hasHeightForWidth() const {
+    return true;
 }
 
 int QivBreakingLabel::heightForWidth(int width) const {
-    if (measuredFor(width)) return measure_.height;
-    breakAnywhere();
-    const int height = QLabel::heightForWidth(width);
-    const QSize hint = QLabel::sizeHint();
-    measure_ = {width, text(), font(), height, hint};
-    return height;
+    return heightOf(laidFor(textWidthFor(width)));
 }
 
 QSize QivBreakingLabel::sizeHint() const {
-    if (measure_.width >= 0 && measure_.text == text() && measure_.font == font()) return measure_.hint;
-    breakAnywhere();
-    return QLabel::sizeHint();
+    // As QLabel: wrapped at about eighty characters, narrower when the text is.
+    const int preferred = std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth());
+    const int textWidth = std::max(textWidthFor(preferred), 1);
+    const Laid& laid = laidFor(textWidth);
+    const int used = std::min(textWidth, static_cast<int>(std::ceil(laid.widest)));
+    return {preferred - textWidth + used, heightOf(laid)};
 }
 
 QSize QivBreakingLabel::minimumSizeHint() const {
-    breakAnywhere();
-    // Any width will do: the text breaks wherever it must.
-    return {0, QLabel::minimumSizeHint().height()};
+    // Any width will do: the text breaks wherever it must. One line high at least.
+    const QMargins margins = contentsMargins();
+    const int line = static_cast<int>(std::ceil(QFontMetricsF(font()).height()));
+    return {0, line + margins.top() + margins.bottom() + 2 * margin()};
+}
+
+QPointF QivBreakingLabel::textOrigin(const Laid& laid) const {
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    qreal y = area.top();
+    const qreal room = area.height() - laid.height;
+    if (room > 0 && (alignment() & Qt::AlignVCenter)) y += room / 2;
+    if (room > 0 && (alignment() & Qt::AlignBottom)) y += room;
+    return {static_cast<qreal>(area.left()), y};
 }
 
 void QivBreakingLabel::paintEvent(QPaintEvent* event) {
-    breakAnywhere();
-    QLabel::paintEvent(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Laid& laid = laidFor(area.width());
+    const QPointF origin = textOrigin(laid);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.setPen(palette().color(group, foregroundRole()));
+    painter.setClipRect(area);
+
+    const qsizetype length = laid.text.size();
+    const qsizetype from = std::clamp<qsizetype>(std::min(anchor_, cursor_), 0, length);
+    const qsizetype to = std::clamp<qsizetype>(std::max(anchor_, cursor_), 0, length);
+    QTextCharFormat chosen;
+    chosen.setBackground(palette().brush(group, QPalette::Highlight));
+    chosen.setForeground(palette().brush(group, QPalette::HighlightedText));
+    const QRectF clip = QRectF(event->rect()).translated(-origin);
+    for (std::size_t i = 0; i < laid.paragraphs.size(); ++i) {
+        const QTextLayout& layout = *laid.paragraphs[i];
+        const qsizetype start = laid.starts[i];
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype selectedFrom = std::max(from, start);
+        const qsizetype selectedTo = std::min<qsizetype>(to, start + layout.text().size());
+        if (selectedFrom < selectedTo) {
+            selections.append(
+                {static_cast<int>(selectedFrom - start), static_cast<int>(selectedTo - selectedFrom), chosen});
+        }
+        layout.draw(&painter, origin, selections, clip);
+    }
 }
 
-void QivBreakingLabel::breakAnywhere() const {
-    static_cast<void>(QLabel::heightForWidth(std::max(width(), 1)));  // QLabel lays its document out here
-    auto* document = findChild<QTextDocument*>();
-    if (!document) return;
-    QTextOption option = document->defaultTextOption();
-    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) return;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(option);
+int QivBreakingLabel::positionAt(QPoint point) const {
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Laid& laid = laidFor(area.width());
+    const QPointF at = QPointF(point) - textOrigin(laid);
+    if (at.y() < 0) return 0;
+    for (std::size_t i = 0; i < laid.paragraphs.size(); ++i) {
+        const QTextLayout& layout = *laid.paragraphs[i];
+        const int lines = layout.lineCount();
+        if (lines == 0) continue;
+        const QTextLine last = layout.lineAt(lines - 1);
+        if (at.y() >= last.y() + last.height() && i + 1 < laid.paragraphs.size()) continue;
+        // The line under the point: the first whose bottom is below it.
+        int low = 0;
+        int high = lines - 1;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            const QTextLine line = layout.lineAt(middle);
+            if (at.y() < line.y() + line.height()) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return static_cast<int>(laid.starts[i]) + layout.lineAt(low).xToCursor(at.x());
+    }
+    return static_cast<int>(laid.text.size());
+}
+
+QString QivBreakingLabel::selection() const {
+    const qsizetype length = text().size();
+    const qsizetype from = std::clamp<qsizetype>(std::min(anchor_, cursor_), 0, length);
+    const qsizetype to = std::clamp<qsizetype>(std::max(anchor_, cursor_), 0, length);
+    return text().mid(from, to - from);
+}
+
+void QivBreakingLabel::copySelection(QClipboard::Mode mode) const {
+    const QString chosen = selection();
+    if (chosen.isEmpty()) return;
+    if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->supportsSelection()) return;
+    QGuiApplication::clipboard()->setText(chosen, mode);
+}
+
+void QivBreakingLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    anchor_ = cursor_ = positionAt(event->position().toPoint());
+    selecting_ = true;
+    update();
+}
+
+void QivBreakingLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_) {
+        event->ignore();
+        return;
+    }
+    cursor_ = positionAt(event->position().toPoint());
+    update();
+}
+
+void QivBreakingLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!selecting_ || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    selecting_ = false;
+    cursor_ = positionAt(event->position().toPoint());
+    copySelection(QClipboard::Selection);
+    update();
+}
+
+void QivBreakingLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // The word under the pointer.
+    const QString shown = text();
+    const int at = positionAt(event->position().toPoint());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    qsizetype end = words.toNextBoundary();
+    if (end < 0) end = shown.size();
+    anchor_ = static_cast<int>(std::max<qsizetype>(start, 0));
+    cursor_ = static_cast<int>(end);
+    selecting_ = false;
+    copySelection(QClipboard::Selection);
+    update();
+}
+
+void QivBreakingLabel::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection(QClipboard::Clipboard);
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        anchor_ = 0;
+        cursor_ = static_cast<int>(text().size());
+        update();
+    } else {
+        event->ignore();
+    }
+}
+
+void QivBreakingLabel::contextMenuEvent(QContextMenuEvent* event) {
+    // The same two entries, in the same words, as a selectable QLabel's menu.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this,
+                                    [this] { copySelection(QClipboard::Clipboard); });
+    copy->setEnabled(!selection().isEmpty());
+    menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this, [this] {
+        anchor_ = 0;
+        cursor_ = static_cast<int>(text().size());
+        update();
+    });
+    menu->popup(event->globalPos());
 }
 
 }  // namespace qiv

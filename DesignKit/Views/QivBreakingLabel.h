@@ -1,43 +1,69 @@
 #pragma once
 
+#include <QtGui/QClipboard>
 #include <QtGui/QFont>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QLabel>
+
+#include <memory>
+#include <vector>
 
 namespace qiv {
 
 // Plain text that wraps at word boundaries and, where one word is wider than
 // the label, inside it, so a long unbroken run (an address, a row of one
 // character) never runs off its card or is cut to one line. Selectable with
-// the mouse: the text document that lets it break anywhere is the one QLabel
-// keeps for selection. QLabel sets word-boundary wrapping again on that
-// document whenever it lays the text out anew, so every measure and paint
-// first lets it, then asks for breaks anywhere.
+// the mouse (Ctrl+C and the context menu copy it).
+//
+// QLabel's own text document lays the whole text out again on every paint and
+// twice on every size query, and Qt's word-or-anywhere breaking scans the rest
+// of an unbroken run for every line it makes; a long answer cost minutes. So
+// the label lays its text out itself, once per text, font and width, keeps the
+// last few layouts, and paints and measures from them. A paragraph holding a
+// run longer than `unbrokenRunLimit` breaks anywhere, which keeps its layout
+// linear in its length.
 class QivBreakingLabel : public QLabel {
 public:
     explicit QivBreakingLabel(const QString& text, QWidget* parent = nullptr);
+    ~QivBreakingLabel() override;
 
+    static constexpr int unbrokenRunLimit = 400;
+
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The selected part of the text, empty when none.
+    QString selection() const;
+    // How many times the text has been laid out: one for each text, font and
+    // width it was shown or measured at.
+    int layoutCount() const { return layoutCount_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void breakAnywhere() const;
-    bool measuredFor(int width) const;
+    struct Laid;
+    // The text laid out for a width of the text's own area; made when first asked.
+    const Laid& laidFor(int textWidth) const;
+    int textWidthFor(int width) const;
+    int heightOf(const Laid& laid) const;
+    QPointF textOrigin(const Laid& laid) const;
+    int positionAt(QPoint point) const;
+    void copySelection(QClipboard::Mode mode) const;
 
-    // Each measure lays the whole text out again, twice; a layout pass asks
-    // many times for the same width, and a long text makes that the cost of
-    // the window, so the last answer is kept for its width, text and font.
-    struct Measure {
-        int width = -1;
-        QString text;
-        QFont font;
-        int height = 0;
-        QSize hint;
-    };
-    mutable Measure measure_;
+    mutable std::vector<std::unique_ptr<Laid>> laid_;  // most recent first
+    mutable int layoutCount_ = 0;
+    int anchor_ = 0;
+    int cursor_ = 0;
+    bool selecting_ = false;
 };
 
 }  // namespace qiv

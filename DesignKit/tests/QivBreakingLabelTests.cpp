@@ -1,0 +1,163 @@
+#include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
+#include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+// A card of a fixed width holding one breaking label, as the chat and the
+// notices hold theirs.
+struct BreakingLabelCard {
+    QWidget card;
+    QivBreakingLabel* label;
+
+    explicit BreakingLabelCard(const QString& text, int width = 240) {
+        auto* column = new QVBoxLayout(&card);
+        column->setContentsMargins(8, 8, 8, 8);
+        label = new QivBreakingLabel(text, &card);
+        label->setFont(QivTypography::caption.font());
+        column->addWidget(label);
+        column->addStretch();
+        card.setFixedWidth(width);
+        card.resize(width, 200);
+    }
+    bool show() {
+        card.show();
+        return QTest::qWaitForWindowExposed(&card, qiv::test::patienceMs);
+    }
+    int lineSpacing() const { return QFontMetrics(label->font()).lineSpacing(); }
+};
+
+// A long text is laid out once for the width it is shown at: repaints, size
+// queries and a second pass of the card's layout reuse it. A new text, font or
+// width lays it out once more, and only once.
+TEST(QivBreakingLabelTest, LaysTheTextOutOncePerTextFontAndWidth) {
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"unbroken", QString(6000, QLatin1Char('x'))},
+        {"words", QStringLiteral("一段 很长的 回答 ").repeated(500)},
+        {"paragraphs", QStringLiteral("第一段\n\n第二段 带 空格\n").repeated(300)},
+    };
+    for (const auto& row : texts) {
+        SCOPED_TRACE(row.name);
+        BreakingLabelCard card(row.text);
+        ASSERT_TRUE(card.show());
+        QivBreakingLabel& label = *card.label;
+        const int shownAt = label.layoutCount();
+        EXPECT_GE(shownAt, 1);
+        EXPECT_LE(shownAt, 3) << "the width shown at, the preferred width, and no more";
+
+        for (int i = 0; i < 5; ++i) {
+            label.repaint();
+            static_cast<void>(label.heightForWidth(label.width()));
+            static_cast<void>(label.sizeHint());
+            static_cast<void>(label.minimumSizeHint());
+        }
+        card.card.layout()->invalidate();
+        card.card.layout()->activate();
+        label.repaint();
+        EXPECT_EQ(label.layoutCount(), shownAt) << "repaints and size queries lay nothing out again";
+
+        label.setText(row.text + QStringLiteral("尾"));
+        label.repaint();
+        static_cast<void>(label.heightForWidth(label.width()));
+        const int afterText = label.layoutCount();
+        EXPECT_EQ(afterText, shownAt + 1) << "a new text, one layout";
+
+        QFont bigger = label.font();
+        bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() + 2 : 20);
+        label.setFont(bigger);
+        label.repaint();
+        label.repaint();
+        EXPECT_EQ(label.layoutCount(), afterText + 1) << "a new font, one layout";
+
+        static_cast<void>(label.heightForWidth(label.width() - 30));
+        static_cast<void>(label.heightForWidth(label.width() - 30));
+        EXPECT_EQ(label.layoutCount(), afterText + 2) << "another width, one layout";
+    }
+}
+
+// Ordinary words wrap between words, as a word-wrapped QLabel wraps them; an
+// unbroken run wraps inside itself, within the label's width, and so does a
+// run inside a paragraph of words.
+TEST(QivBreakingLabelTest, WrapsBetweenWordsAndInsideARunWiderThanTheLabel) {
+    const QString words = QStringLiteral("The quick brown fox jumps over the lazy dog and keeps running far away");
+    QivBreakingLabel breaking(words);
+    QLabel plain(words);
+    plain.setWordWrap(true);
+    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (const int width : {60, 120, 200, 400}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(breaking.heightForWidth(width), plain.heightForWidth(width));
+    }
+
+    const int lineSpacing = QFontMetrics(breaking.font()).lineSpacing();
+    const struct {
+        const char* name;
+        QString text;
+        int width;
+        int minimumLines;
+    } rows[] = {
+        {"a short run", QString(300, QLatin1Char('m')), 200, 5},
+        {"a long run", QString(6000, QLatin1Char('m')), 200, 100},
+        {"a run among words", QStringLiteral("see ") + QString(2000, QLatin1Char('w')) + QStringLiteral(" here"), 200,
+         30},
+        {"a row of one character", QString(3000, QChar(0x597D)), 300, 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QivBreakingLabel label(row.text);
+        const int height = label.heightForWidth(row.width);
+        EXPECT_GE(height / lineSpacing, row.minimumLines);
+        EXPECT_LE(label.sizeHint().width(), QFontMetrics(label.font()).averageCharWidth() * 80);
+        EXPECT_EQ(label.minimumSizeHint().width(), 0);
+    }
+}
+
+// Dragging over the text selects it; Ctrl+C copies what is selected, Ctrl+A
+// selects everything, lines and paragraphs included.
+TEST(QivBreakingLabelTest, TheMouseSelectsAndTheKeyboardCopies) {
+    const QString text = QStringLiteral("第一行文字\n") + QString(400, QLatin1Char('a'));
+    BreakingLabelCard card(text);
+    ASSERT_TRUE(card.show());
+    QivBreakingLabel& label = *card.label;
+    EXPECT_EQ(label.cursor().shape(), Qt::IBeamCursor);
+
+    const QPoint start(1, card.lineSpacing() / 2);
+    const QPoint down(label.width() / 2, card.lineSpacing() * 3 + card.lineSpacing() / 2);
+    QTest::mousePress(&label, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(&label, down);
+    QTest::mouseRelease(&label, Qt::LeftButton, Qt::NoModifier, down);
+    const QString dragged = label.selection();
+    EXPECT_TRUE(dragged.startsWith(QStringLiteral("第一行文字\naa"))) << dragged.toStdString();
+    EXPECT_LT(dragged.size(), text.size());
+    EXPECT_TRUE(text.startsWith(dragged));
+    showAndGrab(card.card, QStringLiteral("breaking-label-selected"));
+
+    EXPECT_EQ(label.focusPolicy(), Qt::ClickFocus);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dragged);
+
+    QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(label.selection(), text);
+
+    // A click without a drag leaves nothing selected.
+    QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(label.selection().isEmpty());
+}
+
+}  // namespace
+}  // namespace qiv
