@@ -5,9 +5,8 @@
 #include "DomainKit/Browser/BrowserAssistRequest.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
+#include "SettingsFeature/Texts/BoundedText.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
-
-#include <QtCore/QTextBoundaryFinder>
 
 #include <algorithm>
 #include <exception>
@@ -86,21 +85,7 @@ SupportChatModel::~SupportChatModel() {
 }
 
 QString SupportChatModel::boundedAnswer(QString text) {
-    // No text of at most answerLimit UTF-16 units holds more characters than that.
-    if (text.size() <= answerLimit) return text;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype counted = 0;
-    qsizetype end = 0;
-    // Walks answerLimit characters at most, whatever the answer's length.
-    while (counted < answerLimit) {
-        const qsizetype next = characters.toNextBoundary();
-        if (next < 0) return text;
-        end = next;
-        ++counted;
-    }
-    if (end >= text.size()) return text;
-    text.truncate(end);
-    return text + SettingsStrings::chatAnswerCut();
+    return boundedText(text, answerBound, SettingsStrings::chatAnswerCut());
 }
 
 bool SupportChatModel::canSend() const {

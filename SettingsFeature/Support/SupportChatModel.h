@@ -7,6 +7,7 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Services/SettingsServices.h"
+#include "SettingsFeature/Texts/BoundedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -29,10 +30,9 @@ class DataSharingConsentCenter;
 // question never stays "sending" once its request ended. The conversation
 // lives in memory only and is cleared by forget(): on an account change, when
 // the consent "ai" is withdrawn and when the remote switch turns the chat off.
-// What the server says (an answer, a suggestion's answer) is kept to
-// answerLimit characters, so that a huge answer cannot stall the thread that
-// lays it out. Main thread; the services, the consent centre and the sleeper
-// must outlive it.
+// What the server says (an answer, a suggestion's answer) is kept within
+// answerBound, so that a huge answer cannot stall the thread that lays it out. Main thread; the services, the consent
+// centre and the sleeper must outlive it.
 class SupportChatModel : public QObject {
     Q_OBJECT
 
@@ -65,9 +65,12 @@ public:
     };
 
     static constexpr std::chrono::seconds timeout{30};
-    // User-perceived characters of one answer; a longer one is cut at a
-    // character's end and ends with SettingsStrings::chatAnswerCut().
+    // User-perceived characters of one answer, and its UTF-16 units (room for
+    // answerLimit characters of one code point each); a longer one is cut at
+    // a character's end and ends with SettingsStrings::chatAnswerCut().
     static constexpr qsizetype answerLimit = 6000;
+    static constexpr qsizetype answerUnitLimit = 2 * answerLimit;
+    static constexpr TextBound answerBound{.characters = answerLimit, .units = answerUnitLimit};
     static QString boundedAnswer(QString text);
 
     SupportChatModel(SettingsServices services, DataSharingConsentCenter& consents, Sleeper& sleeper,

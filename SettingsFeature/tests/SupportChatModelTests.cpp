@@ -144,6 +144,7 @@ TEST_F(SupportChatModelTest, LengthLimitAndEmptyInput) {
 // whole.
 TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
     const qsizetype limit = SupportChatModel::answerLimit;
+    const qsizetype units = SupportChatModel::answerUnitLimit;
     const QString note = QStringLiteral("…（回答过长，已截断）");
     const QString family = QString::fromUtf8("👨\u200D👩\u200D👧");  // one character, 8 UTF-16 units
     const struct {
@@ -155,15 +156,29 @@ TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
         {"at the limit", QString(limit, QChar(u'答')), QString(limit, QChar(u'答'))},
         {"one over", QString(limit + 1, QChar(u'答')), QString(limit, QChar(u'答')) + note},
         {"huge", QString(200000, QChar(u'x')), QString(limit, QChar(u'x')) + note},
-        // Many units, few characters: kept whole.
-        {"clusters within", family.repeated(limit), family.repeated(limit)},
+        // Many units, few characters: kept whole within the unit bound, cut
+        // at a character's end past it.
+        {"clusters within", family.repeated(units / 8), family.repeated(units / 8)},
+        {"clusters past the units", family.repeated(limit), family.repeated(units / 8) + note},
+        {"astral characters past the units", QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit),
+         QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit - 1) + note},
+        // One character of a million and one units, and 15,000 emoji joined
+        // into one: a few of their code points are kept.
+        {"one huge character", QStringLiteral("a") + QString(1000000, QChar(u'\u0301')),
+         QStringLiteral("a") + QString(31, QChar(u'\u0301')) + note},
+        {"a chain of joined emoji",
+         (QString::fromUtf8("👍") + QChar(u'\u200D')).repeated(15000) + QString::fromUtf8("👍"),
+         (QString::fromUtf8("👍") + QChar(u'\u200D')).repeated(10) + QString::fromUtf8("👍") + note},
         {"cluster at the cut", QString(limit - 1, QChar(u'a')) + family + family,
          QString(limit - 1, QChar(u'a')) + family + note},
         {"combining marks at the cut", QString(limit - 1, QChar(u'a')) + QStringLiteral("e\u0301\u0301b"),
          QString(limit - 1, QChar(u'a')) + QStringLiteral("e\u0301\u0301") + note},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SupportChatModel::boundedAnswer(c.answer), c.shown) << c.name;
+        const QString shown = SupportChatModel::boundedAnswer(c.answer);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_LE(shown.size(), units + note.size()) << c.name;
+        EXPECT_TRUE(QStringView(shown).isValidUtf16()) << c.name;
     }
 }
 

@@ -1,0 +1,65 @@
+#include "SettingsFeature/Texts/BoundedText.h"
+
+#include <gtest/gtest.h>
+
+namespace qiv {
+namespace {
+
+// A small bound, so each row shows where the cut falls: five characters,
+// twelve UTF-16 units, four units in one character.
+TEST(BoundedText, CutsAtACharacterWithinEveryBoundAndNeverInsideACodePoint) {
+    const TextBound bound{.characters = 5, .units = 12, .unitsPerCharacter = 4};
+    const QString grin = QString::fromUtf8("😀");                  // one character, two units
+    const QString thumbs = QString::fromUtf8("👍");                // the same
+    const QString couple = QString::fromUtf8("👩\u200D❤\u200D👨");  // one character, seven units
+    const QString joiner(QChar(u'\u200D'));
+    const QString four = QStringLiteral("e\u0301\u0301\u0301");  // one character, four units
+    const QString three = QStringLiteral("e\u0301\u0301");
+    const QString tremolo = QString::fromUtf8("\U0001D167");  // a combining mark of two units
+    const struct {
+        const char* name;
+        QString text;
+        QString kept;
+        bool cut;
+    } rows[] = {
+        {"empty", QString(), QString(), false},
+        {"within", QStringLiteral("abcde"), QStringLiteral("abcde"), false},
+        {"one character over", QStringLiteral("abcdef"), QStringLiteral("abcde"), true},
+        {"astral characters within", grin.repeated(5), grin.repeated(5), false},
+        {"astral characters over", grin.repeated(6), grin.repeated(5), true},
+        // Three characters of eleven units, then an emoji across the unit
+        // bound: it goes whole, and the cut says so.
+        {"a surrogate pair across the unit bound", four + four + three + grin + QStringLiteral("x"),
+         four + four + three, true},
+        // Combining marks stay with their letter; one too many makes the
+        // letter over-long, and it keeps its first four units.
+        {"combining marks within", QStringLiteral("e\u0301\u0301\u0301b"), QStringLiteral("e\u0301\u0301\u0301b"),
+         false},
+        {"combining marks over", QStringLiteral("be\u0301\u0301\u0301\u0301\u0301"),
+         QStringLiteral("be\u0301\u0301\u0301"), true},
+        {"a huge character", QStringLiteral("a") + QString(1000000, QChar(u'\u0301')),
+         QStringLiteral("a") + QString(3, QChar(u'\u0301')), true},
+        // An over-long character is not cut inside a pair nor after a joiner.
+        {"astral marks over", QStringLiteral("a") + tremolo.repeated(3), QStringLiteral("a") + tremolo, true},
+        {"joined emoji", (thumbs + joiner).repeated(15000) + thumbs, thumbs, true},
+        {"joined one-unit pictographs", (QStringLiteral("\u2708") + joiner).repeated(100),
+         QStringLiteral("\u2708") + joiner + QStringLiteral("\u2708"), true},
+        {"a long joined character after others", QStringLiteral("ab") + couple, QStringLiteral("ab") + couple.left(4),
+         true},
+        {"a lone surrogate counts as a character", QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("cdef"),
+         QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("cd"), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BoundedText bounded = boundText(row.text, bound);
+        EXPECT_EQ(bounded.text, row.kept);
+        EXPECT_EQ(bounded.cut, row.cut);
+        EXPECT_LE(bounded.text.size(), bound.units);
+        EXPECT_TRUE(row.text.startsWith(bounded.text));
+        EXPECT_EQ(boundedText(row.text, bound, QStringLiteral("…")),
+                  row.kept + (row.cut ? QStringLiteral("…") : QString()));
+    }
+}
+
+}  // namespace
+}  // namespace qiv
