@@ -5,6 +5,7 @@
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsFailure.h"
 #include "SettingsFeature/Messages/MessageLink.h"
+#include "SettingsFeature/Texts/BoundedText.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QtCore/QRegularExpression>
@@ -39,6 +40,21 @@ std::vector<OperationsContent> messagesModelVisible(const MessagesModel::State& 
         return a.id < b.id;  // UTF-8 byte order is scalar order
     });
     return kept;
+}
+
+// The notice's text cleaned by `clean` and kept within `bound`. Cleaning only
+// drops characters or merges white space, and no UTF-16 unit takes more than
+// four bytes, so what can be shown comes from the raw text's first
+// 4 × (units + 1) bytes: only those are read, and a text longer than that
+// counts as cut.
+QString messagesModelBounded(const std::string& raw, std::string (*clean)(std::string_view), const TextBound& bound,
+                             const QString& cutNote) {
+    const std::size_t readable = 4 * static_cast<std::size_t>(bound.units + 1);
+    std::size_t length = std::min(raw.size(), readable);
+    while (length > 0 && length < raw.size() && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80) --length;
+    BoundedText bounded = boundText(QString::fromStdString(clean(std::string_view(raw).substr(0, length))), bound);
+    if (bounded.cut || length < raw.size()) bounded.text += cutNote;
+    return bounded.text;
 }
 
 bool messagesModelHolds(const std::vector<OperationsContent>& items, const std::string& id) {
@@ -104,11 +120,11 @@ QString MessagesModel::summary(const OperationsContent& item) {
 }
 
 QString MessagesModel::shownTitle(const OperationsContent& item) {
-    return QString::fromStdString(displayText::singleLine(item.title));
+    return messagesModelBounded(item.title, &displayText::singleLine, titleBound, SettingsStrings::messageTitleCut());
 }
 
 QString MessagesModel::shownBody(const OperationsContent& item) {
-    return QString::fromStdString(displayText::withoutDropped(item.body));
+    return messagesModelBounded(item.body, &displayText::withoutDropped, bodyBound, SettingsStrings::messageBodyCut());
 }
 
 QCoro::Task<void> MessagesModel::appear() {

@@ -10,6 +10,7 @@
 #include "DomainKit/Operations/OperationsNoticeCategory.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
 #include "SettingsFeature/Services/SettingsServices.h"
+#include "SettingsFeature/Texts/BoundedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -76,7 +77,12 @@ public:
     static QString summary(const OperationsContent& item);
     // The title on one line and the body with its lines, as they are shown:
     // without the controls that reorder or hide text (displayText), so a
-    // title cannot pass off "\u202Etxt.exe" as "exe.txt".
+    // title cannot pass off "\u202Etxt.exe" as "exe.txt"; and within their
+    // bounds, as the support chat's answers are, so that a huge notice cannot
+    // stall the thread that lays it out. A cut one ends with
+    // SettingsStrings::messageTitleCut() or messageBodyCut().
+    static constexpr TextBound titleBound{.characters = 200, .units = 400};
+    static constexpr TextBound bodyBound{.characters = 6000, .units = 12000};
     static QString shownTitle(const OperationsContent& item);
     static QString shownBody(const OperationsContent& item);
 

@@ -244,6 +244,9 @@ struct SettingsStrings {
     static QString messageReadFailed() { return QStringLiteral("标记已读失败，可稍后重试"); }
     static QString messageGone() { return QStringLiteral("消息不存在或已下线"); }
     static QString messageLinkUnavailable() { return QStringLiteral("该链接暂时无法打开"); }
+    // Appended to a notice's title or body cut at MessagesModel's bounds.
+    static QString messageTitleCut() { return QStringLiteral("…（标题过长，已截断）"); }
+    static QString messageBodyCut() { return QStringLiteral("…（内容过长，已截断）"); }
 
     // Support centre, contact channels and FAQ.
     static QString supportGreeting() { return QStringLiteral("Hi，有什么可以帮您？"); }

@@ -299,6 +299,56 @@ TEST(MessagesModelShownText, TitleAndBodyLoseDirectionControls) {
     }
 }
 
+// A title or body past its bound is cut at a character's end and says so,
+// whatever its length, its characters or the white space the title drops.
+TEST(MessagesModelShownText, LongTitlesAndBodiesAreCutAndSaySo) {
+    const TextBound title = MessagesModel::titleBound;
+    const TextBound body = MessagesModel::bodyBound;
+    const QString titleCut = QStringLiteral("…（标题过长，已截断）");
+    const QString bodyCut = QStringLiteral("…（内容过长，已截断）");
+    const std::string mark = "\u0301";
+    const std::string thumbsJoined = "👍\u200D";
+    auto repeated = [](const std::string& piece, qsizetype times) {
+        std::string text;
+        for (qsizetype i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        QString shownTitle;
+        QString shownBody;
+    } rows[] = {
+        {"at the title's bound", std::string(title.characters, 'a'), QString(title.characters, QLatin1Char('a')),
+         QString(title.characters, QLatin1Char('a'))},
+        {"one past the title's bound", std::string(title.characters + 1, 'a'),
+         QString(title.characters, QLatin1Char('a')) + titleCut, QString(title.characters + 1, QLatin1Char('a'))},
+        {"at the body's bound", repeated("字", body.characters), QString(title.characters, QChar(u'字')) + titleCut,
+         QString(body.characters, QChar(u'字'))},
+        {"a hundred thousand unbroken", std::string(100000, 'x'),
+         QString(title.characters, QLatin1Char('x')) + titleCut, QString(body.characters, QLatin1Char('x')) + bodyCut},
+        {"one huge character", "a" + repeated(mark, 1000000),
+         QStringLiteral("a") + QString(31, QChar(u'\u0301')) + titleCut,
+         QStringLiteral("a") + QString(31, QChar(u'\u0301')) + bodyCut},
+        {"a chain of joined emoji", repeated(thumbsJoined, 15000),
+         QString::fromStdString(repeated(thumbsJoined, 10) + "👍") + titleCut,
+         QString::fromStdString(repeated(thumbsJoined, 10) + "👍") + bodyCut},
+        // Only the head of a huge text is read; what the title drops there
+        // leaves little to show, and the rest is still said to be cut.
+        {"spaces, then words", std::string(10000000, ' ') + "尾", titleCut,
+         QString(body.characters, QLatin1Char(' ')) + bodyCut},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OperationsContent notice = messagesModelTestNotice("a", 0);
+        notice.title = row.text;
+        notice.body = row.text;
+        EXPECT_EQ(MessagesModel::shownTitle(notice), row.shownTitle);
+        EXPECT_EQ(MessagesModel::shownBody(notice), row.shownBody);
+        EXPECT_TRUE(QStringView(MessagesModel::shownBody(notice)).isValidUtf16());
+    }
+}
+
 TEST_F(MessagesModelTest, SummaryTimeAndDisplayedDate) {
     OperationsContent notice = messagesModelTestNotice("a", 0);
     notice.body = "\n\r\n第一行\u2028第二行";

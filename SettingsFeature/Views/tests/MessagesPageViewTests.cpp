@@ -1,3 +1,4 @@
+#include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivToast.h"
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
@@ -161,6 +162,44 @@ TEST_F(MessagesPageViewTest, LongUnbrokenTextWrapsInsideTheDetailCard) {
     }
     EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-long"))->accessibleName().left(8),
               QStringLiteral("txt.exeT"));
+}
+
+// A huge notice opens cut to the model's bounds, saying so at the end of its
+// title and body, and each text is laid out once for the card's width: a click
+// in it and repaints lay out nothing again.
+TEST_F(MessagesPageViewTest, AHugeNoticeOpensCutAndIsLaidOutOnce) {
+    OperationsContent notice = messagesPageTestNotice("huge", 5, OperationsNoticeCategory::System, true);
+    notice.title = std::string(5000, 'T');
+    notice.body = std::string(100000, 'b');
+    world.operations->contentSteps.push_back(pageStep({notice}));
+    open(QSize(1000, 640));
+    click(child<MessageRow>(QStringLiteral("messageRow-huge")));
+    ASSERT_EQ(model.selectedId(), "huge");
+    page->rebuildNow();
+    messagesPageTestSettle();
+    grab(QStringLiteral("huge-cut"));
+
+    const struct {
+        const char* name;
+        qsizetype kept;
+        QString note;
+    } texts[] = {
+        {"messageDetailTitle", MessagesModel::titleBound.characters, QStringLiteral("…（标题过长，已截断）")},
+        {"messageDetailBody", MessagesModel::bodyBound.characters, QStringLiteral("…（内容过长，已截断）")},
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.name);
+        auto* label = dynamic_cast<QivBreakingLabel*>(child<QLabel>(QString::fromLatin1(text.name)));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().size(), text.kept + text.note.size());
+        EXPECT_TRUE(label->text().endsWith(text.note));
+        const int layouts = label->layoutCount();
+        EXPECT_LE(layouts, 4) << "the card's width and the sizes a layout pass tries";
+        QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+        for (int i = 0; i < 3; ++i) label->repaint();
+        messagesPageTestSettle();
+        EXPECT_EQ(label->layoutCount(), layouts);
+    }
 }
 
 // Two columns: the 400-wide list and the detail beside it; a row's click
