@@ -243,6 +243,9 @@ void MessagesModel::consumeToast() {
 }
 
 void MessagesModel::replaceItem(const OperationsContent& item) {
+    // Every loaded copy: a page may repeat an id, and a copy left unread after
+    // the server confirmed the mark would keep the badge up for good and send
+    // a needless mark each time it is chosen.
     state_.mutate([&](State& s) {
         for (OperationsContent& each : s.list.items)
             if (each.id == item.id) each = item;

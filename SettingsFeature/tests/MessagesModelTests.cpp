@@ -349,6 +349,33 @@ TEST(MessagesModelShownText, LongTitlesAndBodiesAreCutAndSaySo) {
     }
 }
 
+// A page may repeat an id. The server's confirmation of a read mark replaces
+// every loaded copy, so the notice reads as read wherever it shows, the unread
+// count falls to what is really unread, and choosing it again sends nothing.
+TEST_F(MessagesModelTest, AConfirmedReadMarkReplacesEveryCopyOfARepeatedId) {
+    loadFirst({messagesModelTestNotice("a", 1), messagesModelTestNotice("b", 2), messagesModelTestNotice("a", 3)});
+    ASSERT_EQ(model.unreadCount(), 3);
+    ops().readSteps.push_back({});
+    test::runTask(model.select("a"));
+    ASSERT_EQ(ops().readCalls.size(), 1u);
+    EXPECT_EQ(model.items()[0].read, true);
+    EXPECT_EQ(model.items()[2].read, true);
+    EXPECT_EQ(model.items()[1].read, false);
+    EXPECT_EQ(model.unreadCount(), 1);
+    for (const OperationsContent& shown : model.visibleItems()) {
+        EXPECT_EQ(shown.read, shown.id == "a") << shown.id;
+    }
+    test::runTask(model.select("a"));
+    EXPECT_EQ(ops().readCalls.size(), 1u) << "every copy is read: no second mark";
+
+    // Bulk marking leaves no copy unread either.
+    model.reset();
+    loadFirst({messagesModelTestNotice("c", 1), messagesModelTestNotice("c", 2), messagesModelTestNotice("d", 3)});
+    for (int i = 0; i < 3; ++i) ops().readSteps.push_back({});
+    test::runTask(model.markLoadedRead());
+    EXPECT_EQ(model.unreadCount(), 0);
+}
+
 TEST_F(MessagesModelTest, SummaryTimeAndDisplayedDate) {
     OperationsContent notice = messagesModelTestNotice("a", 0);
     notice.body = "\n\r\n第一行\u2028第二行";
