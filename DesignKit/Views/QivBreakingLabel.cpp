@@ -53,6 +53,10 @@ QivBreakingLabel::QivBreakingLabel(const QString& text, QWidget* parent) : QLabe
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // QLabel keeps a text document of its own for a label that takes focus and
+    // lays the whole text out in it on a focus change unless it has no text
+    // interaction; selection and copying are this label's own.
+    setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
 }

@@ -4,11 +4,15 @@
 #include "TestSupport/Patience.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextDocument>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,9 @@ TEST(QivBreakingLabelTest, LaysTheTextOutOncePerTextFontAndWidth) {
         card.card.layout()->activate();
         label.repaint();
         EXPECT_EQ(label.layoutCount(), shownAt) << "repaints and size queries lay nothing out again";
+        for (const QTextDocument* document : label.findChildren<QTextDocument*>()) {
+            EXPECT_TRUE(document->isEmpty()) << "QLabel's own document, laid out per paint, stays unused";
+        }
 
         label.setText(row.text + QStringLiteral("尾"));
         label.repaint();
@@ -150,9 +157,28 @@ TEST(QivBreakingLabelTest, TheMouseSelectsAndTheKeyboardCopies) {
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), dragged);
+    // Taking the focus lays out nothing in QLabel's own document.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(&label, &focusIn);
+    for (const QTextDocument* document : label.findChildren<QTextDocument*>()) EXPECT_TRUE(document->isEmpty());
 
     QTest::keyClick(&label, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(label.selection(), text);
+
+    // The context menu offers the same two entries, in Qt's words for them.
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, start, label.mapToGlobal(start));
+    QApplication::sendEvent(&label, &menuAsked);
+    auto* menu = label.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    EXPECT_EQ(entries[1]->text(), QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    EXPECT_TRUE(entries[0]->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    entries[0]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    menu->close();
 
     // A click without a drag leaves nothing selected.
     QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, start);
