@@ -31,8 +31,9 @@ class DataSharingConsentCenter;
 // lives in memory only and is cleared by forget(): on an account change, when
 // the consent "ai" is withdrawn and when the remote switch turns the chat off.
 // What the server says (an answer, a suggestion's answer) is kept within
-// answerBound, so that a huge answer cannot stall the thread that lays it out. Main thread; the services, the consent
-// centre and the sleeper must outlive it.
+// answerBound, so that a huge answer cannot stall the thread that lays it
+// out. Main thread; the services, the consent centre and the sleeper must
+// outlive it.
 class SupportChatModel : public QObject {
     Q_OBJECT
 
