@@ -180,6 +180,10 @@ TEST(QivBreakingLabelTest, TheMouseSelectsAndTheKeyboardCopies) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     menu->close();
 
+    // A double click selects the word under the pointer, however many lines it runs over.
+    QTest::mouseDClick(&label, Qt::LeftButton, Qt::NoModifier, down);
+    EXPECT_EQ(label.selection(), QString(400, QLatin1Char('a')));
+
     // A click without a drag leaves nothing selected.
     QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, start);
     EXPECT_TRUE(label.selection().isEmpty());
