@@ -6,10 +6,13 @@
 #include "AccountFeature/EmailBindingForm.h"
 #include "AccountFeature/PasswordChangeForm.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
+#include "TestSupport/Patience.h"
+#include "TestSupport/RunTask.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,20 @@ struct AccountCenterEndToEnd : test::AccountSessionEndToEnd {
         model = std::make_unique<Center>(*session);
         model->hooks().clock = &clock;
         return *model;
+    }
+    // Moves the clock on 5 s at a time, at most 30 times, until `done`; each
+    // step's requests get a moment of real time to be answered.
+    bool advanceUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 30 && !done(); ++i) {
+            clock.advance(5s);
+            (void)test::spinUntil(done, 250ms);
+        }
+        return done();
+    }
+    // The session ends on the event loop after the deletion is known, which
+    // on a busy machine can come after a short settle.
+    bool signedOut() {
+        return test::spinUntil([&] { return !session->isSignedIn(); }, std::chrono::milliseconds(test::patienceMs));
     }
     const std::optional<AccountModal>& modal() const { return model->dialogs().state().modal; }
     const std::optional<QString>& toast() const { return model->dialogs().state().toast; }
@@ -171,7 +188,7 @@ TEST_F(AccountCenterEndToEnd, DeletesTheAccount) {
     EXPECT_FALSE(m.closure().state().blockingMessage);
     EXPECT_FALSE(m.closure().state().deletionBanner);
     EXPECT_FALSE(toast());
-    EXPECT_FALSE(session->isSignedIn());
+    EXPECT_TRUE(signedOut());
 }
 
 // The backend deletes the account but its answer is lost: the banner shows
@@ -192,21 +209,15 @@ TEST_F(AccountCenterEndToEnd, ADeletionWhoseAnswerIsLostIsConfirmedThroughTheBan
     EXPECT_FALSE(m.closure().state().blockingMessage);
     EXPECT_EQ(m.closure().state().deletionBanner, Banner::Confirming);
     EXPECT_FALSE(m.closure().actionsEnabled());
-    for (int i = 0; i < 30 && m.closure().state().deletionBanner == Banner::Confirming; ++i) {
-        clock.advance(5s);
-        settle();
-    }
+    EXPECT_TRUE(advanceUntil([&] { return m.closure().state().deletionBanner != Banner::Confirming; }));
     EXPECT_EQ(m.closure().state().deletionBanner, Banner::Unconfirmed);
 
     accountCenterAdmin("DELETE", "/faults");
     m.closure().confirmPendingDeletion();
     EXPECT_EQ(m.closure().state().deletionBanner, Banner::Confirming);
-    for (int i = 0; i < 30 && m.closure().state().deletionBanner; ++i) {
-        clock.advance(5s);
-        settle();
-    }
+    EXPECT_TRUE(advanceUntil([&] { return !m.closure().state().deletionBanner; }));
     EXPECT_FALSE(m.closure().state().deletionBanner);
-    EXPECT_FALSE(session->isSignedIn());
+    EXPECT_TRUE(signedOut());
 }
 
 }  // namespace
