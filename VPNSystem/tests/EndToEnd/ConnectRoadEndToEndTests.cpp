@@ -15,6 +15,7 @@
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QEventLoop>
@@ -348,7 +349,8 @@ TEST(ConnectRoadEndToEnd, AProbeThatNeverAnswersEndsTheAttemptWithinTheBudgetAnd
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
     // Room for the tunnel to come up before the budget ends: with every suite
-    // running on two processors, it took over 12 s.
+    // running on two processors, it took over 12 s. The attempt's wind-down
+    // after the budget must still end before the probe's own limit.
     constexpr double budget = 24.0;
     auto options = SystemTunnelRig::Options{};
     // The probe's own limit (its longest) starts with the tunnel and so ends
@@ -360,12 +362,14 @@ TEST(ConnectRoadEndToEnd, AProbeThatNeverAnswersEndsTheAttemptWithinTheBudgetAnd
 
     Background<TunnelProfile> attempt;
     auto running = attempt.run((*rig.connect)("user", false, nullptr));
-    ASSERT_TRUE(spinUntil([&] { return TunnelHost::ruleCount("-4") == 5 || attempt.done; }, 20s));
+    // Either comes: the budget ends the attempt.
+    ASSERT_TRUE(spinUntil([&] { return TunnelHost::ruleCount("-4") == 5 || attempt.done; },
+                          std::chrono::milliseconds(patienceMs)));
     ASSERT_FALSE(attempt.done) << "ended before its tunnel came up";
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/road-while-probing", 1500ms, NetnsPair::nearAltAddress), 204);
     EXPECT_EQ(dnsQuery(NetnsPair::farAddress, "road-while-probing.example", 1500ms, NetnsPair::nearAltAddress),
               NetnsPair::farAddress);
-    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, 60s));
+    ASSERT_TRUE(spinUntil([&] { return attempt.done; }, std::chrono::milliseconds(patienceMs)));
 
     ASSERT_TRUE(attempt.error) << (attempt.cancelled ? "cancelled" : "succeeded");
     EXPECT_EQ(attempt.error->kind(), DomainError::Kind::VpnConfigurationFailed);
