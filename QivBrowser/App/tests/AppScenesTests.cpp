@@ -503,6 +503,9 @@ TEST_F(AppScenesTest, SecondLaunchAndTrayPanelBringTheWindowBack) {
     SingleInstanceGuard second(SingleInstanceGuard::Options{.folder = runtime, .sleeper = &clock});
     EXPECT_EQ(runTask(second.claim()), SingleInstanceGuard::Claim::HandedOver);
     ASSERT_TRUE(spinUntil([&] { return scenes->window().isVisible(); }));
+    // The window is activated after it shows; a popup opened before that
+    // activation lands is closed by it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scenes->window(), qiv::test::patienceMs));
 
     scenes->tray().openPanel();
     MenuBarPanelView* panel = scenes->tray().panel();
