@@ -52,13 +52,9 @@ WebEnginePageFactory::~WebEnginePageFactory() {
     lifetime_.end();
     sweeper_.reset();
     releasePages();
-    profile_.reset();
     // Their pages first, as for the current profile; the folders stay for
     // the next start to remove.
-    for (auto& retired : retired_) {
-        for (auto& page : retired.pages) delete page.data();
-        retired.profile.reset();
-    }
+    for (auto& retired : retired_) retireProfile(std::move(retired.profile), retired.pages);
 }
 
 std::unique_ptr<QWebEngineProfile> WebEnginePageFactory::makeProfile() const {
@@ -115,8 +111,21 @@ void WebEnginePageFactory::setDownloadDriver(WebEngineDownloadDriver* driver) {
 
 void WebEnginePageFactory::releasePages() {
     if (downloads_) downloads_->releaseHelper(scope_);
-    for (auto& page : pages_) delete page.data();
+    const auto pages = std::move(pages_);
     pages_.clear();
+    retireProfile(std::move(profile_), pages);
+}
+
+void WebEnginePageFactory::retireProfile(std::unique_ptr<QWebEngineProfile> profile,
+                                         const std::vector<QPointer<QWebEnginePage>>& pages) {
+    for (const auto& page : pages)
+        if (page) WebTabEnginePage::release(page.data());
+    if (!profile) return;
+    // A page whose box the engine is still returning from goes a moment
+    // later; the profile stays until the last such page has gone.
+    std::shared_ptr<QWebEngineProfile> kept(profile.release());
+    for (const auto& page : pages)
+        if (page) QObject::connect(page.data(), &QObject::destroyed, page.data(), [kept] {});
 }
 
 void WebEnginePageFactory::renewStorage() {
@@ -175,9 +184,8 @@ void WebEnginePageFactory::reloadOpenPages() {
 
 QCoro::Task<void> WebEnginePageFactory::releaseDataStore() {
     if (scope_ != BrowserScope::Incognito || !profile_) co_return;
-    releasePages();
     // Off the record: its cookies, cache and storage were in memory only.
-    profile_.reset();
+    releasePages();
     co_return;
 }
 

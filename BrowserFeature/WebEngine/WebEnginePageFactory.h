@@ -85,7 +85,11 @@ private:
     };
 
     std::unique_ptr<QWebEngineProfile> makeProfile() const;
+    // Releases the current profile's pages, then the profile.
     void releasePages();
+    // Releases the pages, then the profile once none of them is left.
+    static void retireProfile(std::unique_ptr<QWebEngineProfile> profile,
+                              const std::vector<QPointer<QWebEnginePage>>& pages);
     void sweepRetired();
 
     BrowserScope scope_;

@@ -1,63 +1,10 @@
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 
-#include <QtCore/QPointer>
+#include <QtCore/QEventLoop>
 #include <QtWebEngineCore/QWebEngineFullScreenRequest>
 #include <QtWebEngineWidgets/QWebEngineView>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QVBoxLayout>
 
 namespace qiv {
-
-namespace {
-
-// A page may write any amount; a box shows a readable part of it.
-constexpr qsizetype pageDialogMaxShown = 2000;
-
-QString pageDialogText(const QString& text) {
-    if (text.size() <= pageDialogMaxShown) return text;
-    qsizetype cut = pageDialogMaxShown;
-    if (text.at(cut).isLowSurrogate()) --cut;
-    return text.left(cut) + QStringLiteral("…");
-}
-
-// The page's box: its title names the site, its text is the page's, as plain text.
-QDialog* makePageDialog(QWidget* parent, const QString& title, const QString& message,
-                        QDialogButtonBox::StandardButtons buttons, QLineEdit** field, const QString& fieldText) {
-    auto* dialog = new QDialog(parent);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* label = new QLabel(dialog);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setText(pageDialogText(message));
-    label->setMinimumWidth(280);
-    label->setMaximumWidth(480);
-    layout->addWidget(label);
-    if (field) {
-        *field = new QLineEdit(dialog);
-        (*field)->setText(pageDialogText(fieldText));
-        layout->addWidget(*field);
-    }
-    auto* box = new QDialogButtonBox(buttons, dialog);
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(box);
-    return dialog;
-}
-
-// Runs the box and deletes it, unless its parent took it along meanwhile.
-int runPageDialog(QDialog* made) {
-    const QPointer<QDialog> dialog(made);
-    const int answer = dialog->exec();
-    delete dialog.data();
-    return answer;
-}
-
-}  // namespace
 
 QString WebTabEnginePage::siteName(const QUrl& origin) {
     QString host = origin.host(QUrl::FullyDecoded);
@@ -79,33 +26,75 @@ bool WebTabEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType t
     return decide && decide(url, type, isMainFrame);
 }
 
-// Qt's own boxes are titled in English with the whole address; these are
-// ours. The engine waits for the answer, so each box runs modally.
+void WebTabEnginePage::release() {
+    decide = nullptr;
+    takeDownload = nullptr;
+    boxesRefused_ = true;
+    if (!inBox_) {
+        delete this;
+        return;
+    }
+    released_ = true;
+    if (box_) box_->dismiss();
+}
+
+void WebTabEnginePage::release(QWebEnginePage* page) {
+    if (auto* tabPage = qobject_cast<WebTabEnginePage*>(page)) {
+        tabPage->release();
+    } else {
+        delete page;
+    }
+}
+
+void WebTabEnginePage::refuseBoxes() {
+    boxesRefused_ = true;
+    if (box_) box_->dismiss();
+}
+
+bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, const QString& message,
+                              const QString& fieldText, QString* typed) {
+    // One box at a time, and none for a page that is not on screen: it would
+    // hold every page without anyone to answer it.
+    QWidget* view = QWebEngineView::forPage(this);
+    if (boxesRefused_ || inBox_ || !view || !view->isVisible()) return false;
+    const QPointer<WebPageDialog> box = new WebPageDialog(kind, title, message, fieldText, view);
+    QEventLoop loop;
+    bool accepted = false;
+    connect(box, &WebPageDialog::answered, &loop, [&](bool answer, const QString& text) {
+        accepted = answer;
+        if (answer && typed) *typed = text;
+        loop.quit();
+    });
+    // With its view.
+    connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    box_ = box;
+    inBox_ = true;
+    box->open();
+    // Ends with the answer, or when the application quits.
+    loop.exec();
+    inBox_ = false;
+    box_ = nullptr;
+    delete box.data();
+    // The engine's call returns first; it may still use the page.
+    if (released_) deleteLater();
+    return accepted;
+}
+
+// Qt's own boxes are application-modal, in English and titled with the
+// whole address; these are ours.
 void WebTabEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
-    runPageDialog(makePageDialog(QWebEngineView::forPage(this),
-                                 QString::fromUtf8(alertTitle).arg(siteName(securityOrigin)), msg,
-                                 QDialogButtonBox::Ok, nullptr, {}));
+    runBox(WebPageDialog::Kind::Alert, QString::fromUtf8(alertTitle).arg(siteName(securityOrigin)), msg, {}, nullptr);
 }
 
 bool WebTabEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
-    return runPageDialog(makePageDialog(QWebEngineView::forPage(this),
-                                        QString::fromUtf8(confirmTitle).arg(siteName(securityOrigin)), msg,
-                                        QDialogButtonBox::Ok | QDialogButtonBox::Cancel, nullptr, {})) ==
-           QDialog::Accepted;
+    return runBox(WebPageDialog::Kind::Confirm, QString::fromUtf8(confirmTitle).arg(siteName(securityOrigin)), msg, {},
+                  nullptr);
 }
 
 bool WebTabEnginePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                         QString* result) {
-    QLineEdit* made = nullptr;
-    QDialog* dialog = makePageDialog(QWebEngineView::forPage(this),
-                                     QString::fromUtf8(promptTitle).arg(siteName(securityOrigin)), msg,
-                                     QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &made, defaultValue);
-    // Read before the box goes.
-    QString typed;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [&typed, made] { typed = made->text(); });
-    if (runPageDialog(dialog) != QDialog::Accepted) return false;
-    if (result) *result = typed;
-    return true;
+    return runBox(WebPageDialog::Kind::Prompt, QString::fromUtf8(promptTitle).arg(siteName(securityOrigin)), msg,
+                  defaultValue, result);
 }
 
 }  // namespace qiv

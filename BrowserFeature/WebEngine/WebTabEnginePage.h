@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
+
+#include <QtCore/QPointer>
 #include <QtWebEngineCore/QWebEnginePage>
 
 #include <functional>
@@ -10,8 +13,18 @@ namespace qiv {
 
 // The engine page under a WebTabPage: hands every navigation request to the
 // tab page's decision, synchronously, and refuses every navigation once the
-// decision is gone (after tear-down). Also denies every permission request
-// and accepts full screen.
+// decision is gone (after tear-down). Also denies every permission request,
+// accepts full screen, and shows the page's alert, confirm and prompt boxes
+// in its own tab.
+//
+// The engine asks for a box's answer synchronously and runs none of its own
+// work until it has it, so a box waits in a local event loop: the
+// application runs on, but every page stands still while a box shows. So a
+// box shows only while its tab is on screen, and is answered as cancelled
+// when the tab is switched away, closed or torn down, or its window closed;
+// a page that is not on screen gets that answer at once. The engine's call
+// is on the stack under that loop: an owner lets go of the page through
+// release(), never by deleting it.
 class WebTabEnginePage final : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -30,6 +43,17 @@ public:
     Decision decide;
     DownloadDecision takeDownload;
 
+    // Deletes the page, or, while the engine waits on one of its boxes,
+    // answers the box and deletes the page once the engine's call returned.
+    // Either way the page decides nothing more and shows no more boxes.
+    void release();
+    // Releases a tab's page, deletes any other.
+    static void release(QWebEnginePage* page);
+    // Answers the box that shows as cancelled, and every later one at once.
+    void refuseBoxes();
+    // The box on screen, if any.
+    WebPageDialog* box() const { return box_; }
+
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
     static constexpr const char* alertTitle = "来自 %1 的提示";
@@ -44,6 +68,16 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
+
+private:
+    bool runBox(WebPageDialog::Kind kind, const QString& title, const QString& message, const QString& fieldText,
+                QString* typed);
+
+    QPointer<WebPageDialog> box_;
+    // The engine's call for a box is on the stack.
+    bool inBox_ = false;
+    bool boxesRefused_ = false;
+    bool released_ = false;
 };
 
 }  // namespace qiv

@@ -177,13 +177,17 @@ WebTabPage::~WebTabPage() {
     watchdog_.cancel();
     mediaPoll_.cancel();
     resourceChannel_->close();
-    if (enginePage_) {
-        enginePage_->decide = nullptr;
-        enginePage_->takeDownload = nullptr;
-    }
-    // The view lets go of the page before the page goes.
+    // The view lets go of the page before the page goes; a box of the page
+    // goes with the view.
     webView_.reset();
-    delete enginePage_.data();
+    if (enginePage_) {
+        // What the engine page uses goes with it, after it: it may outlive
+        // this object while the engine returns from the box's call.
+        interceptor_->clear();
+        interceptor_.release()->setParent(enginePage_);
+        webChannel_->setParent(enginePage_);
+        enginePage_->release();
+    }
 }
 
 std::optional<QUrl> WebTabPage::currentURL() const {
@@ -402,6 +406,8 @@ void WebTabPage::tearDown() {
     if (enginePage_) {
         disconnect(enginePage_, nullptr, this, nullptr);
         enginePage_->decide = nullptr;
+        // A closed tab's box is answered; its page asks for no more.
+        enginePage_->refuseBoxes();
     }
     interceptor_->clear();
     webView_->onFindCommand = nullptr;

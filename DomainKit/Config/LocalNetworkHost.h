@@ -14,8 +14,11 @@ namespace qiv::LocalNetworkHost {
 // True for:
 // - the names "localhost", "*.localhost", "*.local" (multicast DNS) and
 //   "*.home.arpa", in any letter case, with or without trailing dots;
-// - IPv4 addresses, in every form inet_aton reads ("127.1", "0x7f000001",
-//   "2130706433", octal parts), as browsers read them, in 0.0.0.0/8 (this
+// - IPv4 addresses as browsers read a host: percent-decoded and mapped to
+//   ASCII first, one to four parts each decimal, octal after a leading 0 or
+//   hexadecimal after 0x ("0x" alone is 0), the last part filling the bytes
+//   left ("127.1", "0x7f000001", "2130706433", "127.0x.0x.1", "0x.0x.0x.0x"),
+//   one trailing dot or more dropped, in 0.0.0.0/8 (this
 //   network), 10/8, 172.16/12, 192.168/16 (private), 100.64/10 (shared),
 //   127/8 (loopback), 169.254/16 (link-local), 224/4 (multicast) and 240/4
 //   (reserved, broadcast);
@@ -24,7 +27,9 @@ namespace qiv::LocalNetworkHost {
 //   ff00::/8 (multicast), and the IPv4 address that ::ffff:a.b.c.d (mapped),
 //   ::a.b.c.d (compatible) or 64:ff9b::a.b.c.d (translated) carries, by the
 //   IPv4 rule.
-// False for every other host, also the empty one. Pure; any thread.
+// False for every other host, also the empty one, and for a host whose last
+// part is a number but which is no valid address ("1.2.3.256", "1.2.3.4.5",
+// "09"): browsers open no such address. Pure; any thread.
 bool isLocal(std::string_view host);
 
 // The rule for the URL's host (false without one).

@@ -94,6 +94,74 @@ TEST(LocalNetworkHost, ClassifiesHostsAsWritten) {
     }
 }
 
+// The forms a browser reads as an address of this machine or its network,
+// and look-alikes that are names or no address at all.
+TEST(LocalNetworkHost, ReadsIPv4HostsAsABrowserDoes) {
+    struct Case {
+        std::string host;
+        bool local;
+    };
+    const Case cases[] = {
+        // Hexadecimal parts with no digits are 0.
+        {"127.0x.0x.1", true},
+        {"0x7f.0x.1", true},
+        {"0x.0x.0x.0x", true},
+        {"0x", true},
+        {"0X7F.0X0.0X0.0X1", true},
+        {"0x7F.1", true},
+        // Octal, and shortened forms whose last part fills the bytes left.
+        {"017700000001", true},
+        {"0177.1", true},
+        {"0300.0250.1", true},  // 192.168.0.1
+        {"10.1", true},
+        {"192.11010049", true},  // 192.168.1.1
+        {"0", true},
+        {"00", true},
+        {"0.0", true},
+        {"127.0.0.1.", true},
+        {"127.0.0.1..", true},
+        {"0x7f.0x00.0x00.0x01.", true},
+        // Percent-encoded and full-width forms are read after decoding.
+        {"127%2E0%2E0%2E1", true},
+        {"%31%32%37.0.0.1", true},
+        {"１２７.0.0.1", true},
+        {"127。0。0。1", true},
+        // Public addresses in the same forms.
+        {"0x8.0x8.0x8.0x8", false},
+        {"010.010.010.010", false},  // 8.8.8.8
+        {"0x5db8d822", false},
+        {"8.0x80808", false},
+        // Not valid addresses: a part too big, too many parts, a digit
+        // outside the part's base.
+        {"1.2.3.256", false},
+        {"127.0.0.0x100", false},
+        {"256.0.0.1", false},
+        {"127.0.0.1.1", false},
+        {"0x7f.0.0.0.1", false},
+        {"09.0.0.1", false},
+        {"127.0.0.08", false},
+        {"0x1g", false},
+        {"4294967296", false},
+        {"0x100000000", false},
+        {"127.16777216", false},
+        // Names that only look like numbers.
+        {"0x7f.example", false},
+        {"127.0.0.1x", false},
+        {"x127.0.0.1", false},
+        {"127.0.0.1.com", false},
+        {"1e2", false},
+        // The loopback name and its subdomains.
+        {"localhost", true},
+        {"LocalHost..", true},
+        {"a.b.localhost", true},
+        {"localhost%2E", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(LocalNetworkHost::isLocal(c.host), c.local);
+    }
+}
+
 TEST(LocalNetworkHost, ReadsTheHostOfAURL) {
     struct Case {
         const char* url;
@@ -107,6 +175,15 @@ TEST(LocalNetworkHost, ReadsTheHostOfAURL) {
         {"https://Localhost./x", true},
         {"http://0x7f.1/", true},
         {"http://2130706433/", true},
+        {"http://127.0x.0x.1/", true},
+        {"http://0x7f.0x.1/", true},
+        {"http://0x.0x.0x.0x/", true},
+        {"http://0x7f.1./", true},
+        {"http://127.0.0.1.:8080/", true},
+        {"http://a.localhost/", true},
+        {"http://[::ffff:7f00:1]/", true},
+        {"http://[::ffff:127.0.0.1]/", true},
+        {"http://0x8.0x8.0x8.0x8/", false},
         {"https://example.com/127.0.0.1", false},
         {"https://user@example.com/", false},
         {"file:///etc/passwd", false},

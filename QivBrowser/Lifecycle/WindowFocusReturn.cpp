@@ -31,11 +31,13 @@ WindowFocusReturn::~WindowFocusReturn() {
 
 bool WindowFocusReturn::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowActivate) return false;
     if (!watched->isWidgetType()) return false;
     auto& widget = static_cast<QWidget&>(*watched);
     if (!focusReturnCounts(widget)) return false;
-    if (type == QEvent::Show) {
+    if (type == QEvent::WindowActivate) {
+        keyboardWindow_ = &widget;
+    } else if (type == QEvent::Show) {
         windowShown(widget);
     } else {
         windowHidden(widget);
@@ -60,9 +62,14 @@ void WindowFocusReturn::windowHidden(QWidget& window) {
     if (found == opened_.end()) return;
     const Opened opened = *found;
     opened_.erase(found);
-    // Only a window that had the keyboard hands it back.
+    // Only a window that had the keyboard hands it back, and only while the
+    // application has it: a window closed from the window manager or a task
+    // bar while another program is in front leaves that program the keyboard.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
     QWidget* active = QApplication::activeWindow();
-    if (active && active != &window && active != opened.returnWindow) return;
+    // Qt may have let the window go as the active one just before it hides.
+    const bool hadKeyboard = active == &window || (!active && keyboardWindow_ == &window);
+    if (!hadKeyboard && active != opened.returnWindow) return;
     // Once the window is gone: a window manager may hand the keyboard on first, and Qt acts on that.
     QTimer::singleShot(0, this, [opened] { giveBack(opened); });
 }

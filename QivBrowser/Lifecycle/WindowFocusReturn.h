@@ -17,8 +17,10 @@ namespace qiv {
 // window manager hands the main window the keyboard, Qt gives it to the
 // window's first control (the title bar's search field) whenever the window
 // had lost track of its own. Nothing is done when the user has gone to another
-// window meanwhile, when the window to return to is hidden or minimised, or
-// when the application was not active as the window opened. Watches the
+// window meanwhile, when the window to return to is hidden or minimised, when
+// the application was not active as the window opened, or when the closing
+// window did not have the keyboard or the application is no longer active as
+// it closes (closed from a task bar while another program is in front). Watches the
 // showing and hiding of top-level windows through an application event filter.
 // Main thread; one for the application.
 class WindowFocusReturn : public QObject {
@@ -43,6 +45,8 @@ private:
     static void giveBack(const Opened& opened);
 
     std::vector<Opened> opened_;
+    // The window of the application that last had the keyboard.
+    QPointer<QWidget> keyboardWindow_;
 };
 
 }  // namespace qiv

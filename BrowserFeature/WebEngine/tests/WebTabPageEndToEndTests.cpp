@@ -1,4 +1,5 @@
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "BrowserFeature/WebEngine/tests/EngineTestReplies.h"
 #include "BrowserFeature/WebEngine/tests/RecordingPageEvents.h"
@@ -31,6 +32,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gmock/gmock.h>
 
@@ -462,20 +464,19 @@ TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     std::vector<std::pair<QString, QString>> seen;  // title, text
     int grabs = 0;
     QTimer driver;
+    // Each box is in the page's own view, over the page.
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(top);
-            if (!dialog || !dialog->isVisible()) continue;
-            auto* label = dialog->findChild<QLabel*>();
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            seen.emplace_back(dialog->windowTitle(), label->text());
-            showAndGrab(*dialog, QStringLiteral("web-tab-page-script-box-%1").arg(++grabs));
-            if (auto* field = dialog->findChild<QLineEdit*>()) {
+        for (auto* box : page->view()->findChildren<WebPageDialog*>()) {
+            if (!box->isVisible() || box->isAnswered()) continue;
+            EXPECT_EQ(box->titleLabel()->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->messageLabel()->textFormat(), Qt::PlainText);
+            seen.emplace_back(box->titleLabel()->text(), box->messageLabel()->text());
+            showAndGrab(*page->view(), QStringLiteral("web-tab-page-script-box-%1").arg(++grabs));
+            if (auto* field = box->field()) {
                 field->selectAll();
                 QTest::keyClicks(field, QStringLiteral("xiaoming"));
             }
-            dialog->accept();
+            QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
         }
     });
     driver.start(20);
@@ -490,6 +491,30 @@ TEST_F(WebTabPageEndToEnd, APagesBoxesNameTheSiteAndShowItsWordsAsText) {
     EXPECT_EQ(seen[1].first, QStringLiteral("来自 %1 的输入请求").arg(site));
     EXPECT_EQ(seen[1].second, QStringLiteral("<i>名字？</i>"));
     EXPECT_EQ(events.updates.back().title, "answer:xiaoming");
+}
+
+// A page that is not on screen (a tab in the background) has nobody to answer
+// its boxes, and a box would hold every page: each is answered at once, as
+// cancelled, and none is shown.
+TEST_F(WebTabPageEndToEnd, APageOffScreenHasItsBoxesAnsweredAtOnce) {
+    server.on("GET", "/boxes", [](const ReceivedRequest&) {
+        return htmlReply(
+            "<html><body><script>"
+            "setTimeout(() => { alert('一'); const answers = [confirm('二'), prompt('三', '默认')];"
+            "  document.title = 'answer:' + answers.map(String).join('|'); }, 100);"
+            "</script></body></html>");
+    });
+    page->view()->hide();
+    int shown = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { shown += int(page->view()->findChildren<WebPageDialog*>().size()); });
+    watch.start(5);
+    page->load(server.url("/boxes"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !events.updates.empty() && events.updates.back().title.starts_with("answer:"); }, patienceMs));
+    EXPECT_EQ(events.updates.back().title, "answer:false|null");
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(WebTabPageEndToEnd, AKilledRendererIsReportedAndTheApplicationLives) {

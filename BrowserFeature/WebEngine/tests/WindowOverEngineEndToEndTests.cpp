@@ -15,6 +15,7 @@
 #include "BrowserFeature/Views/Window/BrowserTabStrip.h"
 #include "BrowserFeature/Views/Window/WebPageContainer.h"
 #include "BrowserFeature/WebEngine/QivWebView.h"
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
@@ -24,6 +25,8 @@
 #include "TestSupport/Patience.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
@@ -33,6 +36,8 @@
 #include <QtWebEngineCore/QWebEngineFindTextResult>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gmock/gmock.h>
 
@@ -54,6 +59,14 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
     ServerReply reply;
     reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     std::string body = "<h1>" + request.path + "</h1><p>网页 " + request.path + "</p>";
+    if (request.path == "/alerts")
+        body += "<script>addEventListener('load', () => setTimeout(() => {"
+                "for (let i = 1; ; ++i) alert('第 ' + i + ' 次提示'); }, 50));</script>";
+    if (request.path == "/ask")
+        body += "<script>addEventListener('load', () => setTimeout(() => {"
+                "const answers = [confirm('要继续吗？'), confirm('真的要继续吗？'),"
+                " prompt('你的名字', '默认'), prompt('再输入一次', '')];"
+                "document.title = answers.map(String).join('|'); }, 50));</script>";
     if (request.path == "/fruit")
         body = "<h1>水果</h1><p>苹果 一</p><p>香蕉</p><p>苹果 二</p><p>橙子</p><p>苹果 三</p>";
     reply.body = "<!doctype html><html><head><meta charset='utf-8'><title>" + request.path +
@@ -579,6 +592,202 @@ TEST_P(WindowOverEngineCrashEndToEnd, ARendererKilledTwiceShowsTheCrashedPageAnd
     expectOnlyTheActiveViewHosted("reloaded after the crash");
 }
 
+// Steps that run while the engine waits on a page's box. The engine asks
+// for a box from inside whatever loop runs, and the box waits in a loop of
+// its own: a test that waited for it would wait under that loop. So each
+// step runs from a timer, in the innermost loop, once its condition holds.
+class BoxScript {
+public:
+    BoxScript& then(std::string name, std::function<bool()> ready, std::function<void()> act = [] {}) {
+        steps_.push_back({std::move(name), std::move(ready), std::move(act)});
+        return *this;
+    }
+
+    // Runs the steps in order, each within the patience bound. On a failure
+    // `giveUp` ends what still holds a box, so that the test can go on.
+    ::testing::AssertionResult run(const std::function<void()>& giveUp) {
+        QTimer tick;
+        tick.setInterval(10);
+        std::size_t next = 0;
+        bool failed = false;
+        QElapsedTimer stepTime;
+        stepTime.start();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (failed || next == steps_.size()) return;
+            if (!steps_[next].ready()) {
+                if (stepTime.elapsed() < patienceMs) return;
+                failed = true;
+                giveUp();
+                return;
+            }
+            const std::size_t current = next++;
+            stepTime.restart();
+            steps_[current].act();
+        });
+        tick.start();
+        // Each step has its own bound; this one only ends a script that hangs.
+        (void)QTest::qWaitFor([&] { return failed || next == steps_.size(); }, patienceMs * int(steps_.size() + 1));
+        tick.stop();
+        if (next == steps_.size() && !failed) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "waited in vain for: "
+                                             << (next < steps_.size() ? steps_[next].name : "the end");
+    }
+
+private:
+    struct Step {
+        std::string name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps_;
+};
+
+class WindowOverEnginePageBoxEndToEnd : public WindowOverEngineEndToEnd {
+protected:
+    // The box shown over the active tab's page, if any.
+    WebPageDialog* shownBox() const {
+        auto* page = session.activePage();
+        if (!page) return nullptr;
+        for (auto* box : page->view()->findChildren<WebPageDialog*>())
+            if (box->isVisible() && !box->isAnswered()) return box;
+        return nullptr;
+    }
+    bool boxSays(const QString& message) const {
+        auto* box = shownBox();
+        return box && box->messageLabel()->text() == message;
+    }
+    // The title the engine holds; the session's follows it on its own clock.
+    QString pageTitle() const {
+        auto* page = activeEnginePage();
+        return page && page->enginePage() ? page->enginePage()->title() : QString();
+    }
+    // The site as the boxes name it.
+    QString site() const { return QStringLiteral("127.0.0.1:%1").arg(server.url("/").port()); }
+    // Ends every tab, and with them every box.
+    std::function<void()> closeEverything() {
+        return [this] { session.closeAllTabs(); };
+    }
+};
+
+// A page that asks for one alert after another: each box is in its own tab,
+// over its page; the window stays free (another tab, the tab strip); a tab
+// that is not shown gets no box; closing the tab with its x ends the boxes.
+TEST_P(WindowOverEnginePageBoxEndToEnd, AnAlertLoopKeepsItsBoxesInItsTabAndTheTabCanBeClosed) {
+    openLoaded("/one");
+    const std::string quiet = tabIDs().front();
+    session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+    const std::string loud = *session.activeTabID();
+    ASSERT_NE(loud, quiet);
+    QPointer<QWebEnginePage> loudEngine = activeEnginePage()->enginePage();
+    QPointer<QWidget> loudView = session.activePage()->view();
+    auto* strip = view->tabStrip();
+
+    BoxScript script;
+    script
+        .then("the first box",
+              [&] { return boxSays(QStringLiteral("第 1 次提示")); },
+              [&] {
+                  auto* box = shownBox();
+                  // In the tab, over its page, and nothing modal.
+                  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                  EXPECT_EQ(box->parentWidget(), loudView.data());
+                  EXPECT_EQ(box->geometry(), loudView->rect());
+                  EXPECT_TRUE(box->rect().contains(box->card()->geometry()));
+                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的提示").arg(site()));
+                  EXPECT_EQ(box->acceptButton()->text(), QStringLiteral("确定"));
+                  EXPECT_EQ(box->cancelButton(), nullptr);
+                  EXPECT_TRUE(box->acceptButton()->hasFocus()) << "the box has the keyboard";
+                  grab("page-box-alert");
+                  QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
+              })
+        .then("the second box, after the first was answered",
+              [&] { return boxSays(QStringLiteral("第 2 次提示")); },
+              [&] {
+                  // The strip still takes clicks: the quiet tab comes forward.
+                  QTest::mouseClick(strip->tabItem(quiet), Qt::LeftButton, {},
+                                    strip->tabItem(quiet)->rect().center());
+              })
+        .then("the quiet tab shown, with no box",
+              [&] {
+                  return session.activeTabID() == quiet && loudView && !loudView->isVisible() &&
+                         shownBox() == nullptr;
+              },
+              [&] {
+                  EXPECT_EQ(loudView->findChildren<WebPageDialog*>().size(), 0)
+                      << "a tab that is switched away answers its box";
+                  grab("page-box-other-tab");
+                  QTest::mouseClick(strip->tabItem(loud), Qt::LeftButton, {}, strip->tabItem(loud)->rect().center());
+              })
+        .then("a box again once the loud tab is back",
+              [&] { return session.activeTabID() == loud && shownBox() != nullptr; },
+              [&] {
+                  auto* close = strip->tabItem(loud)->closeButton();
+                  QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+              })
+        .then("the loud tab closed, its page gone", [&] {
+            settle();
+            return tabIDs() == std::vector<std::string>{quiet} && loudEngine.isNull();
+        });
+    ASSERT_TRUE(script.run(closeEverything()));
+
+    // The engine goes on: the quiet tab loads.
+    session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    ASSERT_TRUE(activeLoaded(server.url("/two")));
+    expectOnlyTheActiveViewHosted("after the loud tab");
+}
+
+// The answers reach the page: Return confirms, Escape cancels, a typed name
+// and the cancel button of a prompt.
+TEST_P(WindowOverEnginePageBoxEndToEnd, ConfirmAndPromptAnswersByKeyAndClickReachThePage) {
+    openLoaded("/one");
+    session.open(server.url("/ask"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    BoxScript script;
+    script
+        .then("the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
+              [&] {
+                  auto* box = shownBox();
+                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的确认").arg(site()));
+                  ASSERT_NE(box->cancelButton(), nullptr);
+                  EXPECT_EQ(box->cancelButton()->text(), QStringLiteral("取消"));
+                  grab("page-box-confirm");
+                  pressKey(Qt::Key_Return);
+              })
+        .then("the second confirm box", [&] { return boxSays(QStringLiteral("真的要继续吗？")); },
+              [&] { pressKey(Qt::Key_Escape); })
+        .then("the first prompt box", [&] { return boxSays(QStringLiteral("你的名字")); },
+              [&] {
+                  auto* box = shownBox();
+                  EXPECT_EQ(box->titleLabel()->text(), QStringLiteral("来自 %1 的输入请求").arg(site()));
+                  ASSERT_NE(box->field(), nullptr);
+                  EXPECT_EQ(box->field()->text(), QStringLiteral("默认"));
+                  EXPECT_TRUE(box->field()->hasFocus());
+                  // Typed over the selected default.
+                  typeText(box->field(), QStringLiteral("张三"));
+                  grab("page-box-prompt");
+                  QTest::mouseClick(box->acceptButton(), Qt::LeftButton);
+              })
+        .then("the second prompt box", [&] { return boxSays(QStringLiteral("再输入一次")); },
+              [&] { QTest::mouseClick(shownBox()->cancelButton(), Qt::LeftButton); })
+        .then("the answers in the title",
+              [&] { return session.activeRuntime().committedURL == server.url("/ask") && shownBox() == nullptr; });
+    ASSERT_TRUE(script.run(closeEverything()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("true|false|张三|null"); }, patienceMs))
+        << pageTitle().toStdString();
+}
+
+// Closing the window answers its box as cancelled; the page goes on.
+TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled) {
+    openLoaded("/one");
+    session.open(server.url("/ask"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    BoxScript script;
+    script.then("the first confirm box", [&] { return boxSays(QStringLiteral("要继续吗？")); },
+                [&] { EXPECT_TRUE(view->close()); });
+    ASSERT_TRUE(script.run(closeEverything()));
+    // The window is gone: every box after it is answered at once, as cancelled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("false|false|null|null"); }, patienceMs))
+        << pageTitle().toStdString();
+}
+
 const auto windowEngineChromes =
     ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal, BrowserPageView::Chrome::Card},
                       WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window});
@@ -587,6 +796,7 @@ INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineTabsEndToEnd, windowEngi
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineFindEndToEnd, windowEngineChromes, windowEngineChromeName);
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineErrorPageEndToEnd, windowEngineChromes, windowEngineChromeName);
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineCrashEndToEnd, windowEngineChromes, windowEngineChromeName);
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEnginePageBoxEndToEnd, windowEngineChromes, windowEngineChromeName);
 
 }  // namespace
 }  // namespace qiv::test

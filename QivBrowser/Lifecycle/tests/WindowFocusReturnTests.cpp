@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+#include <xcb/xcb.h>
+
 namespace qiv {
 namespace {
 
@@ -150,6 +152,106 @@ TEST_P(WindowFocusReturnX11, TheKeyboardGoesBackToTheFieldThatHadIt) {
 
 TEST_P(WindowFocusReturnBareX11, TheKeyboardGoesBackToTheFieldThatHadIt) {
     focusReturnScenario(GetParam(), [this](const char* keys) { press(keys); });
+}
+
+// Another program's window: made on an X connection of its own, it is
+// another client to the server and to the window manager.
+class ForeignWindow {
+public:
+    ForeignWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t white = screen->white_pixel;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 900, 500, 240, 120, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &white);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+    ~ForeignWindow() {
+        if (window_) xcb_destroy_window(connection_, window_);
+        xcb_disconnect(connection_);
+    }
+    bool made() const { return window_ != 0; }
+    xcb_window_t id() const { return window_; }
+    bool hasKeyboard() const {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const bool has = reply && reply->focus == window_;
+        std::free(reply);
+        return has;
+    }
+    // What a task bar sends to close a window: the window manager asks the window to close.
+    void askToClose(xcb_window_t window) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection_, 0, 17, "_NET_CLOSE_WINDOW");
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection_, cookie, nullptr);
+        ASSERT_NE(atom, nullptr);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom->atom;
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2;  // from a pager or task bar
+        std::free(atom);
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    xcb_window_t window_ = 0;
+};
+
+// The incognito window is closed from a task bar while another program is in
+// front: the keyboard stays with that program, and no window of the
+// application comes forward.
+TEST_P(WindowFocusReturnX11, AWindowClosedFromATaskBarLeavesTheKeyboardWithTheProgramInFront) {
+    WindowFocusReturn focusReturn;
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("主窗口"));
+    auto* field = new QLineEdit(&main);
+    main.setGeometry(40, 40, 480, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, qiv::test::patienceMs));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qiv::test::patienceMs));
+    field->setFocus();
+
+    std::unique_ptr<QWidget> separate;
+    if (GetParam().dialog) {
+        separate = std::make_unique<QDialog>(&main);
+    } else {
+        separate = std::make_unique<QWidget>(nullptr, Qt::Window);
+    }
+    separate->setWindowTitle(QStringLiteral("无痕窗口"));
+    separate->setGeometry(600, 300, 320, 120);
+    separate->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(separate.get(), qiv::test::patienceMs));
+    separate->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(separate.get(), qiv::test::patienceMs));
+
+    ForeignWindow other;
+    ASSERT_TRUE(other.made());
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(other.id())}),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::applicationState() != Qt::ApplicationActive && other.hasKeyboard(); },
+        test::patienceMs));
+
+    other.askToClose(static_cast<xcb_window_t>(separate->winId()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !separate->isVisible(); }, test::patienceMs));
+    // What must not happen has no event to wait for: a window activated
+    // through the window manager takes it a moment, well within this bound.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return QApplication::activeWindow() != nullptr || !other.hasKeyboard(); },
+                                 3000))
+        << "the application took the keyboard back";
+    EXPECT_TRUE(other.hasKeyboard());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
 }
 
 std::string focusReturnCaseName(const ::testing::TestParamInfo<FocusReturnCase>& info) {

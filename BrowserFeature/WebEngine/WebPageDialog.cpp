@@ -1,0 +1,183 @@
+#include "BrowserFeature/WebEngine/WebPageDialog.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+constexpr int pageDialogWidth = 440;
+constexpr int pageDialogMargin = 16;
+constexpr int pageDialogPadding = 20;
+// The page under the box is dimmed (black at this alpha): it waits for the answer.
+constexpr int pageDialogScrimAlpha = 96;
+
+}  // namespace
+
+QString WebPageDialog::shownText(const QString& text) {
+    if (text.size() <= maxShown) return text;
+    qsizetype cut = maxShown;
+    if (text.at(cut).isLowSurrogate()) --cut;
+    return text.left(cut) + QStringLiteral("…");
+}
+
+WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText,
+                             QWidget* view)
+    : QWidget(view), kind_(kind), card_(new QFrame(this)) {
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::NoFocus);
+    auto* frame = static_cast<QFrame*>(card_);
+    frame->setObjectName(QStringLiteral("webPageDialogCard"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Window);
+
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(pageDialogPadding, pageDialogPadding, pageDialogPadding, pageDialogPadding);
+    column->setSpacing(12);
+    title_ = new QLabel(card_);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setText(title);
+    QFont heading = title_->font();
+    heading.setBold(true);
+    title_->setFont(heading);
+    column->addWidget(title_);
+
+    message_ = new QLabel;
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message_->setText(shownText(message));
+    // A long text scrolls inside the box rather than pushing its buttons away.
+    auto* scroll = new QScrollArea(card_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(message_);
+    scroll->setBackgroundRole(QPalette::Window);
+    message_->setBackgroundRole(QPalette::Window);
+    column->addWidget(scroll, 1);
+
+    if (kind_ == Kind::Prompt) {
+        field_ = new QLineEdit(card_);
+        field_->setText(shownText(fieldText));
+        column->addWidget(field_);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    if (kind_ != Kind::Alert) {
+        cancel_ = new QPushButton(QStringLiteral("取消"), card_);
+        connect(cancel_, &QPushButton::clicked, this, [this] { answer(false, true); });
+        buttons->addWidget(cancel_);
+    }
+    accept_ = new QPushButton(QStringLiteral("确定"), card_);
+    accept_->setDefault(true);
+    connect(accept_, &QPushButton::clicked, this, [this] { answer(true, true); });
+    buttons->addWidget(accept_);
+    column->addLayout(buttons);
+
+    view->installEventFilter(this);
+}
+
+void WebPageDialog::open() {
+    place();
+    show();
+    raise();
+    takeKeyboard();
+    // The engine's render widget takes the keyboard back when the page is
+    // clicked or focused by the browser: the box keeps it while it shows.
+    if (QWidget* proxy = parentWidget()->focusProxy()) proxy->installEventFilter(this);
+}
+
+void WebPageDialog::dismiss() {
+    answer(false, false);
+}
+
+void WebPageDialog::answer(bool accepted, bool byUser) {
+    if (answered_) return;
+    answered_ = true;
+    const QString text = accepted && field_ ? field_->text() : QString();
+    // The page takes the keyboard back from a box the user answered.
+    if (byUser && QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())) parentWidget()->setFocus();
+    Q_EMIT answered(accepted, text);
+}
+
+void WebPageDialog::place() {
+    QWidget* view = parentWidget();
+    setGeometry(view->rect());
+    const int width = std::max(0, std::min(pageDialogWidth, view->width() - 2 * pageDialogMargin));
+    const int maxHeight = std::max(0, view->height() - 2 * pageDialogMargin);
+    const int height = std::min(card_->layout()->hasHeightForWidth() ? card_->layout()->totalHeightForWidth(width)
+                                                                      : card_->sizeHint().height(),
+                                maxHeight);
+    const int top = std::min(view->height() / 5, view->height() - height - pageDialogMargin);
+    card_->setGeometry((view->width() - width) / 2, std::max(pageDialogMargin, top), width, height);
+}
+
+void WebPageDialog::takeKeyboard() {
+    if (answered_ || !isVisible()) return;
+    if (field_) {
+        field_->setFocus(Qt::OtherFocusReason);
+        field_->selectAll();
+    } else {
+        accept_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool WebPageDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched != parentWidget() && event->type() == QEvent::FocusIn) {
+        takeKeyboard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WebPageDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // An alert has one answer.
+        answer(kind_ == Kind::Alert, true);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        answer(cancel_ == nullptr || !cancel_->hasFocus(), true);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void WebPageDialog::mousePressEvent(QMouseEvent* event) {
+    // A click on the dimmed page does not reach it.
+    takeKeyboard();
+    event->accept();
+}
+
+void WebPageDialog::hideEvent(QHideEvent* event) {
+    // Minimising hides spontaneously and keeps the box; a tab switch, a
+    // closed window or a view taken out of its window answers it.
+    if (!event->spontaneous()) answer(false, false);
+    QWidget::hideEvent(event);
+}
+
+void WebPageDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, pageDialogScrimAlpha));
+}
+
+}  // namespace qiv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qiv {
+
+// A page's alert, confirm or prompt box, shown inside its own tab: a child of
+// the tab's web view that covers the page (which cannot take input while its
+// script waits) and leaves the rest of the window, and the application, free.
+// It answers once: a button, Return or Escape, or as cancelled when it goes
+// away with its tab (the view is hidden by a tab switch or by closing its
+// window, or deleted). What the page wrote is shown as plain text.
+class WebPageDialog final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind {
+        Alert,
+        Confirm,
+        Prompt,
+    };
+
+    // The most of a page's text a box shows; the rest is cut with an ellipsis.
+    static constexpr qsizetype maxShown = 2000;
+    static QString shownText(const QString& text);
+
+    WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText, QWidget* view);
+
+    // Shows the box over the view and gives it the keyboard.
+    void open();
+    // Answers as cancelled, if not answered yet.
+    void dismiss();
+
+    bool isAnswered() const { return answered_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* messageLabel() const { return message_; }
+    // None for an alert or a confirm box.
+    QLineEdit* field() const { return field_; }
+    QPushButton* acceptButton() const { return accept_; }
+    // None for an alert.
+    QPushButton* cancelButton() const { return cancel_; }
+    QWidget* card() const { return card_; }
+
+Q_SIGNALS:
+    // Once, with the answer and, for an accepted prompt, the text typed.
+    void answered(bool accepted, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void answer(bool accepted, bool byUser);
+    void place();
+    void takeKeyboard();
+
+    Kind kind_;
+    QWidget* card_;
+    QLabel* title_;
+    QLabel* message_;
+    QLineEdit* field_ = nullptr;
+    QPushButton* accept_;
+    QPushButton* cancel_ = nullptr;
+    bool answered_ = false;
+};
+
+}  // namespace qiv
