@@ -29,6 +29,9 @@ public:
 
 // An upload's answer is a small JSON object; more than this is no answer.
 constexpr std::int64_t speedtestUploadReplyLimit = 64 * 1024;
+// What the network manager may hold of a body we have not read yet. Without a
+// bound its own thread reads as fast as the peer sends, whatever we take.
+constexpr qint64 speedtestReplyReadBuffer = 64 * 1024;
 
 enum class SpeedtestReplyEnd { Finished, Stalled, Cancelled };
 
@@ -140,6 +143,9 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
                                                                                std::shared_ptr<std::int64_t> moving,
                                                                                CancelToken token) {
     const std::unique_ptr<QNetworkReply, SpeedtestReplyDeleter> reply(raw);
+    // Set before the request starts on the next turn of the loop: the manager
+    // then stops reading the connection while this much waits for us.
+    reply->setReadBufferSize(speedtestReplyReadBuffer);
     // Our connections end with it, before the reply is let go.
     QObject receiver;
     Exchange out;

@@ -4,6 +4,7 @@
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,11 +19,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace qiv::test {
 namespace {
@@ -541,6 +549,133 @@ TEST_F(HTTPSpeedtestTransportTest, TwoHundredThousandInterimHeadsEndTheUploadInA
     const TransportTestRead read = runTask(transportTestDrain(stream));
     EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
     EXPECT_TRUE(read.samples.empty());
+}
+
+// A server of the test's own on 127.0.0.1, on a thread of its own: `serve`
+// has the first connection, with a wait that ends false once the server
+// stops. A receive buffer, when given, is set before the connection comes.
+class SpeedtestRawServer {
+public:
+    using WaitFor = std::function<bool(int fd, short events)>;
+    using Serve = std::function<void(int connection, const WaitFor& waitFor)>;
+
+    explicit SpeedtestRawServer(Serve serve, int receiveBuffer = 0) : serve_(std::move(serve)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no port for the test's server");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SpeedtestRawServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    SpeedtestRawServer(const SpeedtestRawServer&) = delete;
+    SpeedtestRawServer& operator=(const SpeedtestRawServer&) = delete;
+
+    QUrl url(const char* path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path)); }
+
+private:
+    bool waitFor(int fd, short events) const {
+        while (!stop_) {
+            pollfd one{fd, events, 0};
+            if (::poll(&one, 1, 10) > 0) return true;
+        }
+        return false;
+    }
+    void run() {
+        if (!waitFor(listener_, POLLIN)) return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        serve_(fd, [this](int on, short events) { return waitFor(on, events); });
+        ::close(fd);
+    }
+
+    Serve serve_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// Reads a request head off `fd`, bounded; the bytes read, which may run past it.
+std::string transportTestReadHead(int fd, const SpeedtestRawServer::WaitFor& waitFor) {
+    std::string head;
+    char scratch[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && waitFor(fd, POLLIN)) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        if (n > 0) head.append(scratch, static_cast<std::size_t>(n));
+    }
+    return head;
+}
+
+// Answers with a chunked body that never ends, written as fast as the
+// connection takes it, and counts the bytes the connection took. Its send
+// buffer is small, so what it counts is what the client's side let in.
+struct SpeedtestEndlessBody {
+    std::atomic<std::int64_t> written = 0;
+    std::atomic<bool> closed = false;
+
+    void serve(int fd, const SpeedtestRawServer::WaitFor& waitFor) {
+        const int buffer = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        transportTestReadHead(fd, waitFor);
+        std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        std::size_t offset = 0;
+        while (waitFor(fd, POLLOUT)) {
+            if (offset == out.size()) {
+                out = chunk;
+                offset = 0;
+            }
+            const ssize_t n = ::send(fd, out.data() + offset, out.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                offset += static_cast<std::size_t>(n);
+                written += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                closed = true;
+                return;
+            }
+        }
+    }
+};
+
+// A download body that never ends is read no further than the first byte over
+// the ask, also while the main thread is busy elsewhere (as it is when the
+// window paints): what the connection takes stays within the ask and the
+// buffers on the way, the request is refused for its size (not as timed out),
+// and the connection is closed.
+TEST_F(HTTPSpeedtestTransportTest, AnEndlessDownloadBodyIsReadNoFurtherThanItsAsk) {
+    constexpr std::int64_t bound = 262144 + 4 * 1024 * 1024;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        SpeedtestEndlessBody endless;
+        SpeedtestRawServer raw([&endless](int fd, const auto& waitFor) { endless.serve(fd, waitFor); });
+        SpeedtestServer s = serverAt();
+        s.downloadURL = raw.url("/dl");
+        const SpeedtestTransferStream stream = transport->download(s, 10, 600000);
+        ASSERT_TRUE(spinUntil([&] { return endless.written > 0; }, std::chrono::milliseconds(patienceMs)));
+        // The main thread busy for a second, or until far more came than may.
+        const auto busyUntil = std::chrono::steady_clock::now() + 1s;
+        while (endless.written < 8 * bound && std::chrono::steady_clock::now() < busyUntil)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(spinUntil([&] { return stream.isTerminated(); }, std::chrono::milliseconds(patienceMs)));
+        const TransportTestRead read = runTask(transportTestDrain(stream));
+        EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read));
+        EXPECT_TRUE(read.samples.empty());
+        ASSERT_TRUE(spinUntil([&] { return endless.closed.load(); }, std::chrono::milliseconds(patienceMs)))
+            << "the connection stayed open";
+        EXPECT_LT(endless.written.load(), bound);
+    }
 }
 
 // A server that drips keeps no stage open: at its duration plus the grace
