@@ -29,8 +29,11 @@ public:
 
 // An upload's answer is a small JSON object; more than this is no answer.
 constexpr std::int64_t speedtestUploadReplyLimit = 64 * 1024;
+// What the network manager may hold of a body we have not read yet. Without a
+// bound its own thread reads as fast as the peer sends, whatever we take.
+constexpr qint64 speedtestReplyReadBuffer = 64 * 1024;
 
-enum class SpeedtestReplyEnd { Finished, Stalled, Cancelled };
+enum class SpeedtestReplyEnd { Finished, Stalled, Ceiling, Cancelled };
 
 QNetworkRequest speedtestRequest(const QUrl& url, const std::string& token) {
     QNetworkRequest request(url);
@@ -140,13 +143,16 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
                                                                                std::shared_ptr<std::int64_t> moving,
                                                                                CancelToken token) {
     const std::unique_ptr<QNetworkReply, SpeedtestReplyDeleter> reply(raw);
+    // Set before the request starts on the next turn of the loop: the manager
+    // then stops reading the connection while this much waits for us.
+    reply->setReadBufferSize(speedtestReplyReadBuffer);
     // Our connections end with it, before the reply is let go.
     QObject receiver;
     Exchange out;
     OneShot<SpeedtestReplyEnd> ended(SpeedtestReplyEnd::Cancelled);
     // Progress restarts the first; nothing restarts the second.
     Deadline<SpeedtestReplyEnd> idle(sleeper_, idleLimit, ended, SpeedtestReplyEnd::Stalled);
-    Deadline<SpeedtestReplyEnd> whole(sleeper_, wholeLimit, ended, SpeedtestReplyEnd::Stalled);
+    Deadline<SpeedtestReplyEnd> whole(sleeper_, wholeLimit, ended, SpeedtestReplyEnd::Ceiling);
     std::array<char, 16384> scratch{};
     // True once past the limit. Resolving `ended` may resume this coroutine
     // and end its frame at once, so a handler resolves last and touches nothing after.
@@ -185,6 +191,7 @@ QCoro::Task<HTTPSpeedtestTransport::Exchange> HTTPSpeedtestTransport::exchange(Q
     if (end == SpeedtestReplyEnd::Cancelled) throw CancelledError();
     if (out.overflowed) co_return out;
     if (end == SpeedtestReplyEnd::Stalled) throw SpeedtestNetworkError("测速请求超时");
+    if (end == SpeedtestReplyEnd::Ceiling) throw SpeedtestRequestCeiling("测速请求超时");
     // Qt words an HTTP status as an error too; only those pass with their status.
     // A connection lost mid-body is a network error, whatever status came first.
     const int error = static_cast<int>(reply->error());
@@ -227,7 +234,7 @@ QCoro::Task<std::int64_t> HTTPSpeedtestTransport::downloadOnce(const SpeedtestSe
 
 QCoro::Task<std::int64_t> HTTPSpeedtestTransport::uploadOnce(SpeedtestUploadConnection& connection,
                                                              const SpeedtestServer& server, std::int64_t bytes,
-                                                             CancelToken token) {
+                                                             std::shared_ptr<std::int64_t> moving, CancelToken token) {
     // Not through the network manager: its connections keep Nagle's algorithm on.
     const QNetworkRequest like = speedtestRequest(server.uploadURL, server.token);
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -235,7 +242,7 @@ QCoro::Task<std::int64_t> HTTPSpeedtestTransport::uploadOnce(SpeedtestUploadConn
     headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")});
     const SpeedtestUploadConnection::Reply reply = co_await connection.post(
         server.uploadURL, std::move(headers), QByteArray(static_cast<qsizetype>(bytes), '\0'),
-        speedtestUploadReplyLimit, limits_.noDataTimeout, limits_.requestTimeout, std::move(token));
+        speedtestUploadReplyLimit, limits_.noDataTimeout, limits_.requestTimeout, std::move(token), std::move(moving));
     if (reply.status != 200 || reply.overflowed) throw SpeedtestExecutionError();
     const nlohmann::json body = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
     if (!body.is_object()) throw SpeedtestExecutionError();
@@ -296,6 +303,7 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
     std::int64_t request = 0;
     const auto moving = std::make_shared<std::int64_t>(0);
     std::exception_ptr failure;
+    bool requestCeiling = false;
     SpeedtestUploadConnection connection(sleeper_);
     try {
         for (;;) {
@@ -304,7 +312,7 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
             *moving = 0;
             const std::int64_t moved = direction == Direction::Down
                                            ? co_await downloadOnce(server, request, moving, cut.token())
-                                           : co_await uploadOnce(connection, server, request, cut.token());
+                                           : co_await uploadOnce(connection, server, request, moving, cut.token());
             *moving = 0;
             if (moved < 1 || moved > request) throw SpeedtestExecutionError();
             total += moved;
@@ -312,6 +320,9 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
             // Compared between requests; the ceiling alone cuts one short.
             if (!(watch.elapsed() < duration) || total >= maxBytes) break;
         }
+    } catch (const SpeedtestRequestCeiling&) {
+        failure = std::current_exception();
+        requestCeiling = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -319,9 +330,10 @@ QCoro::Task<void> HTTPSpeedtestTransport::runTransfer(SpeedtestServer server, do
         stream.finish();
     } else if (token.isCancelled()) {
         stream.fail(CancelledError());
-    } else if (*reached) {
-        // What the stage measured stands, with the body of a download cut
-        // short; an upload counts only what the server confirmed.
+    } else if (*reached || requestCeiling) {
+        // What the stage measured stands, with the part of the request cut
+        // short that moved: a slow line that keeps moving ends its stage with
+        // a figure, and only a server that moved nothing fails it.
         const std::int64_t partial = std::clamp<std::int64_t>(*moving, 0, request);
         if (total + partial > 0) {
             if (partial > 0) stream.yield(watch.sample(total + partial));

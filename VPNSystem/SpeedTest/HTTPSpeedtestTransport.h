@@ -28,14 +28,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A request still moving when its own ceiling came. The transfer ends there
+// with what it moved; the text is for a caller that has nothing to show.
+class SpeedtestRequestCeiling : public SpeedtestNetworkError {
+public:
+    using SpeedtestNetworkError::SpeedtestNetworkError;
+};
+
 // The limits of the speed test's wire; small in tests.
 struct HTTPSpeedtestTransportLimits {
     // A download or upload request that moves nothing for this long fails.
     Nanoseconds noDataTimeout = std::chrono::seconds(5);
-    // A download or upload request not answered whole within this fails,
-    // however it trickles.
+    // A download or upload request not answered whole within this is cut
+    // short, however it trickles, and its transfer ends there.
     Nanoseconds requestTimeout = std::chrono::seconds(30);
     // A transfer ends at its duration plus this, a request in flight cut short.
+    // A transfer cut short by either ceiling ends with what it moved: of a
+    // download the body bytes that came, of an upload those the server's side
+    // acknowledged. Only one that moved nothing fails.
     Nanoseconds stageGrace = std::chrono::seconds(10);
     // The whole of a ping.
     Nanoseconds pingTimeout = std::chrono::seconds(3);
@@ -101,11 +111,14 @@ private:
     // `moving` follows the body bytes of the request as they arrive.
     QCoro::Task<std::int64_t> downloadOnce(const SpeedtestServer& server, std::int64_t bytes,
                                            std::shared_ptr<std::int64_t> moving, CancelToken token);
+    // `moving` follows the body bytes the server's side has acknowledged.
     QCoro::Task<std::int64_t> uploadOnce(SpeedtestUploadConnection& connection, const SpeedtestServer& server,
-                                         std::int64_t bytes, CancelToken token);
+                                         std::int64_t bytes, std::shared_ptr<std::int64_t> moving, CancelToken token);
     // Waits for the reply, counting its body into `moving` when given;
-    // throws CancelledError, or SpeedtestNetworkError when nothing moved for
-    // `idleLimit` or the reply was not whole within `wholeLimit`.
+    // throws CancelledError, SpeedtestNetworkError when nothing moved for
+    // `idleLimit`, or SpeedtestRequestCeiling when the reply was not whole
+    // within `wholeLimit`. The manager holds at most a small buffer of the
+    // body that has not been read, and nothing is read past `limit` plus one.
     QCoro::Task<Exchange> exchange(QNetworkReply* reply, std::int64_t limit, bool keepBody, Nanoseconds idleLimit,
                                    Nanoseconds wholeLimit, std::shared_ptr<std::int64_t> moving, CancelToken token);
 

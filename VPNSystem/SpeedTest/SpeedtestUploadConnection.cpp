@@ -9,6 +9,13 @@
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace qiv {
@@ -25,6 +32,30 @@ QByteArray speedtestUploadHostField(const QUrl& url) {
 
 int speedtestUploadDefaultPort(const QUrl& url) {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// The bytes of the connection the peer has acknowledged so far, as the system
+// counts them; none where it does not say. On a slow line the system takes a
+// whole body at once and says nothing while the line carries it: this is what
+// tells that it moves.
+std::optional<std::int64_t> speedtestUploadAcknowledged(const QTcpSocket& socket) {
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0) return std::nullopt;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(static_cast<int>(descriptor), IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return std::nullopt;
+    if (size < offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked) return std::nullopt;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(info.tcpi_bytes_acked, INT64_MAX));
+}
+
+// Calls `tick` every `interval` until `stop` is cancelled.
+QCoro::Task<void> speedtestUploadPoll(Sleeper& sleeper, Nanoseconds interval, CancelToken stop,
+                                      std::function<void()> tick) {
+    while (co_await sleeper.sleepQuietly(interval, stop) == SleepOutcome::Elapsed) {
+        // Checked again: the request may have ended while this one was due.
+        if (stop.isCancelled()) co_return;
+        tick();
+    }
 }
 
 }  // namespace
@@ -45,24 +76,29 @@ void SpeedtestUploadConnection::drop() {
 
 QCoro::Task<SpeedtestUploadConnection::Reply> SpeedtestUploadConnection::post(
     QUrl url, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body, std::int64_t replyLimit,
-    Nanoseconds idleLimit, Nanoseconds wholeLimit, CancelToken token) {
+    Nanoseconds idleLimit, Nanoseconds wholeLimit, CancelToken token, std::shared_ptr<std::int64_t> acknowledged) {
     QByteArray request = "POST " + url.path(QUrl::FullyEncoded).toLatin1();
     if (url.path().isEmpty()) request += '/';
     if (url.hasQuery()) request += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     request += " HTTP/1.1\r\nHost: " + speedtestUploadHostField(url) + "\r\n";
     for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+    const auto bodySize = static_cast<std::int64_t>(body.size());
     request += body;
+    if (!acknowledged) acknowledged = std::make_shared<std::int64_t>(0);
 
     // A kept connection the server has closed in the meantime gets one more try on a new one.
     for (int attempts = 0;; ++attempts) {
         const bool reused = socket_ && socket_->state() == QAbstractSocket::ConnectedState;
         Reply reply;
-        const Outcome outcome = co_await attempt(url, request, replyLimit, idleLimit, wholeLimit, reply, token);
+        *acknowledged = 0;
+        const Outcome outcome = co_await attempt(url, request, bodySize, replyLimit, idleLimit, wholeLimit, reply,
+                                                 *acknowledged, token);
         switch (outcome) {
             case Outcome::Replied: co_return reply;
             case Outcome::Cancelled: drop(); throw CancelledError();
             case Outcome::Stalled: drop(); throw SpeedtestNetworkError("测速请求超时");
+            case Outcome::Ceiling: drop(); throw SpeedtestRequestCeiling("测速请求超时");
             case Outcome::ClosedUnanswered:
                 drop();
                 if (reused && attempts == 0) continue;
@@ -73,8 +109,8 @@ QCoro::Task<SpeedtestUploadConnection::Reply> SpeedtestUploadConnection::post(
 }
 
 QCoro::Task<SpeedtestUploadConnection::Outcome> SpeedtestUploadConnection::attempt(
-    const QUrl& url, const QByteArray& request, std::int64_t replyLimit, Nanoseconds idleLimit, Nanoseconds wholeLimit,
-    Reply& reply, CancelToken token) {
+    const QUrl& url, const QByteArray& request, std::int64_t bodySize, std::int64_t replyLimit, Nanoseconds idleLimit,
+    Nanoseconds wholeLimit, Reply& reply, std::int64_t& acknowledged, CancelToken token) {
     const QString scheme = url.scheme().toLower();
     const QString host = url.host();
     const int port = speedtestUploadDefaultPort(url);
@@ -100,11 +136,25 @@ QCoro::Task<SpeedtestUploadConnection::Outcome> SpeedtestUploadConnection::attem
     OneShot<Outcome> ended(Outcome::Cancelled);
     // Bytes moving restart the first; nothing restarts the second.
     Deadline<Outcome> idle(sleeper_, idleLimit, ended, Outcome::Stalled);
-    Deadline<Outcome> whole(sleeper_, wholeLimit, ended, Outcome::Stalled);
+    Deadline<Outcome> whole(sleeper_, wholeLimit, ended, Outcome::Ceiling);
     SpeedtestUploadReplyReader reader(replyLimit);
 
-    const auto send = [socket, &request] {
+    // What the peer had acknowledged of the connection before this request.
+    std::optional<std::int64_t> acknowledgedBefore;
+    const std::int64_t headSize = static_cast<std::int64_t>(request.size()) - bodySize;
+    // Follows the body's acknowledged bytes; true when they grew.
+    const auto follow = [&, socket] {
+        if (!acknowledgedBefore) return false;
+        const std::optional<std::int64_t> now = speedtestUploadAcknowledged(*socket);
+        if (!now) return false;
+        const std::int64_t body = std::clamp<std::int64_t>(*now - *acknowledgedBefore - headSize, 0, bodySize);
+        if (body <= acknowledged) return false;
+        acknowledged = body;
+        return true;
+    };
+    const auto send = [socket, &request, &acknowledgedBefore] {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        acknowledgedBefore = speedtestUploadAcknowledged(*socket);
         socket->write(request);
     };
     const auto settle = [&](SpeedtestUploadReplyReader::State state) {
@@ -131,7 +181,10 @@ QCoro::Task<SpeedtestUploadConnection::Outcome> SpeedtestUploadConnection::attem
             settle(state);
     };
     QObject::connect(socket, &QIODevice::readyRead, &receiver, read);
-    QObject::connect(socket, &QIODevice::bytesWritten, &receiver, [&] { idle.restart(); });
+    QObject::connect(socket, &QIODevice::bytesWritten, &receiver, [&] {
+        follow();
+        idle.restart();
+    });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, &receiver, [&, socket](QAbstractSocket::SocketError) {
         if (ended.isDecided()) return;
         // What came before the end is read first; the disconnection then follows.
@@ -155,12 +208,25 @@ QCoro::Task<SpeedtestUploadConnection::Outcome> SpeedtestUploadConnection::attem
     } else {
         send();
     }
+    // The system takes the body long before the line has carried it: what
+    // the peer acknowledges is the line's progress.
+    const CancelSource polling;
+    struct StopPolling {
+        CancelSource source;
+        ~StopPolling() { source.cancel(); }
+    } stopPolling{polling};
+    (void)speedtestUploadPoll(sleeper_, progressInterval, polling.token(), [&] {
+        if (!ended.isDecided() && follow()) idle.restart();
+    });
     // A handler that dropped the socket left it to a deferred delete, which
     // may have run before this resumes.
     const QPointer<QTcpSocket> alive(socket);
     const Outcome outcome = co_await ended.wait(std::move(token));
+    polling.cancel();
     idle.cancel();
     whole.cancel();
+    // The last word on the body, also for a request cut short.
+    if (alive && alive->state() == QAbstractSocket::ConnectedState) follow();
     if (alive) QObject::disconnect(alive, nullptr, &receiver, nullptr);
     co_return outcome;
 }

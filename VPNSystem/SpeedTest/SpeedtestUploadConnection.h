@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -38,20 +39,28 @@ public:
     SpeedtestUploadConnection(const SpeedtestUploadConnection&) = delete;
     SpeedtestUploadConnection& operator=(const SpeedtestUploadConnection&) = delete;
 
+    // How often a request that waits asks the system how much of it the peer
+    // has acknowledged.
+    static constexpr Nanoseconds progressInterval = std::chrono::milliseconds(500);
+
     // Posts `body` with `headers` (Host, Content-Length and Connection are
     // added). A reply body over `replyLimit` stops reading at once. Throws
-    // SpeedtestNetworkError when nothing moves for `idleLimit`, the request
-    // has not been answered whole within `wholeLimit`, the reply is malformed
-    // or the connection fails; CancelledError when `token` is cancelled.
+    // SpeedtestNetworkError when nothing moves for `idleLimit` (the peer
+    // acknowledging more of the body is movement), the reply is malformed or
+    // the connection fails; SpeedtestRequestCeiling when the request has not
+    // been answered whole within `wholeLimit`; CancelledError when `token` is
+    // cancelled. `acknowledged`, when given, follows the body bytes the peer
+    // has acknowledged, also when the request fails or is cancelled.
     QCoro::Task<Reply> post(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, QByteArray body,
                             std::int64_t replyLimit, Nanoseconds idleLimit, Nanoseconds wholeLimit,
-                            CancelToken token = {});
+                            CancelToken token = {}, std::shared_ptr<std::int64_t> acknowledged = {});
 
 private:
-    enum class Outcome { Replied, Stalled, Failed, ClosedUnanswered, Cancelled };
+    enum class Outcome { Replied, Stalled, Ceiling, Failed, ClosedUnanswered, Cancelled };
 
-    QCoro::Task<Outcome> attempt(const QUrl& url, const QByteArray& request, std::int64_t replyLimit,
-                                 Nanoseconds idleLimit, Nanoseconds wholeLimit, Reply& reply, CancelToken token);
+    QCoro::Task<Outcome> attempt(const QUrl& url, const QByteArray& request, std::int64_t bodySize,
+                                 std::int64_t replyLimit, Nanoseconds idleLimit, Nanoseconds wholeLimit,
+                                 Reply& reply, std::int64_t& acknowledged, CancelToken token);
     void drop();
 
     Sleeper& sleeper_;

@@ -4,6 +4,7 @@
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,11 +19,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace qiv::test {
 namespace {
@@ -543,9 +551,230 @@ TEST_F(HTTPSpeedtestTransportTest, TwoHundredThousandInterimHeadsEndTheUploadInA
     EXPECT_TRUE(read.samples.empty());
 }
 
+// A server of the test's own on 127.0.0.1, on a thread of its own: `serve`
+// has the first connection, with a wait that ends false once the server
+// stops. A receive buffer, when given, is set before the connection comes.
+class SpeedtestRawServer {
+public:
+    using WaitFor = std::function<bool(int fd, short events)>;
+    using Serve = std::function<void(int connection, const WaitFor& waitFor)>;
+
+    explicit SpeedtestRawServer(Serve serve, int receiveBuffer = 0) : serve_(std::move(serve)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no port for the test's server");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SpeedtestRawServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    SpeedtestRawServer(const SpeedtestRawServer&) = delete;
+    SpeedtestRawServer& operator=(const SpeedtestRawServer&) = delete;
+
+    QUrl url(const char* path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path)); }
+
+private:
+    bool waitFor(int fd, short events) const {
+        while (!stop_) {
+            pollfd one{fd, events, 0};
+            if (::poll(&one, 1, 10) > 0) return true;
+        }
+        return false;
+    }
+    void run() {
+        if (!waitFor(listener_, POLLIN)) return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        serve_(fd, [this](int on, short events) { return waitFor(on, events); });
+        ::close(fd);
+    }
+
+    Serve serve_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// Reads a request head off `fd`, bounded; the bytes read, which may run past it.
+std::string transportTestReadHead(int fd, const SpeedtestRawServer::WaitFor& waitFor) {
+    std::string head;
+    char scratch[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && waitFor(fd, POLLIN)) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        if (n > 0) head.append(scratch, static_cast<std::size_t>(n));
+    }
+    return head;
+}
+
+// Answers with a chunked body that never ends, written as fast as the
+// connection takes it, and counts the bytes the connection took. Its send
+// buffer is small, so what it counts is what the client's side let in.
+struct SpeedtestEndlessBody {
+    std::atomic<std::int64_t> written = 0;
+    std::atomic<bool> closed = false;
+
+    void serve(int fd, const SpeedtestRawServer::WaitFor& waitFor) {
+        const int buffer = 16 * 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        transportTestReadHead(fd, waitFor);
+        std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        std::size_t offset = 0;
+        while (waitFor(fd, POLLOUT)) {
+            if (offset == out.size()) {
+                out = chunk;
+                offset = 0;
+            }
+            const ssize_t n = ::send(fd, out.data() + offset, out.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                offset += static_cast<std::size_t>(n);
+                written += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                closed = true;
+                return;
+            }
+        }
+    }
+};
+
+// A download body that never ends is read no further than the first byte over
+// the ask, also while the main thread is busy elsewhere (as it is when the
+// window paints): what the connection takes stays within the ask and the
+// buffers on the way, the request is refused for its size (not as timed out),
+// and the connection is closed.
+TEST_F(HTTPSpeedtestTransportTest, AnEndlessDownloadBodyIsReadNoFurtherThanItsAsk) {
+    constexpr std::int64_t bound = 262144 + 4 * 1024 * 1024;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        SpeedtestEndlessBody endless;
+        SpeedtestRawServer raw([&endless](int fd, const auto& waitFor) { endless.serve(fd, waitFor); });
+        SpeedtestServer s = serverAt();
+        s.downloadURL = raw.url("/dl");
+        const SpeedtestTransferStream stream = transport->download(s, 10, 600000);
+        ASSERT_TRUE(spinUntil([&] { return endless.written > 0; }, std::chrono::milliseconds(patienceMs)));
+        // The main thread busy for a second, or until far more came than may.
+        const auto busyUntil = std::chrono::steady_clock::now() + 1s;
+        while (endless.written < 8 * bound && std::chrono::steady_clock::now() < busyUntil)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(spinUntil([&] { return stream.isTerminated(); }, std::chrono::milliseconds(patienceMs)));
+        const TransportTestRead read = runTask(transportTestDrain(stream));
+        EXPECT_TRUE(transportTestFailedWith<SpeedtestExecutionError>(read));
+        EXPECT_TRUE(read.samples.empty());
+        ASSERT_TRUE(spinUntil([&] { return endless.closed.load(); }, std::chrono::milliseconds(patienceMs)))
+            << "the connection stayed open";
+        EXPECT_LT(endless.written.load(), bound);
+    }
+}
+
+// Reads a request no faster than the test allows and never answers: an
+// uplink that is slow but keeps moving. Its receive buffer is small, so the
+// client's side cannot count much more than it read.
+struct SpeedtestSlowReader {
+    static constexpr int receiveBuffer = 4096;
+    std::atomic<std::int64_t> allowed = 0;
+    std::atomic<std::int64_t> read = 0;
+    std::atomic<std::int64_t> headEnd = -1;
+    // What the system made of the receive buffer asked for.
+    std::atomic<int> buffer = 0;
+
+    // Body bytes read so far.
+    std::int64_t bodyRead() const { return headEnd < 0 ? 0 : read - headEnd; }
+
+    void serve(int fd, const SpeedtestRawServer::WaitFor& waitFor) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
+        buffer = size;
+        std::string seen;
+        char scratch[4096];
+        while (waitFor(fd, POLLIN)) {
+            const std::int64_t room = allowed - read;
+            if (room <= 0) {
+                std::this_thread::sleep_for(2ms);
+                continue;
+            }
+            const ssize_t n = ::recv(fd, scratch, static_cast<std::size_t>(std::min<std::int64_t>(room, sizeof scratch)),
+                                     MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+            if (n < 0) continue;
+            if (headEnd < 0) {
+                seen.append(scratch, static_cast<std::size_t>(n));
+                if (const auto at = seen.find("\r\n\r\n"); at != std::string::npos)
+                    headEnd = static_cast<std::int64_t>(at + 4);
+            }
+            read += n;
+        }
+    }
+};
+
+// An uplink that is slow but keeps moving ends its stage at the ceiling with
+// what the server's side took, not with a failure: at 4 KiB a second no
+// request of 256 KiB is ever confirmed, and the no-data limit (5 s) never
+// comes while the server reads. The stage's ceiling (duration plus 10 s) and
+// one request's (30 s) end it alike. What is counted is what the server could
+// have received, not what the client's system took from it at once.
+TEST_F(HTTPSpeedtestTransportTest, ASlowUplinkThatKeepsMovingEndsItsStageWithWhatItMeasured) {
+    const auto limited = std::make_shared<HTTPSpeedtestTransport>(
+        std::make_shared<UdpSocketDatagramOpener>(clock, 3s), clock, clock,
+        HTTPSpeedtestTransport::Limits{.noDataTimeout = 5s, .requestTimeout = 30s, .stageGrace = 10s});
+    struct Case {
+        const char* name;
+        double duration;
+        int endsAtSecond;
+    };
+    const Case cases[] = {
+        {"at the stage's ceiling", 2, 12},
+        {"at the request's ceiling in a long stage", 100, 30},
+    };
+    constexpr std::int64_t perSecond = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeedtestSlowReader slow;
+        SpeedtestRawServer raw([&slow](int fd, const auto& waitFor) { slow.serve(fd, waitFor); },
+                               SpeedtestSlowReader::receiveBuffer);
+        SpeedtestServer s = serverAt();
+        s.uploadURL = raw.url("/up");
+        const Nanoseconds start = clock.uptime();
+        slow.allowed = perSecond;
+        const SpeedtestTransferStream stream = limited->upload(s, c.duration, 10'000'000);
+        int second = 0;
+        for (; second < 40 && !stream.isTerminated(); ++second) {
+            ASSERT_TRUE(spinUntil([&] { return slow.read == slow.allowed; }, std::chrono::milliseconds(patienceMs)))
+                << "the server read " << slow.read << " of " << slow.allowed;
+            slow.allowed += perSecond;
+            clock.advance(1s);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(stream.isTerminated());
+        EXPECT_EQ(clock.uptime() - start, std::chrono::seconds(c.endsAtSecond));
+        const TransportTestRead read = runTask(transportTestDrain(stream));
+        EXPECT_FALSE(read.error);
+        ASSERT_EQ(read.samples.size(), 1u);
+        EXPECT_EQ(read.samples[0].elapsed, c.endsAtSecond);
+        // The acknowledgement of the last second's bytes may still be on its way.
+        const std::int64_t taken = read.samples[0].transferredBytes;
+        EXPECT_GE(taken, slow.bodyRead() - 2 * perSecond);
+        EXPECT_LE(taken, slow.bodyRead() + slow.buffer);
+        EXPECT_GT(slow.bodyRead(), perSecond * (c.endsAtSecond - 3));
+    }
+}
+
 // A server that drips keeps no stage open: at its duration plus the grace
-// (12 s here) the stage ends with what it measured, or fails; one request
-// ends at its own ceiling (30 s) whatever the stage's duration.
+// (12 s here) the stage ends with what it measured; one request ends at its
+// own ceiling (30 s) whatever the stage's duration, and its stage with it.
+// An upload counts the body the server's side took, however its answer drips.
 TEST_F(HTTPSpeedtestTransportTest, ADrippingServerEndsTheStageAtItsCeiling) {
     enum class Drip { DownloadBody, UploadInterimHeads, UploadReplyBody };
     struct Case {
@@ -553,13 +782,14 @@ TEST_F(HTTPSpeedtestTransportTest, ADrippingServerEndsTheStageAtItsCeiling) {
         Drip drip;
         double duration;
         int endsAtSecond;
-        bool measured;  // else fails with a network error
+        std::int64_t measures;  // 0: some of the 500 bytes of the body
     };
     const Case cases[] = {
-        {"a download's body a byte a second", Drip::DownloadBody, 2, 12, true},
-        {"interim heads every three seconds", Drip::UploadInterimHeads, 2, 12, false},
-        {"an upload's answer a byte a second", Drip::UploadReplyBody, 2, 12, false},
-        {"a download's body in a long stage", Drip::DownloadBody, 100, 30, false},
+        {"a download's body a byte a second", Drip::DownloadBody, 2, 12, 0},
+        {"interim heads every three seconds", Drip::UploadInterimHeads, 2, 12, 1000},
+        {"an upload's answer a byte a second", Drip::UploadReplyBody, 2, 12, 1000},
+        {"a download's body in a long stage", Drip::DownloadBody, 100, 30, 0},
+        {"an upload's answer in a long stage", Drip::UploadReplyBody, 100, 30, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,7 +811,7 @@ TEST_F(HTTPSpeedtestTransportTest, ADrippingServerEndsTheStageAtItsCeiling) {
             ASSERT_TRUE(spinUntil([&] { return pace->waiting() == 1; }));
         } else {
             ASSERT_TRUE(spinUntil([&] { return hostile.requested(); }));
-            if (c.drip == Drip::UploadReplyBody) hostile.send("HTTP/1.1 200 OK\r\nContent-Length: 25\r\n\r\n");
+            if (c.drip == Drip::UploadReplyBody) hostile.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
         }
         int second = 0;
         for (; second < 40 && !stream.isTerminated(); ++second) {
@@ -599,16 +829,15 @@ TEST_F(HTTPSpeedtestTransportTest, ADrippingServerEndsTheStageAtItsCeiling) {
         EXPECT_TRUE(stream.isTerminated());
         EXPECT_EQ(clock.uptime() - start, std::chrono::seconds(c.endsAtSecond));
         const TransportTestRead read = runTask(transportTestDrain(stream));
-        if (c.measured) {
-            EXPECT_FALSE(read.error);
-            ASSERT_EQ(read.samples.size(), 1u);
+        EXPECT_FALSE(read.error);
+        ASSERT_EQ(read.samples.size(), 1u);
+        if (c.measures > 0) {
+            EXPECT_EQ(read.samples[0].transferredBytes, c.measures);
+        } else {
             EXPECT_GT(read.samples[0].transferredBytes, 0);
             EXPECT_LT(read.samples[0].transferredBytes, 500);
-            EXPECT_EQ(read.samples[0].elapsed, c.endsAtSecond);
-        } else {
-            EXPECT_TRUE(transportTestFailedWith<SpeedtestNetworkError>(read));
-            EXPECT_TRUE(read.samples.empty());
         }
+        EXPECT_EQ(read.samples[0].elapsed, c.endsAtSecond);
         pace->open();
     }
 }

@@ -148,13 +148,17 @@ QAbstractButton* ServerMenu::option(const QString& title, std::optional<std::str
 }
 
 QPoint ServerMenu::placement(QSize size, const QRect& anchor, const QRect& available) {
+    // The margin gives way where the screen has no room for it.
+    const int sideMargin = std::clamp((available.width() - size.width()) / 2, 0, screenMargin);
+    const int endMargin = std::clamp((available.height() - size.height()) / 2, 0, screenMargin);
+    const int top = available.top() + endMargin;
+    const int bottom = available.bottom() + 1 - endMargin;
     int x = anchor.left() + anchor.width() / 2 - size.width() / 2;
     int y = anchor.bottom() + 1;
-    if (y + size.height() > available.bottom() + 1 && anchor.top() - size.height() >= available.top())
-        y = anchor.top() - size.height();
+    if (y + size.height() > bottom && anchor.top() - size.height() >= top) y = anchor.top() - size.height();
     // The left and top edges win where the screen is too small for the menu.
-    x = std::max(std::min(x, available.right() + 1 - size.width()), available.left());
-    y = std::max(std::min(y, available.bottom() + 1 - size.height()), available.top());
+    x = std::max(std::min(x, available.right() + 1 - sideMargin - size.width()), available.left() + sideMargin);
+    y = std::max(std::min(y, bottom - size.height()), top);
     return {x, y};
 }
 

@@ -38,8 +38,10 @@ public:
     QLabel* statusLine() const { return status_; }
 
     // Where a menu of `size` goes for a button at `anchor` (global): centred
-    // under it, moved sideways to stay inside `available`, and above the
-    // button when there is no room below. Pure.
+    // under it, moved sideways to stay inside `available` with
+    // `screenMargin` to spare (so its border and shadow are never cut by
+    // the screen's edge), and above the button when there is no room below.
+    // The margin gives way on a screen too small for it. Pure.
     static QPoint placement(QSize size, const QRect& anchor, const QRect& available);
     // Places the menu for the button at `anchor` now and whenever its size changes.
     void setAnchor(const QRect& anchor);
@@ -48,6 +50,7 @@ public:
     static constexpr int padding = 8;
     static constexpr int spacing = 2;
     static constexpr int entryHeight = 32;
+    static constexpr int screenMargin = 8;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

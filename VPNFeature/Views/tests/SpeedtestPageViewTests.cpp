@@ -1,3 +1,4 @@
+#include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ItemModelCheck.h"
@@ -162,7 +163,8 @@ TEST_F(SpeedtestPageViewTest, AFreshResultReadsJustNowAndAgesOnTheModelsClock) {
 }
 
 // A card in a window against the screen's right edge, as in a maximised
-// window: the menu keeps to the screen, and so does the chosen server's check.
+// window: the menu keeps to the screen with its margin, so its border and
+// shadow are whole, and so does the chosen server's check.
 TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
     buildViaVPN();
     repository->answers.push_back({1s, speedtestModelPlan(3)});
@@ -187,9 +189,23 @@ TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->isVisible());
     const QRect shown = menu->frameGeometry();
-    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                        << shown.height();
-    EXPECT_EQ(shown.right(), screen.right()) << "as far right as the screen lets it";
+    const int margin = ServerMenu::screenMargin;
+    EXPECT_TRUE(screen.marginsRemoved(QMargins(margin, margin, margin, margin)).contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_EQ(shown.right(), screen.right() - margin) << "as far right as the screen and the margin let it";
+    // Its right edge is drawn: the card's colour ends there, and the screen's
+    // own background lies between it and the screen's edge.
+    const QImage edge = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_FALSE(edge.isNull());
+    const qreal ratio = edge.devicePixelRatio();
+    const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
+    // A row below the card, whose colour is the menu's.
+    ASSERT_GT(shown.bottom() - 2, card.frameGeometry().bottom());
+    const int row = int((shown.bottom() - 2 - origin.y()) * ratio);
+    const QColor fill = QivColors::Background::card.color().toRgb();
+    EXPECT_EQ(edge.pixelColor(int((shown.right() - origin.x()) * ratio), row).toRgb(), fill) << "the menu's last column";
+    EXPECT_NE(edge.pixelColor(int((shown.right() + 1 - origin.x()) * ratio), row).toRgb(), fill)
+        << "the column past the menu";
     // Still under the button.
     EXPECT_EQ(shown.top(), card.changeButton()->mapToGlobal(QPoint(0, card.changeButton()->height())).y());
     QAbstractButton* chosen = menu->entries()[2];
@@ -204,8 +220,9 @@ TEST_F(SpeedtestPageViewTest, TheServerMenuStaysOnTheScreenBesideItsRightEdge) {
 }
 
 // Where the menu goes, for a 260 by 140 menu under a 60 by 30 button on a
-// 1000 by 600 screen at (100, 50).
-TEST(SpeedtestServerMenuPlacement, CentredUnderTheButtonAndKeptOnTheScreen) {
+// 1000 by 600 screen at (100, 50): 8 points from every edge of the screen.
+TEST(SpeedtestServerMenuPlacement, CentredUnderTheButtonAndKeptOnTheScreenWithAMargin) {
+    static_assert(ServerMenu::screenMargin == 8);
     const QRect available(100, 50, 1000, 600);
     const QSize menu(260, 140);
     struct Case {
@@ -215,17 +232,22 @@ TEST(SpeedtestServerMenuPlacement, CentredUnderTheButtonAndKeptOnTheScreen) {
     };
     const Case cases[] = {
         {"room everywhere", QRect(500, 100, 60, 30), QPoint(400, 130)},
-        {"at the right edge", QRect(1040, 100, 60, 30), QPoint(840, 130)},
-        {"at the left edge", QRect(100, 100, 60, 30), QPoint(100, 130)},
+        {"at the right edge", QRect(1040, 100, 60, 30), QPoint(832, 130)},
+        {"within the margin on the right", QRect(935, 100, 60, 30), QPoint(832, 130)},
+        {"clear of the margin on the right", QRect(930, 100, 60, 30), QPoint(830, 130)},
+        {"at the left edge", QRect(100, 100, 60, 30), QPoint(108, 130)},
         {"no room below", QRect(500, 560, 60, 30), QPoint(400, 420)},
-        {"neither below nor above", QRect(500, 120, 60, 480), QPoint(400, 510)},
+        {"below but for the margin", QRect(500, 480, 60, 30), QPoint(400, 340)},
+        {"neither below nor above", QRect(500, 120, 60, 480), QPoint(400, 502)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ServerMenu::placement(menu, c.button, available), c.at);
     }
-    // A screen narrower than the menu keeps its left edge.
+    // A screen narrower than the menu keeps its left edge; one barely wider
+    // centres it in what room there is.
     EXPECT_EQ(ServerMenu::placement(menu, QRect(0, 0, 60, 30), QRect(0, 0, 200, 600)), QPoint(0, 30));
+    EXPECT_EQ(ServerMenu::placement(menu, QRect(200, 0, 60, 30), QRect(0, 0, 266, 600)), QPoint(3, 30));
 }
 
 TEST_F(SpeedtestPageViewTest, ServerCardAndItsMenuLoadingEmptyAndList) {
