@@ -1,10 +1,14 @@
 #pragma once
 
+#include "QivBrowser/Lifecycle/EngineDrawingSurface.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 namespace qiv {
 
@@ -14,7 +18,10 @@ namespace qiv {
 // chrome places them) and thin strips along the edges that hand a press to
 // the window system as a resize: the application's WindowFrame. Closing it, by its button or by the window
 // system, only asks: `closeRequested` is emitted and the window stays until
-// its owner hides it or the application quits. Main thread.
+// its owner hides it or the application quits. It is made once: it is
+// readied for the web engine's views in place (EngineDrawingSurface), and a
+// window hidden and shown again comes back where it was, whatever the window
+// manager would choose for a new one. Main thread.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -34,6 +41,9 @@ public:
     WindowControlButton* closeButton() const { return frame_->closeButton(); }
     WindowControlButton* minimiseButton() const { return frame_->minimiseButton(); }
     WindowControlButton* maximiseButton() const { return frame_->maximiseButton(); }
+    EngineDrawingSurface& engineSurface() const { return *engineSurface_; }
+
+    void setVisible(bool visible) override;
 
 Q_SIGNALS:
     void closeRequested();
@@ -47,6 +57,9 @@ private:
 
     QPointer<QWidget> content_;
     WindowFrame* frame_;
+    EngineDrawingSurface* engineSurface_;
+    // Where the window was when it was last hidden, if it was in its normal state then.
+    std::optional<QRect> placeWhenHidden_;
 };
 
 }  // namespace qiv
