@@ -27,6 +27,9 @@ public:
     // True when every write of this run is refused whatever it is (the file's
     // place is not safe to write), known before any write is tried.
     virtual bool refusesWrites() const { return false; }
+    // True when the stored values were read through a symbolic link, which
+    // this run never writes through (so refusesWrites() is true as well).
+    virtual bool readThroughLink() const { return false; }
 };
 
 }  // namespace qiv

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -40,10 +42,12 @@ std::unique_ptr<QTemporaryDir> settingsStage(const std::filesystem::path& folder
     return stage;
 }
 
+// `folder` none: staged in the system's temporary folder, for a settings
+// folder that is a link and so never gets a file of ours.
 std::optional<std::map<QString, QVariant>> settingsDecode(const std::string& bytes,
-                                                          const std::filesystem::path& folder) {
-    const auto stage = settingsStage(folder);
-    if (!stage) return std::nullopt;
+                                                          const std::optional<std::filesystem::path>& folder) {
+    const auto stage = folder ? settingsStage(*folder) : std::make_unique<QTemporaryDir>();
+    if (!stage || !stage->isValid()) return std::nullopt;
     const QString staged = stage->filePath(QStringLiteral("settings.ini"));
     {
         QFile out(staged);
@@ -94,6 +98,35 @@ bool settingsIsLink(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &attributes) == 0 && S_ISLNK(attributes.st_mode);
 }
 
+// The file that a link at `path` (or a linked folder) leads to, read only
+// when it is a regular file of this user and within the bound. The opened
+// file itself is examined, so it cannot be swapped between the look and the
+// read; nothing blocks on a pipe, and nothing is ever written there.
+std::optional<std::string> settingsReadLinked(const std::filesystem::path& path, std::size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat attributes {};
+    if (::fstat(fd, &attributes) == 0 && S_ISREG(attributes.st_mode) && attributes.st_uid == ::geteuid() &&
+        static_cast<std::uint64_t>(attributes.st_size) <= maxBytes) {
+        bytes.emplace();
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            // A file that grew past the bound since the look is not read at all.
+            if (n < 0 || bytes->size() + static_cast<std::size_t>(n) > maxBytes) {
+                bytes.reset();
+                break;
+            }
+            if (n == 0) break;
+            bytes->append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace
 
 QSettingsKeyValueStore::QSettingsKeyValueStore(const QString& fileName)
@@ -106,7 +139,10 @@ void QSettingsKeyValueStore::load() {
     const std::filesystem::path folder = file_.parent_path();
     if (settingsIsLink(folder)) {
         refused_ = true;
-        qCWarning(Log::storage()) << "设置文件夹是符号链接，本次运行不读写设置：" << settingsPathText(folder);
+        readThroughLink_ = loadLinked(std::nullopt);
+        qCWarning(Log::storage()) << (readThroughLink_ ? "设置文件夹是符号链接，已读取设置，本次运行不写入："
+                                                       : "设置文件夹是符号链接，本次运行不读写设置：")
+                                  << settingsPathText(folder);
         return;
     }
     // No link is followed and nothing over the bound is read.
@@ -127,13 +163,25 @@ void QSettingsKeyValueStore::load() {
             break;
         case Status::NotRegular:
             refused_ = true;
-            qCWarning(Log::storage()) << "设置文件不是普通文件（可能是符号链接），本次运行不读写它："
+            // A link (as a dotfile manager lays it) to a file of this user is read, never written.
+            readThroughLink_ = settingsIsLink(file_) && loadLinked(folder);
+            qCWarning(Log::storage()) << (readThroughLink_ ? "设置文件是符号链接，已读取设置，本次运行不写入它："
+                                                           : "设置文件不是普通文件（可能是符号链接），本次运行不读写它：")
                                       << settingsPathText(file_);
             return;
         case Status::Failed: break;
     }
     refused_ = true;
     qCWarning(Log::storage()) << "设置文件无法读取，本次运行不写它：" << settingsPathText(file_);
+}
+
+bool QSettingsKeyValueStore::loadLinked(const std::optional<std::filesystem::path>& stageFolder) {
+    const auto bytes = settingsReadLinked(file_, maxFileBytes);
+    if (!bytes) return false;
+    auto decoded = settingsDecode(*bytes, stageFolder);
+    if (!decoded) return false;
+    values_ = std::move(*decoded);
+    return true;
 }
 
 bool QSettingsKeyValueStore::isRefused() const {

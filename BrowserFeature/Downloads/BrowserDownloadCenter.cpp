@@ -750,10 +750,12 @@ void BrowserDownloadCenter::reveal(const QUrl& file, BrowserScope scope) {
     });
 }
 
-void BrowserDownloadCenter::openDirectory() {
-    if (fileSystem_.openDirectory(state_->directory)) return;
-    post(std::string(BrowserDownloadsText::noFileManager) + state_->directory.toLocalFile().toStdString(),
-         BrowserScope::Normal);
+void BrowserDownloadCenter::openDirectory(BrowserScope scope) {
+    // Answered as a row's "show in folder" is: without a file manager the user is told where to look.
+    const std::string folder = state_->directory.toLocalFile().toStdString();
+    fileSystem_.openDirectory(state_->directory, [self = QPointer<BrowserDownloadCenter>(this), folder, scope] {
+        if (self) self->post(std::string(BrowserDownloadsText::noFileManager) + folder, scope);
+    });
 }
 
 void BrowserDownloadCenter::removeAt(std::size_t index) {

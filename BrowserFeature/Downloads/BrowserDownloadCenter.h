@@ -156,7 +156,8 @@ public:
     // A dangerous file is shown in the file manager, never opened.
     void open(const std::string& id);
     void showInFileManager(const std::string& id);
-    void openDirectory();
+    // Without a file manager, the window of `scope` is told where the folder is.
+    void openDirectory(BrowserScope scope = BrowserScope::Normal);
     void removeRecord(const std::string& id);
     void deleteFile(const std::string& id);
     void clearFinished(BrowserScope scope);

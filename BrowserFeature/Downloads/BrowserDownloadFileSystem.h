@@ -44,8 +44,9 @@ public:
     // Shows the item selected in the file manager; `unanswered` runs (later,
     // on this thread) when nothing could show it.
     virtual void showInFileManager(const QUrl& url, std::function<void()> unanswered) = 0;
-    // Creates the folder when missing, then shows it; false when nothing could.
-    virtual bool openDirectory(const QUrl& url) = 0;
+    // Creates the folder when missing, then shows it; `unanswered` runs (later,
+    // on this thread) when nothing could, as for showInFileManager.
+    virtual void openDirectory(const QUrl& url, std::function<void()> unanswered) = 0;
 };
 
 }  // namespace qiv

@@ -6,6 +6,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
 #include <QtGui/QDesktopServices>
 
 #include <fcntl.h>
@@ -203,11 +207,34 @@ void SystemDownloadFileSystem::showInFileManager(const QUrl& url, std::function<
         bus_);
 }
 
-bool SystemDownloadFileSystem::openDirectory(const QUrl& url) {
+void SystemDownloadFileSystem::openDirectory(const QUrl& url, std::function<void()> unanswered) {
     const QString path = url.toLocalFile();
-    if (path.isEmpty()) return false;
+    if (path.isEmpty()) {
+        if (unanswered) QTimer::singleShot(0, QCoreApplication::instance(), std::move(unanswered));
+        return;
+    }
     QDir().mkpath(path);
-    return opener_(QUrl::fromLocalFile(path));
+    // The same way as a row's "show in folder": the file manager first, then
+    // the opener, and the caller hears when neither took it.
+    const QUrl folder = QUrl::fromLocalFile(path);
+    auto fallback = [folder, opener = opener_, unanswered = std::move(unanswered)] {
+        if (!opener(folder) && unanswered) unanswered();
+    };
+    if (!bus_.isConnected()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(fallback));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(FileManagerReveal::service), QString::fromLatin1(FileManagerReveal::path),
+        QString::fromLatin1(FileManagerReveal::service), QStringLiteral("ShowFolders"));
+    // The folders to open and the start-up notification id (none).
+    call << QStringList{folder.toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [fallback = std::move(fallback)](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError()) fallback();
+                         finished->deleteLater();
+                     });
 }
 
 }  // namespace qiv

@@ -49,7 +49,8 @@ public:
     bool open(const QUrl& url) override;
     // The file manager on the bus selects it; without one, its folder opens.
     void showInFileManager(const QUrl& url, std::function<void()> unanswered) override;
-    bool openDirectory(const QUrl& url) override;
+    // The file manager on the bus opens it; without one, the desktop's opener.
+    void openDirectory(const QUrl& url, std::function<void()> unanswered) override;
 
     // While a download runs, its bytes are written elsewhere (the driver's
     // private staging file): identity, size, the owner mark and removal of

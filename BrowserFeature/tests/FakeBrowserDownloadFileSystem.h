@@ -108,11 +108,11 @@ public:
         revealed.push_back(path(url));
         if (!fileManager && unanswered) unanswered();
     }
-    bool openDirectory(const QUrl& url) override {
+    void openDirectory(const QUrl& url, std::function<void()> unanswered) override {
         std::error_code ignored;
         std::filesystem::create_directories(path(url), ignored);
         openedFolders.push_back(path(url));
-        return fileManager;
+        if (!fileManager && unanswered) unanswered();
     }
 
 private:

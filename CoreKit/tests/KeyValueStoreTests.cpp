@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,24 +143,81 @@ TEST(KeyValueStore, QSettingsNeverWritesThroughALinkAndKeepsIt) {
         const fs::path root = temp.path().toStdString();
         fs::create_directories(root / "elsewhere");
         const fs::path outside = root / "elsewhere/settings.ini";
-        const std::string original = "someone else's file\n";
+        const std::string original = "[General]\nkept=from the link\n";
         settingsTestWrite(outside, original);
+        const auto modified = fs::last_write_time(outside);
         const fs::path file = c.layOut(root, outside);
         QSettingsKeyValueStore store(QString::fromStdString(file.string()));
         if (c.later) {
             EXPECT_FALSE(store.isRefused());
+            EXPECT_FALSE(store.readThroughLink());
             ASSERT_TRUE(store.setString("before", "yes"));
             c.later(file, outside);
         } else {
             EXPECT_TRUE(store.isRefused());
-            EXPECT_EQ(store.string("anything"), std::nullopt) << "nothing is read through the link";
+            EXPECT_TRUE(store.readThroughLink());
+            EXPECT_EQ(store.string("kept"), "from the link") << "the linked file of this user is read";
         }
         EXPECT_FALSE(store.setString("k", "v"));
         EXPECT_FALSE(store.setBytes("k", Bytes{1}));
+        if (!c.later) EXPECT_FALSE(store.remove("kept")) << "a value read through the link stays";
         EXPECT_EQ(store.string("k"), std::nullopt) << "a refused write changes nothing";
         EXPECT_EQ(settingsTestRead(outside), original);
+        EXPECT_EQ(fs::last_write_time(outside), modified) << "the link's target is never written";
         EXPECT_EQ(settingsTestEntries(outside.parent_path()), std::vector<std::string>{"settings.ini"});
         EXPECT_TRUE(fs::is_symlink(file) || fs::is_symlink(file.parent_path())) << "the link is left as it was";
+    }
+}
+
+// A link is read only when it leads to a regular file of this user within the
+// bound; anything else is neither read nor touched, and the run starts empty
+// without waiting on it.
+TEST(KeyValueStore, QSettingsReadsOnlyARegularFileOfThisUserThroughALink) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        // Makes the link's target; false when this machine cannot make it.
+        std::function<bool(const fs::path& target)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a file of another user",
+         [](const fs::path& target) {
+             settingsTestWrite(target, "[General]\nkept=theirs\n");
+             return ::geteuid() == 0 && ::chown(target.c_str(), 65534, 65534) == 0;
+         }},
+        {"a pipe", [](const fs::path& target) { return ::mkfifo(target.c_str(), 0600) == 0; }},
+        {"a folder", [](const fs::path& target) { return fs::create_directory(target); }},
+        {"nothing", [](const fs::path&) { return true; }},
+        {"a file over the bound",
+         [](const fs::path& target) {
+             std::string big = "[General]\nkept=";
+             big.append(QSettingsKeyValueStore::maxFileBytes, 'x');
+             settingsTestWrite(target, big);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const fs::path root = temp.path().toStdString();
+        fs::create_directories(root / "elsewhere");
+        fs::create_directories(root / "app");
+        const fs::path target = root / "elsewhere/target";
+        if (!c.make(target)) {
+            std::printf("skipped \"%s\": cannot be made here\n", c.name);
+            continue;
+        }
+        const auto laidOut = settingsTestEntries(root / "elsewhere");
+        const fs::path file = root / "app/settings.ini";
+        fs::create_symlink(target, file);
+        QSettingsKeyValueStore store(QString::fromStdString(file.string()));
+        EXPECT_TRUE(store.isRefused());
+        EXPECT_FALSE(store.readThroughLink());
+        EXPECT_EQ(store.string("kept"), std::nullopt);
+        EXPECT_FALSE(store.setString("k", "v"));
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(settingsTestEntries(root / "elsewhere"), laidOut) << "nothing set aside";
+        EXPECT_EQ(settingsTestEntries(root / "app"), std::vector<std::string>{"settings.ini"}) << "no staging left";
     }
 }
 

@@ -243,7 +243,9 @@ ShellPageBuilder BrowserShellBridge::pageBuilder() const {
                 return padded(page, browserMargin, 0, browserMargin, browserMargin);
             }
             case D::Collections: {
-                auto* page = new BrowserLibraryPageView(*self->library_, self->clock_);
+                // Its sheets (the bookmark editor, clearing data) show over it: the
+                // browser page beneath the shell's stack is not on screen.
+                auto* page = new BrowserLibraryPageView(*self->library_, self->clock_, &self->session_.sheets());
                 return padded(page, libraryMargin, libraryTopMargin, libraryMargin, libraryMargin);
             }
             default: return nullptr;

@@ -152,7 +152,7 @@ void InviteModel::setOpenURL(OpenURL openURL) {
 void InviteModel::shareByMail() {
     const std::optional<QUrl> mail = shareMailURL();
     if (!mail) return;
-    if (!openURL_(*mail)) showToast(SettingsStrings::messageLinkUnavailable());
+    if (!openURL_(*mail)) showToast(SettingsStrings::inviteNoMailProgram());
 }
 
 QCoro::Task<void> InviteModel::saveQR(std::optional<QByteArray> png) {

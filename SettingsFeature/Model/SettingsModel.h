@@ -43,6 +43,8 @@ public:
         bool trayShown = true;
         // The store cannot save the choices: they last for this run only.
         bool choicesUnsaved = false;
+        // The choices were read through a symbolic link that this run never writes.
+        bool choicesReadFromLink = false;
 
         bool operator==(const State&) const = default;
     };
@@ -62,6 +64,7 @@ public:
     const std::optional<QString>& toast() const { return state_->toast; }
     bool trayShown() const { return state_->trayShown; }
     bool choicesUnsaved() const { return state_->choicesUnsaved; }
+    bool choicesReadFromLink() const { return state_->choicesReadFromLink; }
     DataSharingConsentCenter& consents() const { return consents_; }
 
     // Opens a page of the main window; does nothing until set.

@@ -52,6 +52,7 @@ public:
     HotkeyOverrides hotkeyOverrides() const override;
     void setHotkeyOverrides(const HotkeyOverrides& overrides) override;
     bool keepsOnlyThisRun() const override;
+    bool readFromLink() const override { return store_.readThroughLink(); }
 
 private:
     // What a refused write left in memory: text, bytes, or removed.

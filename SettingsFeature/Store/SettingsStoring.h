@@ -24,6 +24,10 @@ public:
     virtual void setCloseHintShown(bool shown) = 0;
     // True when the choices cannot be saved: they then last for this run only.
     virtual bool keepsOnlyThisRun() const { return false; }
+    // True when the stored choices were read through a symbolic link, which is
+    // never written: the run starts with them, and changes still last for
+    // this run only.
+    virtual bool readFromLink() const { return false; }
 };
 
 }  // namespace qiv

@@ -92,10 +92,15 @@ struct SettingsStrings {
         return QStringLiteral("关闭主窗口将退出 Qiv 浏览器并断开 VPN；桌面提供系统托盘后即常驻托盘");
     }
 
-    // Said once on the settings page when the settings file cannot be written.
+    // Said once on each settings page when the settings file cannot be written;
+    // the login entry is a file of its own and is still kept.
     static QString choicesUnsaved() { return QStringLiteral("设置无法保存"); }
     static QString choicesUnsavedSubtitle() {
-        return QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效");
+        return QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效（「登录时打开」除外）");
+    }
+    // The same, when the settings were read through a symbolic link that is never written.
+    static QString choicesReadFromLinkSubtitle() {
+        return QStringLiteral("设置文件是符号链接：已读取其中的设置，但不会写入，更改仅在本次运行中有效（「登录时打开」除外）");
     }
 
     // Data sharing, the consent dialog and browsing data.
@@ -337,6 +342,8 @@ struct SettingsStrings {
     // The share control's menu: no share picker here, the text is copied or mailed.
     static QString inviteCopyShareText() { return QStringLiteral("复制分享文字"); }
     static QString inviteShareByMail() { return QStringLiteral("通过邮件分享"); }
+    // No program took the mail: trying again will not help, copying the text will.
+    static QString inviteNoMailProgram() { return QStringLiteral("未设置邮件程序，可复制分享文字后发送"); }
     static QString inviteLinkCopied() { return QStringLiteral("链接已复制，快去分享给好友吧"); }
     static QString inviteCodeCopied() { return QStringLiteral("邀请码已复制"); }
     static QString inviteQRSaved() { return QStringLiteral("二维码图片已保存"); }

@@ -315,7 +315,7 @@ TEST_F(InviteModelTest, SharingByMailGoesThroughTheOpener) {
         opens = false;
         model.shareByMail();
         EXPECT_EQ(opened.size(), 2u);
-        EXPECT_EQ(model.toast(), QStringLiteral("该链接暂时无法打开"));
+        EXPECT_EQ(model.toast(), QStringLiteral("未设置邮件程序，可复制分享文字后发送"));
         model.consumeToast();
     }
 }

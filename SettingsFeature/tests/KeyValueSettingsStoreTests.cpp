@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <string>
 
 namespace qiv {
@@ -173,8 +176,9 @@ TEST(KeyValueSettingsStore, ValuesOutliveTheProcessInThePreferencesFile) {
 }
 
 // The preferences file refuses every write while its folder or the file is a
-// symbolic link: nothing goes through the link, yet the run keeps what was
-// set, and the store says the choices last for this run only.
+// symbolic link: what the link leads to is read, nothing goes through it, yet
+// the run keeps what was set, and the store says the choices last for this
+// run only and were read through the link.
 TEST(KeyValueSettingsStore, ALinkedFileOrFolderKeepsTheRunsValuesInMemory) {
     const HotkeyOverrides overrides{
         {GlobalHotkeyAction::ToggleMainWindow, HotkeyCombo{11, QStringLiteral("b"), {ShellModifier::Control}}}};
@@ -184,17 +188,25 @@ TEST(KeyValueSettingsStore, ALinkedFileOrFolderKeepsTheRunsValuesInMemory) {
         const std::filesystem::path base(root.path().toStdString());
         std::filesystem::create_directory(base / "real");
         std::filesystem::path file;
+        const std::filesystem::path target = base / "real" / (linkedFolder ? "settings.ini" : "target.ini");
+        const std::string original = "[General]\nsettings.closeWindowBehavior=quit\n";
+        std::ofstream(target, std::ios::binary) << original;
+        const auto modified = std::filesystem::last_write_time(target);
         if (linkedFolder) {
             std::filesystem::create_directory_symlink(base / "real", base / "config");
             file = base / "config" / "settings.ini";
         } else {
-            std::filesystem::create_symlink(base / "real" / "target.ini", base / "settings.ini");
+            std::filesystem::create_symlink(target, base / "settings.ini");
             file = base / "settings.ini";
         }
         QSettingsKeyValueStore values(QString::fromStdString(file.string()));
         ASSERT_TRUE(values.refusesWrites()) << linkedFolder;
         Store store(values);
         EXPECT_TRUE(store.keepsOnlyThisRun()) << "known before any write";
+        EXPECT_TRUE(store.readFromLink());
+        EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::Quit) << "the linked file's choice is read";
+        store.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+        EXPECT_EQ(store.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar) << "the run's own choice holds";
         store.setCloseWindowBehavior(CloseWindowBehavior::Quit);
         store.setAutoConnectAccounts({"u1"});
         store.setCloseHintShown(true);
@@ -209,8 +221,11 @@ TEST(KeyValueSettingsStore, ALinkedFileOrFolderKeepsTheRunsValuesInMemory) {
         store.setHotkeyOverrides({});
         EXPECT_TRUE(store.autoConnectAccounts().empty()) << "a removal holds too";
         EXPECT_TRUE(store.hotkeyOverrides().empty());
-        EXPECT_EQ(values.string(Store::closeWindowBehaviorKey), std::nullopt) << "nothing reached the store";
-        EXPECT_TRUE(std::filesystem::is_empty(base / "real")) << "nothing written through the link";
+        EXPECT_EQ(values.string(Store::autoConnectAccountsKey), std::nullopt) << "nothing reached the store";
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original) << "nothing written through the link";
+        EXPECT_EQ(std::filesystem::last_write_time(target), modified);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base / "real"), {}), 1) << "nothing staged there";
     }
 }
 

@@ -6,11 +6,14 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivCardSurface.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
+
 
 namespace qiv {
 
@@ -52,11 +55,43 @@ void AccountPageScroll::requestRender() {
         stale_ = true;
         return;
     }
+    // Building now would take the pressed control away before its release,
+    // and the click would be lost; built after the release instead.
+    if (pressInside_ && widget()) {
+        stale_ = true;
+        return;
+    }
     rerender();
+}
+
+bool AccountPageScroll::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        if (target == this || isAncestorOf(target)) pressInside_ = true;
+    } else if (type == QEvent::MouseButtonRelease && pressInside_ &&
+               QGuiApplication::mouseButtons() == Qt::NoButton) {
+        pressInside_ = false;
+        // After the release is delivered: the click it makes runs first.
+        if (stale_)
+            QTimer::singleShot(0, this, [this] {
+                if (stale_ && !pressInside_) requestRender();
+            });
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void AccountPageScroll::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    qApp->removeEventFilter(this);
+    pressInside_ = false;
 }
 
 void AccountPageScroll::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
+    // Presses are watched only while the page is on screen.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     if (!stale_) return;
     stale_ = false;
     rerender();

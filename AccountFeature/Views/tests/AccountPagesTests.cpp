@@ -24,7 +24,9 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -463,6 +465,42 @@ TEST_F(AccountPagesTest, CopyingTheIdPutsItOnTheClipboardAndShowsTheToast) {
     EXPECT_EQ(copies, std::vector<QString>{QStringLiteral("Q77")});
     EXPECT_EQ(page->shownToast(), QStringLiteral("Qiv ID 已复制"));
     showAndGrab(*page, QStringLiteral("profile-copied"));
+}
+
+// A change that arrives between the press and the release on the bell (as
+// they do in a burst right after an account switch: the profile, the devices,
+// the unread count) keeps the pressed bell: the click opens 消息, and the page
+// shows the change once the button is let go. A press elsewhere holds nothing.
+TEST_F(AccountPagesTest, AClickOnTheBellIsNotLostToAChangeDuringThePress) {
+    start();
+    auto page = makePage(std::nullopt);
+    page->resize(1000, 720);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qiv::test::patienceMs));
+    finish();
+    QPointer<QWidget> bell = child(*page, "profile-messages");
+    ASSERT_TRUE(bell);
+    // Through the window, as the window system delivers them: the press goes
+    // to the control under the pointer, the release to the pressed control.
+    QWindow* window = page->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint onBell = bell->mapTo(page->window(), bell->rect().center());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, onBell);
+    shell->setUnreadMessages(3);
+    settle();
+    EXPECT_EQ(child(*page, "profile-messages"), bell.data()) << "the pressed bell stays while the button is held";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onBell);
+    EXPECT_EQ(shell->currentFrame(), DesignFrame::M15) << "the click opened 消息";
+    settle();
+    EXPECT_TRUE(bell.isNull()) << "built anew after the release";
+    ASSERT_TRUE(child(*page, "profile-messages"));
+    showAndGrab(*page, QStringLiteral("profile-bell-after-change"));
+
+    // With no press under way a change shows at once.
+    QPointer<QWidget> current = child(*page, "profile-messages");
+    shell->setUnreadMessages(0);
+    EXPECT_NE(child(*page, "profile-messages"), current.data());
 }
 
 // In the main window: one account page across the three frames, so a toast

@@ -345,9 +345,9 @@ TEST_F(SystemDownloadFileSystemTest, OpensWithTheDesktopsOpener) {
 TEST_F(SystemDownloadFileSystemTest, OpeningAMissingFolderMakesItFirst) {
     test::DesktopOpenRecorder opener;
     const fs::path folder = dir() / "a" / "下载";
-    EXPECT_TRUE(files.openDirectory(urlOf(folder)));
+    files.openDirectory(urlOf(folder), [] { ADD_FAILURE() << "the opener took it"; });
     EXPECT_TRUE(fs::is_directory(folder));
-    ASSERT_EQ(opener.opened.size(), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), test::patienceMs);
     EXPECT_EQ(opener.opened.front(), urlOf(folder));
 }
 
@@ -368,10 +368,15 @@ TEST_F(SystemDownloadFileSystemTest, NothingToShowTheFolderIsReported) {
         alone.showInFileManager(urlOf(file), [&unanswered] { ++unanswered; });
         QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, test::patienceMs);
         EXPECT_EQ(asked, std::vector<QUrl>{urlOf(dir() / "下载")}) << "the folder was tried first";
-        EXPECT_FALSE(alone.openDirectory(urlOf(dir() / "下载")));
+        // Opening the folder is answered the same way, and once.
+        int folderUnanswered = 0;
+        alone.openDirectory(urlOf(dir() / "下载"), [&folderUnanswered] { ++folderUnanswered; });
+        QTRY_COMPARE_WITH_TIMEOUT(folderUnanswered, 1, test::patienceMs);
+        EXPECT_EQ(asked, (std::vector<QUrl>{urlOf(dir() / "下载"), urlOf(dir() / "下载")}));
         EXPECT_FALSE(alone.open(urlOf(file)));
         QTest::qWait(50);
         EXPECT_EQ(unanswered, 1);
+        EXPECT_EQ(folderUnanswered, 1);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("application-alone"));
 }
@@ -384,8 +389,11 @@ class FakeFileManager final : public QObject {
 public:
     QStringList shown;
 
+    QStringList opened;
+
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+    void ShowFolders(const QStringList& uris, const QString&) { opened << uris; }
 };
 
 TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpensItsFolder) {
@@ -410,6 +418,10 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
         onBus.showInFileManager(urlOf(file), [] { ADD_FAILURE() << "the file manager answered"; });
         QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
+        // Opening the folder goes to the file manager as well.
+        onBus.openDirectory(urlOf(dir() / "下载"), [] { ADD_FAILURE() << "the file manager answered"; });
+        QTRY_COMPARE_WITH_TIMEOUT(manager.opened.size(), 1, test::patienceMs);
+        EXPECT_EQ(manager.opened.front(), urlOf(dir() / "下载").toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_EQ(opener.opened.size(), 1u);
     }

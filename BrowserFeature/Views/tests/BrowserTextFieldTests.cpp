@@ -2,6 +2,7 @@
 #include "BrowserFeature/Views/Toolbar/BrowserTextInputState.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>

@@ -137,6 +137,28 @@ TEST_F(DownloadsPageTest, EmptyNormalWindow) {
     EXPECT_EQ(files.openedFolders, (std::vector<std::string>{downloads().string()}));
 }
 
+// Without a file manager the header's "在文件管理器中打开" answers as a row's
+// "在文件管理器中显示" does: the window says where to look, in either scope.
+TEST_F(DownloadsPageTest, TheHeadersOpenFolderAnswersWithoutAFileManagerAsARowDoes) {
+    for (const BrowserScope scope : {BrowserScope::Normal, BrowserScope::Incognito}) {
+        SCOPED_TRACE(int(scope));
+        // The former window's page, session and centre go first, in the order they were made backwards.
+        page.reset();
+        session.reset();
+        center.reset();
+        store.reset();
+        start({}, scope);
+        files.fileManager = false;
+        showAndGrab(*page, QStringLiteral("downloads-open-folder-%1").arg(int(scope)));
+        const QString expected =
+            QStringLiteral("未找到文件管理器，请手动打开：") + QString::fromStdString(downloads().string());
+        EXPECT_TRUE(notice().isEmpty());
+        QTest::mouseClick(page->openFolderButton(), Qt::LeftButton);
+        EXPECT_EQ(notice(), expected) << "said in this page's window";
+        files.fileManager = true;
+    }
+}
+
 TEST_F(DownloadsPageTest, FiltersAndSearchNarrowTheList) {
     start({stored("v", "movie.mp4", State::completed(), "video.example"),
            stored("d", "report.pdf", State::completed(), "Docs.Example"),

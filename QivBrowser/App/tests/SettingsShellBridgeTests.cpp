@@ -235,7 +235,7 @@ TEST_F(SettingsShellBridgeTest, SettingsLinksGoThroughTheApplicationsOpener) {
     openerOpens = false;
     feature->invite().shareByMail();
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(feature->invite().toast(), QStringLiteral("该链接暂时无法打开"));
+    EXPECT_EQ(feature->invite().toast(), QStringLiteral("未设置邮件程序，可复制分享文字后发送"));
 }
 
 // "立即更新" without a browser of the desktop's: this application is one, so

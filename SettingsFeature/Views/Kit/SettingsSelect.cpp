@@ -5,6 +5,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -50,15 +51,27 @@ QString SettingsSelect::shownTitle() const {
 
 QSize SettingsSelect::sizeHint() const {
     const QFont glyphFont = QivTypography::caption.font();
-    const double width = padding + QFontMetricsF(font()).horizontalAdvance(shownTitle()) + glyphSpacing +
-                         QFontMetricsF(glyphFont).horizontalAdvance(settingsSelectGlyph()) + padding;
+    double width = padding + QFontMetricsF(font()).horizontalAdvance(shownTitle()) + padding;
+    // A disabled select offers no menu, so it shows no "▾".
+    if (isEnabled()) width += glyphSpacing + QFontMetricsF(glyphFont).horizontalAdvance(settingsSelectGlyph());
     return {int(std::ceil(width)), int(SettingsMetrics::selectHeight)};
+}
+
+void SettingsSelect::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) return;
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateGeometry();
+    update();
 }
 
 void SettingsSelect::paintEvent(QPaintEvent*) {
     const QFont glyphFont = QivTypography::caption.font();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Disabled as the kit's switches are: faded, and with no "▾" to suggest a menu.
+    const bool enabled = isEnabled();
+    if (!enabled) painter.setOpacity(disabledOpacity);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
@@ -67,8 +80,9 @@ void SettingsSelect::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
     const double titleWidth = QFontMetricsF(font()).horizontalAdvance(shownTitle());
     painter.setFont(font());
-    qivForeground(painter, QivColors::Text::primary);
+    qivForeground(painter, enabled ? QivColors::Text::primary : QivColors::Text::tertiary);
     painter.drawText(QRectF(padding, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+    if (!enabled) return;
     painter.setFont(glyphFont);
     qivForeground(painter, QivColors::Text::tertiary);
     painter.drawText(QRectF(padding + titleWidth + glyphSpacing, 0, width(), height()),

@@ -14,7 +14,8 @@ namespace qiv {
 // content (13 points of padding on each side), the whole box clickable. A
 // click opens the options' menu at the pointer with the current choice
 // checked and under it; picking one calls `onSelect` with its index. It shows
-// a new choice only when the owner sets it (setSelection).
+// a new choice only when the owner sets it (setSelection). Disabled, it is
+// drawn faded with no "▾" and takes no click.
 class SettingsSelect : public QAbstractButton {
     Q_OBJECT
 
@@ -34,12 +35,15 @@ public:
     static constexpr double padding = 13;
     static constexpr double glyphSpacing = 10;
     static constexpr double radius = 10;
+    // As the kit's switches are drawn while disabled.
+    static constexpr double disabledOpacity = 0.45;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void open();

@@ -114,6 +114,11 @@ void SettingsPageView::follow() {
     nav_->setSelected(section);
     const bool clearBrowsingData = model_.showsClearBrowsingData();
     const bool unsaved = model_.choicesUnsaved();
+    if (frame_ == DesignFrame::M34 && column_ && unsaved && !shownUnsaved_) {
+        // The hotkey column is not built again under the user: the notice goes above it.
+        shownUnsaved_ = true;
+        static_cast<QVBoxLayout*>(column_->layout())->insertWidget(0, buildUnsavedNotice(column_));
+    }
     if (!column_ || section != shown_ ||
         (section == SettingsSection::Browser && shownClearBrowsingData_ != clearBrowsingData) ||
         (frame_ != DesignFrame::M34 && shownUnsaved_ != unsaved)) {
@@ -142,7 +147,9 @@ void SettingsPageView::build() {
         auto* holder = new QVBoxLayout(column_);
         const QMargins room = settingsPageShadowRoom();
         holder->setContentsMargins(room.left(), 0, room.right(), 0);
-        if (hotkeys_) holder->addWidget(hotkeys_());
+        holder->setSpacing(int(SettingsMetrics::groupSpacing));
+        if (shownUnsaved_) holder->addWidget(buildUnsavedNotice(column_));
+        if (hotkeys_) holder->addWidget(hotkeys_(), 1);
         columns_->addWidget(column_, 1);
         column_->show();
         return;
@@ -164,7 +171,7 @@ void SettingsPageView::build() {
     cards_->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column_ = scroll;
-    if (shownUnsaved_) buildUnsavedNotice();
+    if (shownUnsaved_) stack->addWidget(buildUnsavedNotice(cards_));
     switch (shown_) {
         case SettingsSection::Browser: buildBrowser(); break;
         case SettingsSection::General: buildGeneral(); break;
@@ -176,15 +183,16 @@ void SettingsPageView::build() {
     column_->show();
 }
 
-void SettingsPageView::buildUnsavedNotice() {
-    // One card above the section's cards, while the choices last for this run only.
-    auto* notice = new SettingsGroupCard(SettingsStrings::choicesUnsaved(), cards_);
+QWidget* SettingsPageView::buildUnsavedNotice(QWidget* parent) {
+    // One card above the section's cards (or the hotkeys), while the choices last for this run only.
+    auto* notice = new SettingsGroupCard(SettingsStrings::choicesUnsaved(), parent);
     notice->setObjectName(QStringLiteral("choicesUnsavedNotice"));
-    QLabel* line = makeSettingsLabel(SettingsStrings::choicesUnsavedSubtitle(), QivTypography::caption,
-                                     QivColors::Text::warningStrong, notice, true);
+    const QString detail = model_.choicesReadFromLink() ? SettingsStrings::choicesReadFromLinkSubtitle()
+                                                        : SettingsStrings::choicesUnsavedSubtitle();
+    QLabel* line = makeSettingsLabel(detail, QivTypography::caption, QivColors::Text::warningStrong, notice, true);
     line->setContentsMargins(0, 0, 0, settingsPageNoticeBottom);
     notice->addRow(line);
-    static_cast<QVBoxLayout*>(cards_->layout())->addWidget(notice);
+    return notice;
 }
 
 void SettingsPageView::buildConnection() {

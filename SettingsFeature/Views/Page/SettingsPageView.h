@@ -53,7 +53,7 @@ protected:
 private:
     void follow();
     void build();
-    void buildUnsavedNotice();
+    QWidget* buildUnsavedNotice(QWidget* parent);
     void buildConnection();
     void buildBrowser();
     void buildGeneral();

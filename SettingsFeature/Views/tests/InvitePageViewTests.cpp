@@ -153,7 +153,7 @@ TEST_F(InvitePageViewTest, SideBySide) {
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
     invitePageTestSettle();
     ASSERT_NE(page->toast().view(), nullptr);
-    EXPECT_EQ(page->toast().view()->text(), QStringLiteral("该链接暂时无法打开"));
+    EXPECT_EQ(page->toast().view()->text(), QStringLiteral("未设置邮件程序，可复制分享文字后发送"));
     grab(QStringLiteral("share-mail-unopened"));
 
     // Busy: a claim held open.

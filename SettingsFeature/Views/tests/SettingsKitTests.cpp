@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qiv {
@@ -190,6 +192,60 @@ TEST(SettingsSelectTest, TheMenuOpensAtThePointerWithTheChoiceUnderIt) {
     EXPECT_LE((unchecked->pos() - pointer).manhattanLength(), 4) << "top-left at the pointer";
     unchecked->close();
     settingsKitSettle();
+}
+
+// The darkest grey of the pixels in `area` of a grab (255: none darker than white).
+int settingsKitDarkest(const QImage& image, const QRect& area) {
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y)) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// A disabled select looks it: no "▾", its title faded, no pointing hand, and a
+// click opens no menu; enabled again, it is drawn as before.
+TEST(SettingsSelectTest, ADisabledSelectIsDrawnDisabledAndOpensNothing) {
+    std::vector<int> picked;
+    SettingsSelect select(QStringLiteral("关闭窗口时"), {QStringLiteral("保留在系统托盘"), QStringLiteral("退出应用")}, 1,
+                          [&](int index) { picked.push_back(index); });
+    const double titleWidth = QFontMetricsF(QivTypography::labelMedium.font()).horizontalAdvance(select.shownTitle());
+    const QRect title(int(SettingsSelect::padding), 0, int(titleWidth), int(SettingsMetrics::selectHeight));
+    struct Look {
+        int width;
+        int titleDarkest;
+        int glyphDarkest;
+        Qt::CursorShape cursor;
+    };
+    const auto look = [&](const QString& name) {
+        select.adjustSize();
+        const QImage image = showAndGrab(select, name).convertToFormat(QImage::Format_RGB32);
+        const QRect glyph(title.right() + int(SettingsSelect::glyphSpacing), 0,
+                          std::max(0, image.width() - title.right() - int(SettingsSelect::glyphSpacing) -
+                                          int(SettingsSelect::padding) / 2),
+                          image.height());
+        return Look{select.width(), settingsKitDarkest(image, title), settingsKitDarkest(image, glyph),
+                    select.cursor().shape()};
+    };
+    const Look enabled = look(QStringLiteral("settings-kit-select-enabled"));
+    select.setEnabled(false);
+    const Look disabled = look(QStringLiteral("settings-kit-select-disabled"));
+
+    EXPECT_LT(enabled.glyphDarkest, 200) << "the enabled select shows its ▾";
+    EXPECT_EQ(enabled.cursor, Qt::PointingHandCursor);
+    EXPECT_LE(disabled.width, int(std::ceil(2 * SettingsSelect::padding + titleWidth))) << "no room for a ▾";
+    EXPECT_GT(disabled.titleDarkest, enabled.titleDarkest + 40) << "the title is faded";
+    EXPECT_EQ(disabled.cursor, Qt::ArrowCursor);
+    QTest::mouseClick(&select, Qt::LeftButton);
+    settingsKitSettle();
+    EXPECT_EQ(select.openMenu(), nullptr) << "a click opens nothing";
+
+    select.setEnabled(true);
+    const Look again = look(QStringLiteral("settings-kit-select-enabled-again"));
+    EXPECT_EQ(again.width, enabled.width);
+    EXPECT_EQ(again.titleDarkest, enabled.titleDarkest);
+    EXPECT_EQ(again.cursor, Qt::PointingHandCursor);
+    EXPECT_TRUE(picked.empty());
 }
 
 struct SettingsButtonOpacityCase {

@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "CoreKit/QSettingsKeyValueStore.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "SettingsFeature/Store/KeyValueSettingsStore.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
@@ -15,6 +16,7 @@
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -22,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace qiv {
@@ -238,7 +243,7 @@ TEST_F(SettingsPageViewTest, UnsavableSettingsAreSaidOnceOnThePage) {
     EXPECT_EQ(view->cards()->findChildren<SettingsGroupCard*>().front(), notice) << "above the cards";
     bool said = false;
     for (QLabel* label : notice->findChildren<QLabel*>()) {
-        said = said || label->text() == QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效");
+        said = said || label->text() == QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效（「登录时打开」除外）");
     }
     EXPECT_TRUE(said);
     EXPECT_EQ(named<SettingsSelect>(*view->cards(), "closeWindowBehavior")->shownTitle(), QStringLiteral("退出应用"))
@@ -247,6 +252,111 @@ TEST_F(SettingsPageViewTest, UnsavableSettingsAreSaidOnceOnThePage) {
     settingsPageSettle();
     EXPECT_EQ(view->cards()->findChildren<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice")).size(), 1)
         << "said once, not at every change";
+}
+
+// Said with the notice's one line, wherever it shows.
+bool settingsNoticeSays(QWidget& notice, const QString& text) {
+    for (QLabel* label : notice.findChildren<QLabel*>())
+        if (label->text() == text) return true;
+    return false;
+}
+
+// A settings file that is a link to a file of the user's (as dotfile managers
+// lay it out): its choices are read, every page where choices change says
+// that changes last for this run only, and the linked file stays as it was.
+TEST_F(SettingsPageViewTest, ALinkedSettingsFileIsReadAndSaidOnEveryPageThatChangesChoices) {
+    namespace fs = std::filesystem;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const fs::path base(root.path().toStdString());
+    fs::create_directories(base / "dotfiles");
+    fs::create_directories(base / "config");
+    const fs::path target = base / "dotfiles" / "settings.ini";
+    const std::string original = "[General]\nsettings.closeWindowBehavior=quit\n";
+    std::ofstream(target, std::ios::binary) << original;
+    const auto modified = fs::last_write_time(target);
+    fs::create_symlink(target, base / "config" / "settings.ini");
+
+    QSettingsKeyValueStore values(QString::fromStdString((base / "config" / "settings.ini").string()));
+    KeyValueSettingsStore store(values);
+    SettingsModel model(store, world.autostartEntry, world.notifications, feature->consents());
+    EXPECT_EQ(model.closeWindowBehavior(), CloseWindowBehavior::Quit) << "the linked file's choice is read";
+    const QString said = QStringLiteral(
+        "设置文件是符号链接：已读取其中的设置，但不会写入，更改仅在本次运行中有效（「登录时打开」除外）");
+
+    for (const SettingsSection section :
+         {SettingsSection::Connection, SettingsSection::Browser, SettingsSection::General, SettingsSection::Account}) {
+        SCOPED_TRACE(int(section));
+        model.select(section);
+        SettingsPageView view(model, feature->consents(), DesignFrame::M10);
+        view.resize(980, 700);
+        showAndGrab(view, QStringLiteral("settings-page-linked-%1").arg(int(section)));
+        settingsPageSettle();
+        auto* notice = view.cards()->findChild<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(view.cards()->findChildren<SettingsGroupCard*>().front(), notice) << "above the cards";
+        EXPECT_TRUE(settingsNoticeSays(*notice, said));
+        if (section == SettingsSection::Connection) {
+            auto* select = named<SettingsSelect>(*view.cards(), "closeWindowBehavior");
+            ASSERT_NE(select, nullptr);
+            EXPECT_EQ(select->shownTitle(), QStringLiteral("退出应用"));
+            model.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+            settingsPageSettle();
+            EXPECT_EQ(named<SettingsSelect>(*view.cards(), "closeWindowBehavior")->shownTitle(),
+                      QStringLiteral("保留在系统托盘"))
+                << "the run keeps the change";
+        }
+    }
+
+    // The hotkey page: the notice above the hotkey column.
+    SettingsPageView hotkeys(model, feature->consents(), DesignFrame::M34, [] {
+        auto* column = new QLabel(QStringLiteral("hotkeys"));
+        column->setObjectName(QStringLiteral("hotkeyColumn"));
+        return column;
+    });
+    hotkeys.resize(980, 700);
+    showAndGrab(hotkeys, QStringLiteral("settings-page-linked-hotkeys"));
+    auto* notice = hotkeys.findChild<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(settingsNoticeSays(*notice, said));
+    auto* column = hotkeys.findChild<QLabel*>(QStringLiteral("hotkeyColumn"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_LE(notice->mapTo(&hotkeys, QPoint(0, notice->height())).y(), column->mapTo(&hotkeys, QPoint(0, 0)).y());
+
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original) << "the link's target is untouched";
+    EXPECT_EQ(fs::last_write_time(target), modified);
+    EXPECT_TRUE(fs::is_symlink(base / "config" / "settings.ini"));
+}
+
+// On the hotkey page a write refused later brings the notice without
+// building the hotkey column again.
+TEST_F(SettingsPageViewTest, TheHotkeyPageSaysALaterRefusedWriteAboveItsColumn) {
+    InMemoryKeyValueStore values;
+    KeyValueSettingsStore store(values);
+    SettingsModel model(store, world.autostartEntry, world.notifications, feature->consents());
+    int built = 0;
+    SettingsPageView view(model, feature->consents(), DesignFrame::M34, [&built] {
+        ++built;
+        return new QLabel(QStringLiteral("hotkeys"));
+    });
+    view.resize(980, 700);
+    showAndGrab(view, QStringLiteral("settings-page-hotkeys-saved"));
+    EXPECT_EQ(view.findChild<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice")), nullptr);
+    values.setFailWrites(true);
+    model.setCloseWindowBehavior(CloseWindowBehavior::Quit);
+    settingsPageSettle();
+    showAndGrab(view, QStringLiteral("settings-page-hotkeys-unsaved"));
+    auto* notice = view.findChild<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(settingsNoticeSays(*notice, SettingsStrings::choicesUnsavedSubtitle()));
+    EXPECT_EQ(built, 1);
+    model.setCloseWindowBehavior(CloseWindowBehavior::KeepInMenuBar);
+    settingsPageSettle();
+    EXPECT_EQ(view.findChildren<SettingsGroupCard*>(QStringLiteral("choicesUnsavedNotice")).size(), 1);
 }
 
 // Shortcuts and about open their own pages and keep the section; "M34" shows

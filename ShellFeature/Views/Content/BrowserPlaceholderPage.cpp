@@ -121,6 +121,8 @@ void BrowserPlaceholderPage::follow() {
     if (s.searchFocusRequest != focusRequest_) {
         focusRequest_ = s.searchFocusRequest;
         field_->setFocus(Qt::OtherFocusReason);
+        // What is typed next replaces the old text.
+        field_->selectAll();
     }
 }
 

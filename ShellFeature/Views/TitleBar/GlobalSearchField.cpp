@@ -66,6 +66,8 @@ void GlobalSearchField::follow() {
     if (state_.state().searchFocusRequest != focusRequest_) {
         focusRequest_ = state_.state().searchFocusRequest;
         field_->setFocus(Qt::OtherFocusReason);
+        // As a browser's address keys do: what is typed next replaces the old text.
+        field_->selectAll();
     }
 }
 

@@ -161,6 +161,37 @@ TEST_F(TitleBarViewTest, EveryFocusRequestFocusesTheField) {
     EXPECT_TRUE(search->field()->hasFocus());
 }
 
+// The search keys select what the field holds, as a browser's address keys
+// do: typing replaces it ("qiv", not "qivqiv"), whether the field had the
+// keyboard or not; without a request, typing adds to it.
+TEST_F(TitleBarViewTest, AFocusRequestSelectsTheOldTextSoTypingReplacesIt) {
+    state.select(D::VPN);
+    show();
+    GlobalSearchField* search = bar().searchField();
+    QLineEdit* field = search->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("qiv"));
+    ASSERT_EQ(field->text(), QStringLiteral("qiv"));
+    struct Case {
+        const char* name;
+        bool focusedBefore;
+    };
+    for (const Case& c : {Case{"from elsewhere", false}, Case{"already in the field", true}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.focusedBefore) window.setFocus();
+        ASSERT_EQ(field->hasFocus(), c.focusedBefore);
+        state.focusSearch();
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->selectedText(), QStringLiteral("qiv"));
+        showAndGrab(window, QStringLiteral("title-bar-search-selected"));
+        QTest::keyClicks(field, QStringLiteral("qiv"));
+        EXPECT_EQ(field->text(), QStringLiteral("qiv"));
+        EXPECT_EQ(state.state().searchText, QStringLiteral("qiv"));
+    }
+    QTest::keyClicks(field, QStringLiteral(" vpn"));
+    EXPECT_EQ(field->text(), QStringLiteral("qiv vpn"));
+}
+
 }  // namespace
 }  // namespace qiv
 

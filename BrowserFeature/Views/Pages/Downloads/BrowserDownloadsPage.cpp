@@ -261,7 +261,8 @@ BrowserDownloadsPage::BrowserDownloadsPage(BrowserDownloadCenter& center, Browse
         showEmptyState();
     });
     connect(list_, &DownloadListView::menuRequested, this, &BrowserDownloadsPage::popUpMenu);
-    connect(openFolder_, &QAbstractButton::clicked, &center_, &BrowserDownloadCenter::openDirectory);
+    // The answer, when nothing can open the folder, shows in this page's window.
+    connect(openFolder_, &QAbstractButton::clicked, this, [this] { center_.openDirectory(session_.scope()); });
     connect(clear_, &QAbstractButton::clicked, this, &BrowserDownloadsPage::confirmClear);
     connect(&center_, &BrowserDownloadCenter::changed, this, &BrowserDownloadsPage::refresh);
     refresh();
