@@ -12,7 +12,8 @@ namespace qiv {
 // engine is loaded; `start` only notes that the browser started, and the real
 // pieces start as they are made. `load` gives the real maker (the engine's
 // code is loaded then); it runs at most once, on the main thread, and must
-// not fail (a program that cannot load its engine ends there).
+// not fail: a program that cannot load its engine gives the maker of one
+// whose pages say so (UnavailableBrowserEngine).
 class DeferredBrowserEngine {
 public:
     using Loader = std::function<BrowserLifecycle::EngineMaker()>;

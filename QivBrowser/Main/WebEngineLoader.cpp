@@ -1,19 +1,24 @@
 #include "QivBrowser/Main/WebEngineLoader.h"
 
 #include "CoreKit/Log.h"
+#include "QivBrowser/App/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/WebEngineBuildNote.h"
+#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/Engine/WebEngineBuild.h"
 #include "QivBrowser/Engine/WebEngineModule.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QSurfaceFormat>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <variant>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 // Qt's own setter of the global share context (QtGui, private). The engine
 // draws through the context that QGuiApplication makes when
@@ -29,9 +34,23 @@ namespace qiv {
 
 namespace {
 
-[[noreturn]] void engineLoadFailed(const QString& path, const char* error) {
-    std::fprintf(stderr, "网页引擎无法载入（%s）：%s\n", qUtf8Printable(path), error ? error : "");
-    std::_Exit(EXIT_FAILURE);
+using Problem = WebEngineModuleFile::Problem;
+
+constexpr const char* programBuildMark = QIV_WEB_ENGINE_BUILD;
+static_assert(sizeof(QIV_WEB_ENGINE_BUILD) == WebEngineBuildNote::markLength + 1);
+
+BrowserLifecycle::EngineMaker unavailable(const Problem& problem) {
+    qCCritical(Log::ui()).noquote() << WebEngineModuleFile::logLine(problem);
+    return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem));
+}
+
+Problem loaderProblem(Problem::Kind kind, const std::filesystem::path& path, const char* detail) {
+    return Problem{.kind = kind, .path = path.string(), .detail = detail ? detail : ""};
+}
+
+Problem otherBuild(const std::filesystem::path& path, const std::string& mark) {
+    return loaderProblem(Problem::Kind::OtherBuild, path,
+                         ("its build " + mark + ", this program's " + programBuildMark).c_str());
 }
 
 // What QGuiApplication does at its start under Qt::AA_ShareOpenGLContexts.
@@ -51,27 +70,40 @@ void makeGlobalShareContext() {
 
 }  // namespace
 
-QString WebEngineLoader::locate() {
-    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const QString& candidate : {folder + QStringLiteral(QIV_WEB_ENGINE_MODULE_FOLDER), folder}) {
-        const QString path = candidate + QLatin1Char('/') + QLatin1String(WebEngineModule::fileName);
-        if (QFileInfo(path).isFile()) return QFileInfo(path).absoluteFilePath();
-    }
-    return {};
+std::filesystem::path WebEngineLoader::locate() {
+    return WebEngineModuleFile::locate(QCoreApplication::applicationDirPath().toStdString(), QIV_BUILD_TREE_MARKER,
+                                       QIV_WEB_ENGINE_MODULE_FOLDER, WebEngineModule::fileName);
 }
 
-BrowserLifecycle::EngineMaker WebEngineLoader::load(const QString& path, const Clock& clock, Sleeper& sleeper) {
+BrowserLifecycle::EngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock,
+                                                    Sleeper& sleeper) {
     QElapsedTimer timer;
     timer.start();
+    const auto trusted = WebEngineModuleFile::trusted(path, ::geteuid());
+    if (const auto* problem = std::get_if<Problem>(&trusted)) return unavailable(*problem);
+    const std::filesystem::path& module = std::get<std::filesystem::path>(trusted);
+    const auto mark = WebEngineModuleFile::buildMark(module);
+    if (const auto* problem = std::get_if<Problem>(&mark)) return unavailable(*problem);
+    if (std::get<std::string>(mark) != programBuildMark) return unavailable(otherBuild(module, std::get<std::string>(mark)));
+
     makeGlobalShareContext();
     const qint64 contextTime = timer.elapsed();
     // Local: the engine's libraries stay out of the global scope; never unloaded, as the engine cannot be.
-    void* module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) engineLoadFailed(path, ::dlerror());
-    auto entry = reinterpret_cast<WebEngineModule::Entry>(::dlsym(module, WebEngineModule::entryName));
-    if (!entry) engineLoadFailed(path, ::dlerror());
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return unavailable(loaderProblem(Problem::Kind::NotLoadable, module, ::dlerror()));
+    // Read again from what was loaded: the file may have been replaced since it was checked.
+    const auto* note = static_cast<const WebEngineBuildNote::Note*>(::dlsym(handle, WebEngineBuildNote::symbolName));
+    if (!note) return unavailable(loaderProblem(Problem::Kind::Unmarked, module, ::dlerror()));
+    const std::string loadedMark(note->mark, ::strnlen(note->mark, sizeof note->mark));
+    if (loadedMark != programBuildMark) return unavailable(otherBuild(module, loadedMark));
+    auto entry = reinterpret_cast<WebEngineModule::Entry>(::dlsym(handle, WebEngineModule::entryName));
+    if (!entry) return unavailable(loaderProblem(Problem::Kind::NoEntry, module, ::dlerror()));
     AppContainer::BrowserEngineMaker maker;
-    entry(&clock, &sleeper, &maker);
+    try {
+        entry(&clock, &sleeper, &maker);
+    } catch (const std::exception& error) {
+        return unavailable(loaderProblem(Problem::Kind::NotLoadable, module, error.what()));
+    }
     qCInfo(Log::ui()).noquote()
         << QStringLiteral("网页引擎已载入，用时 %1 ms，其中图形上下文 %2 ms").arg(timer.elapsed()).arg(contextTime);
     return maker;

@@ -3,23 +3,27 @@
 #include "CoreKit/Async/Clock.h"
 #include "QivBrowser/App/BrowserLifecycle.h"
 
-#include <QtCore/QString>
+#include <filesystem>
 
 namespace qiv {
 
 // Finds and loads the web engine's module (QivBrowser/Engine/WebEngineModule.h).
 class WebEngineLoader {
 public:
-    // Where the module is: in an install, at its place relative to the
-    // program's folder; in the build folder, beside the program. Empty when
-    // it is in neither.
-    static QString locate();
+    // Where the module must be: beside the program in its build tree, else
+    // where the install put it relative to the program's folder. It may not
+    // be there (yet).
+    static std::filesystem::path locate();
 
-    // Gives the engine what it would have had set up before the application
+    // Checks the module at `path` (WebEngineModuleFile: that no other user
+    // can have put it there, that it is whole and of this program's build),
+    // gives the engine what it would have had set up before the application
     // object (the shared graphics context its views draw through), then loads
-    // the module at `path` and gives its maker. A module that cannot be
-    // loaded ends the program with the loader's error on stderr.
-    static BrowserLifecycle::EngineMaker load(const QString& path, const Clock& clock, Sleeper& sleeper);
+    // it and gives its maker. A module that fails a check, or cannot be
+    // loaded, is logged and gives the maker of an engine whose pages say why
+    // the browser cannot show them (UnavailableBrowserEngine); the rest of the
+    // application goes on.
+    static BrowserLifecycle::EngineMaker load(const std::filesystem::path& path, const Clock& clock, Sleeper& sleeper);
 };
 
 }  // namespace qiv

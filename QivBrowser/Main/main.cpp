@@ -3,13 +3,13 @@
 
 #include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppScenes.h"
 #include "QivBrowser/App/AppServicesFactory.h"
 #include "QivBrowser/App/DeferredBrowserEngine.h"
-#include "QivBrowser/Engine/WebEngineModule.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
@@ -24,7 +24,9 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 using namespace qiv;
 
@@ -66,12 +68,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qiv/icons/qiv-browser.svg")));
     SystemClock clock;
     TimerSleeper sleeper;
-    // The web engine is a module loaded when the browser first needs a page;
-    // a missing one is found now rather than then.
-    const QString engineModule = WebEngineLoader::locate();
-    if (engineModule.isEmpty()) {
-        std::fprintf(stderr, "找不到网页引擎模块 %s\n", WebEngineModule::fileName);
-        return 1;
+    // The web engine is a module loaded when the browser first needs a page.
+    // One that is missing or cannot be loaded leaves the browser saying so in
+    // its pages; the rest of the application runs as usual.
+    const std::filesystem::path engineModule = WebEngineLoader::locate();
+    if (std::error_code error; !std::filesystem::exists(engineModule, error)) {
+        qCWarning(Log::ui()).noquote() << QStringLiteral("找不到网页引擎模块 %1")
+                                              .arg(QString::fromStdString(engineModule.string()));
     }
 
     // One application per user: a second launch raises the first and ends.

@@ -1,25 +1,36 @@
 // The installed program shows a web page through its engine module, loaded
 // from where the install put it: the application is installed into a
-// temporary prefix as `cmake --install` lays it out, and <prefix>/bin/qiv-browser
-// is started against the development backend with one web tab to restore, a
-// page of a loopback server that reports its own paint back to it. A module
-// that is missing, cannot be loaded or lacks a symbol fails it here.
+// temporary prefix as `cmake --install` lays it out (once for the suite), and
+// <prefix>/bin/qiv-browser is started against the development backend with
+// one web tab to restore, a page of a loopback server that reports its own
+// paint back to it. A module that is missing, cannot be loaded or lacks a
+// symbol fails it here. A module put in its place that must not be loaded
+// leaves the program running, its browser saying why, until it quits the
+// usual way.
 
 #include "CoreKit/Async/Clock.h"
 #include "TestSupport/Data/ApplicationProfile.h"
 #include "TestSupport/Data/LocalHTTPServer.h"
 #include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace qiv {
 namespace {
@@ -37,21 +48,73 @@ std::string readLog(const QString& path) {
     return file.readAll().toStdString();
 }
 
-TEST(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
-    test::TemporaryFolder folder;
-    ASSERT_TRUE(folder.valid());
-    const std::filesystem::path prefix = folder.path() / "prefix";
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    // The application's component (CMake's default name) leaves out the system-wide tunnel program's.
-    install.start(QStringLiteral(QIV_TEST_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QIV_TEST_BUILD_DIR), QStringLiteral("--component"),
-                   QStringLiteral("Unspecified"), QStringLiteral("--prefix"), QString::fromStdString(prefix.string())});
-    ASSERT_TRUE(install.waitForFinished(120000)) << "cmake --install did not end";
-    ASSERT_TRUE(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0)
-        << "cmake --install failed:\n"
-        << install.readAll().toStdString();
+// The program's environment in `profile`, its log to `log`.
+void prepare(QProcess& app, const test::ApplicationProfile& profile, const QString& log,
+             const std::filesystem::path& prefix) {
+    QProcessEnvironment environment = profile.environment();
+    // A development build would follow a tunnel program run by hand; none runs here.
+    environment.insert(QStringLiteral("QIV_TUNNEL_RUN_DIR"), profile.filePath(QStringLiteral("no-tunnel")));
+    // As the engine's own tests run (WebEngineTestMain): in a sanitized build, Chromium frees some objects
+    // with another size than it allocated and keeps allocations to the end; addresses are still checked.
+    if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty()) {
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
+    }
+    app.setProcessEnvironment(environment);
+    app.setProgram(QString::fromStdString((prefix / "bin" / "qiv-browser").string()));
+    // To a file: the program's log must never wait on a full pipe.
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.setStandardOutputFile(log);
+    app.setStandardInputFile(QProcess::nullDevice());
+}
 
+// The tabs file the program writes under the profile's data folder, or empty.
+std::filesystem::path tabsFile(const test::ApplicationProfile& profile) {
+    const std::filesystem::path data = profile.filePath(QStringLiteral("data")).toStdString();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data, ignored))
+        if (entry.path().filename() == "tabs.json") return entry.path();
+    return {};
+}
+
+class InstalledProgramEndToEnd : public ::testing::Test {
+protected:
+    // One install for the suite: each test starts the program again.
+    static void SetUpTestSuite() {
+        folder_ = new test::TemporaryFolder;
+        if (!folder_->valid()) return;
+        const std::filesystem::path prefix = folder_->path() / "prefix";
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        // The application's component (CMake's default name) leaves out the system-wide tunnel program's.
+        install.start(QStringLiteral(QIV_TEST_CMAKE),
+                      {QStringLiteral("--install"), QStringLiteral(QIV_TEST_BUILD_DIR), QStringLiteral("--component"),
+                       QStringLiteral("Unspecified"), QStringLiteral("--prefix"),
+                       QString::fromStdString(prefix.string())});
+        if (!install.waitForFinished(120000)) {
+            installError_ = "cmake --install did not end";
+        } else if (install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
+            installError_ = "cmake --install failed:\n" + install.readAll().toStdString();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(folder_ && folder_->valid());
+        ASSERT_TRUE(installError_.empty()) << installError_;
+    }
+
+    static std::filesystem::path prefix() { return folder_->path() / "prefix"; }
+    static std::filesystem::path moduleFolder() { return prefix() / "bin" / QIV_TEST_WEB_ENGINE_MODULE_FOLDER; }
+
+    static inline test::TemporaryFolder* folder_ = nullptr;
+    static inline std::string installError_;
+};
+
+TEST_F(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
+    const std::filesystem::path prefix = this->prefix();
     SystemClock clock;
     test::RunningDevBackend backend(clock);
     test::LocalHTTPServer pages;
@@ -70,21 +133,7 @@ TEST(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
 
     const QString log = profile.filePath(QStringLiteral("app.log"));
     QProcess app;
-    QProcessEnvironment environment = profile.environment();
-    // A development build would follow a tunnel program run by hand; none runs here.
-    environment.insert(QStringLiteral("QIV_TUNNEL_RUN_DIR"), profile.filePath(QStringLiteral("no-tunnel")));
-    // As the engine's own tests run (WebEngineTestMain): in a sanitized build, Chromium frees some objects
-    // with another size than it allocated and keeps allocations to the end; addresses are still checked.
-    if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty()) {
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           asan + QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
-    }
-    app.setProcessEnvironment(environment);
-    app.setProgram(QString::fromStdString((prefix / "bin" / "qiv-browser").string()));
-    // To a file: the program's log must never wait on a full pipe.
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.setStandardOutputFile(log);
-    app.setStandardInputFile(QProcess::nullDevice());
+    prepare(app, profile, log, prefix);
     const Steady::time_point start = Steady::now();
     app.start();
     ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
@@ -109,6 +158,93 @@ TEST(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
     EXPECT_TRUE(test::stopProcess(app, 30s)) << "the program did not end on SIGTERM; it wrote:\n" << readLog(log);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << readLog(log);
+}
+
+// What is put in the module's place, and what the log must then say of it.
+struct ModuleCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& module)> put;
+    const char* logged;
+};
+
+// A module that must not be loaded ends nothing: the program runs on, its
+// browser says why it cannot show pages, and SIGTERM quits it the usual way,
+// the tabs written. The real module is put back after each case.
+TEST_F(InstalledProgramEndToEnd, KeepsRunningAndQuitsAsUsualWhenItsModuleMustNotBeLoaded) {
+    const std::filesystem::path module = moduleFolder() / "libqiv-web-engine.so";
+    ASSERT_TRUE(std::filesystem::is_regular_file(module)) << module;
+    const std::filesystem::path kept = folder_->path() / "kept-module.so";
+    std::filesystem::copy_file(module, kept, std::filesystem::copy_options::overwrite_existing);
+    const auto replace = [](const std::filesystem::path& with) {
+        // As a package upgrade does: a new file renamed over the old one.
+        return [with](const std::filesystem::path& at) {
+            const std::filesystem::path next = at.string() + ".new";
+            std::filesystem::copy_file(with, next, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::permissions(next, std::filesystem::perms(0644));
+            std::filesystem::rename(next, at);
+        };
+    };
+    const auto write = [](std::string bytes) {
+        return [bytes](const std::filesystem::path& at) {
+            std::ofstream(at, std::ios::binary | std::ios::trunc) << bytes;
+        };
+    };
+    const std::vector<ModuleCase> cases = {
+        {"an empty file", write(""), "empty file"},
+        {"a file that is not a shared object",
+         write("这不是网页引擎模块，只是一段文字，长度足以读出一个完整的文件头。\n"), "not an ELF file"},
+        {"a module of this build without the entry", replace(QIV_TEST_MODULE_NO_ENTRY), "qiv_web_engine_maker"},
+        {"a module of another build", replace(QIV_TEST_MODULE_OTHER_BUILD), "its build ffffffffffffffffffffffffffffffff"},
+        {"the real module in a folder its group may write",
+         [](const std::filesystem::path& at) { ::chmod(at.parent_path().c_str(), 0775); },
+         "writable by its group or by others"},
+    };
+    SystemClock clock;
+    test::RunningDevBackend backend(clock);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        replace(kept)(module);
+        ::chmod(module.parent_path().c_str(), 0755);
+        row.put(module);
+
+        test::ApplicationProfile profile(QString::fromStdString(backend.baseURL()));
+        // Nothing answers there: the page is never asked for.
+        const QUrl page(QStringLiteral("http://127.0.0.1:9/restored"));
+        profile.restoreWebTab(page);
+        const QString log = profile.filePath(QStringLiteral("app.log"));
+        QProcess app;
+        prepare(app, profile, log, prefix());
+        app.start();
+        ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
+        // The restored tab asks for its page after the first frame: the module is checked then.
+        const bool refused = QTest::qWaitFor(
+            [&] {
+                return app.state() == QProcess::NotRunning ||
+                       readLog(log).find("网页引擎模块未载入") != std::string::npos;
+            },
+            qiv::test::patienceMs);
+        const std::string written = readLog(log);
+        if (!refused || app.state() == QProcess::NotRunning) {
+            test::stopProcess(app, 10s);
+            ADD_FAILURE() << (refused ? "the program ended" : "the module was never refused") << "; it wrote:\n"
+                          << written;
+            continue;
+        }
+        EXPECT_NE(written.find(row.logged), std::string::npos) << written;
+        EXPECT_EQ(written.find("网页引擎已载入"), std::string::npos) << written;
+
+        // The quit writes the tabs again: they were read at the start, so they go now.
+        const std::filesystem::path tabs = tabsFile(profile);
+        ASSERT_FALSE(tabs.empty());
+        std::filesystem::remove(tabs);
+        EXPECT_TRUE(test::stopProcess(app, 30s)) << "the program did not end on SIGTERM; it wrote:\n" << readLog(log);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0) << readLog(log);
+        ASSERT_TRUE(std::filesystem::exists(tabs)) << "the tabs were not written at the quit";
+        EXPECT_NE(readLog(QString::fromStdString(tabs.string())).find("127.0.0.1:9/restored"), std::string::npos);
+    }
+    replace(kept)(module);
+    ::chmod(module.parent_path().c_str(), 0755);
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "QivBrowser/Engine/WebBrowserEngine.h"
+#include "QivBrowser/App/WebEngineBuildNote.h"
+#include "QivBrowser/Engine/WebEngineBuild.h"
 #include "QivBrowser/Engine/WebEngineModule.h"
+
+// The build mark, where the loader reads it before loading this module (a
+// note of its own) and, through this symbol, once loaded, before its entry.
+extern "C" __attribute__((visibility("default"), used, section(".note.qiv.web-engine-build"), aligned(4)))
+const qiv::WebEngineBuildNote::Note qiv_web_engine_build = qiv::WebEngineBuildNote::make(QIV_WEB_ENGINE_BUILD);
 
 extern "C" __attribute__((visibility("default"))) void qiv_web_engine_maker(
     const qiv::Clock* clock, qiv::Sleeper* sleeper, qiv::AppContainer::BrowserEngineMaker* maker) {
@@ -12,5 +19,6 @@ extern "C" __attribute__((visibility("default"))) void qiv_web_engine_maker(
     *maker = qiv::WebBrowserEngine::maker(*clock, *sleeper);
 }
 
-// The loader names the entry by this signature.
+// The loader names the entry and the mark by these.
+static_assert(std::is_same_v<decltype(&qiv_web_engine_build), const qiv::WebEngineBuildNote::Note*>);
 static_assert(std::is_same_v<decltype(&qiv_web_engine_maker), qiv::WebEngineModule::Entry>);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QtCore/QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace qiv {
+
+// What the program checks of its web engine's module before it loads it
+// (QivBrowser/Main/WebEngineLoader.cpp): where it may come from, that no one
+// but the user or the system can have put it there, and that the file is a
+// whole shared object that carries the build mark of this program's build.
+// Loading code runs it in the program, so a module that fails any of these is
+// never handed to the dynamic loader. Any thread; only reads files.
+class WebEngineModuleFile {
+public:
+    // Why a module is not loaded.
+    struct Problem {
+        enum class Kind {
+            Missing,
+            // The module, or a folder on its way from /, is owned by another
+            // user or writable by others.
+            Untrusted,
+            Empty,
+            // Not a shared object of this machine, or cut short.
+            Damaged,
+            // A shared object without the build mark.
+            Unmarked,
+            // A module of another build (the program was updated on disk, say).
+            OtherBuild,
+            // The dynamic loader refused it (a library it needs is missing, say).
+            NotLoadable,
+            NoEntry,
+        };
+        Kind kind = Kind::Missing;
+        // The file or folder concerned.
+        std::string path;
+        // For the log only: what exactly was wrong, in the system's words where it gave them.
+        std::string detail;
+
+        bool operator==(const Problem&) const = default;
+    };
+
+    // The longest mark read (WebEngineBuildNote.h).
+    static constexpr std::size_t markLimit = 256;
+
+    // Where the module is looked for: beside the program in a build tree (the
+    // build writes `buildTreeMarker` beside it), else in `installedFolder`
+    // relative to the program's folder, as the install laid it out. Never both.
+    static std::filesystem::path locate(const std::filesystem::path& programFolder, const std::string& buildTreeMarker,
+                                        const std::filesystem::path& installedFolder, const std::string& fileName);
+
+    // The module's real path when it, and every folder from / down to it, is
+    // owned by root or `user`, and none can be written by anyone else (a
+    // folder that others may write only when it is sticky, as /tmp is: there
+    // no one else may move or replace what is in it). Otherwise the problem,
+    // naming the first file or folder that failed.
+    static std::variant<std::filesystem::path, Problem> trusted(const std::filesystem::path& module, uid_t user);
+
+    // The build mark of the shared object at `path`, after checking that the
+    // whole of it is there: its header, its program headers and every part
+    // the loader maps lie inside the file, so that loading it cannot read
+    // past its end. Otherwise the problem.
+    static std::variant<std::string, Problem> buildMark(const std::filesystem::path& path);
+
+    // The text the browser shows in place of its pages when the module is not loaded.
+    static QString message(const Problem& problem);
+    // The line for the log.
+    static QString logLine(const Problem& problem);
+};
+
+}  // namespace qiv

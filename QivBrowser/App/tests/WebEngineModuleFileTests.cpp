@@ -1,0 +1,287 @@
+// The checks of the web engine's module before the program loads it: where it
+// is looked for, who may have put it there, and whether it is a whole shared
+// object with a build mark. The marked files are the stand-in modules the
+// build makes for these tests (QivBrowser/TestModules/).
+
+#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/Engine/WebEngineBuild.h"
+#include "TestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qiv {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = WebEngineModuleFile::Problem::Kind;
+
+constexpr uid_t otherUser = 65534;
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void setMode(const fs::path& path, mode_t mode) { ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path; }
+
+// The kind of the problem, or nothing when the check passed.
+template <class Value>
+std::optional<Kind> problemOf(const std::variant<Value, WebEngineModuleFile::Problem>& result) {
+    if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result)) return problem->kind;
+    return std::nullopt;
+}
+
+class WebEngineModuleFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.valid());
+        // mkdtemp's folder is the user's own, 0700; the system's folders above it are root's.
+        root = fs::canonical(folder.path());
+    }
+
+    test::TemporaryFolder folder;
+    fs::path root;
+};
+
+// Where: a build tree (its marker beside the program) loads only from beside
+// the program, an installed program only from its install's folder.
+TEST_F(WebEngineModuleFileTest, LooksBesideTheProgramOnlyInABuildTree) {
+    const fs::path program = root / "prefix" / "bin";
+    fs::create_directories(program);
+    write(program / "libqiv-web-engine.so", "planted beside an installed program");
+    EXPECT_EQ(WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
+              root / "prefix" / "lib" / "qiv-browser" / "libqiv-web-engine.so");
+
+    write(program / "qiv-browser.build-tree", "");
+    EXPECT_EQ(WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
+              program / "libqiv-web-engine.so");
+}
+
+// Who: the module and every folder from / down to it belong to root or the
+// user, and none can be written by anyone else unless it is a sticky folder.
+TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCanWrite) {
+    struct Row {
+        const char* name;
+        // Lays out root/<name>/... and gives the path to check.
+        std::function<fs::path(const fs::path& base)> layout;
+        std::optional<Kind> problem;
+        // The part the problem names, relative to base; empty: not checked.
+        std::string named;
+        bool needsRoot = false;
+    };
+    const auto module = [](const fs::path& base) {
+        write(base / "lib" / "module.so", "module");
+        return base / "lib" / "module.so";
+    };
+    const std::vector<Row> rows = {
+        {"the user's own folders", module, std::nullopt, ""},
+        {"a missing module", [](const fs::path& base) { return base / "lib" / "module.so"; }, Kind::Missing, ""},
+        {"a module its group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(path, 0664);
+             return path;
+         },
+         Kind::Untrusted, "lib/module.so"},
+        {"a module others may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(path, 0646);
+             return path;
+         },
+         Kind::Untrusted, "lib/module.so"},
+        {"a folder its group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0775);
+             return path;
+         },
+         Kind::Untrusted, "lib"},
+        {"a folder everyone may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0777);
+             return path;
+         },
+         Kind::Untrusted, "lib"},
+        {"a sticky folder everyone may write, as /tmp",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 01777);
+             return path;
+         },
+         std::nullopt, ""},
+        {"a folder above everyone may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base, 0777);
+             return path;
+         },
+         Kind::Untrusted, "."},
+        {"a link through a writable folder to the user's module",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             fs::create_directories(base / "open");
+             setMode(base / "open", 0777);
+             fs::create_symlink(path, base / "open" / "module.so");
+             return base / "open" / "module.so";
+         },
+         std::nullopt, ""},
+        {"a link to a folder everyone may write",
+         [&](const fs::path& base) {
+             module(base);
+             setMode(base / "lib", 0777);
+             fs::create_directories(base / "bin");
+             fs::create_directory_symlink(base / "lib", base / "bin" / "lib");
+             return base / "bin" / "lib" / "module.so";
+         },
+         Kind::Untrusted, "lib"},
+        {"a folder where the module should be",
+         [](const fs::path& base) {
+             fs::create_directories(base / "lib" / "module.so");
+             return base / "lib" / "module.so";
+         },
+         Kind::Damaged, "lib/module.so"},
+        {"a module of another user",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             EXPECT_EQ(::chown(path.c_str(), otherUser, otherUser), 0);
+             return path;
+         },
+         Kind::Untrusted, "lib/module.so", true},
+        {"a folder of another user",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             EXPECT_EQ(::chown((base / "lib").c_str(), otherUser, otherUser), 0);
+             return path;
+         },
+         Kind::Untrusted, "lib", true},
+        {"another user's module in a sticky folder",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 01777);
+             EXPECT_EQ(::chown(path.c_str(), otherUser, otherUser), 0);
+             return path;
+         },
+         Kind::Untrusted, "lib/module.so", true},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0) continue;  // Only root can give a file away.
+        const fs::path base = root / std::to_string(++index);
+        fs::create_directories(base);
+        const fs::path path = row.layout(base);
+        const auto result = WebEngineModuleFile::trusted(path, ::geteuid());
+        EXPECT_EQ(problemOf(result), row.problem);
+        if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result); problem && !row.named.empty()) {
+            EXPECT_TRUE(fs::equivalent(problem->path, base / row.named)) << problem->path;
+            EXPECT_FALSE(problem->detail.empty());
+        }
+        if (const auto* real = std::get_if<fs::path>(&result)) EXPECT_EQ(*real, fs::canonical(path));
+    }
+}
+
+// What: a whole shared object of this machine, with the mark of its build.
+TEST_F(WebEngineModuleFileTest, ReadsTheBuildMarkOnlyFromAWholeMarkedSharedObject) {
+    const std::string marked = contents(QIV_TEST_MODULE_NO_ENTRY);
+    ASSERT_GT(marked.size(), 1000u);
+    const std::string foreign = contents(QIV_TEST_MODULE_OTHER_BUILD);
+    // Where the mark's note starts in the marked module.
+    const std::size_t owner = marked.find(std::string("Qiv\0", 4));
+    ASSERT_NE(owner, std::string::npos);
+    const std::size_t note = owner - sizeof(ElfW(Nhdr));
+
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::variant<std::string, Kind> expected;
+    };
+    const auto changed = [&](std::size_t at, const std::string& with) {
+        std::string bytes = marked;
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    const auto word = [](std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+    const std::vector<Row> rows = {
+        {"this build's module", marked, std::string(QIV_WEB_ENGINE_BUILD)},
+        {"another build's module", foreign, std::string("ffffffffffffffffffffffffffffffff")},
+        {"an empty file", "", Kind::Empty},
+        {"a text", "这不是网页引擎模块\n", Kind::Damaged},
+        {"a few bytes of the module", marked.substr(0, 40), Kind::Damaged},
+        {"the module cut in half", marked.substr(0, marked.size() / 2), Kind::Damaged},
+        {"the module less its last byte", marked.substr(0, marked.size() - 1), Kind::Damaged},
+        {"another machine's module", changed(offsetof(ElfW(Ehdr), e_machine), std::string("\x02\x00", 2)),
+         Kind::Damaged},
+        {"a program rather than a shared object", changed(offsetof(ElfW(Ehdr), e_type), std::string("\x02\x00", 2)),
+         Kind::Damaged},
+        {"a note of another owner", changed(owner, "Qix"), Kind::Unmarked},
+        {"a note of another type", changed(note + offsetof(ElfW(Nhdr), n_type), word(1)), Kind::Unmarked},
+        {"a note whose name runs past its segment", changed(note + offsetof(ElfW(Nhdr), n_namesz), word(0x7fffffff)),
+         Kind::Unmarked},
+        {"a note whose mark runs past its segment", changed(note + offsetof(ElfW(Nhdr), n_descsz), word(0xffffffff)),
+         Kind::Unmarked},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = root / ("module-" + std::to_string(++index) + ".so");
+        write(path, row.bytes);
+        const auto result = WebEngineModuleFile::buildMark(path);
+        if (const auto* mark = std::get_if<std::string>(&row.expected)) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(result)) << int(*problemOf(result));
+            EXPECT_EQ(std::get<std::string>(result), *mark);
+        } else {
+            EXPECT_EQ(problemOf(result), std::get<Kind>(row.expected));
+        }
+    }
+    EXPECT_EQ(problemOf(WebEngineModuleFile::buildMark(root / "none.so")), Kind::Missing);
+}
+
+// The browser's text names the file or folder and what the user can do.
+TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
+    using Problem = WebEngineModuleFile::Problem;
+    const struct {
+        Kind kind;
+        const char* says;
+    } rows[] = {
+        {Kind::Missing, "找不到网页引擎模块"},
+        {Kind::Untrusted, "为安全起见"},
+        {Kind::Empty, "是空文件"},
+        {Kind::Damaged, "已损坏或不完整"},
+        {Kind::Unmarked, "已损坏或不完整"},
+        {Kind::NoEntry, "已损坏或不完整"},
+        {Kind::OtherBuild, "请退出并重新打开Qiv浏览器"},
+        {Kind::NotLoadable, "无法载入"},
+    };
+    for (const auto& row : rows) {
+        const QString text =
+            WebEngineModuleFile::message(Problem{.kind = row.kind, .path = "/opt/qiv/lib/x.so", .detail = "why"});
+        EXPECT_TRUE(text.startsWith(QStringLiteral("网页引擎未能载入，浏览器暂时无法显示网页。"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("/opt/qiv/lib/x.so"))) << text.toStdString();
+    }
+    const QString line = WebEngineModuleFile::logLine(Problem{.kind = Kind::Untrusted, .path = "/a", .detail = "b c"});
+    EXPECT_TRUE(line.contains(QStringLiteral("/a")) && line.contains(QStringLiteral("b c"))) << line.toStdString();
+}
+
+}  // namespace
+}  // namespace qiv
