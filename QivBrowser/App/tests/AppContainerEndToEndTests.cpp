@@ -14,6 +14,9 @@
 #include "BrowserFeature/Views/Kit/BrowserMetrics.h"
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
+#include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
+#include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
+#include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Window/BrowserPageView.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/BrowserShellBridge.h"
@@ -560,6 +563,40 @@ TEST_F(AppContainerEndToEnd, BrowserPagesArePadded) {
     screenshot(QStringLiteral("app-container-browser"));
     container->shell().select(SidebarDestination::Collections);
     screenshot(QStringLiteral("app-container-collections"));
+}
+
+// The collections page's sheets show over it, in the shell as the program
+// builds it: the browser page, where the window's sheets also show, is not on
+// screen then.
+TEST_F(AppContainerEndToEnd, ClearingDataFromTheCollectionsPageShowsTheSheetOverIt) {
+    build();
+    ASSERT_TRUE(spinUntil([&] { return container->session().isSignedIn(); }));
+    container->shell().select(SidebarDestination::Collections);
+    MainShellView view(container->shell(), container->appVersion(), container->pageBuilder());
+    view.resize(1280, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, qiv::test::patienceMs));
+    BrowserLibraryPageView* library = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        library = view.findChild<BrowserLibraryPageView*>();
+        return library && library->isVisible();
+    }));
+    QTest::mouseClick(library->clearDataButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* host = library->modalHost();
+            return host && host->sheetContainer() && host->sheetContainer()->isVisible();
+        },
+        qiv::test::patienceMs));
+    auto* sheet = library->modalHost()->sheetContainer();
+    EXPECT_NE(sheet->findChild<ClearDataSheet*>(), nullptr);
+    // Over the whole page, on screen.
+    EXPECT_EQ(sheet->mapTo(library, QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(sheet->size(), library->size());
+    EXPECT_FALSE(showAndGrab(view, QStringLiteral("app-container-collections-clear-data")).isNull());
+    // Dismissed there, it leaves the page usable again.
+    container->browser().dismissModal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !library->modalHost()->isVisible(); }, qiv::test::patienceMs));
 }
 
 // Both ways in open the incognito window over a session of its own scope;
