@@ -19,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 // What the web engine's loader calls to make the engine's shared graphics
 // context after the application object exists (QtGui, private).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -41,6 +48,22 @@ protected:
     }
 };
 
+// The graphics driver is unloaded when its last context goes, before the
+// leak check at exit, and the few bytes it keeps for the process then count
+// as leaked. Kept loaded, as in the program, they stay reachable.
+void mainWindowKeepGraphicsDriversLoaded() {
+    std::vector<std::string> drivers;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) (void)::dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // The engine's shared graphics context, made once for the process as the loader makes it.
 bool mainWindowMakeShareContext() {
     if (QOpenGLContext::globalShareContext()) return true;
@@ -50,6 +73,7 @@ bool mainWindowMakeShareContext() {
         return false;
     }
     qt_gl_set_global_share_context(context);
+    mainWindowKeepGraphicsDriversLoaded();
     return true;
 }
 
