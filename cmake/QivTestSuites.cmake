@@ -5,6 +5,13 @@
 # the tree was the larger part of the run. The list is read again only when the
 # executable is newer than it.
 #
+# With QIV_TEST_SUITES_PER_PROCESS=<n> in the environment of ctest (the full
+# run of scripts/sanitize sets it), up to n short suites of an executable share
+# one process, named <executable>:<first suite>+<how many more>: a widget
+# suite's own Xvfb, application and fonts cost up to a second, more than most
+# of them take to run. End-to-end suites and suites that lock the desktop keep
+# a process of their own.
+#
 # Set by the file that includes this one: QIV_TESTS_EXECUTABLE, QIV_TESTS_LIST,
 # QIV_TESTS_LABEL, QIV_TESTS_TIMEOUT, QIV_TESTS_WORKING_DIRECTORY, and
 # QIV_TESTS_LAUNCHER (empty, or the command each suite runs under, such as
@@ -13,6 +20,14 @@
 if(NOT EXISTS "${QIV_TESTS_EXECUTABLE}")
   add_test("${QIV_TESTS_LABEL}_NOT_BUILT" "${QIV_TESTS_LABEL}_NOT_BUILT")
   return()
+endif()
+
+set(per_process 1)
+if("$ENV{QIV_TEST_SUITES_PER_PROCESS}" MATCHES "^[1-9][0-9]*$")
+  set(per_process "$ENV{QIV_TEST_SUITES_PER_PROCESS}")
+endif()
+if(per_process GREATER 1)
+  string(REGEX REPLACE "\\.cmake$" ".${per_process}.cmake" QIV_TESTS_LIST "${QIV_TESTS_LIST}")
 endif()
 
 if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${QIV_TESTS_LIST}")
@@ -28,27 +43,56 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
     set(launcher "[==[${QIV_TESTS_LAUNCHER}]==]")
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
+  set(group "")
+  # Adds one test that runs the suites in `group`, and empties it.
+  macro(qiv_add_suite_test properties)
+    list(LENGTH group count)
+    list(GET group 0 first)
+    set(name "${first}")
+    set(filter "${first}.*")
+    if(count GREATER 1)
+      get_filename_component(executable_name "${QIV_TESTS_EXECUTABLE}" NAME)
+      math(EXPR more "${count} - 1")
+      set(name "${executable_name}:${first}+${more}")
+      list(JOIN group ".*:" filter)
+      set(filter "${filter}.*")
+    endif()
+    string(APPEND script
+           "add_test([==[${name}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
+           " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${properties})\n")
+    set(group "")
+  endmacro()
   foreach(line IN LISTS lines)
     # Suites stand at the start of a line and end in a dot; tests are indented.
     if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
       # Suites named ...X11 use desktop-wide X resources (a tray, key grabs): one at a time.
-      set(properties "")
       if(suite MATCHES "X11$")
-        set(properties " RESOURCE_LOCK x11-desktop")
-      endif()
+        set(group_of_one "${group}")
+        set(group "${suite}")
+        qiv_add_suite_test(" RESOURCE_LOCK x11-desktop")
+        set(group "${group_of_one}")
       # End-to-end suites take longest: started first, they do not leave
       # the run waiting on one of them at its end. CTest orders by the
       # times of an earlier run once it has them.
-      if(suite MATCHES "EndToEnd$")
-        string(APPEND properties " COST 100")
+      elseif(suite MATCHES "EndToEnd$")
+        set(group_of_one "${group}")
+        set(group "${suite}")
+        qiv_add_suite_test(" COST 100")
+        set(group "${group_of_one}")
+      else()
+        list(APPEND group "${suite}")
+        list(LENGTH group count)
+        if(count EQUAL per_process)
+          qiv_add_suite_test("")
+        endif()
       endif()
-      string(APPEND script
-             "add_test([==[${suite}]==] ${launcher} [==[${QIV_TESTS_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-             "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${QIV_TESTS_LABEL}]==]"
-             " TIMEOUT ${QIV_TESTS_TIMEOUT} WORKING_DIRECTORY [==[${QIV_TESTS_WORKING_DIRECTORY}]==]${properties})\n")
     endif()
   endforeach()
+  if(group)
+    qiv_add_suite_test("")
+  endif()
   file(WRITE "${QIV_TESTS_LIST}" "${script}")
 endif()
 include("${QIV_TESTS_LIST}")
