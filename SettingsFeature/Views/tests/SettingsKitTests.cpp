@@ -265,7 +265,7 @@ TEST(SettingsButtonTest, OpacitiesByPixels) {
     };
     for (const auto& c : cases) {
         SettingsButton button(QStringLiteral("确定"), c.style);
-        button.resize(button.sizeHint().width() + 40, int(c.style.height));
+        button.resize(button.sizeHint().width() + 40, int(*c.style.height));
         showAndGrab(button, QStringLiteral("settings-kit-button-") + QString::fromLatin1(c.name));
         const QPoint empty(6, button.height() / 2);  // inside the fill, outside the text
         const QColor full = settingsKitRender(button).pixelColor(empty);

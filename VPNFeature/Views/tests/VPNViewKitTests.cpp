@@ -9,7 +9,6 @@
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 
@@ -151,7 +150,7 @@ TEST(CardHeaderTest, TheActionIsALinkThatIsDimmedAndDeadWhenDisabled) {
     header.show();
     QivButton* action = header.actionButton();
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->buttonStyle(), QivButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
+    EXPECT_EQ(action->buttonStyle(), QivButtonStyle::link(QivColors::Brand::focus));
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(action->drawnOpacity(), 0.4);
     QTest::mouseClick(action, Qt::LeftButton);
@@ -169,10 +168,10 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
         double pressed;
         std::optional<int> height;
     } cases[] = {
-        {"primary", VPNPrimaryButtonStyle{48}, 0.85, 48},
-        {"secondary", VPNSecondaryButtonStyle{40}, 0.8, 40},
-        {"danger", VPNDangerButtonStyle{}, 0.85, 44},
-        {"link", VPNLinkButtonStyle{QivColors::Brand::focus}, 0.7, std::nullopt},
+        {"primary", QivButtonStyle::primary(48), 0.85, 48},
+        {"secondary", QivButtonStyle::secondary(40), 0.8, 40},
+        {"danger", QivButtonStyle::danger(44), 0.85, 44},
+        {"link", QivButtonStyle::link(QivColors::Brand::focus), 0.7, std::nullopt},
     };
     for (const Case& c : cases) {
         QivButton button(QStringLiteral("确定"), c.style);
@@ -195,10 +194,10 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
 }
 
 TEST(VPNButtonTest, PrimaryIsTheBrandGradientAndDangerTheDangerColour) {
-    const QivButtonStyle primary = VPNPrimaryButtonStyle{44};
+    const QivButtonStyle primary = QivButtonStyle::primary(44);
     EXPECT_EQ(primary.gradient, QivGradients::primary());
     EXPECT_EQ(primary.radius, 14);
-    const QivButtonStyle danger = VPNDangerButtonStyle{};
+    const QivButtonStyle danger = QivButtonStyle::danger(44);
     EXPECT_EQ(danger.fill, QivColors::Status::danger);
     QivButton button(QStringLiteral("断开"), danger);
     button.resize(200, 44);
@@ -275,9 +274,9 @@ TEST(VPNViewKitSheet, EveryPieceInAWindow) {
     stack->addLayout(row);
     stack->addWidget(new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false, {}));
     stack->addWidget(new CardHeader(QStringLiteral("常用节点"), QStringLiteral("全部节点"), true, {}));
-    stack->addWidget(new QivButton(QStringLiteral("立即连接"), VPNPrimaryButtonStyle{44}));
-    stack->addWidget(new QivButton(QStringLiteral("稍后"), VPNSecondaryButtonStyle{40}));
-    stack->addWidget(new QivButton(QStringLiteral("断开"), VPNDangerButtonStyle{}));
+    stack->addWidget(new QivButton(QStringLiteral("立即连接"), QivButtonStyle::primary(44)));
+    stack->addWidget(new QivButton(QStringLiteral("稍后"), QivButtonStyle::secondary(40)));
+    stack->addWidget(new QivButton(QStringLiteral("断开"), QivButtonStyle::danger(44)));
     sheet.resize(760, 360);
     const QImage grab = showAndGrab(sheet, QStringLiteral("vpn-kit-sheet"));
     EXPECT_EQ(grab.width() / grab.devicePixelRatio(), 760);
