@@ -48,12 +48,10 @@ QivButtonStyle QivButtonStyle::secondary(double height) {
 }
 
 QivButtonStyle QivButtonStyle::danger(double height) {
-    return {.text = QivTypography::button,
-            .textColour = QivColors::Text::onPrimary,
-            .height = height,
-            .fill = QivColors::Status::danger,
-            .radius = 14,
-            .pressedOpacity = 0.85};
+    QivButtonStyle style = primary(height);
+    style.gradient.reset();
+    style.fill = QivColors::Status::danger;
+    return style;
 }
 
 QivButtonStyle QivButtonStyle::link(QivColorToken token, const QivTextStyle& text) {

@@ -49,8 +49,7 @@ struct QivButtonStyle {
     // The alternative beside it: brand `bodyMedium` text on the brand tint,
     // radius 12, full width at `height`, 0.8 while pressed.
     static QivButtonStyle secondary(double height);
-    // An irreversible action: `button` text in the on-primary colour on the
-    // danger colour, radius 14, full width at `height`, 0.85 while pressed.
+    // An irreversible action: the primary look on the danger colour.
     static QivButtonStyle danger(double height);
     // A bare text link in `token`, the label's own size, 0.7 while pressed.
     static QivButtonStyle link(QivColorToken token, const QivTextStyle& text = QivTypography::body);

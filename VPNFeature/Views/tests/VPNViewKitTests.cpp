@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -199,6 +200,14 @@ TEST(VPNButtonTest, PrimaryIsTheBrandGradientAndDangerTheDangerColour) {
     EXPECT_EQ(primary.radius, 14);
     const QivButtonStyle danger = QivButtonStyle::danger(44);
     EXPECT_EQ(danger.fill, QivColors::Status::danger);
+    EXPECT_EQ(danger.gradient, std::nullopt);
+    EXPECT_EQ(danger.radius, 14);
+    EXPECT_EQ(danger.textColour, QivColors::Text::onPrimary);
+    const QivButtonStyle secondary = QivButtonStyle::secondary(38);
+    EXPECT_EQ(secondary.fill, QivColors::Background::brandTint);
+    EXPECT_EQ(secondary.textColour, QivColors::Text::brand);
+    EXPECT_EQ(secondary.radius, 12);
+    EXPECT_EQ(QivButtonStyle::link(QivColors::Brand::focus).text, QivTypography::body);
     QivButton button(QStringLiteral("断开"), danger);
     button.resize(200, 44);
     EXPECT_EQ(vpnViewKitPixel(button, {20, 22}), QivColors::Status::danger.color());
