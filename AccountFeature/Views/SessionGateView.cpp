@@ -14,8 +14,6 @@
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "DesignKit/Views/QivCardSurface.h"
 
-#include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -41,7 +39,12 @@ SessionGateView::SessionGateView(AccountSession& session, std::function<void(Log
       openLogin_(std::move(openLogin)),
       continueBrowsing_(std::move(continueBrowsing)),
       card_(new QWidget(this)) {
-    setAutoFillBackground(false);
+    // The page colour under the card's shadow.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QivColors::Background::page.color());
+    setPalette(colours);
+    setAutoFillBackground(true);
+    QivCardSurface::attach(*card_, QivRadius::Semantic::cardHero);
     card_->setFixedWidth(cardWidth);
     auto* column = new QVBoxLayout(card_);
     const int padding = static_cast<int>(QivSpacing::pageHorizontalWide);
@@ -118,14 +121,6 @@ void SessionGateView::openLogin() {
     const auto* recovery = std::get_if<AccountSession::Recovery>(&session_.state().phase);
     if (recovery == nullptr || !openLogin_) return;
     openLogin_(LoginRequest{recovery->reason, recovery->notice});
-}
-
-void SessionGateView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QivColors::Background::page.color());
-    if (!card_->isVisible()) return;
-    QivCardSurface{QivRadius::Semantic::cardHero}.paint(painter, QRectF(card_->geometry()));
 }
 
 }  // namespace qiv

@@ -48,9 +48,6 @@ public:
     // The card the texts and buttons sit on, in this view's coordinates.
     QRect cardRect() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void follow();
     void retry();

@@ -1,6 +1,10 @@
 #include "DesignKit/Views/QivButton.h"
 
 #include "DesignKit/Painting/QivStyling.h"
+#include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivCardSurface.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -25,6 +29,35 @@ QPainterPath qivButtonShape(const QRectF& rect, double radius) {
 
 }  // namespace
 
+QivButtonStyle QivButtonStyle::primary(double height) {
+    return {.text = QivTypography::button,
+            .textColour = QivColors::Text::onPrimary,
+            .height = height,
+            .gradient = QivGradients::primary(),
+            .radius = 14,
+            .pressedOpacity = 0.85};
+}
+
+QivButtonStyle QivButtonStyle::secondary(double height) {
+    return {.text = QivTypography::bodyMedium,
+            .textColour = QivColors::Text::brand,
+            .height = height,
+            .fill = QivColors::Background::brandTint,
+            .radius = 12,
+            .pressedOpacity = 0.8};
+}
+
+QivButtonStyle QivButtonStyle::danger(double height) {
+    QivButtonStyle style = primary(height);
+    style.gradient.reset();
+    style.fill = QivColors::Status::danger;
+    return style;
+}
+
+QivButtonStyle QivButtonStyle::link(QivColorToken token, const QivTextStyle& text) {
+    return {.text = text, .textColour = token, .pressedOpacity = 0.7};
+}
+
 double QivButtonStyle::opacity(bool enabled, bool pressed) const {
     if (!enabled) return disabledOpacity;
     return pressed ? pressedOpacity : 1.0;
@@ -41,6 +74,8 @@ QivButton::QivButton(QString text, QivButtonStyle style, QWidget* parent)
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     setButtonStyle(style_);
+    connect(this, &QAbstractButton::pressed, this, &QivButton::followShadow);
+    connect(this, &QAbstractButton::released, this, &QivButton::followShadow);
 }
 
 void QivButton::setButtonStyle(QivButtonStyle style) {
@@ -56,8 +91,18 @@ void QivButton::setButtonStyle(QivButtonStyle style) {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
+    if (style_.shadow) {
+        QivCardSurface::attachShadow(*this, style_.radius, *style_.shadow);
+        followShadow();
+    } else {
+        QivCardSurface::detachShadow(*this);
+    }
     updateGeometry();
     update();
+}
+
+void QivButton::followShadow() {
+    if (style_.shadow) QivCardSurface::setShadowOpacity(*this, drawnOpacity());
 }
 
 void QivButton::setLabel(const QString& text) {
@@ -71,6 +116,7 @@ void QivButton::setLabel(const QString& text) {
 void QivButton::setDimmedOpacity(double opacity) {
     if (opacity == dimmed_) return;
     dimmed_ = opacity;
+    followShadow();
     update();
 }
 
@@ -125,8 +171,16 @@ QSize QivButton::minimumSizeHint() const {
     return sizeHint();
 }
 
+bool QivButton::hitButton(const QPoint& position) const {
+    if (!style_.shapeTakesClicks) return QAbstractButton::hitButton(position);
+    return qivButtonShape(QRectF(rect()), style_.radius).contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
 void QivButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        followShadow();
+    }
     QAbstractButton::changeEvent(event);
 }
 

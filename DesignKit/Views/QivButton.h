@@ -2,7 +2,9 @@
 
 #include "DesignKit/Tokens/QivColorToken.h"
 #include "DesignKit/Tokens/QivGradientToken.h"
+#include "DesignKit/Tokens/QivShadowStyle.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "DesignKit/Tokens/QivTypography.h"
 
 #include <QtCore/QRectF>
 #include <QtWidgets/QAbstractButton>
@@ -13,10 +15,14 @@ namespace qiv {
 
 // How a button looks: its text, its frame (full width at a height, or the
 // label's own size), its background (a fill, or a gradient drawn instead,
-// with an optional 1-point outline inside the edge) and its fades: while
-// pressed and while disabled (a disabled button is never drawn pressed), and
-// the text's colour while disabled. Callers may dim a button further
-// (QivButton::setDimmedOpacity).
+// with an optional 1-point outline inside the edge), an optional shadow, and
+// its fades: while pressed and while disabled (a disabled button is never
+// drawn pressed), and the text's colour while disabled. Callers may dim a
+// button further (QivButton::setDimmedOpacity).
+//
+// The four looks every screen starts from are the presets below; a kit
+// changes only the fields its screens draw otherwise (a disabled fade, a
+// radius, side padding, a text style).
 struct QivButtonStyle {
     QivTextStyle text;
     QivColorToken textColour;
@@ -32,6 +38,21 @@ struct QivButtonStyle {
     // high (a bare link: the font's height), stretching when `stretches`.
     std::optional<double> sidePadding;
     bool stretches = false;
+    // Cast under the button like a card's (QivCardSurface), fading with it.
+    std::optional<QivShadowStyle> shadow;
+    // Only the rounded shape takes clicks, not the corners outside it.
+    bool shapeTakesClicks = false;
+
+    // The main action: `button` text in the on-primary colour over the brand
+    // gradient, radius 14, full width at `height`, 0.85 while pressed.
+    static QivButtonStyle primary(double height);
+    // The alternative beside it: brand `bodyMedium` text on the brand tint,
+    // radius 12, full width at `height`, 0.8 while pressed.
+    static QivButtonStyle secondary(double height);
+    // An irreversible action: the primary look on the danger colour.
+    static QivButtonStyle danger(double height);
+    // A bare text link in `token`, the label's own size, 0.7 while pressed.
+    static QivButtonStyle link(QivColorToken token, const QivTextStyle& text = QivTypography::body);
 
     bool isFullWidth() const { return height.has_value() && !sidePadding; }
     bool isPadded() const { return sidePadding.has_value(); }
@@ -73,6 +94,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool hitButton(const QPoint& position) const override;
     // The piece before the text: its size (empty for none) and the gap after it.
     virtual QSizeF leadingSize() const { return {}; }
     virtual double leadingGap() const { return 0; }
@@ -84,6 +106,8 @@ protected:
 private:
     QSizeF textSize() const;
     double leadingWidth() const;
+    // The shadow fades with the button: its ground repaints when the fade changes.
+    void followShadow();
 
     QivButtonStyle style_;
     double dimmed_ = 1;

@@ -9,13 +9,14 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace qiv {
 
 namespace qiv_card_surface {
-
-constexpr const char* hostProperty = "qivCardShadowHost";
 
 QPainterPath shape(const QRectF& rect, double radius) {
     QPainterPath path;
@@ -23,107 +24,155 @@ QPainterPath shape(const QRectF& rect, double radius) {
     return path;
 }
 
-QWidget* hostOf(const QWidget& view) {
-    for (QWidget* up = view.parentWidget(); up; up = up->parentWidget()) {
-        if (up->property(hostProperty).toBool()) return up;
-    }
-    return nullptr;
+void paintShadow(QPainter& painter, const QRectF& rect, double radius, const QivShadowStyle& shadow) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QivShadowPainter::paint(painter, shape(rect, radius), shadow);
+    painter.restore();
 }
 
-// Lives on a card: fills it before it paints (when asked) and casts its
-// shadow on its host, or on its parent where it has none.
-class Caster final : public QObject {
+// The surface of one widget, made on its first use: the fill behind the
+// widget's own drawing, the shadow it casts on its ground, and the shadows
+// the cards it is the ground of cast on it. One per widget, so the fill and
+// the shadows on it are drawn in one order.
+class Surface final : public QObject {
 public:
-    Caster(QWidget& view, double radius, QivShadowStyle shadow, bool fills)
-        : QObject(&view), view_(view), radius_(radius), shadow_(std::move(shadow)), fills_(fills) {
-        view_.installEventFilter(this);
-        follow();
+    static Surface* find(const QWidget& view) {
+        return static_cast<Surface*>(view.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly));
+    }
+    static Surface& of(QWidget& view) {
+        if (Surface* surface = find(view)) return *surface;
+        return *new Surface(view);
     }
 
-    // The shadow at the card's place in `target`.
-    void paintShadow(QWidget& target) const {
-        QPainter painter(&target);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF rect(QPointF(view_.mapTo(&target, QPoint(0, 0))), QSizeF(view_.size()));
-        QivShadowPainter::paint(painter, shape(rect, radius_), shadow_);
-    }
-    const QWidget& view() const { return view_; }
+    ~Surface() override { leaveGround(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &view_) {
-            switch (event->type()) {
-                case QEvent::Paint:
-                    if (fills_) {
-                        QPainter painter(&view_);
-                        painter.setRenderHint(QPainter::Antialiasing);
-                        painter.fillPath(shape(QRectF(view_.rect()), radius_), QivColors::Background::card.color());
-                    }
-                    break;
-                case QEvent::ParentChange: follow(); [[fallthrough]];
-                case QEvent::Move:
-                case QEvent::Resize:
-                case QEvent::Show:
-                case QEvent::Hide:
-                    if (QWidget* host = hostOf(view_)) {
-                        host->update();
-                    } else if (parent_) {
-                        parent_->update();
-                    }
-                    break;
-                default: break;
-            }
-            return false;
+    void fill(double radius) {
+        fillRadius_ = radius;
+        view_.update();
+    }
+    void cast(double radius, QivShadowStyle style) {
+        shadow_ = Shadow{radius, std::move(style)};
+        findGround();
+        updateGround();
+    }
+    void stopCasting() {
+        if (!shadow_) return;
+        shadow_.reset();
+        leaveGround();
+    }
+    void setOpacity(double opacity) {
+        if (opacity == opacity_) return;
+        opacity_ = opacity;
+        updateGround();
+    }
+    void host() {
+        host_ = true;
+        // Cards attached inside it before cast on it from now on.
+        for (QWidget* inside : view_.findChildren<QWidget*>()) {
+            Surface* surface = find(*inside);
+            if (surface && surface->shadow_) surface->findGround();
         }
-        // The parent paints the shadow only where no host does.
-        if (watched == parent_ && event->type() == QEvent::Paint && view_.isVisibleTo(parent_) && !hostOf(view_)) {
-            paintShadow(*parent_);
-        }
-        return false;
-    }
-
-private:
-    void follow() {
-        if (parent_) parent_->removeEventFilter(this);
-        parent_ = view_.parentWidget();
-        if (parent_) parent_->installEventFilter(this);
-    }
-
-    QWidget& view_;
-    double radius_;
-    QivShadowStyle shadow_;
-    bool fills_;
-    QPointer<QWidget> parent_;
-};
-
-// Paints the shadows of the visible cards it hosts before it draws.
-class Host final : public QObject {
-public:
-    explicit Host(QWidget& host) : QObject(&host), host_(host) {
-        host_.setProperty(hostProperty, true);
-        host_.installEventFilter(this);
+        view_.update();
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Paint) return false;
-        // The casters carry no meta-object of their own, so they are told apart by type here.
-        for (QObject* object : host_.findChildren<QObject*>()) {
-            const auto* caster = dynamic_cast<const Caster*>(object);
-            if (!caster || hostOf(caster->view()) != &host_ || !caster->view().isVisibleTo(&host_)) continue;
-            caster->paintShadow(host_);
+        switch (event->type()) {
+            case QEvent::Paint: paint(); break;
+            // A host may have been made above it meanwhile.
+            case QEvent::ParentChange:
+            case QEvent::Show:
+                if (shadow_) findGround();
+                updateGround();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Hide: updateGround(); break;
+            default: break;
         }
         return false;
     }
 
 private:
-    QWidget& host_;
+    struct Shadow {
+        double radius;
+        QivShadowStyle style;
+    };
+
+    static QString name() { return QStringLiteral("qivCardSurface"); }
+
+    explicit Surface(QWidget& view) : QObject(&view), view_(view) {
+        setObjectName(name());
+        view_.installEventFilter(this);
+    }
+
+    // The nearest host above the view, else its parent.
+    QWidget* groundOf() const {
+        for (QWidget* up = view_.parentWidget(); up; up = up->parentWidget()) {
+            const Surface* surface = find(*up);
+            if (surface && surface->host_) return up;
+        }
+        return view_.parentWidget();
+    }
+
+    void findGround() {
+        QWidget* next = groundOf();
+        if (next == ground_) return;
+        leaveGround();
+        ground_ = next;
+        if (ground_) Surface::of(*ground_).casters_.emplace_back(this);
+    }
+
+    void leaveGround() {
+        if (!ground_) return;
+        if (Surface* surface = find(*ground_)) std::erase(surface->casters_, QPointer<Surface>(this));
+        ground_->update();
+        ground_ = nullptr;
+    }
+
+    void updateGround() {
+        if (ground_) ground_->update();
+    }
+
+    // Its fill, then the shadows cast on it, before the widget draws.
+    void paint() {
+        if (!fillRadius_ && casters_.empty()) return;
+        QPainter painter(&view_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (fillRadius_) {
+            painter.fillPath(shape(QRectF(view_.rect()), *fillRadius_), QivColors::Background::card.color());
+        }
+        for (const QPointer<Surface>& caster : casters_) {
+            if (caster) caster->paintShadowOn(painter, view_);
+        }
+    }
+
+    void paintShadowOn(QPainter& painter, QWidget& ground) const {
+        if (!shadow_ || view_.size().isEmpty() || !ground.isAncestorOf(&view_) || !view_.isVisibleTo(&ground)) return;
+        const QRectF rect(QPointF(view_.mapTo(&ground, QPoint(0, 0))), QSizeF(view_.size()));
+        painter.save();
+        painter.setOpacity(opacity_);
+        paintShadow(painter, rect, shadow_->radius, shadow_->style);
+        painter.restore();
+    }
+
+    QWidget& view_;
+    std::optional<double> fillRadius_;
+    std::optional<Shadow> shadow_;
+    double opacity_ = 1;
+    bool host_ = false;
+    QPointer<QWidget> ground_;
+    // Drawn in the order they came to it.
+    std::vector<QPointer<Surface>> casters_;
 };
 
 }  // namespace qiv_card_surface
 
+using qiv_card_surface::Surface;
+
 void QivCardSurface::paint(QPainter& painter, const QRectF& rect) const {
-    paintShadow(painter, rect);
+    qiv_card_surface::paintShadow(painter, rect, radius, shadow);
     paintFill(painter, rect);
 }
 
@@ -134,27 +183,30 @@ void QivCardSurface::paintFill(QPainter& painter, const QRectF& rect) const {
     painter.restore();
 }
 
-void QivCardSurface::paintShadow(QPainter& painter, const QRectF& rect) const {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QivShadowPainter::paint(painter, qiv_card_surface::shape(rect, radius), shadow);
-    painter.restore();
-}
-
 QMarginsF QivCardSurface::shadowMargins() {
     return QivShadowPainter::margins(QivShadows::card());
 }
 
 void QivCardSurface::attach(QWidget& view, double radius) {
-    new qiv_card_surface::Caster(view, radius, QivShadows::card(), true);
+    Surface& surface = Surface::of(view);
+    surface.fill(radius);
+    surface.cast(radius, QivShadows::card());
 }
 
 void QivCardSurface::attachShadow(QWidget& view, double radius, const QivShadowStyle& shadow) {
-    new qiv_card_surface::Caster(view, radius, shadow, false);
+    Surface::of(view).cast(radius, shadow);
+}
+
+void QivCardSurface::detachShadow(QWidget& view) {
+    if (Surface* surface = Surface::find(view)) surface->stopCasting();
+}
+
+void QivCardSurface::setShadowOpacity(QWidget& view, double opacity) {
+    Surface::of(view).setOpacity(opacity);
 }
 
 void QivCardSurface::hostShadows(QWidget& host) {
-    new qiv_card_surface::Host(host);
+    Surface::of(host).host();
 }
 
 }  // namespace qiv

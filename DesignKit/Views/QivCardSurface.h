@@ -14,12 +14,22 @@ class QWidget;
 namespace qiv {
 
 // A card's surface: a rounded rectangle of `radius` filled with `fill` that
-// carries `shadow` (the card shadow unless said otherwise). A widget cannot draw beyond its own rectangle, so
-// the shadow falls on a widget under the card: either whoever lays cards out
-// paints it (paintShadow at each card's geometry, leaving shadowMargins()
-// around) and each card its fill, or a card is given its surface (attach),
-// and its shadow is cast on the nearest ancestor made a shadow host
-// (hostShadows), else on its parent, which must leave the room. Main thread.
+// carries `shadow` (the card shadow unless said otherwise).
+//
+// A widget cannot draw beyond its own rectangle, so a card's shadow falls on
+// a widget under it, its ground: the nearest ancestor made a shadow host
+// (hostShadows), else the card's parent. The ground draws the shadows cast on
+// it before its own drawing: after its own fill when it is a card itself, so
+// a card's shadow may lie on another card. The card's owner leaves the room
+// (shadowMargins()) around it, or makes an ancestor with room the host.
+//
+// When a screen uses what: every card that is a widget of its own is given
+// its surface once, by whoever makes or lays it out: attach when the surface
+// may draw its fill too, attachShadow when the card draws its own, the
+// shadow following its geometry and visibility from then on. paint() and
+// paintFill() are for a card drawn by a view that is no widget of its own (a
+// dialog inside an overlay, a picture) and for a card filling itself in its
+// own drawing. Main thread.
 struct QivCardSurface {
     double radius = 0;
     QivColorToken fill = QivColors::Background::card;
@@ -28,7 +38,6 @@ struct QivCardSurface {
     // Shadow, then fill.
     void paint(QPainter& painter, const QRectF& rect) const;
     void paintFill(QPainter& painter, const QRectF& rect) const;
-    void paintShadow(QPainter& painter, const QRectF& rect) const;
 
     // How far the card shadow reaches beyond a card.
     static QMarginsF shadowMargins();
@@ -37,9 +46,14 @@ struct QivCardSurface {
     // and the card shadow around it. The view may change parent later.
     static void attach(QWidget& view, double radius);
     // Only the shadow, in `shadow`, for a view that draws its own surface.
+    // Attached again, the view's shadow is replaced.
     static void attachShadow(QWidget& view, double radius, const QivShadowStyle& shadow);
-    // Makes `host` paint the shadows of the cards inside it, before its own
-    // drawing, so widgets that only lay cards out in between need no room.
+    // The view casts no shadow any more (its fill, if attached, stays).
+    static void detachShadow(QWidget& view);
+    // The view's shadow drawn at `opacity` (a button fading while pressed).
+    static void setShadowOpacity(QWidget& view, double opacity);
+    // Makes `host` the ground of the cards inside it, so widgets that only
+    // lay cards out in between need no room.
     static void hostShadows(QWidget& host);
 };
 

@@ -26,13 +26,13 @@ TEST(QivButtonTest, FramesFillsAndFades) {
     const Row rows[] = {
         {"gradient",
          {QivTypography::button, QivColors::Text::onPrimary, 44, std::nullopt, QivGradients::primary(), 14, 0.85, 1,
-          std::nullopt, std::nullopt, std::nullopt, false}},
+          std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, false}},
         {"filled",
          {QivTypography::bodyMedium, QivColors::Text::brand, 40, QivColors::Status::danger, std::nullopt, 12, 0.8, 1,
-          std::nullopt, std::nullopt, std::nullopt, false}},
+          std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, false}},
         {"label",
          {QivTypography::body, QivColors::Brand::focus, std::nullopt, std::nullopt, std::nullopt, 0, 0.7, 1,
-          std::nullopt, std::nullopt, std::nullopt, false}},
+          std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, false}},
     };
     QWidget sheet;
     auto* column = new QVBoxLayout(&sheet);
@@ -139,6 +139,61 @@ TEST(QivButtonTest, PaddedFrames) {
         button->setEnabled(true);
     }
     EXPECT_FALSE(showAndGrab(sheet, QStringLiteral("qiv-button-padded")).isNull());
+}
+
+// The four looks every kit starts from.
+TEST(QivButtonTest, Presets) {
+    const QivButtonStyle primary = QivButtonStyle::primary(48);
+    EXPECT_EQ(primary.text, QivTypography::button);
+    EXPECT_EQ(primary.textColour, QivColors::Text::onPrimary);
+    EXPECT_EQ(primary.height, 48);
+    EXPECT_EQ(primary.gradient, QivGradients::primary());
+    EXPECT_EQ(primary.fill, std::nullopt);
+    EXPECT_EQ(primary.radius, 14);
+    EXPECT_EQ(primary.opacity(true, true), 0.85);
+    EXPECT_EQ(primary.opacity(false, false), 1);
+
+    const QivButtonStyle secondary = QivButtonStyle::secondary(40);
+    EXPECT_EQ(secondary.text, QivTypography::bodyMedium);
+    EXPECT_EQ(secondary.textColour, QivColors::Text::brand);
+    EXPECT_EQ(secondary.height, 40);
+    EXPECT_EQ(secondary.fill, QivColors::Background::brandTint);
+    EXPECT_EQ(secondary.radius, 12);
+    EXPECT_EQ(secondary.opacity(true, true), 0.8);
+
+    const QivButtonStyle danger = QivButtonStyle::danger(44);
+    EXPECT_EQ(danger.text, QivTypography::button);
+    EXPECT_EQ(danger.textColour, QivColors::Text::onPrimary);
+    EXPECT_EQ(danger.fill, QivColors::Status::danger);
+    EXPECT_EQ(danger.radius, 14);
+    EXPECT_EQ(danger.opacity(true, true), 0.85);
+
+    const QivButtonStyle link = QivButtonStyle::link(QivColors::Brand::focus);
+    EXPECT_EQ(link.text, QivTypography::body);
+    EXPECT_EQ(link.foreground(false), QivColors::Brand::focus);
+    EXPECT_FALSE(link.height || link.fill || link.gradient || link.outline || link.shadow);
+    EXPECT_EQ(link.opacity(true, true), 0.7);
+    EXPECT_EQ(QivButtonStyle::link(QivColors::Text::danger, QivTypography::micro).text, QivTypography::micro);
+    for (const QivButtonStyle& style : {primary, secondary, danger, link}) {
+        EXPECT_FALSE(style.shapeTakesClicks);
+        EXPECT_EQ(style.shadow, std::nullopt);
+    }
+}
+
+// Only the capsule of a shape-clicking style takes clicks.
+TEST(QivButtonTest, AShapeTakesClicksInsideItOnly) {
+    QivButtonStyle style = QivButtonStyle::primary(46);
+    style.radius = 23;
+    style.shapeTakesClicks = true;
+    QivButton button(QStringLiteral("开始"), style);
+    button.resize(220, 46);
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(110, 23));
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(23, 1));
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivShadows.h"
+#include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,49 @@ TEST(QivCardSurfaceTest, AShadowOnlyLeavesTheFillToTheView) {
     card->show();
     EXPECT_FALSE(cardSurfaceShaded(cardSurfaceRender(page), QPoint(150, 143)));
     EXPECT_TRUE(cardSurfaceShaded(cardSurfaceRender(other), QPoint(150, 143)));
+}
+
+// A card inside a filled card: the outer card's fill first, then the inner
+// card's shadow on it, then the outer card's own drawing.
+TEST(QivCardSurfaceTest, AShadowFallsOnTheFillOfTheCardUnderIt) {
+    QWidget page;
+    page.resize(400, 300);
+    auto* outer = new QWidget(&page);
+    outer->setGeometry(20, 20, 360, 260);
+    QivCardSurface::attach(*outer, 24);
+    auto* pill = new QWidget(outer);
+    pill->setGeometry(80, 80, 200, 46);
+    QivCardSurface::attachShadow(*pill, 23, QivShadows::card());
+    const QImage image = cardSurfaceRender(page);
+    EXPECT_EQ(image.pixelColor(40, 40).rgb(), QivColors::Background::card.color().rgb()) << "the outer fill";
+    const QColor underPill = image.pixelColor(20 + 180, 20 + 80 + 46 + 2);
+    EXPECT_LT(underPill.lightness(), QivColors::Background::card.color().lightness()) << "shaded on the fill";
+    // Empty, it casts nothing.
+    pill->resize(200, 0);
+    EXPECT_EQ(cardSurfaceRender(page).pixelColor(20 + 180, 20 + 80 + 2).rgb(),
+              QivColors::Background::card.color().rgb());
+}
+
+// A button whose style carries a shadow casts it on its parent, fading with
+// the button; a style without one takes it away.
+TEST(QivCardSurfaceTest, AButtonCastsTheShadowOfItsStyle) {
+    QWidget page;
+    page.resize(300, 160);
+    QivButtonStyle style = QivButtonStyle::primary(46);
+    style.radius = 23;
+    style.shadow = QivShadows::card();
+    auto* button = new QivButton(QStringLiteral("开始"), style, &page);
+    button->setGeometry(40, 40, 220, 46);
+    const QPoint below(150, 40 + 46 + 3);
+    const QColor shaded = cardSurfaceRender(page).pixelColor(below);
+    EXPECT_LT(shaded.lightness(), 253);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(110, 23));
+    const QColor pressed = cardSurfaceRender(page).pixelColor(below);
+    EXPECT_GT(pressed.lightness(), shaded.lightness()) << "lighter at the pressed fade";
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(110, 23));
+    EXPECT_EQ(cardSurfaceRender(page).pixelColor(below), shaded);
+    button->setButtonStyle(QivButtonStyle::primary(46));
+    EXPECT_FALSE(cardSurfaceShaded(cardSurfaceRender(page), below));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace qiv {
 
 AccountButton::AccountButton(QString text, AccountButtonStyle style, QWidget* parent)
-    : QivButton(std::move(text), style.look(), parent), style_(std::move(style)) {
+    : QivButton(std::move(text), style, parent), style_(std::move(style)) {
     spinnerTimer_ = new QTimer(this);
     spinnerTimer_->setInterval(AccountSpinner::frameInterval);
     connect(spinnerTimer_, &QTimer::timeout, this, [this] {
@@ -18,7 +18,7 @@ AccountButton::AccountButton(QString text, AccountButtonStyle style, QWidget* pa
 
 void AccountButton::setButtonStyle(AccountButtonStyle style) {
     style_ = std::move(style);
-    QivButton::setButtonStyle(style_.look());
+    QivButton::setButtonStyle(style_);
 }
 
 void AccountButton::setBusy(bool busy) {

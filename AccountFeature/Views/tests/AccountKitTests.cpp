@@ -12,6 +12,7 @@
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
 #include "AccountFeature/Views/Kit/InlineNotice.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -68,6 +69,31 @@ TEST(AccountButtonStyleTest, EachKindsLookAndItsOpacityInEveryState) {
     EXPECT_EQ(AccountButtonStyle::primary(48).foreground(false), QivColors::Text::onPrimary);
     EXPECT_EQ(AccountButtonStyle::primary(44).text, QivTypography::button);
     EXPECT_EQ(AccountButtonStyle::secondary(44).text, QivTypography::bodyMedium);
+}
+
+// What each kind is drawn on: the brand gradient, the brand tint, the danger
+// tint inside a danger outline, or nothing.
+TEST(AccountButtonStyleTest, EachKindsBackground) {
+    const auto primary = AccountButtonStyle::primary(48);
+    EXPECT_EQ(primary.gradient, QivGradients::primary());
+    EXPECT_EQ(primary.fill, std::nullopt);
+    EXPECT_EQ(primary.outline, std::nullopt);
+    const auto secondary = AccountButtonStyle::secondary(44);
+    EXPECT_EQ(secondary.gradient, std::nullopt);
+    EXPECT_EQ(secondary.fill, QivColors::Background::brandTint);
+    EXPECT_EQ(secondary.outline, std::nullopt);
+    const auto danger = AccountButtonStyle::danger();
+    EXPECT_EQ(danger.text, QivTypography::bodyMedium);
+    EXPECT_EQ(danger.gradient, std::nullopt);
+    EXPECT_EQ(danger.fill, QivColors::Background::dangerTint);
+    EXPECT_EQ(danger.outline, QivColors::Text::danger);
+    const auto link = AccountButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium);
+    EXPECT_EQ(link.text, QivTypography::labelMedium);
+    EXPECT_FALSE(link.gradient || link.fill || link.outline);
+    for (const AccountButtonStyle& style : {primary, secondary, danger, link}) {
+        EXPECT_EQ(style.shadow, std::nullopt);
+        EXPECT_FALSE(style.sidePadding.has_value());
+    }
 }
 
 TEST(AccountButtonStyleTest, TheSpinnerStandsBeforeTheTextAndThePairIsCentred) {

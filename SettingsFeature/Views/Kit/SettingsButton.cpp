@@ -1,76 +1,58 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 
 #include "DesignKit/Tokens/QivColors.h"
-#include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
 
 namespace qiv {
 
+namespace {
+
 using Kind = SettingsButtonStyle::Kind;
 
+constexpr double settingsButtonDisabledOpacity = 0.5;
+
+// A filled kind at `height` with `radius`, its text `padding` from the sides.
+SettingsButtonStyle settingsFilledButtonStyle(Kind kind, QivButtonStyle look, double radius, double padding) {
+    look.radius = radius;
+    look.disabledOpacity = settingsButtonDisabledOpacity;
+    look.sidePadding = padding;
+    return {look, kind};
+}
+
+}  // namespace
+
 SettingsButtonStyle SettingsButtonStyle::gradient(double height, double radius, const QivTextStyle& style) {
-    return {Kind::Gradient, height, radius, style, QivColors::Text::onPrimary, false};
+    QivButtonStyle look = QivButtonStyle::primary(height);
+    look.text = style;
+    look.stretches = true;
+    return settingsFilledButtonStyle(Kind::Gradient, look, radius, 20);
 }
 
 SettingsButtonStyle SettingsButtonStyle::secondary(double height, double radius, const QivTextStyle& style,
                                                    bool fill) {
-    return {Kind::Secondary, height, radius, style, QivColors::Text::primary, fill};
+    QivButtonStyle look = QivButtonStyle::secondary(height);
+    look.text = style;
+    look.textColour = QivColors::Text::primary;
+    look.fill = QivColors::Background::page;
+    look.outline = QivColors::Border::default_;
+    look.stretches = fill;
+    return settingsFilledButtonStyle(Kind::Secondary, look, radius, 16);
 }
 
 SettingsButtonStyle SettingsButtonStyle::tint(double height, double radius) {
-    return {Kind::Tint, height, radius, QivTypography::labelMedium, QivColors::Text::brand, false};
+    QivButtonStyle look = QivButtonStyle::secondary(height);
+    look.text = QivTypography::labelMedium;
+    return settingsFilledButtonStyle(Kind::Tint, look, radius, 14);
 }
 
 SettingsButtonStyle SettingsButtonStyle::link(QivColorToken token, const QivTextStyle& style) {
-    return {Kind::Link, 0, 0, style, token, false};
-}
-
-double SettingsButtonStyle::horizontalPadding() const {
-    switch (kind) {
-        case Kind::Gradient: return 20;
-        case Kind::Secondary: return 16;
-        case Kind::Tint: return 14;
-        case Kind::Link: return 0;
-    }
-    return 0;
-}
-
-double SettingsButtonStyle::pressedOpacity() const {
-    switch (kind) {
-        case Kind::Gradient: return 0.85;
-        case Kind::Secondary:
-        case Kind::Tint: return 0.8;
-        case Kind::Link: return 0.6;
-    }
-    return 1;
-}
-
-double SettingsButtonStyle::disabledOpacity() const {
-    return kind == Kind::Link ? 1 : 0.5;
-}
-
-QivButtonStyle SettingsButtonStyle::look() const {
-    QivButtonStyle look{.text = text,
-                        .textColour = colour,
-                        .height = kind == Kind::Link ? std::nullopt : std::optional<double>(height),
-                        .radius = radius,
-                        .pressedOpacity = pressedOpacity(),
-                        .disabledOpacity = disabledOpacity(),
-                        .sidePadding = horizontalPadding(),
-                        .stretches = stretches()};
-    switch (kind) {
-        case Kind::Gradient: look.gradient = QivGradients::primary(); break;
-        case Kind::Secondary:
-            look.fill = QivColors::Background::page;
-            look.outline = QivColors::Border::default_;
-            break;
-        case Kind::Tint: look.fill = QivColors::Background::brandTint; break;
-        case Kind::Link: break;
-    }
-    return look;
+    QivButtonStyle look = QivButtonStyle::link(token, style);
+    look.pressedOpacity = 0.6;
+    look.sidePadding = 0;
+    return {look, Kind::Link};
 }
 
 SettingsButton::SettingsButton(const QString& text, SettingsButtonStyle style, QWidget* parent)
-    : QivButton(text, style.look(), parent), style_(std::move(style)) {}
+    : QivButton(text, style, parent), style_(std::move(style)) {}
 
 }  // namespace qiv

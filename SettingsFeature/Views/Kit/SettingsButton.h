@@ -6,8 +6,12 @@
 
 namespace qiv {
 
-// The settings area's four button looks, as one style value.
-struct SettingsButtonStyle {
+// The settings area's four button looks: the design kit's look of each kind
+// with the settings screens' side padding (20, 16, 14, none) and a fade to 0.5
+// while disabled (a link has no disabled look and fades to 0.6 while
+// pressed). The secondary kind is outlined: primary text on the page colour
+// inside the default border, stretching when `fill` is asked for.
+struct SettingsButtonStyle : QivButtonStyle {
     enum class Kind {
         Gradient,   // the primary action: on-primary text on the brand gradient, full width
         Secondary,  // the secondary action: primary text on the page colour, outlined
@@ -16,25 +20,11 @@ struct SettingsButtonStyle {
     };
 
     Kind kind = Kind::Tint;
-    double height = 0;
-    double radius = 0;
-    QivTextStyle text;
-    QivColorToken colour;
-    // Secondary only: stretches to the width offered.
-    bool fill = false;
 
     static SettingsButtonStyle gradient(double height, double radius, const QivTextStyle& style);
     static SettingsButtonStyle secondary(double height, double radius, const QivTextStyle& style, bool fill);
     static SettingsButtonStyle tint(double height, double radius);
     static SettingsButtonStyle link(QivColorToken token, const QivTextStyle& style);
-
-    // Side padding, opacity while pressed and while disabled (a link has no disabled look).
-    double horizontalPadding() const;
-    double pressedOpacity() const;
-    double disabledOpacity() const;
-    bool stretches() const { return kind == Kind::Gradient || (kind == Kind::Secondary && fill); }
-    // The design kit's button style that draws this look.
-    QivButtonStyle look() const;
 
     bool operator==(const SettingsButtonStyle&) const = default;
 };

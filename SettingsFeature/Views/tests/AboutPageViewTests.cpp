@@ -235,14 +235,14 @@ TEST_F(AboutPageViewTest, StatusLabelThroughACheck) {
     const auto statusLink = [&]() { return view.findChild<SettingsButton*>(QStringLiteral("aboutStatus")); };
     ASSERT_NE(statusLink(), nullptr);
     EXPECT_EQ(statusLink()->text(), QStringLiteral("发现新版本")) << "an empty version name";
-    EXPECT_EQ(statusLink()->buttonStyle().colour, QivColors::Text::brand);
+    EXPECT_EQ(statusLink()->buttonStyle().textColour, QivColors::Text::brand);
 
     clock.advance(5s);
     aboutPageTestSettle();
     showAndGrab(host, QStringLiteral("about-page-failed"));
     ASSERT_NE(statusLink(), nullptr);
     EXPECT_EQ(statusLink()->text(), QStringLiteral("检查失败，点击重试"));
-    EXPECT_EQ(statusLink()->buttonStyle().colour, QivColors::Text::danger);
+    EXPECT_EQ(statusLink()->buttonStyle().textColour, QivColors::Text::danger);
 
     config.fetched = aboutPageTestConfig({{"app.latest_build", ConfigValue::fromInt(100)}});
     QTest::mouseClick(statusLink(), Qt::LeftButton);

@@ -248,6 +248,56 @@ TEST(SettingsSelectTest, ADisabledSelectIsDrawnDisabledAndOpensNothing) {
     EXPECT_TRUE(picked.empty());
 }
 
+// Each kind's look: text, colours, background, frame and side padding.
+TEST(SettingsButtonTest, EachKindsLook) {
+    using Kind = SettingsButtonStyle::Kind;
+    const struct {
+        const char* name;
+        SettingsButtonStyle style;
+        Kind kind;
+        QivTextStyle text;
+        QivColorToken colour;
+        std::optional<QivColorToken> fill;
+        bool gradient;
+        std::optional<QivColorToken> outline;
+        std::optional<double> height;
+        double radius, padding;
+        bool stretches;
+    } rows[] = {
+        {"gradient", SettingsButtonStyle::gradient(40, 12, QivTypography::bodyMedium), Kind::Gradient,
+         QivTypography::bodyMedium, QivColors::Text::onPrimary, std::nullopt, true, std::nullopt, 40, 12, 20, true},
+        {"secondary", SettingsButtonStyle::secondary(44, 14, QivTypography::labelMedium, false), Kind::Secondary,
+         QivTypography::labelMedium, QivColors::Text::primary, QivColors::Background::page, false,
+         QivColors::Border::default_, 44, 14, 16, false},
+        {"secondary filling", SettingsButtonStyle::secondary(40, 12, QivTypography::bodyMedium, true),
+         Kind::Secondary, QivTypography::bodyMedium, QivColors::Text::primary, QivColors::Background::page, false,
+         QivColors::Border::default_, 40, 12, 16, true},
+        {"tint", SettingsButtonStyle::tint(28, 9), Kind::Tint, QivTypography::labelMedium, QivColors::Text::brand,
+         QivColors::Background::brandTint, false, std::nullopt, 28, 9, 14, false},
+        {"link", SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::caption), Kind::Link,
+         QivTypography::caption, QivColors::Brand::focus, std::nullopt, false, std::nullopt, std::nullopt, 0, 0,
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.style.kind, row.kind);
+        // The look as the design kit's button draws it.
+        const QivButtonStyle& look = row.style;
+        EXPECT_EQ(look.text, row.text);
+        EXPECT_EQ(look.foreground(true), row.colour);
+        EXPECT_EQ(look.foreground(false), row.colour);
+        EXPECT_EQ(look.fill, row.fill);
+        EXPECT_EQ(look.gradient.has_value(), row.gradient);
+        if (row.gradient) EXPECT_EQ(look.gradient, QivGradients::primary());
+        EXPECT_EQ(look.outline, row.outline);
+        EXPECT_EQ(look.height, row.height);
+        EXPECT_EQ(look.radius, row.radius);
+        EXPECT_EQ(look.sidePadding, row.padding);
+        EXPECT_EQ(look.stretches, row.stretches);
+        EXPECT_EQ(look.shadow, std::nullopt);
+    }
+}
+
 struct SettingsButtonOpacityCase {
     const char* name;
     SettingsButtonStyle style;
@@ -265,7 +315,7 @@ TEST(SettingsButtonTest, OpacitiesByPixels) {
     };
     for (const auto& c : cases) {
         SettingsButton button(QStringLiteral("确定"), c.style);
-        button.resize(button.sizeHint().width() + 40, int(c.style.height));
+        button.resize(button.sizeHint().width() + 40, int(*c.style.height));
         showAndGrab(button, QStringLiteral("settings-kit-button-") + QString::fromLatin1(c.name));
         const QPoint empty(6, button.height() / 2);  // inside the fill, outside the text
         const QColor full = settingsKitRender(button).pixelColor(empty);

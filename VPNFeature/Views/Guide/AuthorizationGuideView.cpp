@@ -10,7 +10,6 @@
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 
@@ -206,7 +205,7 @@ void AuthorizationGuideView::rebuildButtons(AuthorizationGuidePage page) {
     auto* layout = static_cast<QVBoxLayout*>(buttons_->layout());
     const bool asks = page.kind() != Kind::MoveToApplications && !page.waiting();
     if (asks) {
-        auto* authorize = new QivButton(text(Texts::authorize), VPNPrimaryButtonStyle{44}, buttons_);
+        auto* authorize = new QivButton(text(Texts::authorize), QivButtonStyle::primary(44), buttons_);
         authorize->setObjectName(QStringLiteral("vpn.authorize"));
         connect(authorize, &QAbstractButton::clicked, this, [this] { model_.answerPrompt(true); });
         layout->addWidget(authorize);
@@ -215,7 +214,7 @@ void AuthorizationGuideView::rebuildButtons(AuthorizationGuidePage page) {
     // No settings page to open while waiting: the administrator's dialog is
     // the system's, so cancelling is the one thing left to do here.
     auto* cancel = new QivButton(text(page.waiting() ? Texts::cancel : Texts::notNow),
-                                 VPNLinkButtonStyle{QivColors::Text::tertiary}, buttons_);
+                                 QivButtonStyle::link(QivColors::Text::tertiary), buttons_);
     cancel->setSizePolicy(QSizePolicy::Expanding, cancel->sizePolicy().verticalPolicy());
     if (page.waiting()) {
         cancel->setObjectName(QStringLiteral("vpn.cancelAuthorization"));

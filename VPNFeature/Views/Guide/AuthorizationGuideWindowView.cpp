@@ -16,7 +16,6 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideMetrics.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideTexts.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -335,7 +334,7 @@ AuthorizationGuideWindowView::AuthorizationGuideWindowView(VPNConnectionModel& m
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     actionsLayout->setSpacing(8);
     column->addWidget(actions_, 0, Qt::AlignHCenter);
-    why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), VPNLinkButtonStyle{QivColors::Brand::focus},
+    why_ = new QivButton(authorizationGuideWindowViewText(Texts::why), QivButtonStyle::link(QivColors::Brand::focus),
                          content);
     connect(why_, &QAbstractButton::clicked, this, [this] { setShowsWhy(!showsWhy_); });
     column->addWidget(why_, 0, Qt::AlignHCenter);
@@ -454,7 +453,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
     } else {
         const bool reveal = page.kind() == Kind::MoveToApplications;
         auto* primary = new QivButton(authorizationGuideWindowViewText(reveal ? Texts::reveal : Texts::authorize),
-                                      VPNPrimaryButtonStyle{double(Metrics::buttonSize.height())}, actions_);
+                                      QivButtonStyle::primary(Metrics::buttonSize.height()), actions_);
         primary->setObjectName(reveal ? QStringLiteral("vpn.guide.reveal") : QStringLiteral("vpn.guide.authorize"));
         primary->setFixedWidth(Metrics::buttonSize.width());
         if (reveal)
@@ -467,7 +466,7 @@ void AuthorizationGuideWindowView::rebuildPage(AuthorizationGuidePage page) {
         primary_ = primary;
     }
     auto* secondary = new QivButton(authorizationGuideWindowViewText(page.waiting() ? Texts::cancel : Texts::notNow),
-                                    VPNLinkButtonStyle{QivColors::Text::tertiary}, actions_);
+                                    QivButtonStyle::link(QivColors::Text::tertiary), actions_);
     secondary->setObjectName(QStringLiteral("vpn.guide.secondary"));
     if (page.waiting())
         connect(secondary, &QAbstractButton::clicked, this, [this] { model_.cancelAuthorization(); });

@@ -69,6 +69,7 @@ protected:
 HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, QWidget* parent)
     : QWidget(parent), connection_(connection), nodeChoice_(nodeChoice) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QivCardSurface::attach(*this, VPNMetrics::heroRadius);
     auto* stack = new QVBoxLayout(this);
     const int padding = int(VPNMetrics::heroPadding);
     stack->setContentsMargins(padding, padding, padding, padding);
@@ -114,6 +115,8 @@ HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoic
 
     stack->addSpacing(16);
     nodePill_ = new NodePillView(connection_, nodeChoice_, this);
+    // It cannot draw beyond itself: its shadow falls on the card.
+    QivCardSurface::attachShadow(*nodePill_, VPNMetrics::nodePillHeight / 2, QivShadows::card());
     stack->addWidget(nodePill_, 0, Qt::AlignHCenter);
 
     stack->addSpacing(heroCardMinimumGap);
@@ -142,15 +145,6 @@ void HeroCard::tick() {
     timer_->setText(VPNHomePresentation::timerText(connection_.state(), connection_.displayNow()));
     qivForeground(*timer_, VPNHomePresentation::timerIsMuted(connection_.state()) ? QivColors::Text::tertiary
                                                                                   : QivColors::Text::primary);
-}
-
-void HeroCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QivCardSurface card{VPNMetrics::heroRadius, QivColors::Background::card};
-    card.paintFill(painter, QRectF(rect()));
-    // Under the node pill, which cannot draw beyond itself.
-    const QivCardSurface pill{VPNMetrics::nodePillHeight / 2, QivColors::Background::card};
-    pill.paintShadow(painter, QRectF(nodePill_->geometry()));
 }
 
 }  // namespace qiv

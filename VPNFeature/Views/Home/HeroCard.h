@@ -17,8 +17,8 @@ class VPNNodeChoiceModel;
 
 // The home screen's large card: the status pill and the scope label, the
 // power ring, the connection timer with the detail line, the node pill and
-// the feature row, padded 24 on the card colour (radius 24). It paints the
-// node pill's shadow; its own comes from the widget that lays it out.
+// the feature row, padded 24 on its card surface (radius 24), which casts its
+// shadow on the widget that lays it out. The node pill's shadow falls on it.
 // Redrawn on either model's `changed`; the timer also once a second from the
 // connection's clock.
 class HeroCard : public QWidget {
@@ -41,9 +41,6 @@ public:
     void tick();
 
     static constexpr double headerHeight = 33;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow();

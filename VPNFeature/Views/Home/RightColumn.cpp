@@ -1,6 +1,5 @@
 #include "VPNFeature/Views/Home/RightColumn.h"
 
-#include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/VPNConnectionModel.h"
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
@@ -9,7 +8,6 @@
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QLayout>
 
 namespace qiv {
@@ -26,6 +24,9 @@ RightColumn::RightColumn(VPNConnectionModel& connection, VPNNodeChoiceModel& nod
     network_ = new NetworkCardView(connection, nodeChoice, this);
     frequent_ = new FrequentNodesCard(nodeChoice, this);
     frequent_->installEventFilter(this);
+    for (QWidget* card : {static_cast<QWidget*>(network_), static_cast<QWidget*>(frequent_)}) {
+        QivCardSurface::attachShadow(*card, VPNMetrics::sideCardRadius, QivShadows::card());
+    }
     place();
 }
 
@@ -49,13 +50,6 @@ bool RightColumn::eventFilter(QObject* watched, QEvent* event) {
     // The recent-places card's rows changed: the natural height did too.
     if (watched == frequent_ && event->type() == QEvent::LayoutRequest) updateGeometry();
     return QWidget::eventFilter(watched, event);
-}
-
-void RightColumn::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QivCardSurface card{VPNMetrics::sideCardRadius, QivColors::Background::card};
-    card.paintShadow(painter, QRectF(network_->geometry()));
-    card.paintShadow(painter, QRectF(frequent_->geometry()));
 }
 
 }  // namespace qiv

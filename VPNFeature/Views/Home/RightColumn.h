@@ -12,7 +12,7 @@ class VPNNodeChoiceModel;
 // The home screen's side column: the network card, 174 high, then 16 below
 // it the recent-places card, which takes the rest of the column's height
 // (cut at the bottom when its rows want more) or, at its natural height, as
-// much as it wants. Paints both cards' shadows.
+// much as it wants. Both cards cast their shadows on it.
 class RightColumn : public QWidget {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

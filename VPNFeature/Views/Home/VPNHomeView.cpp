@@ -1,39 +1,14 @@
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 
-#include "DesignKit/Tokens/QivColors.h"
-#include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Views/Home/FeatureRow.h"
 #include "VPNFeature/Views/Home/HeroCard.h"
 #include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QScrollArea>
 
 namespace qiv {
-
-namespace {
-
-void paintHeroShadow(QWidget& host, const HeroCard& hero) {
-    QPainter painter(&host);
-    QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
-        painter, QRectF(hero.geometry()));
-}
-
-// The scrolled content of the stacked layout; it paints the hero's shadow.
-class StackedContent final : public QWidget {
-public:
-    using QWidget::QWidget;
-    HeroCard* hero = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (hero) paintHeroShadow(*this, *hero);
-    }
-};
-
-}  // namespace
 
 VPNHomeView::VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoice, bool stacked, QWidget* parent)
     : QWidget(parent), stacked_(stacked) {
@@ -48,7 +23,7 @@ VPNHomeView::VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nod
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->viewport()->setAutoFillBackground(false);
-        auto* content = new StackedContent;
+        auto* content = new QWidget;
         content->setAutoFillBackground(false);
         auto* stack = new QVBoxLayout(content);
         stack->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +35,6 @@ VPNHomeView::VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nod
         stack->addWidget(hero_);
         stack->addWidget(column_);
         stack->addStretch(1);
-        content->hero = hero_;
         scroll_->setWidget(content);
         outer->addWidget(scroll_);
     } else {
@@ -77,9 +51,5 @@ VPNHomeView::VPNHomeView(VPNConnectionModel& connection, VPNNodeChoiceModel& nod
 }
 
 void VPNHomeView::refresh() { hero_->featureRow()->refresh(); }
-
-void VPNHomeView::paintEvent(QPaintEvent*) {
-    if (!stacked_) paintHeroShadow(*this, *hero_);
-}
 
 }  // namespace qiv

@@ -16,7 +16,7 @@ class VPNNodeChoiceModel;
 // Stacked (chosen by the page, fixed at creation): a vertical scroll of the
 // hero card, exactly 710 high, over the right column at its natural height.
 // Keeps no state of its own: every widget inside draws from the models and
-// sends each action back to them. Paints the hero card's shadow.
+// sends each action back to them.
 class VPNHomeView : public QWidget {
     Q_OBJECT
 
@@ -35,8 +35,6 @@ public:
 
     static constexpr double stackedHeroHeight = 710;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool stacked_;

@@ -4,7 +4,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -26,7 +25,7 @@ CardHeader::CardHeader(QString title, std::optional<QString> action, bool action
     row->addStretch(1);
     if (action) {
         row->addSpacing(int(minimumGap));
-        action_ = new QivButton(*action, VPNLinkButtonStyle{QivColors::Brand::focus}, this);
+        action_ = new QivButton(*action, QivButtonStyle::link(QivColors::Brand::focus), this);
         action_->setObjectName(QStringLiteral("cardAction"));
         connect(action_, &QAbstractButton::clicked, this, [onAction = std::move(onAction)] {
             if (onAction) onAction();

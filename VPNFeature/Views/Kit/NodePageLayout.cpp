@@ -101,7 +101,7 @@ void NodePageCard::paintEvent(QPaintEvent*) {
     QivCardSurface{radius_, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
 }
 
-// Holds the cards, places them and paints their shadows.
+// Holds the cards and places them; their shadows fall on it.
 class NodePageFrame::Content final : public QWidget {
 public:
     explicit Content(NodePageFrame& frame) : frame_(frame) { setAutoFillBackground(false); }
@@ -124,17 +124,6 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::LayoutRequest) place();
         return QWidget::event(event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (frame_.main_ && frame_.main_->isVisible())
-            QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintShadow(
-                painter, QRectF(frame_.main_->geometry()));
-        for (QWidget* card : frame_.side_) {
-            if (card->isVisible() && card->height() > 0)
-                QivCardSurface{VPNMetrics::sideCardRadius, QivColors::Background::card}.paintShadow(
-                    painter, QRectF(card->geometry()));
-        }
     }
 
 private:
@@ -176,6 +165,7 @@ void NodePageFrame::setMainCard(QWidget* card) {
     delete main_;
     main_ = card;
     card->setParent(content_);
+    QivCardSurface::attachShadow(*card, VPNMetrics::heroRadius, QivShadows::card());
     card->show();
     relayout();
 }
@@ -184,6 +174,7 @@ void NodePageFrame::addSideCard(QWidget* card, bool fills) {
     if (fills) filling_ = side_.size();
     side_.push_back(card);
     card->setParent(content_);
+    QivCardSurface::attachShadow(*card, VPNMetrics::sideCardRadius, QivShadows::card());
     card->show();
     relayout();
 }

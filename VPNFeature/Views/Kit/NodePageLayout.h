@@ -44,7 +44,7 @@ struct FlexibleGrid {
 };
 
 // A card of a node page: its fill at `radius` on the card colour; the page
-// frame paints its shadow.
+// frame gives it its shadow.
 class NodePageCard : public QWidget {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ private:
 };
 
 // The frame of a node page: a main card and a side column of cards laid out
-// by NodePageLayout, with the cards' shadows painted under them. Stacked, the
+// by NodePageLayout, each casting the card shadow under it. Stacked, the
 // whole frame scrolls. The cards paint their own fills. A change of the
 // stacked flag lays the same cards out again: nothing is rebuilt or
 // reparented, so what the cards hold (texts, choices, focus) stays. Main

@@ -14,7 +14,6 @@
 #include "VPNFeature/Views/Kit/LoadBarView.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/SmallSpinner.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QPainter>
@@ -120,7 +119,7 @@ CountryRowView::CountryRowView(VPNNodeChoiceModel& nodeChoice, CountryRow row, Q
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     provincesLink_ = new QivButton(QString::fromUtf8(VPNStrings::expandProvinces),
-                                   VPNLinkButtonStyle{QivColors::Brand::focus}, actionsColumn);
+                                   QivButtonStyle::link(QivColors::Brand::focus), actionsColumn);
     provincesLink_->setObjectName(QStringLiteral("provinces"));
     provincesLink_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(provincesLink_, &QAbstractButton::clicked, this, &CountryRowView::openProvinces);

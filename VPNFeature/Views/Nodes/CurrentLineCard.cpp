@@ -13,7 +13,6 @@
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
 
@@ -68,7 +67,7 @@ CurrentLineCard::CurrentLineCard(VPNConnectionModel& connection, VPNNodeChoiceMo
     stats->addWidget(route_, 1);
     stack->addLayout(stats);
 
-    speedtest_ = new QivButton(QString::fromUtf8(VPNStrings::speedtest), VPNSecondaryButtonStyle{buttonHeight}, this);
+    speedtest_ = new QivButton(QString::fromUtf8(VPNStrings::speedtest), QivButtonStyle::secondary(buttonHeight), this);
     speedtest_->setObjectName(QStringLiteral("vpn.nodes.speedtest"));
     speedtest_->setToolTip(QString::fromUtf8(VPNStrings::speedtestHelp));
     connect(speedtest_, &QAbstractButton::clicked, this, [this] { nodeChoice_.navigate(DesignFrame::M31); });

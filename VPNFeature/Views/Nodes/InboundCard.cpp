@@ -9,7 +9,6 @@
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QPainter>
@@ -37,7 +36,7 @@ InboundCard::InboundCard(VPNNodeChoiceModel& nodeChoice, QWidget* parent) : QWid
     description_->setObjectName(QStringLiteral("description"));
     stack->addWidget(description_);
 
-    link_ = new QivButton(QString(), VPNLinkButtonStyle{QivColors::Brand::focus}, this);
+    link_ = new QivButton(QString(), QivButtonStyle::link(QivColors::Brand::focus), this);
     link_->setObjectName(QStringLiteral("vpn.nodes.provinces"));
     connect(link_, &QAbstractButton::clicked, this, [this] { nodeChoice_.navigate(DesignFrame::M04); });
     stack->addWidget(link_, 0, Qt::AlignLeft);

@@ -9,7 +9,6 @@
 #include "VPNFeature/VPNStrings.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -213,7 +212,7 @@ NodePageFailurePane::NodePageFailurePane(QWidget* parent) : QWidget(parent) {
     message_ = makeVPNLabel(QString(), QivTypography::cardTitle, QivColors::Text::primary, this, Qt::AlignCenter, true);
     message_->setObjectName(QStringLiteral("message"));
     stack->addWidget(message_);
-    retry_ = new QivButton(QString::fromUtf8(VPNStrings::retry), VPNSecondaryButtonStyle{retryHeight}, this);
+    retry_ = new QivButton(QString::fromUtf8(VPNStrings::retry), QivButtonStyle::secondary(retryHeight), this);
     retry_->setObjectName(QStringLiteral("retry"));
     retry_->setFixedWidth(retryWidth);
     retry_->setFocusPolicy(Qt::TabFocus);

@@ -14,7 +14,6 @@
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
@@ -313,14 +312,14 @@ QWidget* ProvincePageView::buildSelectedCard() {
     }
     details->addLayout(tiles);
 
-    connect_ = new QivButton(QString(), VPNSecondaryButtonStyle{buttonHeight}, selectedDetails_);
+    connect_ = new QivButton(QString(), QivButtonStyle::secondary(buttonHeight), selectedDetails_);
     connect_->setObjectName(QStringLiteral("vpn.connectProvince"));
     connect(connect_, &QAbstractButton::clicked, this, [this] {
         if (const auto province = selected()) nodeChoice_.selectProvince(*province);
     });
     details->addWidget(connect_);
 
-    servers_ = new QivButton(QString(), VPNLinkButtonStyle{QivColors::Brand::focus}, selectedDetails_);
+    servers_ = new QivButton(QString(), QivButtonStyle::link(QivColors::Brand::focus), selectedDetails_);
     servers_->setObjectName(QStringLiteral("vpn.provinceServers"));
     // As wide as the card, the title centred.
     servers_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -8,7 +8,6 @@
 #include "VPNFeature/Model/VPNNodeChoiceModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 #include "VPNFeature/Views/Prompt/VPNPromptTexts.h"
 
@@ -90,7 +89,7 @@ IPProtectionView::IPProtectionView(VPNConnectionModel& model, QWidget* parent) :
     note_ =
         makeVPNLabel({}, QivTypography::caption, QivColors::Text::secondary, this, Qt::AlignLeft | Qt::AlignTop, true);
     stack->addWidget(note_);
-    button_ = new QivButton({}, VPNPrimaryButtonStyle{44}, this);
+    button_ = new QivButton({}, QivButtonStyle::primary(44), this);
     button_->setObjectName(QStringLiteral("vpn.ipProtection.button"));
     connect(button_, &QAbstractButton::clicked, this, &IPProtectionView::press);
     stack->addWidget(button_);

@@ -4,7 +4,6 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/DialogKeys.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -32,17 +31,17 @@ SimpleDialog::SimpleDialog(const QString& title, const QString& message, Action 
         makeVPNLabel(title, QivTypography::pageTitle, QivColors::Text::primary, this, Qt::AlignCenter, true));
     stack->addWidget(
         makeVPNLabel(message, QivTypography::body, QivColors::Text::secondary, this, Qt::AlignCenter, true));
-    primary_ = new QivButton(primary.label, VPNPrimaryButtonStyle{buttonHeight}, this);
+    primary_ = new QivButton(primary.label, QivButtonStyle::primary(buttonHeight), this);
     primary_->setObjectName(QStringLiteral("vpn.dialog.primary"));
     connect(primary_, &QAbstractButton::clicked, this, primary.run);
     stack->addWidget(primary_);
     if (secondary) {
-        secondary_ = new QivButton(secondary->label, VPNSecondaryButtonStyle{buttonHeight}, this);
+        secondary_ = new QivButton(secondary->label, QivButtonStyle::secondary(buttonHeight), this);
         secondary_->setObjectName(QStringLiteral("vpn.dialog.secondary"));
         connect(secondary_, &QAbstractButton::clicked, this, secondary->run);
         stack->addWidget(secondary_);
     }
-    cancel_ = new QivButton(cancel.label, VPNLinkButtonStyle{QivColors::Text::tertiary}, this);
+    cancel_ = new QivButton(cancel.label, QivButtonStyle::link(QivColors::Text::tertiary), this);
     cancel_->setObjectName(QStringLiteral("vpn.dialog.cancel"));
     connect(cancel_, &QAbstractButton::clicked, this, cancel.run);
     stack->addWidget(cancel_, 0, Qt::AlignHCenter);

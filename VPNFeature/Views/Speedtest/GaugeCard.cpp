@@ -10,7 +10,7 @@
 #include "VPNFeature/Views/Kit/PageKeys.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Speedtest/MetricBlock.h"
-#include "VPNFeature/Views/Speedtest/SpeedButton.h"
+#include "VPNFeature/Views/Speedtest/SpeedButtonStyle.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestMetrics.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestToneColour.h"
@@ -79,6 +79,8 @@ private:
 GaugeCard::GaugeCard(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("speedtest.gaugeCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The fill under the button's shadow.
+    QivCardSurface::attach(*this, VPNMetrics::heroRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
     stack->setSpacing(0);
@@ -108,11 +110,8 @@ GaugeCard::GaugeCard(QWidget* parent) : QWidget(parent) {
     stack->addWidget(status_);
 
     stack->addSpacing(int(spacing));
-    button_ = new SpeedButton(this);
+    button_ = makeSpeedButton(this);
     connect(button_, &QAbstractButton::clicked, this, &GaugeCard::primaryActionRequested);
-    // The shadow under the button fades with it.
-    connect(button_, &QAbstractButton::pressed, this, qOverload<>(&QWidget::update));
-    connect(button_, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
     stack->addWidget(button_, 0, Qt::AlignHCenter);
     stack->addStretch(1);
 
@@ -130,8 +129,9 @@ void GaugeCard::setState(const SpeedtestModelState& state) {
                   SpeedtestDisplay::readoutIsActive(state));
     status_->setText(SpeedtestDisplay::statusText(state));
     qivForeground(*status_, statusColour(SpeedtestDisplay::statusTone(state)));
-    button_->setTitle(SpeedtestDisplay::buttonTitle(state));
-    button_->setButtonStyle(SpeedButtonStyle{SpeedtestDisplay::buttonIsStop(state)});
+    button_->setLabel(SpeedtestDisplay::buttonTitle(state));
+    const QivButtonStyle look = SpeedButtonStyle::of(SpeedtestDisplay::buttonIsStop(state));
+    if (look != button_->buttonStyle()) button_->setButtonStyle(look);
     update();
 }
 
@@ -149,12 +149,6 @@ QString GaugeCard::readoutText() const {
 
 bool GaugeCard::readoutIsActive() const {
     return readout_->isActive();
-}
-
-void GaugeCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QivCardSurface{VPNMetrics::heroRadius, QivColors::Background::card}.paintFill(painter, QRectF(rect()));
-    button_->buttonStyle().paintShadow(painter, QRectF(button_->geometry()), button_->isDown());
 }
 
 }  // namespace qiv

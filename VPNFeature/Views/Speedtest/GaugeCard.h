@@ -14,13 +14,13 @@ namespace qiv {
 
 class MetricBlock;
 class PageKeys;
-class SpeedButton;
+class QivButton;
 class SpeedGauge;
 
 // The main card of the speed-test page, top to bottom: the three metric
 // blocks, the dial, the big readout, the status line and the start/stop
-// button, on the card colour with the page radius; its shadow comes from
-// whoever lays it out. Draws only what it is given (setState); the button asks
+// button, on its card surface with the page radius, which casts the card
+// shadow on its parent. Draws only what it is given (setState); the button asks
 // for the model's main action, and Ctrl+R, over the window's own keys while
 // the card is shown, asks for a start. Main thread.
 class GaugeCard : public QWidget {
@@ -39,7 +39,7 @@ public:
     QString readoutText() const;
     bool readoutIsActive() const;
     QLabel* statusLabel() const { return status_; }
-    SpeedButton* button() const { return button_; }
+    QivButton* button() const { return button_; }
     PageKeys* keys() const { return keys_; }
 
     static constexpr double padding = 24;
@@ -55,9 +55,6 @@ Q_SIGNALS:
     // Ctrl+R: start a test (never stop one).
     void startRequested();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     class Readout;
 
@@ -65,7 +62,7 @@ private:
     SpeedGauge* gauge_ = nullptr;
     Readout* readout_ = nullptr;
     QLabel* status_ = nullptr;
-    SpeedButton* button_ = nullptr;
+    QivButton* button_ = nullptr;
     PageKeys* keys_ = nullptr;
 };
 

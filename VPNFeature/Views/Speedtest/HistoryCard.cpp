@@ -6,7 +6,6 @@
 #include "DesignKit/Views/QivCardSurface.h"
 #include "VPNFeature/Model/SpeedtestModel.h"
 #include "VPNFeature/Views/Common/VPNLabel.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Speedtest/HistoryListView.h"
 
@@ -31,7 +30,7 @@ HistoryCard::HistoryCard(SpeedtestModel& model, QWidget* parent) : QWidget(paren
         makeVPNLabel(QStringLiteral("测速记录"), QivTypography::cardTitle, QivColors::Text::primary, header), 0,
         Qt::AlignVCenter);
     headerRow->addStretch(1);
-    clear_ = new QivButton(QStringLiteral("清空"), VPNLinkButtonStyle{QivColors::Text::tertiary}, header);
+    clear_ = new QivButton(QStringLiteral("清空"), QivButtonStyle::link(QivColors::Text::tertiary), header);
     clear_->setObjectName(QStringLiteral("speedtest.clearHistory"));
     connect(clear_, &QAbstractButton::clicked, this, [this] { model_.requestClearHistory(); });
     headerRow->addWidget(clear_, 0, Qt::AlignVCenter);

@@ -12,7 +12,6 @@
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/OneAccessibleElement.h"
 #include "VPNFeature/Views/Kit/ShrinkingLabel.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 
 #include <QtGui/QGuiApplication>
@@ -247,7 +246,7 @@ ServerCard::ServerCard(SpeedtestModel& model, QWidget* parent) : QWidget(parent)
     texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(6);
-    change_ = new QivButton(QStringLiteral("更换"), VPNLinkButtonStyle{QivColors::Brand::focus}, row_);
+    change_ = new QivButton(QStringLiteral("更换"), QivButtonStyle::link(QivColors::Brand::focus), row_);
     change_->setObjectName(QStringLiteral("speedtest.changeServer"));
     change_->setAccessibleName(QStringLiteral("更换测速服务器"));
     connect(change_, &QAbstractButton::clicked, this, &ServerCard::openMenu);

@@ -2,7 +2,6 @@
 
 #include "DesignKit/Views/QivButton.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 
 #include <QtCore/QEvent>
@@ -17,7 +16,7 @@ SimpleDialog* speedtestConfirmCard(const QString& title, const QString& message,
                                    std::function<void()> onConfirm, std::function<void()> onCancel) {
     auto* card = new SimpleDialog(title, message, {confirm, std::move(onConfirm)}, std::nullopt,
                                   {QStringLiteral("取消"), std::move(onCancel)});
-    if (auto* button = qobject_cast<QivButton*>(card->primaryButton())) button->setButtonStyle(VPNDangerButtonStyle{});
+    if (auto* button = qobject_cast<QivButton*>(card->primaryButton())) button->setButtonStyle(QivButtonStyle::danger(44));
     return card;
 }
 

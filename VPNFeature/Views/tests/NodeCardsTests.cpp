@@ -6,7 +6,6 @@
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/ShrinkingLabel.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/InboundCard.h"
 #include "VPNFeature/Views/Nodes/StatCell.h"
@@ -306,7 +305,7 @@ TEST_F(NodeCardsTest, InboundCardLinkByTheCatalogue) {
         ASSERT_FALSE(showAndGrab(card, QStringLiteral("vpn-nodes-inbound-") + QString::fromLatin1(c.name)).isNull());
         EXPECT_EQ(card.provinceLink()->text(), u8(c.link));
         EXPECT_EQ(card.findChild<QivButton*>(QStringLiteral("vpn.nodes.provinces")), card.provinceLink());
-        EXPECT_EQ(card.provinceLink()->buttonStyle(), QivButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
+        EXPECT_EQ(card.provinceLink()->buttonStyle(), QivButtonStyle::link(QivColors::Brand::focus));
     }
 }
 

@@ -2,7 +2,7 @@
 #include "DesignKit/Tokens/QivGradients.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
-#include "VPNFeature/Views/Speedtest/SpeedButton.h"
+#include "VPNFeature/Views/Speedtest/SpeedButtonStyle.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestMetrics.h"
 
@@ -186,9 +186,9 @@ TEST(SpeedButtonTest, StartAndStopLooksAndTheCapsuleTakesClicks) {
         window.setPalette(palette);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(30, 30, 30, 30);
-        auto* button = new SpeedButton(&window);
-        button->setTitle(stop ? QStringLiteral("停止测速") : QStringLiteral("开始测速"));
-        button->setButtonStyle(SpeedButtonStyle{stop});
+        auto* button = makeSpeedButton(&window);
+        button->setLabel(stop ? QStringLiteral("停止测速") : QStringLiteral("开始测速"));
+        button->setButtonStyle(SpeedButtonStyle::of(stop));
         layout->addWidget(button);
         const QImage shot = showAndGrab(
             window, stop ? QStringLiteral("speedtest-button-stop") : QStringLiteral("speedtest-button-start"));

@@ -1,14 +1,14 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Presentation/SpeedtestDisplay.h"
 #include "VPNFeature/Views/Kit/MonospacedDigits.h"
 #include "VPNFeature/Views/Kit/PageKeys.h"
 #include "VPNFeature/Views/Speedtest/GaugeCard.h"
 #include "VPNFeature/Views/Speedtest/MetricBlock.h"
-#include "VPNFeature/Views/Speedtest/SpeedButton.h"
+#include "VPNFeature/Views/Speedtest/SpeedButtonStyle.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
-#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QFontMetricsF>
@@ -180,7 +180,7 @@ TEST(GaugeCardTest, EachPhaseAndStageInAWindow) {
         EXPECT_EQ(card.statusLabel()->text(), SpeedtestDisplay::statusText(c.state));
         EXPECT_EQ(card.statusLabel()->palette().color(QPalette::WindowText), c.statusColour.color());
         EXPECT_EQ(card.button()->text(), c.button);
-        EXPECT_EQ(card.button()->buttonStyle().stop, c.stop);
+        EXPECT_EQ(card.button()->buttonStyle(), SpeedButtonStyle::of(c.stop));
 
         // Top to bottom, 18 apart, inside a margin of 24, all centred.
         const QRect metrics = card.metricBlocks().front()->geometry().united(card.metricBlocks().back()->geometry());

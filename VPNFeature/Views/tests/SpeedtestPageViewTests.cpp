@@ -2,6 +2,7 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ItemModelCheck.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Flags/FlagBadge.h"
 #include "VPNFeature/Views/Kit/ElidedLabel.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
@@ -10,12 +11,11 @@
 #include "VPNFeature/Views/Speedtest/HistoryCard.h"
 #include "VPNFeature/Views/Speedtest/HistoryListView.h"
 #include "VPNFeature/Views/Speedtest/ServerCard.h"
-#include "VPNFeature/Views/Speedtest/SpeedButton.h"
+#include "VPNFeature/Views/Speedtest/SpeedButtonStyle.h"
 #include "VPNFeature/Views/Speedtest/SpeedGauge.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPageView.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
 #include "VPNFeature/tests/SpeedtestModelFixture.h"
-#include "TestSupport/Patience.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>

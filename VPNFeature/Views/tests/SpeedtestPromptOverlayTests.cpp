@@ -1,10 +1,9 @@
 #include "DesignKit/Views/QivButton.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Prompt/SimpleDialog.h"
 #include "VPNFeature/Views/Speedtest/SpeedtestPromptOverlay.h"
-#include "TestSupport/Patience.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -61,7 +60,7 @@ TEST(SpeedtestPromptOverlayTest, TheConfirmationAnswersByKeysButtonsAndTheScrim)
         EXPECT_EQ(overlay->card()->primaryButton()->text(), QStringLiteral("清空"));
         EXPECT_EQ(overlay->card()->cancelButton()->text(), QStringLiteral("取消"));
         EXPECT_EQ(qobject_cast<QivButton*>(overlay->card()->primaryButton())->buttonStyle(),
-                  QivButtonStyle(VPNDangerButtonStyle{}));
+                  QivButtonStyle::danger(44));
 
         // The scrim keeps clicks from the page beneath.
         QTest::mouseClick(overlay->container(), Qt::LeftButton, {}, QPoint(20, 20));

@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
+#include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivButton.h"
 #include "DesignKit/Views/QivToast.h"
 #include "TestSupport/Gui/Screenshot.h"
@@ -9,7 +10,6 @@
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/StatusPillView.h"
 #include "VPNFeature/Views/Kit/TagView.h"
-#include "VPNFeature/Views/Kit/VPNButtonStyle.h"
 #include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Kit/VPNMotionEnabledKey.h"
 
@@ -151,7 +151,7 @@ TEST(CardHeaderTest, TheActionIsALinkThatIsDimmedAndDeadWhenDisabled) {
     header.show();
     QivButton* action = header.actionButton();
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->buttonStyle(), QivButtonStyle(VPNLinkButtonStyle{QivColors::Brand::focus}));
+    EXPECT_EQ(action->buttonStyle(), QivButtonStyle::link(QivColors::Brand::focus));
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(action->drawnOpacity(), 0.4);
     QTest::mouseClick(action, Qt::LeftButton);
@@ -169,10 +169,10 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
         double pressed;
         std::optional<int> height;
     } cases[] = {
-        {"primary", VPNPrimaryButtonStyle{48}, 0.85, 48},
-        {"secondary", VPNSecondaryButtonStyle{40}, 0.8, 40},
-        {"danger", VPNDangerButtonStyle{}, 0.85, 44},
-        {"link", VPNLinkButtonStyle{QivColors::Brand::focus}, 0.7, std::nullopt},
+        {"primary", QivButtonStyle::primary(48), 0.85, 48},
+        {"secondary", QivButtonStyle::secondary(40), 0.8, 40},
+        {"danger", QivButtonStyle::danger(44), 0.85, 44},
+        {"link", QivButtonStyle::link(QivColors::Brand::focus), 0.7, std::nullopt},
     };
     for (const Case& c : cases) {
         QivButton button(QStringLiteral("确定"), c.style);
@@ -195,11 +195,19 @@ TEST(VPNButtonTest, EachStyleFadesWhilePressedAndNeverWhenDisabled) {
 }
 
 TEST(VPNButtonTest, PrimaryIsTheBrandGradientAndDangerTheDangerColour) {
-    const QivButtonStyle primary = VPNPrimaryButtonStyle{44};
+    const QivButtonStyle primary = QivButtonStyle::primary(44);
     EXPECT_EQ(primary.gradient, QivGradients::primary());
     EXPECT_EQ(primary.radius, 14);
-    const QivButtonStyle danger = VPNDangerButtonStyle{};
+    const QivButtonStyle danger = QivButtonStyle::danger(44);
     EXPECT_EQ(danger.fill, QivColors::Status::danger);
+    EXPECT_EQ(danger.gradient, std::nullopt);
+    EXPECT_EQ(danger.radius, 14);
+    EXPECT_EQ(danger.textColour, QivColors::Text::onPrimary);
+    const QivButtonStyle secondary = QivButtonStyle::secondary(38);
+    EXPECT_EQ(secondary.fill, QivColors::Background::brandTint);
+    EXPECT_EQ(secondary.textColour, QivColors::Text::brand);
+    EXPECT_EQ(secondary.radius, 12);
+    EXPECT_EQ(QivButtonStyle::link(QivColors::Brand::focus).text, QivTypography::body);
     QivButton button(QStringLiteral("断开"), danger);
     button.resize(200, 44);
     EXPECT_EQ(vpnViewKitPixel(button, {20, 22}), QivColors::Status::danger.color());
@@ -275,9 +283,9 @@ TEST(VPNViewKitSheet, EveryPieceInAWindow) {
     stack->addLayout(row);
     stack->addWidget(new CardHeader(QStringLiteral("当前网络"), QStringLiteral("刷新"), false, {}));
     stack->addWidget(new CardHeader(QStringLiteral("常用节点"), QStringLiteral("全部节点"), true, {}));
-    stack->addWidget(new QivButton(QStringLiteral("立即连接"), VPNPrimaryButtonStyle{44}));
-    stack->addWidget(new QivButton(QStringLiteral("稍后"), VPNSecondaryButtonStyle{40}));
-    stack->addWidget(new QivButton(QStringLiteral("断开"), VPNDangerButtonStyle{}));
+    stack->addWidget(new QivButton(QStringLiteral("立即连接"), QivButtonStyle::primary(44)));
+    stack->addWidget(new QivButton(QStringLiteral("稍后"), QivButtonStyle::secondary(40)));
+    stack->addWidget(new QivButton(QStringLiteral("断开"), QivButtonStyle::danger(44)));
     sheet.resize(760, 360);
     const QImage grab = showAndGrab(sheet, QStringLiteral("vpn-kit-sheet"));
     EXPECT_EQ(grab.width() / grab.devicePixelRatio(), 760);
