@@ -25,7 +25,6 @@ struct AccountMetrics {
     static constexpr double fieldRadius = 12;
     // The primary buttons of the login window.
     static constexpr double buttonHeight = 48;
-    static constexpr double buttonRadius = 14;
     static constexpr QSize loginWindowSize{900, 600};
     static constexpr double loginBrandWidth = 380;
     static constexpr double loginFormInset = 56;
