@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/KeyedListModel.h"
 #include "DomainKit/Account/Device.h"

@@ -4,9 +4,9 @@
 // sets, the account a request started under, and the small rules every form
 // and answer follows. Main thread.
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Types.h"

@@ -1,8 +1,8 @@
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include <QtCore/QPointer>

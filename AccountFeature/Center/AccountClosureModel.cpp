@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 

@@ -1,8 +1,8 @@
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/ChannelRequestScope.h"

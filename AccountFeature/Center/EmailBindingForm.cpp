@@ -1,8 +1,8 @@
-#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 

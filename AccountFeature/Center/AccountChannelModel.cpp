@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountChannelModel.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
 
-#include "AccountFeature/AccountCenterSupport.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 

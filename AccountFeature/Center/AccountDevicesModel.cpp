@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 
