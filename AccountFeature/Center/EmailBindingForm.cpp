@@ -3,6 +3,7 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountServerCodes.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountValidation.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 

@@ -3,6 +3,7 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountServerCodes.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountValidation.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include <QtCore/QPointer>
@@ -129,8 +130,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
 
 void PasswordChangeForm::forgotCurrentPassword() {
     dialogs_.close();
-    hooks_.openLogin(LoginModel::SwitchAccount{.currentEmailBound = true, .vpnConnected = hooks_.isVPNConnected()},
-                     true);
+    hooks_.openLogin(LoginSwitchAccount{.currentEmailBound = true, .vpnConnected = hooks_.isVPNConnected()}, true);
 }
 
 }  // namespace qiv

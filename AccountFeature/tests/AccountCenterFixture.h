@@ -95,8 +95,8 @@ protected:
         center = std::make_unique<AccountCenter>(*session);
         center->hooks().clock = &clock;
         center->hooks().isVPNConnected = [this] { return vpnUp; };
-        center->hooks().openLogin = [this](LoginModel::Context context, bool reset) {
-            const auto& switching = std::get<LoginModel::SwitchAccount>(context);
+        center->hooks().openLogin = [this](LoginContext context, bool reset) {
+            const auto& switching = std::get<LoginSwitchAccount>(context);
             logins.push_back({switching.currentEmailBound, switching.vpnConnected, reset});
         };
         const auto count = [this] { ++centreChanges; };

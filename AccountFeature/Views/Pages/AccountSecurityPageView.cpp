@@ -208,7 +208,7 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
         AccountStrings::loginOtherAction(), QivColors::Brand::focus,
         [center, bound] {
             if (!center) return;
-            center->hooks().openLogin(LoginModel::SwitchAccount{bound, center->hooks().isVPNConnected()}, false);
+            center->hooks().openLogin(LoginSwitchAccount{bound, center->hooks().isVPNConnected()}, false);
         },
         nullptr);
     signIn->setObjectName(QStringLiteral("security-sign-in"));

@@ -65,7 +65,7 @@ protected:
         session = signedInSession("uA", std::move(email));
         model = std::make_unique<AccountCenter>(*session);
         model->hooks().clock = &clock;
-        model->hooks().openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
+        model->hooks().openLogin = [this](LoginContext, bool reset) { loginsOpened.push_back(reset); };
         host = std::make_unique<QWidget>();
         host->resize(1000, 680);
         beneath = new QPushButton(QStringLiteral("下面的按钮"), host.get());
