@@ -49,7 +49,7 @@ struct AccountCenterHooks {
 // signed in). Not the session's authentication generation: every sign-in
 // attempt in the login window raises that, a failed one too, while the
 // account signed in stays. A change of account (to another uid, or out and
-// in again) raises the parts' operation numbers, so a request that went out
+// in again) advances the parts' generations, so a request that went out
 // before it applies nothing after it.
 struct AccountStamp {
     std::string uid;
