@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/SessionGateContent.h"
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 namespace qiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 
 #include <QtCore/QString>
 

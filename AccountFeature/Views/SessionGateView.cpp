@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/SessionGateView.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "CoreKit/Async/Spawn.h"

@@ -4,13 +4,13 @@
 // scripted account ports and the manual clock, with the channel functions
 // the composition supplies scripted too.
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountChannelModel.h"
-#include "AccountFeature/AccountClosureModel.h"
-#include "AccountFeature/AccountDevicesModel.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/EmailBindingForm.h"
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 
 #include <memory>
@@ -95,8 +95,8 @@ protected:
         center = std::make_unique<AccountCenter>(*session);
         center->hooks().clock = &clock;
         center->hooks().isVPNConnected = [this] { return vpnUp; };
-        center->hooks().openLogin = [this](LoginModel::Context context, bool reset) {
-            const auto& switching = std::get<LoginModel::SwitchAccount>(context);
+        center->hooks().openLogin = [this](LoginContext context, bool reset) {
+            const auto& switching = std::get<LoginSwitchAccount>(context);
             logins.push_back({switching.currentEmailBound, switching.vpnConnected, reset});
         };
         const auto count = [this] { ++centreChanges; };

@@ -1,4 +1,4 @@
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/tests/AccountCenterFixture.h"
 
 namespace qiv {

@@ -1,5 +1,5 @@
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <gtest/gtest.h>
 

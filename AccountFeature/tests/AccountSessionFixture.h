@@ -3,8 +3,8 @@
 // An AccountSession over scripted account ports on the manual clock; the
 // tunnel preparation is a scripted port that can be held, fail or pass.
 
+#include "AccountFeature/Session/AccountSession.h"
 #include "DomainKit/tests/AccountFakes.h"
-#include "AccountFeature/AccountSession.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Settle.h"
 

@@ -1,4 +1,4 @@
-#include "AccountFeature/AccountDisplayText.h"
+#include "AccountFeature/Presentation/AccountDisplayText.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 
 #include <QThread>

@@ -1,5 +1,5 @@
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 #include "CoreKit/Hex.h"
 #include "CoreKit/KeychainStore.h"

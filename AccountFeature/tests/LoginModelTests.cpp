@@ -1,6 +1,6 @@
-#include "AccountFeature/AccountDisplayText.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
+#include "AccountFeature/Presentation/AccountDisplayText.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 
 #include <functional>

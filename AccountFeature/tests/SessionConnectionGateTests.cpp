@@ -1,4 +1,4 @@
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "QivBrowser/App/AccountShellBridge.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 #include "AccountFeature/Views/Pages/AccountPageView.h"
 #include "AccountFeature/Views/SessionGateView.h"

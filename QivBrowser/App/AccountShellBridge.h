@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "ShellFeature/Pages/DesignFrame.h"
 #include "ShellFeature/Pages/SidebarDestination.h"

@@ -1,6 +1,6 @@
 #include "QivBrowser/App/AppScenes.h"
 
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/SettingsShellBridge.h"

@@ -1,6 +1,6 @@
 #include "QivBrowser/App/LaunchAutoConnect.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/BootTimeClock.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"

@@ -1,6 +1,6 @@
 #include "QivBrowser/App/LoginWindowPresenter.h"
 
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 

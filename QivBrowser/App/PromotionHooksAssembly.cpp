@@ -1,6 +1,6 @@
 #include "QivBrowser/App/PromotionHooksAssembly.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"

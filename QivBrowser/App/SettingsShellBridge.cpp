@@ -1,7 +1,7 @@
 #include "QivBrowser/App/SettingsShellBridge.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/Async/Spawn.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/SystemNotice.h"

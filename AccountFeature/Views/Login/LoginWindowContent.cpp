@@ -1,6 +1,6 @@
 #include "AccountFeature/Views/Login/LoginWindowContent.h"
 
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 namespace qiv {
 

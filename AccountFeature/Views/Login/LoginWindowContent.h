@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
 #include "CoreKit/Types.h"
 

@@ -1,8 +1,8 @@
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCheckbox.h"
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountModal.h"
+#include "AccountFeature/Center/AccountModal.h"
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
 
 #include <QtCore/QPointer>

@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Modal/BindEmailModal.h"
 
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"

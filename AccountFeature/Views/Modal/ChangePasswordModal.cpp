@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Modal/ChangePasswordModal.h"
 
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"

@@ -1,6 +1,6 @@
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "AccountFeature/Views/Pages/AccountPageView.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
 #include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
 #include "AccountFeature/Views/Pages/DevicesPageView.h"

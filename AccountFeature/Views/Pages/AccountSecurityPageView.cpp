@@ -1,11 +1,11 @@
 #include "AccountFeature/Views/Pages/AccountSecurityPageView.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountClosureModel.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/EmailBindingForm.h"
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountAvatar.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
@@ -208,7 +208,7 @@ QWidget* AccountSecurityPageView::bindingCard(QWidget* parent, bool stacked) {
         AccountStrings::loginOtherAction(), QivColors::Brand::focus,
         [center, bound] {
             if (!center) return;
-            center->hooks().openLogin(LoginModel::SwitchAccount{bound, center->hooks().isVPNConnected()}, false);
+            center->hooks().openLogin(LoginSwitchAccount{bound, center->hooks().isVPNConnected()}, false);
         },
         nullptr);
     signIn->setObjectName(QStringLiteral("security-sign-in"));

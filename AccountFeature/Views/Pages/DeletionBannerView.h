@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Pages/DevicesPageView.h"
 
-#include "AccountFeature/AccountDevicesModel.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"

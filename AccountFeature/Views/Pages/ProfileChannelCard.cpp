@@ -1,8 +1,8 @@
 #include "AccountFeature/Views/Pages/ProfileChannelCard.h"
 
-#include "AccountFeature/AccountChannelModel.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCardTitle.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"

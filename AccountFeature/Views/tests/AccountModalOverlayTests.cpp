@@ -1,12 +1,12 @@
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountClosureModel.h"
-#include "AccountFeature/AccountDevicesModel.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/EmailBindingForm.h"
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Kit/BlockingProgressOverlay.h"
@@ -65,7 +65,7 @@ protected:
         session = signedInSession("uA", std::move(email));
         model = std::make_unique<AccountCenter>(*session);
         model->hooks().clock = &clock;
-        model->hooks().openLogin = [this](LoginModel::Context, bool reset) { loginsOpened.push_back(reset); };
+        model->hooks().openLogin = [this](LoginContext, bool reset) { loginsOpened.push_back(reset); };
         host = std::make_unique<QWidget>();
         host->resize(1000, 680);
         beneath = new QPushButton(QStringLiteral("下面的按钮"), host.get());

@@ -4,7 +4,7 @@
 // clock, for the login window's content and view tests. The model goes before
 // the session.
 
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "AccountFeature/Views/Login/LoginWindowContent.h"
 #include "AccountFeature/Views/Login/LoginWindowLayout.h"
 
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/tests/LoginViewFixture.h"
 
 #include <gtest/gtest.h>

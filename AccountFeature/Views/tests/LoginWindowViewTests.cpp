@@ -1,6 +1,6 @@
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountCheckbox.h"
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"

@@ -3,8 +3,8 @@
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
 #include "TestSupport/Gui/Screenshot.h"
 

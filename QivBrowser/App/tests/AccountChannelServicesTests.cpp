@@ -1,5 +1,5 @@
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountChannelModel.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
 #include "AccountFeature/tests/AccountSessionEndToEndFixture.h"
 #include "QivBrowser/App/AccountChannelServices.h"
 

@@ -2,11 +2,11 @@
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountClosureModel.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "AccountFeature/Views/Kit/AccountTextField.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
 #include "AccountFeature/Views/Modal/AccountModalOverlay.h"
@@ -23,9 +23,9 @@
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
-#include "TestSupport/Patience.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>

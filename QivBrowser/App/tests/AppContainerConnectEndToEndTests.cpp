@@ -5,8 +5,8 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "CoreKit/InMemorySecureStore.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -18,11 +18,11 @@
 #include "TestSupport/Netns/NetnsPair.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Netns/TunnelProgramRun.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>

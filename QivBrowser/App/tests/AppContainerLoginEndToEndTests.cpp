@@ -1,11 +1,11 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
-#include "AccountFeature/AccountCenter.h"
-#include "AccountFeature/AccountDevicesModel.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Center/AccountCenter.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Login/LoginModel.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Views/Kit/AccountButton.h"
 #include "AccountFeature/Views/Kit/AccountConfirmDialog.h"
 #include "AccountFeature/Views/Kit/AccountLabel.h"
@@ -25,10 +25,10 @@
 #include "TestSupport/Data/RunningDevBackend.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

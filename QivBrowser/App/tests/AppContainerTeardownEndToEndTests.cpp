@@ -1,7 +1,7 @@
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "DevBackend/DevBackend.h"
 #include "TestSupport/ManualClock.h"

@@ -1,8 +1,8 @@
 #include "QivBrowser/App/AppScenes.h"
 #include "SettingsFeature/Promotions/PromotionProbes.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
 #include "BrowserFeature/Session/BrowserNotices.h"
 #include "BrowserFeature/Session/BrowserSession.h"
@@ -38,6 +38,7 @@
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Gui/WindowManagerProcess.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/SilentMemoryPressure.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -45,7 +46,6 @@
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
 #include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>

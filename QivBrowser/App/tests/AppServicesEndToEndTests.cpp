@@ -1,7 +1,7 @@
 // The container's background services in the whole application: usage
 // reaching the development backend's event log, the configuration loop and
 // the search and translation models of both windows.
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "BrowserFeature/Search/BrowserSearchModel.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"

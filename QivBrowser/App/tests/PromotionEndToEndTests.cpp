@@ -11,7 +11,7 @@
 #include "SettingsFeature/Promotions/PromotionStamps.h"
 #include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/Spawn.h"

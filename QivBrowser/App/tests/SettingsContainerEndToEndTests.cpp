@@ -3,7 +3,7 @@
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/App/tests/ScriptedBrowserEngine.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Views/Page/SettingsPageView.h"

@@ -3,8 +3,8 @@
 #include "QivBrowser/App/VPNConnectionRouter.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/AccountSession.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 #include "DomainKit/tests/AccountFakes.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
@@ -12,11 +12,11 @@
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Settle.h"
 #include "VPNFeature/tests/VPNModelFixture.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
-#include "TestSupport/Patience.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>

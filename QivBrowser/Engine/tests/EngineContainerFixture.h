@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/Engine/WebBrowserEngine.h"

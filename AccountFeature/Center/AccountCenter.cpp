@@ -1,11 +1,11 @@
-#include "AccountFeature/AccountCenter.h"
+#include "AccountFeature/Center/AccountCenter.h"
 
-#include "AccountFeature/AccountChannelModel.h"
-#include "AccountFeature/AccountClosureModel.h"
-#include "AccountFeature/AccountDevicesModel.h"
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/EmailBindingForm.h"
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
 #include "CoreKit/Async/Clock.h"
 
 #include <QtCore/QPointer>

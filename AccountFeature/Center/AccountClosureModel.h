@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Types.h"
 
@@ -78,7 +79,7 @@ Q_SIGNALS:
 private:
     void accountSwitched();
     void applyLogoutFailure(const DomainError& error);
-    QCoro::Task<void> runConfirmation(std::int64_t operation, AccountStamp started, CancelToken token);
+    QCoro::Task<void> runConfirmation(Generation::Value generation, AccountStamp started, CancelToken token);
     // No other account signed in since `started`.
     bool notOvertaken(const AccountStamp& started) const;
 
@@ -87,7 +88,8 @@ private:
     EmailBindingForm& binding_;
     const AccountCenterHooks& hooks_;
     AnnouncedState<State> state_;
-    std::int64_t confirmOperation_ = 0;
+    // The newest confirmation; another account signing in advances it.
+    Generation confirmGeneration_;
     TaskHandle confirmTask_;
     // The account the running confirmation concerns.
     std::string confirmingUid_;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/KeyedListModel.h"
 #include "DomainKit/Account/Device.h"
 #include "DomainKit/Account/DeviceList.h"
@@ -9,7 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -80,9 +80,9 @@ private:
     AccountDialogModel& dialogs_;
     const AccountCenterHooks& hooks_;
     AnnouncedState<State> state_;
-    // The newest load and sign-out; a change of account raises both.
-    std::int64_t loadOperation_ = 0;
-    std::int64_t kickOperation_ = 0;
+    // The newest load and sign-out; a change of account advances both.
+    Generation loadGeneration_;
+    Generation kickGeneration_;
 };
 
 }  // namespace qiv

@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountDevicesModel.h"
+#include "AccountFeature/Center/AccountDevicesModel.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 
@@ -15,8 +15,8 @@ AccountDevicesModel::AccountDevicesModel(AccountSession& session, AccountDialogM
     : KeyedListModel(parent), session_(session), dialogs_(dialogs), hooks_(hooks), state_([this] { stateChanged(); }) {
     followAccountSwitch(session_, *this, [this] {
         // What a request of the previous account would still write goes nowhere.
-        ++loadOperation_;
-        ++kickOperation_;
+        loadGeneration_.advance();
+        kickGeneration_.advance();
         state_.set(State{});
     });
 }
@@ -54,7 +54,7 @@ QVariant AccountDevicesModel::data(const QModelIndex& index, int role) const {
 QCoro::Task<void> AccountDevicesModel::load() {
     const QPointer<AccountDevicesModel> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = ++loadOperation_;
+    const Generation::Value generation = loadGeneration_.advance();
     state_.mutate([](State& s) { s.loading = true; });
     std::optional<DeviceList> list;
     std::exception_ptr failure;
@@ -64,7 +64,7 @@ QCoro::Task<void> AccountDevicesModel::load() {
         failure = std::current_exception();
     }
     // Only the newest load of this account decides.
-    if (!self || operation != loadOperation_) co_return;
+    if (!self || !loadGeneration_.isCurrent(generation)) co_return;
     std::optional<QString> toast;
     state_.mutate([&](State& d) {
         d.loading = false;
@@ -89,7 +89,7 @@ void AccountDevicesModel::requestKick(const Device& device) {
 QCoro::Task<void> AccountDevicesModel::kick(Device device) {
     const QPointer<AccountDevicesModel> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = ++kickOperation_;
+    const Generation::Value generation = kickGeneration_.advance();
     dialogs_.close();
     state_.mutate([&](State& s) { s.kickingDeviceId = device.deviceId; });
     std::exception_ptr failure;
@@ -116,7 +116,7 @@ QCoro::Task<void> AccountDevicesModel::kick(Device device) {
         }
     }
     // A newer removal owns the mark.
-    if (operation == kickOperation_) state_.mutate([](State& s) { s.kickingDeviceId.reset(); });
+    if (kickGeneration_.isCurrent(generation)) state_.mutate([](State& s) { s.kickingDeviceId.reset(); });
 }
 
 }  // namespace qiv

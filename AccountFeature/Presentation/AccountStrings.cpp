@@ -1,6 +1,6 @@
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
-#include "AccountFeature/AccountDisplayText.h"
+#include "AccountFeature/Presentation/AccountDisplayText.h"
 
 namespace qiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
-#include "AccountFeature/AccountPresentation.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
 #include "CoreKit/Async/Clock.h"
 
 #include <QCoro/QCoroTask>

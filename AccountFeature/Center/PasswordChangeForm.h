@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-#include <cstdint>
 #include <optional>
 
 namespace qiv {
@@ -66,8 +66,8 @@ private:
     const AccountCenterHooks& hooks_;
     AnnouncedState<State> state_;
     bool dialogShown_ = false;
-    // The newest change; a change of account raises it.
-    std::int64_t operation_ = 0;
+    // The newest change; a change of account advances it.
+    Generation generation_;
 };
 
 }  // namespace qiv

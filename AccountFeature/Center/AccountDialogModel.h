@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AccountFeature/AccountModal.h"
+#include "AccountFeature/Center/AccountModal.h"
 #include "CoreKit/AnnouncedState.h"
 
 #include <QtCore/QObject>

@@ -1,8 +1,9 @@
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginModel.h"
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountValidation.h"
 #include "CoreKit/Async/Cancel.h"
 #include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"
@@ -175,19 +176,6 @@ QString textOf(const Row& row, const DomainError& error) {
 }
 
 }  // namespace
-
-const std::set<QString>& AccountValidation::email() {
-    static const std::set<QString> texts{QStringLiteral("请输入邮箱"), QStringLiteral("邮箱过长"),
-                                         QStringLiteral("邮箱格式不正确")};
-    return texts;
-}
-
-const std::set<QString>& AccountValidation::password() {
-    static const std::set<QString> texts{
-        QStringLiteral("请输入密码"), QStringLiteral("密码过长"), QStringLiteral("密码需 8-64 位"),
-        QStringLiteral("密码需同时包含英文字母和数字"), QStringLiteral("两次输入的密码不一致")};
-    return texts;
-}
 
 // ---- construction and fields
 

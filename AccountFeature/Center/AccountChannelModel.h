@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/ChannelRequestScope.h"
 
@@ -20,8 +21,8 @@ namespace qiv {
 // signed-in uid, the session's authentication generation and the stored
 // session's request scope) while the card is on screen; every change of
 // owner empties them and cancels the card's requests, and a read or bind
-// applies its answer only while its owner and its operation number are
-// still the newest. Main thread; `changed` on a real change only.
+// applies its answer only while its owner and its generation are still the
+// newest. Main thread; `changed` on a real change only.
 class AccountChannelModel final : public QObject {
     Q_OBJECT
 
@@ -72,14 +73,15 @@ private:
     std::optional<Owner> liveOwner() const;
     void replaceOwner(std::optional<Owner> owner);
     bool synchronizeOwner(bool reload);
-    bool isCurrent(const Owner& owner, std::int64_t operation) const;
+    bool isCurrent(const Owner& owner, Generation::Value generation) const;
     void reloadLater();
-    QCoro::Task<void> run(Request kind, Owner owner, std::int64_t operation, QString code);
+    QCoro::Task<void> run(Request kind, Owner owner, Generation::Value generation, QString code);
 
     AccountSession& session_;
     AnnouncedState<State> state_;
     std::optional<Owner> owner_;
-    std::int64_t operation_ = 0;
+    // The newest read or bind; a change of owner advances it.
+    Generation generation_;
     bool visible_ = false;
     TaskHandle readTask_;
     TaskHandle writeTask_;

@@ -1,8 +1,9 @@
-#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountValidation.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
@@ -41,9 +42,9 @@ void EmailBindingForm::followDialogs() {
 
 void EmailBindingForm::accountSwitched() {
     // What a request of the previous account would still write goes nowhere.
-    ++startOperation_;
-    ++bindOperation_;
-    ++codeOperation_;
+    startGeneration_.advance();
+    bindGeneration_.advance();
+    codeGeneration_.advance();
     state_.set(State{});
 }
 
@@ -72,7 +73,7 @@ QCoro::Task<void> EmailBindingForm::start() {
     const QPointer<EmailBindingForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
     // Only a newer opening replaces the requirement; a submit in between must not lose it.
-    const std::int64_t operation = ++startOperation_;
+    const Generation::Value generation = startGeneration_.advance();
     state_.mutate([](State& s) {
         assignField(s.email, s.emailError, QString());
         assignField(s.password, s.passwordError, QString());
@@ -100,7 +101,7 @@ QCoro::Task<void> EmailBindingForm::start() {
             if (!self) co_return;
         }
     }
-    if (operation != startOperation_ || AccountStamp::of(session_) != started) co_return;
+    if (!startGeneration_.isCurrent(generation) || AccountStamp::of(session_) != started) co_return;
     state_.mutate([&](State& s) { s.codeRequired = *required; });
 }
 
@@ -156,7 +157,7 @@ QCoro::Task<void> EmailBindingForm::sendCode() {
     if (state_->isSendingCode || resendCountdown(hooks_.clock->now()) > 0) co_return;
     const QPointer<EmailBindingForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = ++codeOperation_;
+    const Generation::Value generation = codeGeneration_.advance();
     state_.mutate([](State& s) {
         s.isSendingCode = true;
         s.notice.reset();
@@ -168,7 +169,7 @@ QCoro::Task<void> EmailBindingForm::sendCode() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || operation != codeOperation_) co_return;
+    if (!self || !codeGeneration_.isCurrent(generation)) co_return;
     if (AccountStamp::of(session_) != started) {
         state_.mutate([](State& s) { s.isSendingCode = false; });
         co_return;
@@ -186,7 +187,7 @@ QCoro::Task<void> EmailBindingForm::sendCode() {
     try {
         interval = (co_await services.bindEmail.verificationCodeSettings(false)).resendIntervalSec;
     } catch (...) {}
-    if (!self || operation != codeOperation_) co_return;
+    if (!self || !codeGeneration_.isCurrent(generation)) co_return;
     const Date end = hooks_.clock->now() + std::chrono::seconds(interval);
     state_.mutate([&](State& s) {
         s.resendAvailableAt = end;
@@ -209,7 +210,7 @@ QCoro::Task<void> EmailBindingForm::submit() {
     }
     const QPointer<EmailBindingForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = ++bindOperation_;
+    const Generation::Value generation = bindGeneration_.advance();
     state_.mutate([](State& s) {
         s.isBinding = true;
         s.notice.reset();
@@ -223,7 +224,7 @@ QCoro::Task<void> EmailBindingForm::submit() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || operation != bindOperation_) co_return;
+    if (!self || !bindGeneration_.isCurrent(generation)) co_return;
     if (AccountStamp::of(session_) != started) {
         state_.mutate([](State& s) { s.isBinding = false; });
         co_return;

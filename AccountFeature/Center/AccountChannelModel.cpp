@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountChannelModel.h"
+#include "AccountFeature/Center/AccountChannelModel.h"
 
-#include "AccountFeature/AccountCenterSupport.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 
@@ -44,7 +44,7 @@ std::optional<AccountChannelModel::Owner> AccountChannelModel::liveOwner() const
 }
 
 void AccountChannelModel::replaceOwner(std::optional<Owner> owner) {
-    ++operation_;
+    generation_.advance();
     readTask_.cancel();
     writeTask_.cancel();
     readTask_ = {};
@@ -62,8 +62,8 @@ bool AccountChannelModel::synchronizeOwner(bool reload) {
     return true;
 }
 
-bool AccountChannelModel::isCurrent(const Owner& owner, std::int64_t operation) const {
-    return visible_ && owner_ == owner && liveOwner() == owner && operation_ == operation;
+bool AccountChannelModel::isCurrent(const Owner& owner, Generation::Value generation) const {
+    return visible_ && owner_ == owner && liveOwner() == owner && generation_.isCurrent(generation);
 }
 
 void AccountChannelModel::reloadLater() {
@@ -105,13 +105,13 @@ QCoro::Task<void> AccountChannelModel::load() {
     synchronizeOwner(false);
     if (state_->busy || !owner_) co_return;
     if (!session_.services().channelInfo) co_return;
-    const std::int64_t operation = ++operation_;
+    const Generation::Value generation = generation_.advance();
     readTask_.cancel();
     state_.mutate([](State& s) {
         s.loading = true;
         s.message.clear();
     });
-    co_await run(Request::Read, *owner_, operation, QString());
+    co_await run(Request::Read, *owner_, generation, QString());
 }
 
 QCoro::Task<void> AccountChannelModel::bind() {
@@ -124,7 +124,7 @@ QCoro::Task<void> AccountChannelModel::bind() {
         state_.mutate([](State& s) { s.message = AccountStrings::channelCodeMissing(); });
         co_return;
     }
-    const std::int64_t operation = ++operation_;
+    const Generation::Value generation = generation_.advance();
     readTask_.cancel();
     readTask_ = {};
     state_.mutate([](State& s) {
@@ -132,17 +132,17 @@ QCoro::Task<void> AccountChannelModel::bind() {
         s.busy = true;
         s.message.clear();
     });
-    co_await run(Request::Bind, owner, operation, code);
+    co_await run(Request::Bind, owner, generation, code);
 }
 
-QCoro::Task<void> AccountChannelModel::run(Request kind, Owner owner, std::int64_t operation, QString code) {
+QCoro::Task<void> AccountChannelModel::run(Request kind, Owner owner, Generation::Value generation, QString code) {
     const QPointer<AccountChannelModel> self(this);
     auto ended = std::make_shared<Ended<std::string>>();
     const TaskHandle request = spawn(
-        [self, kind, owner, operation, code, ended](CancelToken token) -> QCoro::Task<void> {
+        [self, kind, owner, generation, code, ended](CancelToken token) -> QCoro::Task<void> {
             try {
                 token.throwIfCancelled();
-                if (!self || !self->isCurrent(owner, operation)) throw DomainError::sessionChanged();
+                if (!self || !self->isCurrent(owner, generation)) throw DomainError::sessionChanged();
                 const AccountServices& services = self->session_.services();
                 if (kind == Request::Read) {
                     ended->value = co_await services.channelInfo(owner.requestScope, token);
@@ -158,7 +158,7 @@ QCoro::Task<void> AccountChannelModel::run(Request kind, Owner owner, std::int64
     co_await request.join();
     if (!self) co_return;
 
-    const bool current = isCurrent(owner, operation);
+    const bool current = isCurrent(owner, generation);
     if (!current) synchronizeOwner(true);
     state_.mutate([&](State& s) {
         if (current && ended->value) {
@@ -174,9 +174,9 @@ QCoro::Task<void> AccountChannelModel::run(Request kind, Owner owner, std::int64
                     kind == Request::Read ? AccountStrings::channelReadFailed() : AccountStrings::channelBindFailed();
             }
         }
-        if (isCurrent(owner, operation)) (kind == Request::Read ? s.loading : s.busy) = false;
+        if (isCurrent(owner, generation)) (kind == Request::Read ? s.loading : s.busy) = false;
     });
-    if (isCurrent(owner, operation)) (kind == Request::Read ? readTask_ : writeTask_) = {};
+    if (isCurrent(owner, generation)) (kind == Request::Read ? readTask_ : writeTask_) = {};
 }
 
 }  // namespace qiv

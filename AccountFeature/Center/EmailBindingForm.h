@@ -1,7 +1,8 @@
 #pragma once
 
-#include "AccountFeature/AccountCenterSupport.h"
+#include "AccountFeature/Center/AccountCenterSupport.h"
 #include "CoreKit/AnnouncedState.h"
+#include "CoreKit/Async/Generation.h"
 #include "CoreKit/Types.h"
 
 #include <QCoro/QCoroTask>
@@ -85,10 +86,10 @@ private:
     AnnouncedState<State> state_;
     bool dialogShown_ = false;
     // The newest opening of the form (whose code requirement applies),
-    // binding and code request; a change of account raises all three.
-    std::int64_t startOperation_ = 0;
-    std::int64_t bindOperation_ = 0;
-    std::int64_t codeOperation_ = 0;
+    // binding and code request; a change of account advances all three.
+    Generation startGeneration_;
+    Generation bindGeneration_;
+    Generation codeGeneration_;
 };
 
 }  // namespace qiv

@@ -1,7 +1,7 @@
-#include "AccountFeature/AccountPresentation.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
 
-#include "AccountFeature/AccountDisplayText.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountDisplayText.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStringList>

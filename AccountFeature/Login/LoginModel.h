@@ -1,13 +1,12 @@
 #pragma once
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Login/LoginContext.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
-#include "DomainKit/Account/AccountDeletionNotice.h"
 #include "DomainKit/Account/AccountServices.h"
-#include "DomainKit/Account/SessionRecoveryReason.h"
 #include "DomainKit/Account/UserProfile.h"
 #include "DomainKit/DomainError.h"
 
@@ -18,17 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <variant>
 
 namespace qiv {
-
-// The problem texts of the credential rules, by the field they concern, so a
-// validation failure (local or the server's) lands under that field.
-struct AccountValidation {
-    static const std::set<QString>& email();
-    static const std::set<QString>& password();
-};
 
 // Everything the login window decides: its two forms (e-mail login and the
 // password reset by code), the prompts in front of a sign-in, the waits the
@@ -39,19 +30,10 @@ class LoginModel final : public QObject {
     Q_OBJECT
 
 public:
-    // A signed-in user signs in to another account.
-    struct SwitchAccount {
-        bool currentEmailBound = false;
-        bool vpnConnected = false;
-        bool operator==(const SwitchAccount&) const = default;
-    };
-    // The session was lost and is to be recovered.
-    struct Recovery {
-        SessionRecoveryReason reason{};
-        std::optional<AccountDeletionNotice> notice;
-        bool operator==(const Recovery&) const = default;
-    };
-    using Context = std::variant<SwitchAccount, Recovery>;
+    // Why the window opens: the values its openers pass.
+    using SwitchAccount = LoginSwitchAccount;
+    using Recovery = LoginRecovery;
+    using Context = LoginContext;
 
     enum class Mode {
         Login,

@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountClosureModel.h"
+#include "AccountFeature/Center/AccountClosureModel.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountStrings.h"
-#include "AccountFeature/EmailBindingForm.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Center/EmailBindingForm.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
 
 #include <QtCore/QPointer>
 
@@ -35,7 +35,7 @@ void AccountClosureModel::accountSwitched() {
     // Another account signed in: the banner of the one before is none of its business.
     const std::string uid = AccountStamp::of(session_).uid;
     if (uid.empty() || uid == confirmingUid_) return;
-    ++confirmOperation_;
+    confirmGeneration_.advance();
     confirmTask_.cancel();
     state_.mutate([](State& s) { s.deletionBanner.reset(); });
 }
@@ -72,20 +72,20 @@ QCoro::Task<void> AccountClosureModel::settlePendingDeletion() {
 
 void AccountClosureModel::confirmPendingDeletion() {
     confirmTask_.cancel();
-    const std::int64_t operation = ++confirmOperation_;
+    const Generation::Value generation = confirmGeneration_.advance();
     const AccountStamp started = AccountStamp::of(session_);
     confirmingUid_ = started.uid;
     state_.mutate([](State& s) { s.deletionBanner = DeletionBanner::Confirming; });
     const QPointer<AccountClosureModel> self(this);
     confirmTask_ = spawn(
-        [self, operation, started](CancelToken token) -> QCoro::Task<void> {
+        [self, generation, started](CancelToken token) -> QCoro::Task<void> {
             if (!self) co_return;
-            co_await self->runConfirmation(operation, started, std::move(token));
+            co_await self->runConfirmation(generation, started, std::move(token));
         },
         this);
 }
 
-QCoro::Task<void> AccountClosureModel::runConfirmation(std::int64_t operation, AccountStamp started,
+QCoro::Task<void> AccountClosureModel::runConfirmation(Generation::Value generation, AccountStamp started,
                                                        CancelToken token) {
     const QPointer<AccountClosureModel> self(this);
     accountcenter::Ended<AccountDeletionStatus> ended;
@@ -96,7 +96,7 @@ QCoro::Task<void> AccountClosureModel::runConfirmation(std::int64_t operation, A
     }
     if (!self) co_return;
     // A newer confirmation, or another account, decides the banner now.
-    if (operation != confirmOperation_ || !notOvertaken(started)) co_return;
+    if (!confirmGeneration_.isCurrent(generation) || !notOvertaken(started)) co_return;
     if (ended.value) {
         state_.mutate([&](State& s) {
             if (*ended.value == AccountDeletionStatus::Deleted) {

@@ -1,8 +1,9 @@
-#include "AccountFeature/PasswordChangeForm.h"
+#include "AccountFeature/Center/PasswordChangeForm.h"
 
-#include "AccountFeature/AccountDialogModel.h"
-#include "AccountFeature/AccountServerCodes.h"
-#include "AccountFeature/AccountStrings.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
+#include "AccountFeature/Presentation/AccountServerCodes.h"
+#include "AccountFeature/Presentation/AccountStrings.h"
+#include "AccountFeature/Presentation/AccountValidation.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include <QtCore/QPointer>
@@ -23,7 +24,7 @@ PasswordChangeForm::PasswordChangeForm(AccountSession& session, AccountDialogMod
     : QObject(parent), session_(session), dialogs_(dialogs), hooks_(hooks), state_([this] { Q_EMIT changed(); }) {
     followAccountSwitch(session_, *this, [this] {
         // What a request of the previous account would still write goes nowhere.
-        ++operation_;
+        generation_.advance();
         state_.set(State{});
     });
     connect(&dialogs_, &AccountDialogModel::changed, this, &PasswordChangeForm::followDialogs);
@@ -72,7 +73,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
     }
     const QPointer<PasswordChangeForm> self(this);
     const AccountStamp started = AccountStamp::of(session_);
-    const std::int64_t operation = ++operation_;
+    const Generation::Value generation = generation_.advance();
     state_.mutate([](State& s) {
         s.isChanging = true;
         s.notice.reset();
@@ -85,7 +86,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || operation != operation_) co_return;
+    if (!self || !generation_.isCurrent(generation)) co_return;
     const auto done = [](State& s) { s.isChanging = false; };
     if (AccountStamp::of(session_) != started) {
         state_.mutate(done);
@@ -102,7 +103,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
     if (domain && accountcenter::isBlocking(error)) {
         dialogs_.close();
         co_await session_.handleBlocking(error);
-        if (!self || operation != operation_) co_return;
+        if (!self || !generation_.isCurrent(generation)) co_return;
         state_.mutate(done);
         co_return;
     }
@@ -129,8 +130,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
 
 void PasswordChangeForm::forgotCurrentPassword() {
     dialogs_.close();
-    hooks_.openLogin(LoginModel::SwitchAccount{.currentEmailBound = true, .vpnConnected = hooks_.isVPNConnected()},
-                     true);
+    hooks_.openLogin(LoginSwitchAccount{.currentEmailBound = true, .vpnConnected = hooks_.isVPNConnected()}, true);
 }
 
 }  // namespace qiv

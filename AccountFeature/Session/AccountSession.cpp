@@ -1,8 +1,8 @@
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 
+#include "AccountFeature/Presentation/AccountDisplayText.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
-#include "AccountFeature/AccountDisplayText.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
-#include "AccountFeature/SessionConnectionGate.h"
+#include "AccountFeature/Session/SessionConnectionGate.h"
 
-#include "AccountFeature/AccountSession.h"
+#include "AccountFeature/Session/AccountSession.h"
 
 namespace qiv {
 

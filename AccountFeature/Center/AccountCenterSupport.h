@@ -4,9 +4,9 @@
 // sets, the account a request started under, and the small rules every form
 // and answer follows. Main thread.
 
-#include "AccountFeature/AccountPresentation.h"
-#include "AccountFeature/AccountSession.h"
-#include "AccountFeature/LoginModel.h"
+#include "AccountFeature/Login/LoginContext.h"
+#include "AccountFeature/Presentation/AccountPresentation.h"
+#include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Types.h"
@@ -30,7 +30,7 @@ namespace qiv {
 // them when it needs them, so a hook set after the parts were built counts.
 struct AccountCenterHooks {
     // The login window in a context (true: in password-reset mode).
-    std::function<void(LoginModel::Context, bool startInReset)> openLogin = [](LoginModel::Context, bool) {};
+    std::function<void(LoginContext, bool startInReset)> openLogin = [](LoginContext, bool) {};
     std::function<bool()> isVPNConnected = [] { return false; };
     // The clock of the countdowns and of the devices' last-active texts; the
     // centre sets the session's. Must outlive the parts.
@@ -39,9 +39,9 @@ struct AccountCenterHooks {
     // The login window to sign in to another account (or with a taken address).
     void openSwitchAccount(const AccountSession& session, bool startInReset = false) const {
         const std::optional<UserProfile> signedIn = session.profile();
-        openLogin(LoginModel::SwitchAccount{.currentEmailBound = signedIn && signedIn->emailBound,
-                                            .vpnConnected = isVPNConnected()},
-                  startInReset);
+        openLogin(
+            LoginSwitchAccount{.currentEmailBound = signedIn && signedIn->emailBound, .vpnConnected = isVPNConnected()},
+            startInReset);
     }
 };
 
@@ -49,7 +49,7 @@ struct AccountCenterHooks {
 // signed in). Not the session's authentication generation: every sign-in
 // attempt in the login window raises that, a failed one too, while the
 // account signed in stays. A change of account (to another uid, or out and
-// in again) raises the parts' operation numbers, so a request that went out
+// in again) advances the parts' generations, so a request that went out
 // before it applies nothing after it.
 struct AccountStamp {
     std::string uid;

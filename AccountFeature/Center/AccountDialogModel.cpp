@@ -1,4 +1,4 @@
-#include "AccountFeature/AccountDialogModel.h"
+#include "AccountFeature/Center/AccountDialogModel.h"
 
 namespace qiv {
 
