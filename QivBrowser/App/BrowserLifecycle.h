@@ -1,14 +1,12 @@
 #pragma once
 
-#include "BrowserFeature/Downloads/BrowserDownloadDriving.h"
-#include "BrowserFeature/Library/BrowserWebsiteDataClearing.h"
-#include "BrowserFeature/PagePort/BrowserWebPageFactory.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
+#include "QivBrowser/App/BrowserEngine.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -51,30 +49,10 @@ class BrowserLifecycle : public QObject {
     Q_OBJECT
 
 public:
-    // The pages of one incognito window: a factory of their own and the
-    // release of its data store (may be empty).
-    struct IncognitoPages {
-        std::shared_ptr<BrowserWebPageFactory> pages;
-        std::function<QCoro::Task<void>()> releaseDataStore;
-    };
-    // The pieces of the browser bound to the web engine, in the order they
-    // are made: the download driver, the normal scope's page factory and the
-    // website-data cleaner (which may be absent), then the incognito scope's
-    // page factory maker (one factory per window) and the discarding of the
-    // driver's incognito helpers (may be empty).
-    struct Engine {
-        std::shared_ptr<BrowserDownloadDriving> driver;
-        std::unique_ptr<BrowserWebPageFactory> pages;
-        std::unique_ptr<BrowserWebsiteDataClearing> websiteData;
-        std::function<IncognitoPages()> incognitoPages;
-        std::function<void()> releaseIncognitoHelpers;
-        // Brings the engine up (may be empty): called when the browser starts.
-        std::function<void()> start;
-        // Whatever else the maker must keep alive as long as the pieces.
-        std::shared_ptr<void> keep;
-    };
-    // Makes them over the centre and the file system, which outlive them.
-    using EngineMaker = std::function<Engine(BrowserDownloadCenter&, SystemDownloadFileSystem&)>;
+    // The browser's engine-bound pieces and their maker (BrowserEngine.h).
+    using IncognitoPages = BrowserIncognitoPages;
+    using Engine = BrowserEngine;
+    using EngineMaker = BrowserEngineMaker;
     using MemoryPressureMaker = std::function<std::unique_ptr<MemoryPressureSource>()>;
 
     struct Options {

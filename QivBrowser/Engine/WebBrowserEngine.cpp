@@ -8,9 +8,9 @@
 
 namespace qiv {
 
-AppContainer::BrowserEngineMaker WebBrowserEngine::maker(const Clock& clock, Sleeper& sleeper) {
+BrowserEngineMaker WebBrowserEngine::maker(const Clock& clock, Sleeper& sleeper) {
     return [&clock, &sleeper](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
-        AppContainer::BrowserEngine engine;
+        BrowserEngine engine;
         auto driver =
             std::make_shared<WebEngineDownloadDriver>(downloads, files, WebEngineDownloadDriver::standardStagingRoot());
         // The profile, and with it the engine's helper processes, waits for start().
@@ -30,7 +30,7 @@ AppContainer::BrowserEngineMaker WebBrowserEngine::maker(const Clock& clock, Sle
         engine.incognitoPages = [weakDriver] {
             auto incognito = std::make_shared<WebEnginePageFactory>(BrowserScope::Incognito);
             if (const auto held = weakDriver.lock()) incognito->setDownloadDriver(held.get());
-            return AppContainer::IncognitoPages{
+            return BrowserIncognitoPages{
                 .pages = incognito,
                 .releaseDataStore = [incognito] { return incognito->releaseDataStore(); },
             };

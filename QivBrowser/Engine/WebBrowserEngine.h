@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/BrowserEngine.h"
 
 namespace qiv {
 
@@ -17,7 +17,7 @@ namespace qiv {
 // registered before the application object exists.
 class WebBrowserEngine {
 public:
-    static AppContainer::BrowserEngineMaker maker(const Clock& clock, Sleeper& sleeper);
+    static BrowserEngineMaker maker(const Clock& clock, Sleeper& sleeper);
 };
 
 }  // namespace qiv

@@ -39,7 +39,7 @@ using Problem = WebEngineModuleFile::Problem;
 constexpr const char* programBuildMark = QIV_WEB_ENGINE_BUILD;
 static_assert(sizeof(QIV_WEB_ENGINE_BUILD) == WebEngineBuildNote::markLength + 1);
 
-BrowserLifecycle::EngineMaker unavailable(const Problem& problem) {
+BrowserEngineMaker unavailable(const Problem& problem) {
     qCCritical(Log::ui()).noquote() << WebEngineModuleFile::logLine(problem);
     return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem));
 }
@@ -75,7 +75,7 @@ std::filesystem::path WebEngineLoader::locate() {
                                        QIV_WEB_ENGINE_MODULE_FOLDER, WebEngineModule::fileName);
 }
 
-BrowserLifecycle::EngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock,
+BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock,
                                                     Sleeper& sleeper) {
     QElapsedTimer timer;
     timer.start();
@@ -98,7 +98,7 @@ BrowserLifecycle::EngineMaker WebEngineLoader::load(const std::filesystem::path&
     if (loadedMark != programBuildMark) return unavailable(otherBuild(module, loadedMark));
     auto entry = reinterpret_cast<WebEngineModule::Entry>(::dlsym(handle, WebEngineModule::entryName));
     if (!entry) return unavailable(loaderProblem(Problem::Kind::NoEntry, module, ::dlerror()));
-    AppContainer::BrowserEngineMaker maker;
+    BrowserEngineMaker maker;
     try {
         entry(&clock, &sleeper, &maker);
     } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "QivBrowser/App/BrowserLifecycle.h"
+#include "QivBrowser/App/BrowserEngine.h"
 
 #include <filesystem>
 
@@ -23,7 +23,7 @@ public:
     // loaded, is logged and gives the maker of an engine whose pages say why
     // the browser cannot show them (UnavailableBrowserEngine); the rest of the
     // application goes on.
-    static BrowserLifecycle::EngineMaker load(const std::filesystem::path& path, const Clock& clock, Sleeper& sleeper);
+    static BrowserEngineMaker load(const std::filesystem::path& path, const Clock& clock, Sleeper& sleeper);
 };
 
 }  // namespace qiv

@@ -12,7 +12,7 @@ extern "C" __attribute__((visibility("default"), used, section(".note.qiv.web-en
 const qiv::WebEngineBuildNote::Note qiv_web_engine_build = qiv::WebEngineBuildNote::make(QIV_WEB_ENGINE_BUILD);
 
 extern "C" __attribute__((visibility("default"))) void qiv_web_engine_maker(
-    const qiv::Clock* clock, qiv::Sleeper* sleeper, qiv::AppContainer::BrowserEngineMaker* maker) {
+    const qiv::Clock* clock, qiv::Sleeper* sleeper, qiv::BrowserEngineMaker* maker) {
     // Only the program's loader calls this, once, before any profile exists:
     // the engine's URL schemes can be registered until its context starts.
     qiv::registerWebEngineSchemes();
