@@ -187,7 +187,10 @@ TEST(ConnectRoadEndToEnd, ConnectsThenFetchesTheExitIPRenewsWithoutReconnectingA
     const auto renewed = runTask(rig.controller->activeTunnelSummary());
     ASSERT_TRUE(renewed);
     EXPECT_EQ(renewed->generation, summary->generation);
-    EXPECT_GE(renewed->remainingSeconds, summary->remainingSeconds);
+    // Each profile's local expiry rests on the server's clock as the last reply told it, late by that
+    // reply's time on the wire: on a busy machine the renewed one can come out a little earlier.
+    constexpr double serverClockSlack = 5;
+    EXPECT_GE(renewed->remainingSeconds, summary->remainingSeconds - serverClockSlack);
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/road-renewed", 8s, NetnsPair::nearAltAddress), 204);
     EXPECT_EQ(sourcesOf("/road-renewed"), std::vector<std::string>{NetnsPair::nearAddress});
 
