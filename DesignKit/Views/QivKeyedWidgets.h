@@ -22,13 +22,14 @@ namespace qiv {
 // scrolling of the others survive every change. It follows either a
 // KeyedListModel (`follow`: its row notices are acted on one by one, so an
 // update costs what it changed) or a list handed over whole (`sync`: every
-// item is matched by key). New items get a widget of `make`; a kept item that
-// changed goes to `update`, which shows it in place (returning nothing or
-// true) or returns false for a new widget in its place. With a layout the
-// widgets stand in it from item `first` on, in the items' order and nothing
-// between them; without one the owner places them (`widgets()`).
-// A widget that goes is hidden and leaves its parent at once, and is deleted
-// on the next turn, as it may be the one whose press led here. The widgets belong to
+// item is matched by key). A new item gets a widget of `make`; a kept one goes
+// to `update` (when following a model, only a row that changed), which shows
+// it in place (returning nothing or true) or returns false for a new widget in
+// its place. With a layout the widgets stand in it from item `first` on, in
+// the items' order with nothing between them; without one the owner places
+// them (`widgets()`). A widget that goes is hidden and leaves its parent at
+// once, and is deleted on the next turn (or with the follower, should that go
+// first), as it may be the one whose press led here. The widgets belong to
 // their parent: an owner about to delete the parent first calls
 // `setLayout(nullptr)`. Main thread.
 template <typename Key, typename Widget>
@@ -37,7 +38,10 @@ public:
     QivKeyedWidgets() = default;
     QivKeyedWidgets(const QivKeyedWidgets&) = delete;
     QivKeyedWidgets& operator=(const QivKeyedWidgets&) = delete;
-    ~QivKeyedWidgets() { stopFollowing(); }
+    ~QivKeyedWidgets() {
+        stopFollowing();
+        for (const QPointer<QWidget>& widget : retired_) delete widget.data();
+    }
 
     // Where the widgets stand from now on. The widgets made for the old place
     // go; a follower of a model makes one per row for the new place, or,
@@ -203,6 +207,9 @@ private:
         if (layout_) layout_->removeWidget(widget);
         widget->hide();
         widget->setParent(nullptr);
+        // Without a parent now: deleted here should the follower go first.
+        std::erase_if(retired_, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+        retired_.emplace_back(widget);
         // Not deleteLater: that waits for the event loop the change ran in to
         // return, and a caller that settles with processEvents would never see it go.
         QTimer::singleShot(0, [held = QPointer<QWidget>(widget)] { delete held.data(); });
@@ -236,6 +243,7 @@ private:
     std::function<void()> refill_;
     std::function<void()> changed_;
     std::vector<QMetaObject::Connection> connections_;
+    std::vector<QPointer<QWidget>> retired_;
 };
 
 }  // namespace qiv

@@ -311,6 +311,30 @@ TEST(QivKeyedWidgetsTest, SyncsAListHandedOverWhole) {
     }
 }
 
+// What went and waits for the next turn goes with the follower, should that
+// go first: it has no parent left to take it.
+TEST(QivKeyedWidgetsTest, WhatWentIsDeletedWithTheFollowerGoingFirst) {
+    EntryModel model;
+    model.replace(entries("a b"));
+    Column column;
+    QPointer<EntryView> a;
+    {
+        QivKeyedWidgets<QString, EntryView> rows;
+        rows.follow(
+            model, [&](const Entry& line) { return new EntryView(line, &column.widget); },
+            [](EntryView& view, const Entry& line) { view.show(line); });
+        rows.setLayout(column.layout, 1);
+        a = rows.find(QStringLiteral("a"));
+        model.replace(entries("b"));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->parentWidget(), nullptr);
+    }
+    EXPECT_FALSE(a);
+    deleteRetired();
+    model.replace(entries("b c"));
+    EXPECT_EQ(column.placed().size(), 1u) << "a follower gone follows no more";
+}
+
 // In a window: the row with the keyboard keeps it as rows come and go around
 // it, and the row whose own click takes it away lives until the click is over.
 TEST(QivKeyedWidgetsTest, KeepsFocusAndOutlivesItsOwnClick) {
