@@ -113,6 +113,8 @@ private:
     bool kicking_;
 };
 
+}  // namespace
+
 // One device's row with its divider.
 class DevicesPageRow final : public QWidget {
 public:
@@ -197,6 +199,8 @@ private:
     bool divider_ = false;
 };
 
+namespace {
+
 QWidget* devicesPageStateBox(QWidget* inner, QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setMinimumHeight(72);
@@ -216,18 +220,34 @@ DevicesPageView::DevicesPageView(AccountDevicesModel& model, QWidget* parent)
     setObjectName(QStringLiteral("devices-page"));
     rerender();
     connect(&model_, &AccountDevicesModel::changed, this, &DevicesPageView::follow);
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, &DevicesPageView::followRows);
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DevicesPageView::followRows);
-    connect(&model_, &QAbstractItemModel::rowsMoved, this, &DevicesPageView::followRows);
-    connect(&model_, &QAbstractItemModel::dataChanged, this, &DevicesPageView::followRows);
-    connect(&model_, &QAbstractItemModel::modelReset, this, &DevicesPageView::followRows);
+    QPointer<AccountDevicesModel> held(&model_);
+    rows_.follow(
+        model_,
+        [this, held](const AccountDeviceRow& line) {
+            return new DevicesPageRow(
+                line, model_.now(),
+                [held, device = line.device] {
+                    if (held) held->requestKick(device);
+                },
+                rowsLayout_->parentWidget());
+        },
+        // A row whose device or mark changed is drawn anew.
+        [](DevicesPageRow&, const AccountDeviceRow&) { return false; },
+        [this] {
+            const auto& rows = rows_.widgets();
+            for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setDivider(i + 1 < rows.size());
+        });
+    rows_.setLayout(rowsLayout_);
     follow();
-    followRows();
 }
 
 DevicesPageView::~DevicesPageView() {
     disconnect(&model_, nullptr, this, nullptr);
     loadTask_.cancel();
+}
+
+QWidget* DevicesPageView::rowWidget(const QString& deviceId) const {
+    return rows_.find(deviceId);
 }
 
 void DevicesPageView::showEvent(QShowEvent* event) {
@@ -247,7 +267,7 @@ void DevicesPageView::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) loadTask_.cancel();
 }
 
-// Built once; what changes is set in place by follow() and followRows().
+// Built once; what changes is set in place by follow() and the rows' follower.
 QWidget* DevicesPageView::render() {
     auto* content = new QWidget;
     QVBoxLayout* column = makeAccountPageColumn(*content);
@@ -340,42 +360,6 @@ void DevicesPageView::follow() {
     loading_->setVisible(!state.list && !state.failed);
     failed_->setVisible(!state.list && state.failed);
     empty_->setVisible(state.list && state.list->devices.empty());
-}
-
-void DevicesPageView::followRows() {
-    const Date now = model_.now();
-    QPointer<AccountDevicesModel> model(&model_);
-    QHash<QString, QWidget*> kept;
-    std::vector<QWidget*> order;
-    for (int i = 0; i < model_.rowCount(); ++i) {
-        const AccountDeviceRow& line = *model_.rowAt(model_.index(i));
-        if (kept.contains(line.key)) continue;
-        auto* widget = static_cast<DevicesPageRow*>(rows_.take(line.key));
-        // A row whose device or mark changed is drawn anew; the others stay as they are.
-        if (widget && !(widget->line() == line)) {
-            delete widget;
-            widget = nullptr;
-        }
-        if (!widget) {
-            widget = new DevicesPageRow(
-                line, now,
-                [model, device = line.device] {
-                    if (model) model->requestKick(device);
-                },
-                rowsLayout_->parentWidget());
-        }
-        widget->setDivider(i + 1 < model_.rowCount());
-        kept.insert(line.key, widget);
-        order.push_back(widget);
-    }
-    // What is left went from the list.
-    for (QWidget* gone : std::as_const(rows_)) delete gone;
-    rows_ = kept;
-    for (QWidget* widget : order) rowsLayout_->removeWidget(widget);
-    for (QWidget* widget : order) {
-        rowsLayout_->addWidget(widget);
-        widget->show();
-    }
 }
 
 }  // namespace qiv

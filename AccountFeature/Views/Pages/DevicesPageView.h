@@ -2,8 +2,8 @@
 
 #include "AccountFeature/Views/Pages/AccountPageParts.h"
 #include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 
 class QLabel;
@@ -13,6 +13,7 @@ namespace qiv {
 
 class AccountDevicesModel;
 class DevicesPageBar;
+class DevicesPageRow;
 
 // The devices page: the summary of signed-in devices against the account's
 // limit with its bar and rule, and the list card (loading, failure with
@@ -29,7 +30,7 @@ public:
     ~DevicesPageView() override;
 
     // The row of a device, in the list's order; null when it is not listed.
-    QWidget* rowWidget(const QString& deviceId) const { return rows_.value(deviceId); }
+    QWidget* rowWidget(const QString& deviceId) const;
 
 protected:
     QWidget* render() override;
@@ -38,7 +39,6 @@ protected:
 
 private:
     void follow();
-    void followRows();
 
     AccountDevicesModel& model_;
     TaskHandle loadTask_;
@@ -51,7 +51,7 @@ private:
     QWidget* failed_ = nullptr;
     QWidget* empty_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
-    QHash<QString, QWidget*> rows_;
+    QivKeyedWidgets<QString, DevicesPageRow> rows_;
 };
 
 }  // namespace qiv

@@ -217,63 +217,19 @@ void MessageRow::paintEvent(QPaintEvent*) {
 
 MessagesRowList::MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
                                  QWidget* parent)
-    : QWidget(parent), model_(model), activated_(std::move(activated)), stack_(new QVBoxLayout(this)) {
-    stack_->setContentsMargins(0, 0, 0, 0);
-    stack_->setSpacing(4);
-    connect(&model_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { insert(first, last); });
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { remove(first, last); });
-    connect(&model_, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex&, int from, int, const QModelIndex&, int to) { move(from, to); });
-    connect(&model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                for (int at = topLeft.row(); at <= bottomRight.row() && at < int(rows_.size()); ++at) {
-                    rows_[std::size_t(at)]->setRow(model_.rows()[std::size_t(at)]);
-                }
-            });
-    connect(&model_, &QAbstractItemModel::modelReset, this, &MessagesRowList::reset);
-    connect(&model_, &QAbstractItemModel::layoutChanged, this, &MessagesRowList::reset);
-    reset();
-}
-
-MessageRow* MessagesRowList::makeRow(const MessagesListRow& row) {
-    return new MessageRow(
-        row, [this, id = row.item.id] { activated_(id); }, this);
-}
-
-void MessagesRowList::insert(int first, int last) {
-    for (int at = first; at <= last; ++at) {
-        MessageRow* row = makeRow(model_.rows()[std::size_t(at)]);
-        rows_.insert(rows_.begin() + at, row);
-        stack_->insertWidget(at, row);
-    }
-    setVisible(!rows_.empty());
-}
-
-// Rows go only on a model change, never inside their own click (a click
-// starts its operation on a later turn).
-void MessagesRowList::remove(int first, int last) {
-    for (int at = last; at >= first; --at) {
-        delete rows_[std::size_t(at)];
-        rows_.erase(rows_.begin() + at);
-    }
-    setVisible(!rows_.empty());
-}
-
-void MessagesRowList::move(int from, int to) {
-    MessageRow* row = rows_[std::size_t(from)];
-    rows_.erase(rows_.begin() + from);
-    const int at = to > from ? to - 1 : to;
-    rows_.insert(rows_.begin() + at, row);
-    stack_->removeWidget(row);
-    stack_->insertWidget(at, row);
-}
-
-void MessagesRowList::reset() {
-    for (MessageRow* row : std::exchange(rows_, {})) delete row;
-    if (!model_.rows().empty()) insert(0, int(model_.rows().size()) - 1);
-    setVisible(!rows_.empty());
+    : QWidget(parent), activated_(std::move(activated)) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    rows_.follow(
+        model,
+        [this](const MessagesListRow& row) {
+            return new MessageRow(
+                row, [this, id = row.item.id] { activated_(id); }, this);
+        },
+        [](MessageRow& shown, const MessagesListRow& row) { shown.setRow(row); },
+        [this] { setVisible(!rows_.widgets().empty()); });
+    rows_.setLayout(stack);
 }
 
 MessagesPageView::MessagesPageView(MessagesModel& model, bool stacked, Sleeper& sleeper, QWidget* parent)
@@ -510,11 +466,14 @@ QWidget* MessagesPageView::makeRows() {
     filteredEmpty_ = none;
     stack->addWidget(none, 0, Qt::AlignHCenter);
     QPointer<MessagesModel> model(&model_);
-    stack->addWidget(new MessagesRowList(list_, [this, model](const std::string& id) {
-        refresh_.run([model, id]() -> QCoro::Task<void> {
-            if (model) co_await model->select(id);
-        });
-    }));
+    stack->addWidget(new MessagesRowList(
+        list_,
+        [this, model](const std::string& id) {
+            refresh_.run([model, id]() -> QCoro::Task<void> {
+                if (model) co_await model->select(id);
+            });
+        },
+        rows));
     stack->addStretch(1);
     auto* area = messagesPageScrollArea(rows, Qt::Vertical);
     area->setObjectName(QStringLiteral("messagesRows"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Messages/MessagesListModel.h"
 #include "ShellFeature/Pages/ModelPageRefresh.h"
@@ -54,19 +55,11 @@ public:
     MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
                     QWidget* parent = nullptr);
 
-    const std::vector<MessageRow*>& rows() const { return rows_; }
+    const std::vector<MessageRow*>& rows() const { return rows_.widgets(); }
 
 private:
-    MessageRow* makeRow(const MessagesListRow& row);
-    void insert(int first, int last);
-    void remove(int first, int last);
-    void move(int from, int to);
-    void reset();
-
-    MessagesListModel& model_;
     std::function<void(const std::string&)> activated_;
-    QVBoxLayout* stack_;
-    std::vector<MessageRow*> rows_;
+    QivKeyedWidgets<QString, MessageRow> rows_;
 };
 
 // The messages page: the list card with the category tabs, the mark-all-read

@@ -15,7 +15,6 @@
 #include "SettingsFeature/Views/Kit/SettingsLabel.h"
 
 #include <QtCore/QPropertyAnimation>
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QBoxLayout>
@@ -154,12 +153,6 @@ std::vector<std::string> supportChatPanelSuggestionKeys(const std::vector<Operat
     return keys;
 }
 
-// Where row `k` of the thread sits in its layout: after "今天", a spacing and
-// the welcome, each row is a spacing and its widget.
-int supportChatPanelSpacingIndex(std::size_t row) {
-    return 3 + 2 * static_cast<int>(row);
-}
-
 }  // namespace
 
 int supportChatBubbleWidth(const QString& text, const QivTextStyle& style, int maximumWidth) {
@@ -200,7 +193,10 @@ void SupportChatSendButton::paintEvent(QPaintEvent*) {
 }
 
 SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<OperationsContent> suggestions, QWidget* parent)
-    : QWidget(parent), model_(model), suggestions_(std::move(suggestions)) {
+    : QWidget(parent),
+      model_(model),
+      suggestions_(std::move(suggestions)),
+      refresh_(*this, model_, {}, [this] { rebuildThread(); }) {
     setObjectName(QStringLiteral("supportChatPanel"));
     QivCardSurface::attach(*this, radius);
     auto* stack = new QVBoxLayout(this);
@@ -231,6 +227,14 @@ SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<Operatio
     rows->addSpacing(rowSpacing);
     welcome_ = makeWelcome();
     rows->addWidget(welcome_);
+    // Each row of the thread follows a gap as tall as the spacing.
+    rowsGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    rows->addSpacerItem(rowsGap_);
+    auto* threadRows = new QVBoxLayout;
+    threadRows->setContentsMargins(0, 0, 0, 0);
+    threadRows->setSpacing(rowSpacing);
+    rows->addLayout(threadRows);
+    rows_.setLayout(threadRows);
     rows->addSpacing(supportChatPanelNoteTop);
     QLabel* note =
         makeSettingsLabel(SettingsStrings::chatDisclaimer(), QivTypography::micro, QivColors::Text::tertiary);
@@ -245,10 +249,10 @@ SupportChatPanel::SupportChatPanel(SupportChatModel& model, std::vector<Operatio
 
     connect(&model_, &SupportChatModel::changed, this, [this] {
         follow();
-        scheduleRebuild();
+        refresh_.scheduleRebuild();
     });
     follow();
-    rebuildThread();
+    refresh_.rebuild();
 }
 
 SupportChatPanel::~SupportChatPanel() {
@@ -261,12 +265,11 @@ void SupportChatPanel::setSuggestions(std::vector<OperationsContent> suggestions
     };
     if (std::equal(suggestions.begin(), suggestions.end(), suggestions_.begin(), suggestions_.end(), same)) return;
     suggestions_ = std::move(suggestions);
-    scheduleRebuild();
+    refresh_.scheduleRebuild();
 }
 
 void SupportChatPanel::run(std::function<QCoro::Task<void>()> body) {
-    // Bound to the model, not the panel: the outcome shows through the model.
-    spawn(std::move(body), &model_);
+    refresh_.run(std::move(body));
 }
 
 QWidget* SupportChatPanel::makeHeader() {
@@ -331,23 +334,14 @@ void SupportChatPanel::follow() {
     send_->update();
 }
 
-void SupportChatPanel::scheduleRebuild() {
-    if (rebuildScheduled_) return;
-    rebuildScheduled_ = true;
-    // Never from inside a control's own click: the control goes with the old thread.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildScheduled_) rebuildThread();
-    });
-}
-
 void SupportChatPanel::rebuildNow() {
-    if (rebuildScheduled_) rebuildThread();
+    refresh_.rebuildNow();
 }
 
 void SupportChatPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The questions' width follows the thread's.
-    scheduleRebuild();
+    refresh_.scheduleRebuild();
 }
 
 int SupportChatPanel::questionRoom(bool failed) const {
@@ -369,43 +363,34 @@ std::vector<SupportChatPanel::RowKey> SupportChatPanel::wantedRows() const {
     return wanted;
 }
 
-QWidget* SupportChatPanel::makeRow(const RowKey& key) {
-    switch (key.kind) {
-        case RowKey::Kind::Message: return makeBubble(key.message, key.room);
-        case RowKey::Kind::Thinking: return makeThinking();
-        case RowKey::Kind::ConsentGate: return makeConsentGate();
+QString SupportChatPanel::RowKey::id() const {
+    switch (kind) {
+        case Kind::Message: return QStringLiteral("message:") + message.id.toString(QUuid::WithoutBraces);
+        case Kind::Thinking: return QStringLiteral("thinking");
+        case Kind::ConsentGate: return QStringLiteral("consentGate");
     }
-    return makeThinking();
+    return {};
 }
 
-void SupportChatPanel::insertRow(std::size_t at, const RowKey& key) {
-    auto* stack = static_cast<QVBoxLayout*>(threadContent_->layout());
-    QWidget* widget = makeRow(key);
-    stack->insertSpacing(supportChatPanelSpacingIndex(at), rowSpacing);
-    stack->insertWidget(supportChatPanelSpacingIndex(at) + 1, widget);
-    widget->show();
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), Row{key, widget});
-}
+// A row of the thread, and the look it was made for.
+class SupportChatPanel::ThreadRow final : public QWidget {
+public:
+    explicit ThreadRow(RowKey key) : shown(std::move(key)) {}
 
-void SupportChatPanel::removeRow(std::size_t at) {
-    QLayout* stack = threadContent_->layout();
-    delete stack->takeAt(supportChatPanelSpacingIndex(at) + 1);
-    delete stack->takeAt(supportChatPanelSpacingIndex(at));
-    // Never from inside a control's own click: updates run on a later turn.
-    delete rows_[at].widget;
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
-}
+    const RowKey shown;
+};
 
-void SupportChatPanel::replaceRow(std::size_t at, const RowKey& key) {
-    QWidget* widget = makeRow(key);
-    delete threadContent_->layout()->replaceWidget(rows_[at].widget, widget);
-    widget->show();
-    delete rows_[at].widget;
-    rows_[at] = Row{key, widget};
+SupportChatPanel::ThreadRow* SupportChatPanel::makeRow(const RowKey& key) {
+    auto* row = new ThreadRow(key);
+    switch (key.kind) {
+        case RowKey::Kind::Message: fillBubble(row, key.message, key.room); break;
+        case RowKey::Kind::Thinking: fillThinking(row); break;
+        case RowKey::Kind::ConsentGate: fillConsentGate(row); break;
+    }
+    return row;
 }
 
 void SupportChatPanel::rebuildThread() {
-    rebuildScheduled_ = false;
     if (!threadContent_) return;
     if (auto suggestions = supportChatPanelSuggestionKeys(suggestions_); shownSuggestions_ != suggestions) {
         QWidget* welcome = makeWelcome();
@@ -415,25 +400,13 @@ void SupportChatPanel::rebuildThread() {
         welcome_ = welcome;
         shownSuggestions_ = std::move(suggestions);
     }
-    // The model appends, removes and changes messages in place, never reorders
-    // them: a row the model no longer has goes, a new one goes in where it
-    // belongs, a changed one is made anew, and every other row stays as it is.
-    const std::vector<RowKey> wanted = wantedRows();
-    std::size_t at = 0;
-    for (std::size_t want = 0; want < wanted.size(); ++want) {
-        const auto stillWanted = [&](const RowKey& row) {
-            return std::any_of(wanted.begin() + static_cast<std::ptrdiff_t>(want), wanted.end(),
-                               [&row](const RowKey& other) { return other.sameRow(row); });
-        };
-        while (at < rows_.size() && !stillWanted(rows_[at].key)) removeRow(at);
-        if (at < rows_.size() && rows_[at].key.sameRow(wanted[want])) {
-            if (!(rows_[at].key == wanted[want])) replaceRow(at, wanted[want]);
-        } else {
-            insertRow(at, wanted[want]);
-        }
-        ++at;
-    }
-    while (rows_.size() > at) removeRow(rows_.size() - 1);
+    // A row whose message (or, for a question, whose room) is unchanged keeps
+    // its widget; a changed one is made anew.
+    const auto& rows = rows_.sync(
+        wantedRows(), [](const RowKey& key) { return key.id(); }, [this](const RowKey& key) { return makeRow(key); },
+        [](ThreadRow& row, const RowKey& key) { return row.shown == key; });
+    rowsGap_->changeSize(0, rows.empty() ? 0 : rowSpacing, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    threadContent_->layout()->invalidate();
     const std::size_t count = model_.messages().size();
     if (count != shownMessages_) {
         shownMessages_ = count;
@@ -505,8 +478,7 @@ QWidget* SupportChatPanel::makeWelcome() {
     return row;
 }
 
-QWidget* SupportChatPanel::makeBubble(const ChatMessage& message, int room) {
-    auto* row = new QWidget;
+void SupportChatPanel::fillBubble(QWidget* row, const ChatMessage& message, int room) {
     row->setObjectName(QStringLiteral("chatMessage"));
     row->setProperty("messageId", message.id);
     auto* line = new QHBoxLayout(row);
@@ -518,7 +490,7 @@ QWidget* SupportChatPanel::makeBubble(const ChatMessage& message, int room) {
         bubble->setObjectName(QStringLiteral("chatBubble"));
         line->addWidget(bubble);
         line->addStretch(1);
-        return row;
+        return;
     }
     const bool failed = message.state == ChatMessage::State::Failed;
     line->addStretch(1);
@@ -541,7 +513,6 @@ QWidget* SupportChatPanel::makeBubble(const ChatMessage& message, int room) {
         bubble->setGraphicsEffect(fade);
     }
     line->addWidget(bubble);
-    return row;
 }
 
 QMenu* SupportChatPanel::makeFailureMenu(const QUuid& id) {
@@ -564,19 +535,16 @@ QMenu* SupportChatPanel::makeFailureMenu(const QUuid& id) {
     return menu;
 }
 
-QWidget* SupportChatPanel::makeThinking() {
-    auto* row = new QWidget;
+void SupportChatPanel::fillThinking(QWidget* row) {
     row->setObjectName(QStringLiteral("chatThinking"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(supportChatPanelTextBubble(SettingsStrings::chatThinking(), QivColors::Text::tertiary, false, false,
                                                bubbleMaximumWidth));
     line->addStretch(1);
-    return row;
 }
 
-QWidget* SupportChatPanel::makeConsentGate() {
-    auto* row = new QWidget;
+void SupportChatPanel::fillConsentGate(QWidget* row) {
     row->setObjectName(QStringLiteral("chatConsentGate"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -595,7 +563,6 @@ QWidget* SupportChatPanel::makeConsentGate() {
     });
     line->addWidget(enable);
     line->addStretch(1);
-    return row;
 }
 
 }  // namespace qiv

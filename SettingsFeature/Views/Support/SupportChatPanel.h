@@ -2,8 +2,10 @@
 
 #include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Tokens/QivTextStyle.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -19,6 +21,7 @@
 class QMenu;
 class QPropertyAnimation;
 class QScrollArea;
+class QSpacerItem;
 
 namespace qiv {
 
@@ -107,29 +110,21 @@ private:
         SupportChatModel::Message message;
         // The room of a question's bubble; 0 for the other rows.
         int room = 0;
-        bool sameRow(const RowKey& other) const {
-            return kind == other.kind && (kind != Kind::Message || message.id == other.message.id);
-        }
+        // What makes it the same row as another: the message, or the kind.
+        QString id() const;
         bool operator==(const RowKey&) const = default;
     };
-    struct Row {
-        RowKey key;
-        QWidget* widget = nullptr;
-    };
+    class ThreadRow;
 
     QWidget* makeHeader();
     QWidget* makeInput();
     QWidget* makeWelcome();
-    QWidget* makeRow(const RowKey& key);
-    QWidget* makeBubble(const SupportChatModel::Message& message, int room);
-    QWidget* makeThinking();
-    QWidget* makeConsentGate();
+    ThreadRow* makeRow(const RowKey& key);
+    void fillBubble(QWidget* row, const SupportChatModel::Message& message, int room);
+    void fillThinking(QWidget* row);
+    void fillConsentGate(QWidget* row);
     int questionRoom(bool failed) const;
     std::vector<RowKey> wantedRows() const;
-    void insertRow(std::size_t at, const RowKey& key);
-    void removeRow(std::size_t at);
-    void replaceRow(std::size_t at, const RowKey& key);
-    void scheduleRebuild();
     void rebuildThread();
     void follow();
     void scrollToBottom();
@@ -144,13 +139,14 @@ private:
     PlaceholderTextField* input_ = nullptr;
     SupportChatSendButton* send_ = nullptr;
     // The thread's content for the panel's life; its layout holds "今天", a
-    // spacing, the welcome, then a spacing and a widget per row, then the note.
+    // spacing, the welcome, then a gap and the rows' own layout, then the note.
     QPointer<QWidget> threadContent_;
     QWidget* welcome_ = nullptr;
-    std::vector<Row> rows_;
+    QSpacerItem* rowsGap_ = nullptr;
+    QivKeyedWidgets<QString, ThreadRow> rows_;
     QPointer<QPropertyAnimation> scroll_;
     std::size_t shownMessages_ = 0;
-    bool rebuildScheduled_ = false;
+    ModelPageRefresh refresh_;
 };
 
 }  // namespace qiv

@@ -1,6 +1,5 @@
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 
-#include "CoreKit/Async/Spawn.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -15,7 +14,6 @@
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 #include "SettingsFeature/Views/Kit/StatusText.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -100,46 +98,46 @@ void TicketRow::paintEvent(QPaintEvent*) {
 }
 
 TicketsPanel::TicketsPanel(SupportCenterModel& center, SupportTicketsModel& model, QWidget* parent)
-    : QWidget(parent), center_(center), model_(model), list_(model) {
+    : QWidget(parent), center_(center), model_(model), list_(model), refresh_(*this, model_, {}, [this] {
+          rebuild();
+      }) {
     setObjectName(QStringLiteral("ticketsPanel"));
     QivCardSurface::attach(*this, SettingsMetrics::pageCardRadius);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
     stack->setSpacing(0);
-    connect(&model_, &SupportTicketsModel::changed, this, &TicketsPanel::scheduleRebuild);
-    followList();
-    rebuild();
+    connect(&model_, &SupportTicketsModel::changed, this, [this] { refresh_.scheduleRebuild(); });
+    QPointer<SupportTicketsModel> held(&model_);
+    // Row by row while the rows show; a rebuild starts them from the list afresh.
+    rows_.follow(
+        list_,
+        [held](const SupportTicketsListRow& row) {
+            auto* line = new TicketRow(row, [held, id = row.key.toStdString()] {
+                if (held) held->open(id);
+            });
+            line->setObjectName(QStringLiteral("ticketRow-") + row.key);
+            return line;
+        },
+        [](TicketRow& shown, const SupportTicketsListRow& row) { shown.show(row); });
+    refresh_.rebuild();
 }
 
 TicketsPanel::~TicketsPanel() {
     disconnect(&model_, nullptr, this, nullptr);
 }
 
-void TicketsPanel::scheduleRebuild() {
-    if (rebuildScheduled_) return;
-    rebuildScheduled_ = true;
-    // Never from inside a control's own click: the control goes with the old build.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildScheduled_) rebuild();
-    });
-}
-
 void TicketsPanel::rebuildNow() {
-    if (rebuildScheduled_) rebuild();
+    refresh_.rebuildNow();
 }
 
 void TicketsPanel::load(bool more) {
     QPointer<SupportTicketsModel> model(&model_);
-    // Bound to the model, not the panel: the outcome shows through the model.
-    spawn(
-        [model, more]() -> QCoro::Task<void> {
-            if (model) co_await model->load(more);
-        },
-        &model_);
+    refresh_.run([model, more]() -> QCoro::Task<void> {
+        if (model) co_await model->load(more);
+    });
 }
 
 void TicketsPanel::rebuild() {
-    rebuildScheduled_ = false;
     const std::optional<OperationsTicket> current = model_.current();
     Shown now{!model_.items().empty(), model_.cursor(), model_.loadState(), current};
     if (shown_ == now) return;
@@ -155,6 +153,7 @@ void TicketsPanel::rebuild() {
     QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = body_ && focused && body_->isAncestorOf(focused);
     const QString focusedName = hadFocus ? focused->objectName() : QString();
+    rows_.setLayout(nullptr);
     delete std::exchange(body_, nullptr);
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
@@ -238,13 +237,13 @@ QWidget* TicketsPanel::makeRows() {
     auto* stack = new QVBoxLayout(rows);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    rows_ = new QWidget;
-    rows_->setObjectName(QStringLiteral("ticketsRowsColumn"));
-    auto* column = new QVBoxLayout(rows_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    stack->addWidget(rows_);
-    insertRows(0, list_.rowCount() - 1);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("ticketsRowsColumn"));
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    stack->addWidget(column);
+    rows_.setLayout(lines);
     if (!model_.cursor().empty()) {
         auto* more = new SettingsButton(SettingsStrings::loadMore(),
                                         SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
@@ -260,52 +259,6 @@ QWidget* TicketsPanel::makeRows() {
     area->setObjectName(QStringLiteral("ticketsRows"));
     scroll_ = area;
     return area;
-}
-
-TicketRow* TicketsPanel::makeRow(const SupportTicketsListRow& row) {
-    QPointer<SupportTicketsModel> model(&model_);
-    auto* line = new TicketRow(row, [model, id = row.key.toStdString()] {
-        if (model) model->open(id);
-    });
-    line->setObjectName(QStringLiteral("ticketRow-") + row.key);
-    return line;
-}
-
-void TicketsPanel::insertRows(int first, int last) {
-    if (!rows_) return;
-    auto* column = static_cast<QVBoxLayout*>(rows_->layout());
-    for (int at = first; at <= last; ++at) column->insertWidget(at, makeRow(list_.rows()[std::size_t(at)]));
-}
-
-void TicketsPanel::followList() {
-    // Row by row while the rows show; a rebuild starts them from the list afresh.
-    const auto rowAt = [this](int at) -> TicketRow* {
-        QLayoutItem* item = rows_ ? rows_->layout()->itemAt(at) : nullptr;
-        return item ? qobject_cast<TicketRow*>(item->widget()) : nullptr;
-    };
-    connect(&list_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { insertRows(first, last); });
-    connect(&list_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [rowAt](const QModelIndex&, int first, int last) {
-        for (int at = last; at >= first; --at) delete rowAt(at);
-    });
-    connect(&list_, &QAbstractItemModel::rowsMoved, this,
-            [this, rowAt](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
-                TicketRow* moved = rowAt(first);
-                if (!moved) return;
-                auto* column = static_cast<QVBoxLayout*>(rows_->layout());
-                column->removeWidget(moved);
-                column->insertWidget(destination > first ? destination - 1 : destination, moved);
-            });
-    connect(&list_, &QAbstractItemModel::dataChanged, this,
-            [this, rowAt](const QModelIndex& from, const QModelIndex& to) {
-                for (int at = from.row(); at <= to.row(); ++at)
-                    if (TicketRow* row = rowAt(at)) row->show(list_.rows()[std::size_t(at)]);
-            });
-    connect(&list_, &QAbstractItemModel::modelReset, this, [this, rowAt] {
-        if (!rows_) return;
-        while (TicketRow* row = rowAt(0)) delete row;
-        insertRows(0, list_.rowCount() - 1);
-    });
 }
 
 QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "DesignKit/Tokens/QivColorToken.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Support/SupportTicketsListModel.h"
 #include "SettingsFeature/Support/SupportTicketsModel.h"
+#include "ShellFeature/Pages/ModelPageRefresh.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -76,16 +78,12 @@ public:
     static constexpr int headerBottom = 14;
 
 private:
-    void scheduleRebuild();
     void rebuild();
     QWidget* makeHeader(bool listing);
     QWidget* makeList();
     QWidget* makeRows();
     QWidget* makeDetail(const OperationsTicket& ticket);
     void load(bool more);
-    TicketRow* makeRow(const SupportTicketsListRow& row);
-    void insertRows(int first, int last);
-    void followList();
 
     // What the panel builds from the model; the rows follow the list model
     // instead, and other changes (the composer, the FAQ, a toast) leave the
@@ -102,14 +100,14 @@ private:
     SupportTicketsModel& model_;
     SupportTicketsListModel list_;
     std::optional<Shown> shown_;
-    // The rows' column while the list shows.
-    QPointer<QWidget> rows_;
+    // The rows while the list shows.
+    QivKeyedWidgets<QString, TicketRow> rows_;
     QWidget* body_ = nullptr;
     QPointer<QScrollArea> scroll_;
     // The list's or the conversation's offset, kept across rebuilds of the same view.
     int scrollOffset_ = 0;
     std::string scrolled_;
-    bool rebuildScheduled_ = false;
+    ModelPageRefresh refresh_;
 };
 
 }  // namespace qiv

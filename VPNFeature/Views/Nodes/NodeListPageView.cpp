@@ -257,6 +257,7 @@ QWidget* NodeListPageView::buildList() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(int(rowSpacing));
     column->addStretch(1);
+    rowViews_.setLayout(column);
     rowsArea_->setWidget(rowsColumn_);
     // The scroll area fills what it holds; the rows lie on the card.
     rowsColumn_->setAutoFillBackground(false);
@@ -301,17 +302,10 @@ void NodeListPageView::refresh() {
 void NodeListPageView::showRows(std::vector<CountryRow> rows) {
     if (rows == rows_) return;
     // A row keeps its view by its country code: hover and focus stay with it.
-    const auto& views = rowViews_.sync(
+    rowViews_.sync(
         rows, [](const CountryRow& row) { return row.countryCode; },
         [this](const CountryRow& row) { return new CountryRowView(nodeChoice_, row, rowsColumn_); },
         [](CountryRowView& view, const CountryRow& row) { view.setRow(row); });
-    auto* column = static_cast<QVBoxLayout*>(rowsColumn_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) delete item;
-    for (CountryRowView* view : views) {
-        column->addWidget(view);
-        view->show();
-    }
-    column->addStretch(1);
     rows_ = std::move(rows);
 }
 

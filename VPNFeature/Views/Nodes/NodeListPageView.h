@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/State/VPNNodeChoiceState.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -123,7 +124,7 @@ private:
     QWidget* header_ = nullptr;
     QScrollArea* rowsArea_ = nullptr;
     QWidget* rowsColumn_ = nullptr;
-    KeyedChildren<std::string, CountryRowView> rowViews_;
+    QivKeyedWidgets<std::string, CountryRowView> rowViews_;
     QLabel* empty_ = nullptr;
     QWidget* failurePane_ = nullptr;
     QLabel* failure_ = nullptr;

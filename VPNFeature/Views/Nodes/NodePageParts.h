@@ -5,8 +5,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
-#include <functional>
-#include <map>
 #include <vector>
 
 class QLabel;
@@ -18,7 +16,7 @@ class QivButton;
 
 // The parts the node pages share: the back link, the header's ground, a
 // filter chip and the row of them, the grey cells shown while loading, the
-// failure notice with its retry button, and the keyed children of a grid.
+// failure notice with its retry button.
 
 // The keyboard focus of a node-page control: a half-strong brand ring just
 // inside its edge, unlike the full one of a chosen item.
@@ -132,53 +130,6 @@ public:
 private:
     QLabel* message_;
     QivButton* retry_;
-};
-
-// The child widgets of a list or grid, one per key: `sync` keeps the widget
-// of every key still there (so hover and focus stay with it), makes one for
-// each new key and retires the rest, and returns them in the items' order.
-// A retired widget is hidden at once and deleted later, as it may be the one
-// whose press led here. Main thread.
-template <typename Key, typename Widget>
-class KeyedChildren {
-public:
-    template <typename Item, typename KeyOf, typename Make, typename Update>
-    const std::vector<Widget*>& sync(const std::vector<Item>& items, KeyOf keyOf, Make make, Update update) {
-        std::map<Key, Widget*> previous;
-        for (auto& [key, widget] : byKey_) previous.emplace(key, widget);
-        byKey_.clear();
-        std::vector<Widget*> order;
-        for (const Item& item : items) {
-            Key key = keyOf(item);
-            if (byKey_.count(key)) continue;
-            Widget* widget = nullptr;
-            if (const auto found = previous.find(key); found != previous.end()) {
-                widget = found->second;
-                previous.erase(found);
-                update(*widget, item);
-            } else {
-                widget = make(item);
-            }
-            byKey_.emplace(std::move(key), widget);
-            order.push_back(widget);
-        }
-        for (auto& [key, widget] : previous) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        order_ = std::move(order);
-        return order_;
-    }
-
-    const std::vector<Widget*>& widgets() const { return order_; }
-    Widget* find(const Key& key) const {
-        const auto found = byKey_.find(key);
-        return found == byKey_.end() ? nullptr : found->second;
-    }
-
-private:
-    std::map<Key, Widget*> byKey_;
-    std::vector<Widget*> order_;
 };
 
 }  // namespace qiv

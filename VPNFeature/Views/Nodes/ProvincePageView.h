@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Spawn.h"
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "DomainKit/VPN/NodeAreas.h"
 #include "VPNFeature/Presentation/NodeListPresentation.h"
 #include "VPNFeature/Views/Nodes/NodePageParts.h"
@@ -126,11 +127,11 @@ private:
     QWidget* placeholder_ = nullptr;
     QWidget* provinceList_ = nullptr;
     NodePageChipBar* chipRow_ = nullptr;
-    KeyedChildren<QString, QAbstractButton> chips_;
+    QivKeyedWidgets<QString, QAbstractButton> chips_;
     std::vector<NodeListPresentation::AreaChip> chipValues_;
     QScrollArea* provinceScroll_ = nullptr;
     Grid* grid_ = nullptr;
-    KeyedChildren<std::string, ProvinceCard> cards_;
+    QivKeyedWidgets<std::string, ProvinceCard> cards_;
     QWidget* failure_ = nullptr;
     QLabel* failureMessage_ = nullptr;
     QivButton* retry_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesignKit/Views/QivKeyedWidgets.h"
 #include "VPNFeature/Presentation/ServerListPresentation.h"
 #include "VPNFeature/State/ServerListTarget.h"
 #include "VPNFeature/Views/Nodes/AutoChoiceRow.h"
@@ -125,10 +126,10 @@ private:
     QWidget* listPage_ = nullptr;
     AutoRow* autoRow_ = nullptr;
     NodePageChipBar* chipBar_ = nullptr;
-    KeyedChildren<QString, QAbstractButton> chips_;
+    QivKeyedWidgets<QString, QAbstractButton> chips_;
     QScrollArea* gridScroll_ = nullptr;
     Grid* grid_ = nullptr;
-    KeyedChildren<std::string, ServerTile> cards_;
+    QivKeyedWidgets<std::string, ServerTile> cards_;
     QLabel* note_ = nullptr;
     QLabel* pinText_ = nullptr;
 };
