@@ -12,6 +12,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "DesignKit/Tokens/QivColors.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -1040,6 +1041,14 @@ TEST_P(AppScenesCloseHintX11, ShownAgainFromTheTrayTheUnansweredHintIsInFrontWit
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &window; })) << "the main window is active";
     EXPECT_TRUE(spinUntil([&] { return hasXFocus(window); })) << "the X server's keyboard is in the main window";
+    // Its close button shows it: the red dot of an active window, not the grey of an inactive one.
+    WindowControlButton& closeButton = *window.closeButton();
+    const QPoint dot = closeButton.mapToGlobal(closeButton.rect().center());
+    QColor shown;
+    EXPECT_TRUE(spinUntil([&] {
+        shown = window.screen()->grabWindow(0, dot.x(), dot.y(), 1, 1).toImage().pixelColor(0, 0);
+        return colorsClose(shown, QivColors::Status::danger.color(), 24);
+    })) << "the close dot shows " << shown.name().toStdString();
     press("ctrl+comma");
     EXPECT_TRUE(spinUntil([&] { return container->shell().currentFrame() == DesignFrame::M10; }))
         << "keys reach the main window";
