@@ -3,6 +3,7 @@
 #include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
 #include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/MainWindowClosing.h"
 #include "QivBrowser/App/SettingsShellBridge.h"
 #include "QivBrowser/App/VPNShellBridge.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
@@ -22,7 +23,10 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 #include <chrono>
 #include <functional>
@@ -65,6 +69,34 @@ private:
     std::function<void()> shown_;
 };
 
+// Runs `then` on the turn after `window` is next exposed: its native window
+// is mapped by then and its own activation, which Qt asks for at the map,
+// went out before anything `then` asks.
+class OnceExposed final : public QObject {
+public:
+    OnceExposed(QWindow& window, QObject& context, std::function<void()> then)
+        : QObject(&context), window_(&window), then_(std::move(then)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed()) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const std::function<void()> then = std::move(then_);
+                deleteLater();
+                if (then) then();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWindow> window_;
+    std::function<void()> then_;
+};
+
 }  // namespace
 
 AppScenes::AppScenes(AppContainer& container, AppDelegate& delegate, Options options, QObject* parent)
@@ -94,10 +126,12 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
     delegate_.adoptMainWindow(*window_);
     presenter.registerOpener([scenes = QPointer<AppScenes>(this), window = QPointer<MainWindow>(window_.get())] {
         if (!window) return;
+        const bool wasOnScreen = window->isVisible() && !window->isMinimized();
         // What hiding took goes back with the main window, which comes last so that it is in front.
         if (scenes) scenes->showHiddenWindows();
         if (window->isMinimized()) window->showNormal();
         window->show();
+        if (scenes) scenes->closeHintFollows(wasOnScreen);
     });
     if (VPNShellBridge* vpn = container_.vpn()) vpn->setPresenter(&presenter);
     // Quitting waits for the tunnel to be down and confirmed.
@@ -115,7 +149,10 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
         .terminating = [&delegate] {
             return delegate.quitCoordinator().isPending() || delegate.quitCoordinator().isConfirmed();
         },
-        .showCloseHint = {},
+        .showCloseHint =
+            [scenes = QPointer<AppScenes>(this)](std::function<void()> quitInstead) {
+                if (scenes) scenes->showCloseHint(std::move(quitInstead));
+            },
         .showMainWindow = [&presenter] { presenter.show(); },
         .showUpdateNotice = {},
         .hideApplication = [scenes = QPointer<AppScenes>(this)] {
@@ -170,8 +207,57 @@ void AppScenes::showHiddenWindows() {
     std::vector<QPointer<QWidget>> hidden;
     hidden.swap(hiddenWindows_);
     for (const QPointer<QWidget>& window : hidden) {
-        if (window && window != window_.get()) window->show();
+        // The close hint follows the main window (closeHintFollows).
+        if (window && window != window_.get() && window != closeHint_) window->show();
     }
+}
+
+void AppScenes::showCloseHint(std::function<void()> quitInstead) {
+    // Over the main window, which it names: the window manager then keeps it in front of that window.
+    auto* hint = qobject_cast<QMessageBox*>(MainWindowClosing::showCloseHintBox(std::move(quitInstead), window_.get()));
+    closeHint_ = hint;
+    if (!hint) return;
+    // Answered while the main window is back, it gives that window the
+    // keyboard: the focus would otherwise go to the root window on a bare X
+    // server, and the hint was opened while no window of ours was active.
+    connect(hint, &QMessageBox::buttonClicked, this, [this] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+        QTimer::singleShot(0, this, [window = QPointer<MainWindow>(window_.get())] {
+            if (!window || !window->isVisible() || window->isMinimized()) return;
+            QWidget* active = QApplication::activeWindow();
+            if (active && active != window && active->isVisible()) return;
+            window->activateWindow();
+        });
+    });
+}
+
+void AppScenes::closeHintFollows(bool windowWasOnScreen) {
+    const QPointer<QWidget> hint = closeHint_;
+    if (!hint) return;
+    const auto bringForward = [hint, window = QPointer<MainWindow>(window_.get())] {
+        if (!hint || !window || !window->isVisible()) return;
+        hint->show();
+        // Its safe answer takes the keys again: activated by the desktop
+        // while hidden, Qt had moved the focus on to the next button, which
+        // quits.
+        if (auto* box = qobject_cast<QMessageBox*>(hint.data()); box && box->defaultButton())
+            box->defaultButton()->setFocus(Qt::ActiveWindowFocusReason);
+        hint->raise();
+        hint->activateWindow();
+    };
+    QWindow* handle = window_->windowHandle();
+    if (windowWasOnScreen && handle && handle->isExposed()) {
+        // After the presenter's own raise and activation of the main window.
+        QTimer::singleShot(0, hint, bringForward);
+        return;
+    }
+    if (!handle) return;
+    // Mapped again over the mapped main window, the window manager takes it
+    // as that window's own and stacks it above; until then it is not left
+    // behind the window coming up.
+    hint->hide();
+    delete closeHintWatch_.data();
+    closeHintWatch_ = new OnceExposed(*handle, *hint, bringForward);
 }
 
 void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {

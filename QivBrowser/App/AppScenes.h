@@ -71,6 +71,10 @@ private:
     void buildTray(Sleeper& sleeper, std::function<bool()> hostExists);
     void hideWindows();
     void showHiddenWindows();
+    void showCloseHint(std::function<void()> quitInstead);
+    // The main window was just shown: the unanswered close hint comes up in
+    // front of it and takes the keyboard once the window is on the screen.
+    void closeHintFollows(bool windowWasOnScreen);
 
     AppContainer& container_;
     AppDelegate& delegate_;
@@ -83,6 +87,10 @@ private:
     QMenuBar* menuBar_ = nullptr;  // the window's child
     // What hiding took from the screen, given back by the presenter's opener.
     std::vector<QPointer<QWidget>> hiddenWindows_;
+    // The close hint until it is answered.
+    QPointer<QWidget> closeHint_;
+    // Waits for the main window to be on the screen again, then brings the hint forward.
+    QPointer<QObject> closeHintWatch_;
     bool started_ = false;
 };
 

@@ -53,8 +53,9 @@ void MainWindowClosing::mainWindowClosed() {
     });
 }
 
-QWidget* MainWindowClosing::showCloseHintBox(std::function<void()> quitInstead) {
-    auto* box = new QMessageBox(QMessageBox::Information, MainWindow::title(), SettingsStrings::closeHintTitle());
+QWidget* MainWindowClosing::showCloseHintBox(std::function<void()> quitInstead, QWidget* over) {
+    auto* box = new QMessageBox(QMessageBox::Information, MainWindow::title(), SettingsStrings::closeHintTitle(),
+                                QMessageBox::NoButton, over);
     box->setObjectName(QStringLiteral("closeHint"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(SettingsStrings::closeHintBody());
@@ -64,8 +65,9 @@ QWidget* MainWindowClosing::showCloseHintBox(std::function<void()> quitInstead) 
     QObject::connect(quit, &QPushButton::clicked, box, [quitInstead = std::move(quitInstead)] {
         if (quitInstead) quitInstead();
     });
-    // Window-modal and answered by a signal: no nested event loop.
-    box->open();
+    // Answered by a signal, no nested event loop; the window under it stays usable.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
     return box;
 }
 

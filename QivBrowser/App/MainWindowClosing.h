@@ -37,8 +37,10 @@ public:
 
     void setActions(Actions actions) { actions_ = std::move(actions); }
     void mainWindowClosed();
-    // The close hint as a message box that does not block (it goes when answered).
-    static QWidget* showCloseHintBox(std::function<void()> quitInstead);
+    // The close hint as a message box that does not block (it goes when
+    // answered), over `over` (the main window: the desktop keeps it in front
+    // of that window) or on its own.
+    static QWidget* showCloseHintBox(std::function<void()> quitInstead, QWidget* over = nullptr);
 
 private:
     bool terminating() const;

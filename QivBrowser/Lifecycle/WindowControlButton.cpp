@@ -98,4 +98,12 @@ void WindowControlButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
+bool WindowControlButton::event(QEvent* event) {
+    // Qt tells a window's children of its activation by these, not by an
+    // activation change, and does not repaint the window for it: a dot drawn
+    // before the window had the keyboard stayed grey.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) update();
+    return QAbstractButton::event(event);
+}
+
 }  // namespace qiv

@@ -12,6 +12,7 @@
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "CoreKit/InMemoryKeyValueStore.h"
+#include "DesignKit/Tokens/QivColors.h"
 #include "QivBrowser/App/AccountShellBridge.h"
 #include "QivBrowser/App/AppContainer.h"
 #include "QivBrowser/App/AppServiceGraph.h"
@@ -35,6 +36,7 @@
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
 #include "TestSupport/Data/RunningDevBackend.h"
+#include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Gui/WindowManagerProcess.h"
 #include "TestSupport/ManualClock.h"
@@ -50,12 +52,15 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -879,6 +884,177 @@ TEST_P(AppScenesFocusReturnX11, TheKeyboardGoesBackWhenASeparateWindowCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AppScenesFocusReturnX11, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Openbox") : std::string("BareServer");
+                         });
+
+// The close hint with a real tray host (trayer), on a bare X server and under
+// a window manager: real clicks on the main window's close button, the tray
+// icon and its panel, and real keys.
+struct AppScenesCloseHintX11 : AppScenesTest, ::testing::WithParamInterface<bool> {
+    WindowManagerProcess windowManager;
+    QProcess trayer;
+    QString xdotool;
+
+    void SetUp() override {
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+        const QString tray = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (tray.isEmpty()) GTEST_SKIP() << "trayer is not installed (scripts/install-deps installs it)";
+        if (GetParam() && !qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+            const WindowManagerProcess::Start started = windowManager.start();
+            if (started == WindowManagerProcess::Start::Unavailable)
+                GTEST_SKIP() << windowManager.problem().toStdString();
+            ASSERT_EQ(started, WindowManagerProcess::Start::Managing) << windowManager.problem().toStdString();
+            return;
+        }
+        ASSERT_EQ(WindowManagerProcess::displayManaged(), GetParam());
+        trayer.start(tray, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                            "--SetDockType", "true"});
+        ASSERT_TRUE(trayer.waitForStarted(5000));
+        ASSERT_TRUE(spinUntil([] { return TrayHostProbe::xembedTrayOwned(); }));
+    }
+    void TearDown() override {
+        if (trayer.state() == QProcess::NotRunning) return;
+        trayer.terminate();
+        trayer.waitForFinished(3000);
+    }
+
+    QString xdotoolOutput(const QStringList& arguments) {
+        QProcess run;
+        run.start(xdotool, arguments);
+        if (!run.waitForFinished(10000) || run.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString();
+            return {};
+        }
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+    void click(QWidget& widget) {
+        const QPoint centre = widget.mapTo(widget.window(), widget.rect().center());
+        xdotoolOutput({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                       QString::number(widget.window()->winId()), QString::number(centre.x()),
+                       QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void press(const char* keys) { xdotoolOutput({QStringLiteral("key"), QString::fromLatin1(keys)}); }
+    // The X server's input focus is in `window`.
+    bool hasXFocus(QWidget& window) {
+        return xdotoolOutput({QStringLiteral("getwindowfocus")}) == QString::number(window.winId());
+    }
+
+    // Whether the screen shows `window` where it is, not another window over it.
+    bool showsOnScreen(QWidget& window) {
+        const QImage own = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at = window.mapToGlobal(QPoint(0, 0));
+        const QImage screen = window.screen()
+                                  ->grabWindow(0, at.x(), at.y(), window.width(), window.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        const PixelDifference difference = comparePixels(screen, own, 24);
+        return difference.sameSize && difference.differingPixels < own.width() * own.height() / 20;
+    }
+
+    // Clicks the tray icon, then the panel's 显示主窗口.
+    void showFromTheTray() {
+        QWidget* icon = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (QByteArray(top->metaObject()->className()).contains("SystemTrayIcon") && top->isVisible()) icon = top;
+        }
+        ASSERT_NE(icon, nullptr) << "the icon is in the tray";
+        click(*icon);
+        ASSERT_TRUE(spinUntil([&] { return scenes->tray().panel() && scenes->tray().panel()->isVisible(); }));
+        MenuBarPanelView* panel = scenes->tray().panel();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, qiv::test::patienceMs));
+        QAbstractButton* show = nullptr;
+        for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+            if (button->accessibleName() == QStringLiteral("显示主窗口") ||
+                button->text() == QStringLiteral("显示主窗口")) {
+                show = button;
+            }
+        }
+        ASSERT_NE(show, nullptr);
+        click(*show);
+    }
+};
+
+// The main window closed to the tray shows the hint; shown again from the
+// tray before the hint is answered, the hint comes up in front of it with the
+// keyboard. Hidden again with the application (the hint too) and shown from
+// the tray, the same; then Return answers it (知道了) and the keyboard goes
+// back to the main window.
+TEST_P(AppScenesCloseHintX11, ShownAgainFromTheTrayTheUnansweredHintIsInFrontWithTheKeyboard) {
+    if (GetParam() && !qEnvironmentVariableIsSet(appScenesUnderWindowManager)) {
+        appScenesRunUnderWindowManager(QString::fromStdString(
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        return;
+    }
+    const QString desktop = GetParam() ? QStringLiteral("openbox") : QStringLiteral("bare");
+    ASSERT_NO_FATAL_FAILURE(build(nullptr, TrayHostProbe::any));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(scenes->tray().hasTray());
+    MainWindow& window = scenes->window();
+    window.resize(1100, 720);
+    SettingsModel& settings = container->settingsFeature().settings();
+    ASSERT_EQ(settings.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
+
+    ASSERT_NE(window.closeButton(), nullptr);
+    click(*window.closeButton());
+    ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); })) << "closing hides the window to the tray";
+    QPointer<QMessageBox> hint;
+    ASSERT_TRUE(spinUntil([&] {
+        hint = window.findChild<QMessageBox*>(QStringLiteral("closeHint"));
+        return hint && hint->isVisible();
+    })) << "the hint shows";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hint, qiv::test::patienceMs));
+    EXPECT_EQ(hint->text(), QStringLiteral("Qiv 浏览器仍在运行"));
+
+    const auto expectTheHintInFront = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(showFromTheTray());
+        ASSERT_TRUE(spinUntil([&] { return window.isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
+        ASSERT_TRUE(hint) << "not answered yet";
+        EXPECT_TRUE(spinUntil([&] { return hint && hint->isVisible() && QApplication::activeWindow() == hint; }))
+            << "the hint is the active window, not "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        EXPECT_TRUE(spinUntil([&] { return hint && hasXFocus(*hint); })) << "the X server's keyboard is in the hint";
+        ASSERT_TRUE(hint);
+        const QRect overlap = QRect(hint->mapToGlobal(QPoint(0, 0)), hint->size())
+                                  .intersected(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+        EXPECT_EQ(overlap.size(), hint->size()) << "the hint lies over the main window";
+        EXPECT_TRUE(spinUntil([&] { return hint && showsOnScreen(*hint); })) << "nothing covers the hint";
+        auto* answer = qobject_cast<QPushButton*>(hint->focusWidget());
+        EXPECT_TRUE(answer && answer->text() == QStringLiteral("知道了")) << "the keys go to 知道了, not to the quit";
+        window.screen()->grabWindow(0).save(screenshotFolder() + QStringLiteral("/app-scenes-close-hint-") + name +
+                                            QStringLiteral("-") + desktop + QStringLiteral(".png"));
+    };
+    ASSERT_NO_FATAL_FAILURE(expectTheHintInFront(QStringLiteral("closed")));
+    scenes->commands().action(ShellCommand::HideApp)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !window.isVisible() && hint && !hint->isVisible(); }))
+        << "hiding the application hides the hint too";
+    ASSERT_NO_FATAL_FAILURE(expectTheHintInFront(QStringLiteral("hidden")));
+
+    // Its keys: Return is 知道了, which keeps the choice and gives the main window the keyboard.
+    press("Return");
+    ASSERT_TRUE(spinUntil([&] { return !hint || !hint->isVisible(); })) << "Return answers the hint";
+    EXPECT_EQ(settings.closeWindowBehavior(), CloseWindowBehavior::KeepInMenuBar);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &window; })) << "the main window is active";
+    EXPECT_TRUE(spinUntil([&] { return hasXFocus(window); })) << "the X server's keyboard is in the main window";
+    // Its close button shows it: the red dot of an active window, not the grey of an inactive one.
+    WindowControlButton& closeButton = *window.closeButton();
+    const QPoint dot = closeButton.mapToGlobal(closeButton.rect().center());
+    QColor shown;
+    EXPECT_TRUE(spinUntil([&] {
+        shown = window.screen()->grabWindow(0, dot.x(), dot.y(), 1, 1).toImage().pixelColor(0, 0);
+        return colorsClose(shown, QivColors::Status::danger.color(), 24);
+    })) << "the close dot shows " << shown.name().toStdString();
+    press("ctrl+comma");
+    EXPECT_TRUE(spinUntil([&] { return container->shell().currentFrame() == DesignFrame::M10; }))
+        << "keys reach the main window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AppScenesCloseHintX11, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Openbox") : std::string("BareServer");
                          });

@@ -3,6 +3,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/WindowControlButton.h"
+#include "TestSupport/Gui/PixelComparison.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Patience.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QProcess>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -107,6 +109,34 @@ TEST_F(MainWindowChromeTest, AtRatioOneTheCentresSitAt24_5_44_5_64_5Snapped21Bel
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
     showAndGrab(window, QStringLiteral("lifecycle-main-window-chrome"));
+}
+
+// The dots follow the window's activation on the screen: grey while another
+// window has the keyboard, their colours again once this one has it back.
+TEST_F(MainWindowChromeTest, TheDotsFollowTheWindowsActivationOnTheScreen) {
+    showWindow();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
+    const auto dotOnScreen = [&] {
+        WindowControlButton& close = *window.closeButton();
+        const QPoint at = close.mapToGlobal(close.rect().center());
+        return window.screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    const QColor red = QivColors::Status::danger.color();
+    const QColor grey = QivColors::Border::strong.color();
+    EXPECT_TRUE(test::spinUntil([&] { return colorsClose(dotOnScreen(), red, 24); })) << dotOnScreen().name().toStdString();
+
+    QWidget other;
+    other.setGeometry(window.geometry().right() + 20, 0, 200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, qiv::test::patienceMs));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, qiv::test::patienceMs));
+    EXPECT_TRUE(test::spinUntil([&] { return colorsClose(dotOnScreen(), grey, 24); })) << dotOnScreen().name().toStdString();
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qiv::test::patienceMs));
+    EXPECT_TRUE(test::spinUntil([&] { return colorsClose(dotOnScreen(), red, 24); })) << dotOnScreen().name().toStdString();
 }
 
 TEST_F(MainWindowChromeTest, AtRatioTwoTheCentresKeepTheHalfPoint) {

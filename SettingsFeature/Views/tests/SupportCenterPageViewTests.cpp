@@ -8,6 +8,7 @@
 #include "SettingsFeature/Views/Kit/PageStateView.h"
 #include "SettingsFeature/Views/Kit/PlaceholderTextField.h"
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
+#include "SettingsFeature/Views/Kit/SettingsModal.h"
 #include "SettingsFeature/Views/Router/SettingsPagesView.h"
 #include "SettingsFeature/Views/Support/SupportCenterPageView.h"
 #include "SettingsFeature/Views/Support/SupportChatPanel.h"
@@ -520,6 +521,88 @@ TEST(SupportCenterPageComposedTest, TheRouterShowsTheFeaturesModelsAndFollowsThe
     EXPECT_TRUE(page->findChildren<FAQRow*>().isEmpty());
     router.reset();
     supportPageTestSettle();
+}
+
+// The ticket toast as the program shows it, in the settings area's router:
+// centred where the other pages' toasts are (the settings page's own, in a
+// router of the same size) and 44 above the bottom, whether the columns stand
+// side by side (the toast then crosses the gap beside the chat column, as on
+// the invitation page) or are stacked. The ticket is typed and sent with real
+// key events and a click.
+TEST(SupportCenterPageComposedTest, TheTicketToastSitsWhereTheOtherPagesToastsDo) {
+    struct Case {
+        const char* name;
+        int windowWidth;
+        QSize router;
+        bool stacked;
+    };
+    for (const Case& c :
+         {Case{"side-by-side", 1280, QSize(1047, 716), false}, Case{"side-by-side-wide", 1920, QSize(1687, 980), false},
+          Case{"stacked", 900, QSize(823, 716), true}}) {
+        SCOPED_TRACE(c.name);
+        InMemorySidebarPreferenceStore preferences;
+        ShellState shell(preferences, ShellAccountSummary::placeholder(), SidebarDestination::Me, c.windowWidth);
+        test::ManualClock clock;
+        test::SettingsFeatureFakeWorld world;
+        auto feature = world.make();
+        feature->accountChanged("a", false);
+
+        // Another page's toast at the same size: the settings page's.
+        QRect other;
+        {
+            auto settingsPage = std::make_unique<SettingsPagesView>(*feature, shell, DesignFrame::M10, clock);
+            settingsPage->resize(c.router);
+            settingsPage->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(settingsPage.get(), test::patienceMs));
+            feature->settings().showToast(QStringLiteral("设置失败，请稍后重试"));
+            supportPageTestSettle();
+            ASSERT_NE(settingsPage->toast().view(), nullptr);
+            other = settingsPage->toast().view()->geometry();
+        }
+        supportPageTestSettle();
+
+        world.operations->contentSteps.push_back(supportPageTestPage(supportPageTestFAQs(1, 2)));
+        auto router = std::make_unique<SettingsPagesView>(*feature, shell, DesignFrame::M16, clock);
+        router->resize(c.router);
+        router->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(router.get(), test::patienceMs));
+        supportPageTestSettle();
+        auto* page = qobject_cast<SupportCenterPageView*>(router->page());
+        ASSERT_NE(page, nullptr);
+        page->rebuildNow();
+        EXPECT_EQ(page->stacked(), c.stacked);
+        EXPECT_EQ(page->geometry(), router->rect());
+
+        feature->supportCenter().composer().startNew();
+        supportPageTestSettle();
+        TicketComposerOverlay& composer = router->ticketComposer();
+        ASSERT_NE(composer.titleField(), nullptr);
+        QLineEdit* title = composer.titleField()->input()->field();
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral("cannot connect"));
+        composer.description()->editor()->setFocus();
+        supportPageTestType(composer.description()->editor(), QStringLiteral("连接失败，请帮忙看看"));
+        world.operations->writeSteps.push_back({.value = OperationsTicketWriteResult{}});
+        world.operations->ticketSteps.push_back({.value = OperationsTicketPage{}});
+        QTest::mouseClick(composer.actions()->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::spinUntil([&] {
+            return page->toast().view() && page->toast().view()->isVisible() &&
+                   page->toast().view()->text() == QStringLiteral("已提交，客服会在工单中回复");
+        }));
+        supportPageTestSettle();
+        const QivToast* toast = page->toast().view();
+        const QRect shown(toast->mapTo(router.get(), QPoint()), toast->size());
+        // Centres compared doubled: either capsule may round its half width down.
+        EXPECT_NEAR(shown.left() * 2 + shown.width(), other.left() * 2 + other.width(), 1)
+            << "centred where the settings page's toast is";
+        EXPECT_NEAR(shown.left() * 2 + shown.width(), router->width(), 1) << "centred in the area";
+        EXPECT_EQ(shown.bottom(), other.bottom());
+        EXPECT_EQ(shown.bottom() + 1, router->height() - 44);
+        EXPECT_TRUE(router->rect().contains(shown));
+        showAndGrab(*router, QStringLiteral("support-page-ticket-toast-") + QString::fromLatin1(c.name));
+        router.reset();
+        supportPageTestSettle();
+    }
 }
 
 }  // namespace
