@@ -7,6 +7,14 @@
 //   page limit is 4, each loaded to its end; then the proportional set size of
 //   this process and every engine process below it. N = 1 and 4 stay within
 //   the limit, 5 and 10 go beyond it (the oldest pages are evicted).
+// - TitleFloodInSession/N, TitleFloodInBareView/N: a page that renames itself
+//   with unique 2,000-character titles as fast as it can for N seconds, in a
+//   tab of a real session in a browser window, and in a bare engine view that
+//   nothing listens to (the engine's own share). The resident size of this
+//   process (where the engine's browser side runs) and of the engine's other
+//   processes before, at the peak and 10 s after the last title reached the
+//   tab; what the C allocator held in use at the peak and in use and free
+//   after; and what a trim still gives back then.
 //
 // Needs a display (scripts/bench runs it on an Xvfb of its own).
 
@@ -24,9 +32,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -35,11 +47,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -308,6 +322,162 @@ void measureMemory(benchmark::State& state, PageHost host) {
 void MemoryPerTab(benchmark::State& state) { measureMemory(state, PageHost::Layout); }
 void MemoryPerTabInWindow(benchmark::State& state) { measureMemory(state, PageHost::BrowserWindow); }
 
+// Resident set size in KiB of a process, from its status.
+double rssKiB(pid_t pid) {
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+// The engine's processes: every process below this one. Looking for them
+// walks all of /proc, so they are looked for again only every few samples.
+double engineRssKiB() {
+    static std::set<pid_t> tree;
+    static int samples = 0;
+    if (samples++ % 8 == 0) tree = processTree();
+    double total = 0;
+    for (pid_t pid : tree)
+        if (pid != ::getpid()) total += rssKiB(pid);
+    return total;
+}
+
+// A page that renames itself with unique titles of `length` characters for
+// `seconds`, as fast as its renderer can, then once more to "done <count>".
+ServerReply floodPage(int seconds, int length) {
+    ServerReply reply;
+    reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = "<!doctype html><title>flood</title><body><script>";
+    reply.body += "const pad = 'x'.repeat(" + std::to_string(length) + ");";
+    reply.body += "const end = Date.now() + " + std::to_string(seconds * 1000) + "; let n = 0;";
+    reply.body += "function burst() { for (let i = 0; i < 200; ++i) document.title = (++n) + ' ' + pad;"
+                  "  if (Date.now() < end) setTimeout(burst, 0); else document.title = 'done ' + n; }"
+                  "burst();</script></body>";
+    return reply;
+}
+
+// Where a flood page runs: a tab of a real session shown in a browser window,
+// or a bare engine view that nothing listens to (what the engine costs alone).
+enum class FloodHost {
+    Session,
+    BareView,
+};
+
+// Runs the event loop as the application does, sampling the resident sizes
+// every 250 ms, until `done` or the limit; false on the limit.
+template <class Done, class Sample>
+bool runSampling(Done done, Sample sample, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool reached = false;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        sample();
+        if (done()) {
+            reached = true;
+            loop.quit();
+        } else if (elapsed.elapsed() > limit.count()) {
+            loop.quit();
+        }
+    });
+    tick.start(250);
+    loop.exec();
+    return reached;
+}
+
+// One flood of `seconds` of 2,000-character titles: the resident size of this
+// process (where the engine's browser side runs) and of the engine's other
+// processes before it, at the peak, and 10 s after the last title reached the
+// tab; then what the C allocator held free and what a trim gave back.
+void TitleFlood(benchmark::State& state, FloodHost host) {
+    startServer();
+    const int seconds = static_cast<int>(state.range(0));
+    const std::string path = "/flood-" + std::to_string(seconds);
+    server().on("GET", path, [seconds](const ReceivedRequest&) { return floodPage(seconds, 2000); });
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        std::unique_ptr<BenchSession> bench;
+        std::unique_ptr<QWebEngineProfile> profile;
+        std::unique_ptr<QWebEngineView> view;
+        std::unique_ptr<QWebEnginePage> bare;
+        std::function<std::string()> title;
+        const auto loadCalm = [&] {
+            if (host == FloodHost::Session) {
+                bench = std::make_unique<BenchSession>(folder, PageHost::BrowserWindow);
+                bench->session.open(server().url("/calm"), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+                title = [&] {
+                    const auto tab = bench->session.activeTab();
+                    return tab ? tab->title : std::string();
+                };
+            } else {
+                profile = std::make_unique<QWebEngineProfile>();
+                bare = std::make_unique<QWebEnginePage>(profile.get());
+                view = std::make_unique<QWebEngineView>();
+                view->setPage(bare.get());
+                view->resize(1200, 800);
+                view->show();
+                bare->load(server().url("/calm"));
+                title = [&] { return bare->title().toStdString(); };
+            }
+        };
+        loadCalm();
+        runSampling([&] { return title() == "/calm"; }, [] {}, 30s);
+        runSampling([] { return false; }, [] {}, 3s);
+        const double before = rssKiB(::getpid());
+        const double engineBefore = engineRssKiB();
+        double peak = before, enginePeak = engineBefore;
+        const double inUseBefore = static_cast<double>(mallinfo2().uordblks);
+        double peakInUse = inUseBefore;
+        const auto sample = [&] {
+            peak = std::max(peak, rssKiB(::getpid()));
+            enginePeak = std::max(enginePeak, engineRssKiB());
+            peakInUse = std::max(peakInUse, static_cast<double>(mallinfo2().uordblks));
+        };
+        QElapsedTimer timer;
+        timer.start();
+        if (host == FloodHost::Session)
+            bench->session.open(server().url(path), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+        else
+            bare->load(server().url(path));
+        if (!runSampling([&] { return title().rfind("done ", 0) == 0; }, sample, std::chrono::seconds(seconds + 300))) {
+            state.SkipWithError("the flood's last title never arrived");
+            break;
+        }
+        state.counters["last title s"] = static_cast<double>(timer.elapsed()) / 1000;
+        runSampling([] { return false; }, sample, 10s);
+        const double after = rssKiB(::getpid());
+        const auto heap = mallinfo2();
+        QElapsedTimer trimTimer;
+        trimTimer.start();
+        malloc_trim(0);
+        state.counters["trim ms"] = static_cast<double>(trimTimer.nsecsElapsed()) / 1e6;
+        state.counters["before MiB"] = before / 1024;
+        state.counters["peak MiB"] = peak / 1024;
+        state.counters["after MiB"] = after / 1024;
+        state.counters["after trim MiB"] = rssKiB(::getpid()) / 1024;
+        state.counters["engine before MiB"] = engineBefore / 1024;
+        state.counters["engine peak MiB"] = enginePeak / 1024;
+        state.counters["engine after MiB"] = engineRssKiB() / 1024;
+        state.counters["heap in use before MiB"] = inUseBefore / 1048576;
+        state.counters["heap in use peak MiB"] = peakInUse / 1048576;
+        state.counters["heap in use after MiB"] = static_cast<double>(heap.uordblks) / 1048576;
+        state.counters["heap free after MiB"] = static_cast<double>(heap.fordblks) / 1048576;
+        view.reset();
+        bare.reset();
+        profile.reset();
+        bench.reset();
+        runSampling([] { return false; }, [] {}, 1s);
+    }
+}
+
+void TitleFloodInSession(benchmark::State& state) { TitleFlood(state, FloodHost::Session); }
+void TitleFloodInBareView(benchmark::State& state) { TitleFlood(state, FloodHost::BareView); }
+
+BENCHMARK(TitleFloodInSession)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(TitleFloodInBareView)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(NewTabFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(MemoryPerTab)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewTabFirstPaintInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -85,6 +85,21 @@ std::string BrowserAddressDisplay::cleanTitle(std::string_view title) {
     return unicode::graphemePrefix(cleaned, std::min(maxTitleCharacters, count == 0 ? 0 : count - 1));
 }
 
+bool BrowserAddressDisplay::cleansToEmpty(std::string_view title) {
+    // Longer, cleanTitle may stop at its bound inside the only character it
+    // began, and so give nothing for a title with text.
+    if (title.size() > maxTitleScalarsRead) return cleanTitle(title).empty();
+    // Read to its end, a title keeps its first kept character.
+    for (std::size_t at = 0; at < title.size();) {
+        char32_t c = 0;
+        const std::size_t length = unicode::scalarAt(title, at, c);
+        if (length == 0) c = U'\uFFFD';
+        at += length == 0 ? 1 : length;
+        if (!displayText::isDropped(c) && !unicode::isWhitespace(c)) return false;
+    }
+    return true;
+}
+
 std::string BrowserAddressDisplay::tabTitle(std::string_view title, const std::optional<QUrl>& url) {
     std::string cleaned = cleanTitle(title);
     if (!cleaned.empty()) return cleaned;

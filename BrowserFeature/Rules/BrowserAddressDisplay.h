@@ -28,6 +28,10 @@ public:
     // scalars of the title (a title with fewer than 200 characters among them
     // shows what they hold, less a character they may have cut).
     static std::string cleanTitle(std::string_view title);
+    // Whether cleanTitle(title) is empty. A title of at most 4096 bytes is
+    // only scanned for a kept character, not cut into characters, so a page
+    // that renames itself thousands of times a second costs little per title.
+    static bool cleansToEmpty(std::string_view title);
     static std::string tabTitle(std::string_view title, const std::optional<QUrl>& url);
     // Without "https://" or "http://", "www." and one trailing "/".
     static std::string compactURL(const QUrl& url);

@@ -236,15 +236,17 @@ void BrowserTabController::pageDidUpdate(const std::string& tabID, const Browser
         runtime.isLoading = update.isLoading;
         runtime.canGoForward = update.canGoForward;
     });
-    // An empty title never overwrites a known one.
-    if (auto title = BrowserAddressDisplay::cleanTitle(update.title); !title.empty()) {
+    // An empty title never overwrites a known one. While a change waits, the
+    // latest title replaces it uncleaned: a page renaming itself thousands of
+    // times a second is cleaned once per interval, not once per report.
+    if (!BrowserAddressDisplay::cleansToEmpty(update.title)) {
         bool known = false;
         if (!documentChanges_.title && !documentChanges_.sameDocumentURL) {
             const auto tab = host_.tabRecord(id_);
-            known = !tab || title == tab->title;
+            known = !tab || BrowserAddressDisplay::cleanTitle(update.title) == tab->title;
         }
         if (!known) {
-            documentChanges_.title = std::move(title);
+            documentChanges_.title = update.title;
             documentThrottle_.submit([this] { applyDocumentChanges(); });
         }
     }
@@ -266,9 +268,11 @@ void BrowserTabController::applyDocumentChanges() {
     }
     if (!changes.title) return;
     const auto tab = host_.tabRecord(id_);
-    if (!tab || *changes.title == tab->title) return;
-    if (!host_.rewriteTab(*tab, {.title = *changes.title})) return;
-    if (tab->scope() == BrowserScope::Normal && tab->url) library_.updateTitle(*changes.title, *tab->url);
+    if (!tab) return;
+    const std::string title = BrowserAddressDisplay::cleanTitle(*changes.title);
+    if (title == tab->title) return;
+    if (!host_.rewriteTab(*tab, {.title = title})) return;
+    if (tab->scope() == BrowserScope::Normal && tab->url) library_.updateTitle(title, *tab->url);
 }
 
 void BrowserTabController::pageDidCommit(const std::string& tabID, const QUrl& url) {

@@ -146,6 +146,7 @@ private:
     // The latest title and same-document address the page reported that the
     // tab has not taken yet.
     struct DocumentChanges {
+        // As the page reported it, with text once cleaned.
         std::optional<std::string> title;
         std::optional<QUrl> sameDocumentURL;
     };

@@ -22,9 +22,19 @@ namespace {
 
 constexpr const char* profileName = "qiv-browser";
 
-double webEnginePageFactoryUptimeSeconds() {
+const SystemClock& webEnginePageFactoryClock() {
     static const SystemClock clock;
-    return secondsFromDuration(clock.uptime());
+    return clock;
+}
+
+double webEnginePageFactoryUptimeSeconds() {
+    return secondsFromDuration(webEnginePageFactoryClock().uptime());
+}
+
+// Holds the sleeper it waits on for as long as some page holds it.
+std::shared_ptr<HeapRelease> systemHeapRelease(const std::shared_ptr<Sleeper>& sleeper) {
+    return std::shared_ptr<HeapRelease>(new HeapRelease(webEnginePageFactoryClock(), *sleeper),
+                                        [sleeper](HeapRelease* release) { delete release; });
 }
 
 void removeFolders(const WebEngineStorageFolders& folders) {
@@ -36,11 +46,12 @@ void removeFolders(const WebEngineStorageFolders& folders) {
 
 WebEnginePageFactory::WebEnginePageFactory(BrowserScope scope, WebEngineStorageFolders folders,
                                            WebTabPage::SecondsClock clock, std::shared_ptr<Sleeper> sleeper,
-                                           Start start)
+                                           Start start, std::shared_ptr<HeapRelease> heapRelease)
     : scope_(scope),
       folders_(std::move(folders)),
       clock_(clock ? std::move(clock) : WebTabPage::SecondsClock(webEnginePageFactoryUptimeSeconds)),
       sleeper_(sleeper ? std::move(sleeper) : std::make_shared<TimerSleeper>()),
+      heapRelease_(heapRelease ? std::move(heapRelease) : systemHeapRelease(sleeper_)),
       current_(folders_),
       sweeper_(std::make_unique<QObject>()) {
     // The program sweeps at its start too, before it loads the engine; a second sweep finds nothing.
@@ -82,7 +93,7 @@ std::unique_ptr<BrowserWebPage> WebEnginePageFactory::makePage(const std::string
                                                                BrowserWebPageEventsLink events) {
     start();
     auto page = std::make_unique<WebTabPage>(tabID, std::move(events), profile_.get(), scope_, clock_, sleeper_,
-                                             resourceDownloads_);
+                                             resourceDownloads_, heapRelease_);
     std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
     pages_.emplace_back(page->enginePage());
     return page;

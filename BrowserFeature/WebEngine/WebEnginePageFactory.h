@@ -37,7 +37,7 @@ public:
     explicit WebEnginePageFactory(BrowserScope scope,
                                   WebEngineStorageFolders folders = WebEngineStorageFolders::standard(),
                                   WebTabPage::SecondsClock clock = {}, std::shared_ptr<Sleeper> sleeper = {},
-                                  Start start = Start::Now);
+                                  Start start = Start::Now, std::shared_ptr<HeapRelease> heapRelease = {});
     ~WebEnginePageFactory() override;
     WebEnginePageFactory(const WebEnginePageFactory&) = delete;
     WebEnginePageFactory& operator=(const WebEnginePageFactory&) = delete;
@@ -96,6 +96,8 @@ private:
     WebEngineStorageFolders folders_;
     WebTabPage::SecondsClock clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    // Shared by the pages; empty: one over the system's clock and the sleeper.
+    std::shared_ptr<HeapRelease> heapRelease_;
     WebTabPage::ResourceDownloads resourceDownloads_;
     WebEngineStorageFolders current_;
     std::unique_ptr<QWebEngineProfile> profile_;

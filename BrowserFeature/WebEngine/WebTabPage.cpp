@@ -109,12 +109,13 @@ const QString playingVideoScript = QStringLiteral(
 
 WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile,
                        BrowserScope scope, SecondsClock clock, std::shared_ptr<Sleeper> sleeper,
-                       ResourceDownloads resourceDownloads)
+                       ResourceDownloads resourceDownloads, std::shared_ptr<HeapRelease> heapRelease)
     : tabID_(std::move(tabID)),
       events_(std::move(events)),
       scope_(scope),
       clock_(std::move(clock)),
       sleeper_(std::move(sleeper)),
+      heapRelease_(std::move(heapRelease)),
       interceptor_(std::make_unique<WebTabRequestInterceptor>(
           [this](QWebEngineUrlRequestInfo& info) { return decideMainFrameRequest(info); })),
       webView_(std::make_unique<QivWebView>()),
@@ -533,6 +534,7 @@ void WebTabPage::urlDidChange(const QUrl& url) {
 }
 
 void WebTabPage::titleDidChange(const QString& title) {
+    if (heapRelease_) heapRelease_->noteChurn();
     if (lastObservedTitle_ != title) {
         lastObservedTitle_ = title;
         if (userNavigation_.committedDocumentChanged()) endUserNavigation(BrowserUserNavigationEnd::abandoned());

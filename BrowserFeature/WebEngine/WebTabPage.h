@@ -9,6 +9,7 @@
 #include "CoreKit/Async/Cancel.h"
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/HeapRelease.h"
 #include "DomainKit/Browser/BrowserCommittedURLTracker.h"
 #include "DomainKit/Browser/BrowserDownloadGate.h"
 #include "DomainKit/Browser/BrowserNavigationPolicy.h"
@@ -64,7 +65,8 @@ public:
     static constexpr std::uint32_t interactionStateVersion = 1;
 
     WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebEngineProfile* profile, BrowserScope scope,
-               SecondsClock clock, std::shared_ptr<Sleeper> sleeper, ResourceDownloads resourceDownloads = {});
+               SecondsClock clock, std::shared_ptr<Sleeper> sleeper, ResourceDownloads resourceDownloads = {},
+               std::shared_ptr<HeapRelease> heapRelease = {});
     ~WebTabPage() override;
 
     const std::string& tabID() const override { return tabID_; }
@@ -148,6 +150,9 @@ private:
     BrowserScope scope_;
     SecondsClock clock_;
     std::shared_ptr<Sleeper> sleeper_;
+    // Told of every title change: a page renaming itself in a loop leaves the
+    // engine's freed messages in the C allocator's arenas.
+    std::shared_ptr<HeapRelease> heapRelease_;
     // Outlives the engine page, which uses it.
     std::unique_ptr<WebTabRequestInterceptor> interceptor_;
     std::unique_ptr<QivWebView> webView_;

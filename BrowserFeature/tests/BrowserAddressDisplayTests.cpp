@@ -150,6 +150,34 @@ TEST(BrowserAddressDisplay, CleanTitleOfAHugeTitleReadsOnlyItsStart) {
     ::munmap(memory, readable + page);
 }
 
+// The quick answer agrees with cleaning, on both sides of the 4096 bytes up
+// to which it only scans.
+TEST(BrowserAddressDisplay, CleansToEmptyAgreesWithCleanTitle) {
+    const struct {
+        const char* name;
+        std::string title;
+        bool empty;
+    } rows[] = {
+        {"empty", "", true},
+        {"one letter", "a", false},
+        {"white space and controls", " \t\n\u3000\u00A0\r\x01\x7F", true},
+        {"direction marks only", "\u202E\u2066\u2069\u200E\u200F", true},
+        {"a letter after direction marks", "\u202E\u200Fz", false},
+        {"invalid bytes", "\xFF", false},
+        {"a mark alone", "\u0301", false},
+        {"a letter after 4095 spaces", std::string(4095, ' ') + "a", false},
+        {"a letter after 4096 spaces", std::string(4096, ' ') + "a", true},
+        {"a long flood title", "12 " + std::string(2000, 'x'), false},
+        {"one character cut by the bound", "e" + repeatedTitle("\u0301", 5000), true},
+        {"two characters before the bound", "ab" + repeatedTitle("\u0301", 5000), false},
+        {"spaces beyond the bound", std::string(10000, ' '), true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(D::cleanTitle(row.title).empty(), row.empty) << row.name;
+        EXPECT_EQ(D::cleansToEmpty(row.title), row.empty) << row.name;
+    }
+}
+
 TEST(BrowserAddressDisplay, TabTitleFallsBackToHostThenNewTab) {
     EXPECT_EQ(D::tabTitle(" Page ", QUrl("https://example.com")), "Page");
     EXPECT_EQ(D::tabTitle(" \n", QUrl("https://www.example.com:8443/x")), "example.com:8443");

@@ -148,6 +148,43 @@ TEST_F(BrowserSessionPageEventTests, ATitleWaitingWhenTheLoadEndsOrANewDocumentC
     EXPECT_EQ(visit("https://a.example/")->title, "Script");
 }
 
+// While a title waits for the interval's end, later titles replace it as the
+// page sent them and are cleaned when applied; one without text replaces
+// nothing, short or beyond the bound up to which titles are only scanned.
+TEST_F(BrowserSessionPageEventTests, TheLatestWaitingTitleWithTextIsTheOneApplied) {
+    std::string oneCutCharacter = "e";
+    for (int i = 0; i < 5000; ++i) oneCutCharacter += "\u0301";
+    const struct {
+        const char* name;
+        std::vector<std::string> waiting;
+        std::string applied;
+    } rows[] = {
+        {"the latest", {"B", "C  \u202Eone"}, "C one"},
+        {"white space after", {"B", " \t\u200E"}, "B"},
+        {"spaces beyond the bound after", {"B", std::string(5000, ' ')}, "B"},
+        {"one character cut by the bound after", {"B", oneCutCharacter}, "B"},
+        {"back to the shown title", {"B", "Shown"}, "Shown"},
+        {"a long title", {"B", "9 " + std::string(3000, 'x')}, "9 " + std::string(198, 'x')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto session = make();
+        seed(*session, {web("A", "https://a.example/", "A")}, "A");
+        session->setVisible(true);
+        events("A").pageDidCommit("A", url("https://a.example/"));
+        // Shown at once; what follows within the interval waits.
+        events("A").pageDidUpdate("A", {.title = "Shown", .progress = 1});
+        ASSERT_EQ(session->activeTab()->title, "Shown");
+        for (const std::string& title : row.waiting) events("A").pageDidUpdate("A", {.title = title, .progress = 1});
+        EXPECT_EQ(session->activeTab()->title, "Shown");
+        clock.advance(BrowserTabController::documentChangeInterval);
+        EXPECT_EQ(session->activeTab()->title, row.applied);
+        ASSERT_NE(visit("https://a.example/"), nullptr);
+        EXPECT_EQ(visit("https://a.example/")->title, row.applied);
+        clock.advance(1s);
+    }
+}
+
 TEST_F(BrowserSessionPageEventTests, AReloadCommitAddsOneVisitWithoutASave) {
     const auto session = make();
     seed(*session, {web("A", "https://a.example/", "A")}, "A");

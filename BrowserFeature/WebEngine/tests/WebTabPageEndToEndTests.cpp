@@ -67,7 +67,8 @@ protected:
             QDesktopServices::setUrlHandler(scheme, &desktop, "open");
         factory = std::make_unique<WebEnginePageFactory>(
             BrowserScope::Incognito, WebEngineStorageFolders{},
-            [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual);
+            [clock = manual] { return secondsFromDuration(clock->uptime()); }, manual, WebEnginePageFactory::Start::Now,
+            heapRelease);
         page = makePage(events);
     }
     void TearDown() override {
@@ -103,6 +104,12 @@ protected:
     std::string url(const char* path) const { return server.url(path).toString().toStdString(); }
 
     std::shared_ptr<ManualClock> manual = std::make_shared<ManualClock>();
+    // A heap that always holds enough free to be worth releasing.
+    int heapReleases = 0;
+    std::shared_ptr<HeapRelease> heapRelease =
+        std::make_shared<HeapRelease>(*manual, *manual,
+                                      HeapRelease::Heap{.freeBytes = [] { return HeapRelease::defaultThreshold; },
+                                                        .release = [this] { ++heapReleases; }});
     DesktopRecorder desktop;
     LocalHTTPServer server;
     std::unique_ptr<WebEnginePageFactory> factory;
@@ -383,6 +390,36 @@ TEST_F(WebTabPageEndToEnd, ABurstOfTitleChangesMakesOneReportOfTheLast) {
         EXPECT_EQ(burstReports(), before + 1);
         EXPECT_EQ(events.updates.back().title, "burst " + std::to_string(round) + " 500 " + long4000);
     }
+}
+
+// A page that renames itself in a loop leaves the engine's freed messages in
+// the allocator's arenas: once its titles have stopped for the quiet time,
+// the heap is released, once.
+TEST_F(WebTabPageEndToEnd, ATitleFloodReleasesTheHeapOnceItsTitlesStop) {
+    using namespace std::chrono_literals;
+    server.on("GET", "/flood", [](const ReceivedRequest&) {
+        return htmlReply(
+            "<html><head><title>flood</title></head><body><script>"
+            "const pad = ' ' + 'x'.repeat(500);"
+            "for (let i = 0; i < 200; ++i) document.title = 'flood ' + i + pad;"
+            "document.title = 'done';</script></body></html>");
+    });
+    page->load(server.url("/flood"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !events.updates.empty() && events.updates.back().title == "done"; }, patienceMs));
+    EXPECT_EQ(heapReleases, 0) << "not while the titles come";
+    manual->advance(HeapRelease::defaultQuiet - 1ms);
+    EXPECT_EQ(heapReleases, 0);
+    // One more title puts it off by the whole quiet time.
+    Q_EMIT page->enginePage()->titleChanged(QStringLiteral("late"));
+    manual->advance(1ms);
+    EXPECT_EQ(heapReleases, 0);
+    manual->advance(HeapRelease::defaultQuiet - 2ms);
+    EXPECT_EQ(heapReleases, 0);
+    manual->advance(1ms);
+    EXPECT_EQ(heapReleases, 1);
+    manual->advance(HeapRelease::defaultQuiet);
+    EXPECT_EQ(heapReleases, 1) << "once per flood";
 }
 
 TEST_F(WebTabPageEndToEnd, APlayingVideoIsFoundByThePollOnThePagesClock) {
