@@ -32,15 +32,7 @@ function(qiv_dynamic_symbols file kind out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-function(qiv_write_if_changed file content)
-  if(EXISTS "${file}")
-    file(READ "${file}" previous)
-    if(previous STREQUAL content)
-      return()
-    endif()
-  endif()
-  file(WRITE "${file}" "${content}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/QivWriteIfChanged.cmake")
 
 qiv_dynamic_symbols("${MODULE}" --undefined-only needed)
 

@@ -577,6 +577,19 @@ void appScenesRunUnderWindowManager(const QString& filter) {
     EXPECT_EQ(inner.exitCode(), 0);
 }
 
+// The program `xdotool` run with `arguments`; its output, or a failure of the
+// test that names the command.
+QString xdotoolOutput(const QString& xdotool, const QStringList& arguments) {
+    QProcess run;
+    run.start(xdotool, arguments);
+    if (!run.waitForFinished(10000) || run.exitCode() != 0) {
+        ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << ": "
+                      << run.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+}
+
 // A window manager that guards the keyboard (openbox), the real key grabs and
 // another program's window on this test's own X server.
 struct AppScenesWindowManagerX11 : AppScenesTest {
@@ -606,17 +619,7 @@ struct AppScenesWindowManagerX11 : AppScenesTest {
         otherProgram.waitForFinished(3000);
     }
 
-    // xdotool with `arguments`; its output.
-    QString runXdotool(const QStringList& arguments) {
-        QProcess run;
-        run.start(xdotool, arguments);
-        if (!run.waitForFinished(10000) || run.exitCode() != 0) {
-            ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString() << ": "
-                          << run.readAllStandardError().toStdString();
-            return {};
-        }
-        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-    }
+    QString runXdotool(const QStringList& arguments) { return xdotoolOutput(xdotool, arguments); }
 
     // Another program's window, a plain Qt window in a process of its own: a
     // click in it gives it the keyboard, and the user types there.
@@ -920,15 +923,7 @@ struct AppScenesCloseHintX11 : AppScenesTest, ::testing::WithParamInterface<bool
         trayer.waitForFinished(3000);
     }
 
-    QString xdotoolOutput(const QStringList& arguments) {
-        QProcess run;
-        run.start(xdotool, arguments);
-        if (!run.waitForFinished(10000) || run.exitCode() != 0) {
-            ADD_FAILURE() << "xdotool " << arguments.join(u' ').toStdString();
-            return {};
-        }
-        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
-    }
+    QString xdotoolOutput(const QStringList& arguments) { return test::xdotoolOutput(xdotool, arguments); }
     void click(QWidget& widget) {
         const QPoint centre = widget.mapTo(widget.window(), widget.rect().center());
         xdotoolOutput({QStringLiteral("mousemove"), QStringLiteral("--window"),
