@@ -31,7 +31,9 @@ public:
 constexpr std::int64_t speedtestUploadReplyLimit = 64 * 1024;
 // What the network manager may hold of a body we have not read yet. Without a
 // bound its own thread reads as fast as the peer sends, whatever we take.
-constexpr qint64 speedtestReplyReadBuffer = 64 * 1024;
+// A whole default request fits: at 64 KiB its thread stopped and waited on
+// ours four times a request, and a loopback download lost a third of its speed.
+constexpr qint64 speedtestReplyReadBuffer = 256 * 1024;
 
 enum class SpeedtestReplyEnd { Finished, Stalled, Ceiling, Cancelled };
 
