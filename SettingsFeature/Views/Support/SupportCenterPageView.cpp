@@ -270,6 +270,9 @@ void SupportCenterPageView::build() {
     auto* homeStack = new QVBoxLayout(home_);
     homeStack->setContentsMargins(0, 0, 0, 0);
     homeStack->setSpacing(supportPageHomeSpacing);
+    // The channel row is exactly as tall as its cards: their shadows fall on
+    // the home column, in the spacing around the row.
+    QivCardSurface::hostShadows(*home_);
     homeStack->addWidget(makeHero());
     channelsSlot_ = new QWidget;
     channelsSlot_->setObjectName(QStringLiteral("supportChannels"));

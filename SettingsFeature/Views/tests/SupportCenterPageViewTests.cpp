@@ -196,6 +196,14 @@ TEST_F(SupportCenterPageViewTest, HomeSideBySide) {
         EXPECT_EQ(cards[i]->gradientIcon(), i == 0);
         EXPECT_NEAR(cards[i]->width(), cards[0]->width(), 1) << "equal shares";
     }
+    // Their shadows fall below their row, not cut off at its edge: under each card
+    // the column is darker than the gap beside the chat at the same height.
+    const QImage shot = page->grab().toImage();
+    const int gapX = 1023 - 380 - 10;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const QPoint below = cards[i]->mapTo(page.get(), QPoint(cards[i]->width() / 2, cards[i]->height() + 2));
+        EXPECT_LT(qGray(shot.pixel(below)), qGray(shot.pixel(gapX, below.y())) - 4) << i;
+    }
 
     EXPECT_EQ(rowIds(), (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5"}));
     EXPECT_EQ(toggleAllText(), QStringLiteral("查看全部 ›"));
