@@ -47,6 +47,12 @@ protected:
         app = bus.connect(QStringLiteral("application"));
         ASSERT_TRUE(dock.connect(QString(), QString(), QString::fromLatin1(BrowserLauncherProgress::interfaceName),
                                  QStringLiteral("Update"), &listener, SLOT(update(QDBusMessage))));
+        // The match rule goes to the bus without an answer: a call on the same
+        // connection returns only once the bus has it, so no update is missed.
+        const QDBusMessage ping = dock.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+        ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
