@@ -47,9 +47,9 @@ public:
 };
 
 // "a b c" is the lines a, b and c, each reading its key; "b=x" reads x.
-std::vector<Entry> entries(const char* spec) {
+std::vector<Entry> entries(const char* lines) {
     std::vector<Entry> out;
-    for (const QString& word : QString::fromLatin1(spec).split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& word : QString::fromLatin1(lines).split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = word.split(u'=');
         out.push_back({parts[0], parts.size() > 1 ? parts[1] : parts[0]});
     }
@@ -268,9 +268,9 @@ TEST(QivKeyedWidgetsTest, SyncsAListHandedOverWhole) {
             if (inLayout) rows.setLayout(column.layout, 1);
             int made = 0;
             int offered = 0;
-            const auto sync = [&](const char* spec) {
+            const auto sync = [&](const char* lines) {
                 return rows.sync(
-                    entries(spec), [](const Entry& line) { return line.key; },
+                    entries(lines), [](const Entry& line) { return line.key; },
                     [&](const Entry& line) {
                         ++made;
                         return new EntryView(line, &column.widget);
