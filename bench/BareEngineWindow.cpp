@@ -1,5 +1,5 @@
 // A bare engine browser window for StartupBench to compare with: a web view
-// showing about:blank in a window of its own, nothing else. Logs the same
+// showing about:blank (or the URL it is given) in a window of its own, nothing else. Logs the same
 // line at its first painted frame as the application does.
 
 #include <QtCore/QTimer>
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QWebEngineView view;
     FirstPaint log(view);
     view.resize(1280, 800);
-    view.setUrl(QUrl(QStringLiteral("about:blank")));
+    view.setUrl(argc > 1 ? QUrl(QString::fromLocal8Bit(argv[1])) : QUrl(QStringLiteral("about:blank")));
     view.show();
     return app.exec();
 }

@@ -13,6 +13,12 @@
 // - FirstWebPageAfterStart: the same start with one web tab to restore, a
 //   page of a loopback server that reports its own first paint (the Paint
 //   Timing entry) back to it: the time from exec to that report.
+// With QIV_BENCH_COMPARE_BROWSER naming another browser (a program that opens
+// the URL it is given, such as scripts/bench's default), FirstFrameAndIdleMemory
+// and FirstWebPageAfterStart launch it after each launch of the application,
+// alternated, in a fresh profile each time: on about:blank for the map and the
+// memory, on the same page for the first paint. Its counters are Compare*, and
+// the *Ratio counters are the application's figure over its own.
 // Each repetition is one launch of the built qiv-browser in a profile of its
 // own; one launch beforehand signs the device in, so the repetitions time the
 // usual start of a signed-in device. The aggregates give the median.
@@ -27,9 +33,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QUrl>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -132,10 +141,35 @@ private:
     std::optional<Steady::time_point> mapped_;
 };
 
+// What one launch starts: the built application, or a program it is compared with.
+struct Program {
+    QString path;
+    QStringList arguments;
+    // A program that logs no first frame has its first map stand for it.
+    bool logsFirstFrame = true;
+    // A profile folder of its own for this launch, instead of the signed-in one.
+    bool freshProfile = false;
+};
+
+Program builtProgram(const QString& name) {
+    return {besideThis(name), {}};
+}
+
+std::optional<QString> comparisonBrowser() {
+    const QString program = qEnvironmentVariable("QIV_BENCH_COMPARE_BROWSER");
+    if (program.isEmpty()) return std::nullopt;
+    return program;
+}
+
+Program comparisonProgram(const QString& path, const QString& url) {
+    return {path, {url}, false, true};
+}
+
 struct Launch {
     std::chrono::nanoseconds firstFrame{};
     std::optional<std::chrono::nanoseconds> mapped;
     std::optional<std::chrono::nanoseconds> webPagePainted;
+    std::optional<std::chrono::nanoseconds> webPageRequested;
     double treeResidentMiB = 0;
     double residentMiB = 0;
     double mainPssMiB = 0;
@@ -155,24 +189,34 @@ public:
                 painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
                 return ServerReply{};
             }
+            const auto now = Steady::now().time_since_epoch();
+            std::int64_t expected = 0;
+            requested_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
             return test::paintReportingPage();
         });
         launch(false);  // signs the device in
     }
 
+    QUrl pageURL() const { return pageServer_.url("/first"); }
+
     // The tabs the next launch restores: none, or one web page that reports its paint.
     void restoreWebPage(bool webPage) {
-        profile_.restoreWebTab(webPage ? std::optional(pageServer_.url("/first")) : std::nullopt);
+        profile_.restoreWebTab(webPage ? std::optional(pageURL()) : std::nullopt);
         painted_ = 0;
+        requested_ = 0;
     }
 
     // One launch: the time to the first painted frame, then, when asked, the
     // resident memory after idling.
-    Launch launch(bool idle, bool webPage = false, const QString& program = QStringLiteral("qiv-browser")) {
+    Launch launch(bool idle, bool webPage = false, const Program& program = builtProgram(QStringLiteral("qiv-browser"))) {
         const QString log = profile_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
+        QTemporaryDir fresh;
         QProcess app;
-        app.setProcessEnvironment(profile_.environment());
-        app.setProgram(besideThis(program));
+        app.setProcessEnvironment(program.freshProfile ? freshEnvironment(fresh) : profile_.environment());
+        app.setProgram(program.path);
+        app.setArguments(program.arguments);
+        painted_ = 0;
+        requested_ = 0;
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
@@ -180,7 +224,8 @@ public:
         maps_.reset();
         const Steady::time_point start = Steady::now();
         app.start();
-        const std::optional<std::chrono::nanoseconds> painted = firstFrame(app, log);
+        const std::optional<std::chrono::nanoseconds> painted =
+            program.logsFirstFrame ? firstFrame(app, log) : firstMap(app);
         if (!painted) {
             stop(app);
             QFile file(log);
@@ -200,6 +245,7 @@ public:
                 throw std::runtime_error("the restored page reported no paint");
             }
             result.webPagePainted = std::chrono::nanoseconds(painted_.load()) - start.time_since_epoch();
+            result.webPageRequested = std::chrono::nanoseconds(requested_.load()) - start.time_since_epoch();
         }
         if (idle) {
             QThread::sleep(static_cast<unsigned long>(idleTime.count()));
@@ -214,6 +260,11 @@ public:
             }
         }
         stop(app);
+        // Each launch's log, for a look at where its time went.
+        if (const QString keep = qEnvironmentVariable("QIV_BENCH_LOG_DIR"); !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::copy(log, keep + QLatin1Char('/') + QFileInfo(log).fileName());
+        }
         return result;
     }
 
@@ -233,6 +284,27 @@ private:
             QThread::msleep(1);
         }
         return std::nullopt;
+    }
+
+    std::optional<std::chrono::nanoseconds> firstMap(QProcess& app) {
+        for (const auto deadline = Steady::now() + firstFrameLimit;
+             Steady::now() < deadline && app.state() != QProcess::NotRunning; QThread::msleep(1)) {
+            if (const auto mapped = maps_.poll()) return mapped->time_since_epoch();
+        }
+        return std::nullopt;
+    }
+
+    // The profile's environment with every folder a browser keeps its profile in
+    // moved into `folder`.
+    QProcessEnvironment freshEnvironment(const QTemporaryDir& folder) const {
+        if (!folder.isValid()) throw std::runtime_error("no temporary folder for a fresh profile");
+        QProcessEnvironment environment = profile_.environment();
+        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const QString path = folder.filePath(QString::fromLatin1(variable));
+            QDir().mkpath(path);
+            environment.insert(QString::fromLatin1(variable), path);
+        }
+        return environment;
     }
 
     // A helper that is gone counts nothing when `member`; the application must be there.
@@ -289,31 +361,44 @@ private:
     test::ApplicationProfile profile_;
     LocalHTTPServer pageServer_;
     std::atomic<std::int64_t> painted_{0};
+    std::atomic<std::int64_t> requested_{0};
     MapWatch maps_;
     int launches_ = 0;
 };
 
 std::unique_ptr<Startup> startup;
 
-void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& program) {
+double milliseconds(std::optional<std::chrono::nanoseconds> time) {
+    return time ? std::chrono::duration<double, std::milli>(*time).count() : -1;
+}
+
+void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& name, bool compare) {
     if (!startup) startup = std::make_unique<Startup>();
+    const std::optional<QString> other = compare ? comparisonBrowser() : std::nullopt;
     for (auto _ : state) {
-        const Launch launch = startup->launch(true, false, program);
+        const Launch launch = startup->launch(true, false, builtProgram(name));
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
-        state.counters["Mapped_ms"] =
-            launch.mapped ? std::chrono::duration<double, std::milli>(*launch.mapped).count() : -1;
+        state.counters["Mapped_ms"] = milliseconds(launch.mapped);
         state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
         state.counters["VmRSS_MiB"] = launch.residentMiB;
         state.counters["MainPSS_MiB"] = launch.mainPssMiB;
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
+        if (!other) continue;
+        const Launch theirs = startup->launch(true, false, comparisonProgram(*other, QStringLiteral("about:blank")));
+        state.counters["CompareMapped_ms"] = milliseconds(theirs.mapped);
+        state.counters["CompareTreeRSS_MiB"] = theirs.treeResidentMiB;
+        state.counters["CompareTreePSS_MiB"] = theirs.treePssMiB;
+        state.counters["CompareTreeProcesses"] = theirs.treeProcesses;
+        state.counters["MappedRatio"] = milliseconds(launch.mapped) / milliseconds(theirs.mapped);
+        state.counters["TreeRSSRatio"] = launch.treeResidentMiB / theirs.treeResidentMiB;
     }
 }
 void FirstFrameAndIdleMemory(benchmark::State& state) {
-    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-browser"));
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-browser"), true);
 }
 void BareEngineWindow(benchmark::State& state) {
-    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-bare-engine-window"));
+    measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-bare-engine-window"), false);
 }
 BENCHMARK(FirstFrameAndIdleMemory)
     ->UseManualTime()
@@ -324,14 +409,36 @@ BENCHMARK(FirstFrameAndIdleMemory)
 
 void FirstWebPageAfterStart(benchmark::State& state) {
     if (!startup) startup = std::make_unique<Startup>();
+    const std::optional<QString> other = comparisonBrowser();
     for (auto _ : state) {
         startup->restoreWebPage(true);
         const Launch launch = startup->launch(false, true);
         startup->restoreWebPage(false);
         state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
         state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
+        state.counters["Requested_ms"] = milliseconds(launch.webPageRequested);
+        if (!other) continue;
+        const Launch theirs = startup->launch(false, true, comparisonProgram(*other, startup->pageURL().toString()));
+        state.counters["ComparePainted_ms"] = milliseconds(theirs.webPagePainted);
+        state.counters["CompareRequested_ms"] = milliseconds(theirs.webPageRequested);
+        state.counters["CompareMapped_ms"] = milliseconds(theirs.mapped);
+        state.counters["PaintedRatio"] = milliseconds(launch.webPagePainted) / milliseconds(theirs.webPagePainted);
     }
 }
+// The floor under the first page: a bare engine view given the same page at its start.
+void BareEngineFirstWebPage(benchmark::State& state) {
+    if (!startup) startup = std::make_unique<Startup>();
+    Program bare = builtProgram(QStringLiteral("qiv-bare-engine-window"));
+    bare.arguments = {startup->pageURL().toString()};
+    bare.freshProfile = true;
+    for (auto _ : state) {
+        const Launch launch = startup->launch(false, true, bare);
+        state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
+        state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
+        state.counters["Requested_ms"] = milliseconds(launch.webPageRequested);
+    }
+}
+
 BENCHMARK(BareEngineWindow)
     ->UseManualTime()
     ->Iterations(1)
@@ -340,6 +447,13 @@ BENCHMARK(BareEngineWindow)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(FirstWebPageAfterStart)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BareEngineFirstWebPage)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
