@@ -15,8 +15,9 @@ namespace deferred_engine_detail {
 // the container gave the maker (both outlive the pieces).
 class Core {
 public:
-    Core(DeferredBrowserEngine::Loader load, BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files)
-        : load_(std::move(load)), downloads_(downloads), files_(files) {}
+    Core(DeferredBrowserEngine::Loader load, DeferredBrowserEngine::WarmUp warmUp, BrowserDownloadCenter& downloads,
+         SystemDownloadFileSystem& files)
+        : load_(std::move(load)), warmUp_(std::move(warmUp)), downloads_(downloads), files_(files) {}
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
     // The real pieces go in the order the container lets its own go.
@@ -28,8 +29,8 @@ public:
         if (real_) return *real_;
         if (loading_) throw std::logic_error("DeferredBrowserEngine: the engine's maker asked for the engine");
         loading_ = true;
-        const BrowserLifecycle::EngineMaker maker = std::exchange(load_, {})();
-        BrowserLifecycle::Engine made = maker(downloads_, files_);
+        loadCode();
+        BrowserLifecycle::Engine made = std::exchange(maker_, {})(downloads_, files_);
         if (!made.pages || !made.incognitoPages)
             throw std::logic_error("DeferredBrowserEngine: the engine made no page factory or no incognito pages");
         real_ = std::move(made);
@@ -41,17 +42,29 @@ public:
 
     BrowserLifecycle::Engine* madeEngine() { return real_ ? &*real_ : nullptr; }
 
-    void start() {
+    void start(const std::weak_ptr<Core>& self) {
         if (started_) return;
         started_ = true;
         if (real_ && real_->start) real_->start();
+        if (!real_ && warmUp_) {
+            std::exchange(warmUp_, {})([self] {
+                if (const auto core = self.lock()) core->loadCode();
+            });
+        }
     }
 
     // Runs once the real pieces are made, before they start.
     void whenMade(std::function<void(BrowserLifecycle::Engine&)> made) { made_ = std::move(made); }
 
 private:
+    // The engine's code, once: its maker is kept until the pieces are made.
+    void loadCode() {
+        if (load_) maker_ = std::exchange(load_, {})();
+    }
+
     DeferredBrowserEngine::Loader load_;
+    DeferredBrowserEngine::WarmUp warmUp_;
+    BrowserLifecycle::EngineMaker maker_;
     BrowserDownloadCenter& downloads_;
     SystemDownloadFileSystem& files_;
     std::function<void(BrowserLifecycle::Engine&)> made_;
@@ -126,11 +139,12 @@ private:
 
 }  // namespace deferred_engine_detail
 
-BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load) {
+BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load, WarmUp warmUp) {
     if (!load) throw std::invalid_argument("DeferredBrowserEngine: no loader");
-    return [load = std::move(load)](BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
+    return [load = std::move(load), warmUp = std::move(warmUp)](BrowserDownloadCenter& downloads,
+                                                               SystemDownloadFileSystem& files) {
         using namespace deferred_engine_detail;
-        auto core = std::make_shared<Core>(load, downloads, files);
+        auto core = std::make_shared<Core>(load, warmUp, downloads, files);
         BrowserLifecycle::Engine engine;
         engine.driver = std::make_shared<DownloadDriver>(core);
         engine.pages = std::make_unique<PageFactory>(core);
@@ -140,7 +154,9 @@ BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load) {
         engine.releaseIncognitoHelpers = [core] {
             if (auto* made = core->madeEngine(); made && made->releaseIncognitoHelpers) made->releaseIncognitoHelpers();
         };
-        engine.start = [core] { core->start(); };
+        engine.start = [weak = std::weak_ptr<Core>(core)] {
+            if (const auto core = weak.lock()) core->start(weak);
+        };
         engine.keep = core;
         return engine;
     };

@@ -14,11 +14,17 @@ namespace qiv {
 // code is loaded then); it runs at most once, on the main thread, and must
 // not fail: a program that cannot load its engine gives the maker of one
 // whose pages say so (UnavailableBrowserEngine).
+//
+// Given `warmUp`, the start also hands it the loading: `warmUp` runs it when
+// it will (in idle time, say), and a page asked for afterwards finds the
+// engine's code loaded. Loading makes none of the pieces; a need that comes
+// first loads as before, and the warm-up then does nothing.
 class DeferredBrowserEngine {
 public:
     using Loader = std::function<BrowserLifecycle::EngineMaker()>;
+    using WarmUp = std::function<void(std::function<void()> load)>;
 
-    static BrowserLifecycle::EngineMaker maker(Loader load);
+    static BrowserLifecycle::EngineMaker maker(Loader load, WarmUp warmUp = {});
 };
 
 }  // namespace qiv

@@ -3,6 +3,7 @@
 
 #include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
+#include "CoreKit/Async/IdleTurn.h"
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
@@ -25,8 +26,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 using namespace qiv;
 
@@ -68,9 +71,11 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qiv/icons/qiv-browser.svg")));
     SystemClock clock;
     TimerSleeper sleeper;
-    // The web engine is a module loaded when the browser first needs a page.
-    // One that is missing or cannot be loaded leaves the browser saying so in
-    // its pages; the rest of the application runs as usual.
+    // The web engine is a module loaded when the browser first needs a page,
+    // or once the browser has started after the first frame and the loop has
+    // caught up, so that a page asked for later finds it ready. One that is
+    // missing or cannot be loaded leaves the browser saying so in its pages;
+    // the rest of the application runs as usual.
     const std::filesystem::path engineModule = WebEngineLoader::locate();
     if (std::error_code error; !std::filesystem::exists(engineModule, error)) {
         qCWarning(Log::ui()).noquote() << QStringLiteral("找不到网页引擎模块 %1")
@@ -103,9 +108,11 @@ int main(int argc, char** argv) {
             settings, bundle,
             AppContainer::Options{.services = serviceOptions(clock, sleeper),
                                   .notifications = {},
-                                  .browserEngine = DeferredBrowserEngine::maker([&clock, &sleeper, engineModule] {
-                                      return WebEngineLoader::load(engineModule, clock, sleeper);
-                                  }),
+                                  .browserEngine = DeferredBrowserEngine::maker(
+                                      [&clock, &sleeper, engineModule] {
+                                          return WebEngineLoader::load(engineModule, clock, sleeper);
+                                      },
+                                      [&app](std::function<void()> load) { runWhenIdle(app, std::move(load)); }),
                                   .browserAfterFirstFrame = true});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());

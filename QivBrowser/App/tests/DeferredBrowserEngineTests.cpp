@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ private:
 class DeferredBrowserEngineTest : public ::testing::Test {
 protected:
     // The real maker as a module would give it: counts its loads, logs what its pieces are asked.
-    BrowserLifecycle::EngineMaker deferred(bool withCleaner = true) {
+    BrowserLifecycle::EngineMaker deferred(bool withCleaner = true, DeferredBrowserEngine::WarmUp warmUp = {}) {
         return DeferredBrowserEngine::maker([log = log_, withCleaner, this] {
             ++log->loads;
             return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
@@ -97,10 +98,21 @@ protected:
                 engine.start = [log] { log->calls.push_back("start"); };
                 return engine;
             };
-        });
+        }, std::move(warmUp));
     }
 
     BrowserLifecycle::Engine make(bool withCleaner = true) { return deferred(withCleaner)(downloads_, files_); }
+
+    // One whose warm-up keeps the loading it is handed, for the test to run when it will.
+    BrowserLifecycle::Engine makeWarming() {
+        return deferred(true, [this](std::function<void()> load) {
+            ++warmUps_;
+            warmLoad_ = std::move(load);
+        })(downloads_, files_);
+    }
+
+    int warmUps_ = 0;
+    std::function<void()> warmLoad_;
 
     std::shared_ptr<EngineLog> log_ = std::make_shared<EngineLog>();
     LoggedPageFactory* realPages_ = nullptr;
@@ -126,6 +138,48 @@ TEST_F(DeferredBrowserEngineTest, NothingOfTheEngineLoadsUntilAPageIsMadeAndItSt
 
     engine.releaseIncognitoHelpers();
     EXPECT_EQ(log_->calls.back(), "release incognito helpers");
+}
+
+TEST_F(DeferredBrowserEngineTest, TheWarmUpLoadsTheCodeAfterTheStartAndMakesNothing) {
+    BrowserLifecycle::Engine engine = makeWarming();
+    EXPECT_EQ(warmUps_, 0) << "nothing is handed before the start";
+    engine.start();
+    engine.start();
+    ASSERT_EQ(warmUps_, 1);
+    ASSERT_TRUE(warmLoad_);
+    EXPECT_EQ(log_->loads, 0) << "the warm-up decides when";
+
+    warmLoad_();
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_TRUE(log_->calls.empty()) << "loading makes no piece and starts nothing";
+    warmLoad_();
+    EXPECT_EQ(log_->loads, 1);
+
+    const auto page = engine.pages->makePage("a", {});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(log_->loads, 1) << "the page finds the code loaded";
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "page a"}));
+}
+
+TEST_F(DeferredBrowserEngineTest, AWarmUpThatComesLateOrAfterTheEngineDoesNothing) {
+    {
+        BrowserLifecycle::Engine engine = makeWarming();
+        engine.start();
+        ASSERT_TRUE(warmLoad_);
+        ASSERT_TRUE(engine.pages->makePage("a", {}));
+        warmLoad_();
+        EXPECT_EQ(log_->loads, 1) << "a need that came first loaded it";
+        EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "page a"}));
+    }
+    warmLoad_();
+    EXPECT_EQ(log_->loads, 1) << "nothing once the engine is gone";
+
+    // Made before the start: there is nothing left to warm.
+    warmUps_ = 0;
+    BrowserLifecycle::Engine made = makeWarming();
+    made.incognitoPages();
+    made.start();
+    EXPECT_EQ(warmUps_, 0);
 }
 
 TEST_F(DeferredBrowserEngineTest, AnEngineMadeBeforeTheBrowserStartsStartsWithIt) {
