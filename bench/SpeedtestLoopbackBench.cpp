@@ -81,7 +81,13 @@ void SpeedtestDownloadLoopback(benchmark::State& state) {
     for (auto _ : state) moved += loopback().run(loopback().transport->download(loopback().target, 600, downloadBudget));
     state.SetBytesProcessed(moved);
 }
-BENCHMARK(SpeedtestDownloadLoopback)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Repeated: one run's figure moves by a quarter with what else the machine does; the median holds.
+BENCHMARK(SpeedtestDownloadLoopback)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Argument: the request size; the application's is 256 KiB.
 void SpeedtestUploadLoopback(benchmark::State& state) {
@@ -94,6 +100,8 @@ BENCHMARK(SpeedtestUploadLoopback)
     ->Arg(256 << 10)
     ->Arg(4 << 20)
     ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

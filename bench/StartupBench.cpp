@@ -19,6 +19,9 @@
 // alternated, in a fresh profile each time: on about:blank for the map and the
 // memory, on the same page for the first paint. Its counters are Compare*, and
 // the *Ratio counters are the application's figure over its own.
+// QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
+// built programs under the command it names (a profiler, say), which must
+// pass SIGTERM on to them.
 // Each repetition is one launch of the built qiv-browser in a profile of its
 // own; one launch beforehand signs the device in, so the repetitions time the
 // usual start of a signed-in device. The aggregates give the median.
@@ -213,8 +216,15 @@ public:
         QTemporaryDir fresh;
         QProcess app;
         app.setProcessEnvironment(program.freshProfile ? freshEnvironment(fresh) : profile_.environment());
-        app.setProgram(program.path);
-        app.setArguments(program.arguments);
+        // A profiler, say, that runs the program it is given after its own arguments.
+        if (const QStringList wrapper = qEnvironmentVariable("QIV_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            !wrapper.isEmpty() && program.logsFirstFrame) {
+            app.setProgram(wrapper.front());
+            app.setArguments(wrapper.mid(1) + QStringList{program.path} + program.arguments);
+        } else {
+            app.setProgram(program.path);
+            app.setArguments(program.arguments);
+        }
         painted_ = 0;
         requested_ = 0;
         // To a file: the application's log must never wait on a full pipe.

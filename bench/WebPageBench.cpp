@@ -478,9 +478,20 @@ void TitleFloodInBareView(benchmark::State& state) { TitleFlood(state, FloodHost
 
 BENCHMARK(TitleFloodInSession)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(TitleFloodInBareView)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(NewTabFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Five runs of ten tabs each: the median of the runs' means.
+BENCHMARK(NewTabFirstPaint)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(MemoryPerTab)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(NewTabFirstPaintInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(NewTabFirstPaintInWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(MemoryPerTabInWindow)->Arg(1)->Arg(4)->Arg(5)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
