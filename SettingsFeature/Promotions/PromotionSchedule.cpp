@@ -8,6 +8,9 @@
 #include "SettingsFeature/Promotions/PromotionRules.h"
 #include "SettingsFeature/Promotions/PromotionStamps.h"
 
+#include <QtGui/QImage>
+
+#include <optional>
 #include <utility>
 
 namespace qiv {
@@ -107,26 +110,35 @@ QCoro::Task<PromotionSchedule::Step> PromotionSchedule::cachedSplash(Loop& loop,
                                                                      CancelToken token) {
     const Date now = c_.scheduleClock.now();
     const PromotionCache cache{c_.cacheDirectory};
-    const auto record =
-        co_await runInBackground([cache, uid, audience, now] { return cache.read(uid, audience, now); });
-    if (!loop.alive || !record) co_return Step::Go;
+    // Read and decoded off the main thread: this runs while the first window is drawn.
+    struct Found {
+        CachedPromotion record;
+        QImage image;
+    };
+    auto found = co_await runInBackground([cache, uid, audience, now]() -> std::optional<Found> {
+        auto record = cache.read(uid, audience, now);
+        if (!record) return std::nullopt;
+        auto image = PromotionAssetCheck::decodeImage(record->bytes);
+        if (!image) return std::nullopt;
+        return Found{std::move(*record), std::move(*image)};
+    });
+    if (!loop.alive || !found) co_return Step::Go;
     if (!stillFor(uid, audience)) co_return Step::Go;
     if (!(c_.clock.now() < c_.startupDeadline) || !c_.presentation.canPresent()) co_return Step::Go;
-    auto image = PromotionAssetCheck::decodeImage(record->bytes);
-    if (!image) co_return Step::Go;
+    const Promotion& ad = found->record.ad;
 
     PromotionStamps stamps = PromotionStamps::load(c_.settings, uid);
     const std::string day = PromotionRules::dayKey(now);
-    const auto caps = PromotionRules::tightened(PromotionRules::splashCaps, record->ad.frequency);
+    const auto caps = PromotionRules::tightened(PromotionRules::splashCaps, ad.frequency);
     const std::string placementKey = PromotionStamps::placementKey(std::string(PromotionRules::splash));
-    for (const std::string& key : {record->ad.id, placementKey}) {
+    for (const std::string& key : {ad.id, placementKey}) {
         if (!stamps.allows(key, caps.dailyMax, caps.minIntervalMinutes, day, now)) co_return Step::Go;
     }
-    const bool seen = co_await c_.presentation.present(record->ad, std::move(*image), uid, audience,
+    const bool seen = co_await c_.presentation.present(ad, std::move(found->image), uid, audience,
                                                        loop.services.promotionEvent, token);
     if (!loop.alive) co_return Step::Pause;
     if (!seen) co_return Step::Go;
-    stamps.record(record->ad.id, day, now);
+    stamps.record(ad.id, day, now);
     stamps.record(placementKey, day, now);
     if (!stamps.store(c_.settings, uid)) co_return Step::Pause;
     // After a splash no pop-up follows at launch.
