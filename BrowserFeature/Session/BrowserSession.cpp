@@ -83,6 +83,7 @@ BrowserSession::BrowserSession(BrowserConfiguration configuration, BrowserLibrar
       document_(std::make_unique<BrowserDocumentCommands>(*this, StateWriter(*this))) {
     // Gives the first tabs their objects; nobody listens yet.
     adopt(state_->tabs);
+    storedUnread_ = repository_ != nullptr;
     // Bookmarks and shortcuts feed derived state; the connection ends with the session.
     connect(&library_, &BrowserLibrary::changed, this, [this] { noteRevision(); });
     // The centre checks that the session still lives before every notice.

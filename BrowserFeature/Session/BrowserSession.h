@@ -78,7 +78,8 @@ class BrowserSheets;
 // Only the normal scope reads and writes its tabs, through the repository,
 // debounced by `saveDelay` on the injected sleeper; an incognito session drops
 // any repository it is given. Once prepareForTermination() has handed back the
-// tabs to write, the session writes nothing more. Pages are made only for the
+// tabs to write, the session writes nothing more; until the stored tabs have
+// been read, it hands back none, so that a quit that early keeps them. Pages are made only for the
 // visible, active web tab; the live pool evicts the rest, keeping each evicted
 // page's interaction state for its next page. When the factory renews its
 // storage, every live page is evicted the same way and the active one made
@@ -207,8 +208,9 @@ public:
     // The normal group as written: without tabs that show an internal page.
     BrowserTabGroup persistableGroup() const;
     QCoro::Task<void> flush();
-    // Stops the waiting save for good and returns what the caller writes now.
-    BrowserTabGroup prepareForTermination();
+    // Stops the waiting save for good and returns what the caller writes now:
+    // nothing while the stored tabs are unread (restore has not read them).
+    std::optional<BrowserTabGroup> prepareForTermination();
 
     // Derived display state.
     const BrowserTabGroup& group() const;
@@ -439,6 +441,8 @@ private:
     TaskHandle saveTask_;
     bool isVisible_ = false;
     bool terminated_ = false;
+    // Set while the repository holds tabs this session has not read.
+    bool storedUnread_ = false;
     // The open changes of the tabs' objects, innermost last; the state's own
     // nesting announces once, when the outermost ends.
     std::list<Edit> hostChanges_;

@@ -26,8 +26,17 @@ QCoro::Task<void> saveLater(const BrowserSession* session, LifetimeGuard::Watch 
 QCoro::Task<void> BrowserSession::restore() {
     if (scope_ != BrowserScope::Normal || !repository_) co_return;
     const auto alive = lifetime_.watch();
-    auto stored = co_await repository_->readNormalTabs();
+    std::optional<BrowserTabGroup> stored;
+    try {
+        stored = co_await repository_->readNormalTabs();
+    } catch (...) {
+        // Nothing could be read: the tabs of this run are written as usual.
+        if (alive) storedUnread_ = false;
+        throw;
+    }
     if (!alive) co_return;
+    // Merged below, on this turn, or left out for good.
+    storedUnread_ = false;
     if (!stored) co_return;
 
     // Tabs the user opened before the stored ones arrived stay, to the right.
@@ -117,10 +126,11 @@ QCoro::Task<void> BrowserSession::flush() {
     }
 }
 
-BrowserTabGroup BrowserSession::prepareForTermination() {
+std::optional<BrowserTabGroup> BrowserSession::prepareForTermination() {
     saveTask_.cancel();
     saveTask_ = {};
     terminated_ = true;
+    if (storedUnread_) return std::nullopt;
     return persistableGroup();
 }
 

@@ -85,7 +85,9 @@ TEST_F(BrowserSessionFileTests, TheTerminationWriteIsTheLastWord) {
     // That save is under way while the user goes on and the application quits.
     turn();
     session->selectTab("C");
-    file.writeSynchronously(session->prepareForTermination());
+    const auto tabs = session->prepareForTermination();
+    ASSERT_TRUE(tabs);
+    file.writeSynchronously(*tabs);
     session->selectTab("A");
     wait(1s);
     file.drain();

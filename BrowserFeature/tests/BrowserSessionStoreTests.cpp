@@ -155,8 +155,9 @@ TEST_F(BrowserSessionStoreTests, TerminationIsTheLastWord) {
     session->selectTab("B");
     turn();
     const auto group = session->prepareForTermination();
-    EXPECT_EQ(group, session->persistableGroup());
-    EXPECT_EQ(group.activeTabID(), "B");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(*group, session->persistableGroup());
+    EXPECT_EQ(group->activeTabID(), "B");
     wait(1s);
     // Changes after the synchronous write must not land after it either.
     session->selectTab("A");
@@ -164,6 +165,28 @@ TEST_F(BrowserSessionStoreTests, TerminationIsTheLastWord) {
     EXPECT_EQ(sessionWrites(), 0);
     runTask(session->flush());
     EXPECT_EQ(sessionWrites(), 0);
+}
+
+TEST_F(BrowserSessionStoreTests, AQuitBeforeTheStoredTabsAreReadLeavesThemAlone) {
+    runTask(stored.writeNormalTabs(BrowserTabGroup(Scope::Normal, {web("S", "https://s.example/")}, "S")));
+    const auto early = make();
+    EXPECT_FALSE(early->prepareForTermination()) << "the blank start tab would replace the stored ones";
+    runTask(early->restore());
+    wait(1s);
+    EXPECT_EQ(written()->tabs().size(), 1u);
+    EXPECT_EQ(written()->activeTabID(), "S");
+
+    // Once read, even into nothing, the quit hands the tabs over as usual.
+    runTask(stored.writeNormalTabs(BrowserTabGroup(Scope::Normal, {}, std::nullopt)));
+    const auto read = make();
+    runTask(read->restore());
+    const auto tabs = read->prepareForTermination();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(*tabs, read->persistableGroup());
+
+    // Without a repository there is nothing to wait for.
+    const auto unstored = make({.withRepository = false});
+    EXPECT_TRUE(unstored->prepareForTermination());
 }
 
 TEST_F(BrowserSessionStoreTests, IncognitoNeverReadsOrWritesTabs) {

@@ -196,7 +196,8 @@ void BrowserLifecycle::writeForTermination() {
     // tabs as shown now, the tabs last so that no later save can replace them.
     libraryStore_->drain();
     try {
-        tabRepository_->writeSynchronously(session_->prepareForTermination());
+        // A quit before the stored tabs were read leaves them as they are.
+        if (const auto tabs = session_->prepareForTermination()) tabRepository_->writeSynchronously(*tabs);
     } catch (const std::exception& error) {
         qCWarning(Log::app()) << "浏览器标签页未能在退出时写入：" << error.what();
     }
