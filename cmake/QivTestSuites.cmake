@@ -90,7 +90,8 @@ if(NOT EXISTS "${QIV_TESTS_LIST}" OR "${QIV_TESTS_EXECUTABLE}" IS_NEWER_THAN "${
       endif()
     endif()
   endforeach()
-  if(group)
+  # Not if(group): a last suite named like a false constant (N, Off, No...) would be dropped.
+  if(NOT group STREQUAL "")
     qiv_add_suite_test("")
   endif()
   file(WRITE "${QIV_TESTS_LIST}" "${script}")
