@@ -160,6 +160,33 @@ TEST_F(InstalledProgramEndToEnd, ShowsARestoredPageThroughItsEngineModule) {
     EXPECT_EQ(app.exitCode(), 0) << readLog(log);
 }
 
+// With no page to restore, the engine's module still loads, once the first
+// frame is on the screen, so that the first page asked for finds it ready.
+TEST_F(InstalledProgramEndToEnd, LoadsItsEngineModuleAfterTheFirstFrameWithNoPageToShow) {
+    SystemClock clock;
+    test::RunningDevBackend backend(clock);
+    test::ApplicationProfile profile(QString::fromStdString(backend.baseURL()));
+    profile.restoreWebTab(std::nullopt);
+    const QString log = profile.filePath(QStringLiteral("app.log"));
+    QProcess app;
+    prepare(app, profile, log, prefix());
+    app.start();
+    ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            return app.state() == QProcess::NotRunning || readLog(log).find("网页引擎已载入") != std::string::npos;
+        },
+        qiv::test::patienceMs);
+    const std::string written = readLog(log);
+    test::stopProcess(app, 30s);
+    ASSERT_TRUE(loaded) << written;
+    const std::size_t frame = written.find("首帧已绘制");
+    ASSERT_NE(frame, std::string::npos) << written;
+    const std::size_t engine = written.find("网页引擎已载入");
+    ASSERT_NE(engine, std::string::npos) << "the program ended first; it wrote:\n" << written;
+    EXPECT_LT(frame, engine) << "the engine was loaded before the first frame:\n" << written;
+}
+
 // What is put in the module's place, and what the log must then say of it.
 struct ModuleCase {
     const char* name;
