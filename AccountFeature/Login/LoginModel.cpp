@@ -448,30 +448,14 @@ QCoro::Task<void> LoginModel::submit(bool acceptAgreement, bool confirmSwitchAcc
     });
     auto problem = CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(accountFormText(state_->email)));
     if (!problem) problem = CredentialPolicy::loginPasswordProblem(accountFormText(state_->password));
-    std::optional<DomainError> failure;
-    std::optional<UserProfile> profile;
-    if (problem) {
-        failure = DomainError::validation(*problem);
-    } else {
-        // The fields are read when the session runs the sign-in, after its preparation.
-        const auto operation = [this, alive]() -> QCoro::Task<UserProfile> {
+    // The fields are read when the session runs the sign-in, after its preparation.
+    co_await signIn(
+        problem,
+        [this, alive]() -> QCoro::Task<UserProfile> {
             if (!alive) throw CancelledError();
             return services_.loginWithEmail(accountFormText(state_->email), accountFormText(state_->password));
-        };
-        try {
-            profile = co_await session_.authenticate(operation);
-        } catch (...) {
-            failure = DomainError::wrap(std::current_exception());
-        }
-        if (!alive) co_return;
-    }
-    if (profile) {
-        mutate([](State& s) { emptySecrets(s); });
-        onAuthenticated(*profile, AccountStrings::loginSucceeded());
-    } else if (!co_await showFailure(Operation::Login, *failure)) {
-        co_return;
-    }
-    mutate([](State& s) { s.isSubmitting = false; });
+        },
+        Operation::Login, AccountStrings::loginSucceeded());
 }
 
 QCoro::Task<void> LoginModel::continueWithNewAccount() {
@@ -552,32 +536,40 @@ QCoro::Task<void> LoginModel::confirmReset(bool confirmSwitchAccount) {
         !CredentialPolicy::passwordsMatch(accountFormText(s.newPassword), accountFormText(s.confirmPassword))) {
         problem = AccountTexts::passwordsDiffer;
     }
-    std::optional<DomainError> failure;
-    std::optional<UserProfile> profile;
-    if (problem) {
-        failure = DomainError::validation(*problem);
-    } else {
-        const auto operation = [this, alive]() -> QCoro::Task<UserProfile> {
+    co_await signIn(
+        problem,
+        [this, alive]() -> QCoro::Task<UserProfile> {
             if (!alive) throw CancelledError();
             const State& current = state_.get();
             return services_.confirmPasswordReset(accountFormText(current.email), accountFormText(current.code),
                                                   accountFormText(current.newPassword),
                                                   accountFormText(current.confirmPassword));
-        };
+        },
+        Operation::ResetConfirmation, AccountStrings::resetSucceeded());
+}
+
+QCoro::Task<void> LoginModel::signIn(std::optional<std::string> problem, AccountSession::ProfileOperation operation,
+                                     Operation kind, QString succeeded) {
+    const auto alive = lifetime_.watch();
+    std::optional<DomainError> failure;
+    std::optional<UserProfile> profile;
+    if (problem) {
+        failure = DomainError::validation(*problem);
+    } else {
         try {
-            profile = co_await session_.authenticate(operation);
+            profile = co_await session_.authenticate(std::move(operation));
         } catch (...) {
             failure = DomainError::wrap(std::current_exception());
         }
         if (!alive) co_return;
     }
     if (profile) {
-        mutate([](State& next) { emptySecrets(next); });
-        onAuthenticated(*profile, AccountStrings::resetSucceeded());
-    } else if (!co_await showFailure(Operation::ResetConfirmation, *failure)) {
+        mutate([](State& s) { emptySecrets(s); });
+        onAuthenticated(*profile, succeeded);
+    } else if (!co_await showFailure(kind, *failure)) {
         co_return;
     }
-    mutate([](State& next) { next.isSubmitting = false; });
+    mutate([](State& s) { s.isSubmitting = false; });
 }
 
 QCoro::Task<void> LoginModel::confirmPrompt() {

@@ -171,6 +171,10 @@ private:
     static std::int64_t secondsUntil(const std::optional<Date>& end, Date at);
     // Applies the operation's table to `error`; false when the model went meanwhile.
     QCoro::Task<bool> showFailure(Operation operation, DomainError error);
+    // Ends a submission: the session's sign-in through `operation` unless
+    // `problem` stops it first, then signed in with `succeeded` or the failure shown.
+    QCoro::Task<void> signIn(std::optional<std::string> problem, AccountSession::ProfileOperation operation,
+                             Operation kind, QString succeeded);
 
     AccountServices services_;
     AccountSession& session_;
