@@ -202,12 +202,15 @@ void WebEnginePageFactory::sweepRetired() {
         it->profile.reset();
         it = retired_.erase(it);
         // The engine ends a profile on its own threads: the folders go once
-        // it has closed their files (or after a bound, should a file stay
-        // open), and once more a little later for a file written on the way out.
+        // it has held none of their files at two looks in a row (it may open
+        // one again to write it on the way out), or after a bound, and once
+        // more a little later for what it wrote last.
         spawn(
             [this, folders](CancelToken token) -> QCoro::Task<void> {
                 const auto alive = lifetime_.watch();
-                for (int check = 0; check < letGoChecks && holdsFilesBelow(folders); ++check) {
+                for (int check = 0, quiet = 0; check < letGoChecks; ++check) {
+                    quiet = holdsFilesBelow(folders) ? 0 : quiet + 1;
+                    if (quiet == 2) break;
                     const auto outcome = co_await sleeper_->sleepQuietly(letGoInterval, token);
                     if (!alive || outcome == SleepOutcome::Cancelled) co_return;
                 }
