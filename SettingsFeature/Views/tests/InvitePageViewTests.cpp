@@ -186,31 +186,30 @@ TEST_F(InvitePageViewTest, ItsToastsCoverNoControlAt1280By800) {
     ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
     ASSERT_TRUE(child<QWidget>(QStringLiteral("inviteSaveQR"))->isVisible());
 
+    // The toast as the page shows it after the action's rebuild, then gone.
+    const auto expectClearOfControls = [&](const QString& text, const QString& shot) {
+        invitePageTestSettle();
+        page->rebuildNow();
+        invitePageTestSettle();
+        ASSERT_NE(page->toast().view(), nullptr);
+        EXPECT_EQ(page->toast().view()->text(), text);
+        grab(shot);
+        EXPECT_EQ(test::controlsCoveredBy(*page->toast().view()), QStringList());
+        clock.advance(std::chrono::seconds(3));
+        invitePageTestSettle();
+    };
+
     opens = false;
     std::unique_ptr<QMenu> menu(page->makeShareMenu());
     menu->setAttribute(Qt::WA_DeleteOnClose, false);
     menu->actions()[1]->trigger();
-    invitePageTestSettle();
-    page->rebuildNow();
-    invitePageTestSettle();
-    ASSERT_NE(page->toast().view(), nullptr);
-    EXPECT_EQ(page->toast().view()->text(), QStringLiteral("未设置邮件程序，可复制分享文字后发送"));
-    grab(QStringLiteral("toast-mail-1280x800"));
-    EXPECT_EQ(test::controlsCoveredBy(*page->toast().view()), QStringList());
-    clock.advance(std::chrono::seconds(3));
-    invitePageTestSettle();
+    expectClearOfControls(QStringLiteral("未设置邮件程序，可复制分享文字后发送"),
+                          QStringLiteral("toast-mail-1280x800"));
 
     world.operations->claimSteps.push_back({.value = 0});
     click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
-    invitePageTestSettle();
-    page->rebuildNow();
-    invitePageTestSettle();
-    ASSERT_NE(page->toast().view(), nullptr);
-    EXPECT_EQ(page->toast().view()->text(), QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"));
-    grab(QStringLiteral("toast-nothing-to-claim-1280x800"));
-    EXPECT_EQ(test::controlsCoveredBy(*page->toast().view()), QStringList());
-    clock.advance(std::chrono::seconds(3));
-    invitePageTestSettle();
+    expectClearOfControls(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"),
+                          QStringLiteral("toast-nothing-to-claim-1280x800"));
 }
 
 // One column: the QR card 660 tall over the side cards; a first load that
