@@ -21,6 +21,7 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 
@@ -535,6 +536,8 @@ TEST_F(AccountPagesTest, MovingBetweenTheAccountFramesKeepsThePageItsToastAndIts
     const QString copied = QStringLiteral("Qiv ID 已复制");
     ASSERT_EQ(page->shownToast(), copied);
     settle();
+    ASSERT_TRUE(page->toast());
+    EXPECT_EQ(test::controlsCoveredBy(*page->toast()), QStringList());
     clock.advance(1s);
     settle();
 
@@ -568,6 +571,8 @@ TEST_F(AccountPagesTest, MovingBetweenTheAccountFramesKeepsThePageItsToastAndIts
         EXPECT_EQ(calls("listDevices"), deviceLoads + move.deviceLoads);
         EXPECT_FALSE(
             showAndGrab(window, QStringLiteral("account-page-moved-") + QString::fromLatin1(move.page)).isNull());
+        // At 1280 × 800 the toast lies over none of the page's controls.
+        EXPECT_EQ(test::controlsCoveredBy(*page->toast()), QStringList());
     }
     EXPECT_EQ(builds, 1);
 
