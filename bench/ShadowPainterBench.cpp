@@ -92,7 +92,9 @@ QSizeF shadowBenchCard(const benchmark::State& state) {
 
 int shadowBenchVariant = 0;
 
-void FirstPaint(benchmark::State& state) {
+// Each iteration paints the cards `widths` gives in a colour not seen yet.
+template <typename Widths>
+void shadowBenchFirstPaints(benchmark::State& state, Widths widths) {
     QImage window(shadowBenchWindow, QImage::Format_ARGB32_Premultiplied);
     window.fill(Qt::white);
     ShadowBenchMemory memory;
@@ -101,10 +103,14 @@ void FirstPaint(benchmark::State& state) {
         const qiv::QivShadowStyle style = shadowBenchStyle(++shadowBenchVariant);
         memory.startIteration();
         state.ResumeTiming();
-        shadowBenchPaint(window, shadowBenchCard(state), style);
+        widths([&](QSizeF card) { shadowBenchPaint(window, card, style); });
         memory.endIteration();
     }
     memory.report(state);
+}
+
+void FirstPaint(benchmark::State& state) {
+    shadowBenchFirstPaints(state, [&](const auto& paint) { paint(shadowBenchCard(state)); });
 }
 
 void Repaint(benchmark::State& state) {
@@ -122,18 +128,9 @@ void Repaint(benchmark::State& state) {
 }
 
 void FortyWidths(benchmark::State& state) {
-    QImage window(shadowBenchWindow, QImage::Format_ARGB32_Premultiplied);
-    window.fill(Qt::white);
-    ShadowBenchMemory memory;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const qiv::QivShadowStyle style = shadowBenchStyle(++shadowBenchVariant);
-        memory.startIteration();
-        state.ResumeTiming();
-        for (int width = 900; width < 1300; width += 10) shadowBenchPaint(window, QSizeF(width, 2000), style);
-        memory.endIteration();
-    }
-    memory.report(state);
+    shadowBenchFirstPaints(state, [](const auto& paint) {
+        for (int width = 900; width < 1300; width += 10) paint(QSizeF(width, 2000));
+    });
 }
 
 BENCHMARK(FirstPaint)->Args({100, 100})->Unit(benchmark::kMillisecond);
