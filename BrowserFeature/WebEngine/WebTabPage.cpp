@@ -146,6 +146,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
         return decideNavigation(url, type, isMainFrame);
     };
     enginePage_->takeDownload = [this](const QUrl& url) { return takeDownload(url); };
+    enginePage_->clock = clock_;
     webView_->onFindCommand = [this](BrowserFindCommand command) {
         if (auto* events = events_.get()) events->pageDidReceiveFindCommand(reportedID(), command);
     };
