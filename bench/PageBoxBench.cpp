@@ -11,11 +11,9 @@
 //
 // Needs a display (scripts/bench runs it on an Xvfb of its own).
 
-#include "BrowserFeature/PagePort/BrowserWebPageEvents.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
 #include "BrowserFeature/WebEngine/WebEngineSchemes.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
-#include "CoreKit/Async/LifetimeGuard.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 
 #include <QtCore/QDir>
@@ -154,37 +152,14 @@ void AnsweredAtOnce(benchmark::State& state) {
     });
 }
 
-// The page's events are not looked at here.
-class SilentEvents final : public BrowserWebPageEvents {
-public:
-    BrowserWebPageEventsLink link() { return {this, lifetime_.watch()}; }
-
-    void pageDidUpdate(const std::string&, const BrowserPageUpdate&) override {}
-    void pageUserNavigationDidEnd(const std::string&, const BrowserUserNavigationEnd&) override {}
-    void pageDidCommit(const std::string&, const QUrl&) override {}
-    void pageDidChangeSameDocumentURL(const std::string&, const QUrl&) override {}
-    void pageRequestsFormConfirmation(const std::string&, BrowserFormPromptKind) override {}
-    void pageDidNotSendForm(const std::string&) override {}
-    void pageBlockedResubmissionDuringRestore(const std::string&) override {}
-    void pageRequestsNewTab(const std::string&, const QUrl&, bool) override {}
-    void pageRequestsExternalOpen(const std::string&, const QUrl&) override {}
-    void pageDidFail(const std::string&, const BrowserPageError&) override {}
-    void pageDidTurnNavigationIntoDownload(const std::string&, const std::optional<QUrl>&) override {}
-    void pageContentProcessDidTerminate(const std::string&) override {}
-    void pageDidReceiveFindCommand(const std::string&, BrowserFindCommand) override {}
-
-private:
-    LifetimeGuard lifetime_;
-};
-
 void TabPage(benchmark::State& state) {
     QTemporaryDir folder;
     WebEnginePageFactory factory(BrowserScope::Normal,
                                  WebEngineStorageFolders{folder.filePath("data"), folder.filePath("cache")});
-    SilentEvents events;
     int serial = 0;
     measure(state, [&] {
-        std::shared_ptr<BrowserWebPage> page = factory.makePage("TAB" + std::to_string(++serial), events.link());
+        // No one hears the page's events.
+        std::shared_ptr<BrowserWebPage> page = factory.makePage("TAB" + std::to_string(++serial), {});
         page->view()->resize(800, 600);
         page->load(server().url("/loop"));
         return std::shared_ptr<BrowserWebPage>(page.get(), [page](BrowserWebPage*) { page->tearDown(); });

@@ -14,6 +14,7 @@
 #include <QtWidgets/QScrollArea>
 
 #include <algorithm>
+#include <optional>
 
 namespace qiv {
 
@@ -24,6 +25,12 @@ constexpr int pageDialogMargin = 16;
 constexpr int pageDialogPadding = 20;
 // The page under the box is dimmed (black at this alpha): it waits for the answer.
 constexpr int pageDialogScrimAlpha = 96;
+
+// Drawn from a colour font.
+bool isEmoji(QStringView character) {
+    return std::any_of(character.begin(), character.end(),
+                       [](QChar unit) { return unit.isSurrogate() || unit == QChar(0xFE0F); });
+}
 
 // Another window of ours has the keyboard. A menu or tooltip over a window
 // stands for that window; no window of ours in use means the user is in
@@ -37,21 +44,34 @@ bool anotherWindowInUse(const QWidget* window) {
 
 }  // namespace
 
-QString WebPageDialog::shownText(const QString& text, qsizetype limit) {
-    if (text.size() <= limit) return text;
-    // Only the part around the cut is read, whatever the text's length.
+QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype emojiLimit) {
+    // Only the part up to the cut is read, whatever the text's length.
     const qsizetype read = std::min(text.size(), limit + 1);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData(), int(read));
-    characters.setPosition(int(limit));
-    qsizetype cut = characters.isAtBoundary() ? limit : std::max<qsizetype>(characters.toPreviousBoundary(), 0);
-    // One character longer than the bound (emoji joined without end) is cut
-    // between its code points, without a joiner left dangling.
-    if (cut == 0) {
-        cut = limit;
-        if (text.at(cut).isLowSurrogate()) --cut;
-        while (cut > 0 && text.at(cut - 1) == QChar(0x200D)) --cut;
+    qsizetype start = 0;
+    qsizetype emoji = 0;
+    std::optional<qsizetype> cut;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; start = end, end = characters.toNextBoundary()) {
+        if (end > limit || (isEmoji(QStringView(text).sliced(start, end - start)) && ++emoji > emojiLimit)) {
+            cut = start;
+            break;
+        }
     }
-    return text.left(cut) + QStringLiteral("…");
+    if (!cut) return text;
+    // One character beyond the bounds (emoji joined without end) is cut
+    // between its code points, without a joiner left dangling.
+    if (*cut == 0) {
+        emoji = 0;
+        qsizetype at = 0;
+        while (at < read) {
+            const qsizetype next = at + (text.at(at).isHighSurrogate() && at + 1 < read ? 2 : 1);
+            if (next > limit || (next - at == 2 && ++emoji > emojiLimit)) break;
+            at = next;
+        }
+        while (at > 0 && text.at(at - 1) == QChar(0x200D)) --at;
+        cut = at;
+    }
+    return text.left(*cut) + QStringLiteral("…");
 }
 
 bool WebPageDialog::canWaitOver(const QWidget* view) {
@@ -101,7 +121,7 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
 
     if (kind_ == Kind::Prompt) {
         field_ = new QLineEdit(card_);
-        field_->setText(shownText(fieldText, maxFieldShown));
+        field_->setText(shownText(fieldText, maxFieldShown, maxFieldEmoji));
         column->addWidget(field_);
     }
 

@@ -27,12 +27,15 @@ public:
     };
 
     // The most of a page's message a box shows, and of a prompt's default
-    // text (which the line field draws whole at each blink of its cursor),
-    // in UTF-16 units; the rest is cut with an ellipsis, at the end of a
-    // character.
+    // text, in UTF-16 units; the rest is cut with an ellipsis, at the end of
+    // a character. The line field draws its whole text at each blink of its
+    // cursor, and a character drawn from a colour font (an emoji: one
+    // outside the Basic Multilingual Plane, or with the emoji variation
+    // selector) costs it some hundred times a letter: the field holds few.
     static constexpr qsizetype maxShown = 2000;
     static constexpr qsizetype maxFieldShown = 200;
-    static QString shownText(const QString& text, qsizetype limit = maxShown);
+    static constexpr qsizetype maxFieldEmoji = 8;
+    static QString shownText(const QString& text, qsizetype limit = maxShown, qsizetype emojiLimit = maxShown);
 
     // Whether the user can see and answer a box over `view` now: the view is
     // shown, its window neither minimised nor hidden, and no other window of

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,30 +54,47 @@ std::vector<HostileText> hostileTexts() {
     };
 }
 
+// Code points outside the Basic Multilingual Plane: the emoji of these texts.
+qsizetype astral(const QString& text) {
+    return std::count_if(text.begin(), text.end(), [](QChar unit) { return unit.isHighSurrogate(); });
+}
+
 // What a box shows of a hostile text: at most the bound and its ellipsis, cut
 // at the end of a character (never inside a surrogate pair, never after a
-// joiner), and all of a text that fits.
+// joiner), with no more emoji than the bound allows, and all of a text that
+// fits. The message's bounds, then the prompt field's.
 TEST(WebPageDialogText, ShowsABoundedWholeCharacterPrefixOfAHostileText) {
-    for (const auto limit : {WebPageDialog::maxShown, WebPageDialog::maxFieldShown}) {
+    const std::pair<qsizetype, qsizetype> bounds[] = {
+        {WebPageDialog::maxShown, WebPageDialog::maxShown},
+        {WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji},
+    };
+    for (const auto& [limit, emojiLimit] : bounds) {
         for (const auto& hostile : hostileTexts()) {
             SCOPED_TRACE(std::string(hostile.name) + ", bound " + std::to_string(limit));
-            const QString shown = WebPageDialog::shownText(hostile.text, limit);
+            const QString shown = WebPageDialog::shownText(hostile.text, limit, emojiLimit);
             ASSERT_TRUE(shown.endsWith(QStringLiteral("…")));
             const QString kept = shown.chopped(1);
             EXPECT_LE(kept.size(), limit);
-            EXPECT_GT(kept.size(), limit - 20) << "the cut keeps nearly all it may";
+            EXPECT_LE(astral(kept), emojiLimit);
+            EXPECT_TRUE(kept.size() > limit - 20 || astral(kept) == emojiLimit) << "the cut keeps nearly all it may";
             EXPECT_TRUE(hostile.text.startsWith(kept));
             EXPECT_FALSE(kept.back().isHighSurrogate());
             EXPECT_NE(kept.back(), QChar(0x200D));
         }
-        const QString fits = repeated(QStringLiteral("😀"), int(limit / 2));
-        EXPECT_EQ(WebPageDialog::shownText(fits, limit), fits);
+        const QString fits =
+            repeated(QStringLiteral("😀"), int(std::min(emojiLimit, limit / 4))) + repeated(QStringLiteral("字"), 10);
+        EXPECT_EQ(WebPageDialog::shownText(fits, limit, emojiLimit), fits);
     }
     // A family with skin tones across the cut is kept whole or not at all.
     const QString family = repeated(QStringLiteral("a"), WebPageDialog::maxFieldShown - 3) +
                            QStringLiteral("👨🏽‍👩🏽‍👧🏽") + repeated(QStringLiteral("b"), 300);
-    const QString kept = WebPageDialog::shownText(family, WebPageDialog::maxFieldShown).chopped(1);
+    const QString kept =
+        WebPageDialog::shownText(family, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji).chopped(1);
     EXPECT_EQ(kept, family.left(WebPageDialog::maxFieldShown - 3));
+    // A ninth emoji ends the field's text, even where it is short.
+    const QString nine = repeated(QStringLiteral("❤️"), 9);
+    EXPECT_EQ(WebPageDialog::shownText(nine, WebPageDialog::maxFieldShown, WebPageDialog::maxFieldEmoji),
+              repeated(QStringLiteral("❤️"), 8) + QStringLiteral("…"));
 }
 
 // Runs of boxes answered unseen, by their times in seconds: a flood is a run
@@ -256,6 +274,7 @@ TEST_F(WebPageDialogPlace, APromptOfHostileTextsStaysBoundedInItsWindow) {
         ASSERT_TRUE(prompt.isVisible());
         ASSERT_NE(prompt.field(), nullptr);
         EXPECT_LE(prompt.field()->text().size(), WebPageDialog::maxFieldShown + 1);
+        EXPECT_LE(astral(prompt.field()->text()), WebPageDialog::maxFieldEmoji);
         EXPECT_LE(prompt.messageLabel()->text().size(), WebPageDialog::maxShown + 1);
         EXPECT_TRUE(first.view->rect().contains(prompt.card()->geometry()));
         if (++index <= 2) showAndGrab(first.window, QStringLiteral("page-box-hostile-prompt-%1").arg(index));
