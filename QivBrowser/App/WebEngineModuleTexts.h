@@ -12,7 +12,7 @@ struct WebEngineModuleTexts {
     static constexpr const char* reopen = "请退出并重新打开Qiv浏览器。";
     // The mode to change, and where: a retry cannot change it.
     static constexpr const char* removeWrite =
-        "请去掉它的组和其他用户的写权限（chmod go-w “%1”），再重新打开Qiv浏览器。";
+        "请去掉它的组和其他用户的写权限（chmod go-w '%1'），再重新打开Qiv浏览器。";
 
     struct Row {
         WebEngineModuleFile::Problem::Kind kind;

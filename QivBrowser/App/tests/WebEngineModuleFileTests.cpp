@@ -340,7 +340,7 @@ TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
     } rows[] = {
         {Kind::Missing, "找不到网页引擎模块"},
         {Kind::Untrusted, "为安全起见"},
-        {Kind::Writable, "请去掉它的组和其他用户的写权限（chmod go-w “/opt/qiv/lib/x.so”）"},
+        {Kind::Writable, "请去掉它的组和其他用户的写权限（chmod go-w '/opt/qiv/lib/x.so'）"},
         {Kind::Empty, "是空文件"},
         {Kind::Damaged, "已损坏或不完整"},
         {Kind::Unmarked, "已损坏或不完整"},
