@@ -41,7 +41,9 @@ static_assert(sizeof(QIV_WEB_ENGINE_BUILD) == WebEngineBuildNote::markLength + 1
 
 BrowserEngineMaker unavailable(const Problem& problem) {
     qCCritical(Log::ui()).noquote() << WebEngineModuleFile::logLine(problem);
-    return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem));
+    // Only a change of mode helps a writable folder, and the message says which.
+    return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem),
+                                           problem.kind != Problem::Kind::Writable);
 }
 
 Problem loaderProblem(Problem::Kind kind, const std::filesystem::path& path, const char* detail) {
@@ -75,8 +77,7 @@ std::filesystem::path WebEngineLoader::locate() {
                                        QIV_WEB_ENGINE_MODULE_FOLDER, WebEngineModule::fileName);
 }
 
-BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock,
-                                                    Sleeper& sleeper) {
+BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock, Sleeper& sleeper) {
     QElapsedTimer timer;
     timer.start();
     const auto trusted = WebEngineModuleFile::trusted(path, ::geteuid());
@@ -84,7 +85,8 @@ BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, cons
     const std::filesystem::path& module = std::get<std::filesystem::path>(trusted);
     const auto mark = WebEngineModuleFile::buildMark(module);
     if (const auto* problem = std::get_if<Problem>(&mark)) return unavailable(*problem);
-    if (std::get<std::string>(mark) != programBuildMark) return unavailable(otherBuild(module, std::get<std::string>(mark)));
+    if (std::get<std::string>(mark) != programBuildMark)
+        return unavailable(otherBuild(module, std::get<std::string>(mark)));
 
     makeGlobalShareContext();
     const qint64 contextTime = timer.elapsed();
