@@ -16,6 +16,8 @@ namespace qiv {
 // per width; a paint only draws the glyphs. Give it a bounded text: the
 // tooltip shows all of it.
 class QivElidedLabel : public QLabel {
+    Q_OBJECT
+
 public:
     explicit QivElidedLabel(const QString& text, Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
     ~QivElidedLabel() override;
