@@ -167,6 +167,14 @@ public:
         return true;
     }
 
+    // Keys to the window under the pointer, as on a fresh X server: a window
+    // that had the focus and is gone leaves it on the root, where keys are lost.
+    void focusFollowsPointer() {
+        if (xcb_connection_has_error(connection_)) return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
 private:
     void drain() {
         if (xcb_connection_has_error(connection_)) return;
@@ -320,6 +328,7 @@ public:
         }
         if (wait.typePageAfter) {
             QThread::msleep(static_cast<unsigned long>(wait.typePageAfter->count()));
+            maps_.focusFollowsPointer();
             result.returnPressed = typeIntoNewTab(pageURL().toString()) - start;
         }
         if (wait.webPage || wait.typePageAfter) {
