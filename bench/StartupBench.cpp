@@ -618,13 +618,20 @@ void TypedPageInNewTab(benchmark::State& state) {
     startup->restoreWebPage(false);
     if (theirs) startup->launch({}, *theirs);
     for (auto _ : state) {
-        const Launch launch = startup->launch(typed);
-        state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted - *launch.returnPressed).count());
-        state.counters["ReturnToRequest_ms"] = between(launch.returnPressed, launch.webPageRequested);
-        if (!theirs) continue;
-        const Launch compared = startup->launch(typed, *theirs);
-        state.counters["CompareReturnToRequest_ms"] = between(compared.returnPressed, compared.webPageRequested);
-        state.counters["CompareReturnToPaint_ms"] = between(compared.returnPressed, compared.webPagePainted);
+        // Keys typed into a window that lost them end this benchmark only, not the run.
+        try {
+            const Launch launch = startup->launch(typed);
+            state.SetIterationTime(
+                std::chrono::duration<double>(*launch.webPagePainted - *launch.returnPressed).count());
+            state.counters["ReturnToRequest_ms"] = between(launch.returnPressed, launch.webPageRequested);
+            if (!theirs) continue;
+            const Launch compared = startup->launch(typed, *theirs);
+            state.counters["CompareReturnToRequest_ms"] = between(compared.returnPressed, compared.webPageRequested);
+            state.counters["CompareReturnToPaint_ms"] = between(compared.returnPressed, compared.webPagePainted);
+        } catch (const std::runtime_error& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
     }
 }
 BENCHMARK(TypedPageInNewTab)->Apply(launchByLaunch);
