@@ -10,25 +10,43 @@
 //   /proc/<pid>/smaps_rollup.
 // - BareEngineWindow: the same for a bare engine browser window to compare
 //   with (qiv-bare-engine-window: a web view showing about:blank).
-// - FirstWebPageAfterStart: the same start with one web tab to restore, a
-//   page of a loopback server that reports its own first paint (the Paint
-//   Timing entry) back to it: the time from exec to that report.
+// - FirstWebPageAfterStart/fresh and /returning: the same start with one web
+//   tab to restore, a page of a loopback server that reports its own first
+//   paint (the Paint Timing entry) back to it: the time from exec to that
+//   report, and from the page's request to it (RequestToPaint_ms). Fresh:
+//   every folder the web engine and the graphics stack keep anything in (the
+//   engine's profile and cache, the shader caches) is new at each launch, as
+//   on a first run; the device stays signed in. Returning: the program keeps
+//   its folders from one launch to the next, after one launch that is not
+//   counted.
+// - TypedPageInNewTab: a launch with no tabs, returning; 3 s after its first
+//   frame a new tab (Ctrl+T) is given the same page's address and Return,
+//   through xdotool: the time from Return (taken as xdotool starts to press
+//   it, so a few milliseconds of xdotool's own start are in it) to the page's
+//   request (ReturnToRequest_ms) and to its paint (the iteration time).
 // With QIV_BENCH_COMPARE_BROWSER naming another browser (a program that opens
-// the URL it is given, such as scripts/bench's default), FirstFrameAndIdleMemory
-// and FirstWebPageAfterStart launch it after each launch of the application,
-// alternated, in a fresh profile each time: on about:blank for the map and the
-// memory, on the same page for the first paint. Its counters are Compare*, and
-// the *Ratio counters are the application's figure over its own.
+// the URL it is given, such as scripts/bench's default), every benchmark but
+// the bare engine's launches it after each launch of the application,
+// alternated, in the same state (a returning one keeps a profile folder of its
+// own for the run): on about:blank for the map, the memory and the typed
+// page, on the same page for the first paint. Its counters are Compare*, and
+// the *Ratio counters are the application's figure over its own in each pair;
+// the min and max aggregates give their spread. It is closed as a user closes
+// it (its window is asked to close), so its next launch restores no session.
 // QIV_BENCH_LOG_DIR keeps each launch's log there; QIV_BENCH_WRAPPER runs the
 // built programs under the command it names (a profiler, say), which must
 // pass SIGTERM on to them.
 // Each repetition is one launch of the built qiv-browser in a profile of its
 // own; one launch beforehand signs the device in, so the repetitions time the
-// usual start of a signed-in device. The aggregates give the median.
+// usual start of a signed-in device. The aggregates give the median, the
+// min and the max.
 //
-// Needs a display and a Secret Service (scripts/bench runs it on an Xvfb of its
-// own with a throw-away keyring); elsewhere it says why and does nothing.
+// Needs a display, xdotool and a Secret Service (scripts/bench runs it on an
+// Xvfb of its own with a throw-away keyring); elsewhere it says why and does
+// nothing.
 
+#include "DataKit/Environment/AppBundle.h"
+#include "DataKit/Environment/AppEnvironment.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "TestSupport/Data/ApplicationProfile.h"
 
@@ -46,10 +64,14 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -121,6 +143,7 @@ public:
     void reset() {
         drain();
         mapped_.reset();
+        window_ = 0;
     }
     // Reads what arrived; the time of the first map, once seen.
     std::optional<Steady::time_point> poll() {
@@ -128,21 +151,59 @@ public:
         return mapped_;
     }
 
+    // Asks the window mapped first to close, as a window manager does when
+    // the user closes it; false when none was mapped.
+    bool askToClose() {
+        if (window_ == 0 || xcb_connection_has_error(connection_)) return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window_;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+        return true;
+    }
+
+    // Keys to the window under the pointer, as on a fresh X server: a window
+    // that had the focus and is gone leaves it on the root, where keys are lost.
+    void focusFollowsPointer() {
+        if (xcb_connection_has_error(connection_)) return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
 private:
     void drain() {
         if (xcb_connection_has_error(connection_)) return;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped_ &&
-                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect) {
+            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped_ && !map->override_redirect) {
                 mapped_ = Steady::now();
+                window_ = map->window;
             }
             std::free(event);
         }
     }
 
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    }
+
     xcb_connection_t* connection_;
     std::optional<Steady::time_point> mapped_;
+    xcb_window_t window_ = 0;
 };
+
+// Whether a launch starts with folders that earlier launches of the same
+// program left (as a user's usual start), or with new ones (a first run).
+enum class ProfileState { Fresh, Returning };
 
 // What one launch starts: the built application, or a program it is compared with.
 struct Program {
@@ -150,8 +211,9 @@ struct Program {
     QStringList arguments;
     // A program that logs no first frame has its first map stand for it.
     bool logsFirstFrame = true;
-    // A profile folder of its own for this launch, instead of the signed-in one.
-    bool freshProfile = false;
+    // Folders of its own (new, or kept for the run) rather than the
+    // development profile with the application's sign-in.
+    bool ownFolders = false;
 };
 
 Program builtProgram(const QString& name) {
@@ -173,11 +235,24 @@ struct Launch {
     std::optional<std::chrono::nanoseconds> mapped;
     std::optional<std::chrono::nanoseconds> webPagePainted;
     std::optional<std::chrono::nanoseconds> webPageRequested;
+    // A typed page: Return's press since exec.
+    std::optional<std::chrono::nanoseconds> returnPressed;
+    int pageRequests = 0;
     double treeResidentMiB = 0;
     double residentMiB = 0;
     double mainPssMiB = 0;
     double treePssMiB = 0;
     int treeProcesses = 0;
+};
+
+// What a launch waits for after its first frame.
+struct Wait {
+    // The memory after idling.
+    bool idle = false;
+    // The page's first paint.
+    bool webPage = false;
+    // A new tab given the page's address this long after the first frame.
+    std::optional<std::chrono::milliseconds> typePageAfter;
 };
 
 // The backend and a development profile in a temporary folder, its app.ini
@@ -192,12 +267,14 @@ public:
                 painted_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
                 return ServerReply{};
             }
+            if (request.path != "/first") return ServerReply{.status = 404};
+            ++requests_;
             const auto now = Steady::now().time_since_epoch();
             std::int64_t expected = 0;
             requested_.compare_exchange_strong(expected, std::chrono::nanoseconds(now).count());
             return test::paintReportingPage();
         });
-        launch(false);  // signs the device in
+        launch({});  // signs the device in
     }
 
     QUrl pageURL() const { return pageServer_.url("/first"); }
@@ -209,15 +286,16 @@ public:
         requested_ = 0;
     }
 
-    // One launch: the time to the first painted frame, then, when asked, the
-    // resident memory after idling.
-    Launch launch(bool idle, bool webPage = false, const Program& program = builtProgram(QStringLiteral("qiv-browser"))) {
+    // One launch: the time to the first painted frame, then what `wait` asks for.
+    Launch launch(const Wait& wait, const Program& program = builtProgram(QStringLiteral("qiv-browser")),
+                  ProfileState state = ProfileState::Returning) {
         const QString log = profile_.filePath(QStringLiteral("app-%1.log").arg(++launches_));
         QTemporaryDir fresh;
         QProcess app;
-        app.setProcessEnvironment(program.freshProfile ? freshEnvironment(fresh) : profile_.environment());
+        app.setProcessEnvironment(environment(program, state, fresh));
         // A profiler, say, that runs the program it is given after its own arguments.
-        if (const QStringList wrapper = qEnvironmentVariable("QIV_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (const QStringList wrapper =
+                qEnvironmentVariable("QIV_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
             !wrapper.isEmpty() && program.logsFirstFrame) {
             app.setProgram(wrapper.front());
             app.setArguments(wrapper.mid(1) + QStringList{program.path} + program.arguments);
@@ -227,6 +305,7 @@ public:
         }
         painted_ = 0;
         requested_ = 0;
+        requests_ = 0;
         // To a file: the application's log must never wait on a full pipe.
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.setStandardOutputFile(log);
@@ -247,17 +326,23 @@ public:
         for (const auto deadline = Steady::now() + 1s; !result.mapped && Steady::now() < deadline; QThread::msleep(1)) {
             if (const auto mapped = maps_.poll()) result.mapped = *mapped - start;
         }
-        if (webPage) {
+        if (wait.typePageAfter) {
+            QThread::msleep(static_cast<unsigned long>(wait.typePageAfter->count()));
+            maps_.focusFollowsPointer();
+            result.returnPressed = typeIntoNewTab(pageURL().toString()) - start;
+        }
+        if (wait.webPage || wait.typePageAfter) {
             const auto deadline = Steady::now() + firstFrameLimit;
             while (painted_ == 0 && Steady::now() < deadline && app.state() != QProcess::NotRunning) QThread::msleep(1);
             if (painted_ == 0) {
                 stop(app);
-                throw std::runtime_error("the restored page reported no paint");
+                throw std::runtime_error("the page reported no paint");
             }
             result.webPagePainted = std::chrono::nanoseconds(painted_.load()) - start.time_since_epoch();
             result.webPageRequested = std::chrono::nanoseconds(requested_.load()) - start.time_since_epoch();
+            result.pageRequests = requests_;
         }
-        if (idle) {
+        if (wait.idle) {
             QThread::sleep(static_cast<unsigned long>(idleTime.count()));
             const qint64 pid = app.processId();
             result.residentMiB = residentKiB(pid) / 1024.0;
@@ -269,7 +354,7 @@ public:
                 result.treeResidentMiB += residentKiB(member, true) / 1024.0;
             }
         }
-        stop(app);
+        end(app, program);
         // Each launch's log, for a look at where its time went.
         if (const QString keep = qEnvironmentVariable("QIV_BENCH_LOG_DIR"); !keep.isEmpty()) {
             QDir().mkpath(keep);
@@ -304,17 +389,72 @@ private:
         return std::nullopt;
     }
 
-    // The profile's environment with every folder a browser keeps its profile in
-    // moved into `folder`.
-    QProcessEnvironment freshEnvironment(const QTemporaryDir& folder) const {
-        if (!folder.isValid()) throw std::runtime_error("no temporary folder for a fresh profile");
+    // The environment of a launch of `program` in `state`; `fresh` holds the new folders of a fresh one.
+    QProcessEnvironment environment(const Program& program, ProfileState state, const QTemporaryDir& fresh) {
+        if (!program.ownFolders) {
+            if (state == ProfileState::Returning) return profile_.environment();
+            // Kept: its settings and sign-in (config) and its own data, its tabs
+            // among them; new: the web engine's folders and every cache.
+            QProcessEnvironment environment = withFolders(
+                fresh, {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")});
+            const std::string identifier =
+                AppBundle::fromBuild().identifier.value_or(AppEnvironment::defaultBundleIdentifier);
+            const std::filesystem::path own =
+                std::filesystem::path(profile_.environment().value(QStringLiteral("XDG_DATA_HOME")).toStdString()) /
+                identifier;
+            std::filesystem::copy(
+                own,
+                std::filesystem::path(environment.value(QStringLiteral("XDG_DATA_HOME")).toStdString()) / identifier,
+                std::filesystem::copy_options::recursive);
+            return environment;
+        }
+        // Every folder a browser keeps its profile in.
+        const QStringList browserFolders{QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"),
+                                         QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CACHE_HOME")};
+        if (state == ProfileState::Fresh) return withFolders(fresh, browserFolders);
+        // One folder for each program, kept for the whole run.
+        auto& kept = keptFolders_[program.path];
+        if (!kept) kept = std::make_unique<QTemporaryDir>();
+        return withFolders(*kept, browserFolders);
+    }
+
+    // The profile's environment with the folders `variables` name moved into `folder`.
+    QProcessEnvironment withFolders(const QTemporaryDir& folder, const QStringList& variables) const {
+        if (!folder.isValid()) throw std::runtime_error("no temporary folder for a profile");
         QProcessEnvironment environment = profile_.environment();
-        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            const QString path = folder.filePath(QString::fromLatin1(variable));
+        for (const QString& variable : variables) {
+            const QString path = folder.filePath(variable);
             QDir().mkpath(path);
-            environment.insert(QString::fromLatin1(variable), path);
+            environment.insert(variable, path);
         }
         return environment;
+    }
+
+    // The application ends on SIGTERM as on any quit; another program is
+    // asked to close its window, as a user would, so that it saves its
+    // session as ended and its next launch restores nothing.
+    void end(QProcess& app, const Program& program) {
+        if (program.ownFolders && maps_.askToClose() && app.waitForFinished(10'000)) return;
+        stop(app);
+    }
+
+    // Ctrl+T, the page's address and Return to the window under the pointer,
+    // as a user types them; the time Return was sent.
+    static Steady::time_point typeIntoNewTab(const QString& address) {
+        const auto xdotool = [](const QStringList& arguments) {
+            if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0) {
+                throw std::runtime_error("xdotool failed (is it installed?)");
+            }
+        };
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+t")});
+        // The new tab takes the keyboard on its own turn.
+        QThread::msleep(300);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), address});
+        QThread::msleep(100);
+        const Steady::time_point pressed = Steady::now();
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        return pressed;
     }
 
     // A helper that is gone counts nothing when `member`; the application must be there.
@@ -372,7 +512,10 @@ private:
     LocalHTTPServer pageServer_;
     std::atomic<std::int64_t> painted_{0};
     std::atomic<std::int64_t> requested_{0};
+    // How often the page was asked for in a launch: once, unless a session restored it too.
+    std::atomic<int> requests_{0};
     MapWatch maps_;
+    std::map<QString, std::unique_ptr<QTemporaryDir>> keptFolders_;
     int launches_ = 0;
 };
 
@@ -382,11 +525,28 @@ double milliseconds(std::optional<std::chrono::nanoseconds> time) {
     return time ? std::chrono::duration<double, std::milli>(*time).count() : -1;
 }
 
+double between(std::optional<std::chrono::nanoseconds> from, std::optional<std::chrono::nanoseconds> to) {
+    return from && to ? milliseconds(*to - *from) : -1;
+}
+
+// Each launch is one repetition; the aggregates say how far the pairs spread.
+void launchByLaunch(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->Unit(benchmark::kMillisecond);
+}
+
 void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& name, bool compare) {
     if (!startup) startup = std::make_unique<Startup>();
     const std::optional<QString> other = compare ? comparisonBrowser() : std::nullopt;
+    // The other browser returns as the application does: one launch of it first.
+    if (other) startup->launch({}, comparisonProgram(*other, QStringLiteral("about:blank")));
     for (auto _ : state) {
-        const Launch launch = startup->launch(true, false, builtProgram(name));
+        const Launch launch = startup->launch({.idle = true}, builtProgram(name));
         state.SetIterationTime(std::chrono::duration<double>(launch.firstFrame).count());
         state.counters["Mapped_ms"] = milliseconds(launch.mapped);
         state.counters["TreeRSS_MiB"] = launch.treeResidentMiB;
@@ -395,13 +555,14 @@ void measureFirstFrameAndIdleMemory(benchmark::State& state, const QString& name
         state.counters["TreePSS_MiB"] = launch.treePssMiB;
         state.counters["TreeProcesses"] = launch.treeProcesses;
         if (!other) continue;
-        const Launch theirs = startup->launch(true, false, comparisonProgram(*other, QStringLiteral("about:blank")));
+        const Launch theirs = startup->launch({.idle = true}, comparisonProgram(*other, QStringLiteral("about:blank")));
         state.counters["CompareMapped_ms"] = milliseconds(theirs.mapped);
         state.counters["CompareTreeRSS_MiB"] = theirs.treeResidentMiB;
         state.counters["CompareTreePSS_MiB"] = theirs.treePssMiB;
         state.counters["CompareTreeProcesses"] = theirs.treeProcesses;
         state.counters["MappedRatio"] = milliseconds(launch.mapped) / milliseconds(theirs.mapped);
         state.counters["TreeRSSRatio"] = launch.treeResidentMiB / theirs.treeResidentMiB;
+        state.counters["TreePSSRatio"] = launch.treePssMiB / theirs.treePssMiB;
     }
 }
 void FirstFrameAndIdleMemory(benchmark::State& state) {
@@ -410,65 +571,87 @@ void FirstFrameAndIdleMemory(benchmark::State& state) {
 void BareEngineWindow(benchmark::State& state) {
     measureFirstFrameAndIdleMemory(state, QStringLiteral("qiv-bare-engine-window"), false);
 }
-BENCHMARK(FirstFrameAndIdleMemory)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstFrameAndIdleMemory)->Apply(launchByLaunch);
 
+// Argument 0: both programs fresh; 1: both returning.
 void FirstWebPageAfterStart(benchmark::State& state) {
     if (!startup) startup = std::make_unique<Startup>();
+    const ProfileState profiles = state.range(0) == 0 ? ProfileState::Fresh : ProfileState::Returning;
+    state.SetLabel(profiles == ProfileState::Fresh ? "fresh" : "returning");
     const std::optional<QString> other = comparisonBrowser();
+    const Program ours = builtProgram(QStringLiteral("qiv-browser"));
+    const std::optional<Program> theirs =
+        other ? std::optional(comparisonProgram(*other, startup->pageURL().toString())) : std::nullopt;
+    startup->restoreWebPage(true);
+    // A returning program has shown the page before: one launch of each that is not counted.
+    if (profiles == ProfileState::Returning) {
+        startup->launch({.webPage = true}, ours);
+        if (theirs) startup->launch({.webPage = true}, *theirs, profiles);
+    }
     for (auto _ : state) {
-        startup->restoreWebPage(true);
-        const Launch launch = startup->launch(false, true);
-        startup->restoreWebPage(false);
+        const Launch launch = startup->launch({.webPage = true}, ours, profiles);
         state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
         state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
         state.counters["Requested_ms"] = milliseconds(launch.webPageRequested);
-        if (!other) continue;
-        const Launch theirs = startup->launch(false, true, comparisonProgram(*other, startup->pageURL().toString()));
-        state.counters["ComparePainted_ms"] = milliseconds(theirs.webPagePainted);
-        state.counters["CompareRequested_ms"] = milliseconds(theirs.webPageRequested);
-        state.counters["CompareMapped_ms"] = milliseconds(theirs.mapped);
-        state.counters["PaintedRatio"] = milliseconds(launch.webPagePainted) / milliseconds(theirs.webPagePainted);
+        state.counters["RequestToPaint_ms"] = between(launch.webPageRequested, launch.webPagePainted);
+        state.counters["PageRequests"] = launch.pageRequests;
+        if (!theirs) continue;
+        const Launch compared = startup->launch({.webPage = true}, *theirs, profiles);
+        state.counters["ComparePainted_ms"] = milliseconds(compared.webPagePainted);
+        state.counters["CompareRequested_ms"] = milliseconds(compared.webPageRequested);
+        state.counters["CompareRequestToPaint_ms"] = between(compared.webPageRequested, compared.webPagePainted);
+        state.counters["CompareMapped_ms"] = milliseconds(compared.mapped);
+        state.counters["PaintedRatio"] = milliseconds(launch.webPagePainted) / milliseconds(compared.webPagePainted);
+        state.counters["ComparePageRequests"] = compared.pageRequests;
+    }
+    startup->restoreWebPage(false);
+}
+BENCHMARK(FirstWebPageAfterStart)->Arg(0)->Arg(1)->Apply(launchByLaunch);
+
+// A page typed into a new tab in the first seconds, both programs returning.
+void TypedPageInNewTab(benchmark::State& state) {
+    if (!startup) startup = std::make_unique<Startup>();
+    const std::optional<QString> other = comparisonBrowser();
+    const Wait typed{.typePageAfter = 3000ms};
+    const std::optional<Program> theirs =
+        other ? std::optional(comparisonProgram(*other, QStringLiteral("about:blank"))) : std::nullopt;
+    startup->restoreWebPage(false);
+    if (theirs) startup->launch({}, *theirs);
+    for (auto _ : state) {
+        // Keys typed into a window that lost them end this benchmark only, not the run.
+        try {
+            const Launch launch = startup->launch(typed);
+            state.SetIterationTime(
+                std::chrono::duration<double>(*launch.webPagePainted - *launch.returnPressed).count());
+            state.counters["ReturnToRequest_ms"] = between(launch.returnPressed, launch.webPageRequested);
+            if (!theirs) continue;
+            const Launch compared = startup->launch(typed, *theirs);
+            state.counters["CompareReturnToRequest_ms"] = between(compared.returnPressed, compared.webPageRequested);
+            state.counters["CompareReturnToPaint_ms"] = between(compared.returnPressed, compared.webPagePainted);
+        } catch (const std::runtime_error& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
     }
 }
-// The floor under the first page: a bare engine view given the same page at its start.
+BENCHMARK(TypedPageInNewTab)->Apply(launchByLaunch);
+
+// The floor under the first page: a bare engine view given the same page at its start, fresh.
 void BareEngineFirstWebPage(benchmark::State& state) {
     if (!startup) startup = std::make_unique<Startup>();
     Program bare = builtProgram(QStringLiteral("qiv-bare-engine-window"));
     bare.arguments = {startup->pageURL().toString()};
-    bare.freshProfile = true;
+    bare.ownFolders = true;
     for (auto _ : state) {
-        const Launch launch = startup->launch(false, true, bare);
+        const Launch launch = startup->launch({.webPage = true}, bare, ProfileState::Fresh);
         state.SetIterationTime(std::chrono::duration<double>(*launch.webPagePainted).count());
         state.counters["FirstFrame_ms"] = std::chrono::duration<double, std::milli>(launch.firstFrame).count();
         state.counters["Requested_ms"] = milliseconds(launch.webPageRequested);
     }
 }
 
-BENCHMARK(BareEngineWindow)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK(FirstWebPageAfterStart)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BareEngineFirstWebPage)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareEngineWindow)->Apply(launchByLaunch);
+BENCHMARK(BareEngineFirstWebPage)->Apply(launchByLaunch);
 
 }  // namespace
 

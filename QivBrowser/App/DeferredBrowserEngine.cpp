@@ -15,9 +15,13 @@ namespace deferred_engine_detail {
 // the container gave the maker (both outlive the pieces).
 class Core {
 public:
-    Core(DeferredBrowserEngine::Loader load, DeferredBrowserEngine::WarmUp warmUp, BrowserDownloadCenter& downloads,
-         SystemDownloadFileSystem& files)
-        : load_(std::move(load)), warmUp_(std::move(warmUp)), downloads_(downloads), files_(files) {}
+    Core(DeferredBrowserEngine::Loader load, DeferredBrowserEngine::WarmUp warmUp, std::function<void()> codeLoaded,
+         BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files)
+        : load_(std::move(load)),
+          warmUp_(std::move(warmUp)),
+          codeLoaded_(std::move(codeLoaded)),
+          downloads_(downloads),
+          files_(files) {}
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
     // The real pieces go in the order the container lets its own go.
@@ -46,24 +50,46 @@ public:
         if (started_) return;
         started_ = true;
         if (real_ && real_->start) real_->start();
-        if (!real_ && warmUp_) {
-            std::exchange(warmUp_, {})([self] {
-                if (const auto core = self.lock()) core->loadCode();
-            });
-        }
+        if (!real_ && warmUp_) warm(self, WarmStep::LoadCode);
     }
+
+    // A page of the normal scope is being made: it needs no warm-up any more.
+    void pageAsked() { pageAsked_ = true; }
 
     // Runs once the real pieces are made, before they start.
     void whenMade(std::function<void(BrowserLifecycle::Engine&)> made) { made_ = std::move(made); }
 
 private:
+    enum class WarmStep { LoadCode, CodeLoaded, Done };
+
     // The engine's code, once: its maker is kept until the pieces are made.
     void loadCode() {
         if (load_) maker_ = std::exchange(load_, {})();
     }
 
+    // Hands `step` to the warm-up; once it has run, it hands the next.
+    void warm(const std::weak_ptr<Core>& self, WarmStep step) {
+        if (step == WarmStep::CodeLoaded && !codeLoaded_) step = WarmStep::Done;
+        if (step == WarmStep::Done) return;
+        warmUp_([self, step] {
+            const auto core = self.lock();
+            if (!core || core->pageAsked_) return;
+            core->runWarmStep(step);
+            core->warm(self, static_cast<WarmStep>(static_cast<int>(step) + 1));
+        });
+    }
+
+    void runWarmStep(WarmStep step) {
+        switch (step) {
+            case WarmStep::LoadCode: loadCode(); break;
+            case WarmStep::CodeLoaded: codeLoaded_(); break;
+            case WarmStep::Done: break;
+        }
+    }
+
     DeferredBrowserEngine::Loader load_;
     DeferredBrowserEngine::WarmUp warmUp_;
+    std::function<void()> codeLoaded_;
     BrowserLifecycle::EngineMaker maker_;
     BrowserDownloadCenter& downloads_;
     SystemDownloadFileSystem& files_;
@@ -71,6 +97,7 @@ private:
     std::optional<BrowserLifecycle::Engine> real_;
     bool started_ = false;
     bool loading_ = false;
+    bool pageAsked_ = false;
 };
 
 class PageFactory final : public BrowserWebPageFactory {
@@ -84,6 +111,7 @@ public:
     ~PageFactory() override { core_->whenMade({}); }
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
+        core_->pageAsked();
         return core_->engine().pages->makePage(tabID, std::move(events));
     }
 
@@ -139,12 +167,13 @@ private:
 
 }  // namespace deferred_engine_detail
 
-BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load, WarmUp warmUp) {
+BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load, WarmUp warmUp,
+                                                           std::function<void()> codeLoaded) {
     if (!load) throw std::invalid_argument("DeferredBrowserEngine: no loader");
-    return [load = std::move(load), warmUp = std::move(warmUp)](BrowserDownloadCenter& downloads,
-                                                               SystemDownloadFileSystem& files) {
+    return [load = std::move(load), warmUp = std::move(warmUp), codeLoaded = std::move(codeLoaded)](
+               BrowserDownloadCenter& downloads, SystemDownloadFileSystem& files) {
         using namespace deferred_engine_detail;
-        auto core = std::make_shared<Core>(load, warmUp, downloads, files);
+        auto core = std::make_shared<Core>(load, warmUp, codeLoaded, downloads, files);
         BrowserLifecycle::Engine engine;
         engine.driver = std::make_shared<DownloadDriver>(core);
         engine.pages = std::make_unique<PageFactory>(core);

@@ -15,16 +15,21 @@ namespace qiv {
 // not fail: a program that cannot load its engine gives the maker of one
 // whose pages say so (UnavailableBrowserEngine).
 //
-// Given `warmUp`, the start also hands it the loading: `warmUp` runs it when
-// it will (in idle time, say), and a page asked for afterwards finds the
-// engine's code loaded. Loading makes none of the pieces; a need that comes
-// first loads as before, and the warm-up then does nothing.
+// Given `warmUp`, the start also hands it, one at a time and each once the
+// one before has run, the steps that ready what the first page needs without
+// costing the idle program: loading the engine's code, then `codeLoaded` (the
+// program's own readiness for the engine's drawing, say; may be empty).
+// `warmUp` runs each when it will (in idle time, say), on the main thread.
+// Neither makes a piece: the engine's profile, and with it its helper
+// processes, waits for a need, as they would more than double the idle
+// program's memory. A need that comes first loads what it needs as before; a
+// page asked for ends the warm-up, as that page readies what is left itself.
 class DeferredBrowserEngine {
 public:
     using Loader = std::function<BrowserLifecycle::EngineMaker()>;
-    using WarmUp = std::function<void(std::function<void()> load)>;
+    using WarmUp = std::function<void(std::function<void()> step)>;
 
-    static BrowserLifecycle::EngineMaker maker(Loader load, WarmUp warmUp = {});
+    static BrowserLifecycle::EngineMaker maker(Loader load, WarmUp warmUp = {}, std::function<void()> codeLoaded = {});
 };
 
 }  // namespace qiv

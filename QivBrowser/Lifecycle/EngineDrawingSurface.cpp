@@ -43,7 +43,8 @@ struct BackingStoreCalls {
             if (running.majorVersion() != 6 || running.minorVersion() != 4) return found;
             found.setRhiConfig = reinterpret_cast<decltype(found.setRhiConfig)>(
                 ::dlsym(RTLD_DEFAULT, "_ZN21QPlatformBackingStore12setRhiConfigERK30QPlatformBackingStoreRhiConfig"));
-            found.rhi = reinterpret_cast<decltype(found.rhi)>(::dlsym(RTLD_DEFAULT, "_ZNK21QPlatformBackingStore3rhiEv"));
+            found.rhi =
+                reinterpret_cast<decltype(found.rhi)>(::dlsym(RTLD_DEFAULT, "_ZNK21QPlatformBackingStore3rhiEv"));
             return found;
         }();
         return calls;
@@ -70,6 +71,10 @@ bool EngineDrawingSurface::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::ChildAdded || type == QEvent::ParentAboutToChange) && state_ == State::Waiting && due_())
         prepare();
     return QObject::eventFilter(watched, event);
+}
+
+void EngineDrawingSurface::readyNow() {
+    if (state_ == State::Waiting && due_()) prepare();
 }
 
 void EngineDrawingSurface::prepare() {

@@ -43,6 +43,10 @@ public:
     ~EngineDrawingSurface() override;
 
     State state() const { return state_; }
+    // Readies the window now if the engine's drawing is due, rather than
+    // when the next widget joins it: in idle time before the first page, so
+    // that the page does not wait for it.
+    void readyNow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
@@ -73,13 +74,14 @@ int main(int argc, char** argv) {
     TimerSleeper sleeper;
     // The web engine is a module loaded when the browser first needs a page,
     // or once the browser has started after the first frame and the loop has
-    // caught up, so that a page asked for later finds it ready. One that is
-    // missing or cannot be loaded leaves the browser saying so in its pages;
-    // the rest of the application runs as usual.
+    // caught up; then, on an idle turn of its own, the main window is readied
+    // for its drawing, so that a page asked for later finds both ready. One
+    // that is missing or cannot be loaded leaves the browser saying so in its
+    // pages; the rest of the application runs as usual.
     const std::filesystem::path engineModule = WebEngineLoader::locate();
     if (std::error_code error; !std::filesystem::exists(engineModule, error)) {
-        qCWarning(Log::ui()).noquote() << QStringLiteral("找不到网页引擎模块 %1")
-                                              .arg(QString::fromStdString(engineModule.string()));
+        qCWarning(Log::ui()).noquote()
+            << QStringLiteral("找不到网页引擎模块 %1").arg(QString::fromStdString(engineModule.string()));
     }
 
     // One application per user: a second launch raises the first and ends.
@@ -102,23 +104,29 @@ int main(int argc, char** argv) {
     // which loads later or not at all: what earlier runs left goes now.
     WebEngineStorageFolders::standard().sweepLeftovers();
     WebEngineDownloadStaging::removePreviousRuns(WebEngineDownloadStaging::standardRoot());
+    // Readied for the engine's drawing in idle time once the engine's code
+    // is in, so that the first page does not wait for it.
+    QPointer<MainWindow> mainWindow;
     std::unique_ptr<AppContainer> container;
     try {
         container = std::make_unique<AppContainer>(
             settings, bundle,
-            AppContainer::Options{.services = serviceOptions(clock, sleeper),
-                                  .notifications = {},
-                                  .browserEngine = DeferredBrowserEngine::maker(
-                                      [&clock, &sleeper, engineModule] {
-                                          return WebEngineLoader::load(engineModule, clock, sleeper);
-                                      },
-                                      [&app](std::function<void()> load) { runWhenIdle(app, std::move(load)); }),
-                                  .browserAfterFirstFrame = true});
+            AppContainer::Options{
+                .services = serviceOptions(clock, sleeper),
+                .notifications = {},
+                .browserEngine = DeferredBrowserEngine::maker(
+                    [&clock, &sleeper, engineModule] { return WebEngineLoader::load(engineModule, clock, sleeper); },
+                    [&app](std::function<void()> step) { runWhenIdle(app, std::move(step)); },
+                    [&mainWindow] {
+                        if (mainWindow) mainWindow->engineSurface().readyNow();
+                    }),
+                .browserAfterFirstFrame = true});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
     AppScenes scenes(*container, delegate, AppScenes::Options{.sleeper = &sleeper, .instance = &instance});
+    mainWindow = &scenes.window();
     scenes.start();
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -21,6 +22,7 @@ namespace {
 // What the real pieces saw, in order.
 struct EngineLog {
     int loads = 0;
+    int makes = 0;
     std::vector<std::string> calls;
 };
 
@@ -79,36 +81,48 @@ private:
 class DeferredBrowserEngineTest : public ::testing::Test {
 protected:
     // The real maker as a module would give it: counts its loads, logs what its pieces are asked.
-    BrowserLifecycle::EngineMaker deferred(bool withCleaner = true, DeferredBrowserEngine::WarmUp warmUp = {}) {
-        return DeferredBrowserEngine::maker([log = log_, withCleaner, this] {
-            ++log->loads;
-            return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
-                BrowserLifecycle::Engine engine;
-                engine.driver = std::make_shared<RecordingDriver>(log);
-                auto pages = std::make_unique<LoggedPageFactory>(log);
-                realPages_ = pages.get();
-                engine.pages = std::move(pages);
-                if (withCleaner) engine.websiteData = std::make_unique<RecordingCleaner>(log);
-                engine.incognitoPages = [log] {
-                    log->calls.push_back("incognito pages");
-                    return BrowserLifecycle::IncognitoPages{
-                        .pages = std::make_shared<test::ScriptedBrowserWebPageFactory>(), .releaseDataStore = {}};
+    BrowserLifecycle::EngineMaker deferred(bool withCleaner = true, DeferredBrowserEngine::WarmUp warmUp = {},
+                                           std::function<void()> codeLoaded = {}) {
+        return DeferredBrowserEngine::maker(
+            [log = log_, withCleaner, this] {
+                ++log->loads;
+                return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
+                    ++log->makes;
+                    BrowserLifecycle::Engine engine;
+                    engine.driver = std::make_shared<RecordingDriver>(log);
+                    auto pages = std::make_unique<LoggedPageFactory>(log);
+                    realPages_ = pages.get();
+                    engine.pages = std::move(pages);
+                    if (withCleaner) engine.websiteData = std::make_unique<RecordingCleaner>(log);
+                    engine.incognitoPages = [log] {
+                        log->calls.push_back("incognito pages");
+                        return BrowserLifecycle::IncognitoPages{
+                            .pages = std::make_shared<test::ScriptedBrowserWebPageFactory>(), .releaseDataStore = {}};
+                    };
+                    engine.releaseIncognitoHelpers = [log] { log->calls.push_back("release incognito helpers"); };
+                    engine.start = [log] { log->calls.push_back("start"); };
+                    return engine;
                 };
-                engine.releaseIncognitoHelpers = [log] { log->calls.push_back("release incognito helpers"); };
-                engine.start = [log] { log->calls.push_back("start"); };
-                return engine;
-            };
-        }, std::move(warmUp));
+            },
+            std::move(warmUp), std::move(codeLoaded));
     }
 
     BrowserLifecycle::Engine make(bool withCleaner = true) { return deferred(withCleaner)(downloads_, files_); }
 
-    // One whose warm-up keeps the loading it is handed, for the test to run when it will.
-    BrowserLifecycle::Engine makeWarming() {
-        return deferred(true, [this](std::function<void()> load) {
-            ++warmUps_;
-            warmLoad_ = std::move(load);
-        })(downloads_, files_);
+    // One whose warm-up keeps the step it is handed, for the test to run when it will.
+    BrowserLifecycle::Engine makeWarming(std::function<void()> codeLoaded = {}) {
+        return deferred(
+            true,
+            [this](std::function<void()> step) {
+                ++warmUps_;
+                warmLoad_ = std::move(step);
+            },
+            std::move(codeLoaded))(downloads_, files_);
+    }
+
+    // The step handed last, run as the idle turn would; nothing when none is waiting.
+    void runHandedStep() {
+        if (auto step = std::exchange(warmLoad_, {})) step();
     }
 
     int warmUps_ = 0;
@@ -159,6 +173,70 @@ TEST_F(DeferredBrowserEngineTest, TheWarmUpLoadsTheCodeAfterTheStartAndMakesNoth
     ASSERT_TRUE(page);
     EXPECT_EQ(log_->loads, 1) << "the page finds the code loaded";
     EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "page a"}));
+}
+
+// Each step is handed once the one before has run, so that each takes an idle
+// turn of its own: the code, then the program's own readiness (the window).
+// Neither makes a piece (the profile would cost the idle program its
+// memory); a page asked for then finds the code loaded and makes them once.
+TEST_F(DeferredBrowserEngineTest, TheWarmUpReadiesTheCodeThenTheWindowOneStepATurn) {
+    BrowserLifecycle::Engine engine = makeWarming([log = log_] { log->calls.push_back("code loaded"); });
+    EXPECT_EQ(warmUps_, 0) << "nothing before the start";
+    engine.start();
+    ASSERT_EQ(warmUps_, 1);
+
+    runHandedStep();
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_TRUE(log_->calls.empty()) << "the code alone";
+    ASSERT_EQ(warmUps_, 2) << "the next step waits for a turn of its own";
+
+    runHandedStep();
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"code loaded"}));
+    EXPECT_EQ(warmUps_, 2) << "nothing is left to warm";
+    EXPECT_FALSE(warmLoad_);
+    EXPECT_EQ(log_->makes, 0) << "no piece, no profile";
+
+    ASSERT_TRUE(engine.pages->makePage("typed", {}));
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_EQ(log_->makes, 1);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"code loaded", "start", "page typed"}));
+}
+
+// A page asked for before the warm-up is through loads what is left itself,
+// once; the steps still to come do nothing.
+TEST_F(DeferredBrowserEngineTest, APageAskedForEndsTheWarmUpWhereverItIs) {
+    struct Case {
+        int stepsRun;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{0, {"start", "page a"}}, Case{1, {"start", "page a"}}}) {
+        SCOPED_TRACE(c.stepsRun);
+        log_ = std::make_shared<EngineLog>();
+        warmUps_ = 0;
+        BrowserLifecycle::Engine engine = makeWarming([log = log_] { log->calls.push_back("code loaded"); });
+        engine.start();
+        for (int step = 0; step < c.stepsRun; ++step) runHandedStep();
+        const int handed = warmUps_;
+        ASSERT_TRUE(engine.pages->makePage("a", {}));
+        runHandedStep();
+        EXPECT_EQ(warmUps_, handed) << "the warm-up ends";
+        EXPECT_EQ(log_->loads, 1);
+        EXPECT_EQ(log_->makes, 1);
+        EXPECT_EQ(log_->calls, c.calls);
+    }
+}
+
+// Another need (a download command) that makes the engine first leaves the
+// warm-up going: the window is still readied for the page to come.
+TEST_F(DeferredBrowserEngineTest, AnotherNeedThatComesFirstLeavesTheWarmUpGoing) {
+    BrowserLifecycle::Engine engine = makeWarming([log = log_] { log->calls.push_back("code loaded"); });
+    engine.start();
+    engine.driver->pause("p");
+    for (int step = 0; step < 2; ++step) runHandedStep();
+    EXPECT_EQ(warmUps_, 2);
+    EXPECT_EQ(log_->loads, 1);
+    EXPECT_EQ(log_->makes, 1);
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"start", "pause p", "code loaded"}));
 }
 
 TEST_F(DeferredBrowserEngineTest, AWarmUpThatComesLateOrAfterTheEngineDoesNothing) {

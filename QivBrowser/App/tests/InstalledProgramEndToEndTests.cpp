@@ -87,10 +87,10 @@ protected:
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
         // The application's component (CMake's default name) leaves out the system-wide tunnel program's.
-        install.start(QStringLiteral(QIV_TEST_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(QIV_TEST_BUILD_DIR), QStringLiteral("--component"),
-                       QStringLiteral("Unspecified"), QStringLiteral("--prefix"),
-                       QString::fromStdString(prefix.string())});
+        install.start(
+            QStringLiteral(QIV_TEST_CMAKE),
+            {QStringLiteral("--install"), QStringLiteral(QIV_TEST_BUILD_DIR), QStringLiteral("--component"),
+             QStringLiteral("Unspecified"), QStringLiteral("--prefix"), QString::fromStdString(prefix.string())});
         if (!install.waitForFinished(120000)) {
             installError_ = "cmake --install did not end";
         } else if (install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0) {
@@ -172,19 +172,24 @@ TEST_F(InstalledProgramEndToEnd, LoadsItsEngineModuleAfterTheFirstFrameWithNoPag
     prepare(app, profile, log, prefix());
     app.start();
     ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
-    const bool loaded = QTest::qWaitFor(
+    // Then, on an idle turn of its own, the window is readied for the engine's drawing.
+    const bool readied = QTest::qWaitFor(
         [&] {
-            return app.state() == QProcess::NotRunning || readLog(log).find("网页引擎已载入") != std::string::npos;
+            return app.state() == QProcess::NotRunning ||
+                   readLog(log).find("主窗口已为网页引擎的绘制备好") != std::string::npos;
         },
         qiv::test::patienceMs);
     const std::string written = readLog(log);
     test::stopProcess(app, 30s);
-    ASSERT_TRUE(loaded) << written;
+    ASSERT_TRUE(readied) << written;
     const std::size_t frame = written.find("首帧已绘制");
     ASSERT_NE(frame, std::string::npos) << written;
     const std::size_t engine = written.find("网页引擎已载入");
     ASSERT_NE(engine, std::string::npos) << "the program ended first; it wrote:\n" << written;
     EXPECT_LT(frame, engine) << "the engine was loaded before the first frame:\n" << written;
+    const std::size_t window = written.find("主窗口已为网页引擎的绘制备好");
+    ASSERT_NE(window, std::string::npos) << written;
+    EXPECT_LT(engine, window) << "the window was readied before the engine's code:\n" << written;
 }
 
 // What is put in the module's place, and what the log must then say of it.

@@ -119,8 +119,9 @@ TEST(MainWindowEngineDrawingX11, TheWindowKeepsItsNativeWindowWhenTheEngineFirst
     EXPECT_EQ(window.engineSurface().state(), EngineDrawingSurface::State::Ready);
     EXPECT_EQ(window.winId(), before) << "the same X window";
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
-                                qiv::test::patienceMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
+                        qiv::test::patienceMs))
         << "the view's frame is on the screen, seen " << mainWindowOnScreen(*view).name().toStdString();
     EXPECT_FALSE(showAndGrab(window, QStringLiteral("main-window-engine-view-in-place")).isNull());
 
@@ -130,8 +131,9 @@ TEST(MainWindowEngineDrawingX11, TheWindowKeepsItsNativeWindowWhenTheEngineFirst
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
     EXPECT_EQ(window.winId(), before);
     view->update();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
-                                qiv::test::patienceMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
+                        qiv::test::patienceMs));
 }
 
 // The same on a plain top-level window, with the engine due or not: not
@@ -157,10 +159,51 @@ TEST(MainWindowEngineDrawingX11, OnlyAReadiedWindowIsKept) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(surface->state(), c.state);
         EXPECT_EQ(window.winId() == before, c.sameWindow);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
-            qiv::test::patienceMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
+                            qiv::test::patienceMs))
             << "drawn either way";
+    }
+}
+
+// Readied ahead of the engine's first view (in idle time): nothing before the
+// window is made or while the engine is not due; once due, the window turns to
+// the engine's drawing at once, in place, and the view that joins it later
+// draws in it.
+TEST(MainWindowEngineDrawingX11, ReadyingAheadWaitsForTheWindowAndTheEngine) {
+    // As the loader leaves it before the window is readied.
+    ASSERT_TRUE(mainWindowMakeShareContext()) << "no OpenGL on this display";
+    struct Case {
+        const char* name;
+        bool shown;
+        bool due;
+        EngineDrawingSurface::State state;
+        QSurface::SurfaceType surface;
+    };
+    for (const Case& c :
+         {Case{"not made yet", false, true, EngineDrawingSurface::State::Waiting, QSurface::RasterSurface},
+          Case{"not due", true, false, EngineDrawingSurface::State::Waiting, QSurface::RasterSurface},
+          Case{"due", true, true, EngineDrawingSurface::State::Ready, QSurface::OpenGLSurface}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window.resize(800, 600);
+        auto* surface = new EngineDrawingSurface(window, [due = c.due] { return due; });
+        surface->readyNow();
+        if (!c.shown) EXPECT_EQ(surface->state(), EngineDrawingSurface::State::Waiting);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
+        if (c.shown) surface->readyNow();
+        EXPECT_EQ(surface->state(), c.shown ? c.state : EngineDrawingSurface::State::Waiting);
+        EXPECT_EQ(window.windowHandle()->surfaceType(), c.surface);
+        if (c.state != EngineDrawingSurface::State::Ready || !c.shown) continue;
+        const WId before = window.winId();
+        MainWindowGLView* view = mainWindowAddGLView(window);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(window.winId(), before) << "the same X window";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return mainWindowCloseTo(mainWindowOnScreen(*view), MainWindowGLView::colour()); },
+                            qiv::test::patienceMs));
+        EXPECT_FALSE(showAndGrab(window, QStringLiteral("main-window-readied-ahead")).isNull());
     }
 }
 
@@ -219,14 +262,14 @@ TEST_P(MainWindowPlacementX11, HiddenAndShownAgainTheWindowComesBackWhereItWas) 
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qiv::test::patienceMs));
         // Where the X server has it (the window manager places a window before it maps it), and Qt's record.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return onServer(native) == moved && window.pos() == moved; },
-                                    qiv::test::patienceMs))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return onServer(native) == moved && window.pos() == moved; }, qiv::test::patienceMs))
             << "back at " << onServer(native).x() << "," << onServer(native).y();
         EXPECT_EQ(window.size(), size);
         EXPECT_EQ(window.winId(), native);
     }
     EXPECT_FALSE(showAndGrab(window, GetParam() ? QStringLiteral("main-window-shown-again-openbox")
-                                                 : QStringLiteral("main-window-shown-again-bare"))
+                                                : QStringLiteral("main-window-shown-again-bare"))
                      .isNull());
 }
 
