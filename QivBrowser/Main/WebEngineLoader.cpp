@@ -1,11 +1,11 @@
 #include "QivBrowser/Main/WebEngineLoader.h"
 
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/UnavailableBrowserEngine.h"
-#include "QivBrowser/App/WebEngineBuildNote.h"
-#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModule.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
-#include "QivBrowser/Engine/WebEngineModule.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -75,8 +75,7 @@ std::filesystem::path WebEngineLoader::locate() {
                                        QIV_WEB_ENGINE_MODULE_FOLDER, WebEngineModule::fileName);
 }
 
-BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock,
-                                                    Sleeper& sleeper) {
+BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, const Clock& clock, Sleeper& sleeper) {
     QElapsedTimer timer;
     timer.start();
     const auto trusted = WebEngineModuleFile::trusted(path, ::geteuid());
@@ -84,7 +83,8 @@ BrowserEngineMaker WebEngineLoader::load(const std::filesystem::path& path, cons
     const std::filesystem::path& module = std::get<std::filesystem::path>(trusted);
     const auto mark = WebEngineModuleFile::buildMark(module);
     if (const auto* problem = std::get_if<Problem>(&mark)) return unavailable(*problem);
-    if (std::get<std::string>(mark) != programBuildMark) return unavailable(otherBuild(module, std::get<std::string>(mark)));
+    if (std::get<std::string>(mark) != programBuildMark)
+        return unavailable(otherBuild(module, std::get<std::string>(mark)));
 
     makeGlobalShareContext();
     const qint64 contextTime = timer.elapsed();

@@ -1,5 +1,5 @@
 // qiv-browser: the application's entry. The container and its two scenes
-// (QivBrowser/App/AppScenes.h) are built here, in the application object.
+// (QivBrowser/App/Composition/AppScenes.h) are built here, in the application object.
 
 #include "BrowserFeature/WebEngine/Storage/WebEngineStorage.h"
 #include "CoreKit/Async/Clock.h"
@@ -7,10 +7,10 @@
 #include "CoreKit/Log.h"
 #include "CoreKit/QSettingsKeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/AppScenes.h"
-#include "QivBrowser/App/AppServicesFactory.h"
-#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
+#include "QivBrowser/App/Composition/AppScenes.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
+#include "QivBrowser/App/Services/AppServicesFactory.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     // the rest of the application runs as usual.
     const std::filesystem::path engineModule = WebEngineLoader::locate();
     if (std::error_code error; !std::filesystem::exists(engineModule, error)) {
-        qCWarning(Log::ui()).noquote() << QStringLiteral("找不到网页引擎模块 %1")
-                                              .arg(QString::fromStdString(engineModule.string()));
+        qCWarning(Log::ui()).noquote()
+            << QStringLiteral("找不到网页引擎模块 %1").arg(QString::fromStdString(engineModule.string()));
     }
 
     // One application per user: a second launch raises the first and ends.
@@ -106,14 +106,13 @@ int main(int argc, char** argv) {
     try {
         container = std::make_unique<AppContainer>(
             settings, bundle,
-            AppContainer::Options{.services = serviceOptions(clock, sleeper),
-                                  .notifications = {},
-                                  .browserEngine = DeferredBrowserEngine::maker(
-                                      [&clock, &sleeper, engineModule] {
-                                          return WebEngineLoader::load(engineModule, clock, sleeper);
-                                      },
-                                      [&app](std::function<void()> load) { runWhenIdle(app, std::move(load)); }),
-                                  .browserAfterFirstFrame = true});
+            AppContainer::Options{
+                .services = serviceOptions(clock, sleeper),
+                .notifications = {},
+                .browserEngine = DeferredBrowserEngine::maker(
+                    [&clock, &sleeper, engineModule] { return WebEngineLoader::load(engineModule, clock, sleeper); },
+                    [&app](std::function<void()> load) { runWhenIdle(app, std::move(load)); }),
+                .browserAfterFirstFrame = true});
     } catch (const AppStartError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,12 +1,12 @@
-#include "ShellFeature/State/MenuBarConnectionSummary.h"
+#include "ShellFeature/State/TrayConnectionSummary.h"
 
 namespace qiv {
 
-MenuBarConnectionSummary MenuBarConnectionSummary::placeholder(MenuBarStatus status) {
-    return MenuBarConnectionSummary{
+TrayConnectionSummary TrayConnectionSummary::placeholder(TrayStatus status) {
+    return TrayConnectionSummary{
         .status = status,
         .statusText = qiv::statusText(status),
-        .isOn = status == MenuBarStatus::Connected,
+        .isOn = status == TrayStatus::Connected,
         .isToggleEnabled = false,
         .flag = std::nullopt,
         .nodeTitle = QStringLiteral("自动极速"),

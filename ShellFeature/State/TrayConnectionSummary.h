@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/TrayStatus.h"
 
 #include <QtCore/QString>
 
@@ -9,8 +9,8 @@
 namespace qiv {
 
 // What the tray panel shows about the connection; the VPN model computes it.
-struct MenuBarConnectionSummary {
-    MenuBarStatus status = MenuBarStatus::Disconnected;
+struct TrayConnectionSummary {
+    TrayStatus status = TrayStatus::Disconnected;
     QString statusText;
     bool isOn = false;             // the switch's position
     bool isToggleEnabled = false;  // whether the switch may be used now
@@ -19,9 +19,9 @@ struct MenuBarConnectionSummary {
     std::optional<QString> nodeSubtitle;
 
     // Before the VPN model has said anything: on only when connected, the switch disabled.
-    static MenuBarConnectionSummary placeholder(MenuBarStatus status);
+    static TrayConnectionSummary placeholder(TrayStatus status);
 
-    bool operator==(const MenuBarConnectionSummary&) const = default;
+    bool operator==(const TrayConnectionSummary&) const = default;
 };
 
 }  // namespace qiv

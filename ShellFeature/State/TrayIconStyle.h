@@ -5,18 +5,18 @@
 namespace qiv {
 
 // How the tray icon draws the brand letter for a status.
-enum class MenuBarIconStyle {
+enum class TrayIconStyle {
     Dimmed,
     HalfFilled,
     Filled,
     Slashed,
 };
 
-inline constexpr std::array<MenuBarIconStyle, 4> allMenuBarIconStyles{
-    MenuBarIconStyle::Dimmed,
-    MenuBarIconStyle::HalfFilled,
-    MenuBarIconStyle::Filled,
-    MenuBarIconStyle::Slashed,
+inline constexpr std::array<TrayIconStyle, 4> allTrayIconStyles{
+    TrayIconStyle::Dimmed,
+    TrayIconStyle::HalfFilled,
+    TrayIconStyle::Filled,
+    TrayIconStyle::Slashed,
 };
 
 }  // namespace qiv

@@ -1,33 +1,33 @@
-#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/TrayStatus.h"
 
 namespace qiv {
 
-QString statusText(MenuBarStatus status) {
+QString statusText(TrayStatus status) {
     switch (status) {
-        case MenuBarStatus::Disconnected: return QStringLiteral("未连接");
-        case MenuBarStatus::Connecting: return QStringLiteral("正在连接…");
-        case MenuBarStatus::Connected: return QStringLiteral("已连接");
-        case MenuBarStatus::Failed: return QStringLiteral("连接失败");
+        case TrayStatus::Disconnected: return QStringLiteral("未连接");
+        case TrayStatus::Connecting: return QStringLiteral("正在连接…");
+        case TrayStatus::Connected: return QStringLiteral("已连接");
+        case TrayStatus::Failed: return QStringLiteral("连接失败");
     }
     return {};
 }
 
-QString accessibilityLabel(MenuBarStatus status) {
+QString accessibilityLabel(TrayStatus status) {
     return QStringLiteral("Qiv浏览器 · ") + statusText(status);
 }
 
-bool breathes(MenuBarStatus status) {
-    return status == MenuBarStatus::Connecting;
+bool breathes(TrayStatus status) {
+    return status == TrayStatus::Connecting;
 }
 
-MenuBarIconStyle iconStyle(MenuBarStatus status) {
+TrayIconStyle iconStyle(TrayStatus status) {
     switch (status) {
-        case MenuBarStatus::Disconnected: return MenuBarIconStyle::Dimmed;
-        case MenuBarStatus::Connecting: return MenuBarIconStyle::HalfFilled;
-        case MenuBarStatus::Connected: return MenuBarIconStyle::Filled;
-        case MenuBarStatus::Failed: return MenuBarIconStyle::Slashed;
+        case TrayStatus::Disconnected: return TrayIconStyle::Dimmed;
+        case TrayStatus::Connecting: return TrayIconStyle::HalfFilled;
+        case TrayStatus::Connected: return TrayIconStyle::Filled;
+        case TrayStatus::Failed: return TrayIconStyle::Slashed;
     }
-    return MenuBarIconStyle::Dimmed;
+    return TrayIconStyle::Dimmed;
 }
 
 }  // namespace qiv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellFeature/State/MenuBarIconStyle.h"
+#include "ShellFeature/State/TrayIconStyle.h"
 
 #include <QtCore/QString>
 
@@ -9,25 +9,25 @@
 namespace qiv {
 
 // The VPN's state as the tray icon and panel show it.
-enum class MenuBarStatus {
+enum class TrayStatus {
     Disconnected,
     Connecting,
     Connected,
     Failed,
 };
 
-inline constexpr std::array<MenuBarStatus, 4> allMenuBarStatuses{
-    MenuBarStatus::Disconnected,
-    MenuBarStatus::Connecting,
-    MenuBarStatus::Connected,
-    MenuBarStatus::Failed,
+inline constexpr std::array<TrayStatus, 4> allTrayStatuses{
+    TrayStatus::Disconnected,
+    TrayStatus::Connecting,
+    TrayStatus::Connected,
+    TrayStatus::Failed,
 };
 
-QString statusText(MenuBarStatus status);
+QString statusText(TrayStatus status);
 // "Qiv浏览器 · " and the status text: the spoken description of the icon and the panel's header.
-QString accessibilityLabel(MenuBarStatus status);
+QString accessibilityLabel(TrayStatus status);
 // Only while connecting: the status indicator pulses.
-bool breathes(MenuBarStatus status);
-MenuBarIconStyle iconStyle(MenuBarStatus status);
+bool breathes(TrayStatus status);
+TrayIconStyle iconStyle(TrayStatus status);
 
 }  // namespace qiv

@@ -1,4 +1,4 @@
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 
 #include "CoreKit/AtomicFile.h"
 #include "TunnelSupport/Service/TunnelManifestKeys.h"
@@ -20,15 +20,15 @@ std::optional<std::string> text(const nlohmann::json& object, std::string_view k
 
 }  // namespace
 
-std::filesystem::path EmbeddedSystemExtension::embeddedManifest(const std::filesystem::path& applicationPrefix) {
+std::filesystem::path EmbeddedTunnelProgram::embeddedManifest(const std::filesystem::path& applicationPrefix) {
     return applicationPrefix / "share" / "qiv-browser" / "tunnel" / "manifest.json";
 }
 
-std::filesystem::path EmbeddedSystemExtension::installedManifest(const std::filesystem::path& installPrefix) {
+std::filesystem::path EmbeddedTunnelProgram::installedManifest(const std::filesystem::path& installPrefix) {
     return installPrefix / "share" / "qiv-tunnel" / "manifest.json";
 }
 
-std::optional<nlohmann::json> EmbeddedSystemExtension::readManifest(const std::filesystem::path& path) {
+std::optional<nlohmann::json> EmbeddedTunnelProgram::readManifest(const std::filesystem::path& path) {
     // No link followed, checked on the open file, never read past the limit.
     const auto data = AtomicFile::read(path, maxManifestBytes);
     if (!data) return std::nullopt;
@@ -37,27 +37,27 @@ std::optional<nlohmann::json> EmbeddedSystemExtension::readManifest(const std::f
     return parsed;
 }
 
-std::optional<EmbeddedSystemExtension> EmbeddedSystemExtension::load(const std::filesystem::path& manifest,
-                                                                     const std::string& identifier) {
+std::optional<EmbeddedTunnelProgram> EmbeddedTunnelProgram::load(const std::filesystem::path& manifest,
+                                                                 const std::string& identifier) {
     return parse(readManifest(manifest), identifier);
 }
 
-std::optional<EmbeddedSystemExtension> EmbeddedSystemExtension::parse(const std::optional<nlohmann::json>& manifest,
-                                                                      const std::string& expectedIdentifier) {
+std::optional<EmbeddedTunnelProgram> EmbeddedTunnelProgram::parse(const std::optional<nlohmann::json>& manifest,
+                                                                  const std::string& expectedIdentifier) {
     if (!manifest || !manifest->is_object()) return std::nullopt;
     if (text(*manifest, TunnelManifestKeys::identifier) != expectedIdentifier) return std::nullopt;
     auto bundleVersion = text(*manifest, TunnelManifestKeys::build);
     auto shortVersion = text(*manifest, TunnelManifestKeys::version);
     if (!bundleVersion || !shortVersion) return std::nullopt;
     // A version goes into logs and messages: a line break or a page of text there is no version.
-    if (!SystemExtensionVersion::isUsableText(*bundleVersion) || !SystemExtensionVersion::isUsableText(*shortVersion))
+    if (!TunnelProgramVersion::isUsableText(*bundleVersion) || !TunnelProgramVersion::isUsableText(*shortVersion))
         return std::nullopt;
-    return EmbeddedSystemExtension{
+    return EmbeddedTunnelProgram{
         expectedIdentifier, {std::move(*bundleVersion), std::move(*shortVersion)}, TunnelServiceName::read(manifest)};
 }
 
-std::optional<std::string> EmbeddedSystemExtension::installRefusal(std::string_view manifestBytes,
-                                                                   const std::string& expectedIdentifier) {
+std::optional<std::string> EmbeddedTunnelProgram::installRefusal(std::string_view manifestBytes,
+                                                                 const std::string& expectedIdentifier) {
     if (manifestBytes.size() > maxManifestBytes) return std::string();
     const auto manifest = nlohmann::json::parse(manifestBytes, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object()) return std::string();
@@ -70,7 +70,7 @@ std::optional<std::string> EmbeddedSystemExtension::installRefusal(std::string_v
     if (text(manifest, TunnelManifestKeys::identifier) != expectedIdentifier) return TunnelManifestKeys::identifier;
     for (const char* key : {TunnelManifestKeys::build, TunnelManifestKeys::version}) {
         const auto version = text(manifest, key);
-        if (!version || !SystemExtensionVersion::isUsableText(*version)) return key;
+        if (!version || !TunnelProgramVersion::isUsableText(*version)) return key;
     }
     // Present, a name must be one the reader keeps, not one it drops.
     if (manifest.contains(TunnelManifestKeys::configurationService)) {

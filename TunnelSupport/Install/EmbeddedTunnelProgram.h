@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TunnelSupport/Install/SystemExtensionVersion.h"
+#include "TunnelSupport/Install/TunnelProgramVersion.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -19,9 +19,9 @@ namespace qiv {
 //   {"identifier": "<identifier>", "build": "<build>", "version": "<version>",
 //    "configurationService": "<configuration socket name>"}
 // The last member is optional. Both version texts must be usable
-// (SystemExtensionVersion::isUsableText); a configuration socket name that is
+// (TunnelProgramVersion::isUsableText); a configuration socket name that is
 // not usable (TunnelServiceName::isUsable) reads as none.
-struct EmbeddedSystemExtension {
+struct EmbeddedTunnelProgram {
     static constexpr std::size_t maxManifestBytes = 65536;
     // Where the application's own copy is described: <application prefix>/share/qiv-browser/tunnel/manifest.json.
     static std::filesystem::path embeddedManifest(const std::filesystem::path& applicationPrefix);
@@ -29,18 +29,18 @@ struct EmbeddedSystemExtension {
     static std::filesystem::path installedManifest(const std::filesystem::path& installPrefix);
 
     std::string identifier;
-    SystemExtensionVersion version;
+    TunnelProgramVersion version;
     std::optional<std::string> machServiceName;  // the configuration socket's name, when it declares one
 
     // The manifest at `path` when it is a regular file of at most maxManifestBytes
     // holding a JSON object; nothing otherwise.
     static std::optional<nlohmann::json> readManifest(const std::filesystem::path& path);
     // Nothing when the file cannot be read or does not describe `identifier`.
-    static std::optional<EmbeddedSystemExtension> load(const std::filesystem::path& manifest,
-                                                       const std::string& identifier);
+    static std::optional<EmbeddedTunnelProgram> load(const std::filesystem::path& manifest,
+                                                     const std::string& identifier);
     // Nothing without a manifest, with another identifier, or without both usable version texts.
-    static std::optional<EmbeddedSystemExtension> parse(const std::optional<nlohmann::json>& manifest,
-                                                        const std::string& expectedIdentifier);
+    static std::optional<EmbeddedTunnelProgram> parse(const std::optional<nlohmann::json>& manifest,
+                                                      const std::string& expectedIdentifier);
 
     // What an installer may write as the manifest of `expectedIdentifier`:
     // exactly what this reader takes as written. The member that stops it (its
@@ -51,7 +51,7 @@ struct EmbeddedSystemExtension {
     static std::optional<std::string> installRefusal(std::string_view manifestBytes,
                                                      const std::string& expectedIdentifier);
 
-    bool operator==(const EmbeddedSystemExtension&) const = default;
+    bool operator==(const EmbeddedTunnelProgram&) const = default;
 };
 
 }  // namespace qiv

@@ -8,7 +8,7 @@ namespace qiv {
 
 // A tunnel program's version as its manifest declares it: the build number
 // and the version shown to people. Copies are compared as exact texts.
-struct SystemExtensionVersion {
+struct TunnelProgramVersion {
     std::string bundleVersion;
     std::string shortVersion;
 
@@ -26,7 +26,7 @@ struct SystemExtensionVersion {
     // "1.4.0(112)": the short version, then the build number in parentheses.
     std::string description() const { return shortVersion + "(" + bundleVersion + ")"; }
 
-    bool operator==(const SystemExtensionVersion&) const = default;
+    bool operator==(const TunnelProgramVersion&) const = default;
 };
 
 }  // namespace qiv

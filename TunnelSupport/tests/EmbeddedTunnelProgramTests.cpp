@@ -1,5 +1,5 @@
 #include "TestSupport/TemporaryFolder.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-const SystemExtensionVersion embedded{"112", "1.4.0"};
+const TunnelProgramVersion embedded{"112", "1.4.0"};
 
 const std::string manifestIdentifier = "com.veltrasso.client.tunnel";
 
@@ -31,15 +31,15 @@ json manifest(json overrides = json::object()) {
     return m;
 }
 
-TEST(EmbeddedSystemExtension, ParsesOnlyAManifestOfTheExpectedProgramWithBothVersions) {
-    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest(), manifestIdentifier),
-              (EmbeddedSystemExtension{manifestIdentifier, embedded, "config.sock"}));
-    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{"configurationService", nullptr}}), manifestIdentifier),
-              (EmbeddedSystemExtension{manifestIdentifier, embedded, std::nullopt}))
+TEST(EmbeddedTunnelProgram, ParsesOnlyAManifestOfTheExpectedProgramWithBothVersions) {
+    EXPECT_EQ(EmbeddedTunnelProgram::parse(manifest(), manifestIdentifier),
+              (EmbeddedTunnelProgram{manifestIdentifier, embedded, "config.sock"}));
+    EXPECT_EQ(EmbeddedTunnelProgram::parse(manifest({{"configurationService", nullptr}}), manifestIdentifier),
+              (EmbeddedTunnelProgram{manifestIdentifier, embedded, std::nullopt}))
         << "a program without a configuration socket still counts";
-    EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{"configurationService", "../x"}}), manifestIdentifier)
-                  ->machServiceName,
-              std::nullopt)
+    EXPECT_EQ(
+        EmbeddedTunnelProgram::parse(manifest({{"configurationService", "../x"}}), manifestIdentifier)->machServiceName,
+        std::nullopt)
         << "an unusable socket name is none";
     const json refused[] = {
         manifest({{"identifier", "com.other.tunnel"}}),
@@ -51,43 +51,41 @@ TEST(EmbeddedSystemExtension, ParsesOnlyAManifestOfTheExpectedProgramWithBothVer
         json::array({manifest()}),
     };
     for (const auto& m : refused)
-        EXPECT_EQ(EmbeddedSystemExtension::parse(m, manifestIdentifier), std::nullopt) << m.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::parse(std::nullopt, manifestIdentifier), std::nullopt);
+        EXPECT_EQ(EmbeddedTunnelProgram::parse(m, manifestIdentifier), std::nullopt) << m.dump();
+    EXPECT_EQ(EmbeddedTunnelProgram::parse(std::nullopt, manifestIdentifier), std::nullopt);
 }
 
-TEST(EmbeddedSystemExtension, LoadsOnlyAPlainSmallManifestFile) {
+TEST(EmbeddedTunnelProgram, LoadsOnlyAPlainSmallManifestFile) {
     test::TemporaryFolder folder;
     ASSERT_TRUE(folder.valid());
-    const auto path = EmbeddedSystemExtension::embeddedManifest(folder.path());
+    const auto path = EmbeddedTunnelProgram::embeddedManifest(folder.path());
     EXPECT_EQ(path, folder.path() / "share/qiv-browser/tunnel/manifest.json");
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, manifestIdentifier), std::nullopt) << "no file";
+    EXPECT_EQ(EmbeddedTunnelProgram::load(path, manifestIdentifier), std::nullopt) << "no file";
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << manifest().dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(path, manifestIdentifier),
-              (EmbeddedSystemExtension{manifestIdentifier, embedded, "config.sock"}));
+    EXPECT_EQ(EmbeddedTunnelProgram::load(path, manifestIdentifier),
+              (EmbeddedTunnelProgram{manifestIdentifier, embedded, "config.sock"}));
 
     const auto link = folder.path() / "link.json";
     std::filesystem::create_symlink(path, link);
-    EXPECT_EQ(EmbeddedSystemExtension::load(link, manifestIdentifier), std::nullopt)
-        << "a symbolic link is not followed";
+    EXPECT_EQ(EmbeddedTunnelProgram::load(link, manifestIdentifier), std::nullopt) << "a symbolic link is not followed";
 
     const auto large = folder.path() / "large.json";
     auto big = manifest();
-    big["padding"] = std::string(EmbeddedSystemExtension::maxManifestBytes, 'x');
+    big["padding"] = std::string(EmbeddedTunnelProgram::maxManifestBytes, 'x');
     std::ofstream(large) << big.dump();
-    EXPECT_EQ(EmbeddedSystemExtension::load(large, manifestIdentifier), std::nullopt)
-        << "an oversized file is not read";
+    EXPECT_EQ(EmbeddedTunnelProgram::load(large, manifestIdentifier), std::nullopt) << "an oversized file is not read";
 
     const auto broken = folder.path() / "broken.json";
     std::ofstream(broken) << manifest().dump().substr(0, 20);
-    EXPECT_EQ(EmbeddedSystemExtension::load(broken, manifestIdentifier), std::nullopt);
-    EXPECT_EQ(EmbeddedSystemExtension::load(folder.path(), manifestIdentifier), std::nullopt)
+    EXPECT_EQ(EmbeddedTunnelProgram::load(broken, manifestIdentifier), std::nullopt);
+    EXPECT_EQ(EmbeddedTunnelProgram::load(folder.path(), manifestIdentifier), std::nullopt)
         << "a folder is no manifest";
-    EXPECT_EQ(EmbeddedSystemExtension::installedManifest("/usr/local"),
+    EXPECT_EQ(EmbeddedTunnelProgram::installedManifest("/usr/local"),
               std::filesystem::path("/usr/local/share/qiv-tunnel/manifest.json"));
 }
 
-TEST(EmbeddedSystemExtension, AVersionTextIsOneShortVisibleWord) {
+TEST(EmbeddedTunnelProgram, AVersionTextIsOneShortVisibleWord) {
     struct Case {
         const char* name;
         std::string text;
@@ -110,16 +108,15 @@ TEST(EmbeddedSystemExtension, AVersionTextIsOneShortVisibleWord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SystemExtensionVersion::isUsableText(c.text), c.usable);
+        EXPECT_EQ(TunnelProgramVersion::isUsableText(c.text), c.usable);
         for (const char* key : {"build", "version"}) {
-            EXPECT_EQ(EmbeddedSystemExtension::parse(manifest({{key, c.text}}), manifestIdentifier).has_value(),
-                      c.usable)
+            EXPECT_EQ(EmbeddedTunnelProgram::parse(manifest({{key, c.text}}), manifestIdentifier).has_value(), c.usable)
                 << key;
         }
     }
 }
 
-TEST(EmbeddedSystemExtension, AnInstallerMayWriteOnlyAManifestTheReaderTakesAsWritten) {
+TEST(EmbeddedTunnelProgram, AnInstallerMayWriteOnlyAManifestTheReaderTakesAsWritten) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -128,7 +125,7 @@ TEST(EmbeddedSystemExtension, AnInstallerMayWriteOnlyAManifestTheReaderTakesAsWr
     const auto with = [](json overrides) { return manifest(std::move(overrides)).dump(); };
     auto padded = manifest();
     padded["version"] = "1";
-    const std::string large = padded.dump() + std::string(EmbeddedSystemExtension::maxManifestBytes, ' ');
+    const std::string large = padded.dump() + std::string(EmbeddedTunnelProgram::maxManifestBytes, ' ');
     const std::vector<Case> cases = {
         {"the four members", with({}), std::nullopt},
         {"no configuration service", with({{"configurationService", nullptr}}), std::nullopt},
@@ -150,17 +147,17 @@ TEST(EmbeddedSystemExtension, AnInstallerMayWriteOnlyAManifestTheReaderTakesAsWr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(EmbeddedSystemExtension::installRefusal(c.bytes, manifestIdentifier), c.refused);
+        EXPECT_EQ(EmbeddedTunnelProgram::installRefusal(c.bytes, manifestIdentifier), c.refused);
         // Whatever passes reads back whole, exactly as written.
         if (!c.refused) {
-            const auto read = EmbeddedSystemExtension::parse(json::parse(c.bytes), manifestIdentifier);
+            const auto read = EmbeddedTunnelProgram::parse(json::parse(c.bytes), manifestIdentifier);
             ASSERT_TRUE(read.has_value());
             EXPECT_EQ(read->machServiceName.has_value(), json::parse(c.bytes).contains("configurationService"));
         }
     }
 }
 
-TEST(SystemExtensionVersion, DescriptionIsShortVersionThenBuildInParentheses) {
+TEST(TunnelProgramVersion, DescriptionIsShortVersionThenBuildInParentheses) {
     EXPECT_EQ(embedded.description(), "1.4.0(112)");
 }
 

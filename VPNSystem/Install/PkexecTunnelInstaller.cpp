@@ -1,4 +1,4 @@
-#include "VPNSystem/Extension/PkexecTunnelInstaller.h"
+#include "VPNSystem/Install/PkexecTunnelInstaller.h"
 
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNSystem/Extension/TunnelProgramInstaller.h"
+#include "VPNSystem/Install/TunnelProgramInstaller.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

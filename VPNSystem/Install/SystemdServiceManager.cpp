@@ -1,4 +1,4 @@
-#include "VPNSystem/Extension/SystemdServiceManager.h"
+#include "VPNSystem/Install/SystemdServiceManager.h"
 
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Log.h"

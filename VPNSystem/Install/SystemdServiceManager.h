@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VPNSystem/Extension/TunnelServiceManager.h"
+#include "VPNSystem/Install/TunnelServiceManager.h"
 
 #include <QtDBus/QDBusConnection>
 

@@ -1,10 +1,10 @@
-#include "VPNSystem/Extension/SystemExtensionControl.h"
+#include "VPNSystem/Install/TunnelProgramControl.h"
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Log.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 #include "TunnelSupport/Install/TunnelInstallerStatus.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "VPNSystem/Install/TunnelProgramEvaluation.h"
 
 #include <set>
 
@@ -12,16 +12,16 @@ namespace qiv {
 
 namespace {
 
-using Records = std::optional<std::vector<SystemExtensionRecord>>;
+using Records = std::optional<std::vector<TunnelProgramRecord>>;
 namespace Exit = TunnelInstallerStatus;
 
 }  // namespace
 
-SystemExtensionControl::SystemExtensionControl(std::string identifier, Collaborators collaborators)
+TunnelProgramControl::TunnelProgramControl(std::string identifier, Collaborators collaborators)
     : identifier_(std::move(identifier)), collaborators_(collaborators) {}
 
-SystemExtensionRecord SystemExtensionControl::record(const SystemExtensionVersion& version,
-                                                     const TunnelServiceUnitState& unit) {
+TunnelProgramRecord TunnelProgramControl::record(const TunnelProgramVersion& version,
+                                                 const TunnelServiceUnitState& unit) {
     static const std::set<std::string> enabledFiles{"enabled", "enabled-runtime", "static"};
     static const std::set<std::string> running{"active", "activating", "reloading"};
     const bool leaving = unit.loadState == "not-found" || unit.loadState == "masked" || unit.unitFileState == "masked";
@@ -30,50 +30,50 @@ SystemExtensionRecord SystemExtensionControl::record(const SystemExtensionVersio
     return {version, enabled && !leaving, false, leaving};
 }
 
-SystemExtensionApproval SystemExtensionControl::approval(const TunnelInstallerExit& exit) {
+TunnelProgramApproval TunnelProgramControl::approval(const TunnelInstallerExit& exit) {
     switch (exit.kind) {
         case TunnelInstallerExit::Kind::FailedToStart:
-            return SystemExtensionApproval::failed("找不到 pkexec，无法安装隧道程序");
-        case TunnelInstallerExit::Kind::Crashed: return SystemExtensionApproval::failed("隧道程序安装程序意外退出");
+            return TunnelProgramApproval::failed("找不到 pkexec，无法安装隧道程序");
+        case TunnelInstallerExit::Kind::Crashed: return TunnelProgramApproval::failed("隧道程序安装程序意外退出");
         case TunnelInstallerExit::Kind::NoAuthorizationAgent:
-            return SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
+            return TunnelProgramApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）");
         case TunnelInstallerExit::Kind::NoAuthorization:
-            return SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）");
+            return TunnelProgramApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）");
         case TunnelInstallerExit::Kind::Exited: break;
     }
     switch (exit.status) {
-        case Exit::installed: return SystemExtensionApproval::approved();
-        case Exit::restartRequired: return SystemExtensionApproval::requiresReboot();
+        case Exit::installed: return TunnelProgramApproval::approved();
+        case Exit::restartRequired: return TunnelProgramApproval::requiresReboot();
         case Exit::cancelled:
         case Exit::superseded:
         case Exit::dialogDismissed:
             // The user can still say yes on the next request.
-            return SystemExtensionApproval::awaitingApproval();
-        case Exit::notAuthorized: return SystemExtensionApproval::notInstalled();
-        default: return SystemExtensionApproval::failed(SystemExtensionEvaluation::explain(exit.status));
+            return TunnelProgramApproval::awaitingApproval();
+        case Exit::notAuthorized: return TunnelProgramApproval::notInstalled();
+        default: return TunnelProgramApproval::failed(TunnelProgramEvaluation::explain(exit.status));
     }
 }
 
-SystemExtensionApproval SystemExtensionControl::timedOut() {
-    return SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待");
+TunnelProgramApproval TunnelProgramControl::timedOut() {
+    return TunnelProgramApproval::failed("系统授权长时间没有回应，已停止等待");
 }
 
-QCoro::Task<Records> SystemExtensionControl::readRecords() {
-    const auto manifest = EmbeddedSystemExtension::readManifest(collaborators_.installedManifest);
-    if (!manifest) co_return std::vector<SystemExtensionRecord>{};
+QCoro::Task<Records> TunnelProgramControl::readRecords() {
+    const auto manifest = EmbeddedTunnelProgram::readManifest(collaborators_.installedManifest);
+    if (!manifest) co_return std::vector<TunnelProgramRecord>{};
     // A manifest of another program, or one the installer left half written, is no copy of ours.
-    const auto installed = EmbeddedSystemExtension::parse(manifest, identifier_);
-    if (!installed) co_return std::vector<SystemExtensionRecord>{};
+    const auto installed = EmbeddedTunnelProgram::parse(manifest, identifier_);
+    if (!installed) co_return std::vector<TunnelProgramRecord>{};
     const auto unit = co_await collaborators_.services.unitState(unitName);
     if (!unit) co_return std::nullopt;
-    co_return std::vector<SystemExtensionRecord>{record(installed->version, *unit)};
+    co_return std::vector<TunnelProgramRecord>{record(installed->version, *unit)};
 }
 
-QCoro::Task<Records> SystemExtensionControl::queryRecords() {
+QCoro::Task<Records> TunnelProgramControl::queryRecords() {
     if (identifier_.empty()) co_return std::nullopt;
     OneShot<Records> answer(std::nullopt);
     // Started and left running: a late answer after the limit finds the shot decided and is dropped.
-    (void)[](SystemExtensionControl * control, OneShot<Records> shot)->QCoro::Task<void> {
+    (void)[](TunnelProgramControl * control, OneShot<Records> shot)->QCoro::Task<void> {
         shot.resolve(co_await control->readRecords());
     }
     (this, answer);
@@ -82,37 +82,37 @@ QCoro::Task<Records> SystemExtensionControl::queryRecords() {
     co_return records;
 }
 
-QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
-    std::function<void(SystemExtensionApproval)> onStateChange, CancelToken token) {
-    if (identifier_.empty()) co_return SystemExtensionApproval::failed("缺少系统扩展标识");
-    if (token.isCancelled()) co_return SystemExtensionApproval::awaitingApproval();
-    OneShot<SystemExtensionApproval> answer(SystemExtensionApproval::awaitingApproval());
+QCoro::Task<TunnelProgramApproval> TunnelProgramControl::activate(
+    std::function<void(TunnelProgramApproval)> onStateChange, CancelToken token) {
+    if (identifier_.empty()) co_return TunnelProgramApproval::failed("缺少系统扩展标识");
+    if (token.isCancelled()) co_return TunnelProgramApproval::awaitingApproval();
+    OneShot<TunnelProgramApproval> answer(TunnelProgramApproval::awaitingApproval());
     // Stopped by the caller, or at the time limit. The run holds it, so that the
     // caller's cancel reaches the installer after this wait has ended.
     const CancelSource run = CancelSource::linkedTo(token);
     qCInfo(Log::vpn()) << "提交系统扩展激活请求";
     // The consent dialog comes up at once.
     qCInfo(Log::vpn()) << "系统扩展等待用户批准";
-    if (onStateChange) onStateChange(SystemExtensionApproval::awaitingApproval());
-    (void)[](TunnelProgramInstaller & installer, std::function<void(SystemExtensionApproval)> report,
-             OneShot<SystemExtensionApproval> shot, CancelSource stopping)
+    if (onStateChange) onStateChange(TunnelProgramApproval::awaitingApproval());
+    (void)[](TunnelProgramInstaller & installer, std::function<void(TunnelProgramApproval)> report,
+             OneShot<TunnelProgramApproval> shot, CancelSource stopping)
         ->QCoro::Task<void> {
         const TunnelInstallerExit exit = co_await installer.install(stopping.token());
-        SystemExtensionApproval result = approval(exit);
-        const bool tookEffect = result.kind() == SystemExtensionApproval::Kind::Approved ||
-                                result.kind() == SystemExtensionApproval::Kind::RequiresReboot;
+        TunnelProgramApproval result = approval(exit);
+        const bool tookEffect = result.kind() == TunnelProgramApproval::Kind::Approved ||
+                                result.kind() == TunnelProgramApproval::Kind::RequiresReboot;
         // An installer stopped because its caller called the request off, or
         // because the time limit passed, has not failed on its own: nothing
         // changed, and the activation has already been answered.
-        if (stopping.isCancelled() && !tookEffect) result = SystemExtensionApproval::awaitingApproval();
+        if (stopping.isCancelled() && !tookEffect) result = TunnelProgramApproval::awaitingApproval();
         switch (result.kind()) {
-            case SystemExtensionApproval::Kind::Approved: qCInfo(Log::vpn()) << "系统扩展激活完成"; break;
-            case SystemExtensionApproval::Kind::RequiresReboot: qCInfo(Log::vpn()) << "系统扩展将在重启后生效"; break;
-            case SystemExtensionApproval::Kind::AwaitingApproval:
+            case TunnelProgramApproval::Kind::Approved: qCInfo(Log::vpn()) << "系统扩展激活完成"; break;
+            case TunnelProgramApproval::Kind::RequiresReboot: qCInfo(Log::vpn()) << "系统扩展将在重启后生效"; break;
+            case TunnelProgramApproval::Kind::AwaitingApproval:
                 qCInfo(Log::vpn()) << "系统扩展激活请求被取代或取消";
                 shot.resolve(result);
                 co_return;  // no state to report: nothing changed
-            case SystemExtensionApproval::Kind::NotInstalled: qCInfo(Log::vpn()) << "系统扩展激活未获授权"; break;
+            case TunnelProgramApproval::Kind::NotInstalled: qCInfo(Log::vpn()) << "系统扩展激活未获授权"; break;
             default:
                 qCCritical(Log::vpn()).noquote()
                     << QStringLiteral("系统扩展激活失败：%1").arg(QString::fromStdString(result.text()));
@@ -123,8 +123,8 @@ QCoro::Task<SystemExtensionApproval> SystemExtensionControl::activate(
     }
     (collaborators_.installer, onStateChange, answer, run);
     // A dialog nobody answers, or a pkexec that never gets to ask, is not waited on for ever.
-    Deadline<SystemExtensionApproval> limit(collaborators_.sleeper, authorizationTimeLimit, answer, timedOut());
-    const SystemExtensionApproval outcome = co_await answer.wait(token);
+    Deadline<TunnelProgramApproval> limit(collaborators_.sleeper, authorizationTimeLimit, answer, timedOut());
+    const TunnelProgramApproval outcome = co_await answer.wait(token);
     limit.cancel();
     if (!token.isCancelled() && outcome == timedOut()) {
         run.cancel();

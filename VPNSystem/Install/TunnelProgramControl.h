@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
-#include "VPNSystem/Extension/TunnelProgramInstaller.h"
-#include "VPNSystem/Extension/TunnelServiceManager.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
+#include "VPNSystem/Install/TunnelProgramInstaller.h"
+#include "VPNSystem/Install/TunnelServiceManager.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace qiv {
 // installed manifest describes, in the state the service manager gives its
 // unit; activation runs the installer. The collaborators must outlive it and
 // every query and activation it started.
-class SystemExtensionControl final : public SystemExtensionControlling {
+class TunnelProgramControl final : public TunnelProgramControlling {
 public:
     static constexpr std::chrono::seconds queryTimeLimit{5};
     // How long an activation waits for the administrator's answer and the
@@ -30,26 +30,26 @@ public:
         Sleeper& sleeper;
     };
 
-    SystemExtensionControl(std::string identifier, Collaborators collaborators);
+    TunnelProgramControl(std::string identifier, Collaborators collaborators);
 
     // One copy when the installed manifest describes this identifier (its unit
     // state decides whether it is enabled or on its way out), none without a
     // manifest; nothing when the service manager does not answer within the limit.
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> queryRecords() override;
-    QCoro::Task<SystemExtensionApproval> activate(std::function<void(SystemExtensionApproval)> onStateChange,
-                                                  CancelToken token) override;
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> queryRecords() override;
+    QCoro::Task<TunnelProgramApproval> activate(std::function<void(TunnelProgramApproval)> onStateChange,
+                                                CancelToken token) override;
 
     // The installed copy as a record. Enabled: loaded, enabled and running (a copy
     // that is installed but stopped or failed is installed again by an activation).
     // On its way out: its unit is gone or masked. Nobody approves it after install.
-    static SystemExtensionRecord record(const SystemExtensionVersion& version, const TunnelServiceUnitState& unit);
+    static TunnelProgramRecord record(const TunnelProgramVersion& version, const TunnelServiceUnitState& unit);
     // The approval an installer run ends with; nothing while it still awaits the user.
-    static SystemExtensionApproval approval(const TunnelInstallerExit& exit);
+    static TunnelProgramApproval approval(const TunnelInstallerExit& exit);
     // An activation that reached its time limit; the installer was told to stop.
-    static SystemExtensionApproval timedOut();
+    static TunnelProgramApproval timedOut();
 
 private:
-    QCoro::Task<std::optional<std::vector<SystemExtensionRecord>>> readRecords();
+    QCoro::Task<std::optional<std::vector<TunnelProgramRecord>>> readRecords();
 
     std::string identifier_;
     Collaborators collaborators_;

@@ -1,40 +1,38 @@
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "VPNSystem/Install/TunnelProgramEvaluation.h"
 
 #include <algorithm>
 
-namespace qiv::SystemExtensionEvaluation {
+namespace qiv::TunnelProgramEvaluation {
 
-using Kind = SystemExtensionApproval::Kind;
+using Kind = TunnelProgramApproval::Kind;
 
-Result evaluate(const std::vector<SystemExtensionRecord>& records,
-                const std::optional<SystemExtensionVersion>& embedded) {
-    std::vector<SystemExtensionRecord> active;
+Result evaluate(const std::vector<TunnelProgramRecord>& records, const std::optional<TunnelProgramVersion>& embedded) {
+    std::vector<TunnelProgramRecord> active;
     std::copy_if(records.begin(), records.end(), std::back_inserter(active),
                  [](const auto& record) { return !record.isUninstalling; });
-    std::vector<SystemExtensionRecord> enabled;
+    std::vector<TunnelProgramRecord> enabled;
     std::copy_if(active.begin(), active.end(), std::back_inserter(enabled),
                  [](const auto& record) { return record.isEnabled; });
     if (enabled.empty()) {
         const bool awaiting =
             std::any_of(active.begin(), active.end(), [](const auto& record) { return record.isAwaitingUserApproval; });
-        return {awaiting ? SystemExtensionApproval::awaitingApproval() : SystemExtensionApproval::notInstalled(),
-                false};
+        return {awaiting ? TunnelProgramApproval::awaitingApproval() : TunnelProgramApproval::notInstalled(), false};
     }
     const bool current = !embedded || std::any_of(enabled.begin(), enabled.end(), [&](const auto& record) {
         return record.version.bundleVersion == embedded->bundleVersion &&
                record.version.shortVersion == embedded->shortVersion;
     });
-    return {SystemExtensionApproval::approved(), !current};
+    return {TunnelProgramApproval::approved(), !current};
 }
 
-SystemExtensionApproval merge(const SystemExtensionApproval& current, const SystemExtensionApproval& queried) {
+TunnelProgramApproval merge(const TunnelProgramApproval& current, const TunnelProgramApproval& queried) {
     const bool queriedAbsent = queried.kind() == Kind::NotInstalled || queried.kind() == Kind::AwaitingApproval;
     if (current.kind() == Kind::RequiresReboot && queriedAbsent) return current;
     if (current.kind() == Kind::Failed && queried.kind() == Kind::NotInstalled) return current;
     return queried;
 }
 
-std::optional<DomainError> activationError(const SystemExtensionApproval& approval, bool replacing) {
+std::optional<DomainError> activationError(const TunnelProgramApproval& approval, bool replacing) {
     switch (approval.kind()) {
         case Kind::Approved: return std::nullopt;
         case Kind::Unknown:
@@ -68,4 +66,4 @@ std::string explain(int exitStatus) {
     }
 }
 
-}  // namespace qiv::SystemExtensionEvaluation
+}  // namespace qiv::TunnelProgramEvaluation

@@ -2,7 +2,7 @@
 
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/TunnelAuthorizationStatus.h"
-#include "VPNSystem/Extension/SystemExtensionRecord.h"
+#include "VPNSystem/Install/TunnelProgramRecord.h"
 
 #include <optional>
 #include <string>
@@ -12,10 +12,10 @@ namespace qiv {
 
 // The rules that turn what the system reports about installed copies of the
 // tunnel program into an approval and a replacement decision.
-namespace SystemExtensionEvaluation {
+namespace TunnelProgramEvaluation {
 
 struct Result {
-    SystemExtensionApproval approval = SystemExtensionApproval::unknown();
+    TunnelProgramApproval approval = TunnelProgramApproval::unknown();
     bool needsReplacement = false;
 
     bool operator==(const Result&) const = default;
@@ -24,17 +24,16 @@ struct Result {
 // Approved when an enabled copy exists; it must be replaced when the
 // application's own copy is known and no enabled copy has exactly its version
 // (older and newer alike).
-Result evaluate(const std::vector<SystemExtensionRecord>& records,
-                const std::optional<SystemExtensionVersion>& embedded);
+Result evaluate(const std::vector<TunnelProgramRecord>& records, const std::optional<TunnelProgramVersion>& embedded);
 
 // A remembered reboot or failure outlives a query that cannot tell better.
-SystemExtensionApproval merge(const SystemExtensionApproval& current, const SystemExtensionApproval& queried);
+TunnelProgramApproval merge(const TunnelProgramApproval& current, const TunnelProgramApproval& queried);
 
 // The error of an activation that ended with `approval`; none when approved.
-std::optional<DomainError> activationError(const SystemExtensionApproval& approval, bool replacing);
+std::optional<DomainError> activationError(const TunnelProgramApproval& approval, bool replacing);
 
 // The user's explanation of an installer exit status (TunnelInstallerStatus).
 std::string explain(int exitStatus);
 
-}  // namespace SystemExtensionEvaluation
+}  // namespace TunnelProgramEvaluation
 }  // namespace qiv

@@ -1,12 +1,12 @@
-#include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
+#include "VPNSystem/SharedFileRoad/SharedFileVPNController.h"
 
 #include "CoreKit/Log.h"
-#include "VPNSystem/Connect/TunnelStartSupervision.h"
-#include "VPNSystem/Manager/TunnelManagerError.h"
 #include "VPNKit/Runtime/TunnelDisconnectReasonReader.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 #include "VPNKit/Runtime/TunnelRenewalGuard.h"
+#include "VPNSystem/Connect/TunnelStartSupervision.h"
+#include "VPNSystem/Manager/TunnelManagerError.h"
 
 #include <algorithm>
 
@@ -33,15 +33,15 @@ bool isDown(TunnelConnectionStatus status) {
 
 }  // namespace
 
-std::shared_ptr<ProviderManagerVPNController> ProviderManagerVPNController::make(Dependencies dependencies,
-                                                                                 std::string providerBundleIdentifier,
-                                                                                 const std::filesystem::path& directory,
-                                                                                 XrayConfigBuilder::LogLevel logLevel) {
-    return std::shared_ptr<ProviderManagerVPNController>(new ProviderManagerVPNController(
-        std::move(dependencies), std::move(providerBundleIdentifier), directory, logLevel));
+std::shared_ptr<SharedFileVPNController> SharedFileVPNController::make(Dependencies dependencies,
+                                                                       std::string providerBundleIdentifier,
+                                                                       const std::filesystem::path& directory,
+                                                                       XrayConfigBuilder::LogLevel logLevel) {
+    return std::shared_ptr<SharedFileVPNController>(
+        new SharedFileVPNController(std::move(dependencies), std::move(providerBundleIdentifier), directory, logLevel));
 }
 
-ProviderManagerVPNController::~ProviderManagerVPNController() {
+SharedFileVPNController::~SharedFileVPNController() {
     lifetime_.end();  // before the streams below wake, so that they end instead of looking again
     std::vector<OneShot<bool>> waiting;
     {
@@ -51,10 +51,9 @@ ProviderManagerVPNController::~ProviderManagerVPNController() {
     for (auto& shot : waiting) shot.cancel();  // open status streams end
 }
 
-ProviderManagerVPNController::ProviderManagerVPNController(Dependencies dependencies,
-                                                           std::string providerBundleIdentifier,
-                                                           const std::filesystem::path& directory,
-                                                           XrayConfigBuilder::LogLevel logLevel)
+SharedFileVPNController::SharedFileVPNController(Dependencies dependencies, std::string providerBundleIdentifier,
+                                                 const std::filesystem::path& directory,
+                                                 XrayConfigBuilder::LogLevel logLevel)
     : port_(dependencies.port),
       clock_(dependencies.clock),
       sleeper_(dependencies.sleeper),
@@ -64,33 +63,33 @@ ProviderManagerVPNController::ProviderManagerVPNController(Dependencies dependen
       configStore_(std::filesystem::absolute(directory).lexically_normal()),
       logLevel_(logLevel) {}
 
-std::int64_t ProviderManagerVPNController::generation() const {
+std::int64_t SharedFileVPNController::generation() const {
     std::lock_guard guard(lock_);
     return generation_;
 }
 
-std::int64_t ProviderManagerVPNController::raiseGeneration() {
+std::int64_t SharedFileVPNController::raiseGeneration() {
     std::lock_guard guard(lock_);
     return ++generation_;
 }
 
-bool ProviderManagerVPNController::isCurrent(std::int64_t token, const CancelToken& cancel) const {
+bool SharedFileVPNController::isCurrent(std::int64_t token, const CancelToken& cancel) const {
     return generation() == token && !cancel.isCancelled();
 }
 
 // Managers
 
-bool ProviderManagerVPNController::isOwn(const TunnelVPNConfiguration& configuration) const {
+bool SharedFileVPNController::isOwn(const TunnelVPNConfiguration& configuration) const {
     return configuration.protocolConfiguration.providerBundleIdentifier == providerBundleIdentifier_;
 }
 
-ProviderManagerVPNController::Handle ProviderManagerVPNController::handle(LoadedTunnelConfiguration loaded) const {
+SharedFileVPNController::Handle SharedFileVPNController::handle(LoadedTunnelConfiguration loaded) const {
     auto session =
         std::make_shared<TunnelProgramSession>(port_, sleeper_, loaded.configuration.identifier, loaded.status);
     return std::make_shared<TunnelProgramManagerHandle>(std::move(loaded.configuration), std::move(session));
 }
 
-void ProviderManagerVPNController::cache(Handle manager) {
+void SharedFileVPNController::cache(Handle manager) {
     const std::string id = manager->configuration().identifier;
     {
         std::lock_guard guard(lock_);
@@ -106,7 +105,7 @@ void ProviderManagerVPNController::cache(Handle manager) {
     for (auto& shot : waiting) shot.resolve(true);
 }
 
-QCoro::Task<std::optional<LoadedTunnelConfiguration>> ProviderManagerVPNController::loadUniqueManager() {
+QCoro::Task<std::optional<LoadedTunnelConfiguration>> SharedFileVPNController::loadUniqueManager() {
     const auto alive = lifetime_.watch();
     TunnelManagementPort& port = port_;  // outlives the controller
     std::vector<LoadedTunnelConfiguration> loaded = co_await port.loadAll();
@@ -131,7 +130,7 @@ QCoro::Task<std::optional<LoadedTunnelConfiguration>> ProviderManagerVPNControll
     co_return kept;
 }
 
-QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::existingManager() {
+QCoro::Task<SharedFileVPNController::Handle> SharedFileVPNController::existingManager() {
     const auto alive = lifetime_.watch();
     {
         std::lock_guard guard(lock_);
@@ -145,7 +144,7 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
     co_return manager;
 }
 
-QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::existingManagerOrNone() {
+QCoro::Task<SharedFileVPNController::Handle> SharedFileVPNController::existingManagerOrNone() {
     try {
         co_return co_await existingManager();
     } catch (const std::exception& error) {
@@ -154,8 +153,7 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
     }
 }
 
-QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::preparedManager(
-    std::string serverAddress) {
+QCoro::Task<SharedFileVPNController::Handle> SharedFileVPNController::preparedManager(std::string serverAddress) {
     const auto alive = lifetime_.watch();
     TunnelManagementPort& port = port_;  // outlives the controller
     std::optional<LoadedTunnelConfiguration> found;
@@ -196,7 +194,7 @@ QCoro::Task<ProviderManagerVPNController::Handle> ProviderManagerVPNController::
     co_return manager;
 }
 
-QCoro::Task<bool> ProviderManagerVPNController::hasPermission() {
+QCoro::Task<bool> SharedFileVPNController::hasPermission() {
     const auto alive = lifetime_.watch();
     try {
         const auto records = co_await port_.loadAll();
@@ -207,15 +205,15 @@ QCoro::Task<bool> ProviderManagerVPNController::hasPermission() {
     }
 }
 
-QCoro::Task<void> ProviderManagerVPNController::requestPermission(CancelToken token) {
+QCoro::Task<void> SharedFileVPNController::requestPermission(CancelToken token) {
     token.throwIfCancelled();
     (void)co_await preparedManager(localizedDescription);
 }
 
 // Configuration
 
-std::string ProviderManagerVPNController::makeXrayConfigJSON(const TunnelProfile& profile,
-                                                             XrayConfigBuilder::LogLevel logLevel) {
+std::string SharedFileVPNController::makeXrayConfigJSON(const TunnelProfile& profile,
+                                                        XrayConfigBuilder::LogLevel logLevel) {
     try {
         return XrayConfigBuilder::build(profile, XrayConfigBuilder::InboundMode::tun(profile.tunnel.mtu), logLevel);
     } catch (const XrayConfigBuilder::BuildError& error) {
@@ -224,8 +222,8 @@ std::string ProviderManagerVPNController::makeXrayConfigJSON(const TunnelProfile
     }
 }
 
-void ProviderManagerVPNController::writeSharedConfig(const TunnelProfile& profile, std::string xrayJSON,
-                                                     std::string configId) {
+void SharedFileVPNController::writeSharedConfig(const TunnelProfile& profile, std::string xrayJSON,
+                                                std::string configId) {
     const Date now = clock_.now();
     const Date localExpiresAt = now + std::chrono::duration_cast<Date::duration>(profile.expiresAt - serverNow_());
     const auto config = SharedTunnelConfig::fromProfile(profile, std::move(xrayJSON), localExpiresAt, now, configId);
@@ -235,18 +233,17 @@ void ProviderManagerVPNController::writeSharedConfig(const TunnelProfile& profil
         qCCritical(Log::vpn()).noquote() << QStringLiteral("写入共享配置失败：%1").arg(QString::fromUtf8(error.what()));
         throw DomainError::vpnConfigurationFailed("写入连接配置失败");
     }
-    exitIPContext_ =
-        ExitIPContext{std::move(configId), profile.exitIPHost, profile.routing.routeType, profile.tunnel.ipv6Enabled,
-                      profile.match.mode};
+    exitIPContext_ = ExitIPContext{std::move(configId), profile.exitIPHost, profile.routing.routeType,
+                                   profile.tunnel.ipv6Enabled, profile.match.mode};
 }
 
-VPNStatus ProviderManagerVPNController::map(const TunnelStatus& status, Date now) {
+VPNStatus SharedFileVPNController::map(const TunnelStatus& status, Date now) {
     return vpnStatusOf(status, now);
 }
 
 // Connect
 
-QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, CancelToken cancel) {
+QCoro::Task<void> SharedFileVPNController::connect(TunnelProfile profile, CancelToken cancel) {
     const auto alive = lifetime_.watch();
     // Taken now: the supervision may run after the controller was let go.
     const TunnelStartSupervision::Environment environment{clock_, sleeper_, serverNow_, pollInterval};
@@ -291,8 +288,8 @@ QCoro::Task<void> ProviderManagerVPNController::connect(TunnelProfile profile, C
         environment);
 }
 
-QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<TunnelSessionControlling> session,
-                                                              std::int64_t token, CancelToken cancel) {
+QCoro::Task<void> SharedFileVPNController::stopIfRunning(std::shared_ptr<TunnelSessionControlling> session,
+                                                         std::int64_t token, CancelToken cancel) {
     const auto alive = lifetime_.watch();
     if (isDown(session->status())) co_return;
     session->stop();  // an earlier tunnel, whichever start it came from
@@ -307,7 +304,7 @@ QCoro::Task<void> ProviderManagerVPNController::stopIfRunning(std::shared_ptr<Tu
 
 // Renewal
 
-QCoro::Task<bool> ProviderManagerVPNController::updateActiveProfile(TunnelProfile profile, std::int64_t generation) {
+QCoro::Task<bool> SharedFileVPNController::updateActiveProfile(TunnelProfile profile, std::int64_t generation) {
     const auto alive = lifetime_.watch();
     std::string xrayJSON = makeXrayConfigJSON(profile, logLevel_);
     const Handle manager = co_await existingManagerOrNone();
@@ -327,8 +324,8 @@ QCoro::Task<bool> ProviderManagerVPNController::updateActiveProfile(TunnelProfil
     co_return true;  // the file is written whether or not the tunnel confirmed it
 }
 
-bool ProviderManagerVPNController::writeRenewedConfig(const TunnelProfile& profile, std::string xrayJSON,
-                                                      std::int64_t expectedGeneration, bool isConnected) {
+bool SharedFileVPNController::writeRenewedConfig(const TunnelProfile& profile, std::string xrayJSON,
+                                                 std::int64_t expectedGeneration, bool isConnected) {
     std::lock_guard config(configLock_);
     std::optional<SharedTunnelConfig> existing;
     try {
@@ -349,7 +346,7 @@ bool ProviderManagerVPNController::writeRenewedConfig(const TunnelProfile& profi
 
 // Status
 
-QCoro::Task<std::optional<ActiveTunnelSummary>> ProviderManagerVPNController::activeTunnelSummary() {
+QCoro::Task<std::optional<ActiveTunnelSummary>> SharedFileVPNController::activeTunnelSummary() {
     std::lock_guard config(configLock_);
     SharedTunnelConfig stored;
     try {
@@ -374,13 +371,13 @@ QCoro::Task<std::optional<ActiveTunnelSummary>> ProviderManagerVPNController::ac
     co_return summary;
 }
 
-QCoro::Task<std::optional<TunnelDisconnectReason>> ProviderManagerVPNController::lastDisconnectReason() {
+QCoro::Task<std::optional<TunnelDisconnectReason>> SharedFileVPNController::lastDisconnectReason() {
     const Handle manager = co_await existingManagerOrNone();
     if (!manager) co_return std::nullopt;
     co_return TunnelDisconnectReasonReader::reason(co_await manager->session()->lastDisconnectError());
 }
 
-QCoro::Task<VPNStatus> ProviderManagerVPNController::currentStatus() {
+QCoro::Task<VPNStatus> SharedFileVPNController::currentStatus() {
     const auto alive = lifetime_.watch();
     const Handle manager = co_await existingManagerOrNone();
     if (!alive || !manager) co_return VPNStatus::invalid();
@@ -388,14 +385,14 @@ QCoro::Task<VPNStatus> ProviderManagerVPNController::currentStatus() {
     co_return map({session->status(), session->connectedDate()}, clock_.now());
 }
 
-AsyncStream<VPNStatus> ProviderManagerVPNController::statusStream() {
+AsyncStream<VPNStatus> SharedFileVPNController::statusStream() {
     AsyncStream<VPNStatus> out(AsyncStream<VPNStatus>::Buffering::newest(statusBuffer));
     (void)relayStatus(followers_, out);
     return out;
 }
 
-QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::shared_ptr<Followers> followers,
-                                                            AsyncStream<VPNStatus> out) {
+QCoro::Task<void> SharedFileVPNController::relayStatus(std::shared_ptr<Followers> followers,
+                                                       AsyncStream<VPNStatus> out) {
     const auto alive = lifetime_.watch();
     (void)co_await existingManagerOrNone();  // caches the own configuration when there is one
     bool reportedNone = false;
@@ -441,7 +438,7 @@ QCoro::Task<void> ProviderManagerVPNController::relayStatus(std::shared_ptr<Foll
 
 // Disconnect
 
-QCoro::Task<void> ProviderManagerVPNController::disconnect() {
+QCoro::Task<void> SharedFileVPNController::disconnect() {
     // Kept alive, not just watched: a disconnect asked for reaches the tunnel even if the controller is let go.
     auto keep = shared_from_this();
     raiseGeneration();
@@ -449,7 +446,7 @@ QCoro::Task<void> ProviderManagerVPNController::disconnect() {
     if (manager) manager->session()->stop();
 }
 
-QCoro::Task<void> ProviderManagerVPNController::disconnectAndRemoveConfiguration() {
+QCoro::Task<void> SharedFileVPNController::disconnectAndRemoveConfiguration() {
     // Kept alive, not just watched: the stop reaches the tunnel even if the controller is let go.
     auto keep = shared_from_this();
     {

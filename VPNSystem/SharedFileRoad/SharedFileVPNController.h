@@ -5,11 +5,11 @@
 #include "CoreKit/Async/OneShot.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/VPN/VPNController.h"
+#include "VPNKit/Config/SharedTunnelConfigStore.h"
+#include "VPNKit/Config/XrayConfigBuilder.h"
 #include "VPNSystem/Manager/TunnelManagementPort.h"
 #include "VPNSystem/Manager/TunnelProgramManagerStore.h"
 #include "VPNSystem/Manager/TunnelProgramSession.h"
-#include "VPNKit/Config/SharedTunnelConfigStore.h"
-#include "VPNKit/Config/XrayConfigBuilder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,8 +38,8 @@ namespace qiv {
 // over. Held by shared_ptr (make()): a disconnect keeps it alive while it
 // runs; every other operation ends early once it is let go. The port, the
 // clock and the sleeper must outlive it. Used from one thread.
-class ProviderManagerVPNController final : public VPNController,
-                                           public std::enable_shared_from_this<ProviderManagerVPNController> {
+class SharedFileVPNController final : public VPNController,
+                                      public std::enable_shared_from_this<SharedFileVPNController> {
 public:
     using ServerNow = std::function<Date()>;
 
@@ -64,11 +64,11 @@ public:
     // `directory` holds the shared configuration (and the tunnel's disconnect
     // marker); the saved VPN configuration names it (made absolute) for the
     // tunnel program, which reads the same one. Touches nothing.
-    static std::shared_ptr<ProviderManagerVPNController> make(Dependencies dependencies,
-                                                              std::string providerBundleIdentifier,
-                                                              const std::filesystem::path& directory,
-                                                              XrayConfigBuilder::LogLevel logLevel);
-    ~ProviderManagerVPNController() override;
+    static std::shared_ptr<SharedFileVPNController> make(Dependencies dependencies,
+                                                         std::string providerBundleIdentifier,
+                                                         const std::filesystem::path& directory,
+                                                         XrayConfigBuilder::LogLevel logLevel);
+    ~SharedFileVPNController() override;
 
     QCoro::Task<void> connect(TunnelProfile profile, CancelToken token = {}) override;
     using VPNController::connect;
@@ -95,8 +95,8 @@ public:
 
 private:
     using Handle = std::shared_ptr<TunnelProgramManagerHandle>;
-    ProviderManagerVPNController(const ProviderManagerVPNController&) = delete;
-    ProviderManagerVPNController& operator=(const ProviderManagerVPNController&) = delete;
+    SharedFileVPNController(const SharedFileVPNController&) = delete;
+    SharedFileVPNController& operator=(const SharedFileVPNController&) = delete;
 
     struct ExitIPContext {
         std::string configId;
@@ -114,8 +114,8 @@ private:
         std::vector<OneShot<bool>> waiting;
     };
 
-    ProviderManagerVPNController(Dependencies dependencies, std::string providerBundleIdentifier,
-                                 const std::filesystem::path& directory, XrayConfigBuilder::LogLevel logLevel);
+    SharedFileVPNController(Dependencies dependencies, std::string providerBundleIdentifier,
+                            const std::filesystem::path& directory, XrayConfigBuilder::LogLevel logLevel);
 
     bool isOwn(const TunnelVPNConfiguration& configuration) const;
     Handle handle(LoadedTunnelConfiguration loaded) const;

@@ -1,4 +1,4 @@
-#include "VPNSystem/SpeedTest/UdpSocketDatagramOpener.h"
+#include "VPNSystem/SpeedTest/UDPSocketDatagramOpener.h"
 
 #include "CoreKit/Async/Deadline.h"
 #include "DomainKit/SpeedTest/SpeedtestExecutionError.h"
@@ -112,7 +112,7 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> UdpSocketDatagramOpener::open(std::string host,
+QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> UDPSocketDatagramOpener::open(std::string host,
                                                                                      std::int64_t port,
                                                                                      CancelToken token) {
     if (port < 0 || port > 65535) throw SpeedtestExecutionError();
@@ -125,8 +125,8 @@ QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> UdpSocketDatagramOpener::
                                          [opened] { opened.resolve(UdpSocketOpenOutcome::Failed); });
     socket.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
     // A cancelled wait decides with the fallback: the open failed.
-    const UdpSocketOpenOutcome outcome = co_await withDeadline(sleeper_, readyTimeout_, opened,
-                                                               UdpSocketOpenOutcome::Failed, std::move(token));
+    const UdpSocketOpenOutcome outcome =
+        co_await withDeadline(sleeper_, readyTimeout_, opened, UdpSocketOpenOutcome::Failed, std::move(token));
     QObject::disconnect(ready);
     QObject::disconnect(failed);
     if (outcome != UdpSocketOpenOutcome::Ready || socket.state() != QAbstractSocket::ConnectedState) {

@@ -7,13 +7,13 @@ namespace qiv {
 
 // Datagram channels over a connected QUdpSocket: only the echo service's
 // address reaches the reader. Main thread; the sleeper must outlive the opener.
-class UdpSocketDatagramOpener final : public SpeedtestDatagramOpening {
+class UDPSocketDatagramOpener final : public SpeedtestDatagramOpening {
 public:
-    UdpSocketDatagramOpener(Sleeper& sleeper, Nanoseconds readyTimeout)
+    UDPSocketDatagramOpener(Sleeper& sleeper, Nanoseconds readyTimeout)
         : sleeper_(sleeper), readyTimeout_(readyTimeout) {}
 
     QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> open(std::string host, std::int64_t port,
-                                                               CancelToken token = {}) override;
+                                                                CancelToken token = {}) override;
 
 private:
     Sleeper& sleeper_;

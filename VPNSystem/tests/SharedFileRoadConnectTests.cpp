@@ -1,8 +1,8 @@
-#include "VPNSystem/tests/ProviderManagerTestFixture.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Runtime/TunnelProbe.h"
+#include "VPNSystem/tests/SharedFileRoadTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ private:
     mode_t old_;
 };
 
-TEST(ProviderManagerConnect, WritesTheSharedFileOwnerOnlyBeforeStartingAndSucceedsOnAPassedProbe) {
+TEST(SharedFileRoadConnect, WritesTheSharedFileOwnerOnlyBeforeStartingAndSucceedsOnAPassedProbe) {
     Umask open(0);
     ProviderFixture f;
     f.tunnelComesUp();
@@ -65,7 +65,7 @@ TEST(ProviderManagerConnect, WritesTheSharedFileOwnerOnlyBeforeStartingAndSuccee
     ASSERT_EQ(f.port.saved.size(), 1u);
     const auto& saved = f.port.saved[0];
     EXPECT_TRUE(saved.enabled);
-    EXPECT_EQ(saved.localizedDescription, ProviderManagerVPNController::localizedDescription);
+    EXPECT_EQ(saved.localizedDescription, SharedFileVPNController::localizedDescription);
     EXPECT_EQ(saved.protocolConfiguration.providerBundleIdentifier, ownBundle);
     EXPECT_EQ(saved.protocolConfiguration.serverAddress, profile.outbound.address);
     EXPECT_FALSE(saved.protocolConfiguration.disconnectOnSleep);
@@ -85,7 +85,7 @@ TEST(ProviderManagerConnect, WritesTheSharedFileOwnerOnlyBeforeStartingAndSuccee
     EXPECT_NEAR(summary->remainingSeconds, 3600, 0.01);
 }
 
-TEST(ProviderManagerConnect, TheExpiryIsMovedFromTheServerClockToTheLocalOne) {
+TEST(SharedFileRoadConnect, TheExpiryIsMovedFromTheServerClockToTheLocalOne) {
     ProviderFixture f;
     f.serverAhead = 90s;
     f.tunnelComesUp();
@@ -98,7 +98,7 @@ TEST(ProviderManagerConnect, TheExpiryIsMovedFromTheServerClockToTheLocalOne) {
     EXPECT_EQ(stored.profileExpiresAt, f.clock.now() + 10min) << "server time T, server 90 s ahead: local T - 90 s";
 }
 
-TEST(ProviderManagerConnect, AProfileThatCannotBecomeAConfigurationFailsBeforeAnythingHappens) {
+TEST(SharedFileRoadConnect, AProfileThatCannotBecomeAConfigurationFailsBeforeAnythingHappens) {
     const struct {
         const char* name;
         RouteType routing;
@@ -123,7 +123,7 @@ TEST(ProviderManagerConnect, AProfileThatCannotBecomeAConfigurationFailsBeforeAn
     }
 }
 
-TEST(ProviderManagerConnect, PlatformRefusalsAreMappedAndNoStopIsSent) {
+TEST(SharedFileRoadConnect, PlatformRefusalsAreMappedAndNoStopIsSent) {
     const struct {
         const char* name;
         std::optional<TunnelManagerError> save;
@@ -151,7 +151,7 @@ TEST(ProviderManagerConnect, PlatformRefusalsAreMappedAndNoStopIsSent) {
     }
 }
 
-TEST(ProviderManagerConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOnlyWhenItSaysSo) {
+TEST(SharedFileRoadConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOnlyWhenItSaysSo) {
     const auto probeReply = [](TunnelProbeOutcome outcome) {
         return std::optional<Bytes>(TunnelMessageResponse{TunnelMessageResponse::Probe{std::move(outcome)}}.encoded());
     };
@@ -226,7 +226,7 @@ TEST(ProviderManagerConnect, TheFlowDecidesFromStatusProbeAndLastErrorAndStopsOn
 
 // The tunnel program ends a start whose node it cannot use: that node's
 // failure, as for the system tunnel connect, so the use case tries another.
-TEST(ProviderManagerConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
+TEST(SharedFileRoadConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
     ProviderFixture f;
     f.port.lastError = TunnelSystemError{"com.veltrasso.PacketTunnel", 11, "节点不可达", nullptr};
     f.port.onStart = [&](const std::string& id) {
@@ -239,7 +239,7 @@ TEST(ProviderManagerConnect, ATunnelEndedForItsNodeIsThatNodesFailure) {
     EXPECT_EQ(attempt.errorAs<DomainError>(), DomainError::tunnelConnectFailed("节点不可达"));
 }
 
-TEST(ProviderManagerConnect, TheConnectWaitEndsAfterThirtySecondsOfConnecting) {
+TEST(SharedFileRoadConnect, TheConnectWaitEndsAfterThirtySecondsOfConnecting) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
     Attempt attempt;
@@ -251,7 +251,7 @@ TEST(ProviderManagerConnect, TheConnectWaitEndsAfterThirtySecondsOfConnecting) {
     EXPECT_EQ(attempt.errorAs<DomainError>(), TunnelConnectFlow::timeoutFailure());
 }
 
-TEST(ProviderManagerConnect, AnUnansweredProbeWaitsTheProbeDurationOnly) {
+TEST(SharedFileRoadConnect, AnUnansweredProbeWaitsTheProbeDurationOnly) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connected, f.clock.now()); };
     Attempt attempt;
@@ -267,7 +267,7 @@ TEST(ProviderManagerConnect, AnUnansweredProbeWaitsTheProbeDurationOnly) {
     EXPECT_EQ(f.port.count("stop cfg-1 101"), 1u);
 }
 
-TEST(ProviderManagerConnect, AnEarlierTunnelIsStoppedAndTheStartFollowsEvenIfItStaysUp) {
+TEST(SharedFileRoadConnect, AnEarlierTunnelIsStoppedAndTheStartFollowsEvenIfItStaysUp) {
     ProviderFixture f;
     f.port.records = {record("a", ownBundle, Status::Connected)};
     f.tunnelComesUp();
@@ -284,20 +284,20 @@ TEST(ProviderManagerConnect, AnEarlierTunnelIsStoppedAndTheStartFollowsEvenIfItS
     EXPECT_FALSE(attempt.error);
 }
 
-TEST(ProviderManagerConnect, ADisconnectWhileTheEarlierTunnelStopsCancelsWithoutAStart) {
+TEST(SharedFileRoadConnect, ADisconnectWhileTheEarlierTunnelStopsCancelsWithoutAStart) {
     ProviderFixture f;
     f.port.records = {record("a", ownBundle, Status::Connected)};
     Attempt attempt;
     auto task = runConnect(f.controller, f.profile(), {}, &attempt);
     ASSERT_FALSE(attempt.done);
     runTask(f.controller->disconnect());
-    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    f.clock.advance(SharedFileVPNController::pollInterval);
     ASSERT_TRUE(attempt.done) << "seen at the next poll";
     EXPECT_TRUE(attempt.errorAs<CancelledError>());
     EXPECT_EQ(f.port.count("start"), 0u);
 }
 
-TEST(ProviderManagerConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndThrowsCancellation) {
+TEST(SharedFileRoadConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndThrowsCancellation) {
     const struct {
         const char* name;
         bool byDisconnect;
@@ -309,11 +309,11 @@ TEST(ProviderManagerConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndTh
         CancelSource source;
         Attempt attempt;
         auto task = runConnect(f.controller, f.profile(), source.token(), &attempt);
-        f.clock.advance(ProviderManagerVPNController::pollInterval);
+        f.clock.advance(SharedFileVPNController::pollInterval);
         ASSERT_FALSE(attempt.done) << c.name;
         if (c.byDisconnect) {
             runTask(f.controller->disconnect());
-            f.clock.advance(ProviderManagerVPNController::pollInterval);
+            f.clock.advance(SharedFileVPNController::pollInterval);
         } else {
             source.cancel();
         }
@@ -326,11 +326,10 @@ TEST(ProviderManagerConnect, ASupersededOrCancelledConnectStopsItsOwnTunnelAndTh
 
 // The connect does not keep its controller alive: once the controller is let
 // go, the next poll ends the attempt as a superseded one.
-TEST(ProviderManagerConnect, AConnectWhoseControllerIsLetGoStopsItsTunnelAndEndsCancelled) {
+TEST(SharedFileRoadConnect, AConnectWhoseControllerIsLetGoStopsItsTunnelAndEndsCancelled) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
-    auto run = [](ProviderManagerVPNController* controller, TunnelProfile profile,
-                  Attempt* attempt) -> QCoro::Task<void> {
+    auto run = [](SharedFileVPNController* controller, TunnelProfile profile, Attempt* attempt) -> QCoro::Task<void> {
         try {
             co_await controller->connect(std::move(profile));
         } catch (...) {
@@ -340,18 +339,18 @@ TEST(ProviderManagerConnect, AConnectWhoseControllerIsLetGoStopsItsTunnelAndEnds
     };
     Attempt attempt;
     auto task = run(f.controller.get(), f.profile(), &attempt);
-    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    f.clock.advance(SharedFileVPNController::pollInterval);
     ASSERT_FALSE(attempt.done);
     test::LogCapture log;
     f.controller.reset();
-    f.clock.advance(ProviderManagerVPNController::pollInterval);
+    f.clock.advance(SharedFileVPNController::pollInterval);
     ASSERT_TRUE(attempt.done);
     EXPECT_TRUE(attempt.errorAs<CancelledError>());
     EXPECT_EQ(f.port.count("stop cfg-1 101"), 1u);
     EXPECT_TRUE(log.contains(QStringLiteral("连接已取消，停止隧道")));
 }
 
-TEST(ProviderManagerConnect, ANewerConnectSupersedesTheRunningOne) {
+TEST(SharedFileRoadConnect, ANewerConnectSupersedesTheRunningOne) {
     ProviderFixture f;
     f.port.onStart = [&](const std::string& id) { f.port.publish(id, Status::Connecting); };
     Attempt first;
@@ -372,11 +371,11 @@ TEST(ProviderManagerConnect, ANewerConnectSupersedesTheRunningOne) {
     EXPECT_EQ(SharedTunnelConfigStore(f.folder.path()).load().nodeId, "jp-osaka-02");
 }
 
-TEST(ProviderManagerConnect, TheTimeLimitOfThePortIsLeftToTheCaller) {
+TEST(SharedFileRoadConnect, TheTimeLimitOfThePortIsLeftToTheCaller) {
     ProviderFixture f;
     f.tunnelComesUp();
     bool done = false;
-    auto run = [](std::shared_ptr<ProviderManagerVPNController> c, TunnelProfile p, bool* flag) -> QCoro::Task<void> {
+    auto run = [](std::shared_ptr<SharedFileVPNController> c, TunnelProfile p, bool* flag) -> QCoro::Task<void> {
         co_await c->connect(std::move(p), Nanoseconds(1s));
         *flag = true;
     };
@@ -385,7 +384,7 @@ TEST(ProviderManagerConnect, TheTimeLimitOfThePortIsLeftToTheCaller) {
     EXPECT_EQ(f.port.count("start cfg-1"), 1u);
 }
 
-TEST(ProviderManagerConnect, TheConnectWaitShrinksWithWhatIsLeftOfTheBudget) {
+TEST(SharedFileRoadConnect, TheConnectWaitShrinksWithWhatIsLeftOfTheBudget) {
     const struct {
         const char* name;
         std::chrono::milliseconds beforeStart;  // spent between the prepared manager and the accepted start
@@ -403,9 +402,9 @@ TEST(ProviderManagerConnect, TheConnectWaitShrinksWithWhatIsLeftOfTheBudget) {
         };
         Attempt attempt;
         auto task = runConnect(f.controller, f.profile(), {}, &attempt);
-        f.advanceUntilDone(attempt, c.wait - ProviderManagerVPNController::pollInterval);
+        f.advanceUntilDone(attempt, c.wait - SharedFileVPNController::pollInterval);
         EXPECT_FALSE(attempt.done) << c.name;
-        f.advanceUntilDone(attempt, 2 * ProviderManagerVPNController::pollInterval);
+        f.advanceUntilDone(attempt, 2 * SharedFileVPNController::pollInterval);
         ASSERT_TRUE(attempt.done) << c.name;
         EXPECT_EQ(attempt.errorAs<DomainError>(), TunnelConnectFlow::timeoutFailure()) << c.name;
     }

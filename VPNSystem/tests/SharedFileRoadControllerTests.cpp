@@ -1,8 +1,8 @@
-#include "VPNSystem/tests/ProviderManagerTestFixture.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RunTask.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
 #include "VPNKit/Runtime/TunnelProviderError.h"
+#include "VPNSystem/tests/SharedFileRoadTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct Connected : ProviderFixture {
 
 // Own configuration only
 
-TEST(ProviderManagerController, AnotherProgramsConfigurationIsNeverTakenOver) {
+TEST(SharedFileRoadController, AnotherProgramsConfigurationIsNeverTakenOver) {
     ProviderFixture f;
     const auto foreign = record("x", otherBundle, Status::Connected);
     f.port.records = {foreign};
@@ -51,13 +51,12 @@ TEST(ProviderManagerController, AnotherProgramsConfigurationIsNeverTakenOver) {
     const auto& ours = f.port.records[1];
     EXPECT_EQ(ours.configuration.identifier, "cfg-1");
     EXPECT_EQ(ours.configuration.protocolConfiguration.providerBundleIdentifier, ownBundle);
-    EXPECT_EQ(ours.configuration.protocolConfiguration.serverAddress,
-              ProviderManagerVPNController::localizedDescription);
+    EXPECT_EQ(ours.configuration.protocolConfiguration.serverAddress, SharedFileVPNController::localizedDescription);
     EXPECT_TRUE(runTask(f.controller->hasPermission()));
     EXPECT_EQ(f.port.count("remove"), 0u);
 }
 
-TEST(ProviderManagerController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRemovedEvenWhenARemovalFails) {
+TEST(SharedFileRoadController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRemovedEvenWhenARemovalFails) {
     ProviderFixture f;
     f.port.records = {record("x", otherBundle), record("a", ownBundle), record("b", ownBundle), record("c", ownBundle)};
     f.port.failRemove = {"b"};
@@ -77,11 +76,11 @@ TEST(ProviderManagerController, TheFirstOwnConfigurationIsKeptAndLaterOnesAreRem
 
 // The tunnel program finds the file by the saved entry and takes only an
 // absolute path without "." or ".." in it.
-TEST(ProviderManagerController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
+TEST(SharedFileRoadController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
     ProviderFixture f;
     const auto controller =
-        ProviderManagerVPNController::make({f.port, f.clock, f.clock, [&f] { return f.clock.now(); }}, ownBundle,
-                                           "state/../shared", XrayConfigBuilder::LogLevel::Warning);
+        SharedFileVPNController::make({f.port, f.clock, f.clock, [&f] { return f.clock.now(); }}, ownBundle,
+                                      "state/../shared", XrayConfigBuilder::LogLevel::Warning);
     runTask(controller->requestPermission());
     ASSERT_EQ(f.port.saved.size(), 1u);
     EXPECT_EQ(SharedTunnelConfigStore::directoryIn(f.port.saved[0].protocolConfiguration.providerConfiguration),
@@ -89,7 +88,7 @@ TEST(ProviderManagerController, TheSavedEntryNamesTheSharedFolderAbsolutely) {
     EXPECT_EQ(controller->configStore().fileURL(), fs::current_path() / "shared" / "tunnel" / "shared-config.json");
 }
 
-TEST(ProviderManagerController, PermissionFailuresAreMappedAndAFailedLoadMeansNoPermission) {
+TEST(SharedFileRoadController, PermissionFailuresAreMappedAndAFailedLoadMeansNoPermission) {
     ProviderFixture f;
     f.port.saveError = TunnelManagerError(TunnelManagerError::ConfigurationReadWriteFailed, "x");
     try {
@@ -105,7 +104,7 @@ TEST(ProviderManagerController, PermissionFailuresAreMappedAndAFailedLoadMeansNo
 
 // Renewal
 
-TEST(ProviderManagerController, ARenewalIsWrittenOnlyForTheRunningTunnelOfTheSameGenerationAndAccount) {
+TEST(SharedFileRoadController, ARenewalIsWrittenOnlyForTheRunningTunnelOfTheSameGenerationAndAccount) {
     enum class Setup { None, Connecting, GenerationBehind, FileMissing, FileCorrupt, NoAccount, OtherAccount };
     const struct {
         const char* name;
@@ -152,7 +151,7 @@ TEST(ProviderManagerController, ARenewalIsWrittenOnlyForTheRunningTunnelOfTheSam
     }
 }
 
-TEST(ProviderManagerController, ARenewalWithoutAnyOwnConfigurationReadsNothingAndReturnsFalse) {
+TEST(SharedFileRoadController, ARenewalWithoutAnyOwnConfigurationReadsNothingAndReturnsFalse) {
     ProviderFixture f;
     SharedTunnelConfigStore(f.folder.path())
         .save(SharedTunnelConfig::fromProfile(f.profile(), "{}", f.clock.now() + 1h, f.clock.now(),
@@ -163,7 +162,7 @@ TEST(ProviderManagerController, ARenewalWithoutAnyOwnConfigurationReadsNothingAn
     EXPECT_EQ(f.port.calls, std::vector<std::string>{"loadAll"});
 }
 
-TEST(ProviderManagerController, ARenewalKeepsTheConfigurationIdAndIsTrueWhateverTheReloadReply) {
+TEST(SharedFileRoadController, ARenewalKeepsTheConfigurationIdAndIsTrueWhateverTheReloadReply) {
     const struct {
         const char* name;
         std::optional<TunnelMessageResponse> reply;  // none: the tunnel never answers
@@ -187,7 +186,7 @@ TEST(ProviderManagerController, ARenewalKeepsTheConfigurationIdAndIsTrueWhatever
         test::LogCapture log;
         bool result = false;
         bool done = false;
-        auto renew = [](std::shared_ptr<ProviderManagerVPNController> controller, TunnelProfile profile,
+        auto renew = [](std::shared_ptr<SharedFileVPNController> controller, TunnelProfile profile,
                         std::int64_t generation, bool* out, bool* finished) -> QCoro::Task<void> {
             *out = co_await controller->updateActiveProfile(std::move(profile), generation);
             *finished = true;
@@ -212,7 +211,7 @@ TEST(ProviderManagerController, ARenewalKeepsTheConfigurationIdAndIsTrueWhatever
 
 // Summary and reason
 
-TEST(ProviderManagerController, TheSummaryComesFromTheFileAndItsOwnExitContextOnly) {
+TEST(SharedFileRoadController, TheSummaryComesFromTheFileAndItsOwnExitContextOnly) {
     Connected f;
     TunnelProfile expired = f.profile();
     expired.expiresAt = f.serverNow() - 30s;
@@ -233,7 +232,7 @@ TEST(ProviderManagerController, TheSummaryComesFromTheFileAndItsOwnExitContextOn
     EXPECT_FALSE(summary->ipv6Tunneled);
 }
 
-TEST(ProviderManagerController, TheLastDisconnectReasonIsReadFromTheOwnConfigurationOnly) {
+TEST(SharedFileRoadController, TheLastDisconnectReasonIsReadFromTheOwnConfigurationOnly) {
     ProviderFixture f;
     f.port.lastError =
         TunnelSystemError{TunnelProviderError::domain,
@@ -247,7 +246,7 @@ TEST(ProviderManagerController, TheLastDisconnectReasonIsReadFromTheOwnConfigura
 
 // Status
 
-TEST(ProviderManagerController, TheOwnConfigurationIsLoadedOnceAndThenServedFromTheCache) {
+TEST(SharedFileRoadController, TheOwnConfigurationIsLoadedOnceAndThenServedFromTheCache) {
     ProviderFixture f;
     f.port.records = {record("a", ownBundle, Status::Connected)};
     for (int read = 0; read < 3; ++read) {
@@ -256,7 +255,7 @@ TEST(ProviderManagerController, TheOwnConfigurationIsLoadedOnceAndThenServedFrom
     EXPECT_EQ(f.port.count("loadAll"), 1u) << "a cache hit must not give the cached configuration away";
 }
 
-TEST(ProviderManagerController, TheStatusStreamReportsTheOwnTunnelOnlyCurrentFirst) {
+TEST(SharedFileRoadController, TheStatusStreamReportsTheOwnTunnelOnlyCurrentFirst) {
     ProviderFixture f;
     f.port.records = {record("x", otherBundle, Status::Connected), record("a", ownBundle, Status::Disconnected)};
     EXPECT_EQ(runTask(f.controller->currentStatus()), VPNStatus::disconnected());
@@ -281,7 +280,7 @@ TEST(ProviderManagerController, TheStatusStreamReportsTheOwnTunnelOnlyCurrentFir
     EXPECT_EQ(f.port.liveStreams("a"), before - 1) << "ending the consumer ends the program's stream";
 }
 
-TEST(ProviderManagerController, TheStatusStreamKeepsTheNewestEightForASlowConsumer) {
+TEST(SharedFileRoadController, TheStatusStreamKeepsTheNewestEightForASlowConsumer) {
     ProviderFixture f;
     f.port.records = {record("a", ownBundle, Status::Disconnected)};
     auto stream = f.controller->statusStream();
@@ -289,7 +288,7 @@ TEST(ProviderManagerController, TheStatusStreamKeepsTheNewestEightForASlowConsum
     std::vector<VPNStatus> sent;
     for (int i = 0; i < 12; ++i) {
         f.port.publish("a", cycle[i % 4]);
-        sent.push_back(ProviderManagerVPNController::map({cycle[i % 4], std::nullopt}, f.clock.now()));
+        sent.push_back(SharedFileVPNController::map({cycle[i % 4], std::nullopt}, f.clock.now()));
     }
     std::vector<VPNStatus> read;
     for (int i = 0; i < 8; ++i) read.push_back(*runTask(stream.next()));
@@ -299,7 +298,7 @@ TEST(ProviderManagerController, TheStatusStreamKeepsTheNewestEightForASlowConsum
     stream.cancel();
 }
 
-TEST(ProviderManagerController, AStreamOpenedBeforeAnyOwnConfigurationFollowsTheOneSavedLater) {
+TEST(SharedFileRoadController, AStreamOpenedBeforeAnyOwnConfigurationFollowsTheOneSavedLater) {
     ProviderFixture f;
     f.port.records = {record("x", otherBundle, Status::Connected)};
     auto stream = f.controller->statusStream();
@@ -312,7 +311,7 @@ TEST(ProviderManagerController, AStreamOpenedBeforeAnyOwnConfigurationFollowsThe
     EXPECT_EQ(f.port.liveStreams("cfg-1"), 1u) << "only the cached configuration's own watch is left";
 }
 
-TEST(ProviderManagerController, AStreamEndsWithItsController) {
+TEST(SharedFileRoadController, AStreamEndsWithItsController) {
     ProviderFixture f;
     f.port.records = {record("a", ownBundle)};
     auto stream = f.controller->statusStream();
@@ -323,7 +322,7 @@ TEST(ProviderManagerController, AStreamEndsWithItsController) {
     EXPECT_EQ(f.port.liveStreams("a"), 0u);
 }
 
-TEST(ProviderManagerController, AStreamStillWaitingForAnOwnConfigurationEndsWithItsController) {
+TEST(SharedFileRoadController, AStreamStillWaitingForAnOwnConfigurationEndsWithItsController) {
     ProviderFixture f;
     auto stream = f.controller->statusStream();
     EXPECT_EQ(runTask(stream.next()), VPNStatus::invalid());
@@ -333,7 +332,7 @@ TEST(ProviderManagerController, AStreamStillWaitingForAnOwnConfigurationEndsWith
 
 // Disconnect
 
-TEST(ProviderManagerController, DisconnectStopsTheTunnelAndKeepsTheFile) {
+TEST(SharedFileRoadController, DisconnectStopsTheTunnelAndKeepsTheFile) {
     Connected f;
     runTask(f.controller->disconnect());
     EXPECT_EQ(f.port.count("stop cfg-1 any"), 1u);
@@ -341,7 +340,7 @@ TEST(ProviderManagerController, DisconnectStopsTheTunnelAndKeepsTheFile) {
     EXPECT_TRUE(fs::exists(f.controller->configStore().fileURL()));
 }
 
-TEST(ProviderManagerController, RemovalDeletesTheFileAndMarkerButKeepsTheVPNConfiguration) {
+TEST(SharedFileRoadController, RemovalDeletesTheFileAndMarkerButKeepsTheVPNConfiguration) {
     Connected f;
     TunnelDisconnectMarkerStore markers(f.folder.path());
     TunnelDisconnectMarker marker;
@@ -360,7 +359,7 @@ TEST(ProviderManagerController, RemovalDeletesTheFileAndMarkerButKeepsTheVPNConf
     EXPECT_TRUE(log.contains(QStringLiteral("已删除共享连接配置并断开")));
 }
 
-TEST(ProviderManagerController, RemovalWithoutAnyConfigurationStillRemovesTheFile) {
+TEST(SharedFileRoadController, RemovalWithoutAnyConfigurationStillRemovesTheFile) {
     ProviderFixture f;
     SharedTunnelConfigStore(f.folder.path())
         .save(SharedTunnelConfig::fromProfile(f.profile(), "{}", f.clock.now() + 1h, f.clock.now(),

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CoreKit/Async/OneShot.h"
-#include "VPNSystem/Manager/TunnelManagementPort.h"
-#include "VPNSystem/Manager/TunnelManagerError.h"
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
+#include "VPNSystem/Manager/TunnelManagementPort.h"
+#include "VPNSystem/Manager/TunnelManagerError.h"
 
 #include <functional>
 #include <map>
@@ -15,11 +15,11 @@
 
 namespace qiv::test {
 
-// The tunnel program's management as a provider-manager test scripts it:
+// The tunnel program's management as a shared-file controller test scripts it:
 // configurations in a list, every call recorded, statuses the test publishes
 // (each stream starts with the configuration's current status, as the
 // program's does), and replies to messages from a script.
-class ProviderManagerScriptedPort final : public TunnelManagementPort {
+class SharedFileRoadScriptedPort final : public TunnelManagementPort {
 public:
     QCoro::Task<std::vector<LoadedTunnelConfiguration>> loadAll() override {
         calls.push_back("loadAll");

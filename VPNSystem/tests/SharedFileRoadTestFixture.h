@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
-#include "VPNSystem/tests/ProviderManagerScriptedPort.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/TemporaryFolder.h"
 #include "VPNKit/tests/TunnelProfileSamples.h"
+#include "VPNSystem/SharedFileRoad/SharedFileVPNController.h"
+#include "VPNSystem/tests/SharedFileRoadScriptedPort.h"
 
 #include <QCoro/QCoroTask>
 
@@ -44,7 +44,7 @@ struct Attempt {
     }
 };
 
-inline QCoro::Task<void> runConnect(std::shared_ptr<ProviderManagerVPNController> controller, TunnelProfile profile,
+inline QCoro::Task<void> runConnect(std::shared_ptr<SharedFileVPNController> controller, TunnelProfile profile,
                                     CancelToken token, Attempt* attempt) {
     try {
         co_await controller->connect(std::move(profile), std::move(token));
@@ -56,10 +56,10 @@ inline QCoro::Task<void> runConnect(std::shared_ptr<ProviderManagerVPNController
 
 struct ProviderFixture {
     ManualClock clock;
-    ProviderManagerScriptedPort port;
+    SharedFileRoadScriptedPort port;
     TemporaryFolder folder;
     Nanoseconds serverAhead{0};
-    std::shared_ptr<ProviderManagerVPNController> controller = ProviderManagerVPNController::make(
+    std::shared_ptr<SharedFileVPNController> controller = SharedFileVPNController::make(
         {port, clock, clock, [this] { return clock.now() + std::chrono::duration_cast<Date::duration>(serverAhead); }},
         ownBundle, folder.path(), XrayConfigBuilder::LogLevel::Warning);
 
@@ -89,8 +89,8 @@ struct ProviderFixture {
     // Moves the clock in poll steps until the attempt ends or `limit` passed.
     void advanceUntilDone(const Attempt& attempt, std::chrono::milliseconds limit = std::chrono::seconds(90)) {
         for (std::chrono::milliseconds spent{0}; !attempt.done && spent < limit;
-             spent += ProviderManagerVPNController::pollInterval) {
-            clock.advance(ProviderManagerVPNController::pollInterval);
+             spent += SharedFileVPNController::pollInterval) {
+            clock.advance(SharedFileVPNController::pollInterval);
         }
     }
 };

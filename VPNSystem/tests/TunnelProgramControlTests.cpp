@@ -1,10 +1,10 @@
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/TemporaryFolder.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
-#include "VPNSystem/Extension/PkexecTunnelInstaller.h"
-#include "VPNSystem/Extension/SystemExtensionControl.h"
-#include "VPNSystem/Extension/SystemdServiceManager.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
+#include "VPNSystem/Install/PkexecTunnelInstaller.h"
+#include "VPNSystem/Install/SystemdServiceManager.h"
+#include "VPNSystem/Install/TunnelProgramControl.h"
 #include "VPNSystem/tests/NotificationTestBus.h"
 
 #include <QtCore/QCoreApplication>
@@ -65,8 +65,8 @@ struct QueryFixture {
     ManualClock clock;
     ScriptedServiceManager services;
     RefusingInstaller installer;
-    std::filesystem::path installed = EmbeddedSystemExtension::installedManifest(folder.path());
-    SystemExtensionControl control{identifier, {installed, services, installer, clock}};
+    std::filesystem::path installed = EmbeddedTunnelProgram::installedManifest(folder.path());
+    TunnelProgramControl control{identifier, {installed, services, installer, clock}};
 
     void install(const json& manifest) {
         std::filesystem::create_directories(installed.parent_path());
@@ -78,32 +78,32 @@ json manifest(const std::string& id = identifier) {
     return {{"identifier", id}, {"build", "112"}, {"version", "1.4.0"}};
 }
 
-TEST(SystemExtensionControl, WithoutAnInstalledManifestNoCopyIsReportedAndTheServiceManagerIsNotAsked) {
+TEST(TunnelProgramControl, WithoutAnInstalledManifestNoCopyIsReportedAndTheServiceManagerIsNotAsked) {
     QueryFixture f;
-    EXPECT_EQ(runTask(f.control.queryRecords()), std::vector<SystemExtensionRecord>{});
+    EXPECT_EQ(runTask(f.control.queryRecords()), std::vector<TunnelProgramRecord>{});
     EXPECT_TRUE(f.services.asked.empty());
     f.install(manifest("com.other.tunnel"));
-    EXPECT_EQ(runTask(f.control.queryRecords()), std::vector<SystemExtensionRecord>{}) << "another program's manifest";
+    EXPECT_EQ(runTask(f.control.queryRecords()), std::vector<TunnelProgramRecord>{}) << "another program's manifest";
 }
 
-TEST(SystemExtensionControl, AnInstalledCopyIsReportedInTheStateOfItsUnit) {
+TEST(TunnelProgramControl, AnInstalledCopyIsReportedInTheStateOfItsUnit) {
     QueryFixture f;
     f.install(manifest());
     f.services.answer = TunnelServiceUnitState{"loaded", "failed", "enabled"};
     const auto records = runTask(f.control.queryRecords());
     ASSERT_TRUE(records);
-    EXPECT_EQ(*records, (std::vector<SystemExtensionRecord>{{{"112", "1.4.0"}, false, false, false}}));
+    EXPECT_EQ(*records, (std::vector<TunnelProgramRecord>{{{"112", "1.4.0"}, false, false, false}}));
     EXPECT_EQ(f.services.asked, (std::vector<std::string>{"qiv-tunnel.service"}));
 
     f.services.answer = std::nullopt;
     EXPECT_EQ(runTask(f.control.queryRecords()), std::nullopt) << "no answer from the service manager";
 }
 
-TEST(SystemExtensionControl, AQueryThatIsNotAnsweredWithinFiveSecondsGivesNothingAndTheLateAnswerIsIgnored) {
+TEST(TunnelProgramControl, AQueryThatIsNotAnsweredWithinFiveSecondsGivesNothingAndTheLateAnswerIsIgnored) {
     QueryFixture f;
     f.install(manifest());
     f.services.held = true;
-    std::optional<std::optional<std::vector<SystemExtensionRecord>>> got;
+    std::optional<std::optional<std::vector<TunnelProgramRecord>>> got;
     auto query = [&]() -> QCoro::Task<void> { got = co_await f.control.queryRecords(); };
     auto task = query();
     ASSERT_TRUE(f.services.pending);
@@ -116,17 +116,17 @@ TEST(SystemExtensionControl, AQueryThatIsNotAnsweredWithinFiveSecondsGivesNothin
     EXPECT_EQ(*got, std::nullopt) << "the late answer changes nothing";
 }
 
-TEST(SystemExtensionControl, AnActivationCancelledBeforeItStartsRunsNoInstaller) {
+TEST(TunnelProgramControl, AnActivationCancelledBeforeItStartsRunsNoInstaller) {
     QueryFixture f;
     CancelSource cancel;
     cancel.cancel();
-    std::vector<SystemExtensionApproval> states;
+    std::vector<TunnelProgramApproval> states;
     const auto approval = runTask(f.control.activate([&](auto state) { states.push_back(state); }, cancel.token()));
-    EXPECT_EQ(approval, SystemExtensionApproval::awaitingApproval());
+    EXPECT_EQ(approval, TunnelProgramApproval::awaitingApproval());
     EXPECT_EQ(f.installer.runs, 0);
     EXPECT_TRUE(states.empty());
-    SystemExtensionControl nameless("", {f.installed, f.services, f.installer, f.clock});
-    EXPECT_EQ(runTask(nameless.activate({}, {})), SystemExtensionApproval::failed("缺少系统扩展标识"));
+    TunnelProgramControl nameless("", {f.installed, f.services, f.installer, f.clock});
+    EXPECT_EQ(runTask(nameless.activate({}, {})), TunnelProgramApproval::failed("缺少系统扩展标识"));
 }
 
 // A stand-in for pkexec: a script that records its arguments and exits as told.
@@ -159,37 +159,37 @@ struct ScriptFixture {
     std::filesystem::path stopped() const { return folder.path() / "stopped"; }
 };
 
-TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecidesTheApproval) {
+TEST(TunnelProgramControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecidesTheApproval) {
     const struct {
         const char* body;
-        SystemExtensionApproval expected;
-        std::vector<SystemExtensionApproval> reported;  // after the first awaitingApproval
+        TunnelProgramApproval expected;
+        std::vector<TunnelProgramApproval> reported;  // after the first awaitingApproval
     } cases[] = {
-        {"exit 0", SystemExtensionApproval::approved(), {SystemExtensionApproval::approved()}},
-        {"exit 100", SystemExtensionApproval::requiresReboot(), {SystemExtensionApproval::requiresReboot()}},
-        {"exit 126", SystemExtensionApproval::awaitingApproval(), {}},
-        {"exit 127", SystemExtensionApproval::notInstalled(), {SystemExtensionApproval::notInstalled()}},
+        {"exit 0", TunnelProgramApproval::approved(), {TunnelProgramApproval::approved()}},
+        {"exit 100", TunnelProgramApproval::requiresReboot(), {TunnelProgramApproval::requiresReboot()}},
+        {"exit 126", TunnelProgramApproval::awaitingApproval(), {}},
+        {"exit 127", TunnelProgramApproval::notInstalled(), {TunnelProgramApproval::notInstalled()}},
         {"exit 9",
-         SystemExtensionApproval::failed("隧道程序校验失败，请重新安装"),
-         {SystemExtensionApproval::failed("隧道程序校验失败，请重新安装")}},
+         TunnelProgramApproval::failed("隧道程序校验失败，请重新安装"),
+         {TunnelProgramApproval::failed("隧道程序校验失败，请重新安装")}},
         {"kill -9 $$",
-         SystemExtensionApproval::failed("隧道程序安装程序意外退出"),
-         {SystemExtensionApproval::failed("隧道程序安装程序意外退出")}},
+         TunnelProgramApproval::failed("隧道程序安装程序意外退出"),
+         {TunnelProgramApproval::failed("隧道程序安装程序意外退出")}},
         // pkexec's own failures: nobody could be asked.
         {"echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127",
-         SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
-         {SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
+         TunnelProgramApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
+         {TunnelProgramApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
         {"echo 'Error creating textual authentication agent: Error opening current controlling terminal for the "
          "process: No such device or address' >&2; exit 127",
-         SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
-         {SystemExtensionApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
+         TunnelProgramApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）"),
+         {TunnelProgramApproval::failed("无法弹出系统授权窗口（没有运行 polkit 身份验证代理）")}},
         {"echo 'Error getting authority: Error initializing authority: Could not connect: No such file or "
          "directory' >&2; exit 127",
-         SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）"),
-         {SystemExtensionApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）")}},
+         TunnelProgramApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）"),
+         {TunnelProgramApproval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）")}},
         {"echo 'Error executing command as another user: Not authorized' >&2; exit 127",
-         SystemExtensionApproval::notInstalled(),
-         {SystemExtensionApproval::notInstalled()}},
+         TunnelProgramApproval::notInstalled(),
+         {TunnelProgramApproval::notInstalled()}},
     };
     for (const auto& c : cases) {
         ScriptFixture f;
@@ -198,11 +198,11 @@ TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecide
                                         PkexecTunnelInstaller::installerArguments("/opt/qiv/libexec/qiv-tunnel-install",
                                                                                   "/opt/qiv/share/qiv-browser/tunnel",
                                                                                   QString::fromStdString(identifier)));
-        SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
-        std::vector<SystemExtensionApproval> states;
+        TunnelProgramControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
+        std::vector<TunnelProgramApproval> states;
         const auto approval = runTask(control.activate([&](auto state) { states.push_back(state); }, {}));
         EXPECT_EQ(approval, c.expected) << c.body;
-        std::vector<SystemExtensionApproval> expectedStates{SystemExtensionApproval::awaitingApproval()};
+        std::vector<TunnelProgramApproval> expectedStates{TunnelProgramApproval::awaitingApproval()};
         expectedStates.insert(expectedStates.end(), c.reported.begin(), c.reported.end());
         EXPECT_EQ(states, expectedStates) << c.body;
         EXPECT_EQ(f.arguments(),
@@ -213,11 +213,11 @@ TEST(SystemExtensionControl, TheInstallerRunsThroughPkexecAndItsExitStatusDecide
     }
 }
 
-TEST(SystemExtensionControl, AMissingPkexecIsAFailureWithItsExplanation) {
+TEST(TunnelProgramControl, AMissingPkexecIsAFailureWithItsExplanation) {
     ScriptFixture f;
     PkexecTunnelInstaller installer(QString::fromStdString((f.folder.path() / "no-such-program").string()), {});
-    SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
-    EXPECT_EQ(runTask(control.activate({}, {})), SystemExtensionApproval::failed("找不到 pkexec，无法安装隧道程序"));
+    TunnelProgramControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
+    EXPECT_EQ(runTask(control.activate({}, {})), TunnelProgramApproval::failed("找不到 pkexec，无法安装隧道程序"));
 }
 
 // Tells when a run of the installer it wraps has ended.
@@ -235,17 +235,17 @@ private:
     TunnelProgramInstaller& inner_;
 };
 
-TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDialogAndReportsNoFailure) {
+TEST(TunnelProgramControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDialogAndReportsNoFailure) {
     ScriptFixture f;
     // Waits far longer than the test's watchdog: only the cancellation can end the wait in time.
     const auto stopped = f.stopped();
     const auto ready = f.ready();
     PkexecTunnelInstaller pkexec(f.hangingScript(), {});
     ObservedInstaller installer(pkexec);
-    SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
+    TunnelProgramControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
     CancelSource cancel;
-    std::optional<SystemExtensionApproval> approval;
-    std::vector<SystemExtensionApproval> states;
+    std::optional<TunnelProgramApproval> approval;
+    std::vector<TunnelProgramApproval> states;
     auto activation = [&]() -> QCoro::Task<void> {
         approval = co_await control.activate([&](auto state) { states.push_back(state); }, cancel.token());
     };
@@ -253,17 +253,17 @@ TEST(SystemExtensionControl, CancellingAWaitingActivationEndsItAtOnceClosesTheDi
     ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(ready); }));
     cancel.cancel();
     ASSERT_TRUE(spinUntil([&] { return approval.has_value(); }));
-    EXPECT_EQ(*approval, SystemExtensionApproval::awaitingApproval());
+    EXPECT_EQ(*approval, TunnelProgramApproval::awaitingApproval());
     ASSERT_TRUE(spinUntil([&] { return installer.ended; }, 10s)) << "the waiting installer was told to stop";
     EXPECT_TRUE(std::filesystem::exists(stopped));
-    EXPECT_EQ(states, std::vector<SystemExtensionApproval>{SystemExtensionApproval::awaitingApproval()})
+    EXPECT_EQ(states, std::vector<TunnelProgramApproval>{TunnelProgramApproval::awaitingApproval()})
         << "the stopped installer is reported as no failure";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // pkexec's exit 127 covers both "not authorised" and "could not ask anybody";
 // its messages, read in the C locale, tell them apart. Other statuses are the installer's.
-TEST(SystemExtensionControl, PkexecsMessagesTellWhetherAnybodyCouldBeAsked) {
+TEST(TunnelProgramControl, PkexecsMessagesTellWhetherAnybodyCouldBeAsked) {
     using Kind = TunnelInstallerExit::Kind;
     const struct {
         int status;
@@ -297,7 +297,7 @@ TEST(SystemExtensionControl, PkexecsMessagesTellWhetherAnybodyCouldBeAsked) {
 // Run from a terminal without a desktop agent, pkexec would ask for the
 // password on that terminal, where nobody looks, and the connect would wait
 // for ever: it gets no controlling terminal, and its messages in English.
-TEST(SystemExtensionControl, PkexecRunsInASessionOfItsOwnWithMessagesInTheCLocale) {
+TEST(TunnelProgramControl, PkexecRunsInASessionOfItsOwnWithMessagesInTheCLocale) {
     ScriptFixture f;
     const auto seen = f.folder.path() / "seen";
     // The sixth field of /proc/<pid>/stat is the session; a process that made its own leads it.
@@ -316,31 +316,31 @@ TEST(SystemExtensionControl, PkexecRunsInASessionOfItsOwnWithMessagesInTheCLocal
     EXPECT_EQ(recorded, "own-session\nLC_ALL=C.UTF-8 LANGUAGE=unset\n");
 }
 
-TEST(SystemExtensionControl, AnActivationNobodyAnswersEndsAtTheTimeLimitAndStopsPkexec) {
+TEST(TunnelProgramControl, AnActivationNobodyAnswersEndsAtTheTimeLimitAndStopsPkexec) {
     ScriptFixture f;
     const auto stopped = f.stopped();
     const auto ready = f.ready();
     PkexecTunnelInstaller pkexec(f.hangingScript(), {});
     ObservedInstaller installer(pkexec);
-    SystemExtensionControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
-    std::optional<SystemExtensionApproval> approval;
-    std::vector<SystemExtensionApproval> states;
+    TunnelProgramControl control(identifier, {f.folder.path() / "none.json", f.services, installer, f.clock});
+    std::optional<TunnelProgramApproval> approval;
+    std::vector<TunnelProgramApproval> states;
     auto activation = [&]() -> QCoro::Task<void> {
         approval = co_await control.activate([&](auto state) { states.push_back(state); }, {});
     };
     auto task = activation();
     ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(ready); }));
-    f.clock.advance(SystemExtensionControl::authorizationTimeLimit - 1ms);
+    f.clock.advance(TunnelProgramControl::authorizationTimeLimit - 1ms);
     EXPECT_FALSE(approval) << "still waiting before the limit";
     EXPECT_FALSE(std::filesystem::exists(stopped));
     f.clock.advance(1ms);
     ASSERT_TRUE(approval.has_value());
-    EXPECT_EQ(*approval, SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待"));
+    EXPECT_EQ(*approval, TunnelProgramApproval::failed("系统授权长时间没有回应，已停止等待"));
     ASSERT_TRUE(spinUntil([&] { return installer.ended; }, 10s)) << "the waiting pkexec was told to stop";
     EXPECT_TRUE(std::filesystem::exists(stopped));
-    EXPECT_EQ(states, (std::vector<SystemExtensionApproval>{
-                          SystemExtensionApproval::awaitingApproval(),
-                          SystemExtensionApproval::failed("系统授权长时间没有回应，已停止等待")}))
+    EXPECT_EQ(states,
+              (std::vector<TunnelProgramApproval>{TunnelProgramApproval::awaitingApproval(),
+                                                  TunnelProgramApproval::failed("系统授权长时间没有回应，已停止等待")}))
         << "the stopped pkexec adds nothing of its own";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

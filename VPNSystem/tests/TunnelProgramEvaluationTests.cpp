@@ -1,26 +1,25 @@
-#include "VPNSystem/Extension/SystemExtensionControl.h"
-#include "VPNSystem/Extension/SystemExtensionEvaluation.h"
+#include "VPNSystem/Install/TunnelProgramControl.h"
+#include "VPNSystem/Install/TunnelProgramEvaluation.h"
 
 #include <gtest/gtest.h>
 
 namespace qiv {
 namespace {
 
-using Approval = SystemExtensionApproval;
-namespace Evaluation = SystemExtensionEvaluation;
+using Approval = TunnelProgramApproval;
+namespace Evaluation = TunnelProgramEvaluation;
 
-const SystemExtensionVersion embedded{"112", "1.4.0"};
+const TunnelProgramVersion embedded{"112", "1.4.0"};
 
-SystemExtensionRecord copy(SystemExtensionVersion version, bool enabled, bool awaiting = false,
-                           bool uninstalling = false) {
+TunnelProgramRecord copy(TunnelProgramVersion version, bool enabled, bool awaiting = false, bool uninstalling = false) {
     return {std::move(version), enabled, awaiting, uninstalling};
 }
 
-TEST(SystemExtensionEvaluation, InstalledCopiesGiveTheApprovalAndWhetherToReplace) {
+TEST(TunnelProgramEvaluation, InstalledCopiesGiveTheApprovalAndWhetherToReplace) {
     const struct {
         const char* name;
-        std::vector<SystemExtensionRecord> records;
-        std::optional<SystemExtensionVersion> embedded;
+        std::vector<TunnelProgramRecord> records;
+        std::optional<TunnelProgramVersion> embedded;
         Evaluation::Result expected;
     } cases[] = {
         {"nothing installed", {}, embedded, {Approval::notInstalled(), false}},
@@ -56,7 +55,7 @@ TEST(SystemExtensionEvaluation, InstalledCopiesGiveTheApprovalAndWhetherToReplac
     }
 }
 
-TEST(SystemExtensionEvaluation, MergeKeepsARememberedRebootOrFailureOnlyAgainstAnAbsentCopy) {
+TEST(TunnelProgramEvaluation, MergeKeepsARememberedRebootOrFailureOnlyAgainstAnAbsentCopy) {
     const auto failed = Approval::failed("坏了");
     const struct {
         Approval current;
@@ -81,7 +80,7 @@ TEST(SystemExtensionEvaluation, MergeKeepsARememberedRebootOrFailureOnlyAgainstA
     }
 }
 
-TEST(SystemExtensionEvaluation, ActivationErrorsDependOnWhetherACopyWasBeingReplaced) {
+TEST(TunnelProgramEvaluation, ActivationErrorsDependOnWhetherACopyWasBeingReplaced) {
     const struct {
         Approval approval;
         bool replacing;
@@ -109,7 +108,7 @@ TEST(SystemExtensionEvaluation, ActivationErrorsDependOnWhetherACopyWasBeingRepl
     }
 }
 
-TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanations) {
+TEST(TunnelProgramEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanations) {
     using Kind = TunnelInstallerExit::Kind;
     const struct {
         TunnelInstallerExit exit;
@@ -132,14 +131,14 @@ TEST(SystemExtensionEvaluation, InstallerExitsBecomeApprovalsWithTheirExplanatio
         {{Kind::NoAuthorization, 127}, Approval::failed("无法弹出系统授权窗口（polkit 授权服务不可用）")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SystemExtensionControl::approval(c.exit), c.expected) << c.exit.status;
+        EXPECT_EQ(TunnelProgramControl::approval(c.exit), c.expected) << c.exit.status;
     }
     EXPECT_EQ(Evaluation::explain(-3), "系统扩展错误 -3");
     EXPECT_EQ(Evaluation::explain(2), "缺少系统扩展权限（未签名构建）");
 }
 
 // Every explanation the user may read, written out apart from the code.
-TEST(SystemExtensionEvaluation, EachInstallerFailureHasItsOwnExplanation) {
+TEST(TunnelProgramEvaluation, EachInstallerFailureHasItsOwnExplanation) {
     const std::pair<int, const char*> texts[] = {
         {2, "缺少系统扩展权限（未签名构建）"},
         {3, "请先安装「Qiv 浏览器」，再从安装位置打开"},
@@ -160,7 +159,7 @@ TEST(SystemExtensionEvaluation, EachInstallerFailureHasItsOwnExplanation) {
     for (const auto& [status, text] : texts) EXPECT_EQ(Evaluation::explain(status), text) << status;
 }
 
-TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
+TEST(TunnelProgramEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
     const struct {
         TunnelServiceUnitState unit;
         bool enabled;
@@ -173,7 +172,7 @@ TEST(SystemExtensionEvaluation, UnitStatesBecomeRecordsOfTheInstalledCopy) {
         {{"loaded", "active", "masked"}, false, true},
     };
     for (const auto& c : cases) {
-        const auto record = SystemExtensionControl::record(embedded, c.unit);
+        const auto record = TunnelProgramControl::record(embedded, c.unit);
         EXPECT_EQ(record.isEnabled, c.enabled)
             << c.unit.loadState << "/" << c.unit.activeState << "/" << c.unit.unitFileState;
         EXPECT_EQ(record.isUninstalling, c.leaving) << c.unit.loadState << "/" << c.unit.unitFileState;

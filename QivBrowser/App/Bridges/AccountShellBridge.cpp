@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
 
 #include "AccountFeature/Center/AccountCenter.h"
 #include "AccountFeature/Session/AccountSession.h"
@@ -9,9 +9,9 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
 #include "DomainKit/VPN/VPNNotifying.h"
-#include "QivBrowser/App/LoginWindowPresenter.h"
-#include "QivBrowser/App/LoginWindowRoot.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/LoginWindowRoot.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
 #include "ShellFeature/State/ShellNotificationDestination.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
@@ -83,7 +83,9 @@ BrowserShellBridge::~BrowserShellBridge() {
     incognito_.reset();
 }
 
-void BrowserShellBridge::prepareForTermination() { incognito_->prepareForTermination(); }
+void BrowserShellBridge::prepareForTermination() {
+    incognito_->prepareForTermination();
+}
 
 IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::function<IncognitoSessionParts()>& make) {
     IncognitoSessionParts parts = make();
@@ -100,8 +102,9 @@ IncognitoSessionParts BrowserShellBridge::makeIncognitoSession(const std::functi
     incognito.updateConfiguration(session_.state().configuration);
     // Configuration flows only from the normal session to the incognito one;
     // the connection goes with the incognito session.
-    incognitoConfiguration_ = connect(&session_, &BrowserSession::configurationChanged, &incognito,
-                                      [this, &incognito] { incognito.updateConfiguration(session_.state().configuration); });
+    incognitoConfiguration_ = connect(&session_, &BrowserSession::configurationChanged, &incognito, [this, &incognito] {
+        incognito.updateConfiguration(session_.state().configuration);
+    });
     incognito.setPreferences(session_.state().preferences);
     // Preferences flow back so the normal session saves them; equal values
     // are not written, so nothing echoes.
@@ -163,9 +166,13 @@ void BrowserShellBridge::attach(ShellState* shell, VPNHomeModel* vpn, VPNNotifyi
     syncShellPage();
 }
 
-void BrowserShellBridge::openInput(const QString& text) { session_.submit(text, BrowserOpenDisposition::NewTab); }
+void BrowserShellBridge::openInput(const QString& text) {
+    session_.submit(text, BrowserOpenDisposition::NewTab);
+}
 
-void BrowserShellBridge::focusLocation() { session_.focusLocation(); }
+void BrowserShellBridge::focusLocation() {
+    session_.focusLocation();
+}
 
 bool BrowserShellBridge::perform(ShellCommand command) {
     switch (command) {
@@ -237,8 +244,8 @@ ShellPageBuilder BrowserShellBridge::pageBuilder() const {
         switch (destination) {
             case D::Browser: {
                 auto* page = new BrowserPageView(
-                    BrowserPageView::Dependencies{.session = self->session_, .clock = self->clock_,
-                                                  .sleeper = self->sleeper_},
+                    BrowserPageView::Dependencies{
+                        .session = self->session_, .clock = self->clock_, .sleeper = self->sleeper_},
                     BrowserPageView::Chrome::Card);
                 return padded(page, browserMargin, 0, browserMargin, browserMargin);
             }
@@ -270,7 +277,7 @@ BrowserVPNStatus::Phase BrowserShellBridge::browserPhase(VPNHomeModel::Phase::Ki
 }
 
 BrowserVPNStatus BrowserShellBridge::vpnStatus(VPNHomeModel::Phase::Kind kind, ProtectionScope scope,
-                                               const MenuBarConnectionSummary& summary, bool canConnect) {
+                                               const TrayConnectionSummary& summary, bool canConnect) {
     BrowserVPNStatus status;
     status.phase = browserPhase(kind);
     if (status.phase == BrowserVPNStatus::Phase::Connected && summary.flag) {
@@ -284,8 +291,8 @@ BrowserVPNStatus BrowserShellBridge::vpnStatus(VPNHomeModel::Phase::Kind kind, P
 void BrowserShellBridge::updateVPNStatus() {
     if (!vpn_) return;
     const auto kind = vpn_->state().phase.kind();
-    const MenuBarConnectionSummary summary =
-        browserPhase(kind) == BrowserVPNStatus::Phase::Connected ? vpn_->menuBarSummary() : MenuBarConnectionSummary{};
+    const TrayConnectionSummary summary =
+        browserPhase(kind) == BrowserVPNStatus::Phase::Connected ? vpn_->traySummary() : TrayConnectionSummary{};
     const BrowserVPNStatus next =
         vpnStatus(kind, vpn_->state().scope, summary, shell_ && shell_->connection() != nullptr);
     if (session_.state().vpnStatus != next) session_.setVPNStatus(next);

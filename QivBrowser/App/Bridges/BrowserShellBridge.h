@@ -4,8 +4,8 @@
 #include "BrowserFeature/Session/BrowserWindowActions.h"
 #include "BrowserFeature/Views/Incognito/IncognitoWindowController.h"
 #include "CoreKit/Async/Clock.h"
-#include "ShellFeature/State/MenuBarConnectionSummary.h"
 #include "ShellFeature/State/ShellBrowserRouting.h"
+#include "ShellFeature/State/TrayConnectionSummary.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
@@ -90,7 +90,7 @@ public:
     // The browser's picture of the VPN: the region only while connected and
     // only from a summary that has a flag.
     static BrowserVPNStatus vpnStatus(VPNHomeModel::Phase::Kind kind, ProtectionScope scope,
-                                      const MenuBarConnectionSummary& summary, bool canConnect);
+                                      const TrayConnectionSummary& summary, bool canConnect);
 
     static constexpr std::string_view incognitoEndedNotice = "已关闭所有无痕标签页";
 

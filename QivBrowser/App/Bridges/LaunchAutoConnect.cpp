@@ -1,19 +1,19 @@
-#include "QivBrowser/App/LaunchAutoConnect.h"
+#include "QivBrowser/App/Bridges/LaunchAutoConnect.h"
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/BootTimeClock.h"
+#include "QivBrowser/App/Services/BootTimeClock.h"
 #include "SettingsFeature/AutoConnect/AutoConnectPolicy.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 namespace qiv {
 
-LaunchAutoConnect::LaunchAutoConnect(SettingsModel& settings, std::function<Nanoseconds()> uptime)
-    : settings_(settings), uptime_(std::move(uptime)) {
-    if (!uptime_) uptime_ = [] { return BootTimeClock().uptime(); };
-    launchedAt_ = uptime_();
-}
+LaunchAutoConnect::LaunchAutoConnect(SettingsModel& settings, const Clock* clock)
+    : settings_(settings),
+      ownClock_(clock ? nullptr : std::make_unique<BootTimeClock>()),
+      clock_(clock ? *clock : *ownClock_),
+      launchedAt_(clock_.uptime()) {}
 
 void LaunchAutoConnect::check(VPNHomeModel& model, const AccountSession& session,
                               const std::optional<UserProfile>& profile) {
@@ -27,7 +27,7 @@ void LaunchAutoConnect::check(VPNHomeModel& model, const AccountSession& session
     }
     const VPNConnectionState& state = model.state();
     AutoConnectContext context;
-    context.secondsSinceLaunch = secondsFromDuration(uptime_() - launchedAt_);
+    context.secondsSinceLaunch = secondsFromDuration(clock_.uptime() - launchedAt_);
     context.freshProfile = fresh;
     if (!(state.authorization == TunnelAuthorizationStatus::unknown())) {
         context.authorized = state.authorization.isComplete();

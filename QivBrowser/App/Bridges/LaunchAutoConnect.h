@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CoreKit/Types.h"
+#include "CoreKit/Async/Clock.h"
 #include "DomainKit/Account/UserProfile.h"
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace qiv {
@@ -20,8 +20,9 @@ class VPNHomeModel;
 // per process. Main thread; the settings model must outlive it.
 class LaunchAutoConnect {
 public:
-    // `uptime`: empty: the kernel's boot-time clock. The launch is now.
-    LaunchAutoConnect(SettingsModel& settings, std::function<Nanoseconds()> uptime = {});
+    // `clock` (its elapsed time), which must outlive it; none: the kernel's
+    // boot-time clock. The launch is now.
+    explicit LaunchAutoConnect(SettingsModel& settings, const Clock* clock = nullptr);
 
     bool decided() const { return decided_; }
     // With the VPN model's state and the profile it holds (none signed out).
@@ -29,7 +30,8 @@ public:
 
 private:
     SettingsModel& settings_;
-    std::function<Nanoseconds()> uptime_;
+    std::unique_ptr<Clock> ownClock_;
+    const Clock& clock_;
     Nanoseconds launchedAt_{};
     bool decided_ = false;
 };

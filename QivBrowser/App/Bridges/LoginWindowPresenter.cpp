@@ -1,4 +1,4 @@
-#include "QivBrowser/App/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
 
 #include "AccountFeature/Presentation/AccountStrings.h"
 #include "AccountFeature/Views/Kit/AccountMetrics.h"

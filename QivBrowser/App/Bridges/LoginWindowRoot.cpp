@@ -1,9 +1,9 @@
-#include "QivBrowser/App/LoginWindowRoot.h"
+#include "QivBrowser/App/Bridges/LoginWindowRoot.h"
 
 #include "AccountFeature/Views/Kit/AccountMetrics.h"
 #include "AccountFeature/Views/Login/LoginWindowView.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/LoginWindowPresenter.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/LoginWindowPresenter.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/MainWindowClosing.h"
+#include "QivBrowser/App/Bridges/MainWindowClosing.h"
 
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "SettingsFeature/Model/SettingsModel.h"

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/PNGSaveDialog.h"
+#include "QivBrowser/App/Bridges/PNGSaveDialog.h"
 
 #include "CoreKit/AtomicFile.h"
 #include "CoreKit/Log.h"
@@ -17,10 +17,9 @@ namespace qiv {
 namespace {
 
 // A picture the user keeps: readable by others like any file they save.
-constexpr std::filesystem::perms pngSavePermissions = std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_write |
-                                                      std::filesystem::perms::group_read |
-                                                      std::filesystem::perms::others_read;
+constexpr std::filesystem::perms pngSavePermissions =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::others_read;
 
 }  // namespace
 

@@ -1,11 +1,11 @@
-#include "QivBrowser/App/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/Async/Spawn.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/SystemNotice.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Services/SystemNotice.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
@@ -15,7 +15,6 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QMessageBox>
 
 namespace qiv {
 
@@ -42,7 +41,7 @@ SettingsShellBridge::SettingsShellBridge(SettingsFeature& feature, ShellState* s
       sleeper_(sleeper),
       options_(std::move(options)),
       links_(options_.openExternally),
-      autoConnect_(feature.settings(), options_.uptime),
+      autoConnect_(feature.settings(), options_.launchClock),
       closing_(new MainWindowClosing(feature.settings(), this)),
       pngSave_(new PNGSaveDialog(this)) {}
 
@@ -109,7 +108,8 @@ void SettingsShellBridge::wire() {
             },
             session);
     });
-    feature_.about().setDiagnosticsSnapshot([self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
+    feature_.about().setDiagnosticsSnapshot(
+        [self] { return self ? self->diagnosticsSnapshot() : DiagnosticsSnapshot{}; });
     if (shell) shell->setSupport(this);
     if (registrar_) {
         registrar_->setOnHotkey([bridge = QPointer<SettingsShellBridge>(this)](GlobalHotkeyAction action) {
@@ -213,8 +213,7 @@ void SettingsShellBridge::observeMessages() {
 void SettingsShellBridge::observeVPN() {
     if (!vpn_) return;
     // Read one turn later, when the model's state has settled.
-    connect(&vpn_->model(), &VPNHomeModel::changed, this, &SettingsShellBridge::updateConnection,
-            Qt::QueuedConnection);
+    connect(&vpn_->model(), &VPNHomeModel::changed, this, &SettingsShellBridge::updateConnection, Qt::QueuedConnection);
     updateConnection();
 }
 

@@ -4,10 +4,10 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Account/UserProfile.h"
-#include "QivBrowser/App/ExternalLinkPolicy.h"
-#include "QivBrowser/App/LaunchAutoConnect.h"
-#include "QivBrowser/App/MainWindowClosing.h"
-#include "QivBrowser/App/PNGSaveDialog.h"
+#include "QivBrowser/App/Bridges/ExternalLinkPolicy.h"
+#include "QivBrowser/App/Bridges/LaunchAutoConnect.h"
+#include "QivBrowser/App/Bridges/MainWindowClosing.h"
+#include "QivBrowser/App/Bridges/PNGSaveDialog.h"
 #include "SettingsFeature/About/AboutModel.h"
 #include "SettingsFeature/About/DiagnosticsSnapshot.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
@@ -51,11 +51,10 @@ public:
     using OpenURL = ExternalLinkPolicy::OpenURL;
 
     struct Options {
-        // Monotonic time that goes on while the machine sleeps (the launch's
-        // 120 seconds are the user's); empty: the kernel's boot-time clock.
-        std::function<Nanoseconds()> uptime;
-        // The wall clock of the auto-connect decision; empty: the system's.
-        std::function<Date()> now;
+        // Elapsed time that goes on while the machine sleeps (the launch's
+        // 120 seconds are the user's), which must outlive the bridge; none:
+        // the kernel's boot-time clock.
+        const Clock* launchClock = nullptr;
         // The application's one opener of outside addresses; empty: the desktop's.
         OpenURL openExternally;
     };
@@ -83,8 +82,8 @@ public:
         std::function<bool()> mainWindowFrontmost;
     };
 
-    SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account,
-                        VPNShellBridge* vpn, Sleeper& sleeper, Options options = {}, QObject* parent = nullptr);
+    SettingsShellBridge(SettingsFeature& feature, ShellState* shell, AccountShellBridge& account, VPNShellBridge* vpn,
+                        Sleeper& sleeper, Options options = {}, QObject* parent = nullptr);
     ~SettingsShellBridge() override;
 
     SettingsFeature& feature() const { return feature_; }

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/VPNConnectionRouter.h"
+#include "QivBrowser/App/Bridges/VPNConnectionRouter.h"
 
 #include "VPNFeature/Model/VPNHomeModel.h"
 

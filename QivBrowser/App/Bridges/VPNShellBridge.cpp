@@ -1,9 +1,9 @@
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
-#include "QivBrowser/App/VPNConnectionRouter.h"
+#include "QivBrowser/App/Bridges/VPNConnectionRouter.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 #include "VPNFeature/Views/Guide/AuthorizationGuideWindowPresenter.h"
@@ -106,15 +106,15 @@ void VPNShellBridge::wire() {
 
     // The model's changes are read one turn later, as the tray and the card need them.
     connect(&model_, &VPNHomeModel::changed, this, &VPNShellBridge::modelChanged, Qt::QueuedConnection);
-    menuBarStatus_ = VPNHomePresentation::menuBarStatus(model_.state());
+    trayStatus_ = VPNHomePresentation::trayStatus(model_.state());
     QTimer::singleShot(0, this, &VPNShellBridge::profileMaybeChanged);
 }
 
 void VPNShellBridge::modelChanged() {
-    const MenuBarStatus status = VPNHomePresentation::menuBarStatus(model_.state());
-    if (status != menuBarStatus_) {
-        menuBarStatus_ = status;
-        Q_EMIT menuBarStatusChanged(status);
+    const TrayStatus status = VPNHomePresentation::trayStatus(model_.state());
+    if (status != trayStatus_) {
+        trayStatus_ = status;
+        Q_EMIT trayStatusChanged(status);
     }
     profileMaybeChanged();
 }

@@ -4,8 +4,8 @@
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "DomainKit/Account/UserProfile.h"
 #include "ShellFeature/Presenter/MainWindowPresenter.h"
-#include "ShellFeature/State/MenuBarStatus.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/State/TrayStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNFeature/Model/VPNModelHooks.h"
 
@@ -81,7 +81,7 @@ public:
     // The frames the VPN page serves; none stands for M01.
     static std::optional<DesignFrame> servedFrame(SidebarDestination destination, std::optional<DesignFrame> frame);
 
-    MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    TrayStatus trayStatus() const { return trayStatus_; }
 
     // At quit: cancels a connect in progress and waits until the model is
     // idle, for at most terminationWait on the sleeper. Returns at once when
@@ -93,7 +93,7 @@ public:
 
 Q_SIGNALS:
     // The tray's status changed (consecutive equal values are dropped).
-    void menuBarStatusChanged(MenuBarStatus status);
+    void trayStatusChanged(TrayStatus status);
 
 private:
     void modelChanged();
@@ -107,7 +107,7 @@ private:
     MainWindowPresenter* presenter_ = nullptr;
     PageMaker pageMaker_ = &VPNShellBridge::makePage;
     std::unique_ptr<AuthorizationGuideWindowPresenter> guideWindow_;
-    MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    TrayStatus trayStatus_ = TrayStatus::Disconnected;
     bool wired_ = false;
     bool profileSeen_ = false;
     std::optional<UserProfile> lastProfile_;

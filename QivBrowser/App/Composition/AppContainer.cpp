@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AppContainer.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 
 #include "AccountFeature/Center/AccountCenter.h"
 #include "AccountFeature/Session/AccountSession.h"
@@ -10,25 +10,25 @@
 #include "BrowserFeature/Session/BrowserSession.h"
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/AccountShellBridge.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
-#include "QivBrowser/App/NetworkUpdateFeedTransport.h"
-#include "QivBrowser/App/NotificationOpenAction.h"
-#include "QivBrowser/App/PromotionHooksAssembly.h"
-#include "QivBrowser/App/SystemPromotionProbes.h"
+#include "QivBrowser/App/Bridges/AccountShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNConnectionRouter.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/NotificationOpenAction.h"
+#include "QivBrowser/App/Composition/PromotionHooksAssembly.h"
+#include "QivBrowser/App/Composition/ShellPages.h"
+#include "QivBrowser/App/Services/NetworkUpdateFeedTransport.h"
+#include "QivBrowser/App/Services/SystemPromotionProbes.h"
+#include "QivBrowser/App/Services/UpdateController.h"
+#include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Promotions/PromotionPresentation.h"
 #include "SettingsFeature/Promotions/PromotionSchedule.h"
-#include "SettingsFeature/Views/Promotions/PromotionLayer.h"
-#include "QivBrowser/App/SettingsShellBridge.h"
-#include "QivBrowser/App/ShellPages.h"
-#include "QivBrowser/App/UpdateController.h"
-#include "QivBrowser/App/VPNConnectionRouter.h"
-#include "QivBrowser/App/VPNShellBridge.h"
-#include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Store/KeyValueSettingsStore.h"
 #include "SettingsFeature/System/AutostartEntryController.h"
 #include "SettingsFeature/System/NotificationStatusReader.h"
 #include "SettingsFeature/System/XcbHotkeyRegistrar.h"
+#include "SettingsFeature/Views/Promotions/PromotionLayer.h"
 #include "ShellFeature/Pages/SettingsSidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
@@ -124,11 +124,11 @@ AppContainer::AppContainer(KeyValueStore& settings, const AppBundle& bundle, Opt
     browser_->loadStores(*poster_);
     if (!options_.browserAfterFirstFrame) browser_->start();
 
-    menuBarStatus_ = vpn_->menuBarStatus();
-    connect(vpn_, &VPNShellBridge::menuBarStatusChanged, this, [this](MenuBarStatus status) {
-        if (status == menuBarStatus_) return;
-        menuBarStatus_ = status;
-        Q_EMIT menuBarStatusChanged(status);
+    trayStatus_ = vpn_->trayStatus();
+    connect(vpn_, &VPNShellBridge::trayStatusChanged, this, [this](TrayStatus status) {
+        if (status == trayStatus_) return;
+        trayStatus_ = status;
+        Q_EMIT trayStatusChanged(status);
     });
 
     // Launch: the background work, then the account session.
@@ -210,8 +210,7 @@ void AppContainer::buildSettings(KeyValueStore& settings, const AppBundle& bundl
                                                                .sleeper = options_.services.sleeper},
                                            app, this);
     settings_ = new SettingsShellBridge(*settingsFeature_, shell_.get(), *account_, vpn_, *options_.services.sleeper,
-                                        {.uptime = options_.launchUptime,
-                                         .now = [clock] { return clock->now(); },
+                                        {.launchClock = options_.launchClock,
                                          .openExternally = [this](const QUrl& url) { return openExternally(url); }},
                                         this);
     settings_->setRegistrar(hotkeyRegistrar_.get());

@@ -6,12 +6,12 @@
 #include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
 #include "DataKit/Environment/AppBundle.h"
-#include "QivBrowser/App/AppServices.h"
-#include "QivBrowser/App/AppServicesFactory.h"
-#include "QivBrowser/App/BrowserConfigurationLoop.h"
-#include "QivBrowser/App/BrowserLifecycle.h"
+#include "QivBrowser/App/Composition/BrowserLifecycle.h"
+#include "QivBrowser/App/Services/AppServices.h"
+#include "QivBrowser/App/Services/AppServicesFactory.h"
+#include "QivBrowser/App/Services/BrowserConfigurationLoop.h"
 #include "ShellFeature/Commands/ShellShortcut.h"
-#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/TrayStatus.h"
 #include "ShellFeature/Views/Content/ShellPageBuilder.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
@@ -109,9 +109,10 @@ public:
         // Whether the application is in front and the user typing, for the
         // promotions; none: the desktop's. Must outlive the container.
         const PromotionProbes* promotionProbes = nullptr;
-        // Monotonic time for the launch's auto-connect window, counting the
-        // machine's sleep; empty: the kernel's boot-time clock.
-        std::function<Nanoseconds()> launchUptime;
+        // Elapsed time for the launch's auto-connect window, counting the
+        // machine's sleep (must outlive the container); none: the kernel's
+        // boot-time clock.
+        const Clock* launchClock = nullptr;
     };
 
     // Throws AppStartError when the bundle names no usable backend address.
@@ -137,7 +138,7 @@ public:
     BrowserShellBridge& browserBridge() const { return browser_->bridge(); }
     SettingsFeature& settingsFeature() const { return *settingsFeature_; }
     SettingsShellBridge& settings() const { return *settings_; }
-    MenuBarStatus menuBarStatus() const { return menuBarStatus_; }
+    TrayStatus trayStatus() const { return trayStatus_; }
     // The show-main-window hotkey while the desktop really holds its grab, else none.
     const std::optional<ShellShortcut>& registeredShowMainWindowShortcut() const {
         return registeredShowMainWindowShortcut_;
@@ -182,7 +183,7 @@ public:
     QCoro::Task<void> stopBackgroundWork();
 
 Q_SIGNALS:
-    void menuBarStatusChanged(MenuBarStatus status);
+    void trayStatusChanged(TrayStatus status);
     void registeredShowMainWindowShortcutChanged();
     // An address went to the system's opener.
     void externalNavigation();
@@ -222,7 +223,7 @@ private:
     std::optional<ShellShortcut> registeredShowMainWindowShortcut_;
     SettingsFeature* settingsFeature_ = nullptr;
     SettingsShellBridge* settings_ = nullptr;
-    MenuBarStatus menuBarStatus_ = MenuBarStatus::Disconnected;
+    TrayStatus trayStatus_ = TrayStatus::Disconnected;
     // The start-up window of the promotions ends 2 s after construction began.
     Date startupDeadline_{};
     std::unique_ptr<PromotionProbes> systemPromotionProbes_;

@@ -1,22 +1,22 @@
-#include "QivBrowser/App/AppScenes.h"
+#include "QivBrowser/App/Composition/AppScenes.h"
 
 #include "AccountFeature/Session/SessionConnectionGate.h"
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/AppContainer.h"
-#include "QivBrowser/App/MainWindowClosing.h"
-#include "QivBrowser/App/SettingsShellBridge.h"
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/MainWindowClosing.h"
+#include "QivBrowser/App/Bridges/SettingsShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
+#include "QivBrowser/App/Composition/AppContainer.h"
 #include "QivBrowser/Lifecycle/AppDelegate.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"
 #include "QivBrowser/Lifecycle/SingleInstanceGuard.h"
 #include "SettingsFeature/Composition/SettingsFeature.h"
 #include "SettingsFeature/Model/SettingsModel.h"
 #include "ShellFeature/State/ShellState.h"
+#include "ShellFeature/System/TrayHostProbe.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
-#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
-#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
 #include "ShellFeature/Views/Menus/ShellCommands.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "ShellFeature/Views/Tray/TrayItem.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <QtCore/QCoreApplication>
@@ -142,26 +142,28 @@ void AppScenes::buildMainWindow(SingleInstanceGuard* instance) {
     SettingsShellBridge& settings = container_.settings();
     settings.setWindowActions({
         .hasTray = [&delegate] { return delegate.hasTray(); },
-        .hideMainWindow = [window = QPointer<MainWindow>(window_.get())] {
-            if (window) window->hide();
-        },
+        .hideMainWindow =
+            [window = QPointer<MainWindow>(window_.get())] {
+                if (window) window->hide();
+            },
         .quit = [&delegate] { delegate.requestQuit(); },
-        .terminating = [&delegate] {
-            return delegate.quitCoordinator().isPending() || delegate.quitCoordinator().isConfirmed();
-        },
+        .terminating =
+            [&delegate] { return delegate.quitCoordinator().isPending() || delegate.quitCoordinator().isConfirmed(); },
         .showCloseHint =
             [scenes = QPointer<AppScenes>(this)](std::function<void()> quitInstead) {
                 if (scenes) scenes->showCloseHint(std::move(quitInstead));
             },
         .showMainWindow = [&presenter] { presenter.show(); },
         .showUpdateNotice = {},
-        .hideApplication = [scenes = QPointer<AppScenes>(this)] {
-            if (scenes) scenes->hideWindows();
-        },
-        .mainWindowFrontmost = [window = QPointer<MainWindow>(window_.get())] {
-            return window && QGuiApplication::applicationState() == Qt::ApplicationActive && window->isVisible() &&
-                   !window->isMinimized();
-        },
+        .hideApplication =
+            [scenes = QPointer<AppScenes>(this)] {
+                if (scenes) scenes->hideWindows();
+            },
+        .mainWindowFrontmost =
+            [window = QPointer<MainWindow>(window_.get())] {
+                return window && QGuiApplication::applicationState() == Qt::ApplicationActive && window->isVisible() &&
+                       !window->isMinimized();
+            },
     });
     delegate_.setCloseHandler([&settings] { settings.closing().mainWindowClosed(); });
 }
@@ -266,7 +268,7 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
     AppDelegate& delegate = delegate_;
     AppContainer& container = container_;
     // The tray item; without a tray, closing the window quits.
-    MenuBarPanelActions actions{
+    TrayPanelActions actions{
         .showMainWindow = [&presenter] { presenter.show(); },
         .open =
             [&shell, &presenter](DesignFrame frame) {
@@ -282,18 +284,18 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
         .quit = [&delegate] { delegate.requestQuit(); },
         .toggleConnection = [&container] { container.connectionGate().perform(ShellCommand::ToggleConnection); },
     };
-    tray_ = std::make_unique<MenuBarItem>(
+    tray_ = std::make_unique<TrayItem>(
         actions,
         [&container] {
-            std::optional<MenuBarConnectionSummary> summary;
-            if (VPNShellBridge* vpn = container.vpn()) summary = vpn->model().menuBarSummary();
-            return MenuBarPanelView::Content::make(container.menuBarStatus(), summary,
-                                                   container.registeredShowMainWindowShortcut());
+            std::optional<TrayConnectionSummary> summary;
+            if (VPNShellBridge* vpn = container.vpn()) summary = vpn->model().traySummary();
+            return TrayPanelView::Content::make(container.trayStatus(), summary,
+                                                container.registeredShowMainWindowShortcut());
         },
-        MenuBarItem::Options{.hostExists = std::move(hostExists), .sleeper = &sleeper});
-    tray_->setStatus(container_.menuBarStatus());
-    connect(&container_, &AppContainer::menuBarStatusChanged, tray_.get(), &MenuBarItem::setStatus);
-    delegate_.setTrayProbe([tray = QPointer<MenuBarItem>(tray_.get())] { return tray && tray->hasTray(); });
+        TrayItem::Options{.hostExists = std::move(hostExists), .sleeper = &sleeper});
+    tray_->setStatus(container_.trayStatus());
+    connect(&container_, &AppContainer::trayStatusChanged, tray_.get(), &TrayItem::setStatus);
+    delegate_.setTrayProbe([tray = QPointer<TrayItem>(tray_.get())] { return tray && tray->hasTray(); });
     // The settings say what closing will do, and follow a tray that comes or goes.
     SettingsModel& settings = container_.settingsFeature().settings();
     // So does the VPN guide's step about the tray.
@@ -303,8 +305,8 @@ void AppScenes::buildTray(Sleeper& sleeper, std::function<bool()> hostExists) {
         if (vpn) vpn->model().connection().setTrayShown(shown);
     };
     follow(tray_->hasTray());
-    connect(tray_.get(), &MenuBarItem::trayDecided, &settings, follow);
-    connect(tray_.get(), &MenuBarItem::trayChanged, &settings, follow);
+    connect(tray_.get(), &TrayItem::trayDecided, &settings, follow);
+    connect(tray_.get(), &TrayItem::trayChanged, &settings, follow);
 }
 
 void AppScenes::start() {

@@ -18,7 +18,7 @@ class AppContainer;
 class AppDelegate;
 class MainShellView;
 class MainWindow;
-class MenuBarItem;
+class TrayItem;
 class ShellCommands;
 class SingleInstanceGuard;
 
@@ -61,7 +61,7 @@ public:
     MainWindow& window() const { return *window_; }
     MainShellView& shellView() const { return *shellView_; }
     ShellCommands& commands() const { return *commands_; }
-    MenuBarItem& tray() const { return *tray_; }
+    TrayItem& tray() const { return *tray_; }
     // The desktop's own menu bar showing the menus, or nullptr where the title bar's button does.
     QMenuBar* menuBar() const { return menuBar_; }
 
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     MainShellView* shellView_ = nullptr;
     std::unique_ptr<ShellCommands> commands_;
-    std::unique_ptr<MenuBarItem> tray_;
+    std::unique_ptr<TrayItem> tray_;
     QMenuBar* menuBar_ = nullptr;  // the window's child
     // What hiding took from the screen, given back by the presenter's opener.
     std::vector<QPointer<QWidget>> hiddenWindows_;

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/BrowserLifecycle.h"
+#include "QivBrowser/App/Composition/BrowserLifecycle.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/Library/BrowserLibrary.h"
@@ -17,7 +17,7 @@
 #include "CoreKit/Async/RunInBackground.h"
 #include "CoreKit/Desktop/KernelMemoryPressureSource.h"
 #include "CoreKit/Log.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "QivBrowser/Lifecycle/WindowFrame.h"
 #include "ShellFeature/State/ShellState.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
@@ -97,8 +97,7 @@ void BrowserLifecycle::endSession() {
 void BrowserLifecycle::loadStores(UserNotificationPoster& poster) {
     poster_ = &poster;
     storesLoad_ = spawn(
-        [this, libraryFile = libraryStore_->url(),
-         downloadsFile = downloadStore_->url()]() -> QCoro::Task<void> {
+        [this, libraryFile = libraryStore_->url(), downloadsFile = downloadStore_->url()]() -> QCoro::Task<void> {
             const auto alive = lifetime_.watch();
             // The workers touch the files only, so they may outlive this.
             auto library =

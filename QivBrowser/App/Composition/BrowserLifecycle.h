@@ -6,7 +6,7 @@
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Desktop/MemoryPressureSource.h"
 #include "CoreKit/KeyValueStore.h"
-#include "QivBrowser/App/BrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/BrowserEngine.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>

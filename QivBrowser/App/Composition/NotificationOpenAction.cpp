@@ -1,6 +1,6 @@
-#include "QivBrowser/App/NotificationOpenAction.h"
+#include "QivBrowser/App/Composition/NotificationOpenAction.h"
 
-#include "QivBrowser/App/VPNShellBridge.h"
+#include "QivBrowser/App/Bridges/VPNShellBridge.h"
 #include "ShellFeature/State/ShellState.h"
 
 #include <QtCore/QTimer>

@@ -1,10 +1,10 @@
-#include "QivBrowser/App/PromotionHooksAssembly.h"
+#include "QivBrowser/App/Composition/PromotionHooksAssembly.h"
 
 #include "AccountFeature/Session/AccountSession.h"
 #include "BrowserFeature/Preferences/BrowserConfiguration.h"
 #include "BrowserFeature/Search/BrowserTranslationModel.h"
 #include "BrowserFeature/Session/BrowserSession.h"
-#include "QivBrowser/App/BrowserShellBridge.h"
+#include "QivBrowser/App/Bridges/BrowserShellBridge.h"
 #include "VPNFeature/Model/VPNHomeModel.h"
 
 #include <QtCore/QPointer>

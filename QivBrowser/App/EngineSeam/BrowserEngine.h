@@ -26,7 +26,7 @@ struct BrowserIncognitoPages {
 // website-data cleaner (which may be absent), then the incognito scope's page
 // factory maker (one factory per window) and the discarding of the driver's
 // incognito helpers (may be empty). The web engine's module hands them to the
-// program (QivBrowser/Engine/WebEngineModule.h), so they stand apart from the
+// program (QivBrowser/App/EngineSeam/WebEngineModule.h), so they stand apart from the
 // container that takes them (BrowserLifecycle).
 struct BrowserEngine {
     std::shared_ptr<BrowserDownloadDriving> driver;

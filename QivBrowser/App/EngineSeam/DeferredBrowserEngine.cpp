@@ -1,4 +1,4 @@
-#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
 
 #include <QtCore/QObject>
 
@@ -25,12 +25,12 @@ public:
         if (real_) *real_ = {};
     }
 
-    BrowserLifecycle::Engine& engine() {
+    BrowserEngine& engine() {
         if (real_) return *real_;
         if (loading_) throw std::logic_error("DeferredBrowserEngine: the engine's maker asked for the engine");
         loading_ = true;
         loadCode();
-        BrowserLifecycle::Engine made = std::exchange(maker_, {})(downloads_, files_);
+        BrowserEngine made = std::exchange(maker_, {})(downloads_, files_);
         if (!made.pages || !made.incognitoPages)
             throw std::logic_error("DeferredBrowserEngine: the engine made no page factory or no incognito pages");
         real_ = std::move(made);
@@ -40,7 +40,7 @@ public:
         return *real_;
     }
 
-    BrowserLifecycle::Engine* madeEngine() { return real_ ? &*real_ : nullptr; }
+    BrowserEngine* madeEngine() { return real_ ? &*real_ : nullptr; }
 
     void start(const std::weak_ptr<Core>& self) {
         if (started_) return;
@@ -54,7 +54,7 @@ public:
     }
 
     // Runs once the real pieces are made, before they start.
-    void whenMade(std::function<void(BrowserLifecycle::Engine&)> made) { made_ = std::move(made); }
+    void whenMade(std::function<void(BrowserEngine&)> made) { made_ = std::move(made); }
 
 private:
     // The engine's code, once: its maker is kept until the pieces are made.
@@ -64,11 +64,11 @@ private:
 
     DeferredBrowserEngine::Loader load_;
     DeferredBrowserEngine::WarmUp warmUp_;
-    BrowserLifecycle::EngineMaker maker_;
+    BrowserEngineMaker maker_;
     BrowserDownloadCenter& downloads_;
     SystemDownloadFileSystem& files_;
-    std::function<void(BrowserLifecycle::Engine&)> made_;
-    std::optional<BrowserLifecycle::Engine> real_;
+    std::function<void(BrowserEngine&)> made_;
+    std::optional<BrowserEngine> real_;
     bool started_ = false;
     bool loading_ = false;
 };
@@ -77,7 +77,7 @@ class PageFactory final : public BrowserWebPageFactory {
 public:
     explicit PageFactory(std::shared_ptr<Core> core) : core_(std::move(core)) {
         // The real factory's renewals reach this one's listeners while it lives.
-        core_->whenMade([this](BrowserLifecycle::Engine& engine) {
+        core_->whenMade([this](BrowserEngine& engine) {
             engine.pages->onStorageRenewed(&renewals_, [this] { announceStorageRenewed(); });
         });
     }
@@ -139,13 +139,13 @@ private:
 
 }  // namespace deferred_engine_detail
 
-BrowserLifecycle::EngineMaker DeferredBrowserEngine::maker(Loader load, WarmUp warmUp) {
+BrowserEngineMaker DeferredBrowserEngine::maker(Loader load, WarmUp warmUp) {
     if (!load) throw std::invalid_argument("DeferredBrowserEngine: no loader");
     return [load = std::move(load), warmUp = std::move(warmUp)](BrowserDownloadCenter& downloads,
-                                                               SystemDownloadFileSystem& files) {
+                                                                SystemDownloadFileSystem& files) {
         using namespace deferred_engine_detail;
         auto core = std::make_shared<Core>(load, warmUp, downloads, files);
-        BrowserLifecycle::Engine engine;
+        BrowserEngine engine;
         engine.driver = std::make_shared<DownloadDriver>(core);
         engine.pages = std::make_unique<PageFactory>(core);
         engine.websiteData = std::make_unique<WebsiteData>(core);

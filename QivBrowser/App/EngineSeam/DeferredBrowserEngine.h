@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QivBrowser/App/BrowserLifecycle.h"
+#include "QivBrowser/App/EngineSeam/BrowserEngine.h"
 
 #include <functional>
 
@@ -21,10 +21,10 @@ namespace qiv {
 // first loads as before, and the warm-up then does nothing.
 class DeferredBrowserEngine {
 public:
-    using Loader = std::function<BrowserLifecycle::EngineMaker()>;
+    using Loader = std::function<BrowserEngineMaker()>;
     using WarmUp = std::function<void(std::function<void()> load)>;
 
-    static BrowserLifecycle::EngineMaker maker(Loader load, WarmUp warmUp = {});
+    static BrowserEngineMaker maker(Loader load, WarmUp warmUp = {});
 };
 
 }  // namespace qiv

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -95,13 +95,13 @@ private:
 
 }  // namespace
 
-BrowserLifecycle::EngineMaker UnavailableBrowserEngine::maker(QString message) {
+BrowserEngineMaker UnavailableBrowserEngine::maker(QString message) {
     return [message = std::move(message)](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
-        BrowserLifecycle::Engine engine;
+        BrowserEngine engine;
         engine.pages = std::make_unique<UnavailableWebPageFactory>(message);
         engine.incognitoPages = [message] {
-            return BrowserLifecycle::IncognitoPages{.pages = std::make_shared<UnavailableWebPageFactory>(message),
-                                                    .releaseDataStore = {}};
+            return BrowserIncognitoPages{.pages = std::make_shared<UnavailableWebPageFactory>(message),
+                                         .releaseDataStore = {}};
         };
         return engine;
     };

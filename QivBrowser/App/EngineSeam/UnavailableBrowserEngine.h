@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QivBrowser/App/BrowserLifecycle.h"
+#include "QivBrowser/App/EngineSeam/BrowserEngine.h"
 
 #include <QtCore/QString>
 
@@ -14,7 +14,7 @@ namespace qiv {
 // as usual, and quits as usual.
 class UnavailableBrowserEngine {
 public:
-    static BrowserLifecycle::EngineMaker maker(QString message);
+    static BrowserEngineMaker maker(QString message);
 };
 
 }  // namespace qiv

@@ -1,6 +1,6 @@
-#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 
-#include "QivBrowser/App/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -29,7 +29,9 @@ ModuleProblem moduleProblem(ModuleProblem::Kind kind, const std::filesystem::pat
     return ModuleProblem{.kind = kind, .path = path.string(), .detail = std::move(detail)};
 }
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error) {
+    return std::strerror(error);
+}
 
 // The dynamic loader refuses another machine's objects too; this only gives it a clear name.
 constexpr int nativeMachine() {
@@ -111,8 +113,8 @@ std::optional<std::string> markInNotes(const std::vector<char>& notes, std::uint
         const char* description = notes.data() + at;
         if (header.n_type == WebEngineBuildNote::type && header.n_namesz == ownerSize &&
             std::memcmp(name, WebEngineBuildNote::owner, ownerSize) == 0) {
-            const std::size_t length = ::strnlen(description, std::min<std::uint64_t>(header.n_descsz,
-                                                                                       WebEngineModuleFile::markLimit));
+            const std::size_t length =
+                ::strnlen(description, std::min<std::uint64_t>(header.n_descsz, WebEngineModuleFile::markLimit));
             return std::string(description, length);
         }
         if (descriptionSpace > notes.size() - at) return std::nullopt;
@@ -132,8 +134,8 @@ std::filesystem::path WebEngineModuleFile::locate(const std::filesystem::path& p
     return (programFolder / installedFolder / fileName).lexically_normal();
 }
 
-std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModuleFile::trusted(const std::filesystem::path& module,
-                                                                          uid_t user) {
+std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModuleFile::trusted(
+    const std::filesystem::path& module, uid_t user) {
     // Through its real path: a link on the way could be turned elsewhere by whoever owns it.
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(module.c_str(), nullptr), &std::free);
     if (!real) return moduleProblem(ModuleProblem::Kind::Missing, module, systemError(errno));
@@ -144,7 +146,8 @@ std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModul
         const std::filesystem::path& at = chain[index];
         const bool isModule = index + 1 == chain.size();
         struct stat status {};
-        if (::lstat(at.c_str(), &status) != 0) return moduleProblem(ModuleProblem::Kind::Missing, at, systemError(errno));
+        if (::lstat(at.c_str(), &status) != 0)
+            return moduleProblem(ModuleProblem::Kind::Missing, at, systemError(errno));
         if (isModule && !S_ISREG(status.st_mode))
             return moduleProblem(ModuleProblem::Kind::Damaged, at, "not a regular file");
         if (!isModule && !S_ISDIR(status.st_mode))
@@ -158,7 +161,8 @@ std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModul
     return path;
 }
 
-std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::buildMark(const std::filesystem::path& path) {
+std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::buildMark(
+    const std::filesystem::path& path) {
     const ModuleFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (file.get() < 0) {
         const int error = errno;
@@ -166,7 +170,8 @@ std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::bui
                              systemError(error));
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return moduleProblem(ModuleProblem::Kind::NotLoadable, path, systemError(errno));
+    if (::fstat(file.get(), &status) != 0)
+        return moduleProblem(ModuleProblem::Kind::NotLoadable, path, systemError(errno));
     if (!S_ISREG(status.st_mode)) return moduleProblem(ModuleProblem::Kind::Damaged, path, "not a regular file");
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size == 0) return moduleProblem(ModuleProblem::Kind::Empty, path, "empty file");
@@ -180,8 +185,7 @@ std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::bui
         (nativeMachine() != EM_NONE && header.e_machine != nativeMachine()))
         return damaged("an ELF file of another machine");
     if (header.e_type != ET_DYN) return damaged("not a shared object");
-    if (header.e_phentsize != sizeof(ModuleProgramHeader) || header.e_phnum == 0 ||
-        header.e_phnum > programHeaderLimit)
+    if (header.e_phentsize != sizeof(ModuleProgramHeader) || header.e_phnum == 0 || header.e_phnum > programHeaderLimit)
         return damaged("no usable program headers");
     if (!liesInside(header.e_phoff, header.e_phnum, sizeof(ModuleProgramHeader), size))
         return damaged("cut short: its program headers lie past its end");
@@ -216,8 +220,9 @@ QString WebEngineModuleFile::message(const Problem& problem) {
         case ModuleProblem::Kind::Missing:
             return cannotShow + QStringLiteral("找不到网页引擎模块（%1）。").arg(path) + reinstall;
         case ModuleProblem::Kind::Untrusted:
-            return cannotShow + QStringLiteral("“%1”属于其他用户或可被其他用户改写，为安全起见，没有载入其中的网页引擎模块。")
-                                    .arg(path);
+            return cannotShow +
+                   QStringLiteral("“%1”属于其他用户或可被其他用户改写，为安全起见，没有载入其中的网页引擎模块。")
+                       .arg(path);
         case ModuleProblem::Kind::Empty:
             return cannotShow + QStringLiteral("网页引擎模块（%1）是空文件。").arg(path) + reinstall;
         case ModuleProblem::Kind::Damaged:
@@ -225,9 +230,10 @@ QString WebEngineModuleFile::message(const Problem& problem) {
         case ModuleProblem::Kind::NoEntry:
             return cannotShow + QStringLiteral("网页引擎模块（%1）已损坏或不完整。").arg(path) + reinstall;
         case ModuleProblem::Kind::OtherBuild:
-            return cannotShow +
-                   QStringLiteral("网页引擎模块（%1）与正在运行的程序不是同一次构建，程序可能刚刚更新。请退出并重新打开Qiv浏览器。")
-                       .arg(path);
+            return cannotShow + QStringLiteral(
+                                    "网页引擎模块（%"
+                                    "1）与正在运行的程序不是同一次构建，程序可能刚刚更新。请退出并重新打开Qiv浏览器。")
+                                    .arg(path);
         case ModuleProblem::Kind::NotLoadable:
             return cannotShow + QStringLiteral("网页引擎模块（%1）无法载入。").arg(path) + reinstall;
     }

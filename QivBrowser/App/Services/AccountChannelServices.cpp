@@ -1,4 +1,4 @@
-#include "QivBrowser/App/AccountChannelServices.h"
+#include "QivBrowser/App/Services/AccountChannelServices.h"
 
 #include "DataKit/API/APIClient.h"
 #include "DataKit/API/Endpoints/ChannelEndpoints.h"

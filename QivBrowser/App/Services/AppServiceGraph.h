@@ -9,11 +9,11 @@
 #include "DomainKit/Retry/TaskRetryScheduler.h"
 #include "DomainKit/VPN/RenewTunnelProfileUseCase.h"
 #include "DomainKit/VPN/TunnelRenewalScheduler.h"
-#include "QivBrowser/App/UsageTracking.h"
+#include "QivBrowser/App/Services/UsageTracking.h"
 #include "VPNSystem/Controller/SystemTunnelController.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
 #include "VPNSystem/Gate/TunnelPendingClearFlag.h"
 #include "VPNSystem/HandOff/TunnelConfigDelivering.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 #include "VPNSystem/Notifications/TunnelHealthNoticeRelay.h"
 #include "VPNSystem/Program/TunnelProgramAdapters.h"
 #include "VPNSystem/Status/TunnelAuthenticationGuard.h"
@@ -54,7 +54,7 @@ private:
     std::unique_ptr<TaskRetryScheduler> retries_;
     std::unique_ptr<DataStack> stack_;
     std::vector<std::shared_ptr<void>> systemParts_;  // the approval's collaborators
-    SystemExtensionControlling* extensions_ = nullptr;
+    TunnelProgramControlling* programControl_ = nullptr;
     std::unique_ptr<TunnelProgramAdapters> adapters_;
     std::shared_ptr<TunnelConfigDelivering> delivery_;
     std::unique_ptr<TunnelPendingClearFlag> pendingClear_;

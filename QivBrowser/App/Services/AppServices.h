@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DomainKit/Promotions/Promotion.h"
 #include "DomainKit/Account/AccountServices.h"
 #include "DomainKit/Browser/BrowserSearchRepository.h"
 #include "DomainKit/Config/AppConfig.h"
+#include "DomainKit/Promotions/Promotion.h"
 #include "SettingsFeature/Services/SettingsServices.h"
 #include "VPNFeature/Model/VPNServices.h"
 

@@ -1,25 +1,25 @@
-#include "QivBrowser/App/AppServicesFactory.h"
+#include "QivBrowser/App/Services/AppServicesFactory.h"
 
 #include "CoreKit/Async/Spawn.h"
 #include "CoreKit/Async/WithTimeout.h"
 #include "CoreKit/Log.h"
 #include "DataKit/API/Endpoints/PromotionEndpoints.h"
-#include "DataKit/Mappings/PromotionMappings.h"
 #include "DataKit/Environment/DeviceDescription.h"
+#include "DataKit/Mappings/PromotionMappings.h"
 #include "DataKit/Stores/KeychainSecureStore.h"
 #include "DomainKit/Telemetry/TelemetryEvent.h"
-#include "QivBrowser/App/AccountChannelServices.h"
-#include "QivBrowser/App/AppServiceGraph.h"
-#include "QivBrowser/App/BootTimeClock.h"
-#include "QivBrowser/App/SettingsDataAssembly.h"
-#include "QivBrowser/App/SpeedtestSystem.h"
-#include "TunnelSupport/Install/EmbeddedSystemExtension.h"
+#include "QivBrowser/App/Services/AccountChannelServices.h"
+#include "QivBrowser/App/Services/AppServiceGraph.h"
+#include "QivBrowser/App/Services/BootTimeClock.h"
+#include "QivBrowser/App/Services/SettingsDataAssembly.h"
+#include "QivBrowser/App/Services/SpeedtestSystem.h"
+#include "TunnelSupport/Install/EmbeddedTunnelProgram.h"
 #include "TunnelSupport/Service/TunnelPeerRequirement.h"
-#include "VPNSystem/Extension/ApplicationInstallLayout.h"
-#include "VPNSystem/Extension/PkexecTunnelInstaller.h"
-#include "VPNSystem/Extension/SystemExtensionControl.h"
-#include "VPNSystem/Extension/SystemdServiceManager.h"
 #include "VPNSystem/HandOff/TunnelConfigServiceClient.h"
+#include "VPNSystem/Install/ApplicationInstallLayout.h"
+#include "VPNSystem/Install/PkexecTunnelInstaller.h"
+#include "VPNSystem/Install/SystemdServiceManager.h"
+#include "VPNSystem/Install/TunnelProgramControl.h"
 #include "VPNSystem/Notifications/TunnelHealthNoticeDelivery.h"
 #include "VPNSystem/Notifications/UserNotificationPoster.h"
 
@@ -43,18 +43,6 @@ const bool AppServicesFactory::developmentBuild = true;
 namespace {
 
 constexpr const char* installedRunFolder = "/run/qiv-tunnel";
-
-// The server-corrected time as a clock; elapsed time stays the local clock's.
-class ServerClock final : public Clock {
-public:
-    ServerClock(std::function<Date()> now, const Clock& local) : now_(std::move(now)), local_(local) {}
-    Date now() const override { return now_(); }
-    Nanoseconds uptime() const override { return local_.uptime(); }
-
-private:
-    std::function<Date()> now_;
-    const Clock& local_;
-};
 
 }  // namespace
 
@@ -130,8 +118,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
     const std::string provider = providerBundleIdentifier(bundle, env.bundleIdentifier);
     const std::filesystem::path runFolder = tunnelRunFolder(options.tunnelRunFolder, developmentBuild);
     g.runFolder_ = runFolder;
-    if (options.extensions) {
-        g.extensions_ = options.extensions;
+    if (options.programControl) {
+        g.programControl_ = options.programControl;
     } else {
         auto services = std::make_shared<SystemdServiceManager>(QDBusConnection::systemBus());
         auto installer = std::make_shared<PkexecTunnelInstaller>(
@@ -140,13 +128,13 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
                 QString::fromStdString(ApplicationInstallLayout::installer(options.installPrefix).string()),
                 QString::fromStdString(ApplicationInstallLayout::tunnelCopy(options.installPrefix).string()),
                 QString::fromStdString(provider)));
-        auto control = std::make_shared<SystemExtensionControl>(
-            provider, SystemExtensionControl::Collaborators{
-                          .installedManifest = EmbeddedSystemExtension::installedManifest(options.systemPrefix),
+        auto control = std::make_shared<TunnelProgramControl>(
+            provider, TunnelProgramControl::Collaborators{
+                          .installedManifest = EmbeddedTunnelProgram::installedManifest(options.systemPrefix),
                           .services = *services,
                           .installer = *installer,
                           .sleeper = sleeper});
-        g.extensions_ = control.get();
+        g.programControl_ = control.get();
         // Destroyed front to back: the control before what it uses.
         g.systemParts_ = {control, installer, services};
     }
@@ -155,7 +143,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         sleeper);
 
     const auto embedded =
-        EmbeddedSystemExtension::load(EmbeddedSystemExtension::embeddedManifest(options.installPrefix), provider);
+        EmbeddedTunnelProgram::load(EmbeddedTunnelProgram::embeddedManifest(options.installPrefix), provider);
     std::optional<std::filesystem::path> program = options.tunnelProgram;
     if (!program && !developmentBuild) program = options.systemPrefix / "sbin/qiv-tunnel";
     std::optional<TunnelPeerRequirement> requirement;
@@ -169,7 +157,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
 
     g.pendingClear_ = std::make_unique<SettingsPendingClearFlag>(settings);
     g.controller_ = std::make_unique<SystemTunnelController>(SystemTunnelController::Collaborators{
-        .extensions = *g.extensions_,
+        .programControl = *g.programControl_,
         .managers = g.adapters_->managers(),
         .delivery = g.delivery_,
         .pendingClear = *g.pendingClear_,
@@ -199,9 +187,8 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         .sleeper = sleeper,
     });
 
-    // The VPN's clock is the server's; it lives as long as the graph.
-    auto serverClock = std::make_shared<ServerClock>(stack.serverNow(), clock);
-    g.systemParts_.push_back(serverClock);
+    // The VPN's clock is the server's, the stack's.
+    const Clock& serverClock = stack.serverClock();
     AppServiceGraph* raw = graph.get();
     AccountServices account = stack.accountServices(controller);
     AccountChannelServices::install(account, stack.client(), stack.sessionStore());
@@ -221,7 +208,7 @@ AppServices AppServicesFactory::live(const AppBundle& bundle, KeyValueStore& set
         .graph = graph,
         .vpn = VPNServices::assemble(
             stack.account(), stack.nodes(), stack.telemetry(), *g.latency_, controller, localStore, notifier,
-            &stack.pinnedScopeCache(), *serverClock, &sleeper,
+            &stack.pinnedScopeCache(), serverClock, &sleeper,
             // The layout does not change while the application runs: read once.
             [installed = ApplicationInstallLayout::isPresent(options.installPrefix)] { return installed; }),
         .account = std::move(account),

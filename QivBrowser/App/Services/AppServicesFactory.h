@@ -6,8 +6,8 @@
 #include "DataKit/Environment/AppBundle.h"
 #include "DataKit/Environment/AppEnvironment.h"
 #include "DomainKit/VPN/VPNLocalStoring.h"
-#include "QivBrowser/App/AppServices.h"
-#include "VPNSystem/Extension/SystemExtensionControlling.h"
+#include "QivBrowser/App/Services/AppServices.h"
+#include "VPNSystem/Install/TunnelProgramControlling.h"
 
 #include <QtCore/QString>
 
@@ -64,7 +64,7 @@ public:
         std::optional<std::filesystem::path> tunnelProgram;
         // The system's approval of the tunnel program; none: the installed
         // program as systemd runs it, installed through pkexec. Must outlive the services.
-        SystemExtensionControlling* extensions = nullptr;
+        TunnelProgramControlling* programControl = nullptr;
         // Where the application is installed, with its own copy of the
         // tunnel program and the installer that pkexec runs.
         std::filesystem::path installPrefix = "/usr";

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/BootTimeClock.h"
+#include "QivBrowser/App/Services/BootTimeClock.h"
 
 #include <time.h>
 

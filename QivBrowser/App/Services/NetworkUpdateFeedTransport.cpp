@@ -1,4 +1,4 @@
-#include "QivBrowser/App/NetworkUpdateFeedTransport.h"
+#include "QivBrowser/App/Services/NetworkUpdateFeedTransport.h"
 
 #include "CoreKit/Async/Deadline.h"
 #include "CoreKit/Async/OneShot.h"

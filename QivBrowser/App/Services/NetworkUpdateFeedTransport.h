@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoreKit/Async/Clock.h"
-#include "QivBrowser/App/UpdateFeedTransport.h"
+#include "QivBrowser/App/Services/UpdateFeedTransport.h"
 
 #include <chrono>
 #include <memory>

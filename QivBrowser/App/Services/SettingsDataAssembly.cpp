@@ -1,4 +1,4 @@
-#include "QivBrowser/App/SettingsDataAssembly.h"
+#include "QivBrowser/App/Services/SettingsDataAssembly.h"
 
 #include "DataKit/Repositories/BrowserAssistRepositoryImpl.h"
 #include "DataKit/Repositories/OperationsRepositoryImpl.h"

@@ -20,8 +20,8 @@ inline constexpr Nanoseconds readyTimeout = std::chrono::seconds(3);
 // `repository` (the data stack's), `defaults`, `clock` and `sleeper` must
 // outlive every copy of the result; what is built here lives as long as the
 // copies. Durations run on the clock's monotonic time.
-SpeedtestServices live(SpeedtestRepository& repository, KeyValueStore& defaults, const Clock& clock,
-                       Sleeper& sleeper, HTTPSpeedtestTransport::Limits limits = HTTPSpeedtestTransport::Limits());
+SpeedtestServices live(SpeedtestRepository& repository, KeyValueStore& defaults, const Clock& clock, Sleeper& sleeper,
+                       HTTPSpeedtestTransport::Limits limits = HTTPSpeedtestTransport::Limits());
 
 }  // namespace SpeedtestSystem
 

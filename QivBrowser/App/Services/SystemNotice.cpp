@@ -1,4 +1,4 @@
-#include "QivBrowser/App/SystemNotice.h"
+#include "QivBrowser/App/Services/SystemNotice.h"
 
 #include "DesignKit/Views/QivPlainText.h"
 #include "QivBrowser/Lifecycle/MainWindow.h"

@@ -1,8 +1,8 @@
-#include "QivBrowser/App/UpdateController.h"
+#include "QivBrowser/App/Services/UpdateController.h"
 
 #include "CoreKit/Log.h"
 #include "DomainKit/Config/ValidateRemoteURLUseCase.h"
-#include "QivBrowser/App/SystemNotice.h"
+#include "QivBrowser/App/Services/SystemNotice.h"
 #include "SettingsFeature/About/UpdateFeedPolicy.h"
 
 namespace qiv {

@@ -2,8 +2,8 @@
 
 #include "CoreKit/Async/LifetimeGuard.h"
 #include "CoreKit/Async/Spawn.h"
-#include "QivBrowser/App/UpdateFeed.h"
-#include "QivBrowser/App/UpdateFeedTransport.h"
+#include "QivBrowser/App/Services/UpdateFeed.h"
+#include "QivBrowser/App/Services/UpdateFeedTransport.h"
 #include "SettingsFeature/About/AboutModel.h"
 
 #include <QtCore/QObject>

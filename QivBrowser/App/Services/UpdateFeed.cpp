@@ -1,4 +1,4 @@
-#include "QivBrowser/App/UpdateFeed.h"
+#include "QivBrowser/App/Services/UpdateFeed.h"
 
 #include <openssl/evp.h>
 #include <nlohmann/json.hpp>

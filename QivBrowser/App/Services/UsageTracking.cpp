@@ -1,4 +1,4 @@
-#include "QivBrowser/App/UsageTracking.h"
+#include "QivBrowser/App/Services/UsageTracking.h"
 
 #include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>

@@ -1,4 +1,4 @@
-#include "QivBrowser/App/DeferredBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
 
 #include "BrowserFeature/Downloads/BrowserDownloadCenter.h"
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
@@ -80,25 +80,27 @@ class DeferredBrowserEngineTest : public ::testing::Test {
 protected:
     // The real maker as a module would give it: counts its loads, logs what its pieces are asked.
     BrowserLifecycle::EngineMaker deferred(bool withCleaner = true, DeferredBrowserEngine::WarmUp warmUp = {}) {
-        return DeferredBrowserEngine::maker([log = log_, withCleaner, this] {
-            ++log->loads;
-            return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
-                BrowserLifecycle::Engine engine;
-                engine.driver = std::make_shared<RecordingDriver>(log);
-                auto pages = std::make_unique<LoggedPageFactory>(log);
-                realPages_ = pages.get();
-                engine.pages = std::move(pages);
-                if (withCleaner) engine.websiteData = std::make_unique<RecordingCleaner>(log);
-                engine.incognitoPages = [log] {
-                    log->calls.push_back("incognito pages");
-                    return BrowserLifecycle::IncognitoPages{
-                        .pages = std::make_shared<test::ScriptedBrowserWebPageFactory>(), .releaseDataStore = {}};
+        return DeferredBrowserEngine::maker(
+            [log = log_, withCleaner, this] {
+                ++log->loads;
+                return [log, withCleaner, this](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
+                    BrowserLifecycle::Engine engine;
+                    engine.driver = std::make_shared<RecordingDriver>(log);
+                    auto pages = std::make_unique<LoggedPageFactory>(log);
+                    realPages_ = pages.get();
+                    engine.pages = std::move(pages);
+                    if (withCleaner) engine.websiteData = std::make_unique<RecordingCleaner>(log);
+                    engine.incognitoPages = [log] {
+                        log->calls.push_back("incognito pages");
+                        return BrowserLifecycle::IncognitoPages{
+                            .pages = std::make_shared<test::ScriptedBrowserWebPageFactory>(), .releaseDataStore = {}};
+                    };
+                    engine.releaseIncognitoHelpers = [log] { log->calls.push_back("release incognito helpers"); };
+                    engine.start = [log] { log->calls.push_back("start"); };
+                    return engine;
                 };
-                engine.releaseIncognitoHelpers = [log] { log->calls.push_back("release incognito helpers"); };
-                engine.start = [log] { log->calls.push_back("start"); };
-                return engine;
-            };
-        }, std::move(warmUp));
+            },
+            std::move(warmUp));
     }
 
     BrowserLifecycle::Engine make(bool withCleaner = true) { return deferred(withCleaner)(downloads_, files_); }

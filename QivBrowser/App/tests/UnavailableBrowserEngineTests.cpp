@@ -8,8 +8,8 @@
 #include "BrowserFeature/Views/Pages/BrowserErrorPage.h"
 #include "BrowserFeature/Views/Window/BrowserContentArea.h"
 #include "BrowserFeature/Views/tests/BrowserWindowFixture.h"
-#include "QivBrowser/App/DeferredBrowserEngine.h"
-#include "QivBrowser/App/UnavailableBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
+#include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
 #include "TestSupport/RunTask.h"
 
 #include <QtDBus/QDBusConnection>
@@ -22,7 +22,8 @@ namespace qiv::test {
 namespace {
 
 const QString unavailableReason = QStringLiteral(
-    "网页引擎未能载入，浏览器暂时无法显示网页。网页引擎模块（/opt/qiv/lib/qiv-browser/libqiv-web-engine.so）已损坏或不完整。"
+    "网页引擎未能载入，浏览器暂时无法显示网页。网页引擎模块（/opt/qiv/lib/qiv-browser/"
+    "libqiv-web-engine.so）已损坏或不完整。"
     "请重新安装Qiv浏览器。");
 
 class UnavailableBrowserEngineTest : public BrowserWindowFixture {

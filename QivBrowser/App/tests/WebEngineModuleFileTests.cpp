@@ -3,7 +3,7 @@
 // object with a build mark. The marked files are the stand-in modules the
 // build makes for these tests (QivBrowser/TestModules/).
 
-#include "QivBrowser/App/WebEngineModuleFile.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 #include "QivBrowser/Engine/WebEngineBuild.h"
 #include "TestSupport/TemporaryFolder.h"
 
@@ -40,7 +40,9 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-void setMode(const fs::path& path, mode_t mode) { ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path; }
+void setMode(const fs::path& path, mode_t mode) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
 
 // The kind of the problem, or nothing when the check passed.
 template <class Value>
@@ -67,12 +69,14 @@ TEST_F(WebEngineModuleFileTest, LooksBesideTheProgramOnlyInABuildTree) {
     const fs::path program = root / "prefix" / "bin";
     fs::create_directories(program);
     write(program / "libqiv-web-engine.so", "planted beside an installed program");
-    EXPECT_EQ(WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
-              root / "prefix" / "lib" / "qiv-browser" / "libqiv-web-engine.so");
+    EXPECT_EQ(
+        WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
+        root / "prefix" / "lib" / "qiv-browser" / "libqiv-web-engine.so");
 
     write(program / "qiv-browser.build-tree", "");
-    EXPECT_EQ(WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
-              program / "libqiv-web-engine.so");
+    EXPECT_EQ(
+        WebEngineModuleFile::locate(program, "qiv-browser.build-tree", "../lib/qiv-browser", "libqiv-web-engine.so"),
+        program / "libqiv-web-engine.so");
 }
 
 // Who: the module and every folder from / down to it belong to root or the
@@ -275,7 +279,8 @@ TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
     for (const auto& row : rows) {
         const QString text =
             WebEngineModuleFile::message(Problem{.kind = row.kind, .path = "/opt/qiv/lib/x.so", .detail = "why"});
-        EXPECT_TRUE(text.startsWith(QStringLiteral("网页引擎未能载入，浏览器暂时无法显示网页。"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("网页引擎未能载入，浏览器暂时无法显示网页。")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(row.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("/opt/qiv/lib/x.so"))) << text.toStdString();
     }

@@ -1,6 +1,3 @@
-#include "TunnelSupport/Payload/TunnelConfigPayload.h"
-#include "TunnelSupport/Payload/TunnelConfigTransport.h"
-#include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "TestSupport/ManualClock.h"
@@ -9,6 +6,9 @@
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/RunTask.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "VPNKit/Config/SharedTunnelConfigStore.h"
 #include "VPNKit/Control/TunnelConnectFlow.h"
 #include "VPNKit/Control/TunnelDisconnectMarkerStore.h"
@@ -489,7 +489,8 @@ TEST(HostTunnelRunnerEndToEnd, TheProbeRightAfterTheStartIsAnsweredWithTheStarts
     QIV_RUN_IN_NETNS();
     const auto probesServed = [] {
         std::size_t count = 0;
-        for (const auto& event : NetnsTest::context().farEvents()) count += event.kind == "http" && event.detail == "/generate_204";
+        for (const auto& event : NetnsTest::context().farEvents())
+            count += event.kind == "http" && event.detail == "/generate_204";
         return count;
     };
     struct Case {
@@ -600,7 +601,7 @@ TEST(HostTunnelRunnerEndToEnd, AnUnreachableMarkerHoldsTheStartForItsLifetime) {
     expectHostClean(f.state);
 }
 
-// A start as the provider-manager controller makes it: no options, the VPN
+// A start as the shared-file controller makes it: no options, the VPN
 // configuration naming the owner's shared folder, whose files are the owner's.
 struct SharedFolderStart {
     fs::path directory = NetnsTest::context().workDir / "home" / "shared";

@@ -1,4 +1,4 @@
-#include "ShellFeature/Views/MenuBar/MenuBarIcon.h"
+#include "ShellFeature/Views/Tray/TrayIcon.h"
 
 #include "DesignKit/Painting/QivPathCommandShape.h"
 #include "DesignKit/Views/QivBrandMark.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-namespace qiv::MenuBarIcon {
+namespace qiv::TrayIcon {
 
 namespace {
 
@@ -70,34 +70,34 @@ QColor letterColor(double alpha) {
     return QColor(mix(edge.red(), ink.red()), mix(edge.green(), ink.green()), mix(edge.blue(), ink.blue()));
 }
 
-void draw(QPainter& painter, MenuBarIconStyle style) {
+void draw(QPainter& painter, TrayIconStyle style) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = glyph().boundingRect();
     switch (style) {
-    case MenuBarIconStyle::Dimmed: menuBarIconFill(painter, dimmedOpacity); break;
-    case MenuBarIconStyle::Filled: menuBarIconFill(painter, 1); break;
-    case MenuBarIconStyle::HalfFilled: {
-        const double mid = box.center().x();
-        menuBarIconFill(painter, 1, QRectF(0, 0, mid, size.height()));
-        menuBarIconFill(painter, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
-        break;
-    }
-    case MenuBarIconStyle::Slashed: {
-        menuBarIconFill(painter, dimmedOpacity);
-        const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
-        painter.save();
-        // A dark band through the letter, the ink's line inside it.
-        painter.setPen(QPen(edge, slashGap, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(slash);
-        painter.setPen(QPen(ink, slashLine, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(slash);
-        painter.restore();
-        break;
-    }
+        case TrayIconStyle::Dimmed: menuBarIconFill(painter, dimmedOpacity); break;
+        case TrayIconStyle::Filled: menuBarIconFill(painter, 1); break;
+        case TrayIconStyle::HalfFilled: {
+            const double mid = box.center().x();
+            menuBarIconFill(painter, 1, QRectF(0, 0, mid, size.height()));
+            menuBarIconFill(painter, dimmedOpacity, QRectF(mid, 0, size.width() - mid, size.height()));
+            break;
+        }
+        case TrayIconStyle::Slashed: {
+            menuBarIconFill(painter, dimmedOpacity);
+            const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
+            painter.save();
+            // A dark band through the letter, the ink's line inside it.
+            painter.setPen(QPen(edge, slashGap, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(slash);
+            painter.setPen(QPen(ink, slashLine, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(slash);
+            painter.restore();
+            break;
+        }
     }
 }
 
-QImage image(MenuBarStatus status, qreal devicePixelRatio) {
+QImage image(TrayStatus status, qreal devicePixelRatio) {
     QImage result((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
@@ -106,7 +106,7 @@ QImage image(MenuBarStatus status, qreal devicePixelRatio) {
     return result;
 }
 
-QIcon icon(MenuBarStatus status) {
+QIcon icon(TrayStatus status) {
     QIcon result;
     for (qreal ratio : {1.0, 2.0}) {
         QPixmap pixmap = QPixmap::fromImage(image(status, ratio));
@@ -116,4 +116,4 @@ QIcon icon(MenuBarStatus status) {
     return result;
 }
 
-}  // namespace qiv::MenuBarIcon
+}  // namespace qiv::TrayIcon

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShellFeature/State/MenuBarIconStyle.h"
-#include "ShellFeature/State/MenuBarStatus.h"
+#include "ShellFeature/State/TrayIconStyle.h"
+#include "ShellFeature/State/TrayStatus.h"
 
 #include <QtCore/QSizeF>
 #include <QtGui/QColor>
@@ -21,7 +21,7 @@ namespace qiv {
 // panel, the ring on a light one, and a dimmed letter is the ink at 40 % over
 // the base, a mid grey that reads on both. Main thread (the glyph is made
 // once, safely from any thread).
-namespace MenuBarIcon {
+namespace TrayIcon {
 
 inline constexpr QSizeF size{20, 16};
 inline constexpr double dimmedOpacity = 0.4;
@@ -35,11 +35,11 @@ const QPainterPath& glyph();
 // The letter's grey where the ink lies at `alpha` over the base.
 QColor letterColor(double alpha);
 // One style in points, from the painter's origin.
-void draw(QPainter& painter, MenuBarIconStyle style);
+void draw(QPainter& painter, TrayIconStyle style);
 // The image at a device pixel ratio (20 × 16 points, 40 × 32 pixels at 2).
-QImage image(MenuBarStatus status, qreal devicePixelRatio = 1);
+QImage image(TrayStatus status, qreal devicePixelRatio = 1);
 // The icon at 20 × 16 and 40 × 32 pixels.
-QIcon icon(MenuBarStatus status);
+QIcon icon(TrayStatus status);
 
-}  // namespace MenuBarIcon
+}  // namespace TrayIcon
 }  // namespace qiv

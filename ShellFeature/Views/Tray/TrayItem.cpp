@@ -1,7 +1,7 @@
-#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/Tray/TrayItem.h"
 
 #include "CoreKit/Async/Spawn.h"
-#include "ShellFeature/Views/MenuBar/MenuBarIcon.h"
+#include "ShellFeature/Views/Tray/TrayIcon.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -10,16 +10,16 @@
 
 namespace qiv {
 
-MenuBarItem::MenuBarItem(MenuBarPanelActions actions, std::function<MenuBarPanelView::Content()> content,
-                         Options options, QObject* parent)
+TrayItem::TrayItem(TrayPanelActions actions, std::function<TrayPanelView::Content()> content, Options options,
+                   QObject* parent)
     : QObject(parent), actions_(std::move(actions)), content_(std::move(content)), options_(std::move(options)) {}
 
-MenuBarItem::~MenuBarItem() {
+TrayItem::~TrayItem() {
     lifetime_.end();
     delete panel_;
 }
 
-void MenuBarItem::start() {
+void TrayItem::start() {
     // Cancelled with the item, so no wait outlives it.
     spawn(
         [this](CancelToken cancel) -> QCoro::Task<void> {
@@ -42,14 +42,14 @@ void MenuBarItem::start() {
         this);
 }
 
-bool MenuBarItem::trayAvailableNow() const {
+bool TrayItem::trayAvailableNow() const {
     return options_.trayAvailable ? options_.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void MenuBarItem::makeIcon() {
+void TrayItem::makeIcon() {
     if (icon_) return;
     icon_ = std::make_unique<QSystemTrayIcon>();
-    icon_->setIcon(MenuBarIcon::icon(status_));
+    icon_->setIcon(TrayIcon::icon(status_));
     icon_->setToolTip(accessibilityLabel(status_));
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) openPanel();
@@ -59,21 +59,21 @@ void MenuBarItem::makeIcon() {
     Q_EMIT trayDecided(hasTray_);
 }
 
-bool MenuBarItem::hasTray() const {
+bool TrayItem::hasTray() const {
     return icon_ && hasTray_;
 }
 
-void MenuBarItem::setStatus(MenuBarStatus status) {
+void TrayItem::setStatus(TrayStatus status) {
     if (status == status_) return;
     status_ = status;
     if (icon_) {
-        icon_->setIcon(MenuBarIcon::icon(status_));
+        icon_->setIcon(TrayIcon::icon(status_));
         icon_->setToolTip(accessibilityLabel(status_));
     }
     if (panel_ && panel_->isVisible()) panel_->setContent(content_());
 }
 
-QPoint MenuBarItem::panelPosition(QRect iconGeometry, QPoint pointer, QSize panel, QRect screen) {
+QPoint TrayItem::panelPosition(QRect iconGeometry, QPoint pointer, QSize panel, QRect screen) {
     QPoint at;
     if (iconGeometry.isEmpty()) {
         at = pointer;
@@ -88,9 +88,9 @@ QPoint MenuBarItem::panelPosition(QRect iconGeometry, QPoint pointer, QSize pane
     return at;
 }
 
-void MenuBarItem::openPanel() {
+void TrayItem::openPanel() {
     if (!panel_) {
-        panel_ = new MenuBarPanelView(content_(), actions_);
+        panel_ = new TrayPanelView(content_(), actions_);
         panel_->setWindowFlag(Qt::Popup);
         panel_->setAttribute(Qt::WA_DeleteOnClose);
     } else {
@@ -106,7 +106,7 @@ void MenuBarItem::openPanel() {
     refreshPanelWhileShown();
 }
 
-void MenuBarItem::refreshPanelWhileShown() {
+void TrayItem::refreshPanelWhileShown() {
     if (refreshing_) return;
     refreshing_ = true;
     spawn(

@@ -2,9 +2,9 @@
 
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/LifetimeGuard.h"
-#include "ShellFeature/State/MenuBarStatus.h"
-#include "ShellFeature/Views/MenuBar/MenuBarPanelActions.h"
-#include "ShellFeature/Views/MenuBar/MenuBarPanelView.h"
+#include "ShellFeature/State/TrayStatus.h"
+#include "ShellFeature/Views/Tray/TrayPanelActions.h"
+#include "ShellFeature/Views/Tray/TrayPanelView.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -24,7 +24,7 @@ namespace qiv {
 // popup under the icon, or at the pointer where the tray does not say where
 // the icon is. While the panel is shown its values are read again every
 // second. Main thread.
-class MenuBarItem : public QObject {
+class TrayItem : public QObject {
     Q_OBJECT
 
 public:
@@ -44,20 +44,20 @@ public:
     static constexpr std::chrono::seconds panelRefresh{1};
 
     // `content` gives the panel's values each time it is shown or refreshed.
-    MenuBarItem(MenuBarPanelActions actions, std::function<MenuBarPanelView::Content()> content, Options options,
-                QObject* parent = nullptr);
-    ~MenuBarItem() override;
+    TrayItem(TrayPanelActions actions, std::function<TrayPanelView::Content()> content, Options options,
+             QObject* parent = nullptr);
+    ~TrayItem() override;
 
     // Starts waiting for a tray host.
     void start();
-    void setStatus(MenuBarStatus status);
+    void setStatus(TrayStatus status);
 
     // The tray icon, once made.
     QSystemTrayIcon* trayIcon() const { return icon_.get(); }
     // Whether the icon was made and a tray shows it; without one the
     // application must not stay alive behind a closed window.
     bool hasTray() const;
-    MenuBarPanelView* panel() const { return panel_; }
+    TrayPanelView* panel() const { return panel_; }
 
     // Opens the panel at the icon, or at the pointer.
     void openPanel();
@@ -76,13 +76,13 @@ private:
     bool trayAvailableNow() const;
     void refreshPanelWhileShown();
 
-    MenuBarPanelActions actions_;
-    std::function<MenuBarPanelView::Content()> content_;
+    TrayPanelActions actions_;
+    std::function<TrayPanelView::Content()> content_;
     Options options_;
-    MenuBarStatus status_ = MenuBarStatus::Disconnected;
+    TrayStatus status_ = TrayStatus::Disconnected;
     std::unique_ptr<QSystemTrayIcon> icon_;
     bool hasTray_ = false;
-    QPointer<MenuBarPanelView> panel_;
+    QPointer<TrayPanelView> panel_;
     bool refreshing_ = false;
     LifetimeGuard lifetime_;
 };

@@ -8,7 +8,7 @@ namespace qiv {
 
 // What the tray panel's controls do; the application supplies them. Called on
 // the main thread.
-struct MenuBarPanelActions {
+struct TrayPanelActions {
     std::function<void()> showMainWindow;
     std::function<void(DesignFrame)> open;
     std::function<void()> newTab;
@@ -16,7 +16,7 @@ struct MenuBarPanelActions {
     std::function<void()> toggleConnection;
 
     // Five closures that do nothing.
-    static MenuBarPanelActions none() {
+    static TrayPanelActions none() {
         return {[] {}, [](DesignFrame) {}, [] {}, [] {}, [] {}};
     }
 };

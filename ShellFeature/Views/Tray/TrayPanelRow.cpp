@@ -1,4 +1,4 @@
-#include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
+#include "ShellFeature/Views/Tray/TrayPanelRow.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -14,7 +14,7 @@ constexpr qreal inset = 10;
 constexpr qreal hoverRadius = 8;
 }  // namespace
 
-MenuBarPanelRow::MenuBarPanelRow(QString title, std::optional<QString> keyHint, Role role, QWidget* parent)
+TrayPanelRow::TrayPanelRow(QString title, std::optional<QString> keyHint, Role role, QWidget* parent)
     : QAbstractButton(parent), keyHint_(std::move(keyHint)), role_(role) {
     setText(title);
     setAccessibleName(title);
@@ -24,17 +24,17 @@ MenuBarPanelRow::MenuBarPanelRow(QString title, std::optional<QString> keyHint, 
     setFocusPolicy(Qt::NoFocus);
 }
 
-void MenuBarPanelRow::setKeyHint(std::optional<QString> keyHint) {
+void TrayPanelRow::setKeyHint(std::optional<QString> keyHint) {
     if (keyHint == keyHint_) return;
     keyHint_ = std::move(keyHint);
     update();
 }
 
-QSize MenuBarPanelRow::sizeHint() const {
+QSize TrayPanelRow::sizeHint() const {
     return {int(QFontMetricsF(QivTypography::body.font()).horizontalAdvance(text()) + 2 * inset), rowHeight};
 }
 
-void MenuBarPanelRow::paintEvent(QPaintEvent*) {
+void TrayPanelRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (hovering_) {
@@ -57,13 +57,13 @@ void MenuBarPanelRow::paintEvent(QPaintEvent*) {
                      painter.fontMetrics().elidedText(this->text(), Qt::ElideRight, int(title.width())));
 }
 
-void MenuBarPanelRow::enterEvent(QEnterEvent* event) {
+void TrayPanelRow::enterEvent(QEnterEvent* event) {
     hovering_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void MenuBarPanelRow::leaveEvent(QEvent* event) {
+void TrayPanelRow::leaveEvent(QEvent* event) {
     hovering_ = false;
     update();
     QAbstractButton::leaveEvent(event);

@@ -9,14 +9,14 @@ namespace qiv {
 // One command row of the tray panel: the title, a key hint at the right edge,
 // 36 points high; the whole row is the button, tinted while the pointer is
 // over it. Main thread.
-class MenuBarPanelRow : public QAbstractButton {
+class TrayPanelRow : public QAbstractButton {
     Q_OBJECT
 
 public:
     enum class Role { Normal, Destructive };
     static constexpr int rowHeight = 36;
 
-    MenuBarPanelRow(QString title, std::optional<QString> keyHint, Role role, QWidget* parent = nullptr);
+    TrayPanelRow(QString title, std::optional<QString> keyHint, Role role, QWidget* parent = nullptr);
 
     std::optional<QString> keyHint() const { return keyHint_; }
     void setKeyHint(std::optional<QString> keyHint);

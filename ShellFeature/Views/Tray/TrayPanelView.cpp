@@ -1,4 +1,4 @@
-#include "ShellFeature/Views/MenuBar/MenuBarPanelView.h"
+#include "ShellFeature/Views/Tray/TrayPanelView.h"
 
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -7,7 +7,7 @@
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBrandLogo.h"
 #include "ShellFeature/Commands/ShellCommand.h"
-#include "ShellFeature/Views/MenuBar/MenuBarPanelRow.h"
+#include "ShellFeature/Views/Tray/TrayPanelRow.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -132,39 +132,39 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(0, 0, placeSize, placeSize);
-        switch (MenuBarPanelView::placeIcon(flag_)) {
-        case MenuBarPanelView::PlaceIcon::Bolt: {
-            QLinearGradient fill = QivGradients::primary().linearGradient();
-            fill.setCoordinateMode(QGradient::ObjectBoundingMode);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawEllipse(circle);
-            const int side = 13;
-            painter.drawPixmap(QRect((placeSize - side) / 2, (placeSize - side) / 2, side, side),
-                               QivSymbol::pixmap(u"bolt.fill", QivColors::Icon::onPrimary, QSize(side, side),
-                                                 devicePixelRatioF()));
-            break;
-        }
-        case MenuBarPanelView::PlaceIcon::Code: {
-            painter.setBrush(QivColors::Background::muted.color());
-            painter.setPen(QPen(QivColors::Border::default_.color(), 1));
-            painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-            QFont font = QivTypography::labelMedium.font();
-            font.setPixelSize(11);
-            font.setWeight(QFont::DemiBold);
-            painter.setFont(font);
-            painter.setPen(QivColors::Text::secondary.color());
-            painter.drawText(circle, Qt::AlignCenter, *flag_);
-            break;
-        }
-        case MenuBarPanelView::PlaceIcon::Emoji: {
-            QFont font = QivTypography::body.font();
-            font.setPixelSize(22);
-            font.setWeight(QFont::Normal);
-            painter.setFont(font);
-            painter.drawText(circle, Qt::AlignCenter, *flag_);
-            break;
-        }
+        switch (TrayPanelView::placeIcon(flag_)) {
+            case TrayPanelView::PlaceIcon::Bolt: {
+                QLinearGradient fill = QivGradients::primary().linearGradient();
+                fill.setCoordinateMode(QGradient::ObjectBoundingMode);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawEllipse(circle);
+                const int side = 13;
+                painter.drawPixmap(QRect((placeSize - side) / 2, (placeSize - side) / 2, side, side),
+                                   QivSymbol::pixmap(u"bolt.fill", QivColors::Icon::onPrimary, QSize(side, side),
+                                                     devicePixelRatioF()));
+                break;
+            }
+            case TrayPanelView::PlaceIcon::Code: {
+                painter.setBrush(QivColors::Background::muted.color());
+                painter.setPen(QPen(QivColors::Border::default_.color(), 1));
+                painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+                QFont font = QivTypography::labelMedium.font();
+                font.setPixelSize(11);
+                font.setWeight(QFont::DemiBold);
+                painter.setFont(font);
+                painter.setPen(QivColors::Text::secondary.color());
+                painter.drawText(circle, Qt::AlignCenter, *flag_);
+                break;
+            }
+            case TrayPanelView::PlaceIcon::Emoji: {
+                QFont font = QivTypography::body.font();
+                font.setPixelSize(22);
+                font.setWeight(QFont::Normal);
+                painter.setFont(font);
+                painter.drawText(circle, Qt::AlignCenter, *flag_);
+                break;
+            }
         }
     }
 
@@ -189,14 +189,13 @@ protected:
 
 }  // namespace
 
-MenuBarPanelView::Content MenuBarPanelView::Content::make(MenuBarStatus status,
-                                                          std::optional<MenuBarConnectionSummary> connection,
-                                                          std::optional<ShellShortcut> showMainWindowShortcut) {
+TrayPanelView::Content TrayPanelView::Content::make(TrayStatus status, std::optional<TrayConnectionSummary> connection,
+                                                    std::optional<ShellShortcut> showMainWindowShortcut) {
     if (connection) return {connection->status, *connection, true, std::move(showMainWindowShortcut)};
-    return {status, MenuBarConnectionSummary::placeholder(status), false, std::move(showMainWindowShortcut)};
+    return {status, TrayConnectionSummary::placeholder(status), false, std::move(showMainWindowShortcut)};
 }
 
-MenuBarPanelView::PlaceIcon MenuBarPanelView::placeIcon(const std::optional<QString>& flag) {
+TrayPanelView::PlaceIcon TrayPanelView::placeIcon(const std::optional<QString>& flag) {
     if (!flag) return PlaceIcon::Bolt;
     for (char32_t scalar : flag->toUcs4()) {
         if (scalar >= 128) return PlaceIcon::Emoji;
@@ -204,7 +203,7 @@ MenuBarPanelView::PlaceIcon MenuBarPanelView::placeIcon(const std::optional<QStr
     return PlaceIcon::Code;
 }
 
-MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions, QWidget* parent)
+TrayPanelView::TrayPanelView(Content content, TrayPanelActions actions, QWidget* parent)
     : QWidget(parent), content_(std::move(content)), actions_(std::move(actions)) {
     setFixedWidth(panelWidth);
     auto* stack = new QVBoxLayout(this);
@@ -261,14 +260,14 @@ MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions,
 
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
-    auto addRow = [&](const QString& title, std::optional<QString> hint, MenuBarPanelRow::Role role,
+    auto addRow = [&](const QString& title, std::optional<QString> hint, TrayPanelRow::Role role,
                       std::function<void()> action) {
-        auto* row = new MenuBarPanelRow(title, std::move(hint), role, this);
+        auto* row = new TrayPanelRow(title, std::move(hint), role, this);
         connect(row, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
         list->addWidget(row);
         rows_.push_back(row);
     };
-    using Role = MenuBarPanelRow::Role;
+    using Role = TrayPanelRow::Role;
     addRow(QStringLiteral("显示主窗口"), std::nullopt, Role::Normal, [this] { actions_.showMainWindow(); });
     addRow(QStringLiteral("新标签页"), std::nullopt, Role::Normal, [this] { actions_.newTab(); });
     addRow(QStringLiteral("网络测速"), std::nullopt, Role::Normal, [this] { actions_.open(DesignFrame::M31); });
@@ -286,18 +285,18 @@ MenuBarPanelView::MenuBarPanelView(Content content, MenuBarPanelActions actions,
     setFixedHeight(sizeHint().height());
 }
 
-void MenuBarPanelView::setContent(Content content) {
+void TrayPanelView::setContent(Content content) {
     if (content == content_) return;
     content_ = std::move(content);
     present(content_);
 }
 
-void MenuBarPanelView::present(const Content& content) {
-    const MenuBarConnectionSummary& connection = content.connection;
+void TrayPanelView::present(const Content& content) {
+    const TrayConnectionSummary& connection = content.connection;
     header_->setAccessibleName(accessibilityLabel(content.status));
     statusLabel_->setText(connection.statusText);
-    qivForeground(*statusLabel_, content.status == MenuBarStatus::Connected ? QivColors::Text::success
-                                                                             : QivColors::Text::tertiary);
+    qivForeground(*statusLabel_,
+                  content.status == TrayStatus::Connected ? QivColors::Text::success : QivColors::Text::tertiary);
     auto* toggle = static_cast<ConnectionSwitch*>(switch_);
     toggle->setOn(connection.isOn);
     toggle->setEnabled(connection.isToggleEnabled);
@@ -312,7 +311,7 @@ void MenuBarPanelView::present(const Content& content) {
                                   : std::nullopt);
 }
 
-void MenuBarPanelView::paintEvent(QPaintEvent*) {
+void TrayPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QivColors::Background::card.color());
 }

@@ -2,9 +2,9 @@
 
 #include "ShellFeature/Commands/ShellShortcut.h"
 #include "ShellFeature/Presenter/ShellMetrics.h"
-#include "ShellFeature/State/MenuBarConnectionSummary.h"
-#include "ShellFeature/State/MenuBarStatus.h"
-#include "ShellFeature/Views/MenuBar/MenuBarPanelActions.h"
+#include "ShellFeature/State/TrayConnectionSummary.h"
+#include "ShellFeature/State/TrayStatus.h"
+#include "ShellFeature/Views/Tray/TrayPanelActions.h"
 
 #include <QtWidgets/QWidget>
 
@@ -16,7 +16,7 @@ class QLabel;
 
 namespace qiv {
 
-class MenuBarPanelRow;
+class TrayPanelRow;
 
 // The tray item's panel, 336 points wide: a header with the logo, the product
 // name, the status text and the connection switch; a card with the current
@@ -24,7 +24,7 @@ class MenuBarPanelRow;
 // the speed test, support, settings and quitting. It holds no model: it shows
 // the values it is given (again each second while shown) and acts only
 // through the five actions. Main thread.
-class MenuBarPanelView : public QWidget {
+class TrayPanelView : public QWidget {
     Q_OBJECT
 
 public:
@@ -33,13 +33,13 @@ public:
     // The values shown. Without a summary from the VPN model the placeholder
     // of the given status is shown and the switch is not wired.
     struct Content {
-        MenuBarStatus status = MenuBarStatus::Disconnected;
-        MenuBarConnectionSummary connection;
+        TrayStatus status = TrayStatus::Disconnected;
+        TrayConnectionSummary connection;
         bool isConnectionWired = false;
         std::optional<ShellShortcut> showMainWindowShortcut;
 
         // With a summary its own status counts, and `status` is ignored.
-        static Content make(MenuBarStatus status, std::optional<MenuBarConnectionSummary> connection,
+        static Content make(TrayStatus status, std::optional<TrayConnectionSummary> connection,
                             std::optional<ShellShortcut> showMainWindowShortcut);
         bool operator==(const Content&) const = default;
     };
@@ -52,7 +52,7 @@ public:
     static inline const QString wiredTooltip = QStringLiteral("连接 / 断开 VPN");
     static inline const QString unwiredTooltip = QStringLiteral("连接开关在 D2.3 接入");
 
-    MenuBarPanelView(Content content, MenuBarPanelActions actions, QWidget* parent = nullptr);
+    TrayPanelView(Content content, TrayPanelActions actions, QWidget* parent = nullptr);
 
     const Content& content() const { return content_; }
     // Shows new values in place (hover and the window stay).
@@ -63,7 +63,7 @@ public:
     QAbstractButton* connectionSwitch() const { return switch_; }
     QWidget* nodeCard() const { return card_; }
     QAbstractButton* changeButton() const { return change_; }
-    const std::vector<MenuBarPanelRow*>& rows() const { return rows_; }
+    const std::vector<TrayPanelRow*>& rows() const { return rows_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,13 +72,13 @@ private:
     void present(const Content& content);
 
     Content content_;
-    MenuBarPanelActions actions_;
+    TrayPanelActions actions_;
     QWidget* header_;
     QLabel* statusLabel_;
     QAbstractButton* switch_;
     QWidget* card_;
     QAbstractButton* change_;
-    std::vector<MenuBarPanelRow*> rows_;
+    std::vector<TrayPanelRow*> rows_;
 };
 
 }  // namespace qiv

@@ -1,4 +1,4 @@
-#include "ShellFeature/Views/MenuBar/MenuBarIcon.h"
+#include "ShellFeature/Views/Tray/TrayIcon.h"
 
 #include "TestSupport/Gui/Screenshot.h"
 
@@ -14,7 +14,7 @@ namespace qiv {
 namespace {
 
 constexpr qreal ratio = 2;  // pixels per point in the images checked
-const int dimmed = int(std::lround(MenuBarIcon::dimmedOpacity * 255));
+const int dimmed = int(std::lround(TrayIcon::dimmedOpacity * 255));
 
 // A pixel of the 40 × 32 image as a square in points.
 QRectF square(int x, int y) {
@@ -31,23 +31,23 @@ double distance(QPointF p, QLineF segment) {
 // What each fully covered pixel must hold: the alpha inside the letter, and
 // the slash's cleared and solid bands.
 struct Expectation {
-    MenuBarStatus status;
+    TrayStatus status;
     int left;   // alpha of letter pixels left of x = 10
     int right;  // and right of it
     bool slashed;
 };
 
-TEST(MenuBarIconTest, TheGlyphIsFourteenPointsHighAndCentredInTheBox) {
-    const QRectF box = MenuBarIcon::glyph().boundingRect();
+TEST(TrayIconTest, TheGlyphIsFourteenPointsHighAndCentredInTheBox) {
+    const QRectF box = TrayIcon::glyph().boundingRect();
     EXPECT_NEAR(box.top(), 1, 1e-9);
     EXPECT_NEAR(box.bottom(), 15, 1e-9);
     EXPECT_NEAR(box.center().x(), 10, 1e-9);
-    EXPECT_EQ(MenuBarIcon::glyph().fillRule(), Qt::OddEvenFill);
-    for (MenuBarStatus status : allMenuBarStatuses) {
-        const QImage small = MenuBarIcon::image(status);
+    EXPECT_EQ(TrayIcon::glyph().fillRule(), Qt::OddEvenFill);
+    for (TrayStatus status : allTrayStatuses) {
+        const QImage small = TrayIcon::image(status);
         EXPECT_EQ(small.size(), QSize(20, 16));
-        EXPECT_EQ(MenuBarIcon::image(status, ratio).size(), QSize(40, 32));
-        const QList<QSize> sizes = MenuBarIcon::icon(status).availableSizes();
+        EXPECT_EQ(TrayIcon::image(status, ratio).size(), QSize(40, 32));
+        const QList<QSize> sizes = TrayIcon::icon(status).availableSizes();
         EXPECT_TRUE(sizes.contains(QSize(20, 16)) && sizes.contains(QSize(40, 32)));
     }
 }
@@ -55,25 +55,25 @@ TEST(MenuBarIconTest, TheGlyphIsFourteenPointsHighAndCentredInTheBox) {
 // Every fully covered pixel of the letter is opaque, the ink at the style's
 // alpha over the dark base; the base rings the letter by the edge width and
 // nothing lies beyond it; the slash is the ink's line in a dark band.
-TEST(MenuBarIconTest, EachStyleCarriesItsInkOverTheDarkBaseAndLeavesTheCountersClear) {
+TEST(TrayIconTest, EachStyleCarriesItsInkOverTheDarkBaseAndLeavesTheCountersClear) {
     const Expectation cases[] = {
-        {MenuBarStatus::Disconnected, dimmed, dimmed, false},
-        {MenuBarStatus::Connecting, 255, dimmed, false},
-        {MenuBarStatus::Connected, 255, 255, false},
-        {MenuBarStatus::Failed, dimmed, dimmed, true},
+        {TrayStatus::Disconnected, dimmed, dimmed, false},
+        {TrayStatus::Connecting, 255, dimmed, false},
+        {TrayStatus::Connected, 255, 255, false},
+        {TrayStatus::Failed, dimmed, dimmed, true},
     };
-    const QPainterPath& glyph = MenuBarIcon::glyph();
+    const QPainterPath& glyph = TrayIcon::glyph();
     const QRectF box = glyph.boundingRect();
     const QLineF slash(box.left() + 1, box.top(), box.right() - 1, box.bottom());
     const double halfDiagonal = std::sqrt(2.0) / (2 * ratio);
     QPainterPathStroker ring;
-    ring.setWidth(2 * (MenuBarIcon::edgeWidth + 1 / ratio));
+    ring.setWidth(2 * (TrayIcon::edgeWidth + 1 / ratio));
     ring.setJoinStyle(Qt::RoundJoin);
     const QPainterPath reach = ring.createStroke(glyph).united(glyph);
-    const QRgb inkLine = MenuBarIcon::ink.rgb();
-    const QRgb band = MenuBarIcon::edge.rgb();
+    const QRgb inkLine = TrayIcon::ink.rgb();
+    const QRgb band = TrayIcon::edge.rgb();
     for (const Expectation& c : cases) {
-        const QImage image = MenuBarIcon::image(c.status, ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage image = TrayIcon::image(c.status, ratio).convertToFormat(QImage::Format_ARGB32);
         int letter = 0, clear = 0, cut = 0, line = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -93,7 +93,7 @@ TEST(MenuBarIconTest, EachStyleCarriesItsInkOverTheDarkBaseAndLeavesTheCountersC
                 if (glyph.contains(pixel)) {
                     const bool left = pixel.right() <= 10;
                     if (!left && pixel.left() < 10) continue;  // straddles the middle
-                    const QColor expected = MenuBarIcon::letterColor((left ? c.left : c.right) / 255.0);
+                    const QColor expected = TrayIcon::letterColor((left ? c.left : c.right) / 255.0);
                     EXPECT_EQ(qAlpha(color), 255) << int(c.status) << " at " << x << "," << y;
                     EXPECT_NEAR(qRed(color), expected.red(), 1) << int(c.status) << " at " << x << "," << y;
                     ++letter;
@@ -129,34 +129,33 @@ double menuBarIconContrast(QColor a, QColor b) {
 // the letter: at least a solid letter's worth of pixels stands out from the panel by 3:1,
 // and a filled letter stands out from a dimmed one, on either panel. The
 // sheet shows the four icons on each panel, eight times their size.
-TEST(MenuBarIconTest, EveryStatusReadsOnDarkAndLightPanels) {
+TEST(TrayIconTest, EveryStatusReadsOnDarkAndLightPanels) {
     const QColor panels[] = {QColor(0x00, 0x00, 0x00), QColor(0x2b, 0x2b, 0x2b), QColor(0x31, 0x36, 0x3b),
                              QColor(0xd6, 0xd6, 0xd6), QColor(0xef, 0xf0, 0xf1), QColor(0xff, 0xff, 0xff)};
     QPainterPathStroker ring;
-    ring.setWidth(2 * MenuBarIcon::edgeWidth);
+    ring.setWidth(2 * TrayIcon::edgeWidth);
     ring.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath reach = ring.createStroke(MenuBarIcon::glyph()).united(MenuBarIcon::glyph());
+    const QPainterPath reach = ring.createStroke(TrayIcon::glyph()).united(TrayIcon::glyph());
     QImage sheet(4 * 160, int(std::size(panels)) * 128, QImage::Format_ARGB32);
     {
         QPainter painter(&sheet);
         for (std::size_t row = 0; row < std::size(panels); ++row) {
             painter.fillRect(QRect(0, int(row) * 128, sheet.width(), 128), panels[row]);
-            for (MenuBarStatus status : allMenuBarStatuses) {
-                painter.drawImage(QRect(int(status) * 160, int(row) * 128, 160, 128),
-                                  MenuBarIcon::image(status, ratio));
+            for (TrayStatus status : allTrayStatuses) {
+                painter.drawImage(QRect(int(status) * 160, int(row) * 128, 160, 128), TrayIcon::image(status, ratio));
             }
         }
     }
     sheet.save(QDir(screenshotFolder()).filePath(QStringLiteral("menubar-icons.png")));
     for (const QColor& panel : panels) {
-        for (MenuBarStatus status : allMenuBarStatuses) {
+        for (TrayStatus status : allTrayStatuses) {
             QImage shown(40, 32, QImage::Format_ARGB32);
             shown.fill(panel);
-            QPainter(&shown).drawImage(QRect(0, 0, 40, 32), MenuBarIcon::image(status, ratio));
+            QPainter(&shown).drawImage(QRect(0, 0, 40, 32), TrayIcon::image(status, ratio));
             int letter = 0, standing = 0;
             for (int y = 0; y < shown.height(); ++y) {
                 for (int x = 0; x < shown.width(); ++x) {
-                    letter += MenuBarIcon::glyph().contains(square(x, y));
+                    letter += TrayIcon::glyph().contains(square(x, y));
                     if (!reach.intersects(square(x, y))) continue;
                     standing += menuBarIconContrast(shown.pixelColor(x, y), panel) >= 3;
                 }
@@ -165,8 +164,7 @@ TEST(MenuBarIconTest, EveryStatusReadsOnDarkAndLightPanels) {
             EXPECT_GE(standing, letter) << int(status) << " on " << panel.name().toStdString();
         }
     }
-    EXPECT_GE(menuBarIconContrast(MenuBarIcon::letterColor(1), MenuBarIcon::letterColor(MenuBarIcon::dimmedOpacity)),
-              3);
+    EXPECT_GE(menuBarIconContrast(TrayIcon::letterColor(1), TrayIcon::letterColor(TrayIcon::dimmedOpacity)), 3);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/Tray/TrayItem.h"
 
-#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "ShellFeature/System/TrayHostProbe.h"
 #include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
@@ -51,14 +51,14 @@ private:
 // Run in a child process whose session bus is the parent's private bus with
 // the fake watcher on it: Qt decides once per process whether the bus has a
 // tray, so the decision must be this process's first.
-TEST(MenuBarItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePanelAtThePointer) {
-    if (qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP() << "run by MenuBarItemStatusNotifierX11";
+TEST(TrayItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePanelAtThePointer) {
+    if (qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP() << "run by TrayItemStatusNotifierX11";
     TimerSleeper sleeper;
-    MenuBarItem item(
-        MenuBarPanelActions::none(),
-        [] { return MenuBarPanelView::Content::make(MenuBarStatus::Connecting, std::nullopt, std::nullopt); },
-        MenuBarItem::Options{TrayHostProbe::any, &sleeper});
-    QSignalSpy decided(&item, &MenuBarItem::trayDecided);
+    TrayItem item(
+        TrayPanelActions::none(),
+        [] { return TrayPanelView::Content::make(TrayStatus::Connecting, std::nullopt, std::nullopt); },
+        TrayItem::Options{TrayHostProbe::any, &sleeper});
+    QSignalSpy decided(&item, &TrayItem::trayDecided);
     EXPECT_TRUE(TrayHostProbe::statusNotifierHostRegistered(QDBusConnection::sessionBus()));
     item.start();
     ASSERT_TRUE(decided.wait(test::patienceMs));
@@ -68,11 +68,11 @@ TEST(MenuBarItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePane
     // The parent activates the item now.
     QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), test::patienceMs);
     const QRect panel = item.panel()->frameGeometry();
-    EXPECT_EQ(panel.topLeft(), MenuBarItem::panelPosition(QRect(), QCursor::pos(), panel.size(),
-                                                          QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_EQ(panel.topLeft(), TrayItem::panelPosition(QRect(), QCursor::pos(), panel.size(),
+                                                       QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
-TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationOpensThePanel) {
+TEST(TrayItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationOpensThePanel) {
     if (!qEnvironmentVariableIsEmpty(childVariable)) GTEST_SKIP();
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
@@ -97,7 +97,7 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MenuBarItemStatusNotifierChild.*")});
+                    {QStringLiteral("--gtest_filter=TrayItemStatusNotifierChild.*")});
         ASSERT_TRUE(child.waitForStarted(test::patienceMs));
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), test::patienceMs);
         // The child sets the pointer after its tray is decided; the screen is shared.
@@ -122,4 +122,4 @@ TEST(MenuBarItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationO
 }  // namespace
 }  // namespace qiv
 
-#include "MenuBarItemStatusNotifierTests.moc"
+#include "TrayItemStatusNotifierTests.moc"

@@ -1,6 +1,6 @@
-#include "ShellFeature/Views/MenuBar/MenuBarItem.h"
+#include "ShellFeature/Views/Tray/TrayItem.h"
 
-#include "ShellFeature/Views/MenuBar/TrayHostProbe.h"
+#include "ShellFeature/System/TrayHostProbe.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
@@ -20,31 +20,32 @@ namespace qiv {
 namespace {
 
 using namespace std::chrono_literals;
-using Content = MenuBarPanelView::Content;
+using Content = TrayPanelView::Content;
 
 // Counts how often the panel's values are read; each read says a new status text.
 struct Values {
     int reads = 0;
     Content next() {
         ++reads;
-        MenuBarConnectionSummary summary = MenuBarConnectionSummary::placeholder(MenuBarStatus::Connected);
+        TrayConnectionSummary summary = TrayConnectionSummary::placeholder(TrayStatus::Connected);
         summary.statusText = QStringLiteral("已连接 · %1").arg(reads);
-        return Content::make(MenuBarStatus::Connected, summary, std::nullopt);
+        return Content::make(TrayStatus::Connected, summary, std::nullopt);
     }
 };
 
-class MenuBarItemTest : public ::testing::Test {
+class TrayItemTest : public ::testing::Test {
 protected:
-    std::unique_ptr<MenuBarItem> makeItem(std::function<bool()> hostExists, Sleeper& sleeper) {
-        return std::make_unique<MenuBarItem>(MenuBarPanelActions::none(), [this] { return values.next(); },
-                                             MenuBarItem::Options{std::move(hostExists), &sleeper});
+    std::unique_ptr<TrayItem> makeItem(std::function<bool()> hostExists, Sleeper& sleeper) {
+        return std::make_unique<TrayItem>(
+            TrayPanelActions::none(), [this] { return values.next(); },
+            TrayItem::Options{std::move(hostExists), &sleeper});
     }
 
     test::ManualClock clock;
     Values values;
 };
 
-TEST_F(MenuBarItemTest, TheIconWaitsForATrayHost) {
+TEST_F(TrayItemTest, TheIconWaitsForATrayHost) {
     bool host = false;
     auto item = makeItem([&] { return host; }, clock);
     item->start();
@@ -57,9 +58,9 @@ TEST_F(MenuBarItemTest, TheIconWaitsForATrayHost) {
     EXPECT_TRUE(item->trayIcon()->isVisible());
 }
 
-TEST_F(MenuBarItemTest, WithoutAHostTheIconIsMadeAfterTheTimeOutAndNoTrayIsReported) {
+TEST_F(TrayItemTest, WithoutAHostTheIconIsMadeAfterTheTimeOutAndNoTrayIsReported) {
     auto item = makeItem([] { return false; }, clock);
-    QSignalSpy decided(item.get(), &MenuBarItem::trayDecided);
+    QSignalSpy decided(item.get(), &TrayItem::trayDecided);
     item->start();
     QCoreApplication::processEvents();
     clock.advance(4750ms);
@@ -73,28 +74,27 @@ TEST_F(MenuBarItemTest, WithoutAHostTheIconIsMadeAfterTheTimeOutAndNoTrayIsRepor
 
 // A tray host that starts after the icon was made (Qt docks the icon in it),
 // or one that goes: the item follows it, so closing the window does too.
-TEST_F(MenuBarItemTest, ATrayThatComesOrGoesLaterIsFollowed) {
+TEST_F(TrayItemTest, ATrayThatComesOrGoesLaterIsFollowed) {
     bool tray = false;
-    auto item = std::make_unique<MenuBarItem>(
-        MenuBarPanelActions::none(), [this] { return values.next(); },
-        MenuBarItem::Options{.hostExists = [] { return false; },
-                             .sleeper = &clock,
-                             .trayAvailable = [&] { return tray; }});
-    QSignalSpy changed(item.get(), &MenuBarItem::trayChanged);
+    auto item = std::make_unique<TrayItem>(
+        TrayPanelActions::none(), [this] { return values.next(); },
+        TrayItem::Options{
+            .hostExists = [] { return false; }, .sleeper = &clock, .trayAvailable = [&] { return tray; }});
+    QSignalSpy changed(item.get(), &TrayItem::trayChanged);
     item->start();
     QCoreApplication::processEvents();
     clock.advance(5s);
     ASSERT_NE(item->trayIcon(), nullptr);
     EXPECT_FALSE(item->hasTray());
-    clock.advance(MenuBarItem::Options{}.recheck);
+    clock.advance(TrayItem::Options{}.recheck);
     EXPECT_EQ(changed.size(), 0) << "nothing changed";
     tray = true;
-    clock.advance(MenuBarItem::Options{}.recheck);
+    clock.advance(TrayItem::Options{}.recheck);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_TRUE(changed.back().front().toBool());
     EXPECT_TRUE(item->hasTray());
     tray = false;
-    clock.advance(MenuBarItem::Options{}.recheck);
+    clock.advance(TrayItem::Options{}.recheck);
     ASSERT_EQ(changed.size(), 2);
     EXPECT_FALSE(changed.back().front().toBool());
     EXPECT_FALSE(item->hasTray());
@@ -102,7 +102,7 @@ TEST_F(MenuBarItemTest, ATrayThatComesOrGoesLaterIsFollowed) {
     EXPECT_EQ(clock.pendingSleepers(), 0u) << "the watch ends with the item";
 }
 
-TEST_F(MenuBarItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
+TEST_F(TrayItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
     auto item = makeItem([] { return false; }, clock);
     item->openPanel();
     ASSERT_NE(item->panel(), nullptr);
@@ -119,7 +119,7 @@ TEST_F(MenuBarItemTest, TheOpenPanelIsReadAgainEverySecondAndAHiddenOneIsNot) {
     EXPECT_EQ(clock.pendingSleepers(), 0u);
 }
 
-TEST(MenuBarPanelPositionTest, ThePanelHangsUnderTheIconOrStandsAtThePointer) {
+TEST(TrayPanelPositionTest, ThePanelHangsUnderTheIconOrStandsAtThePointer) {
     const QRect screen(0, 0, 1920, 1080);
     const QSize panel(336, 400);
     struct Case {
@@ -135,12 +135,12 @@ TEST(MenuBarPanelPositionTest, ThePanelHangsUnderTheIconOrStandsAtThePointer) {
         {"pointer near the corner", QRect(), {1900, 1070}, {1920 - 336, 1080 - 400}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MenuBarItem::panelPosition(c.icon, c.pointer, panel, screen), c.expected) << c.name;
+        EXPECT_EQ(TrayItem::panelPosition(c.icon, c.pointer, panel, screen), c.expected) << c.name;
     }
 }
 
 // A real XEmbed tray on this test's own X server.
-class MenuBarItemTrayerX11 : public ::testing::Test {
+class TrayItemTrayerX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
@@ -157,12 +157,12 @@ protected:
     QProcess tray;
 };
 
-TEST_F(MenuBarItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) {
+TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) {
     TimerSleeper sleeper;
     Values values;
-    MenuBarItem item(MenuBarPanelActions::none(), [&] { return values.next(); },
-                     MenuBarItem::Options{TrayHostProbe::any, &sleeper});
-    QSignalSpy decided(&item, &MenuBarItem::trayDecided);
+    TrayItem item(
+        TrayPanelActions::none(), [&] { return values.next(); }, TrayItem::Options{TrayHostProbe::any, &sleeper});
+    QSignalSpy decided(&item, &TrayItem::trayDecided);
     item.start();
     ASSERT_TRUE(decided.wait(3000));
     EXPECT_TRUE(decided.front().front().toBool());
@@ -181,8 +181,8 @@ TEST_F(MenuBarItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderI
     EXPECT_EQ(panel.top(), icon.bottom() + 1);
     // Centred under the icon, kept on the screen (trayer stands at its right edge).
     EXPECT_TRUE(panel.left() <= icon.center().x() && icon.center().x() <= panel.right());
-    EXPECT_EQ(panel.topLeft(), MenuBarItem::panelPosition(icon, QCursor::pos(), panel.size(),
-                                                          QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_EQ(panel.topLeft(), TrayItem::panelPosition(icon, QCursor::pos(), panel.size(),
+                                                       QGuiApplication::primaryScreen()->availableGeometry()));
     EXPECT_FALSE(showAndGrab(*item.panel(), QStringLiteral("menubar-panel-trayer")).isNull());
 }
 

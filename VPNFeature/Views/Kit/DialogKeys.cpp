@@ -1,4 +1,4 @@
-#include "VPNFeature/Views/Prompt/DialogKeys.h"
+#include "VPNFeature/Views/Kit/DialogKeys.h"
 
 #include <QtGui/QShortcut>
 #include <QtWidgets/QWidget>

@@ -1,5 +1,3 @@
-#include "VPNSystem/Program/TunnelProgramManagementPort.h"
-#include "VPNSystem/ProviderManager/ProviderManagerVPNController.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -9,6 +7,8 @@
 #include "VPNKit/Runtime/TunnelMessage.h"
 #include "VPNKit/Runtime/TunnelMessageResponse.h"
 #include "VPNKit/tests/TunnelProfileSamples.h"
+#include "VPNSystem/Program/TunnelProgramManagementPort.h"
+#include "VPNSystem/SharedFileRoad/SharedFileVPNController.h"
 
 #include <sys/stat.h>
 
@@ -59,26 +59,27 @@ QCoro::Task<void> collect(AsyncStream<T> stream, std::vector<T>* seen) {
     while (auto value = co_await stream.next()) seen->push_back(*value);
 }
 
-// The application's side: the provider-manager controller over the running
+// The application's side: the shared-file controller over the running
 // program's management socket, its shared folder in the test's work folder.
-struct ProviderManagerApplication {
+struct SharedFileRoadApplication {
     SystemClock clock;
     TimerSleeper sleeper;
     TunnelServiceClient client{{.runFolder = TunnelProgramRun::runFolder()}, sleeper};
     TunnelProgramManagementPort port{client, sleeper};
     fs::path directory = NetnsTest::context().workDir / "application";
-    std::shared_ptr<ProviderManagerVPNController> controller;
+    std::shared_ptr<SharedFileVPNController> controller;
     AsyncStream<VPNStatus> stream;
     std::vector<VPNStatus> statuses;
 
     // The shared folder does not exist yet: the controller's first write makes it.
-    ProviderManagerApplication() {
-        controller = ProviderManagerVPNController::make({port, clock, sleeper, [] { return now(); }}, providerManagerOwnBundle,
-                                                        directory, XrayConfigBuilder::LogLevel::Warning);
+    SharedFileRoadApplication() {
+        controller =
+            SharedFileVPNController::make({port, clock, sleeper, [] { return now(); }}, providerManagerOwnBundle,
+                                          directory, XrayConfigBuilder::LogLevel::Warning);
         stream = controller->statusStream();
         (void)collect(stream, &statuses);
     }
-    ~ProviderManagerApplication() {
+    ~SharedFileRoadApplication() {
         stream.cancel();
         controller.reset();
     }
@@ -128,12 +129,12 @@ TunnelVPNConfiguration saveForeign(TunnelProgramManagementPort& port) {
 // Connect through the shared file, written privately even under umask 000;
 // renewal rewrites it and the running tunnel reloads it without a reconnect;
 // another application's VPN configuration is neither taken over nor followed.
-TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutAReconnect) {
+TEST(SharedFileRoadEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutAReconnect) {
     QIV_RUN_IN_NETNS();
     ::umask(0);
     const std::string resolverBefore = readText("/etc/resolv.conf");
     TunnelProgramRun program;
-    ProviderManagerApplication app;
+    SharedFileRoadApplication app;
     const TunnelVPNConfiguration foreign = saveForeign(app.port);
 
     runTask(app.controller->connect(profile()), 90s);
@@ -205,11 +206,11 @@ TEST(ProviderManagerEndToEnd, ConnectsThroughTheSharedFileAndRenewsWithoutARecon
 
 // Removal: the tunnel goes down, the file and the disconnect marker beside it
 // go, the VPN configuration stays; a start without the file is refused.
-TEST(ProviderManagerEndToEnd, RemovalTakesTheFileAndMarkerAndKeepsTheVPNConfiguration) {
+TEST(SharedFileRoadEndToEnd, RemovalTakesTheFileAndMarkerAndKeepsTheVPNConfiguration) {
     QIV_RUN_IN_NETNS();
     const std::string resolverBefore = readText("/etc/resolv.conf");
     TunnelProgramRun program;
-    ProviderManagerApplication app;
+    SharedFileRoadApplication app;
     runTask(app.controller->connect(profile()), 90s);
     ASSERT_TRUE(runTask(app.controller->currentStatus(), 20s).isConnected());
     const SharedTunnelConfig written = app.store().load();
