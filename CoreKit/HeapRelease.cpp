@@ -2,6 +2,7 @@
 
 #include <QtCore/QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -60,7 +61,11 @@ QCoro::Task<void> HeapRelease::waitForQuiet(std::shared_ptr<Shared> shared, cons
         wait = quiet - since;
     }
     shared->waiting = false;
-    if (shared->heap.freeBytes() >= shared->threshold) shared->heap.release();
+    const std::size_t free = shared->heap.freeBytes();
+    shared->releasedFree = std::min(shared->releasedFree, free);
+    if (free - shared->releasedFree < shared->threshold) co_return;
+    shared->releasedFree = free;
+    shared->heap.release();
 }
 
 }  // namespace qiv

@@ -25,9 +25,11 @@ void releaseFreedHeap();
 // arenas: a page that renames itself thousands of times a second leaves
 // hundreds of megabytes of the engine's freed messages resident until the
 // process ends. A source of such churn notes it as it happens; once no note
-// came for the quiet time, the heap is asked what it holds free, and from the
-// threshold on, to give it back. A note costs a clock reading, so a source
-// may note every change. Main thread only; the clock and the sleeper must
+// came for the quiet time, the heap is asked what it holds free, and when that
+// has grown by the threshold since the last release, to give it back. (Free
+// chunks stay counted after their pages are given back, so the total alone
+// would stay over the threshold for good after one large free.) A note costs
+// a clock reading, so a source may note every change. Main thread only; the clock and the sleeper must
 // outlive the release.
 class HeapRelease {
 public:
@@ -57,6 +59,9 @@ private:
         Heap heap;
         std::size_t threshold = 0;
         Nanoseconds lastChurn{0};
+        // What the heap held free at the last release, or less when it has
+        // used some of it since: only what was freed above it is worth a walk.
+        std::size_t releasedFree = 0;
         bool waiting = false;
     };
     static QCoro::Task<void> waitForQuiet(std::shared_ptr<Shared> shared, const Clock& clock, Sleeper& sleeper,

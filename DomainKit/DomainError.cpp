@@ -12,12 +12,15 @@ struct DomainError::Payload {
     std::string text{};
     std::optional<std::int64_t> serverCode{};
     std::optional<SessionRecoveryReason> recoveryReason{};
+    // validation: follows from the text.
+    std::optional<CredentialProblem> credentialProblem{};
     // Derived from the fields above once, so what() can hand out its buffer.
     std::string userMessage{};
 
     bool sameFields(const Payload& other) const {
         return retryAfter == other.retryAfter && reason == other.reason && text == other.text &&
-               serverCode == other.serverCode && recoveryReason == other.recoveryReason;
+               serverCode == other.serverCode && recoveryReason == other.recoveryReason &&
+               credentialProblem == other.credentialProblem;
     }
 };
 
@@ -133,7 +136,13 @@ DomainError DomainError::rateLimited(std::optional<std::int64_t> retryAfter, std
 }
 
 DomainError DomainError::validation(std::string message, std::optional<std::string> reason) {
-    return withPayload(Kind::Validation, {.reason = std::move(reason), .text = std::move(message)});
+    std::optional<CredentialProblem> problem = CredentialProblem::fromText(message);
+    return withPayload(Kind::Validation,
+                       {.reason = std::move(reason), .text = std::move(message), .credentialProblem = problem});
+}
+
+DomainError DomainError::validation(CredentialProblem problem) {
+    return withPayload(Kind::Validation, {.text = problem.text(), .credentialProblem = problem});
 }
 
 DomainError DomainError::accountDeletionDeviceRevoked(SessionRecoveryReason reason) {
@@ -191,6 +200,10 @@ const std::string& DomainError::message() const noexcept {
         case Kind::Server: return payload_->text;
         default: return emptyText();
     }
+}
+
+std::optional<CredentialProblem> DomainError::credentialProblem() const noexcept {
+    return payload_ ? payload_->credentialProblem : std::nullopt;
 }
 
 std::optional<std::int64_t> DomainError::serverCode() const noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainKit/Account/CredentialProblem.h"
 #include "DomainKit/Account/SessionRecoveryReason.h"
 
 #include <cstdint>
@@ -54,7 +55,11 @@ public:
 
     // Payload cases.
     static DomainError rateLimited(std::optional<std::int64_t> retryAfter = {}, std::optional<std::string> reason = {});
+    // A message that is one of the credential rules' problem texts (the server
+    // sends them back as they are) carries that problem, as the overload below does.
     static DomainError validation(std::string message, std::optional<std::string> reason = {});
+    // A credential rule's problem, with its text as the message.
+    static DomainError validation(CredentialProblem problem);
     static DomainError accountDeletionDeviceRevoked(SessionRecoveryReason reason);
     static DomainError business(std::int64_t code, std::string message);
     static DomainError server(std::int64_t code, std::string message);
@@ -96,6 +101,8 @@ public:
     const std::optional<std::string>& reason() const noexcept;
     // validation, business, server
     const std::string& message() const noexcept;
+    // validation: the credential rule's problem, which names the form field it concerns
+    std::optional<CredentialProblem> credentialProblem() const noexcept;
     // business, server: the server's error code
     std::optional<std::int64_t> serverCode() const noexcept;
     // accountDeletionDeviceRevoked

@@ -14,12 +14,12 @@
 //
 // Runs on the offscreen platform unless a display is given.
 
+#include "CoreKit/BoundedText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
 #include "SettingsFeature/Support/SupportChatModel.h"
-#include "SettingsFeature/Texts/BoundedText.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <QtGui/QImage>

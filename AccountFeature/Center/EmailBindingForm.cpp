@@ -3,7 +3,6 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountServerCodes.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
-#include "AccountFeature/Presentation/AccountValidation.h"
 #include "CoreKit/Async/Spawn.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
@@ -118,17 +117,19 @@ void EmailBindingForm::applyFailure(const DomainError& error, bool State::*busy)
                 }
                 f.notice = accountcenter::shown(error);
                 return;
-            case Kind::Validation:
-                if (AccountValidation::email().contains(message)) {
-                    f.emailError = message;
-                } else if (AccountValidation::password().contains(message)) {
-                    f.passwordError = message;
-                } else if (message == AccountStrings::verificationCodeInvalid()) {
-                    f.codeError = message;
-                } else {
+            case Kind::Validation: {
+                const std::optional<CredentialProblem> problem = error.credentialProblem();
+                if (!problem) {
                     f.notice = AccountStrings::loginInvalidInput();
+                    return;
+                }
+                switch (problem->field) {
+                    case CredentialProblem::Field::Email: f.emailError = message; return;
+                    case CredentialProblem::Field::Password: f.passwordError = message; return;
+                    case CredentialProblem::Field::Code: f.codeError = message; return;
                 }
                 return;
+            }
             case Kind::Business:
                 if (error.serverCode() == AccountServerCode::verificationCodeInvalid) {
                     f.codeError = AccountStrings::verificationCodeInvalid();
@@ -204,7 +205,7 @@ QCoro::Task<void> EmailBindingForm::submit() {
         const auto emailProblem = CredentialPolicy::emailProblem(accountFormText(form.email));
         state_.mutate([&](State& s) {
             s.codeError = AccountStrings::verificationCodeInvalid();
-            if (emailProblem) s.emailError = QString::fromStdString(*emailProblem);
+            if (emailProblem) s.emailError = QString::fromStdString(emailProblem->text());
         });
         co_return;
     }

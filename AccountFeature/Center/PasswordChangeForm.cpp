@@ -3,7 +3,6 @@
 #include "AccountFeature/Center/AccountDialogModel.h"
 #include "AccountFeature/Presentation/AccountServerCodes.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
-#include "AccountFeature/Presentation/AccountValidation.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include <QtCore/QPointer>
@@ -68,7 +67,7 @@ QCoro::Task<void> PasswordChangeForm::submit() {
     const State form = state_.get();
     if (form.isChanging) co_return;
     if (const auto problem = CredentialPolicy::loginPasswordProblem(accountFormText(form.oldPassword))) {
-        state_.mutate([&](State& s) { s.oldPasswordError = QString::fromStdString(*problem); });
+        state_.mutate([&](State& s) { s.oldPasswordError = QString::fromStdString(problem->text()); });
         co_return;
     }
     const QPointer<PasswordChangeForm> self(this);
@@ -113,7 +112,8 @@ QCoro::Task<void> PasswordChangeForm::submit() {
         if (!domain) {
             f.notice = AccountStrings::genericFailure();
         } else if (error.kind() == Kind::Validation) {
-            if (AccountValidation::password().contains(message)) {
+            const std::optional<CredentialProblem> problem = error.credentialProblem();
+            if (problem && problem->field == CredentialProblem::Field::Password) {
                 f.newPasswordError = message;
             } else {
                 f.notice = AccountStrings::loginInvalidInput();

@@ -3,9 +3,7 @@
 #include "AccountFeature/Presentation/AccountPresentation.h"
 #include "AccountFeature/Presentation/AccountServerCodes.h"
 #include "AccountFeature/Presentation/AccountStrings.h"
-#include "AccountFeature/Presentation/AccountValidation.h"
 #include "CoreKit/Async/Cancel.h"
-#include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 
 #include <chrono>
@@ -20,14 +18,7 @@ namespace qiv {
 namespace {
 
 using Kind = DomainError::Kind;
-
-// Which validation texts a row takes.
-enum class Problem {
-    Any,
-    Email,
-    Password,
-    Code,
-};
+using Field = CredentialProblem::Field;
 
 // Where the text goes.
 enum class Place {
@@ -63,7 +54,8 @@ enum class Wait {
 // One row of a failure table; the first row that matches applies.
 struct FailureRow {
     std::optional<Kind> kind;  // none: every failure (the last row)
-    Problem problem = Problem::Any;
+    // The field of the credential problem the error carries; none: any validation.
+    std::optional<Field> field;
     std::optional<std::int64_t> serverCode;
     Place place = Place::Nowhere;
     Text text = Text::Shown;
@@ -74,14 +66,9 @@ struct FailureRow {
     bool matches(const DomainError& error) const {
         if (kind && error.kind() != *kind) return false;
         if (serverCode && error.serverCode() != serverCode) return false;
-        const QString message = QString::fromStdString(error.message());
-        switch (problem) {
-            case Problem::Any: return true;
-            case Problem::Email: return AccountValidation::email().contains(message);
-            case Problem::Password: return AccountValidation::password().contains(message);
-            case Problem::Code: return message == AccountStrings::verificationCodeInvalid();
-        }
-        return false;
+        if (!field) return true;
+        const std::optional<CredentialProblem> problem = error.credentialProblem();
+        return problem && problem->field == *field;
     }
 };
 
@@ -91,8 +78,8 @@ using Row = FailureRow;
 // notice only for the network.
 const std::vector<Row>& loginFailures() {
     static const std::vector<Row> rows{
-        {.kind = Kind::Validation, .problem = Problem::Email, .place = Place::EmailError, .text = Text::Own},
-        {.kind = Kind::Validation, .problem = Problem::Password, .place = Place::PasswordError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Email, .place = Place::EmailError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Password, .place = Place::PasswordError, .text = Text::Own},
         {.kind = Kind::Validation,
          .place = Place::PasswordError,
          .text = Text::Fixed,
@@ -126,7 +113,7 @@ const std::vector<Row>& loginFailures() {
 // and maps the server's wait onto the resend wait.
 const std::vector<Row>& resetCodeFailures() {
     static const std::vector<Row> rows{
-        {.kind = Kind::Validation, .problem = Problem::Email, .place = Place::EmailError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Email, .place = Place::EmailError, .text = Text::Own},
         {.kind = Kind::Validation, .place = Place::Notice},
         {.kind = Kind::RateLimited, .place = Place::Notice, .wait = Wait::Resend},
         {.kind = Kind::AccountBanned, .place = Place::Session},
@@ -144,9 +131,9 @@ const std::vector<Row>& resetCodeFailures() {
 // and the invalid code.
 const std::vector<Row>& resetConfirmationFailures() {
     static const std::vector<Row> rows{
-        {.kind = Kind::Validation, .problem = Problem::Email, .place = Place::EmailError, .text = Text::Own},
-        {.kind = Kind::Validation, .problem = Problem::Code, .place = Place::CodeError, .text = Text::Own},
-        {.kind = Kind::Validation, .problem = Problem::Password, .place = Place::NewPasswordError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Email, .place = Place::EmailError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Code, .place = Place::CodeError, .text = Text::Own},
+        {.kind = Kind::Validation, .field = Field::Password, .place = Place::NewPasswordError, .text = Text::Own},
         {.kind = Kind::Validation,
          .place = Place::Notice,
          .text = Text::Fixed,
@@ -526,15 +513,13 @@ QCoro::Task<void> LoginModel::confirmReset(bool confirmSwitchAccount) {
         s.notice.reset();
     });
     const State& s = state_.get();
-    std::optional<std::string> problem =
+    std::optional<CredentialProblem> problem =
         CredentialPolicy::emailProblem(CredentialPolicy::normalizeEmail(accountFormText(s.email)));
-    if (!problem && !CredentialPolicy::isVerificationCode(accountFormText(s.code))) {
-        problem = accountFormText(AccountStrings::verificationCodeInvalid());
-    }
+    if (!problem) problem = CredentialPolicy::codeProblem(accountFormText(s.code));
     if (!problem) problem = CredentialPolicy::passwordProblem(accountFormText(s.newPassword));
-    if (!problem &&
-        !CredentialPolicy::passwordsMatch(accountFormText(s.newPassword), accountFormText(s.confirmPassword))) {
-        problem = AccountTexts::passwordsDiffer;
+    if (!problem) {
+        problem =
+            CredentialPolicy::confirmationProblem(accountFormText(s.newPassword), accountFormText(s.confirmPassword));
     }
     co_await signIn(
         problem,
@@ -548,8 +533,8 @@ QCoro::Task<void> LoginModel::confirmReset(bool confirmSwitchAccount) {
         Operation::ResetConfirmation, AccountStrings::resetSucceeded());
 }
 
-QCoro::Task<void> LoginModel::signIn(std::optional<std::string> problem, AccountSession::ProfileOperation operation,
-                                     Operation kind, QString succeeded) {
+QCoro::Task<void> LoginModel::signIn(std::optional<CredentialProblem> problem,
+                                     AccountSession::ProfileOperation operation, Operation kind, QString succeeded) {
     const auto alive = lifetime_.watch();
     std::optional<DomainError> failure;
     std::optional<UserProfile> profile;

@@ -173,7 +173,7 @@ private:
     QCoro::Task<bool> showFailure(Operation operation, DomainError error);
     // Ends a submission: the session's sign-in through `operation` unless
     // `problem` stops it first, then signed in with `succeeded` or the failure shown.
-    QCoro::Task<void> signIn(std::optional<std::string> problem, AccountSession::ProfileOperation operation,
+    QCoro::Task<void> signIn(std::optional<CredentialProblem> problem, AccountSession::ProfileOperation operation,
                              Operation kind, QString succeeded);
 
     AccountServices services_;

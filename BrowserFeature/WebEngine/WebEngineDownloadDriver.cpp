@@ -105,6 +105,19 @@ std::string saveReason(int error) {
     return error == ENOSPC || error == EDQUOT ? "磁盘空间不足" : "无法保存到下载位置";
 }
 
+void removeWhenEnded(Download* request, const QString& folder) {
+    const auto ended = [](Download::DownloadState state) {
+        return state != Download::DownloadRequested && state != Download::DownloadInProgress;
+    };
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(request, &Download::stateChanged, request,
+                                   [folder, connection, ended](Download::DownloadState state) {
+                                       if (!ended(state)) return;
+                                       QObject::disconnect(*connection);
+                                       QDir(folder).removeRecursively();
+                                   });
+}
+
 }  // namespace
 
 struct WebEngineDownloadDriver::Entry {
@@ -577,7 +590,14 @@ void WebEngineDownloadDriver::forget(const std::string& id) {
     if (Download* request = entry->request) {
         disconnect(request, nullptr, this, nullptr);
         const auto state = request->state();
-        if (state == Download::DownloadRequested || state == Download::DownloadInProgress) request->cancel();
+        if (state == Download::DownloadRequested || state == Download::DownloadInProgress) {
+            // The engine goes on writing in the folder until its cancel lands,
+            // and can leave an entry there after the removal below: the
+            // folder goes again once the engine has ended the download. The
+            // start-up sweep remains the backstop for a download that never ends.
+            if (!entry->folder.isEmpty()) removeWhenEnded(request, entry->folder);
+            request->cancel();
+        }
     }
     if (entry->transfer) {
         entry->transfer->abort();

@@ -7,6 +7,8 @@
 #include "CoreKit/AtomicFile.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtWebEngineCore/QWebEngineCookieStore>
@@ -15,6 +17,8 @@
 #include <QtWebEngineCore/QWebEngineSettings>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace qiv {
 
@@ -40,6 +44,29 @@ std::shared_ptr<HeapRelease> systemHeapRelease(const std::shared_ptr<Sleeper>& s
 void removeFolders(const WebEngineStorageFolders& folders) {
     QDir(folders.data).removeRecursively();
     QDir(folders.cache).removeRecursively();
+}
+
+// Whether this process still has a file below the folders open. The engine
+// keeps a profile's storage in this process: its cookie database, site
+// storage and cache stay open on the engine's threads for a while after the
+// profile was deleted, and what they write on the way out would outlive a
+// removal made before they let go.
+bool holdsFilesBelow(const WebEngineStorageFolders& folders) {
+    std::vector<std::string> prefixes;
+    for (const QString& folder : {folders.data, folders.cache}) {
+        // The descriptors name the files by their real path.
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (!real.isEmpty()) prefixes.push_back(QFile::encodeName(real).toStdString() + '/');
+    }
+    if (prefixes.empty()) return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        for (const auto& prefix : prefixes)
+            if (target.starts_with(prefix)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -174,12 +201,20 @@ void WebEnginePageFactory::sweepRetired() {
         const WebEngineStorageFolders folders = it->folders;
         it->profile.reset();
         it = retired_.erase(it);
-        removeFolders(folders);
-        // The engine ends a profile on its own threads and may still write a
-        // file or two after it is gone: those go a little later.
+        // The engine ends a profile on its own threads: the folders go once
+        // it has held none of their files at two looks in a row (it may open
+        // one again to write it on the way out), or after a bound, and once
+        // more a little later for what it wrote last.
         spawn(
             [this, folders](CancelToken token) -> QCoro::Task<void> {
                 const auto alive = lifetime_.watch();
+                for (int check = 0, quiet = 0; check < letGoChecks; ++check) {
+                    quiet = holdsFilesBelow(folders) ? 0 : quiet + 1;
+                    if (quiet == 2) break;
+                    const auto outcome = co_await sleeper_->sleepQuietly(letGoInterval, token);
+                    if (!alive || outcome == SleepOutcome::Cancelled) co_return;
+                }
+                removeFolders(folders);
                 const auto outcome = co_await sleeper_->sleepQuietly(lateWritesDelay, token);
                 if (!alive || outcome == SleepOutcome::Cancelled) co_return;
                 removeFolders(folders);

@@ -74,7 +74,11 @@ public:
     // The folders the current profile uses.
     const WebEngineStorageFolders& currentFolders() const { return current_; }
 
-    // How long after a retired profile went its folders are removed again.
+    // How often, and how many times, a retired profile's folders are looked
+    // at for files the engine still holds open before they are removed.
+    static constexpr std::chrono::milliseconds letGoInterval{100};
+    static constexpr int letGoChecks = 100;
+    // How long after a retired profile's folders were removed they are removed again.
     static constexpr std::chrono::seconds lateWritesDelay{3};
 
 private:

@@ -55,10 +55,51 @@ TEST(HeapRelease, ReleasesOnceWhenTheChurnHasBeenQuietForTheQuietTime) {
     EXPECT_EQ(heap.releases, 1) << "once per burst";
     EXPECT_EQ(clock.pendingSleepers(), 0u) << "nothing waits when nothing churns";
 
-    // The next burst is released again.
+    // The next burst, which freed as much again, is released again.
+    heap.free += HeapRelease::defaultThreshold;
     release.noteChurn();
     clock.advance(HeapRelease::defaultQuiet);
     EXPECT_EQ(heap.releases, 2);
+}
+
+// Free chunks stay counted once their pages are given back: after one large
+// free the heap always holds more than the threshold free. A page that renames
+// itself every 2.5 s must not make a release of each rename.
+TEST(HeapRelease, ReleasesAgainOnlyWhenTheFreedMemoryGrewByTheThresholdSinceTheLastRelease) {
+    constexpr std::size_t threshold = HeapRelease::defaultThreshold;
+    const struct {
+        const char* name;
+        // What the heap holds free at each quiet check after the first release of 300 MiB.
+        std::vector<std::size_t> free;
+        std::vector<int> releases;
+    } rows[] = {
+        {"a title flood that frees nothing more", {300 * MiB, 300 * MiB, 301 * MiB, 300 * MiB}, {1, 1, 1, 1}},
+        {"just under the threshold more", {300 * MiB + threshold - 1}, {1}},
+        {"the threshold more", {300 * MiB + threshold, 300 * MiB + threshold}, {2, 2}},
+        {"grows in steps",
+         {300 * MiB + threshold / 2, 300 * MiB + threshold, 300 * MiB + threshold + threshold / 2},
+         {1, 2, 2}},
+        // What was freed was used again, then freed again: those pages are resident again.
+        {"used again, then freed again", {10 * MiB, 10 * MiB + threshold - 1, 10 * MiB + threshold}, {1, 1, 2}},
+        {"used again, then freed a little", {100 * MiB, 120 * MiB, 100 * MiB}, {1, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ManualClock clock;
+        FakeHeap heap;
+        HeapRelease release(clock, clock, heap.port());
+        release.noteChurn();
+        clock.advance(HeapRelease::defaultQuiet);
+        ASSERT_EQ(heap.releases, 1);
+        for (std::size_t i = 0; i < row.free.size(); ++i) {
+            heap.free = row.free[i];
+            clock.advance(500ms);
+            release.noteChurn();
+            clock.advance(HeapRelease::defaultQuiet);
+            EXPECT_EQ(heap.asked, static_cast<int>(i) + 2);
+            EXPECT_EQ(heap.releases, row.releases[i]) << "at check " << i;
+        }
+    }
 }
 
 TEST(HeapRelease, ReleasesOnlyFromTheThreshold) {

@@ -18,8 +18,8 @@ namespace qiv {
 namespace {
 
 // Layouts kept: the one shown, and those a layout pass asks for beside it
-// (the preferred size, a width being tried).
-constexpr std::size_t qivBreakingLabelKept = 3;
+// (the preferred size, the widths a scroll area and its column try).
+constexpr std::size_t qivBreakingLabelKept = 4;
 
 // The longest stretch of the paragraph with no place to break a line in it.
 qsizetype qivBreakingLabelLongestRun(const QString& paragraph) {
@@ -70,9 +70,12 @@ const QivBreakingLabel::Laid& QivBreakingLabel::laidFor(int textWidth) const {
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (auto it = laid_.begin(); it != laid_.end(); ++it) {
         const Laid& kept = **it;
-        if (kept.width != textWidth || kept.alignment != horizontal || kept.font != shownFont || kept.text != shown) {
-            continue;
-        }
+        if (kept.alignment != horizontal || kept.font != shownFont || kept.text != shown) continue;
+        // A layout pass asks for the size hint's width right after the hint:
+        // the width of its widest line, which breaks the lines where they are.
+        const bool same = kept.width == textWidth || (horizontal == Qt::AlignLeft && textWidth < kept.width &&
+                                                      textWidth == static_cast<int>(std::ceil(kept.widest)));
+        if (!same) continue;
         std::rotate(laid_.begin(), it, it + 1);
         return *laid_.front();
     }

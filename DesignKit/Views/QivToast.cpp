@@ -9,6 +9,13 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +214,46 @@ void QivToastOverlay::place() {
     if (!view_) return;
     const QRect area = host_.rect().marginsRemoved(options_.inset);
     const QSize size = view_->sizeFor(area.width());
-    view_->setGeometry(area.left() + (area.width() - size.width()) / 2,
-                       area.bottom() + 1 - options_.bottomGap - size.height(), size.width(), size.height());
+    view_->setGeometry(placement(area, size, options_.bottomGap, controlsIn(host_, view_)));
+}
+
+QRect QivToastOverlay::placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& controls) {
+    const QRect first(area.left() + (area.width() - size.width()) / 2, area.bottom() + 1 - bottomGap - size.height(),
+                      size.width(), size.height());
+    QRect at = first;
+    // Each step moves above the highest control it still covers, so it ends
+    // within as many steps as there are controls.
+    for (std::size_t step = 0; step <= controls.size(); ++step) {
+        std::optional<int> highest;
+        for (const QRect& control : controls)
+            if (control.intersects(at)) highest = std::min(highest.value_or(control.top()), control.top());
+        if (!highest) return at;
+        at.moveBottom(*highest - 1 - controlClearance);
+        if (at.top() < area.top()) break;
+    }
+    return first;
+}
+
+std::vector<QRect> QivToastOverlay::controlsIn(const QWidget& host, const QWidget* except) {
+    std::vector<QRect> found;
+    for (const QWidget* widget : host.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&host) || !widget->isEnabled()) continue;
+        if (except && (widget == except || except->isAncestorOf(widget))) continue;
+        const bool control =
+            qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+            qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+            qobject_cast<const QAbstractSlider*>(widget) ||
+            (qobject_cast<const QTextEdit*>(widget) && !static_cast<const QTextEdit*>(widget)->isReadOnly()) ||
+            (qobject_cast<const QPlainTextEdit*>(widget) && !static_cast<const QPlainTextEdit*>(widget)->isReadOnly());
+        if (!control) continue;
+        // Only what shows of it: a control scrolled out of its view is not covered.
+        QRect shown(widget->mapTo(&host, QPoint(0, 0)), widget->size());
+        for (const QWidget* up = widget->parentWidget(); up && up != &host; up = up->parentWidget())
+            shown &= QRect(up->mapTo(&host, QPoint(0, 0)), up->size());
+        shown &= host.rect();
+        if (!shown.isEmpty()) found.push_back(shown);
+    }
+    return found;
 }
 
 void QivToastOverlay::report(const QString& text, Ending ending) {
@@ -221,6 +266,20 @@ bool QivToastOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &host_) return false;
     switch (event->type()) {
         case QEvent::Resize: place(); break;
+        case QEvent::LayoutRequest:
+            // The host lays its controls out anew (a page rebuilt under the
+            // toast): place it again once the new places have settled.
+            if (view_ && !placeQueued_) {
+                placeQueued_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        placeQueued_ = false;
+                        place();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
         case QEvent::Show:
             if (!event->spontaneous() && phase_ == Phase::Waiting && !queue_) tryToShow();
             break;

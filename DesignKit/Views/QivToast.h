@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qiv {
 
@@ -91,7 +92,10 @@ private:
 // Shows its owner's toast text as a QivToast over a host widget, centred at
 // the bottom of the host's rectangle less `inset`, its bottom edge
 // `bottomGap` above that area's bottom, and ends it after 3 seconds on the
-// sleeper. The owner keeps the text and clears it in `ended`:
+// sleeper. Where that place would cover an enabled control of the host (a
+// button, a field, a choice), the toast rises until it clears them by
+// `controlClearance`; it stays at its place when no clear spot is left
+// above. The owner keeps the text and clears it in `ended`:
 // - Elapsed: the 3 seconds ran out. The capsule stays until the owner
 //   clears the text (or sets another one, which then starts afresh);
 // - Replaced: a different text took its place while it ran (the new one
@@ -106,6 +110,7 @@ class QivToastOverlay : public QObject {
 
 public:
     static constexpr std::chrono::seconds duration{3};
+    static constexpr int controlClearance = 8;
 
     enum class Ending { Elapsed, Replaced, Removed };
     enum class WhileHidden {
@@ -132,6 +137,16 @@ public:
     const std::optional<QString>& text() const { return text_; }
     // The capsule while a text is on screen, else null.
     QivToast* view() const { return view_; }
+    // Lays the capsule out again, for a host whose controls moved.
+    void relayout() { place(); }
+
+    // Where a capsule of `size` goes in `area`: centred, its bottom `bottomGap`
+    // above the area's bottom, raised above every one of `controls` it would
+    // cover; at the first place when it cannot clear them within the area.
+    static QRect placement(const QRect& area, QSize size, int bottomGap, const std::vector<QRect>& controls);
+    // The visible parts of the enabled controls inside `host`, in its
+    // coordinates; `except` and its children left out.
+    static std::vector<QRect> controlsIn(const QWidget& host, const QWidget* except);
     // Another owner's hook; none stops the reports (an owner going away).
     void setEnded(Ended ended) { ended_ = std::move(ended); }
 
@@ -159,6 +174,7 @@ private:
     std::optional<QString> text_;
     Phase phase_ = Phase::None;
     QPointer<QivToast> view_;
+    bool placeQueued_ = false;
     QPointer<QivToastQueue> queue_;
     TaskHandle wait_;
 };

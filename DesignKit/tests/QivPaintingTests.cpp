@@ -164,7 +164,9 @@ TEST(QivStylingTest, WidgetsTakeTheTokensColourAndFont) {
     EXPECT_EQ(label.font().weight(), QFont::DemiBold);
 }
 
-QivShadowStyle oneLayer(double y, double blur) { return QivShadowStyle{{{0, y, blur, 0, {0x000000FF}, false}}}; }
+QivShadowStyle oneLayer(double y, double blur) {
+    return QivShadowStyle{{{0, y, blur, 0, {0x000000FF}, false}}};
+}
 
 TEST(QivShadowPainterTest, BlursWithHalfTheBlurAsRadius) {
     // A Gaussian edge falls to 1 − Φ(1) ≈ 15.9 % one standard deviation out;
@@ -207,6 +209,98 @@ TEST(QivShadowPainterTest, DrawsOuterLayersAtTheirOffsetsAndNoInnerOnes) {
     const auto nested = QivShadowPainter::render(shape, two, 1);
     EXPECT_GT(alphaAt(nested, {50, 135}), 0);
     EXPECT_EQ(alphaAt(QivShadowPainter::render(shape, oneLayer(20, 8), 1), {50, 135}), 0);
+}
+
+// A card of `size` at (40, 30).
+QPainterPath qivShadowCard(QSizeF size, double radius) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(40, 30), size), radius, radius);
+    return shape;
+}
+
+struct ShadowPieceCase {
+    const char* what;
+    QSizeF size;
+    double radius;
+    QivShadowStyle style;
+    qreal ratio;
+};
+
+TEST(QivShadowPainterTest, NinePiecesLookLikeTheWholeShadow) {
+    const ShadowPieceCase cases[] = {
+        {"small card", {100, 100}, 16, QivShadows::card(), 1},
+        {"wide bar", {420, 48}, 24, QivShadows::float_(), 1},
+        {"square corners, sideways offsets", {300, 200}, 0, {{{5, 20, 8, 0, {0x000000FF}, false}}}, 1},
+        {"blur wider than the card", {20, 20}, 4, QivShadows::glowRing(), 1},
+        {"capsule", {200, 36}, 18, QivShadows::blue(), 2},
+        {"card at twice the pixels", {260, 180}, 12, QivShadows::card(), 2},
+        {"fractional size", {137.5, 90.25}, 10, QivShadows::tabbar(), 1.25},
+    };
+    for (const ShadowPieceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPainterPath shape = qivShadowCard(c.size, c.radius);
+        const QSize window = (c.size + QSizeF(200, 200)).toSize();
+        const auto blank = [&] {
+            QImage image(window * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage pieces = blank();
+        {
+            QPainter painter(&pieces);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QivShadowPainter::paint(painter, shape, c.style);
+        }
+        // The whole shadow as one image, on the device pixel where it starts.
+        QImage whole = blank();
+        whole.setDevicePixelRatio(1);
+        {
+            const QivShadowPainter::Rendered rendered = QivShadowPainter::render(shape, c.style, c.ratio);
+            QPainter painter(&whole);
+            painter.drawImage((rendered.origin * c.ratio).toPoint(), rendered.image);
+        }
+        EXPECT_EQ(comparePixels(pieces, whole, 1), PixelDifference{});
+    }
+}
+
+TEST(QivShadowPainterTest, MemoryDoesNotGrowWithTheCardOrItsWidths) {
+    QivShadowPainter::clearCache();
+    QImage window(1400, 1000, QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::white);
+    const auto paintCard = [&](QSizeF size) {
+        QPainter painter(&window);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QivShadowPainter::paint(painter, qivShadowCard(size, 16), QivShadows::card());
+    };
+    paintCard({900, 2000});
+    const QivShadowPainter::CacheUse one = QivShadowPainter::cacheUse();
+    EXPECT_EQ(one.images, 1);
+    EXPECT_GT(one.bytes, 0);
+    EXPECT_LT(one.bytes, 256 * 1024) << "the corners and a little edge, not the card";
+
+    for (int width = 900; width < 1300; width += 10) paintCard({double(width), 2000});
+    EXPECT_EQ(QivShadowPainter::cacheUse(), one) << "every width is drawn from the same pieces";
+    paintCard({3000, 30000});
+    EXPECT_EQ(QivShadowPainter::cacheUse(), one) << "and so is a card of any size";
+    EXPECT_LE(QivShadowPainter::cacheUse().bytes, QivShadowPainter::cacheBoundBytes);
+}
+
+TEST(QivShadowPainterTest, TheCacheStaysWithinItsBound) {
+    QivShadowPainter::clearCache();
+    QImage window(400, 400, QImage::Format_ARGB32_Premultiplied);
+    // Shapes with no straight edge cannot be cut down: each radius is an
+    // image of its own, the largest ones rendered at a lower resolution.
+    for (const int radius : {60, 700, 5000}) {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(200, 200), radius, radius);
+        QPainter painter(&window);
+        QivShadowPainter::paint(painter, circle, QivShadows::glowRing());
+        EXPECT_LE(QivShadowPainter::cacheUse().bytes, QivShadowPainter::cacheBoundBytes) << radius;
+    }
+    EXPECT_GT(QivShadowPainter::cacheUse().images, 0);
+    QivShadowPainter::clearCache();
+    EXPECT_EQ(QivShadowPainter::cacheUse(), QivShadowPainter::CacheUse{});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
 #include "DesignKit/Views/QivToast.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
@@ -8,6 +9,8 @@
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -298,6 +301,110 @@ TEST(QivToastOverlayTest, WhatHidingTheHostDoes) {
     toastTestSettle();
     EXPECT_EQ(ending.overlay->view(), nullptr);
     EXPECT_EQ(clock.pendingSleepers(), 0u);
+}
+
+}  // namespace
+}  // namespace qiv
+
+namespace qiv {
+namespace {
+
+// Where a toast goes among controls: its first place when clear, else just
+// above the highest control it would cover, else back at its first place.
+TEST(QivToastOverlayPlacementTest, RisesAboveTheControlsItWouldCover) {
+    const QRect area(0, 0, 600, 400);
+    const QSize size(200, 40);
+    // First place: x 200..399, y 316..355 (44 above the bottom).
+    const struct {
+        const char* name;
+        std::vector<QRect> controls;
+        QRect expected;
+    } rows[] = {
+        {"nothing beneath", {}, QRect(200, 316, 200, 40)},
+        {"controls beside it", {QRect(0, 316, 190, 40), QRect(410, 300, 100, 80)}, QRect(200, 316, 200, 40)},
+        {"a button under its right end", {QRect(380, 330, 120, 34)}, QRect(200, 282, 200, 40)},
+        {"a row of two stacked buttons",
+         {QRect(250, 330, 100, 30), QRect(250, 280, 100, 30)},
+         QRect(200, 280 - 8 - 40, 200, 40)},
+        {"a control filling the area", {QRect(0, 0, 600, 400)}, QRect(200, 316, 200, 40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect at = QivToastOverlay::placement(area, size, 44, row.controls);
+        EXPECT_EQ(at, row.expected);
+        if (at != QRect(200, 316, 200, 40)) {
+            for (const QRect& control : row.controls) EXPECT_FALSE(control.intersects(at));
+            EXPECT_GE(at.top(), area.top());
+        }
+    }
+}
+
+// In a real window: a button under the toast's first place lifts it; a
+// disabled one, a hidden one and one scrolled out of its view do not.
+TEST(QivToastOverlayPlacementTest, AnEnabledVisibleButtonBeneathLiftsTheToast) {
+    const struct {
+        const char* name;
+        bool enabled;
+        bool visible;
+        bool clipped;
+        bool lifts;
+    } rows[] = {
+        {"enabled", true, true, false, true},
+        {"disabled", false, true, false, false},
+        {"hidden", true, false, false, false},
+        {"clipped by its view", true, true, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ManualClock clock;
+        QWidget host;
+        host.resize(600, 400);
+        // A view 300 high: a button at 320 inside it is out of sight.
+        auto* view = new QWidget(&host);
+        view->setGeometry(0, 0, 600, row.clipped ? 300 : 400);
+        auto* button = new QPushButton(QStringLiteral("保存二维码图片"), view);
+        button->setGeometry(330, 320, 160, 36);
+        button->setEnabled(row.enabled);
+        button->setVisible(row.visible);
+        ToastOwner owner(host, clock);
+        owner.set(QStringLiteral("未设置邮件程序，可复制分享文字后发送"));
+        showAndGrab(host, QStringLiteral("toast-over-button-") + QString::fromLatin1(row.name).replace(' ', '-'));
+        QivToast* toast = owner.overlay->view();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_NEAR(toast->geometry().center().x(), 300, 1) << "still centred";
+        if (row.lifts) {
+            EXPECT_EQ(toast->geometry().bottom(), 320 - 1 - QivToastOverlay::controlClearance);
+            EXPECT_FALSE(toast->geometry().intersects(button->geometry()));
+        } else {
+            EXPECT_EQ(toast->geometry().bottom() + 1, 400 - 44);
+        }
+        EXPECT_TRUE(test::controlsCoveredBy(*toast).isEmpty())
+            << test::controlsCoveredBy(*toast).join(", ").toStdString();
+    }
+}
+
+// A host that lays its controls out anew under a shown toast (a page rebuilt
+// after the toast came up) gets the toast placed again.
+TEST(QivToastOverlayPlacementTest, ControlsLaidOutAfterTheToastCameUpLiftItToo) {
+    test::ManualClock clock;
+    QWidget host;
+    host.resize(600, 400);
+    auto* column = new QVBoxLayout(&host);
+    column->addStretch(1);
+    ToastOwner owner(host, clock);
+    host.show();
+    owner.set(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"));
+    ASSERT_NE(owner.overlay->view(), nullptr);
+    EXPECT_EQ(owner.overlay->view()->geometry().bottom() + 1, 400 - 44);
+    auto* button = new QPushButton(QStringLiteral("领取奖励"));
+    button->setFixedSize(300, 60);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    toastTestSettle();
+    showAndGrab(host, QStringLiteral("toast-over-rebuilt-page"));
+    EXPECT_TRUE(test::controlsCoveredBy(*owner.overlay->view()).isEmpty());
+    EXPECT_EQ(owner.overlay->view()->geometry().bottom(),
+              button->geometry().top() - 1 - QivToastOverlay::controlClearance);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@ namespace qiv {
 
 // Fixed texts of the account use cases that are not a credential rule's own.
 struct AccountTexts {
-    static constexpr const char* codeInvalid = "验证码错误或已失效";
-    static constexpr const char* passwordsDiffer = "两次输入的密码不一致";
     static constexpr const char* cannotKickCurrentDevice = "不能下线当前设备";
     static constexpr const char* vpnNotDown = "VPN 尚未完全断开，账号未切换。请稍后重试";
 };

@@ -1,9 +1,8 @@
 #include "DomainKit/Account/BindEmailUseCase.h"
 
-#include "DomainKit/Account/AccountTexts.h"
+#include "CoreKit/Unicode.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 #include "DomainKit/DomainError.h"
-#include "CoreKit/Unicode.h"
 
 namespace qiv {
 
@@ -26,12 +25,12 @@ QCoro::Task<UserProfile> BindEmailUseCase::operator()(std::string email, std::st
     std::string address = CredentialPolicy::normalizeEmail(email);
     if (auto problem = CredentialPolicy::emailProblem(address)) throw DomainError::validation(*problem);
     if (auto problem = CredentialPolicy::passwordProblem(password)) throw DomainError::validation(*problem);
-    if (!CredentialPolicy::passwordsMatch(password, confirmPassword)) {
-        throw DomainError::validation(AccountTexts::passwordsDiffer);
+    if (auto problem = CredentialPolicy::confirmationProblem(password, confirmPassword)) {
+        throw DomainError::validation(*problem);
     }
     if (code) {
         code = unicode::trimWhitespace(*code);
-        if (!CredentialPolicy::isVerificationCode(*code)) throw DomainError::validation(AccountTexts::codeInvalid);
+        if (auto problem = CredentialPolicy::codeProblem(*code)) throw DomainError::validation(*problem);
     }
     co_return co_await account_->bindEmail(std::move(address), std::move(password), std::move(code), std::move(token));
 }

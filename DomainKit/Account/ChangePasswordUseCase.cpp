@@ -1,6 +1,5 @@
 #include "DomainKit/Account/ChangePasswordUseCase.h"
 
-#include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 #include "DomainKit/DomainError.h"
 
@@ -10,8 +9,8 @@ QCoro::Task<void> ChangePasswordUseCase::operator()(std::string oldPassword, std
                                                     std::string confirmPassword, CancelToken token) const {
     if (auto problem = CredentialPolicy::loginPasswordProblem(oldPassword)) throw DomainError::validation(*problem);
     if (auto problem = CredentialPolicy::passwordProblem(newPassword)) throw DomainError::validation(*problem);
-    if (!CredentialPolicy::passwordsMatch(newPassword, confirmPassword)) {
-        throw DomainError::validation(AccountTexts::passwordsDiffer);
+    if (auto problem = CredentialPolicy::confirmationProblem(newPassword, confirmPassword)) {
+        throw DomainError::validation(*problem);
     }
     co_await account_->changePassword(std::move(oldPassword), std::move(newPassword), std::move(token));
 }

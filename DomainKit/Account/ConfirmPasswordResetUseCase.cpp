@@ -1,6 +1,5 @@
 #include "DomainKit/Account/ConfirmPasswordResetUseCase.h"
 
-#include "DomainKit/Account/AccountTexts.h"
 #include "DomainKit/Account/CredentialPolicy.h"
 #include "DomainKit/DomainError.h"
 
@@ -12,10 +11,10 @@ QCoro::Task<UserProfile> ConfirmPasswordResetUseCase::operator()(std::string ema
     std::string address = CredentialPolicy::normalizeEmail(email);
     if (auto problem = CredentialPolicy::emailProblem(address)) throw DomainError::validation(*problem);
     // The code is taken as typed, as the login window checks it.
-    if (!CredentialPolicy::isVerificationCode(code)) throw DomainError::validation(AccountTexts::codeInvalid);
+    if (auto problem = CredentialPolicy::codeProblem(code)) throw DomainError::validation(*problem);
     if (auto problem = CredentialPolicy::passwordProblem(newPassword)) throw DomainError::validation(*problem);
-    if (!CredentialPolicy::passwordsMatch(newPassword, confirmPassword)) {
-        throw DomainError::validation(AccountTexts::passwordsDiffer);
+    if (auto problem = CredentialPolicy::confirmationProblem(newPassword, confirmPassword)) {
+        throw DomainError::validation(*problem);
     }
     co_return co_await auth_->confirmPasswordReset(std::move(address), std::move(code), std::move(newPassword),
                                                    std::move(token));

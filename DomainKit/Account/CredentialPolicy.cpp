@@ -7,6 +7,8 @@
 namespace qiv {
 namespace {
 
+using Reason = CredentialProblem::Reason;
+
 constexpr std::size_t maxLocalPartLength = 64;
 constexpr std::size_t maxLabelLength = 63;
 
@@ -82,29 +84,40 @@ bool CredentialPolicy::isEmailAddress(std::string_view email) {
     return isValidDomain(domain);
 }
 
-std::optional<std::string> CredentialPolicy::emailProblem(std::string_view email) {
+std::optional<CredentialProblem> CredentialPolicy::emailProblem(std::string_view email) {
     const std::string trimmed = normalizeEmail(email);
-    if (trimmed.empty()) return "请输入邮箱";
-    if (unicode::scalarCount(trimmed) > maxEmailLength) return "邮箱过长";
-    if (!isEmailAddress(trimmed)) return "邮箱格式不正确";
+    if (trimmed.empty()) return CredentialProblem::of(Reason::EmailMissing);
+    if (unicode::scalarCount(trimmed) > maxEmailLength) return CredentialProblem::of(Reason::EmailTooLong);
+    if (!isEmailAddress(trimmed)) return CredentialProblem::of(Reason::EmailMalformed);
     return std::nullopt;
 }
 
-std::optional<std::string> CredentialPolicy::loginPasswordProblem(std::string_view password) {
-    if (password.empty()) return "请输入密码";
-    if (unicode::scalarCount(password) > maxPasswordLength) return "密码过长";
+std::optional<CredentialProblem> CredentialPolicy::loginPasswordProblem(std::string_view password) {
+    if (password.empty()) return CredentialProblem::of(Reason::PasswordMissing);
+    if (unicode::scalarCount(password) > maxPasswordLength) return CredentialProblem::of(Reason::PasswordTooLong);
     return std::nullopt;
 }
 
-std::optional<std::string> CredentialPolicy::passwordProblem(std::string_view password) {
-    if (password.empty()) return "请输入密码";
+std::optional<CredentialProblem> CredentialPolicy::passwordProblem(std::string_view password) {
+    if (password.empty()) return CredentialProblem::of(Reason::PasswordMissing);
     const std::size_t length = unicode::scalarCount(password);
-    if (length < minPasswordLength || length > maxPasswordLength) return "密码需 8-64 位";
+    if (length < minPasswordLength || length > maxPasswordLength) return CredentialProblem::of(Reason::PasswordLength);
     const std::u32string scalars = unicode::toScalars(password);
     const bool hasLetter = std::any_of(scalars.begin(), scalars.end(), isAsciiLetter);
     const bool hasDigit = std::any_of(scalars.begin(), scalars.end(), isAsciiDigit);
-    if (!hasLetter || !hasDigit) return "密码需同时包含英文字母和数字";
+    if (!hasLetter || !hasDigit) return CredentialProblem::of(Reason::PasswordComposition);
     return std::nullopt;
+}
+
+std::optional<CredentialProblem> CredentialPolicy::confirmationProblem(std::string_view password,
+                                                                       std::string_view confirmation) {
+    if (passwordsMatch(password, confirmation)) return std::nullopt;
+    return CredentialProblem::of(Reason::PasswordsDiffer);
+}
+
+std::optional<CredentialProblem> CredentialPolicy::codeProblem(std::string_view code) {
+    if (isVerificationCode(code)) return std::nullopt;
+    return CredentialProblem::of(Reason::CodeInvalid);
 }
 
 bool CredentialPolicy::passwordsMatch(std::string_view first, std::string_view second) {

@@ -1,4 +1,5 @@
 #include "DomainKit/Account/CredentialPolicy.h"
+#include "DomainKit/DomainError.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@ namespace qiv {
 namespace {
 
 using Problem = std::optional<std::string>;
+
+// The text of a reported problem, so the rows read as the user sees them.
+Problem textOf(const std::optional<CredentialProblem>& problem) {
+    if (!problem) return std::nullopt;
+    return problem->text();
+}
 
 TEST(CredentialPolicy, EmailProblemsInOrder) {
     const std::string longLocal(64, 'a');
@@ -56,7 +63,7 @@ TEST(CredentialPolicy, EmailProblemsInOrder) {
         {std::string(65, 'a') + "@example.com", "邮箱格式不正确"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(CredentialPolicy::emailProblem(row.input), row.problem) << row.input;
+        EXPECT_EQ(textOf(CredentialPolicy::emailProblem(row.input)), row.problem) << row.input;
     }
 }
 
@@ -85,7 +92,7 @@ TEST(CredentialPolicy, LoginPasswordProblems) {
          std::nullopt},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(CredentialPolicy::loginPasswordProblem(row.input), row.problem) << row.input;
+        EXPECT_EQ(textOf(CredentialPolicy::loginPasswordProblem(row.input)), row.problem) << row.input;
     }
 }
 
@@ -109,7 +116,7 @@ TEST(CredentialPolicy, NewPasswordProblemsInOrder) {
         {"pass word 1", std::nullopt},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(CredentialPolicy::passwordProblem(row.input), row.problem) << row.input;
+        EXPECT_EQ(textOf(CredentialPolicy::passwordProblem(row.input)), row.problem) << row.input;
     }
 }
 
@@ -130,6 +137,50 @@ TEST(CredentialPolicy, VerificationCodeIsSixAsciiDigits) {
         {"12345a", false}, {"１２３４５６", false}, {"", false},      {"12 456", false},
     };
     for (const auto& [code, valid] : rows) EXPECT_EQ(CredentialPolicy::isVerificationCode(code), valid) << code;
+}
+
+TEST(CredentialPolicy, ConfirmationAndCodeProblems) {
+    EXPECT_EQ(CredentialPolicy::confirmationProblem("abc123", "abc123"), std::nullopt);
+    EXPECT_EQ(textOf(CredentialPolicy::confirmationProblem("abc123", "abc124")), "两次输入的密码不一致");
+    EXPECT_EQ(CredentialPolicy::codeProblem("123456"), std::nullopt);
+    EXPECT_EQ(textOf(CredentialPolicy::codeProblem("12345")), "验证码错误或已失效");
+}
+
+// Each problem names the field it is shown under, and its text leads back to it.
+TEST(CredentialPolicy, EveryProblemNamesItsField) {
+    using Field = CredentialProblem::Field;
+    using Reason = CredentialProblem::Reason;
+    const struct {
+        Reason reason;
+        Field field;
+        const char* text;
+    } rows[] = {
+        {Reason::EmailMissing, Field::Email, "请输入邮箱"},
+        {Reason::EmailTooLong, Field::Email, "邮箱过长"},
+        {Reason::EmailMalformed, Field::Email, "邮箱格式不正确"},
+        {Reason::PasswordMissing, Field::Password, "请输入密码"},
+        {Reason::PasswordTooLong, Field::Password, "密码过长"},
+        {Reason::PasswordLength, Field::Password, "密码需 8-64 位"},
+        {Reason::PasswordComposition, Field::Password, "密码需同时包含英文字母和数字"},
+        {Reason::PasswordsDiffer, Field::Password, "两次输入的密码不一致"},
+        {Reason::CodeInvalid, Field::Code, "验证码错误或已失效"},
+    };
+    ASSERT_EQ(std::size(rows), CredentialProblem::all().size());
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        const CredentialProblem problem = CredentialProblem::of(row.reason);
+        EXPECT_EQ(problem.field, row.field) << row.text;
+        EXPECT_EQ(problem.text(), row.text);
+        EXPECT_EQ(CredentialProblem::all()[i], problem) << row.text;
+        EXPECT_EQ(CredentialProblem::fromText(row.text), problem) << row.text;
+        // A validation error with that text carries the problem, wherever it was made.
+        EXPECT_EQ(DomainError::validation(row.text).credentialProblem(), problem) << row.text;
+        EXPECT_EQ(DomainError::validation(problem), DomainError::validation(row.text)) << row.text;
+    }
+    EXPECT_EQ(CredentialProblem::fromText("字段校验失败"), std::nullopt);
+    EXPECT_EQ(CredentialProblem::fromText("邮箱格式不正确 "), std::nullopt);
+    EXPECT_EQ(DomainError::validation("字段校验失败", "email").credentialProblem(), std::nullopt);
+    EXPECT_EQ(DomainError::business(3001, "邮箱过长").credentialProblem(), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "QivBrowser/Lifecycle/QtStockTexts.h"
 
+#include "CoreKit/Log.h"
+
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QRegularExpression>
+
 #include <cstring>
-#include <iterator>
 
 namespace qiv {
 namespace {
@@ -12,116 +16,69 @@ struct QtStockText {
     const char* text;
 };
 
-// Qt 6's source texts, mnemonics included, so that they match exactly.
+// Qt 6's source texts, mnemonics included, so that they match exactly. Only
+// where Qt's translations lack the text or word it otherwise than we do.
 constexpr QtStockText qtStockTextTable[] = {
-    // Standard buttons of QMessageBox and QDialogButtonBox.
+    // The platform's single button, as the quit refusal and our own alerts say it ("确定" in Qt's).
     {"QPlatformTheme", "OK", "好"},
-    {"QPlatformTheme", "Save", "保存"},
-    {"QPlatformTheme", "Save All", "全部保存"},
-    {"QPlatformTheme", "Open", "打开"},
-    {"QPlatformTheme", "&Yes", "是"},
-    {"QPlatformTheme", "Yes to &All", "全部是"},
-    {"QPlatformTheme", "&No", "否"},
-    {"QPlatformTheme", "N&o to All", "全部否"},
-    {"QPlatformTheme", "Abort", "中止"},
-    {"QPlatformTheme", "Retry", "重试"},
-    {"QPlatformTheme", "Ignore", "忽略"},
-    {"QPlatformTheme", "Close", "关闭"},
-    {"QPlatformTheme", "Cancel", "取消"},
+    // "丢弃" in Qt's.
     {"QPlatformTheme", "Discard", "放弃"},
-    {"QPlatformTheme", "Help", "帮助"},
-    {"QPlatformTheme", "Apply", "应用"},
-    {"QPlatformTheme", "Reset", "重置"},
-    {"QPlatformTheme", "Restore Defaults", "恢复默认"},
-    {"QMessageBox", "Show Details...", "显示详细信息…"},
-    {"QMessageBox", "Hide Details...", "隐藏详细信息…"},
-    // The edit menu of single-line and multi-line text fields.
+    // "撤消" in Qt's; the window's edit menu and the shortcut settings say "撤销".
     {"QLineEdit", "&Undo", "撤销"},
-    {"QLineEdit", "&Redo", "重做"},
-    {"QLineEdit", "Cu&t", "剪切"},
-    {"QLineEdit", "&Copy", "复制"},
-    {"QLineEdit", "&Paste", "粘贴"},
-    {"QLineEdit", "Delete", "删除"},
-    {"QLineEdit", "Select All", "全选"},
     {"QWidgetTextControl", "&Undo", "撤销"},
-    {"QWidgetTextControl", "&Redo", "重做"},
-    {"QWidgetTextControl", "Cu&t", "剪切"},
-    {"QWidgetTextControl", "&Copy", "复制"},
-    {"QWidgetTextControl", "Copy &Link Location", "复制链接地址"},
-    {"QWidgetTextControl", "&Paste", "粘贴"},
-    {"QWidgetTextControl", "Delete", "删除"},
-    {"QWidgetTextControl", "Select All", "全选"},
-    // The web page's own context menu.
-    {"RenderViewContextMenuQt", "Back", "后退"},
-    {"RenderViewContextMenuQt", "Forward", "前进"},
-    {"RenderViewContextMenuQt", "Reload", "重新加载"},
-    {"RenderViewContextMenuQt", "Cut", "剪切"},
-    {"RenderViewContextMenuQt", "Copy", "复制"},
-    {"RenderViewContextMenuQt", "Paste", "粘贴"},
-    {"RenderViewContextMenuQt", "Undo", "撤销"},
-    {"RenderViewContextMenuQt", "Redo", "重做"},
-    {"RenderViewContextMenuQt", "Select all", "全选"},
-    {"RenderViewContextMenuQt", "Paste and match style", "粘贴并匹配样式"},
-    {"RenderViewContextMenuQt", "Open link in new window", "在新窗口中打开链接"},
-    {"RenderViewContextMenuQt", "Open link in new tab", "在新标签页中打开链接"},
-    {"RenderViewContextMenuQt", "Copy link address", "复制链接地址"},
-    {"RenderViewContextMenuQt", "Save link", "链接另存为"},
-    {"RenderViewContextMenuQt", "Copy image", "复制图片"},
-    {"RenderViewContextMenuQt", "Copy image address", "复制图片地址"},
-    {"RenderViewContextMenuQt", "Save image", "图片另存为"},
-    {"RenderViewContextMenuQt", "Copy media address", "复制媒体地址"},
-    {"RenderViewContextMenuQt", "Show controls", "显示控件"},
-    {"RenderViewContextMenuQt", "Loop", "循环播放"},
-    {"RenderViewContextMenuQt", "Save media", "媒体另存为"},
-    {"RenderViewContextMenuQt", "Inspect", "检查"},
-    {"RenderViewContextMenuQt", "Exit full screen", "退出全屏"},
-    {"RenderViewContextMenuQt", "Save page", "网页另存为"},
-    {"RenderViewContextMenuQt", "View page source", "查看网页源代码"},
-    // The file dialog (saving the invitation QR code, downloads).
-    {"QFileDialog", "Look in:", "查找范围："},
+    // "文件名称" in Qt's; the common word, as the dialog has always said it.
     {"QFileDialog", "File &name:", "文件名："},
-    {"QFileDialog", "Files of type:", "文件类型："},
-    {"QFileDialog", "Save As", "另存为"},
-    {"QFileDialog", "Open", "打开"},
-    {"QFileDialog", "Find Directory", "选择文件夹"},
-    {"QFileDialog", "&Save", "保存"},
-    {"QFileDialog", "&Open", "打开"},
-    {"QFileDialog", "&Choose", "选择"},
-    {"QFileDialog", "Back", "后退"},
-    {"QFileDialog", "Forward", "前进"},
-    {"QFileDialog", "Parent Directory", "上级文件夹"},
-    {"QFileDialog", "Create New Folder", "新建文件夹"},
-    {"QFileDialog", "New Folder", "新建文件夹"},
-    {"QFileDialog", "List View", "列表视图"},
-    {"QFileDialog", "Detail View", "详细信息视图"},
-    {"QFileDialog", "Sidebar", "边栏"},
-    {"QFileDialog", "All Files (*)", "所有文件 (*)"},
-    {"QFileDialog", "&Rename", "重命名"},
-    {"QFileDialog", "&Delete", "删除"},
-    {"QFileDialog", "Show &hidden files", "显示隐藏文件"},
-    {"QFileDialog", "&New Folder", "新建文件夹"},
-    {"QFileDialog", "%1 already exists.\nDo you want to replace it?", "%1 已存在。\n要替换它吗？"},
-    {"QFileSystemModel", "Name", "名称"},
+    // A file's size, not its volume ("体积" in Qt's).
     {"QFileSystemModel", "Size", "大小"},
-    {"QFileSystemModel", "Type", "类型"},
-    {"QFileSystemModel", "Kind", "种类"},
-    {"QFileSystemModel", "Date Modified", "修改日期"},
-    {"QFileSystemModel", "Computer", "计算机"},
-    {"QFileSystemModel", "My Computer", "计算机"},
+    // Tabs are "标签页" throughout ("页签" in Qt's).
+    {"RenderViewContextMenuQt", "Open link in new tab", "在新标签页中打开链接"},
+    // Missing from Qt's: the file dialog's type column.
     {"QAbstractFileIconProvider", "Folder", "文件夹"},
     {"QAbstractFileIconProvider", "Drive", "驱动器"},
     {"QAbstractFileIconProvider", "File", "文件"},
     {"QAbstractFileIconProvider", "%1 File", "%1 文件"},
 };
 
+// "复制(&C)" -> "复制", "文件名称(&N)：" -> "文件名称：".
+QString withoutAccessKey(QString text) {
+    static const QRegularExpression accessKey(QStringLiteral("\\(&[^&\\s]\\)"));
+    return text.remove(accessKey);
+}
+
+void loadQtTranslation(QTranslator& translator, const QString& name, const QString& folder) {
+    if (translator.load(name + QStringLiteral("_zh_CN"), folder)) return;
+    qCWarning(Log::app()).noquote() << QStringLiteral("未找到 Qt 的中文翻译 %1（%2），Qt 自带的部分文字将显示为英文")
+                                           .arg(name + QStringLiteral("_zh_CN.qm"), folder);
+}
+
 }  // namespace
 
-QString QtStockTexts::translate(const char* context, const char* sourceText, const char*, int) const {
+QtStockTexts::QtStockTexts(QString folder, QObject* parent)
+    : QTranslator(parent), folder_(folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder) {}
+
+void QtStockTexts::load() const {
+    std::call_once(loaded_, [this] {
+        loadQtTranslation(qtBase_, QStringLiteral("qtbase"), folder_);
+        loadQtTranslation(qtWebEngine_, QStringLiteral("qtwebengine"), folder_);
+    });
+}
+
+bool QtStockTexts::hasQtTranslations() const {
+    load();
+    return !qtBase_.isEmpty() && !qtWebEngine_.isEmpty();
+}
+
+QString QtStockTexts::translate(const char* context, const char* sourceText, const char* disambiguation, int n) const {
     if (context == nullptr || sourceText == nullptr) return {};
     for (const QtStockText& entry : qtStockTextTable) {
         if (std::strcmp(entry.context, context) == 0 && std::strcmp(entry.source, sourceText) == 0) {
             return QString::fromUtf8(entry.text);
         }
+    }
+    load();
+    for (const QTranslator* translator : {&qtBase_, &qtWebEngine_}) {
+        const QString text = translator->translate(context, sourceText, disambiguation, n);
+        if (!text.isEmpty()) return withoutAccessKey(text);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "SettingsFeature/Hotkeys/HotkeyRules.h"
 
 #include "SettingsFeature/Hotkeys/HotkeyKeys.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 #include "ShellFeature/Commands/ShellCommand.h"
 
 #include <cstdint>
@@ -141,20 +142,20 @@ std::vector<MenuShortcut> menuShortcuts() {
 
 Verdict evaluate(const HotkeyKeyPress& press, const HotkeyBindings& others) {
     const auto name = HotkeyKeys::name(press.keyCode);
-    if (!name) return Rejected{QStringLiteral("不支持这个按键，请换一个组合")};
+    if (!name) return Rejected{SettingsStrings::hotkeyUnsupportedKey()};
     if (!press.modifiers.contains(ShellModifier::Command) && !press.modifiers.contains(ShellModifier::Control)) {
-        return Rejected{QStringLiteral("组合键需要包含 Ctrl 或 Super（只用 Alt / Shift 会截走输入的字符）")};
+        return Rejected{SettingsStrings::hotkeyNeedsModifier()};
     }
     const QString display = hotkeyRulesDisplay(*name, press.modifiers);
     for (const Reserved& row : systemReserved()) {
         if (row.key == *name && row.modifiers == press.modifiers) {
-            return Rejected{QStringLiteral("「%1」是系统的「%2」快捷键，请换一个组合").arg(display, row.usage)};
+            return Rejected{SettingsStrings::hotkeySystemReserved(display, row.usage)};
         }
     }
     for (const MenuShortcut& menu : menuShortcuts()) {
         for (const auto& physical : HotkeyKeys::physicalCombos(menu.shortcut)) {
             if (physical.key == *name && physical.modifiers == press.modifiers) {
-                return Rejected{QStringLiteral("「%1」已用作本应用菜单「%2」，请换一个组合").arg(display, menu.title)};
+                return Rejected{SettingsStrings::hotkeyMenuConflict(display, menu.title)};
             }
         }
     }
@@ -162,7 +163,7 @@ Verdict evaluate(const HotkeyKeyPress& press, const HotkeyBindings& others) {
     for (const GlobalHotkeyAction action : allGlobalHotkeyActions) {
         const auto other = others.find(action);
         if (other != others.end() && other->second == candidate) {
-            return Rejected{QStringLiteral("「%1」已用于「%2」，请换一个组合").arg(display, title(action))};
+            return Rejected{SettingsStrings::hotkeyDuplicate(display, title(action))};
         }
     }
     return Accepted{candidate};
@@ -175,8 +176,7 @@ std::optional<QString> warning(const HotkeyBindings& bindings) {
         const HotkeyCombo& combo = found->second;
         for (const Reserved& row : commonConflicts()) {
             if (row.key == combo.key && row.modifiers == combo.modifiers) {
-                return QStringLiteral("「%1」常用于其他应用的「%2」，可能与它们冲突，建议修改")
-                    .arg(combo.display(), row.usage);
+                return SettingsStrings::hotkeyCommonConflict(combo.display(), row.usage);
             }
         }
     }

@@ -18,6 +18,7 @@ void MessagesListModel::refresh() {
         row.selected = selectedId && *selectedId == item.id;
         row.unread = item.read != true;
         row.time = model_.listTime(item);
+        row.title = MessagesModel::rowTitle(item);
         row.summary = MessagesModel::summary(item);
         row.item = std::move(item);
         next.push_back(std::move(row));
@@ -29,10 +30,9 @@ QVariant MessagesListModel::data(const QModelIndex& index, int role) const {
     const Row* row = rowAt(index);
     if (!row) return {};
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(row->item.title);
+        case Qt::DisplayRole: return row->title;
         case Qt::AccessibleTextRole:
-            return (row->unread ? QStringLiteral("未读，") : QString()) + QString::fromStdString(row->item.title) +
-                   QStringLiteral("，") + row->time;
+            return (row->unread ? QStringLiteral("未读，") : QString()) + row->title + QStringLiteral("，") + row->time;
         case IDRole: return row->key;
         case TimeRole: return row->time;
         case SummaryRole: return row->summary;

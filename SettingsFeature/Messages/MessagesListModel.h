@@ -16,6 +16,8 @@ struct MessagesListRow {
     bool selected = false;
     bool unread = false;
     QString time;
+    // What one line of the row can show of the title and the body, bounded.
+    QString title;
     QString summary;
 
     bool operator==(const MessagesListRow&) const = default;

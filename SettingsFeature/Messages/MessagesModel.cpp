@@ -1,15 +1,12 @@
 #include "SettingsFeature/Messages/MessagesModel.h"
 
 #include "CoreKit/Async/Cancel.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/DisplayText.h"
 #include "DomainKit/DomainError.h"
 #include "DomainKit/Operations/OperationsFailure.h"
 #include "SettingsFeature/Messages/MessageLink.h"
-#include "SettingsFeature/Texts/BoundedText.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
-
-#include <QtCore/QRegularExpression>
-#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -42,19 +39,9 @@ std::vector<OperationsContent> messagesModelVisible(const MessagesModel::State& 
     return kept;
 }
 
-// The notice's text cleaned by `clean` and kept within `bound`. Cleaning only
-// drops characters or merges white space, and no UTF-16 unit takes more than
-// four bytes, so what can be shown comes from the raw text's first
-// 4 × (units + 1) bytes: only those are read, and a text longer than that
-// counts as cut.
-QString messagesModelBounded(const std::string& raw, std::string (*clean)(std::string_view), const TextBound& bound,
-                             const QString& cutNote) {
-    const std::size_t readable = 4 * static_cast<std::size_t>(bound.units + 1);
-    std::size_t length = std::min(raw.size(), readable);
-    while (length > 0 && length < raw.size() && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80) --length;
-    BoundedText bounded = boundText(QString::fromStdString(clean(std::string_view(raw).substr(0, length))), bound);
-    if (bounded.cut || length < raw.size()) bounded.text += cutNote;
-    return bounded.text;
+// A shown text cut to what a list row can use of it.
+QString messagesModelRowText(const QString& shown) {
+    return boundedText(shown, MessagesModel::rowBound, QStringLiteral("…"));
 }
 
 bool messagesModelHolds(const std::vector<OperationsContent>& items, const std::string& id) {
@@ -114,17 +101,35 @@ QString MessagesModel::detailTime(const OperationsContent& item) const {
 
 QString MessagesModel::summary(const OperationsContent& item) {
     // \n \v \f \r (CR LF is two separators, both dropped as empty pieces), NEL, LS, PS.
-    static const QRegularExpression separators(QStringLiteral("[\\n\\x{000B}\\f\\r\\x{0085}\\x{2028}\\x{2029}]"));
-    const QStringList lines = shownBody(item).split(separators, Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString() : lines.front();
+    const auto separator = [](QChar c) {
+        switch (c.unicode()) {
+            case u'\n':
+            case u'\v':
+            case u'\f':
+            case u'\r':
+            case u'\u0085':
+            case u'\u2028':
+            case u'\u2029': return true;
+            default: return false;
+        }
+    };
+    const QString body = shownBody(item);
+    const QChar* const end = body.constEnd();
+    const QChar* start = std::find_if_not(body.constBegin(), end, separator);
+    const QChar* stop = std::find_if(start, end, separator);
+    return messagesModelRowText(QString(start, stop - start));
+}
+
+QString MessagesModel::rowTitle(const OperationsContent& item) {
+    return messagesModelRowText(shownTitle(item));
 }
 
 QString MessagesModel::shownTitle(const OperationsContent& item) {
-    return messagesModelBounded(item.title, &displayText::singleLine, titleBound, SettingsStrings::messageTitleCut());
+    return boundedText(item.title, &displayText::singleLine, titleBound, SettingsStrings::messageTitleCut());
 }
 
 QString MessagesModel::shownBody(const OperationsContent& item) {
-    return messagesModelBounded(item.body, &displayText::withoutDropped, bodyBound, SettingsStrings::messageBodyCut());
+    return boundedText(item.body, &displayText::withoutDropped, bodyBound, SettingsStrings::messageBodyCut());
 }
 
 QCoro::Task<void> MessagesModel::appear() {

@@ -3,6 +3,7 @@
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/PagedListLoader.h"
 #include "CoreKit/Types.h"
 #include "DomainKit/Operations/OperationsContent.h"
@@ -10,7 +11,6 @@
 #include "DomainKit/Operations/OperationsNoticeCategory.h"
 #include "SettingsFeature/Messages/MessageLinkAction.h"
 #include "SettingsFeature/Services/SettingsServices.h"
-#include "SettingsFeature/Texts/BoundedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -73,18 +73,23 @@ public:
     static Date date(const OperationsContent& item) { return item.startsAt.value_or(item.updatedAt); }
     QString listTime(const OperationsContent& item) const;
     QString detailTime(const OperationsContent& item) const;
-    // The body's first non-empty line of shownBody.
+    // The body's first non-empty line of shownBody, within rowBound.
     static QString summary(const OperationsContent& item);
     // The title on one line and the body with its lines, as they are shown:
     // without the controls that reorder or hide text (displayText), so a
     // title cannot pass off "\u202Etxt.exe" as "exe.txt"; and within their
     // bounds, as the support chat's answers are, so that a huge notice cannot
-    // stall the thread that lays it out. A cut one ends with
+    // stall the thread that lays it out. The bounds hold what one layout
+    // costs too: a pictograph costs hundreds of letters. A cut one ends with
     // SettingsStrings::messageTitleCut() or messageBodyCut().
-    static constexpr TextBound titleBound{.characters = 200, .units = 400};
-    static constexpr TextBound bodyBound{.characters = 6000, .units = 12000};
+    static constexpr TextBound titleBound{.characters = 200, .units = 400, .pictographs = 100};
+    static constexpr TextBound bodyBound{.characters = 6000, .units = 12000, .pictographs = 400};
     static QString shownTitle(const OperationsContent& item);
     static QString shownBody(const OperationsContent& item);
+    // What a list row keeps of its title and summary: more than one line of
+    // the widest list shows, of its narrowest characters; a cut one ends in "…".
+    static constexpr TextBound rowBound{.characters = 240, .units = 480, .pictographs = 48};
+    static QString rowTitle(const OperationsContent& item);
 
     QCoro::Task<void> appear();
     QCoro::Task<void> load();

@@ -1,11 +1,11 @@
 #include "SettingsFeature/Support/SupportChatModel.h"
 
 #include "CoreKit/Async/WithTimeout.h"
+#include "CoreKit/BoundedText.h"
 #include "DomainKit/Browser/BrowserAssistFailure.h"
 #include "DomainKit/Browser/BrowserAssistRequest.h"
 #include "DomainKit/Browser/BrowserAssistUseCase.h"
 #include "SettingsFeature/Consent/DataSharingConsentCenter.h"
-#include "SettingsFeature/Texts/BoundedText.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "CoreKit/Async/Clock.h"
 #include "CoreKit/Async/Generation.h"
 #include "CoreKit/Async/LifetimeGuard.h"
+#include "CoreKit/BoundedText.h"
 #include "DomainKit/Operations/OperationsContent.h"
 #include "SettingsFeature/Services/SettingsServices.h"
-#include "SettingsFeature/Texts/BoundedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -69,9 +69,9 @@ public:
     // User-perceived characters of one answer, and its UTF-16 units (room for
     // answerLimit characters of one code point each); a longer one is cut at
     // a character's end and ends with SettingsStrings::chatAnswerCut().
-    static constexpr qsizetype answerLimit = 6000;
-    static constexpr qsizetype answerUnitLimit = 2 * answerLimit;
-    static constexpr TextBound answerBound{.characters = answerLimit, .units = answerUnitLimit};
+    static constexpr TextBound answerBound = conversationMessageBound;
+    static constexpr qsizetype answerLimit = answerBound.characters;
+    static constexpr qsizetype answerUnitLimit = answerBound.units;
     static QString boundedAnswer(QString text);
 
     SupportChatModel(SettingsServices services, DataSharingConsentCenter& consents, Sleeper& sleeper,

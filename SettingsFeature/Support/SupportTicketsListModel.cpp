@@ -13,7 +13,7 @@ SupportTicketsListModel::SupportTicketsListModel(SupportTicketsModel& model, QOb
 void SupportTicketsListModel::refresh() {
     std::vector<Row> next;
     for (const OperationsTicket& ticket : model_.items()) {
-        next.push_back(Row{QString::fromStdString(ticket.id), QString::fromStdString(ticket.title),
+        next.push_back(Row{QString::fromStdString(ticket.id), SupportTicketsModel::shownTitle(ticket),
                            SupportTicketsModel::statusText(ticket.status), ticket.status == "resolved"});
     }
     replace(std::move(next));

@@ -1,5 +1,6 @@
 #include "SettingsFeature/Support/SupportTicketsModel.h"
 
+#include "CoreKit/DisplayText.h"
 #include "SettingsFeature/Support/SupportListPaging.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 
@@ -45,6 +46,15 @@ QString SupportTicketsModel::statusText(const std::string& status) {
     if (status == "resolved") return SettingsStrings::ticketStatusResolved();
     if (status == "pending") return SettingsStrings::ticketStatusPending();
     return SettingsStrings::ticketStatusOpen();
+}
+
+QString SupportTicketsModel::shownTitle(const OperationsTicket& ticket) {
+    return boundedText(ticket.title, &displayText::singleLine, titleBound, QStringLiteral("…"));
+}
+
+QString SupportTicketsModel::shownMessage(const OperationsTicketMessage& message) {
+    return boundedText(message.text, &displayText::withoutDropped, conversationMessageBound,
+                       SettingsStrings::ticketMessageCut());
 }
 
 QCoro::Task<void> SupportTicketsModel::load(bool more) {

@@ -2,6 +2,7 @@
 
 #include "CoreKit/AnnouncedState.h"
 #include "CoreKit/Async/Generation.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/PagedListLoader.h"
 #include "DomainKit/Operations/OperationsTicket.h"
 #include "DomainKit/Operations/OperationsTicketPage.h"
@@ -48,6 +49,14 @@ public:
 
     // A status word's label: only the exact word "resolved" reads as solved.
     static QString statusText(const std::string& status);
+    // A ticket's title and a message of its conversation as they are shown:
+    // without the controls that reorder or hide text, the title on one line;
+    // a message bounded as the chat's answers are (SettingsStrings::
+    // ticketMessageCut() ends a cut one), the title as the longest one the
+    // composer sends, so neither can stall the thread that lays it out.
+    static constexpr TextBound titleBound{.characters = 100, .units = 200, .pictographs = 24};
+    static QString shownTitle(const OperationsTicket& ticket);
+    static QString shownMessage(const OperationsTicketMessage& message);
 
     // Where a failed further page's text goes; nowhere until set.
     void setShowToast(std::function<void(QString)> showToast) { showToast_ = std::move(showToast); }

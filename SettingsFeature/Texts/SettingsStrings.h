@@ -96,11 +96,13 @@ struct SettingsStrings {
     // the login entry is a file of its own and is still kept.
     static QString choicesUnsaved() { return QStringLiteral("设置无法保存"); }
     static QString choicesUnsavedSubtitle() {
-        return QStringLiteral("无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效（「登录时打开」除外）");
+        return QStringLiteral(
+            "无法写入设置文件（它或所在文件夹可能是符号链接），更改仅在本次运行中有效（「登录时打开」除外）");
     }
     // The same, when the settings were read through a symbolic link that is never written.
     static QString choicesReadFromLinkSubtitle() {
-        return QStringLiteral("设置文件是符号链接：已读取其中的设置，但不会写入，更改仅在本次运行中有效（「登录时打开」除外）");
+        return QStringLiteral(
+            "设置文件是符号链接：已读取其中的设置，但不会写入，更改仅在本次运行中有效（「登录时打开」除外）");
     }
 
     // Data sharing, the consent dialog and browsing data.
@@ -285,6 +287,8 @@ struct SettingsStrings {
     static QString ticketFromSupport() { return QStringLiteral("客服回复"); }
     static QString ticketFromMe() { return QStringLiteral("我"); }
     static QString ticketAppend() { return QStringLiteral("继续沟通"); }
+    // Appended to a ticket's message cut at conversationMessageBound.
+    static QString ticketMessageCut() { return QStringLiteral("…（消息过长，已截断）"); }
     static QString ticketDialogNew() { return QStringLiteral("提交问题"); }
     static QString ticketDialogAppend() { return QStringLiteral("追加消息"); }
     static QString ticketTitleLabel() { return QStringLiteral("问题标题"); }
@@ -353,7 +357,9 @@ struct SettingsStrings {
     static QString inviteStep1Subtitle() { return QStringLiteral("发送给好友或群聊"); }
     static QString inviteStep2Title() { return QStringLiteral("好友下载并注册"); }
     static QString inviteStep3Subtitle() { return QStringLiteral("好友完成首次连接后到账"); }
-    static QString invitedCountSubtitle() { return QStringLiteral("好友完成首次连接后奖励自动发放；领取后会员时长刷新"); }
+    static QString invitedCountSubtitle() {
+        return QStringLiteral("好友完成首次连接后奖励自动发放；领取后会员时长刷新");
+    }
     static QString inviteClaim() { return QStringLiteral("领取邀请奖励"); }
     static QString inviteClaimed() { return QStringLiteral("邀请奖励已到账"); }
     static QString inviteNothingToClaim() { return QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"); }

@@ -1,8 +1,12 @@
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Messages/MessagesModel.h"
+#include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/RunTask.h"
+
+#include <QtCore/QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +350,43 @@ TEST(MessagesModelShownText, LongTitlesAndBodiesAreCutAndSaySo) {
         EXPECT_EQ(MessagesModel::shownTitle(notice), row.shownTitle);
         EXPECT_EQ(MessagesModel::shownBody(notice), row.shownBody);
         EXPECT_TRUE(QStringView(MessagesModel::shownBody(notice)).isValidUtf16());
+    }
+}
+
+// Whatever a notice holds, a row keeps what one line can show and the detail
+// what one layout can afford: the hostile texts of every peer surface.
+TEST(MessagesModelShownText, HostileNoticesKeepWithinWhatALayoutCanAfford) {
+    const auto pictographs = [](const QString& text) {
+        qsizetype count = 0;
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        qsizetype last = 0;
+        for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+            if (isPictograph(QStringView(text).mid(last, next - last))) ++count;
+            last = next;
+        }
+        return count;
+    };
+    for (const test::HostileText& hostile : test::hostileTexts()) {
+        SCOPED_TRACE(hostile.name);
+        OperationsContent notice = messagesModelTestNotice("a", 0);
+        notice.title = hostile.text.toStdString();
+        notice.body = hostile.text.toStdString();
+        const QString title = MessagesModel::shownTitle(notice);
+        const QString body = MessagesModel::shownBody(notice);
+        const QString rowTitle = MessagesModel::rowTitle(notice);
+        const QString summary = MessagesModel::summary(notice);
+        EXPECT_LE(pictographs(title), MessagesModel::titleBound.pictographs);
+        EXPECT_LE(pictographs(body), MessagesModel::bodyBound.pictographs);
+        EXPECT_LE(body.size(), MessagesModel::bodyBound.units + SettingsStrings::messageBodyCut().size());
+        for (const QString& row : {rowTitle, summary}) {
+            EXPECT_LE(pictographs(row), MessagesModel::rowBound.pictographs);
+            EXPECT_LE(row.size(), MessagesModel::rowBound.units + 1);
+            EXPECT_FALSE(row.isEmpty());
+        }
+        // Each is cut, and says so: in the title's words, else by an ellipsis.
+        EXPECT_TRUE(rowTitle.endsWith(QStringLiteral("…")) || rowTitle.endsWith(SettingsStrings::messageTitleCut()));
+        EXPECT_TRUE(summary.endsWith(QStringLiteral("…")) || summary.endsWith(SettingsStrings::messageBodyCut()));
+        EXPECT_FALSE(title.contains(QChar(u'\u202E')));
     }
 }
 

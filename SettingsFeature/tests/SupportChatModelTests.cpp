@@ -145,6 +145,7 @@ TEST_F(SupportChatModelTest, LengthLimitAndEmptyInput) {
 TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
     const qsizetype limit = SupportChatModel::answerLimit;
     const qsizetype units = SupportChatModel::answerUnitLimit;
+    const qsizetype pictographs = SupportChatModel::answerBound.pictographs;
     const QString note = QStringLiteral("…（回答过长，已截断）");
     const QString family = QString::fromUtf8("👨\u200D👩\u200D👧");  // one character, 8 UTF-16 units
     const struct {
@@ -158,10 +159,13 @@ TEST(SupportChatAnswerBound, LongAnswersAreCutAtACharacterAndSaySo) {
         {"huge", QString(200000, QChar(u'x')), QString(limit, QChar(u'x')) + note},
         // Many units, few characters: kept whole within the unit bound, cut
         // at a character's end past it.
-        {"clusters within", family.repeated(units / 8), family.repeated(units / 8)},
-        {"clusters past the units", family.repeated(limit), family.repeated(units / 8) + note},
-        {"astral characters past the units", QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit),
-         QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit - 1) + note},
+        {"clusters within", family.repeated(pictographs), family.repeated(pictographs)},
+        {"clusters past the units", QStringLiteral("e\u0301").repeated(units / 2 - 4) + family + family,
+         QStringLiteral("e\u0301").repeated(units / 2 - 4) + family + note},
+        // Emoji cost a glyph look-up each to lay out: an answer keeps what one layout affords.
+        {"clusters past the pictographs", family.repeated(limit), family.repeated(pictographs) + note},
+        {"astral characters past the pictographs", QStringLiteral("a") + QString::fromUtf8("😀").repeated(limit),
+         QStringLiteral("a") + QString::fromUtf8("😀").repeated(pictographs) + note},
         // One character of a million and one units, and 15,000 emoji joined
         // into one: a few of their code points are kept.
         {"one huge character", QStringLiteral("a") + QString(1000000, QChar(u'\u0301')),

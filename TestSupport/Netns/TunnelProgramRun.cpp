@@ -1,6 +1,7 @@
 #include "TestSupport/Netns/TunnelProgramRun.h"
 
 #include "QivTunnel/Host/HostRouting.h"
+#include "TestSupport/Netns/CoreUserTools.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/RunTask.h"
@@ -53,7 +54,7 @@ TunnelProgramRun::~TunnelProgramRun() {
 void TunnelProgramRun::start(const QStringList& extraArguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{"--run-dir",         text(runFolder()), "--state-dir",
-                          text(stateFolder()), "--core",          text(toolPath("qiv-standin-core")),
+                          text(stateFolder()), "--core",          text(coreUserToolPath("qiv-standin-core")),
                           "--core-user",       testCoreUser,      "--client",
                           text(selfPath())};
     arguments += extraArguments;

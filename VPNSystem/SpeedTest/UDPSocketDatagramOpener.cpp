@@ -15,7 +15,7 @@
 namespace qiv {
 namespace {
 
-enum class UdpSocketOpenOutcome { Ready, Failed };
+enum class UDPSocketOpenOutcome { Ready, Failed };
 
 // Datagrams read at one wake-up: a flood from the echo address then only
 // delays the event loop by this many reads before its other work goes on.
@@ -23,10 +23,10 @@ constexpr int udpSocketReadsPerTurn = 64;
 
 // The socket connected to the echo service. Received datagrams go to the
 // stream from readyRead; an error once connected ends the stream only.
-class UdpSocketDatagramChannel final : public SpeedtestDatagramChannel {
+class UDPSocketDatagramChannel final : public SpeedtestDatagramChannel {
 public:
-    UdpSocketDatagramChannel() : socket_(std::make_unique<QUdpSocket>()) {}
-    ~UdpSocketDatagramChannel() override { close(); }
+    UDPSocketDatagramChannel() : socket_(std::make_unique<QUdpSocket>()) {}
+    ~UDPSocketDatagramChannel() override { close(); }
 
     QUdpSocket& socket() { return *socket_; }
 
@@ -116,20 +116,20 @@ QCoro::Task<std::shared_ptr<SpeedtestDatagramChannel>> UDPSocketDatagramOpener::
                                                                                      std::int64_t port,
                                                                                      CancelToken token) {
     if (port < 0 || port > 65535) throw SpeedtestExecutionError();
-    auto channel = std::make_shared<UdpSocketDatagramChannel>();
+    auto channel = std::make_shared<UDPSocketDatagramChannel>();
     QUdpSocket& socket = channel->socket();
-    OneShot<UdpSocketOpenOutcome> opened(UdpSocketOpenOutcome::Failed);
+    OneShot<UDPSocketOpenOutcome> opened(UDPSocketOpenOutcome::Failed);
     const auto ready =
-        QObject::connect(&socket, &QUdpSocket::connected, [opened] { opened.resolve(UdpSocketOpenOutcome::Ready); });
+        QObject::connect(&socket, &QUdpSocket::connected, [opened] { opened.resolve(UDPSocketOpenOutcome::Ready); });
     const auto failed = QObject::connect(&socket, &QUdpSocket::errorOccurred,
-                                         [opened] { opened.resolve(UdpSocketOpenOutcome::Failed); });
+                                         [opened] { opened.resolve(UDPSocketOpenOutcome::Failed); });
     socket.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
     // A cancelled wait decides with the fallback: the open failed.
-    const UdpSocketOpenOutcome outcome =
-        co_await withDeadline(sleeper_, readyTimeout_, opened, UdpSocketOpenOutcome::Failed, std::move(token));
+    const UDPSocketOpenOutcome outcome =
+        co_await withDeadline(sleeper_, readyTimeout_, opened, UDPSocketOpenOutcome::Failed, std::move(token));
     QObject::disconnect(ready);
     QObject::disconnect(failed);
-    if (outcome != UdpSocketOpenOutcome::Ready || socket.state() != QAbstractSocket::ConnectedState) {
+    if (outcome != UDPSocketOpenOutcome::Ready || socket.state() != QAbstractSocket::ConnectedState) {
         channel->close();
         throw SpeedtestExecutionError();
     }

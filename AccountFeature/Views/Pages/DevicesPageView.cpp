@@ -7,9 +7,13 @@
 #include "AccountFeature/Views/Kit/AccountLabel.h"
 #include "AccountFeature/Views/Kit/AccountSpinner.h"
 #include "AccountFeature/Views/Pages/AccountPageLayout.h"
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
+#include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 
 #include <QtCore/QTimeZone>
 #include <QtGui/QPainter>
@@ -19,6 +23,16 @@
 #include <QtWidgets/QLabel>
 
 namespace qiv {
+
+namespace {
+
+// A text the device chose, as shown: on one line, without controls that
+// reorder it, and no longer than a name.
+QString devicesPageShown(const std::string& text) {
+    return boundedText(text, &displayText::singleLine, nameBound, QStringLiteral("…"));
+}
+
+}  // namespace
 
 // The bar of the summary: the track and, from the leading edge, the fill.
 class DevicesPageBar final : public QWidget {
@@ -135,9 +149,12 @@ public:
         texts->setSpacing(3);
         auto* nameLine = new QHBoxLayout;
         nameLine->setSpacing(8);
+        // What the device says of itself is cut to its place, so no name can widen the page.
         const QString name =
-            device.model.empty() ? AccountPresentation::platformName(platform) : QString::fromStdString(device.model);
-        auto* title = makeAccountLabel(name, QivTypography::bodyMedium, QivColors::Text::primary, this);
+            device.model.empty() ? AccountPresentation::platformName(platform) : devicesPageShown(device.model);
+        auto* title = new QivElidedLabel(name, Qt::ElideRight, this);
+        qivTextStyle(*title, QivTypography::bodyMedium);
+        qivForeground(*title, QivColors::Text::primary);
         title->setObjectName(QStringLiteral("device-name"));
         nameLine->addWidget(title);
         if (device.isCurrent) {
@@ -154,13 +171,14 @@ public:
         texts->addStretch(1);
         texts->addLayout(nameLine);
         const QString detail = AccountStrings::deviceDetail(
-            QString::fromStdString(device.osVersion), QString::fromStdString(device.appVersion),
+            devicesPageShown(device.osVersion), devicesPageShown(device.appVersion),
             AccountPresentation::lastActive(device.lastActiveAt, now, QTimeZone::systemTimeZone()));
-        detail_ = makeAccountLabel(detail, QivTypography::caption, QivColors::Text::tertiary, this);
-        detail_->setObjectName(QStringLiteral("device-detail"));
-        detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        detail_->setProperty("fullText", detail);
-        texts->addWidget(detail_);
+        // The detail loses its beginning, so the last-active text stays.
+        auto* detailLabel = new QivElidedLabel(detail, Qt::ElideLeft, this);
+        qivTextStyle(*detailLabel, QivTypography::caption);
+        qivForeground(*detailLabel, QivColors::Text::tertiary);
+        detailLabel->setObjectName(QStringLiteral("device-detail"));
+        texts->addWidget(detailLabel);
         texts->addStretch(1);
         row->addLayout(texts, 1);
         row->addSpacing(8);
@@ -186,16 +204,9 @@ protected:
         QPainter painter(this);
         painter.fillRect(QRect(0, height() - 1, width(), 1), QivColors::Border::divider.color());
     }
-    // The detail loses its beginning, so the last-active text stays.
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        const QString full = detail_->property("fullText").toString();
-        detail_->setText(detail_->fontMetrics().elidedText(full, Qt::ElideLeft, std::max(0, detail_->width())));
-    }
 
 private:
     AccountDeviceRow line_;
-    QLabel* detail_ = nullptr;
     bool divider_ = false;
 };
 

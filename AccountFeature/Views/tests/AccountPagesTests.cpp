@@ -14,14 +14,18 @@
 #include "AccountFeature/Views/Pages/DevicesPageView.h"
 #include "AccountFeature/Views/Pages/ProfilePageView.h"
 #include "AccountFeature/tests/AccountSessionFixture.h"
+#include "CoreKit/BoundedText.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "DesignKit/Views/QivToast.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/Patience.h"
 
 #include <QtCore/QPointer>
@@ -535,6 +539,8 @@ TEST_F(AccountPagesTest, MovingBetweenTheAccountFramesKeepsThePageItsToastAndIts
     const QString copied = QStringLiteral("Qiv ID 已复制");
     ASSERT_EQ(page->shownToast(), copied);
     settle();
+    ASSERT_TRUE(page->toast());
+    EXPECT_EQ(test::controlsCoveredBy(*page->toast()), QStringList());
     clock.advance(1s);
     settle();
 
@@ -568,6 +574,8 @@ TEST_F(AccountPagesTest, MovingBetweenTheAccountFramesKeepsThePageItsToastAndIts
         EXPECT_EQ(calls("listDevices"), deviceLoads + move.deviceLoads);
         EXPECT_FALSE(
             showAndGrab(window, QStringLiteral("account-page-moved-") + QString::fromLatin1(move.page)).isNull());
+        // At 1280 × 800 the toast lies over none of the page's controls.
+        EXPECT_EQ(test::controlsCoveredBy(*page->toast()), QStringList());
     }
     EXPECT_EQ(builds, 1);
 
@@ -752,6 +760,78 @@ TEST_F(AccountPagesTest, DevicesPageLoadingFailedAndTwoDevices) {
     ASSERT_TRUE(model->dialogs().state().modal);
     EXPECT_EQ(model->dialogs().state().modal->kind, AccountModal::Kind::ConfirmKick);
     EXPECT_EQ(model->dialogs().state().modal->device->deviceId, "d-phone");
+}
+
+// A device names itself: whatever it says, its row keeps to the page, its
+// 下线 stays in reach, and each text is laid out once per width, its whole
+// (bounded) text in the tooltip.
+TEST_F(AccountPagesTest, ADevicesNameNeverWidensThePage) {
+    start();
+    DeviceList list;
+    list.deviceLimit = 10;
+    Device here;
+    here.deviceId = "d-here";
+    here.platform = "macos";
+    here.lastActiveAt = clock.now();
+    here.isCurrent = true;
+    list.devices.push_back(here);
+    int index = 0;
+    for (const test::HostileText& hostile : test::hostileTexts()) {
+        Device named;
+        named.deviceId = "d-" + std::to_string(index++);
+        named.platform = "windows";
+        named.model = hostile.text.toStdString();
+        named.osVersion = hostile.text.toStdString();
+        named.appVersion = "1.4.0";
+        named.lastActiveAt = clock.now() - std::chrono::hours(1);
+        list.devices.push_back(named);
+    }
+    account.devices = list;
+    auto page = makePage(DesignFrame::M28);
+    page->resize(900, 1400);
+    page->show();
+    finish();
+    showAndGrab(*page, QStringLiteral("devices-hostile-names"));
+
+    const auto check = [&](int width) {
+        for (int i = 0; i < index; ++i) {
+            const std::string id = "d-" + std::to_string(i);
+            SCOPED_TRACE(test::hostileTexts()[std::size_t(i)].name);
+            QWidget* row = child(*page, ("device-row-" + id).c_str());
+            ASSERT_NE(row, nullptr);
+            const QRect inPage(row->mapTo(page.get(), QPoint()), row->size());
+            EXPECT_LE(inPage.right(), width - 1) << "the row keeps to the page";
+            auto* kick = child<QAbstractButton>(*row, "device-kick");
+            ASSERT_NE(kick, nullptr);
+            const QRect kickInPage(kick->mapTo(page.get(), QPoint()), kick->size());
+            EXPECT_TRUE(QRect(0, 0, width, page->height()).contains(kickInPage)) << "下线 is in reach";
+            for (const char* name : {"device-name", "device-detail"}) {
+                auto* label = child<QivElidedLabel>(*row, name);
+                ASSERT_NE(label, nullptr) << name;
+                EXPECT_LE(label->mapTo(page.get(), QPoint(label->width(), 0)).x(), kickInPage.left()) << name;
+                const int layouts = label->layoutCount();
+                for (int repaint = 0; repaint < 3; ++repaint) label->repaint();
+                QTest::mouseMove(label, QPoint(2, 2));
+                EXPECT_EQ(label->layoutCount(), layouts) << name << ": nothing more per paint";
+                EXPECT_EQ(label->toolTip().isEmpty(), label->shownText() == label->text())
+                    << name << ": a cut text is whole in the tooltip";
+                EXPECT_LE(label->toolTip().size(), 6 * nameBound.units) << name;
+            }
+        }
+    };
+    check(900);
+    std::vector<int> before;
+    for (auto* label : page->findChildren<QivElidedLabel*>()) before.push_back(label->layoutCount());
+    page->resize(700, 1400);
+    finish();
+    showAndGrab(*page, QStringLiteral("devices-hostile-names-narrow"));
+    check(700);
+    const auto labels = page->findChildren<QivElidedLabel*>();
+    ASSERT_EQ(labels.size(), qsizetype(before.size()));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (!labels[i]->isVisible()) continue;
+        EXPECT_LE(labels[i]->layoutCount(), before[std::size_t(i)] + 1) << "one layout for the new width";
+    }
 }
 
 TEST_F(AccountPagesTest, SecurityPageColumnsFollowTheWindowWidth) {

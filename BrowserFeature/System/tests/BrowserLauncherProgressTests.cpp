@@ -1,5 +1,6 @@
 #include "BrowserFeature/System/BrowserLauncherProgress.h"
 #include "BrowserFeature/tests/BrowserDownloadCenterFixture.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 
@@ -19,13 +20,20 @@ class LauncherListener final : public QObject {
     Q_OBJECT
 
 public:
+    static inline const QString probeURI = QStringLiteral("probe");
     QStringList heard;
+    int probesHeard = 0;
 
 public Q_SLOTS:
     void update(const QDBusMessage& message) {
         const QList<QVariant> arguments = message.arguments();
         if (message.path() != QString::fromLatin1(BrowserLauncherProgress::objectPath) || arguments.size() != 2) {
             heard << QStringLiteral("malformed");
+            return;
+        }
+        // The fixture's own updates, which say the dock hears.
+        if (arguments.at(0).toString() == probeURI) {
+            ++probesHeard;
             return;
         }
         const auto properties = qdbus_cast<QVariantMap>(arguments.at(1));
@@ -47,12 +55,21 @@ protected:
         app = bus.connect(QStringLiteral("application"));
         ASSERT_TRUE(dock.connect(QString(), QString(), QString::fromLatin1(BrowserLauncherProgress::interfaceName),
                                  QStringLiteral("Update"), &listener, SLOT(update(QDBusMessage))));
-        // The match rule goes to the bus without an answer: a call on the same
-        // connection returns only once the bus has it, so no update is missed.
-        const QDBusMessage ping = dock.call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+        // The match rule goes to the bus from the connection's own thread, a
+        // while after connect() returns, so a call answered on the same
+        // connection does not prove it arrived. An update heard does: one is
+        // sent until the dock hears it.
+        QIV_ASSERT_EVENTUALLY(dockHearsAProbe(), test::patienceMs);
+    }
+    bool dockHearsAProbe() {
+        if (listener.probesHeard > 0) return true;
+        QDBusMessage update = QDBusMessage::createSignal(QString::fromLatin1(BrowserLauncherProgress::objectPath),
+                                                         QString::fromLatin1(BrowserLauncherProgress::interfaceName),
+                                                         QStringLiteral("Update"));
+        update << LauncherListener::probeURI << QVariantMap{{QStringLiteral("progress-visible"), false}};
+        app.send(update);
+        QTest::qWait(20);
+        return listener.probesHeard > 0;
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
@@ -84,13 +101,13 @@ TEST_F(BrowserLauncherProgressTest, ShowsTheRunningDownloadsOnTheLauncherAndHide
     EXPECT_FALSE(progress.showing());
 
     running("A", 400);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard, (QStringList{uri + ": 0 shown", uri + ": 0.4 shown"}));
     EXPECT_TRUE(progress.showing());
 
     center->downloadDidProgress("A", 700, 1000);
     center->downloadDidFinish("A");
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 4, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 4, test::patienceMs);
     EXPECT_EQ(listener.heard.mid(2), (QStringList{uri + ": 0.7 shown", uri + ": hidden"}));
     EXPECT_FALSE(progress.showing());
 
@@ -103,7 +120,7 @@ TEST_F(BrowserLauncherProgressTest, AChangeThatLeavesTheProgressAloneSendsNothin
     start();
     BrowserLauncherProgress progress(*center, app);
     running("A", 500);
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 2, test::patienceMs);
     // A confirmation waiting changes the centre, not the progress.
     const int before = changes;
     Answer waiting = center->requestDestination(request("B"));
@@ -118,10 +135,10 @@ TEST_F(BrowserLauncherProgressTest, ShowsWhatRunsAtConstructionAndTakesTheBarAwa
     running("A", 250);
     {
         BrowserLauncherProgress progress(*center, app);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 1, test::patienceMs);
         EXPECT_EQ(listener.heard.front(), uri + ": 0.25 shown");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
 }
 
@@ -130,7 +147,7 @@ TEST_F(BrowserLauncherProgressTest, TheCentreGoingTakesTheBarAway) {
     running("A", 250);
     BrowserLauncherProgress progress(*center, app);
     center.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(listener.heard.size(), 2, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(listener.heard.size(), 2, test::patienceMs);
     EXPECT_EQ(listener.heard.back(), uri + ": hidden");
     EXPECT_FALSE(progress.showing());
 }

@@ -1,4 +1,5 @@
 #include "BrowserFeature/System/BrowserPDFSaver.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -82,7 +83,7 @@ TEST_F(BrowserPDFSaverTest, TheDialogOffersPDFOnlyWithTheSuggestedNameInTheGiven
     EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("新闻 - 首页.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
                                       &window, failed));
     QFileDialog* dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY((dialog = openDialog()) != nullptr, test::patienceMs);
     EXPECT_EQ(dialog->parentWidget(), &window);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -110,7 +111,7 @@ TEST_P(BrowserPDFSaverSheet, WritesWhatTheUserChoseAndReportsAFailedWrite) {
     EXPECT_TRUE(BrowserPDFSaver::save(pdf, QStringLiteral("page.pdf"), QUrl::fromLocalFile(pathOf(downloads())),
                                       &window, failed));
     QFileDialog* dialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((dialog = openDialog()) != nullptr, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY((dialog = openDialog()) != nullptr, test::patienceMs);
     const fs::path target = c.target(dir());
     if (target.empty()) {
         dialog->reject();
@@ -118,7 +119,7 @@ TEST_P(BrowserPDFSaverSheet, WritesWhatTheUserChoseAndReportsAFailedWrite) {
         dialog->selectFile(pathOf(target));
         static_cast<QDialog*>(dialog)->accept();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(openDialog() == nullptr, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(openDialog() == nullptr, test::patienceMs);
     if (c.written) {
         EXPECT_EQ(contents(target), pdf);
         EXPECT_TRUE(failures.empty());

@@ -4,6 +4,7 @@
 #include "BrowserFeature/System/tests/DesktopOpenRecorder.h"
 #include "BrowserFeature/tests/FakeBrowserDownloadDriver.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
@@ -101,7 +102,7 @@ TEST_P(SystemDownloadCenter, AFinishedProgramHasNoExecuteBitAndOpenRevealsIt) {
         EXPECT_TRUE(hasAttribute(file, SystemDownloadFileSystem::originAttribute));
 
         center.open(request.id);
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), destination->toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_TRUE(opener.opened.empty());

@@ -1,6 +1,7 @@
 #include "BrowserFeature/System/SystemDownloadFileSystem.h"
 #include "BrowserFeature/System/tests/DesktopOpenRecorder.h"
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -347,7 +348,7 @@ TEST_F(SystemDownloadFileSystemTest, OpeningAMissingFolderMakesItFirst) {
     const fs::path folder = dir() / "a" / "下载";
     files.openDirectory(urlOf(folder), [] { ADD_FAILURE() << "the opener took it"; });
     EXPECT_TRUE(fs::is_directory(folder));
-    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(opener.opened.size(), std::size_t(1), test::patienceMs);
     EXPECT_EQ(opener.opened.front(), urlOf(folder));
 }
 
@@ -366,12 +367,12 @@ TEST_F(SystemDownloadFileSystemTest, NothingToShowTheFolderIsReported) {
         });
         int unanswered = 0;
         alone.showInFileManager(urlOf(file), [&unanswered] { ++unanswered; });
-        QTRY_COMPARE_WITH_TIMEOUT(unanswered, 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(unanswered, 1, test::patienceMs);
         EXPECT_EQ(asked, std::vector<QUrl>{urlOf(dir() / "下载")}) << "the folder was tried first";
         // Opening the folder is answered the same way, and once.
         int folderUnanswered = 0;
         alone.openDirectory(urlOf(dir() / "下载"), [&folderUnanswered] { ++folderUnanswered; });
-        QTRY_COMPARE_WITH_TIMEOUT(folderUnanswered, 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(folderUnanswered, 1, test::patienceMs);
         EXPECT_EQ(asked, (std::vector<QUrl>{urlOf(dir() / "下载"), urlOf(dir() / "下载")}));
         EXPECT_FALSE(alone.open(urlOf(file)));
         QTest::qWait(50);
@@ -408,7 +409,7 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
 
         // Nobody on the bus: the folder opens instead.
         onBus.showInFileManager(urlOf(file), {});
-        QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), std::size_t(1), test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(opener.opened.size(), std::size_t(1), test::patienceMs);
         EXPECT_EQ(opener.opened.front(), urlOf(dir() / "下载"));
 
         FakeFileManager manager;
@@ -416,11 +417,11 @@ TEST_F(SystemDownloadFileSystemTest, RevealSelectsTheFileInTheFileManagerElseOpe
                                                QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(managerSide.registerService(QString::fromLatin1(FileManagerReveal::service)));
         onBus.showInFileManager(urlOf(file), [] { ADD_FAILURE() << "the file manager answered"; });
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), urlOf(file).toString(QUrl::FullyEncoded));
         // Opening the folder goes to the file manager as well.
         onBus.openDirectory(urlOf(dir() / "下载"), [] { ADD_FAILURE() << "the file manager answered"; });
-        QTRY_COMPARE_WITH_TIMEOUT(manager.opened.size(), 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(manager.opened.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.opened.front(), urlOf(dir() / "下载").toString(QUrl::FullyEncoded));
         QTest::qWait(100);
         EXPECT_EQ(opener.opened.size(), 1u);

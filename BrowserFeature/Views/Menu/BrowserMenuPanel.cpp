@@ -321,7 +321,9 @@ void BrowserMenuPanel::requestClose() {
 void BrowserMenuPanel::activate(BrowserMenuItem item) {
     if (!BrowserMenuModel::isEnabled(item, context_)) return;
     if (hasSubmenu(item)) {
-        setSubmenu(submenu_ == item ? std::nullopt : std::optional(item));
+        // The hover that came before the click may have opened it already:
+        // a click only opens, so it never undoes what the user sees.
+        setSubmenu(item);
         return;
     }
     // The host may take the panel away on close: only locals from here on.

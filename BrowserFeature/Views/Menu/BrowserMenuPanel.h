@@ -28,8 +28,9 @@ class ZoomRow;
 // context on every change of the session or the library; the panel adds no
 // rule of its own. Each command is one call on the session or its window
 // actions; rows and submenu entries ask to close first, the account header
-// after its action; the zoom row never closes it. Hovering an enabled
-// submenu row opens its submenu, hovering any other row closes it.
+// after its action; the zoom row never closes it. Hovering or clicking an
+// enabled submenu row opens its submenu (a click keeps it open), hovering
+// any other row closes it.
 //
 // The panel never hides itself: `closeRequested` asks its host to, after
 // the open submenu was cleared. Escape while it has the focus, or a click on

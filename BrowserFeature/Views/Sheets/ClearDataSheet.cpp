@@ -12,10 +12,13 @@
 
 #include <QtCore/QEvent>
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -252,9 +255,20 @@ void ClearDataSheet::clearPressed() {
         return;
     }
     if (confirmation_) return;
-    confirmation_ = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(confirmationTitle),
-                                    QString::fromUtf8(confirmationMessage), QMessageBox::NoButton, window());
+    const QString title = QString::fromUtf8(confirmationTitle);
+    // The title is the box's own first line too: the window manager's title bar
+    // may cut it, the box never does.
+    confirmation_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, window());
+    confirmation_->setInformativeText(QString::fromUtf8(confirmationMessage));
     confirmation_->setObjectName(QStringLiteral("cookieConfirmation"));
+    // Wide enough for the title bar's text, the application's name after it,
+    // and the bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(confirmation_->layout())) {
+        const QString bar = title + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+        const int wanted = QFontMetrics(confirmation_->font()).horizontalAdvance(bar) + confirmationTitleBarRoom;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     auto* clear = confirmation_->addButton(QStringLiteral("清除"), QMessageBox::DestructiveRole);
     confirmation_->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     confirmation_->setDefaultButton(qobject_cast<QPushButton*>(confirmation_->buttons().last()));

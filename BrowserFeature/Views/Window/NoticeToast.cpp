@@ -56,11 +56,13 @@ double noticeToastTextWidth(const QString& text) {
 }  // namespace
 
 NoticeToast::NoticeToast(BrowserNotices& notices, Sleeper& sleeper, QWidget* parent)
-    : QWidget(parent), notices_(notices), sleeper_(sleeper) {
+    : QWidget(parent), notices_(notices), sleeper_(sleeper), noticesAlive_(&notices) {
     setObjectName(QStringLiteral("noticeToast"));
     parent->installEventFilter(this);
     hide();
     connect(&notices_, &BrowserNotices::changed, this, [this] { refresh(); });
+    // A notice already there was posted before this page existed: not for it.
+    if (const auto& notice = notices_.notice()) shownID_ = notice->id;
     refresh();
 }
 
@@ -70,7 +72,18 @@ NoticeToast::~NoticeToast() {
 }
 
 bool NoticeToast::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) place();
+        // The page leaves the screen: its notice ends with it rather than wait
+        // for the page to come back. On the next turn: the page may be hidden
+        // by its own destructor, and the change reaches what observes it.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && shownID_ && isVisibleTo(parentWidget())) {
+            expiry_.cancel();
+            if (BrowserNotices* notices = noticesAlive_.data())
+                QMetaObject::invokeMethod(
+                    notices, [notices, id = *shownID_] { notices->dismiss(id); }, Qt::QueuedConnection);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -86,7 +99,9 @@ void NoticeToast::refresh() {
         action_->deleteLater();
         action_ = nullptr;
     }
-    if (!notice) {
+    // A notice posted while the page was off screen (or before it was built)
+    // was for a moment nobody saw here: it is not shown later.
+    if (!notice || !parentWidget() || !parentWidget()->isVisible()) {
         hide();
         return;
     }

@@ -1,10 +1,13 @@
 #include "BrowserFeature/Session/BrowserLibraryPageModel.h"
 #include "BrowserFeature/Session/BrowserSheets.h"
+#include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
 #include "BrowserFeature/Views/Kit/BrowserModalContainer.h"
 #include "BrowserFeature/Views/Pages/Library/BrowserLibraryPageView.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
+#include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
+#include "BrowserFeature/Views/Window/NoticeToast.h"
 #include "BrowserFeature/Views/tests/BrowserPageFixture.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "TestSupport/Patience.h"
@@ -46,7 +49,7 @@ public:
     }
 
     void build() {
-        page = std::make_unique<BrowserLibraryPageView>(*model, clock, &session->sheets());
+        page = std::make_unique<BrowserLibraryPageView>(*model, clock, &session->sheets(), &clock);
         page->setTimeZone(QTimeZone::utc());
         page->setConfirmClearHistory([this](QWidget&, std::function<void(bool)> answer) {
             ++questions;
@@ -411,6 +414,59 @@ TEST_F(BrowserLibraryPageTest, TheClearDataButtonOpensTheSheetOverThePage) {
     EXPECT_NE(page->modalHost()->sheetContainer()->findChild<ClearDataSheet*>(), nullptr);
     EXPECT_TRUE(page->modalHost()->isVisible() || !page->isVisible());
     show("browser-library-clear-data");
+}
+
+// What is done on this page is told on this page, at once: the browser page
+// is not on screen and would show it only when opened later.
+TEST_F(BrowserLibraryPageTest, ClearingDataAndEditingABookmarkHereShowTheirNoticeHere) {
+    seedHistory();
+    bookmark("https://a.cn/", "甲");
+    build();
+    show("browser-library-before-notice");
+    NoticeToast* toast = page->noticeToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_FALSE(toast->isVisible());
+    const auto expectShown = [&](const QString& text, const char* screenshot) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toast->isVisible(); }, test::patienceMs)) << screenshot;
+        EXPECT_EQ(toast->shownText(), text);
+        // Over the page's bottom edge, centred, above the sheets.
+        EXPECT_EQ(toast->geometry().bottom(), page->height() - 24 - 1);
+        EXPECT_NEAR(toast->geometry().center().x(), page->width() / 2, 1);
+        show(screenshot);
+    };
+
+    QTest::mouseClick(page->clearDataButton(), Qt::LeftButton);
+    auto* sheet = page->modalHost()->sheetContainer()->findChild<ClearDataSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    // No website-data cleaner here: the cache stays out of it.
+    QTest::mouseClick(sheet->categoryRow(BrowserClearCategory::Cache), Qt::LeftButton);
+    QTest::mouseClick(sheet->clearButton(), Qt::LeftButton);
+    expectShown(QStringLiteral("已清除"), "browser-library-cleared-notice");
+    EXPECT_FALSE(session->state().modal);
+    EXPECT_TRUE(library.state().history().empty());
+    // Its 3 seconds on the page's clock.
+    wait(std::chrono::seconds(3));
+    EXPECT_FALSE(toast->isVisible());
+    EXPECT_FALSE(session->state().notice);
+
+    QTest::mouseClick(page->sectionButton(BrowserLibrarySection::Bookmarks), Qt::LeftButton);
+    auto bookmarkMenu = menu(QStringLiteral("甲"));
+    trigger(*bookmarkMenu, QStringLiteral("编辑…"));
+    auto* editor = page->modalHost()->sheetContainer()->findChild<BookmarkEditor*>();
+    ASSERT_NE(editor, nullptr);
+    editor->nameField()->setFocus();
+    editor->nameField()->selectAll();
+    QTest::keyClick(editor->nameField(), Qt::Key_Backspace);
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Alpha"));
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    expectShown(QStringLiteral("书签已更新"), "browser-library-bookmark-updated-notice");
+    EXPECT_EQ(library.state().bookmarks().front().title, "Alpha");
+
+    // Leaving the page takes the notice along: the browser page built later
+    // does not show it.
+    page->hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(session->state().notice);
 }
 
 TEST_F(BrowserLibraryPageTest, AListTallerThanTheCardScrollsInsideIt) {

@@ -200,14 +200,38 @@ TEST_F(BrowserMenuPanelTest, HoverOpensSubmenusAtTheirRowsAndOtherRowsCloseThem)
         EXPECT_EQ(panel->submenu(), std::nullopt);
         EXPECT_FALSE(panel->submenuPanel()->isVisibleTo(panel.get()));
     }
-    // A click toggles the submenu; the menu stays open.
+    // A click opens the submenu or keeps it open, never closes it; the menu stays open.
     click(panel->rowButton(I::History));
     EXPECT_EQ(panel->submenu(), I::History);
     click(panel->rowButton(I::History));
-    EXPECT_EQ(panel->submenu(), std::nullopt);
-    click(panel->rowButton(I::History));
     EXPECT_EQ(panel->submenu(), I::History);
+    click(panel->rowButton(I::Bookmarks));
+    EXPECT_EQ(panel->submenu(), I::Bookmarks);
     EXPECT_EQ(closes, 0);
+}
+
+TEST_F(BrowserMenuPanelTest, TheRealPointerMovingOntoASubmenuRowAndClickingAtOnceLeavesItOpen) {
+    const auto session = showing(Page::Web);
+    build(*session);
+    show();
+    const auto at = [&](I item) { return panel->rowButton(item)->geometry().translated(panel->pos()).center(); };
+    for (const I item : {I::History, I::Bookmarks, I::History}) {
+        SCOPED_TRACE(static_cast<int>(item));
+        // The hover opens the submenu first; the click that follows keeps it.
+        QTest::mouseMove(window.get(), at(item));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->submenu() == item; }, test::patienceMs));
+        QTest::mouseClick(panel->rowButton(item), Qt::LeftButton);
+        EXPECT_EQ(panel->submenu(), item);
+        EXPECT_TRUE(panel->submenuPanel()->isVisible());
+        EXPECT_TRUE(panel->isLit(item));
+    }
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(showAndGrab(*window, QStringLiteral("browser-menu-history-clicked")).isNull());
+    // Off the rows before the window goes, so the next window starts with no row under the pointer.
+    QTest::mouseMove(window.get(), QPoint(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->hovered(); }, test::patienceMs));
+    QCursor::setPos(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(0, 0); }, test::patienceMs));
 }
 
 TEST_F(BrowserMenuPanelTest, OnTheNewTabPageHoveringTheDisabledSubmenuRowClosesTheOpenOne) {

@@ -1,7 +1,7 @@
 #include "BrowserFeature/Views/Kit/BrowserDialogButton.h"
+#include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BookmarkEditor.h"
 #include "BrowserFeature/Views/Sheets/BrowserSettingsSheet.h"
-#include "BrowserFeature/Views/Kit/BrowserPicker.h"
 #include "BrowserFeature/Views/Sheets/BrowserTranslationSheet.h"
 #include "BrowserFeature/Views/Sheets/ClearDataSheet.h"
 #include "BrowserFeature/Views/Sheets/DownloadBadge.h"
@@ -11,6 +11,8 @@
 #include "TestSupport/Gui/Screenshot.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -373,14 +375,28 @@ TEST_F(ClearDataSheetTests, CookiesAreClearedOnlyAfterTheConfirmation) {
         QMessageBox* alert = sheetView->cookieConfirmation();
         ASSERT_NE(alert, nullptr);
         ASSERT_TRUE(alert->isVisible());
-        EXPECT_EQ(alert->text(), QStringLiteral("将退出已登录的网站。"));
+        EXPECT_EQ(alert->informativeText(), QStringLiteral("将退出已登录的网站。"));
         EXPECT_EQ(alert->windowTitle(), QStringLiteral("清除 Cookie 和网站数据？"));
+        // The title is read whole in the box itself, and the box is wide enough
+        // for the title bar's text with the application's name after it.
+        EXPECT_EQ(alert->text(), QStringLiteral("清除 Cookie 和网站数据？"));
+        auto* titleLabel = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(titleLabel, nullptr);
+        EXPECT_EQ(titleLabel->text(), alert->text());
+        // Whole, on one line, and as high as its text needs at that width.
+        EXPECT_GE(titleLabel->contentsRect().width(),
+                  QFontMetrics(titleLabel->font()).horizontalAdvance(titleLabel->text()));
+        EXPECT_GE(titleLabel->height(), titleLabel->heightForWidth(titleLabel->width()));
+        const QString bar = alert->windowTitle() + QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+        EXPECT_GT(alert->width(), QFontMetrics(alert->font()).horizontalAdvance(bar));
         QStringList labels;
         for (auto* button : alert->buttons()) labels << button->text();
         labels.sort();
         EXPECT_EQ(labels, (QStringList{QStringLiteral("取消"), QStringLiteral("清除")}));
-        if (QString::fromUtf8(answer) == QStringLiteral("清除"))
+        if (QString::fromUtf8(answer) == QStringLiteral("清除")) {
             showAndGrab(*window, QStringLiteral("clear-data-cookie-confirmation"));
+            EXPECT_FALSE(showAndGrab(*alert, QStringLiteral("clear-data-cookie-confirmation-box")).isNull());
+        }
         for (auto* button : alert->buttons())
             if (button->text() == QString::fromUtf8(answer)) QTest::mouseClick(button, Qt::LeftButton);
         turn();

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
+#include <functional>
 #include <memory>
 
 namespace qiv::test {
@@ -212,6 +213,66 @@ TEST_F(BrowserPromptTest, ToastLastsThreeSecondsOrSixWithAnAction) {
         EXPECT_FALSE(session->state().notice) << row.name;
         EXPECT_FALSE(toast->isVisible()) << row.name;
     }
+}
+
+TEST_F(BrowserPromptTest, ANoticePostedWhileThePageIsOffScreenIsNeverShownThere) {
+    using Setup = std::function<void(BrowserPromptTest&)>;
+    const struct {
+        const char* name;
+        Setup post;
+    } rows[] = {
+        {"before the page was first shown",
+         [](BrowserPromptTest& t) {
+             t.session->showNotice(QStringLiteral("已关闭所有无痕标签页"));
+             showActive(*t.window);
+         }},
+        {"while the page was hidden",
+         [](BrowserPromptTest& t) {
+             showActive(*t.window);
+             t.window->hide();
+             settle();
+             t.session->showNotice(QStringLiteral("已清除"));
+             showActive(*t.window);
+         }},
+        {"before this page's toast was made",
+         [](BrowserPromptTest& t) {
+             showActive(*t.window);
+             delete t.toast;
+             t.session->showNotice(QStringLiteral("书签已更新"));
+             t.toast = new NoticeToast(t.session->notices(), t.clock, t.window.get());
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        build();
+        row.post(*this);
+        settle();
+        EXPECT_FALSE(toast->isVisible());
+        // Not later either, and nothing waits for it.
+        wait(std::chrono::seconds(10));
+        settle();
+        EXPECT_FALSE(toast->isVisible());
+        // The next one, posted on screen, is shown then.
+        session->showNotice(QStringLiteral("链接已复制"));
+        settle();
+        EXPECT_TRUE(toast->isVisible());
+        EXPECT_EQ(toast->shownText(), QStringLiteral("链接已复制"));
+    }
+}
+
+TEST_F(BrowserPromptTest, APageLeavingTheScreenTakesItsNoticeAlong) {
+    build();
+    showActive(*window);
+    session->showNotice(QStringLiteral("书签已更新"), BrowserNoticeAction::undoShortcutRemoval());
+    settle();
+    ASSERT_TRUE(toast->isVisible());
+    window->hide();
+    settle();
+    EXPECT_FALSE(session->state().notice) << "cleared at once, not when the page comes back";
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+    showActive(*window);
+    settle();
+    EXPECT_FALSE(toast->isVisible());
 }
 
 TEST_F(BrowserPromptTest, ANewNoticeRestartsTheWaitAndTheOldWaitSparesIt) {

@@ -126,7 +126,8 @@ protected:
         return item && item->state.kind() == kind ? item : nullptr;
     }
     bool awaitForgotten(int ms = patienceMs) {
-        return QTest::qWaitFor([&] { return driver->knownCount() == 0 && filesBelow(staging) == 0; }, ms);
+        // Folders too: a refused download's folder goes once the engine has ended it.
+        return QTest::qWaitFor([&] { return driver->knownCount() == 0 && namesIn(staging).empty(); }, ms);
     }
     // The file's size has stayed the same for `quiet`: the writes under way
     // have landed. False when it still changes after the patience.

@@ -107,6 +107,17 @@ protected:
         pages.back()->view()->show();
         return *pages.back();
     }
+    // Waits for `done` while the factory's sweep looks again each interval:
+    // it removes a retired storage once the engine has closed its files.
+    bool awaitSwept(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (done()) return true;
+                manual->advance(WebEnginePageFactory::letGoInterval);
+                return false;
+            },
+            patienceMs);
+    }
     std::string titleAfterLoading(WebTabPage& page, const char* path) {
         events.updates.clear();
         page.load(server.url(path));
@@ -228,9 +239,9 @@ TEST_F(WebsiteDataCleanerEndToEnd, ClearingAllRemakesTheOpenPagesInFreshStorageA
 
     // No page is left on the old storage: its cookies and site storage go;
     // what the engine writes while it ends the old profile goes on the second sweep.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !QFileInfo::exists(folders.data + QStringLiteral("/Cookies")) && !QDir(folders.cache).exists(); },
-        patienceMs));
+    EXPECT_TRUE(awaitSwept([&] {
+        return !QFileInfo::exists(folders.data + QStringLiteral("/Cookies")) && !QDir(folders.cache).exists();
+    }));
     EXPECT_FALSE(QDir(folders.data + QStringLiteral("/Local Storage")).exists());
     EXPECT_TRUE(webEngineWebsiteDataCleanerSettled(folders.data));
     manual->advance(WebEnginePageFactory::lateWritesDelay);
@@ -254,8 +265,7 @@ TEST_F(WebsiteDataCleanerEndToEnd, ARetiredStorageStaysUntilItsLastPageGoes) {
     QTest::qWait(500);
     EXPECT_TRUE(QDir(folders.data).exists());
     pages.clear();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !QDir(folders.data + QStringLiteral("/Local Storage")).exists(); }, patienceMs));
+    EXPECT_TRUE(awaitSwept([&] { return !QDir(folders.data + QStringLiteral("/Local Storage")).exists(); }));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "CoreKit/Desktop/FileManagerReveal.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/PrivateBus.h"
 
@@ -61,7 +62,7 @@ TEST(FileManagerReveal, AsksTheFileManagerToShowTheFileSelected) {
         ASSERT_TRUE(fileManager.registerService(QString::fromLatin1(FileManagerReveal::service)));
         // A path with a space travels as a file URI.
         EXPECT_TRUE(FileManagerReveal::showItem(QStringLiteral("/opt/Qiv 浏览器/qiv-browser"), application));
-        QTRY_COMPARE_WITH_TIMEOUT(manager.shown.size(), 1, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY_EQ(manager.shown.size(), 1, test::patienceMs);
         EXPECT_EQ(manager.shown.front(), QStringLiteral("file:///opt/Qiv%20%E6%B5%8F%E8%A7%88%E5%99%A8/qiv-browser"));
         EXPECT_EQ(manager.startupID, QString());
         EXPECT_FALSE(FileManagerReveal::showItem(QString(), application));
@@ -102,9 +103,9 @@ TEST_P(FileManagerRevealFallback, RunsTheFallbackOnlyWhenNoFileManagerAnswers) {
         FileManagerReveal::showItemOr(
             QStringLiteral("/srv/下载/a.pdf"), [&] { ++fallbacks; }, application);
         if (c.fallbackRuns) {
-            QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, test::patienceMs);
+            QIV_ASSERT_EVENTUALLY_EQ(fallbacks, 1, test::patienceMs);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(showing.shown.size(), 1, test::patienceMs);
+            QIV_ASSERT_EVENTUALLY_EQ(showing.shown.size(), 1, test::patienceMs);
             EXPECT_EQ(showing.shown.front(), QStringLiteral("file:///srv/%E4%B8%8B%E8%BD%BD/a.pdf"));
         }
         // Nothing more arrives late.
@@ -129,7 +130,7 @@ TEST(FileManagerReveal, WithoutABusRunsTheFallbackLater) {
     FileManagerReveal::showItemOr(
         QStringLiteral("/srv/a.pdf"), [&] { ++fallbacks; }, none);
     EXPECT_EQ(fallbacks, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(fallbacks, 1, test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(fallbacks, 1, test::patienceMs);
     FileManagerReveal::showItemOr(
         QString(), [&] { ++fallbacks; }, none);
     QTest::qWait(50);

@@ -250,9 +250,10 @@ ShellPageBuilder BrowserShellBridge::pageBuilder() const {
                 return padded(page, browserMargin, 0, browserMargin, browserMargin);
             }
             case D::Collections: {
-                // Its sheets (the bookmark editor, clearing data) show over it: the
-                // browser page beneath the shell's stack is not on screen.
-                auto* page = new BrowserLibraryPageView(*self->library_, self->clock_, &self->session_.sheets());
+                // Its sheets (the bookmark editor, clearing data) and their notices
+                // show over it: the browser page is not on screen.
+                auto* page = new BrowserLibraryPageView(*self->library_, self->clock_, &self->session_.sheets(),
+                                                        &self->sleeper_);
                 return padded(page, libraryMargin, libraryTopMargin, libraryMargin, libraryMargin);
             }
             default: return nullptr;

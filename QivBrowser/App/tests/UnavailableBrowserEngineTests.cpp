@@ -11,6 +11,7 @@
 #include "QivBrowser/App/EngineSeam/DeferredBrowserEngine.h"
 #include "QivBrowser/App/EngineSeam/UnavailableBrowserEngine.h"
 #include "TestSupport/RunTask.h"
+#include "TestSupport/Eventually.h"
 
 #include <QtDBus/QDBusConnection>
 #include <QtTest/QTest>
@@ -74,9 +75,9 @@ TEST_F(UnavailableBrowserEngineTest, ARestoredTabShowsWhyInItsErrorPageAndARetry
     session->ensureActivePage();
 
     // The failure comes as an engine's would, after the load was asked for.
-    QTRY_COMPARE_WITH_TIMEOUT(shownReason(*session), unavailableReason, qiv::test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(shownReason(*session), unavailableReason, qiv::test::patienceMs);
     EXPECT_FALSE(session->activeRuntime().isLoading);
-    QTRY_VERIFY_WITH_TIMEOUT(area->findChild<BrowserErrorPage*>() != nullptr, qiv::test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(area->findChild<BrowserErrorPage*>() != nullptr, qiv::test::patienceMs);
     auto* page = area->findChild<BrowserErrorPage*>();
     EXPECT_TRUE(showsText(*page, QStringLiteral("无法打开此网页")));
     EXPECT_TRUE(showsText(*page, unavailableReason));
@@ -90,12 +91,12 @@ TEST_F(UnavailableBrowserEngineTest, ARestoredTabShowsWhyInItsErrorPageAndARetry
     auto* retry = button(*page, QStringLiteral("重试"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(area->findChild<BrowserErrorPage*>() && shownReason(*session) == unavailableReason,
-                             qiv::test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(area->findChild<BrowserErrorPage*>() && shownReason(*session) == unavailableReason,
+                          qiv::test::patienceMs);
 
     // Another address in the same tab fails the same way.
     session->open(url("https://b.test/"), std::nullopt, BrowserOpenDisposition::CurrentTab);
-    QTRY_COMPARE_WITH_TIMEOUT(shownReason(*session), unavailableReason, qiv::test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(shownReason(*session), unavailableReason, qiv::test::patienceMs);
     EXPECT_EQ(session->activeTab()->url, url("https://b.test/"));
 }
 
@@ -105,7 +106,7 @@ TEST_F(UnavailableBrowserEngineTest, IncognitoPagesFailAlikeAndTheOtherPiecesAns
     auto session = sessionOver(*incognito.pages, {}, "", BrowserScope::Incognito);
     session->open(url("https://c.test/"), std::nullopt, BrowserOpenDisposition::CurrentTab);
     session->ensureActivePage();
-    QTRY_COMPARE_WITH_TIMEOUT(shownReason(*session), unavailableReason, qiv::test::patienceMs);
+    QIV_ASSERT_EVENTUALLY_EQ(shownReason(*session), unavailableReason, qiv::test::patienceMs);
     ASSERT_NE(session->activePage(), nullptr);
     auto* view = qobject_cast<QLabel*>(session->activePage()->view());
     ASSERT_NE(view, nullptr) << "the page's own view says why too";

@@ -1,6 +1,3 @@
-#include "TunnelSupport/Payload/TunnelConfigPayload.h"
-#include "TunnelSupport/Payload/TunnelConfigTransport.h"
-#include "TunnelSupport/Payload/TunnelProviderMeta.h"
 #include "QivTunnel/Client/TunnelConfigSocketClient.h"
 #include "QivTunnel/Client/TunnelServiceClient.h"
 #include "QivTunnel/Host/CoreProcess.h"
@@ -9,6 +6,9 @@
 #include "TestSupport/Netns/StandinTunnelConfig.h"
 #include "TestSupport/Netns/TunnelProgramRun.h"
 #include "TestSupport/RunTask.h"
+#include "TunnelSupport/Payload/TunnelConfigPayload.h"
+#include "TunnelSupport/Payload/TunnelConfigTransport.h"
+#include "TunnelSupport/Payload/TunnelProviderMeta.h"
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -180,13 +180,15 @@ TEST(TunnelEndToEnd, AnotherUserCannotSeeOrStopTheOwnersTunnel) {
     app.start();
     ASSERT_TRUE(app.waitForStatus(TunnelConnectionStatus::Connected));
 
-    // The harness leaves the work folder searchable by other users, as the run folder under it is.
+    // The harness leaves the work folder searchable by other users, as the run
+    // folder under it is. The test program runs itself as that user through
+    // its own link, which reaches it wherever the build lies, as the same file.
     const std::string self = TunnelProgramRun::selfPath().string();
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("QIV_E2E_OWNER_CONFIGURATION", app.identifier.c_str(), 1);
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->gid) != 0 || ::setuid(nobody->uid) != 0) ::_exit(120);
-        ::execl(self.c_str(), self.c_str(), "--gtest_also_run_disabled_tests",
+        ::execl("/proc/self/exe", self.c_str(), "--gtest_also_run_disabled_tests",
                 "--gtest_filter=TunnelEndToEnd.DISABLED_AnotherUserSeesNothingOfTheOwner", nullptr);
         ::_exit(121);
     }

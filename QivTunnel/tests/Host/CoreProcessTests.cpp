@@ -1,5 +1,6 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/TunDevice.h"
+#include "TestSupport/Netns/CoreUserTools.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 #include "TestSupport/Patience.h"
@@ -44,9 +45,9 @@ TEST(CoreProcessEndToEnd, VersionIsTheFirstLineOfTheCoresAnswer) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the core as its user";
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
-    EXPECT_EQ(CoreProcess::version(toolPath("qiv-fake-core").string(), *identity), "qiv-fake-core 1.0");
+    EXPECT_EQ(CoreProcess::version(coreUserToolPath("qiv-fake-core").string(), *identity), "qiv-fake-core 1.0");
     EXPECT_FALSE(CoreProcess::version("/nonexistent/qiv-core", *identity));
-    EXPECT_FALSE(CoreProcess::version(toolPath("qiv-fake-core").string(), CoreProcess::Identity{0, 0}));
+    EXPECT_FALSE(CoreProcess::version(coreUserToolPath("qiv-fake-core").string(), CoreProcess::Identity{0, 0}));
 }
 
 TEST(CoreProcessEndToEnd, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingElse) {
@@ -61,7 +62,7 @@ TEST(CoreProcessEndToEnd, StartsAsItsUserWithTheTunAsDescriptorThreeAndNothingEl
     ::setenv("QIV_SECRET_FOR_TEST", "must-not-pass", 1);
     const auto folder = recordFolder();
     const std::string configuration = fakeConfiguration({{"record", folder.string()}});
-    CoreProcess core(toolPath("qiv-fake-core").string(), *identity);
+    CoreProcess core(coreUserToolPath("qiv-fake-core").string(), *identity);
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), configuration, &error)) << error;
     ASSERT_TRUE(
@@ -102,7 +103,7 @@ TEST(CoreProcessEndToEnd, ReportsHowTheCoreEnded) {
          QStringLiteral("代理核心无法启动")},
     };
     for (const auto& c : cases) {
-        CoreProcess core(toolPath("qiv-fake-core").string(), *identity);
+        CoreProcess core(coreUserToolPath("qiv-fake-core").string(), *identity);
         std::optional<std::pair<int, QString>> ended;
         QObject::connect(&core, &CoreProcess::exited,
                          [&](int code, bool, const QString& reason) { ended = std::make_pair(code, reason); });
@@ -132,7 +133,7 @@ TEST(CoreProcessEndToEnd, ACoreItsUserCannotRunIsNotStarted) {
     const auto identity = CoreProcess::lookUpUser(testCoreUser);
     ASSERT_TRUE(identity);
     const auto program = NetnsTest::context().workDir / "root-only-core";
-    std::filesystem::copy_file(toolPath("qiv-fake-core"), program);
+    std::filesystem::copy_file(coreUserToolPath("qiv-fake-core"), program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     TunDevice tun = TunDevice::open();
     CoreProcess core(program.string(), *identity);

@@ -2,6 +2,7 @@
 #include "QivTunnel/Host/HostRouting.h"
 #include "QivTunnel/Host/TunBoundProbeEngine.h"
 #include "QivTunnel/Host/TunDevice.h"
+#include "TestSupport/Netns/CoreUserTools.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/NetnsTest.h"
 
@@ -100,7 +101,7 @@ TEST(HostNetworkEndToEnd, TrafficGoesThroughTheCoreWhoseOwnTrafficDoesNotLoop) {
     EXPECT_EQ(httpGet(NetnsPair::farAddress6, 80, "/v6", 3s), -EHOSTUNREACH);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
 
-    CoreProcess core(toolPath("qiv-standin-core").string(), *identity);
+    CoreProcess core(coreUserToolPath("qiv-standin-core").string(), *identity);
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), standinConfiguration("forward"), &error)) << error;
     EXPECT_EQ(httpGet(NetnsPair::farAddress, 80, "/through-core", 5s), 204);
@@ -214,7 +215,7 @@ TEST(TunBoundProbeEngineEndToEnd, AnswersOfTheCoreBecomeOutcomes) {
     for (const auto& c : cases) {
         TunDevice tun = TunDevice::open();
         tun.configure(settingsWithout6());
-        CoreProcess core(toolPath("qiv-standin-core").string(), *identity);
+        CoreProcess core(coreUserToolPath("qiv-standin-core").string(), *identity);
         std::string error;
         ASSERT_TRUE(core.start(tun.fd(), standinConfiguration(c.mode), &error)) << error;
         TunBoundProbeEngine engine(tun.name());
@@ -229,7 +230,7 @@ TEST(TunBoundProbeEngineEndToEnd, AnswersOfTheCoreBecomeOutcomes) {
     // the unreadable hello after its 2 s read limit); a malformed one fails.
     TunDevice tun = TunDevice::open();
     tun.configure(settingsWithout6());
-    CoreProcess core(toolPath("qiv-standin-core").string(), *identity);
+    CoreProcess core(coreUserToolPath("qiv-standin-core").string(), *identity);
     std::string error;
     ASSERT_TRUE(core.start(tun.fd(), standinConfiguration("forward"), &error)) << error;
     TunBoundProbeEngine engine(tun.name());

@@ -1,6 +1,7 @@
 #include "QivTunnel/Host/CoreProcess.h"
 #include "QivTunnel/Host/HostTunnelRunner.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Netns/CoreUserTools.h"
 #include "TestSupport/Netns/HostTestSupport.h"
 #include "TestSupport/Netns/LateFarServer.h"
 #include "TestSupport/Netns/NetnsTest.h"
@@ -105,7 +106,7 @@ struct Fixture {
     fs::path state = NetnsTest::context().workDir / "state";
     std::unique_ptr<HostTunnelRunner> runner;
 
-    explicit Fixture(std::filesystem::path corePath = toolPath("qiv-standin-core"), QString sleepBus = {}) {
+    explicit Fixture(std::filesystem::path corePath = coreUserToolPath("qiv-standin-core"), QString sleepBus = {}) {
         fs::create_directories(state);
         // As the service's unit makes it: root's alone.
         fs::permissions(state, fs::perms::owner_all);
@@ -522,7 +523,7 @@ TEST(HostTunnelRunnerEndToEnd, AWakeFromSleepStartsTheHealthCountsAfresh) {
     QIV_RUN_IN_NETNS();
     HostTunnelRunnerPrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty()) << "no private bus";
-    Fixture f(toolPath("qiv-standin-core"), bus.address());
+    Fixture f(coreUserToolPath("qiv-standin-core"), bus.address());
     auto config = f.config("forward");
     config.healthCheck = refusedHealthCheck();  // two refusals in a row end it
     runTask(f.runner->start(startRequest(config, f.clock.now())), 30s);

@@ -1,11 +1,15 @@
 #include "SettingsFeature/Views/Invite/InvitePageView.h"
 
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivGradients.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "DesignKit/Views/QivToast.h"
 #include "SettingsFeature/Invite/InviteModel.h"
 #include "SettingsFeature/QRCode/InviteQRCode.h"
@@ -59,9 +63,9 @@ protected:
         const QSize glyph(15, 15);
         const QPixmap symbol =
             QivSymbol::pixmap(u"square.and.arrow.up", QivColors::Text::brand, glyph, devicePixelRatioF());
-        painter.drawPixmap(QRectF(QPointF((width() - glyph.width()) / 2.0, (height() - glyph.height()) / 2.0),
-                                  QSizeF(glyph)),
-                           symbol, QRectF(symbol.rect()));
+        painter.drawPixmap(
+            QRectF(QPointF((width() - glyph.width()) / 2.0, (height() - glyph.height()) / 2.0), QSizeF(glyph)), symbol,
+            QRectF(symbol.rect()));
     }
 };
 
@@ -214,8 +218,8 @@ QWidget* InvitePageView::makeQRCard() {
         plateRow->addWidget(code);
         stack->addWidget(plate, 0, Qt::AlignHCenter);
         stack->addSpacing(invitePageGap);
-        QLabel* title = makeSettingsLabel(SettingsStrings::inviteQRTitle(), QivTypography::pageTitle,
-                                          QivColors::Text::primary);
+        QLabel* title =
+            makeSettingsLabel(SettingsStrings::inviteQRTitle(), QivTypography::pageTitle, QivColors::Text::primary);
         stack->addWidget(title, 0, Qt::AlignHCenter);
         stack->addSpacing(invitePageGap);
         QLabel* subtitle = makeSettingsLabel(SettingsStrings::inviteQRSubtitle(), QivTypography::caption,
@@ -271,10 +275,15 @@ QWidget* InvitePageView::makeCodeBox() {
     row->setContentsMargins(17, 0, 8, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(makeSettingsLabel(SettingsStrings::inviteCodeLabel(), QivTypography::micro,
-                                       QivColors::Text::tertiary));
-    const QString codeText = model_.invite() ? QString::fromStdString(model_.invite()->code) : QString();
+    texts->addWidget(
+        makeSettingsLabel(SettingsStrings::inviteCodeLabel(), QivTypography::micro, QivColors::Text::tertiary));
+    const QString codeText =
+        model_.invite() ? boundedText(model_.invite()->code, &displayText::singleLine, nameBound, QStringLiteral("…"))
+                        : QString();
     auto* code = new QLabel(codeText);
+    // Whatever the backend calls a code, the box keeps its width: a long one is cut at the box's edge.
+    code->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    code->setMinimumWidth(0);
     code->setTextFormat(Qt::PlainText);
     code->setObjectName(QStringLiteral("inviteCode"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -284,8 +293,8 @@ QWidget* InvitePageView::makeCodeBox() {
     qivForeground(*code, QivColors::Text::primary);
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(code);
-    row->addLayout(texts);
-    row->addStretch(1);
+    // The texts take the room the controls leave: the code is shown in it, never wider.
+    row->addLayout(texts, 1);
     QPointer<InviteModel> model(&model_);
     if (model_.shareText()) {
         auto* share = new InvitePageShareButton;
@@ -324,8 +333,8 @@ QMenu* InvitePageView::makeShareMenu() {
 
 QWidget* InvitePageView::makeStep(const QString& number, const QString& title, const QString& detail,
                                   bool highlighted) {
-    auto* tile = new SettingsRoundedBox(14, highlighted ? QivColors::Background::brandTint : QivColors::Background::page,
-                                   std::nullopt);
+    auto* tile = new SettingsRoundedBox(
+        14, highlighted ? QivColors::Background::brandTint : QivColors::Background::page, std::nullopt);
     tile->setMinimumHeight(97);
     tile->setMinimumWidth(0);
     auto* stack = new QVBoxLayout(tile);
@@ -355,8 +364,8 @@ QWidget* InvitePageView::makeRules() {
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(14);
-    stack->addWidget(makeSettingsLabel(SettingsStrings::inviteRulesTitle(), QivTypography::cardTitle,
-                                       QivColors::Text::primary));
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::inviteRulesTitle(), QivTypography::cardTitle, QivColors::Text::primary));
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     const QString code = model_.invite() ? QString::fromStdString(model_.invite()->code) : QString();
@@ -414,18 +423,27 @@ QWidget* InvitePageView::makeCampaigns() {
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(12);
-    stack->addWidget(makeSettingsLabel(SettingsStrings::inviteCampaignsTitle(), QivTypography::cardTitle,
-                                       QivColors::Text::primary));
+    stack->addWidget(
+        makeSettingsLabel(SettingsStrings::inviteCampaignsTitle(), QivTypography::cardTitle, QivColors::Text::primary));
     for (const OperationsContent& campaign : model_.activeCampaigns()) {
         auto* entry = new QWidget;
         entry->setObjectName(QStringLiteral("inviteCampaign-") + QString::fromStdString(campaign.id));
         auto* lines = new QVBoxLayout(entry);
         lines->setContentsMargins(0, 8, 0, 8);
         lines->setSpacing(4);
-        lines->addWidget(makeSettingsLabel(QString::fromStdString(campaign.title), QivTypography::bodyMedium,
-                                           QivColors::Text::primary));
-        lines->addWidget(makeSettingsLabel(QString::fromStdString(campaign.body), QivTypography::caption,
-                                           QivColors::Text::secondary, nullptr, true));
+        // The backend's texts: the title cut to the card, the body wrapped anywhere it must; both bounded.
+        auto* title =
+            new QivElidedLabel(boundedText(campaign.title, &displayText::singleLine, nameBound, QStringLiteral("…")));
+        qivTextStyle(*title, QivTypography::bodyMedium);
+        qivForeground(*title, QivColors::Text::primary);
+        title->setObjectName(QStringLiteral("inviteCampaignTitle"));
+        lines->addWidget(title);
+        auto* body = new QivBreakingLabel(
+            boundedText(campaign.body, &displayText::withoutDropped, conversationMessageBound, QStringLiteral("…")));
+        qivTextStyle(*body, QivTypography::caption);
+        qivForeground(*body, QivColors::Text::secondary);
+        body->setObjectName(QStringLiteral("inviteCampaignBody"));
+        lines->addWidget(body);
         stack->addWidget(invitePageDivided(entry));
     }
     auto* bind = new QWidget;
@@ -433,8 +451,8 @@ QWidget* InvitePageView::makeCampaigns() {
     row->setContentsMargins(0, 8, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(makeSettingsLabel(SettingsStrings::inviteBindTitle(), QivTypography::bodyMedium,
-                                       QivColors::Text::primary));
+    texts->addWidget(
+        makeSettingsLabel(SettingsStrings::inviteBindTitle(), QivTypography::bodyMedium, QivColors::Text::primary));
     texts->addWidget(makeSettingsLabel(SettingsStrings::inviteBindSubtitle(), QivTypography::caption,
                                        QivColors::Text::tertiary, nullptr, true));
     row->addLayout(texts, 1);

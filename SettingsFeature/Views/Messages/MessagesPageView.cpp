@@ -17,10 +17,12 @@
 #include "SettingsFeature/Views/Kit/SettingsMetrics.h"
 #include "SettingsFeature/Views/Kit/SettingsScrollArea.h"
 
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QShowEvent>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextOption>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QBoxLayout>
@@ -60,8 +62,46 @@ QivColorToken messagesPageGlyphColour(OperationsNoticeCategory category) {
     return neutral ? QivColors::Icon::secondary : QivColors::Icon::onPrimary;
 }
 
-// The tab strip: indicators hidden, so a plain wheel scrolls it sideways.
+// The card's colour faded in over an edge of the tab strip where more tabs lie
+// beyond it: the sign that the strip scrolls.
+class MessagesPageTabFade final : public QWidget {
+public:
+    MessagesPageTabFade(Qt::Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(edge == Qt::LeftEdge ? QStringLiteral("messagesTabsFadeLeading")
+                                           : QStringLiteral("messagesTabsFadeTrailing"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor card = QivColors::Background::card.color();
+        QLinearGradient fade(0, 0, width(), 0);
+        QColor clear = card;
+        clear.setAlpha(0);
+        fade.setColorAt(edge_ == Qt::LeftEdge ? 1 : 0, clear);
+        fade.setColorAt(edge_ == Qt::LeftEdge ? 0 : 1, card);
+        painter.fillRect(rect(), fade);
+    }
+
+private:
+    Qt::Edge edge_;
+};
+
+// The tab strip: indicators hidden, so a plain wheel scrolls it sideways, and
+// a fade at each edge beyond which tabs lie.
 class MessagesPageTabStrip : public QScrollArea {
+public:
+    static constexpr int fadeWidth = 28;
+
+    MessagesPageTabStrip() {
+        leading_ = new MessagesPageTabFade(Qt::LeftEdge, this);
+        trailing_ = new MessagesPageTabFade(Qt::RightEdge, this);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFades(); });
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { placeFades(); });
+    }
+
 protected:
     void wheelEvent(QWheelEvent* event) override {
         const QPoint delta = event->angleDelta();
@@ -69,6 +109,26 @@ protected:
         bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
         event->accept();
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        placeFades();
+    }
+
+private:
+    void placeFades() {
+        const QScrollBar* bar = horizontalScrollBar();
+        const QRect area = viewport()->geometry();
+        const int width = std::min(fadeWidth, area.width() / 2);
+        leading_->setGeometry(area.left(), area.top(), width, area.height());
+        trailing_->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
+        leading_->setVisible(bar->value() > bar->minimum());
+        trailing_->setVisible(bar->value() < bar->maximum());
+        leading_->raise();
+        trailing_->raise();
+    }
+
+    MessagesPageTabFade* leading_ = nullptr;
+    MessagesPageTabFade* trailing_ = nullptr;
 };
 
 // A scroll area without indicators over a transparent page.
@@ -123,7 +183,29 @@ public:
     }
 };
 
+// One line of text cut to `width` and laid out, so a paint only draws its glyphs.
+std::unique_ptr<QTextLayout> messagesPageLine(const QString& text, const QFont& font, int width) {
+    auto layout = std::make_unique<QTextLayout>(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font);
+    layout->setCacheEnabled(true);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) line.setLineWidth(width);
+    layout->endLayout();
+    return layout;
+}
+
+// Draws a line made by messagesPageLine centred in `line` high at `top`.
+void messagesPageDrawLine(QPainter& painter, const QTextLayout& layout, int left, int top, int line) {
+    if (layout.lineCount() == 0) return;
+    layout.draw(&painter, QPointF(left, top + (line - layout.lineAt(0).height()) / 2));
+}
+
 }  // namespace
+
+MessageRow::~MessageRow() = default;
 
 MessageRow::MessageRow(const MessagesListRow& row, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent) {
@@ -137,10 +219,24 @@ MessageRow::MessageRow(const MessagesListRow& row, std::function<void()> action,
 }
 
 void MessageRow::setRow(const MessagesListRow& row) {
+    if (row.title != row_.title || row.summary != row_.summary) cut_ = Cut{};
     row_ = row;
-    const QString title = MessagesModel::shownTitle(row_.item);
-    setAccessibleName((row_.unread ? SettingsStrings::messageUnreadPrefix() : QString()) + title + QStringLiteral("，") + row_.time);
+    setAccessibleName((row_.unread ? SettingsStrings::messageUnreadPrefix() : QString()) + row_.title +
+                      QStringLiteral("，") + row_.time);
     update();
+}
+
+const MessageRow::Cut& MessageRow::cutFor(int titleWidth, int summaryWidth) {
+    // The title's room moves with the time's width; the summary's with the row's.
+    const int key = titleWidth * 0x10000 + summaryWidth;
+    if (cut_.width == key && cut_.unread == row_.unread) return cut_;
+    ++layoutCount_;
+    const QivTextStyle& titleStyle = row_.unread ? QivTypography::bodyMedium : QivTypography::body;
+    cut_.width = key;
+    cut_.unread = row_.unread;
+    cut_.title = messagesPageLine(row_.title, titleStyle.font(), titleWidth);
+    cut_.summary = messagesPageLine(row_.summary, QivTypography::caption.font(), summaryWidth);
+    return cut_;
 }
 
 void MessageRow::paintEvent(QPaintEvent*) {
@@ -164,9 +260,7 @@ void MessageRow::paintEvent(QPaintEvent*) {
             painter.fillPath(tileShape, QivColors::Status::warning.color());
             break;
         case OperationsNoticeCategory::Activity: painter.fillPath(tileShape, QivColors::Status::danger.color()); break;
-        case OperationsNoticeCategory::Security:
-            painter.fillPath(tileShape, QivColors::Status::success.color());
-            break;
+        case OperationsNoticeCategory::Security: painter.fillPath(tileShape, QivColors::Status::success.color()); break;
         case OperationsNoticeCategory::Update:
         case OperationsNoticeCategory::System:
             painter.fillPath(tileShape, QivColors::Background::neutralTint.color());
@@ -196,23 +290,20 @@ void MessageRow::paintEvent(QPaintEvent*) {
     const int timeLeft = timeRight - timeMetrics.horizontalAdvance(time);
     qivTextStyle(painter, QivTypography::micro);
     qivForeground(painter, QivColors::Text::tertiary);
-    painter.drawText(QRect(timeLeft, padding, timeRight - timeLeft, titleLine), Qt::AlignVCenter | Qt::AlignLeft,
-                     time);
+    painter.drawText(QRect(timeLeft, padding, timeRight - timeLeft, titleLine), Qt::AlignVCenter | Qt::AlignLeft, time);
 
-    qivTextStyle(painter, titleStyle);
-    qivForeground(painter, QivColors::Text::primary);
     const int titleWidth = std::max(0, timeLeft - 6 - left);
-    const QString title =
-        QFontMetrics(titleStyle.font()).elidedText(MessagesModel::shownTitle(item), Qt::ElideRight, titleWidth);
-    painter.drawText(QRect(left, padding, titleWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
+    const int summaryWidth = std::max(0, right - left);
+    const Cut& cut = cutFor(titleWidth, summaryWidth);
+    painter.save();
+    painter.setClipRect(QRect(left, 0, summaryWidth, height()));
+    qivForeground(painter, QivColors::Text::primary);
+    messagesPageDrawLine(painter, *cut.title, left, padding, titleLine);
 
     const int summaryTop = padding + titleLine + 3;
-    qivTextStyle(painter, QivTypography::caption);
     qivForeground(painter, unread ? QivColors::Text::secondary : QivColors::Text::tertiary);
-    const QString summary =
-        QFontMetrics(QivTypography::caption.font()).elidedText(row_.summary, Qt::ElideRight, right - left);
-    painter.drawText(QRect(left, summaryTop, right - left, int(QivTypography::caption.lineHeight)),
-                     Qt::AlignVCenter | Qt::AlignLeft, summary);
+    messagesPageDrawLine(painter, *cut.summary, left, summaryTop, int(QivTypography::caption.lineHeight));
+    painter.restore();
 }
 
 MessagesRowList::MessagesRowList(MessagesListModel& model, std::function<void(const std::string& id)> activated,
@@ -400,8 +491,9 @@ QWidget* MessagesPageView::makeHeader() {
     row->addWidget(tabArea, 1);
 
     const bool marking = model_.markingAll();
-    auto* markAll = new SettingsButton(marking ? SettingsStrings::messagesMarking() : SettingsStrings::messagesMarkPageRead(),
-                                       SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
+    auto* markAll =
+        new SettingsButton(marking ? SettingsStrings::messagesMarking() : SettingsStrings::messagesMarkPageRead(),
+                           SettingsButtonStyle::link(QivColors::Brand::focus, QivTypography::labelMedium));
     markAll->setObjectName(QStringLiteral("messagesMarkAll"));
     markAll->setFixedSize(markAll->sizeHint());
     markAll->setEnabled(!marking && model_.unreadCount() > 0 &&
@@ -458,8 +550,8 @@ QWidget* MessagesPageView::makeRows() {
     stack->setContentsMargins(12, 0, 12, 12);
     stack->setSpacing(4);
     rowsStack_ = stack;
-    QLabel* none = makeSettingsLabel(SettingsStrings::messagesNoneOfKind(), QivTypography::caption,
-                                     QivColors::Text::tertiary);
+    QLabel* none =
+        makeSettingsLabel(SettingsStrings::messagesNoneOfKind(), QivTypography::caption, QivColors::Text::tertiary);
     none->setObjectName(QStringLiteral("messagesFilteredEmpty"));
     none->setContentsMargins(0, 24, 0, 24);
     none->hide();
@@ -549,8 +641,8 @@ QWidget* MessagesPageView::makeDetail() {
             QivSymbol::pixmap(u"envelope.open", QivColors::Icon::tertiary, QSize(30, 30), devicePixelRatioF()));
         stack->addWidget(symbol, 0, Qt::AlignHCenter);
         stack->addWidget(
-            makeSettingsLabel(SettingsStrings::messagesSelectHint(), QivTypography::body, QivColors::Text::tertiary),
-            0, Qt::AlignHCenter);
+            makeSettingsLabel(SettingsStrings::messagesSelectHint(), QivTypography::body, QivColors::Text::tertiary), 0,
+            Qt::AlignHCenter);
         stack->addStretch(1);
         return placeholder;
     }

@@ -11,10 +11,12 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QScrollArea;
+class QTextLayout;
 class QVBoxLayout;
 
 namespace qiv {
@@ -29,6 +31,7 @@ class MessageRow : public QAbstractButton {
 
 public:
     MessageRow(const MessagesListRow& row, std::function<void()> action, QWidget* parent = nullptr);
+    ~MessageRow() override;
 
     const OperationsContent& item() const { return row_.item; }
     bool selected() const { return row_.selected; }
@@ -37,11 +40,26 @@ public:
 
     static constexpr int rowHeight = 64;
 
+    // How many times the row has cut its title and summary to its width: once
+    // for each width and look (read or unread) it was drawn at, not per paint.
+    int layoutCount() const { return layoutCount_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The title and summary as one line of this width shows them, laid out.
+    struct Cut {
+        int width = -1;
+        bool unread = false;
+        std::unique_ptr<QTextLayout> title;
+        std::unique_ptr<QTextLayout> summary;
+    };
+    const Cut& cutFor(int titleWidth, int summaryWidth);
+
     MessagesListRow row_;
+    Cut cut_;
+    int layoutCount_ = 0;
 };
 
 // The messages list's rows, one MessageRow a row of the list model, in its

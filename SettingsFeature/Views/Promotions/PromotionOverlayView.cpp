@@ -1,5 +1,6 @@
 #include "SettingsFeature/Views/Promotions/PromotionOverlayView.h"
 
+#include "CoreKit/BoundedText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
@@ -76,7 +77,9 @@ private:
 // The title on at most two lines, the second cut off at its end.
 class PromotionOverlayTitle final : public QLabel {
 public:
-    PromotionOverlayTitle(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    // A title of any length costs what two lines of a name do to lay out.
+    PromotionOverlayTitle(const QString& text, QWidget* parent)
+        : QLabel(parent), full_(boundedText(text, nameBound, QStringLiteral("…"))) {
         setObjectName(QStringLiteral("promotion.title"));
         setTextFormat(Qt::PlainText);
         qivForeground(*this, QivColors::Text::primary);
@@ -97,6 +100,10 @@ private:
     void relayout() {
         const QFontMetrics metrics(font());
         const int available = std::max(1, width());
+        // Its own height change resizes it again at the same width.
+        if (available == laidWidth_ && font() == laidFont_) return;
+        laidWidth_ = available;
+        laidFont_ = font();
         QTextLayout layout(full_, font());
         layout.beginLayout();
         QStringList lines;
@@ -121,6 +128,8 @@ private:
     }
 
     QString full_;
+    int laidWidth_ = -1;
+    QFont laidFont_;
 };
 
 // The close control (outlined) and the link button (filled with the brand colour).

@@ -3,7 +3,9 @@
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Tokens/QivTypography.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivCardSurface.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Texts/SettingsStrings.h"
 #include "SettingsFeature/Views/About/AboutViewParts.h"
@@ -38,8 +40,6 @@ constexpr double ticketsPanelBubbleRadius = 12;
 constexpr int ticketsPanelAppendWidth = 160;
 constexpr int ticketsPanelNewHeight = 34;
 
-QString ticketsPanelText(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 TicketStatusLook TicketStatusLook::of(const std::string& status) {
@@ -60,6 +60,7 @@ TicketRow::TicketRow(const SupportTicketsListRow& row, std::function<void()> act
 
 void TicketRow::show(const SupportTicketsListRow& row) {
     status_ = {row.status, row.resolved ? QivColors::Text::success : QivColors::Text::tertiary};
+    if (row.title != text()) cutWidth_ = -1;
     setText(row.title);
     setAccessibleName(text() + QStringLiteral("，") + status_.label);
     update();
@@ -88,9 +89,11 @@ void TicketRow::paintEvent(QPaintEvent*) {
     const int textWidth = std::max(0, width() - chevronWidth - 8);
     qivTextStyle(painter, QivTypography::bodyMedium);
     qivForeground(painter, QivColors::Text::primary);
-    const QString title =
-        QFontMetrics(QivTypography::bodyMedium.font()).elidedText(text(), Qt::ElideRight, textWidth);
-    painter.drawText(QRect(0, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft, title);
+    if (cutWidth_ != textWidth) {
+        cutWidth_ = textWidth;
+        cut_ = QFontMetrics(QivTypography::bodyMedium.font()).elidedText(text(), Qt::ElideRight, textWidth);
+    }
+    painter.drawText(QRect(0, top, textWidth, titleLine), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, cut_);
     qivTextStyle(painter, QivTypography::caption);
     qivForeground(painter, status_.token);
     painter.drawText(QRect(0, top + titleLine + ticketsPanelRowLineGap, textWidth, statusLine),
@@ -164,8 +167,8 @@ void TicketsPanel::rebuild() {
     if (current) {
         column->addWidget(makeDetail(*current), 1);
     } else {
-        QLabel* heading = makeSettingsLabel(SettingsStrings::ticketsTitle(), QivTypography::pageTitle,
-                                            QivColors::Text::primary);
+        QLabel* heading =
+            makeSettingsLabel(SettingsStrings::ticketsTitle(), QivTypography::pageTitle, QivColors::Text::primary);
         heading->setObjectName(QStringLiteral("ticketsHeading"));
         column->addWidget(heading);
         column->addSpacing(ticketsPanelHeadingBottom);
@@ -201,9 +204,9 @@ QWidget* TicketsPanel::makeHeader(bool listing) {
     row->addWidget(back, 0, Qt::AlignVCenter);
     row->addStretch(1);
     if (listing) {
-        auto* create = new SettingsButton(SettingsStrings::ticketsNew(), SettingsButtonStyle::gradient(
-                                                                              ticketsPanelNewHeight, 10,
-                                                                              QivTypography::labelMedium));
+        auto* create =
+            new SettingsButton(SettingsStrings::ticketsNew(),
+                               SettingsButtonStyle::gradient(ticketsPanelNewHeight, 10, QivTypography::labelMedium));
         create->setObjectName(QStringLiteral("ticketsNew"));
         create->setFixedSize(create->sizeHint());
         connect(create, &QAbstractButton::clicked, this, [center] {
@@ -271,11 +274,10 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = makeSettingsLabel(ticketsPanelText(ticket.title), QivTypography::pageTitle,
-                                      QivColors::Text::primary);
+    auto* title = new QivElidedLabel(SupportTicketsModel::shownTitle(ticket));
+    qivTextStyle(*title, QivTypography::pageTitle);
+    qivForeground(*title, QivColors::Text::primary);
     title->setObjectName(QStringLiteral("ticketDetailTitle"));
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     headerRow->addWidget(title, 1);
     const TicketStatusLook look = TicketStatusLook::of(ticket.status);
     auto* status = new StatusText(look.label, look.token);
@@ -290,8 +292,8 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
     int position = 0;
     for (const OperationsTicketMessage& message : ticket.messages) {
         const bool fromSupport = message.role.kind() == OperationsTicketMessage::Role::Kind::Support;
-        auto* bubble = new AboutSurface(
-            fromSupport ? QivColors::Background::brandTint : QivColors::Background::page, ticketsPanelBubbleRadius);
+        auto* bubble = new AboutSurface(fromSupport ? QivColors::Background::brandTint : QivColors::Background::page,
+                                        ticketsPanelBubbleRadius);
         bubble->setObjectName(QStringLiteral("ticketMessage-") + QString::number(position++));
         auto* lines = new QVBoxLayout(bubble);
         lines->setContentsMargins(ticketsPanelBubbleInset, ticketsPanelBubbleInset, ticketsPanelBubbleInset,
@@ -302,11 +304,11 @@ QWidget* TicketsPanel::makeDetail(const OperationsTicket& ticket) {
             QivTypography::labelMedium, fromSupport ? QivColors::Text::brand : QivColors::Text::secondary);
         sender->setObjectName(QStringLiteral("ticketMessageSender"));
         lines->addWidget(sender);
-        QLabel* text = makeSettingsLabel(ticketsPanelText(message.text), QivTypography::body,
-                                         QivColors::Text::primary, nullptr, true);
+        // As the chat shows its answers: bounded, wrapped anywhere it must, selectable, laid out once.
+        auto* text = new QivBreakingLabel(SupportTicketsModel::shownMessage(message));
+        qivTextStyle(*text, QivTypography::body);
+        qivForeground(*text, QivColors::Text::primary);
         text->setObjectName(QStringLiteral("ticketMessageText"));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text->setCursor(Qt::IBeamCursor);
         lines->addWidget(text);
         bubbleStack->addWidget(bubble);
     }

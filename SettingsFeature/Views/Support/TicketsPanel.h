@@ -53,6 +53,9 @@ protected:
 
 private:
     TicketStatusLook status_;
+    // The title cut to the width it was last drawn at: cut once per width.
+    int cutWidth_ = -1;
+    QString cut_;
 };
 
 // The support centre's left column while it lists the user's tickets or shows

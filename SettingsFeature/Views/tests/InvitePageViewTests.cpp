@@ -7,11 +7,13 @@
 #include "SettingsFeature/Views/Kit/SettingsButton.h"
 #include "SettingsFeature/QRCode/InviteQRCodeView.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 #include "TestSupport/Patience.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -173,6 +175,41 @@ TEST_F(InvitePageViewTest, SideBySide) {
     EXPECT_FALSE(model.busy());
     clock.advance(std::chrono::seconds(3));
     invitePageTestSettle();
+}
+
+// At 1280 × 800 (the page inside the settings area's margins) neither toast
+// of the page lies over one of its controls: mailing without a mail program,
+// and claiming with nothing to claim.
+TEST_F(InvitePageViewTest, ItsToastsCoverNoControlAt1280By800) {
+    world.operations->inviteSteps.push_back({.value = invitePageTestInvite()});
+    open(QSize(1047 - 24, 716 - 16), false);
+    ASSERT_EQ(model.loadState(), InviteModel::LoadState::loaded());
+    ASSERT_TRUE(child<QWidget>(QStringLiteral("inviteSaveQR"))->isVisible());
+
+    // The toast as the page shows it after the action's rebuild, then gone.
+    const auto expectClearOfControls = [&](const QString& text, const QString& shot) {
+        invitePageTestSettle();
+        page->rebuildNow();
+        invitePageTestSettle();
+        ASSERT_NE(page->toast().view(), nullptr);
+        EXPECT_EQ(page->toast().view()->text(), text);
+        grab(shot);
+        EXPECT_EQ(test::controlsCoveredBy(*page->toast().view()), QStringList());
+        clock.advance(std::chrono::seconds(3));
+        invitePageTestSettle();
+    };
+
+    opens = false;
+    std::unique_ptr<QMenu> menu(page->makeShareMenu());
+    menu->setAttribute(Qt::WA_DeleteOnClose, false);
+    menu->actions()[1]->trigger();
+    expectClearOfControls(QStringLiteral("未设置邮件程序，可复制分享文字后发送"),
+                          QStringLiteral("toast-mail-1280x800"));
+
+    world.operations->claimSteps.push_back({.value = 0});
+    click(child<GoldPillButton>(QStringLiteral("inviteClaim")));
+    expectClearOfControls(QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络"),
+                          QStringLiteral("toast-nothing-to-claim-1280x800"));
 }
 
 // One column: the QR card 660 tall over the side cards; a first load that

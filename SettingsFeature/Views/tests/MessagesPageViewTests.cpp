@@ -1,3 +1,4 @@
+#include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivBreakingLabel.h"
 #include "DesignKit/Views/QivToast.h"
 #include "DomainKit/DomainError.h"
@@ -7,6 +8,7 @@
 #include "SettingsFeature/Views/Messages/MessagesPageView.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/RunTask.h"
 
@@ -14,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -220,7 +223,8 @@ TEST_F(MessagesPageViewTest, ListAndDetailSideBySide) {
     EXPECT_EQ(first->accessibleName(), QStringLiteral("未读，通知 n1，11:55"));
     EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-n2"))->accessibleName(), QStringLiteral("通知 n2，10:30"));
     EXPECT_EQ(child<MessageRow>(QStringLiteral("messageRow-n3"))->accessibleName(),
-              QStringLiteral("未读，通知 n3，昨天")) << "an absent read flag is unread";
+              QStringLiteral("未读，通知 n3，昨天"))
+        << "an absent read flag is unread";
     EXPECT_NE(child<QWidget>(QStringLiteral("messageDetailPlaceholder")), nullptr);
     auto* markAll = child<SettingsButton>(QStringLiteral("messagesMarkAll"));
     EXPECT_EQ(markAll->text(), QStringLiteral("本页全部已读"));
@@ -262,7 +266,7 @@ TEST_F(MessagesPageViewTest, FilterTabs) {
     ASSERT_NE(all, nullptr);
     EXPECT_TRUE(all->property("selected").toBool());
     const std::vector<std::pair<QString, QString>> titles{
-        {"all", "全部"},         {"membership", "会员"}, {"activity", "活动"}, {"node", "线路"},
+        {"all", "全部"},          {"membership", "会员"}, {"activity", "活动"}, {"node", "线路"},
         {"security", "账号安全"}, {"update", "更新"},     {"system", "系统"}};
     int previousRight = -1;
     for (const auto& [wire, text] : titles) {
@@ -291,11 +295,11 @@ TEST_F(MessagesPageViewTest, FilterTabs) {
     EXPECT_EQ(rowIds(), std::vector<std::string>{});
     auto* strip = child<QScrollArea>(QStringLiteral("messagesTabs"));
     auto* update = child<QWidget>(QStringLiteral("messagesTab-update"));
-    EXPECT_TRUE(strip->viewport()->rect().contains(
-        QRect(update->mapTo(strip->viewport(), QPoint()), update->size())))
+    EXPECT_TRUE(strip->viewport()->rect().contains(QRect(update->mapTo(strip->viewport(), QPoint()), update->size())))
         << "the selected tab is scrolled into view";
     ASSERT_NE(child<QLabel>(QStringLiteral("messagesFilteredEmpty")), nullptr);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("messagesFilteredEmpty"))->text(), QStringLiteral("当前已加载消息中暂无此类消息"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("messagesFilteredEmpty"))->text(),
+              QStringLiteral("当前已加载消息中暂无此类消息"));
     EXPECT_NE(child<SettingsButton>(QStringLiteral("messagesLoadMore")), nullptr);
     EXPECT_TRUE(child<SettingsButton>(QStringLiteral("messagesMarkAll"))->isEnabled())
         << "the unread notice of another category counts";
@@ -454,6 +458,135 @@ TEST_F(MessagesPageViewTest, StackedOneAboveTheOther) {
     page->setStacked(false);
     EXPECT_EQ(placed(QStringLiteral("messagesList")), QRect(0, 0, 400, 640));
     EXPECT_EQ(model.selectedId(), "n3") << "the selection is the model's";
+}
+
+// Notices made of what a hostile backend sends: each row keeps to its list and
+// cuts its title and summary once per width and look, not per paint, hover or
+// scroll; the detail opens laid out a few times at most and costs nothing more
+// per paint; nothing runs past the window.
+TEST_F(MessagesPageViewTest, HostileNoticesAreLaidOutOncePerWidthAndStayInside) {
+    std::vector<OperationsContent> notices;
+    int minutes = 1;
+    for (const test::HostileText& hostile : test::hostileTexts()) {
+        OperationsContent notice = messagesPageTestNotice("h" + std::to_string(minutes), minutes,
+                                                          OperationsNoticeCategory::System, minutes % 2 == 0);
+        notice.title = hostile.text.toStdString();
+        notice.body = hostile.text.toStdString();
+        notices.push_back(notice);
+        ++minutes;
+    }
+    world.operations->contentSteps.push_back(pageStep(notices));
+    open(QSize(860, 640), true);
+    grab(QStringLiteral("hostile-rows"));
+    const QRect list = placed(QStringLiteral("messagesList"));
+    std::map<std::string, int> layouts;
+    for (const OperationsContent& notice : notices) {
+        SCOPED_TRACE(notice.id);
+        auto* row = child<MessageRow>(QStringLiteral("messageRow-") + QString::fromStdString(notice.id));
+        ASSERT_NE(row, nullptr);
+        const QRect inPage(row->mapTo(page.get(), QPoint()), row->size());
+        EXPECT_GE(inPage.left(), list.left());
+        EXPECT_LE(inPage.right(), list.right());
+        row->repaint();
+        const int before = row->layoutCount();
+        EXPECT_LE(before, 1);
+        for (int i = 0; i < 3; ++i) row->repaint();
+        QTest::mouseMove(row, QPoint(10, 10));
+        QTest::mouseMove(row, QPoint(row->width() - 10, 30));
+        row->repaint();
+        EXPECT_EQ(row->layoutCount(), before) << "nothing more per paint or hover";
+        layouts[notice.id] = row->layoutCount();
+    }
+
+    // A narrower window: one more cut for each row drawn at the new width.
+    page->resize(700, 640);
+    messagesPageTestSettle();
+    for (auto* row : page->findChildren<MessageRow*>()) {
+        row->repaint();
+        row->repaint();
+        EXPECT_LE(row->layoutCount(), layouts[row->item().id] + 1) << row->item().id;
+        const QRect inPage(row->mapTo(page.get(), QPoint()), row->size());
+        EXPECT_LE(inPage.right(), 700 - 1);
+    }
+    grab(QStringLiteral("hostile-rows-narrow"));
+
+    for (const OperationsContent& notice : notices) {
+        SCOPED_TRACE(notice.id);
+        world.operations->readSteps.push_back({});
+        click(child<MessageRow>(QStringLiteral("messageRow-") + QString::fromStdString(notice.id)));
+        ASSERT_EQ(model.selectedId(), notice.id);
+        page->rebuildNow();
+        messagesPageTestSettle();
+        grab(QStringLiteral("hostile-detail-") + QString::fromStdString(notice.id));
+        const QRect card = placed(QStringLiteral("messagesDetail"));
+        for (const char* name : {"messageDetailTitle", "messageDetailBody"}) {
+            SCOPED_TRACE(name);
+            auto* label = dynamic_cast<QivBreakingLabel*>(child<QLabel>(QString::fromLatin1(name)));
+            ASSERT_NE(label, nullptr);
+            const QRect text = placed(QString::fromLatin1(name));
+            EXPECT_GE(text.left(), card.left());
+            EXPECT_LE(text.right(), card.right());
+            const int opened = label->layoutCount();
+            // The card's width, and the widths a layout pass of the stacked page tries on the way (its
+            // preferred width, the column's and the scroll area's before and after it settles).
+            EXPECT_LE(opened, 5);
+            for (int i = 0; i < 3; ++i) label->repaint();
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(4, 4));
+            messagesPageTestSettle();
+            EXPECT_EQ(label->layoutCount(), opened) << "nothing more per paint or click";
+        }
+    }
+}
+
+// 消息's category tabs: where the strip cannot show them all, a fade covers the
+// edge beyond which tabs lie (the sign that it scrolls), and moves to the
+// other edge once the strip is scrolled to its end; where every tab fits,
+// there is none. The strip never reaches under 本页全部已读.
+TEST_F(MessagesPageViewTest, TheTabStripFadesAtAnEdgeBeyondWhichTabsLie) {
+    world.operations->contentSteps.push_back(pageStep(messagesPageTestNotices(), "c2"));
+    open(QSize(1000, 640));
+    auto* strip = child<QScrollArea>(QStringLiteral("messagesTabs"));
+    ASSERT_NE(strip, nullptr);
+    auto* leading = strip->findChild<QWidget*>(QStringLiteral("messagesTabsFadeLeading"));
+    auto* trailing = strip->findChild<QWidget*>(QStringLiteral("messagesTabsFadeTrailing"));
+    ASSERT_TRUE(leading && trailing);
+    const QRect markAll = placed(QStringLiteral("messagesMarkAll"));
+    EXPECT_LE(placed(QStringLiteral("messagesTabs")).right() + 8, markAll.left() - 1)
+        << "the tabs end 8 before 本页全部已读";
+    const int shown = strip->viewport()->width();
+    const int all = strip->widget()->sizeHint().width();
+    ASSERT_GT(all, shown) << "the 400-wide list cannot show every tab";
+    EXPECT_FALSE(leading->isVisible());
+    EXPECT_TRUE(trailing->isVisible());
+    EXPECT_EQ(QRect(trailing->geometry().topRight(), QSize(1, 1)).right(), strip->viewport()->geometry().right());
+    QImage image = grab(QStringLiteral("tabs-fade-trailing"));
+    // Under the fade the card shows through: its last column is the card's colour.
+    const QPoint edge = trailing->mapTo(page.get(), QPoint(trailing->width() - 1, trailing->height() / 2));
+    const QColor atEdge = image.pixelColor(edge * image.devicePixelRatio());
+    const QColor card = QivColors::Background::card.color();
+    EXPECT_LE(std::abs(atEdge.red() - card.red()) + std::abs(atEdge.green() - card.green()) +
+                  std::abs(atEdge.blue() - card.blue()),
+              24)
+        << atEdge.name().toStdString();
+
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    messagesPageTestSettle();
+    EXPECT_TRUE(leading->isVisible());
+    EXPECT_FALSE(trailing->isVisible());
+    auto* system = child<QWidget>(QStringLiteral("messagesTab-system"));
+    EXPECT_TRUE(strip->viewport()->rect().contains(QRect(system->mapTo(strip->viewport(), QPoint()), system->size())))
+        << "scrolled to its end, the last tab shows whole";
+    grab(QStringLiteral("tabs-fade-leading"));
+
+    // Wide enough for every tab: no fade.
+    page->setStacked(true);
+    messagesPageTestSettle();
+    page->rebuildNow();
+    strip = child<QScrollArea>(QStringLiteral("messagesTabs"));
+    ASSERT_GE(strip->viewport()->width(), strip->widget()->sizeHint().width());
+    EXPECT_FALSE(strip->findChild<QWidget*>(QStringLiteral("messagesTabsFadeLeading"))->isVisible());
+    EXPECT_FALSE(strip->findChild<QWidget*>(QStringLiteral("messagesTabsFadeTrailing"))->isVisible());
+    grab(QStringLiteral("tabs-no-fade"));
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "SettingsFeature/tests/SettingsFeatureFakes.h"
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantAnimation>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -240,6 +242,47 @@ TEST_F(SettingsPagesViewTest, TheSettingsToastRunsThreeSeconds) {
     feature->settings().showToast(QStringLiteral("已关闭"));
     view.reset();
     EXPECT_EQ(feature->settings().toast(), std::nullopt);
+}
+
+// Every page of the settings area at its size in a 1280 × 800 window, each of
+// its toasts (the area's and the page's own) shown with a short, a long and a
+// wrapping text: none lies over an enabled control.
+TEST_F(SettingsPagesViewTest, NoToastOfAnyPageLiesOverAnEnabledControlAt1280By800) {
+    const QString texts[] = {
+        QStringLiteral("已复制"),
+        QStringLiteral("未设置邮件程序，可复制分享文字后发送"),
+        QStringLiteral("暂无可领取奖励，请确认好友已验证邮箱并使用网络。") + QString(60, QChar(0x5B57)),
+    };
+    for (DesignFrame frame : SettingsPagesView::frames()) {
+        const QString page = QString::fromLatin1(toWire(frame));
+        SCOPED_TRACE(page.toStdString());
+        auto routed = router(frame);
+        SettingsPagesView& view = *routed;
+        view.show();
+        settingsRouterSettle();
+        const auto overlays = view.findChildren<QivToastOverlay*>();
+        ASSERT_FALSE(overlays.isEmpty());
+        for (QivToastOverlay* overlay : overlays) {
+            const QPointer<QivToastOverlay> held(overlay);
+            for (const QString& text : texts) {
+                if (!held) break;
+                held->setText(text);
+                settingsRouterSettle();
+                if (!held) break;
+                QivToast* toast = held->view();
+                ASSERT_NE(toast, nullptr) << text.toStdString();
+                EXPECT_EQ(test::controlsCoveredBy(*toast), QStringList()) << text.toStdString();
+                EXPECT_TRUE(view.rect().contains(QRect(toast->mapTo(&view, QPoint()), toast->size())));
+                if (text == texts[1])
+                    showAndGrab(view, QStringLiteral("settings-toast-") + page + QStringLiteral("-") +
+                                          QString::number(overlays.indexOf(overlay)));
+                held->setText(std::nullopt);
+                settingsRouterSettle();
+            }
+        }
+        view.hide();
+        settingsRouterSettle();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "CoreKit/Async/Spawn.h"
+#include "CoreKit/BoundedText.h"
 #include "CoreKit/Unicode.h"
 #include "DesignKit/Tokens/QivColors.h"
+#include "DesignKit/Views/QivBreakingLabel.h"
+#include "DesignKit/Views/QivElidedLabel.h"
 #include "DomainKit/DomainError.h"
 #include "SettingsFeature/Support/SupportCenterModel.h"
 #include "SettingsFeature/Views/Kit/PageStateView.h"
@@ -10,8 +13,9 @@
 #include "SettingsFeature/Views/Support/TicketsPanel.h"
 #include "SettingsFeature/tests/ScriptedOperations.h"
 #include "TestSupport/Gui/Screenshot.h"
-#include "TestSupport/RunTask.h"
+#include "TestSupport/HostileTexts.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/RunTask.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -63,7 +67,9 @@ void ticketsPanelTestType(QWidget* widget, const QString& text) {
     }
 }
 
-std::size_t ticketsPanelTestScalars(const QString& text) { return unicode::scalarCount(text.toStdString()); }
+std::size_t ticketsPanelTestScalars(const QString& text) {
+    return unicode::scalarCount(text.toStdString());
+}
 
 class TicketsPanelTest : public ::testing::Test {
 protected:
@@ -197,9 +203,9 @@ TEST_F(TicketsPanelTest, ListAreaStandIns) {
 // load under way leaves the rows on screen without any message.
 TEST_F(TicketsPanelTest, RowsAndLoadMore) {
     open();
-    listTickets({ticketsPanelTestTicket("a", "resolved"), ticketsPanelTestTicket("b", "pending"),
-                 ticketsPanelTestTicket("c")},
-                "c3");
+    listTickets(
+        {ticketsPanelTestTicket("a", "resolved"), ticketsPanelTestTicket("b", "pending"), ticketsPanelTestTicket("c")},
+        "c3");
     grab(QStringLiteral("rows"));
     const std::vector<TicketRow*> shown = rows();
     ASSERT_EQ(shown.size(), 3u);
@@ -285,8 +291,8 @@ TEST_F(TicketsPanelTest, AReloadChangesOnlyTheRowsItTouches) {
     const std::vector<TicketRow*> before = rows();
     ASSERT_EQ(before.size(), 2u);
     before[1]->setFocus();
-    ops().ticketSteps.push_back({.value = OperationsTicketPage{
-                                     {ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b", "resolved")}, "c2"}});
+    ops().ticketSteps.push_back(
+        {.value = OperationsTicketPage{{ticketsPanelTestTicket("a"), ticketsPanelTestTicket("b", "resolved")}, "c2"}});
     test::runTask(model.tickets().load(false));
     settle();
     const std::vector<TicketRow*> after = rows();
@@ -343,6 +349,67 @@ TEST_F(TicketsPanelTest, StatusLabels) {
     }
 }
 
+// A ticket's messages are what the chat's answers are: whatever a peer wrote,
+// bounded with the cut note, wrapped inside their bubble (never wider than the
+// panel) and laid out once per width; the title is cut to the header with the
+// whole in its tooltip.
+TEST_F(TicketsPanelTest, HostileMessagesAreBoundedWrappedAndLaidOutOncePerWidth) {
+    using Role = OperationsTicketMessage::Role;
+    std::vector<OperationsTicketMessage> messages;
+    for (const test::HostileText& hostile : test::hostileTexts()) {
+        messages.push_back(ticketsPanelTestMessage(Role::support(), hostile.text.toStdString()));
+    }
+    messages.push_back(ticketsPanelTestMessage(Role::user(), std::string(300000, 'x')));
+    OperationsTicket ticket = ticketsPanelTestTicket("h", "open", messages);
+    ticket.title = test::hostileTexts().back().text.toStdString();
+    open(QSize(560, 640));
+    listTickets({ticket});
+    click(rows()[0]);
+    ASSERT_EQ(model.panel(), SupportCenterModel::Panel::ticket("h"));
+    grab(QStringLiteral("hostile"));
+
+    const QRect panelRect(panel->mapTo(host.get(), QPoint()), panel->size());
+    EXPECT_EQ(panel->width(), 560 - 40) << "nothing widens the panel";
+    auto* title = child<QivElidedLabel>(QStringLiteral("ticketDetailTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(title->mapTo(host.get(), QPoint(title->width(), 0)).x(), panelRect.right() + 1);
+    EXPECT_NE(title->shownText(), title->text());
+    EXPECT_FALSE(title->toolTip().isEmpty());
+    const QString cut = QStringLiteral("…（消息过长，已截断）");
+    std::vector<int> layouts;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        SCOPED_TRACE(i < test::hostileTexts().size() ? test::hostileTexts()[i].name : "300,000 letters");
+        auto* bubble = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(i)));
+        ASSERT_NE(bubble, nullptr);
+        auto* text = dynamic_cast<QivBreakingLabel*>(bubble->findChild<QLabel*>(QStringLiteral("ticketMessageText")));
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->text().size(), conversationMessageBound.units + cut.size());
+        EXPECT_FALSE(text->text().contains(QChar(u'\u202E')));
+        const QRect placed(bubble->mapTo(host.get(), QPoint()), bubble->size());
+        EXPECT_GE(placed.left(), panelRect.left());
+        EXPECT_LE(placed.right(), panelRect.right());
+        EXPECT_LE(text->width(), bubble->width());
+        EXPECT_LE(text->layoutCount(), 4) << "the bubble's width and the sizes a layout pass tries";
+        const int before = text->layoutCount();
+        text->repaint();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, 4));
+        text->repaint();
+        EXPECT_EQ(text->layoutCount(), before) << "nothing more per paint or click";
+        layouts.push_back(before);
+    }
+    auto* last = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(messages.size() - 1)));
+    EXPECT_TRUE(last->findChild<QLabel*>(QStringLiteral("ticketMessageText"))->text().endsWith(cut));
+
+    host->resize(700, 640);
+    settle();
+    grab(QStringLiteral("hostile-wider"));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        auto* text = child<QWidget>(QStringLiteral("ticketMessage-") + QString::number(qsizetype(i)))
+                         ->findChild<QivBreakingLabel*>(QStringLiteral("ticketMessageText"));
+        EXPECT_LE(text->layoutCount(), layouts[i] + 2) << i << ": the new width, and one a layout pass tries";
+    }
+}
+
 // A row opens its conversation: no "提交新问题", the title and status, one
 // bubble per message (support in the brand tint, the user and unknown
 // authors as "我" on the page colour) and "继续沟通", also for a solved
@@ -392,7 +459,13 @@ TEST_F(TicketsPanelTest, Conversation) {
         EXPECT_EQ(sender->text(), expected[i].sender);
         EXPECT_EQ(sender->palette().color(QPalette::WindowText), expected[i].senderColour.color());
         EXPECT_EQ(text->text(), expected[i].text);
-        EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        // Selectable with the mouse: a drag across the text selects it.
+        auto* breaking = dynamic_cast<QivBreakingLabel*>(text);
+        ASSERT_NE(breaking, nullptr);
+        QTest::mousePress(text, Qt::LeftButton, {}, QPoint(1, text->height() / 2));
+        QTest::mouseMove(text, QPoint(text->width() - 1, text->height() / 2));
+        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(text->width() - 1, text->height() / 2));
+        EXPECT_EQ(breaking->selection(), expected[i].text);
         EXPECT_EQ(text->mapTo(bubble, QPoint()), QPoint(14, 14 + sender->height() + 6));
         EXPECT_EQ(pixel(image, bubble, QPoint(bubble->width() - 6, bubble->height() / 2)), expected[i].fill.color());
         EXPECT_EQ(bubble->width(), panel->width() - 2 * TicketsPanel::inset);
@@ -663,9 +736,8 @@ TEST_F(TicketsPanelTest, ErrorLineAndSubmitting) {
     grab(QStringLiteral("composer-failed"));
 
     ops().writeSteps.push_back({.value = OperationsTicketWriteResult{"n1", "open"}});
-    ops().ticketSteps.push_back({.value = OperationsTicketPage{{ticketsPanelTestTicket("n1"),
-                                                               ticketsPanelTestTicket("a")},
-                                                              ""}});
+    ops().ticketSteps.push_back(
+        {.value = OperationsTicketPage{{ticketsPanelTestTicket("n1"), ticketsPanelTestTicket("a")}, ""}});
     title->setFocus();
     QTest::keyClick(title, Qt::Key_Return);  // the title's Return does nothing
     settle();

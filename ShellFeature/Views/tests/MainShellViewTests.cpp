@@ -6,6 +6,7 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
 #include "ShellFeature/Views/TitleBar/TitleBarView.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 
@@ -156,7 +157,7 @@ TEST_F(MainShellViewTest, TheFieldBeingEditedGetsItsFocusBackAfterTheLastLayer) 
     EXPECT_FALSE(page.field->hasFocus());
     channel.send(std::nullopt);
     EXPECT_FALSE(page.field->hasFocus());  // one turn later
-    QTRY_VERIFY_WITH_TIMEOUT(page.field->hasFocus(), 1000);
+    QIV_ASSERT_EVENTUALLY(page.field->hasFocus(), 1000);
     EXPECT_TRUE(page.field->hasFocus());
 }
 
@@ -198,7 +199,7 @@ TEST_F(MainShellViewTest, ALayerMayCloseItselfFromItsOwnButton) {
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(view.modalScope()->pane(), nullptr);
-    QTRY_VERIFY(view.modalScope()->layer() == nullptr);
+    QIV_ASSERT_EVENTUALLY(view.modalScope()->layer() == nullptr, 5000);
 }
 
 }  // namespace

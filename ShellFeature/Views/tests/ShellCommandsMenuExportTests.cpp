@@ -2,6 +2,7 @@
 
 #include "ShellFeature/Pages/InMemorySidebarPreferenceStore.h"
 #include "ShellFeature/State/ShellState.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TemporaryFolder.h"
@@ -80,7 +81,7 @@ TEST(ShellCommandsMenuExportChild, TheMenusGoToTheDesktopsBar) {
     std::fflush(stdout);
     // The parent reads the exported menus now.
     const QString done = qEnvironmentVariable(menuExportDoneVariable);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 20000);
+    QIV_ASSERT_EVENTUALLY(QFile::exists(done), 20000);
 }
 
 // Where the desktop exports applications' menus, the nine menus are a native
@@ -110,8 +111,8 @@ TEST(ShellCommandsMenuExport, WithARegistrarTheNineMenusAreExportedForTheWindow)
                     {QStringLiteral("--gtest_filter=ShellCommandsMenuExportChild.*")});
         ASSERT_TRUE(child.waitForStarted(5000));
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("window "), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!registrar.registrations.isEmpty(), 5000);
+        QIV_ASSERT_EVENTUALLY((output += child.readAllStandardOutput()).contains("window "), 15000);
+        QIV_ASSERT_EVENTUALLY(!registrar.registrations.isEmpty(), 5000);
         // The bar registers again when its window gets its native window at show: the latest counts.
         const FakeMenuRegistrar::Registration registration = registrar.registrations.constLast();
         const qsizetype at = output.indexOf("window ") + 7;
@@ -148,7 +149,7 @@ TEST(ShellCommandsMenuExport, WithARegistrarTheNineMenusAreExportedForTheWindow)
                   (QStringList{"Qiv浏览器", "文件", "编辑", "显示", "历史记录", "书签", "连接", "窗口", "帮助"}));
 
         QFile(done).open(QIODevice::WriteOnly);
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 15000);
+        QIV_ASSERT_EVENTUALLY(child.state() == QProcess::NotRunning, 15000);
         const QByteArray errors = child.readAllStandardError() + child.readAllStandardOutput();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();

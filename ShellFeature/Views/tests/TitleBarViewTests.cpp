@@ -8,6 +8,7 @@
 #include "ShellFeature/tests/ShellFakes.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "TestSupport/Eventually.h"
 
 #include <QtGui/QInputMethodEvent>
 #include <QtTest/QTest>
@@ -208,7 +209,7 @@ TEST_F(TitleBarViewTest, WithoutAMenuBarTheMenusOpenFromAButtonAtTheTrailingEnd)
     EXPECT_EQ(bar().menuButton()->geometry().right(), bar().width() - 20 - 1);
     EXPECT_LT(bar().searchField()->geometry().right(), bar().menuButton()->x());
     QTest::mouseClick(bar().menuButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 2000);
+    QIV_ASSERT_EVENTUALLY(menu.isVisible(), 2000);
     menu.hide();
 }
 

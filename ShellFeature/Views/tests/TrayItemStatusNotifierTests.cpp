@@ -1,6 +1,7 @@
 #include "ShellFeature/Views/Tray/TrayItem.h"
 
 #include "ShellFeature/System/TrayHostProbe.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Patience.h"
 
 #include <QtCore/QProcess>
@@ -66,7 +67,7 @@ TEST(TrayItemStatusNotifierChild, TheIconRegistersAndAnActivationOpensThePanelAt
     EXPECT_TRUE(item.trayIcon()->geometry().isEmpty());  // the bus does not say where the icon is
     QCursor::setPos(childPointer);
     // The parent activates the item now.
-    QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(item.panel() && item.panel()->isVisible(), test::patienceMs);
     const QRect panel = item.panel()->frameGeometry();
     EXPECT_EQ(panel.topLeft(), TrayItem::panelPosition(QRect(), QCursor::pos(), panel.size(),
                                                        QGuiApplication::primaryScreen()->availableGeometry()));
@@ -99,9 +100,9 @@ TEST(TrayItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationOpen
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=TrayItemStatusNotifierChild.*")});
         ASSERT_TRUE(child.waitForStarted(test::patienceMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), test::patienceMs);
+        QIV_ASSERT_EVENTUALLY(!watcher.items().isEmpty(), test::patienceMs);
         // The child sets the pointer after its tray is decided; the screen is shared.
-        QTRY_VERIFY_WITH_TIMEOUT(QCursor::pos() == childPointer, test::patienceMs);
+        QIV_ASSERT_EVENTUALLY(QCursor::pos() == childPointer, test::patienceMs);
         QDBusMessage activate =
             QDBusMessage::createMethodCall(watcher.items().front(), QStringLiteral("/StatusNotifierItem"),
                                            QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
@@ -109,7 +110,7 @@ TEST(TrayItemStatusNotifierX11, AWatcherWithAHostGetsTheIconAndItsActivationOpen
         const QDBusMessage reply = connection.call(activate, QDBus::Block, test::patienceMs);
         EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
         // The child's own waits come first.
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 3 * test::patienceMs);
+        QIV_ASSERT_EVENTUALLY(child.state() == QProcess::NotRunning, 3 * test::patienceMs);
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);
         connection.unregisterService(watcherService);

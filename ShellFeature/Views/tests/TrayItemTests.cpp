@@ -3,6 +3,7 @@
 #include "ShellFeature/System/TrayHostProbe.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/Eventually.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -148,7 +149,7 @@ protected:
         tray.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                             "--SetDockType", "true"});
         ASSERT_TRUE(tray.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(TrayHostProbe::xembedTrayOwned(), 5000);
+        QIV_ASSERT_EVENTUALLY(TrayHostProbe::xembedTrayOwned(), 5000);
     }
     void TearDown() override {
         tray.terminate();
@@ -167,7 +168,7 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     ASSERT_TRUE(decided.wait(3000));
     EXPECT_TRUE(decided.front().front().toBool());
     EXPECT_TRUE(item.hasTray());
-    QTRY_VERIFY_WITH_TIMEOUT(!item.trayIcon()->geometry().isEmpty(), 5000);
+    QIV_ASSERT_EVENTUALLY(!item.trayIcon()->geometry().isEmpty(), 5000);
     const QRect icon = item.trayIcon()->geometry();
 
     QWidget* embedded = nullptr;
@@ -176,7 +177,7 @@ TEST_F(TrayItemTrayerX11, TheIconAppearsInTheTrayAndAClickOpensThePanelUnderIt) 
     }
     ASSERT_NE(embedded, nullptr);
     QTest::mouseClick(embedded, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(item.panel() && item.panel()->isVisible(), 3000);
+    QIV_ASSERT_EVENTUALLY(item.panel() && item.panel()->isVisible(), 3000);
     const QRect panel = item.panel()->frameGeometry();
     EXPECT_EQ(panel.top(), icon.bottom() + 1);
     // Centred under the icon, kept on the screen (trayer stands at its right edge).

@@ -30,8 +30,6 @@ namespace {
 
 using Kind = VPNConnectionModel::Phase::Kind;
 
-constexpr int heroCardMinimumGap = 16;
-
 QString modeLabelOf(ProtectionScope scope) {
     const std::string_view label = textsOf(scope).modeLabel;
     return QString::fromUtf8(label.data(), qsizetype(label.size()));
@@ -90,19 +88,19 @@ HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoic
     header->addWidget(mode_, 0, Qt::AlignVCenter);
     stack->addWidget(headerRow);
 
-    stack->addSpacing(heroCardMinimumGap);
+    stack->addSpacing(minimumGap);
     stack->addStretch(1);
     ring_ = new PowerRing(connection_, this);
     stack->addWidget(ring_, 0, Qt::AlignHCenter);
 
-    stack->addSpacing(14);
+    stack->addSpacing(ringToTimer);
     timer_ = new MonospacedDigitsLabel(this);
     timer_->setObjectName(QStringLiteral("vpn.timer"));
     timer_->setAccessibleName(QStringLiteral("连接时长"));
     timer_->setAlignment(Qt::AlignCenter);
     qivTextStyle(*timer_, QivTypography::display);
     stack->addWidget(timer_);
-    stack->addSpacing(4);
+    stack->addSpacing(timerToDetail);
     detail_ = new QLabel(this);
     detail_->setObjectName(QStringLiteral("vpn.detail"));
     detail_->setTextFormat(Qt::PlainText);
@@ -113,13 +111,13 @@ HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoic
     detail_->setMaximumHeight(int(2 * QivTypography::caption.lineHeight));
     stack->addWidget(detail_);
 
-    stack->addSpacing(16);
+    stack->addSpacing(detailToPill);
     nodePill_ = new NodePillView(connection_, nodeChoice_, this);
     // It cannot draw beyond itself: its shadow falls on the card.
     QivCardSurface::attachShadow(*nodePill_, VPNMetrics::nodePillHeight / 2, QivShadows::card());
     stack->addWidget(nodePill_, 0, Qt::AlignHCenter);
 
-    stack->addSpacing(heroCardMinimumGap);
+    stack->addSpacing(minimumGap);
     stack->addStretch(1);
     features_ = new FeatureRow(connection_, nodeChoice_, this);
     stack->addWidget(features_);
@@ -131,6 +129,25 @@ HeroCard::HeroCard(VPNConnectionModel& connection, VPNNodeChoiceModel& nodeChoic
     follow();
     connect(&connection_, &VPNConnectionModel::changed, this, &HeroCard::follow);
     connect(&nodeChoice_, &VPNNodeChoiceModel::changed, this, &HeroCard::follow);
+}
+
+double HeroCard::ringOuterFor(double cardHeight, double rest) {
+    return std::clamp(std::floor(cardHeight - rest), VPNMetrics::ringMinimumOuter, VPNMetrics::ringDiameters.outer);
+}
+
+double HeroCard::heightBesideRing() const {
+    return 2 * VPNMetrics::heroPadding + headerHeight + 2 * minimumGap + ringToTimer + timer_->sizeHint().height() +
+           timerToDetail + detail_->maximumHeight() + detailToPill + nodePill_->sizeHint().height() +
+           features_->sizeHint().height();
+}
+
+void HeroCard::fitRing() {
+    ring_->setOuterDiameter(ringOuterFor(height(), heightBesideRing()));
+}
+
+void HeroCard::resizeEvent(QResizeEvent* event) {
+    fitRing();
+    QWidget::resizeEvent(event);
 }
 
 void HeroCard::follow() {

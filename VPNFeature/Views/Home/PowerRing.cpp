@@ -11,7 +11,9 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qiv {
 
@@ -42,14 +44,35 @@ QRectF centred(const QRectF& bounds, double diameter) {
 }  // namespace
 
 PowerRing::PowerRing(VPNConnectionModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    const int side = int(VPNMetrics::ringDiameters.outer);
-    setFixedSize(side, side);
     button_ = new PowerButton(this);
-    const int inset = int((VPNMetrics::ringDiameters.outer - VPNMetrics::ringDiameters.button) / 2);
-    button_->move(inset, inset);
     connect(button_, &QAbstractButton::clicked, this, [this] { model_.toggleConnection(); });
+    setOuterDiameter(VPNMetrics::ringDiameters.outer);
     follow();
     connect(&model_, &VPNConnectionModel::changed, this, &PowerRing::follow);
+}
+
+VPNMetrics::RingDiameters PowerRing::diametersFor(double outer) {
+    const auto& full = VPNMetrics::ringDiameters;
+    outer = std::clamp(outer, VPNMetrics::ringMinimumOuter, full.outer);
+    const double share = (outer - full.first) / (full.outer - full.first);
+    return {outer, full.first + (full.third - full.first) * share, full.first + (full.second - full.first) * share,
+            full.first, full.button};
+}
+
+void PowerRing::setOuterDiameter(double outer) {
+    outer = std::clamp(outer, VPNMetrics::ringMinimumOuter, VPNMetrics::ringDiameters.outer);
+    const int side = int(std::round(outer));
+    outer_ = side;
+    if (size() == QSize(side, side)) return;
+    setFixedSize(side, side);
+    placeInner();
+    update();
+}
+
+void PowerRing::placeInner() {
+    const QRectF bounds(rect());
+    button_->setGeometry(centred(bounds, VPNMetrics::ringDiameters.button).toRect());
+    if (connecting_) connecting_->setGeometry(centred(bounds, VPNMetrics::ringDiameters.first).toRect());
 }
 
 PowerRing::Look PowerRing::lookOf(const VPNConnectionModel& model) {
@@ -65,8 +88,7 @@ void PowerRing::follow() {
     look_ = lookOf(model_);
     if (look_ == Look::Busy && !connecting_) {
         connecting_ = new ConnectingRingStroke(this);
-        const double first = VPNMetrics::ringDiameters.first;
-        connecting_->setGeometry(centred(QRectF(rect()), first).toRect());
+        placeInner();
         connecting_->stackUnder(button_);
         connecting_->show();
     } else if (look_ != Look::Busy && connecting_) {
@@ -84,7 +106,7 @@ void PowerRing::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    const auto& d = VPNMetrics::ringDiameters;
+    const VPNMetrics::RingDiameters d = diametersFor(outer_);
     const std::array<QivColorToken, 3> colours = waves(look_);
     const std::array<double, 3> diameters{d.outer, d.third, d.second};
     painter.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
+
 #include <QtWidgets/QWidget>
 
 namespace qiv {
@@ -10,8 +12,10 @@ class VPNConnectionModel;
 
 // The power ring, 280 square: three wave discs in the phase's colours, the
 // ring stroke (the turning connecting ring while busy) and the power button
-// in the middle, which toggles the connection. Draws from the model and
-// follows `changed`.
+// in the middle, which toggles the connection. A low card may give it less
+// room (setOuterDiameter): the waves draw closer together down to the first
+// ring's stroke; the ring stroke and the button keep their size. Draws from
+// the model and follows `changed`.
 class PowerRing : public QWidget {
     Q_OBJECT
 
@@ -28,16 +32,26 @@ public:
 
     static Look lookOf(const VPNConnectionModel& model);
 
+    // Clamped between VPNMetrics' minimum and its full 280; the widget is
+    // that square.
+    void setOuterDiameter(double outer);
+    double outerDiameter() const { return outer_; }
+    // The layers for an outer wave of `outer`: the two inner waves keep
+    // their share of the halo between the first ring and the outer wave.
+    static VPNMetrics::RingDiameters diametersFor(double outer);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow();
+    void placeInner();
 
     VPNConnectionModel& model_;
     PowerButton* button_;
     ConnectingRingStroke* connecting_ = nullptr;
     Look look_ = Look::Idle;
+    double outer_ = VPNMetrics::ringDiameters.outer;
 };
 
 }  // namespace qiv

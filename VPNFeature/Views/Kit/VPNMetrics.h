@@ -23,6 +23,9 @@ struct VPNMetrics {
     static constexpr double sideCardPadding = 18;
     static constexpr double networkCardHeight = 174;
     static constexpr RingDiameters ringDiameters{280, 244, 208, 180, 156};
+    // The smallest outer wave a low hero card may draw: the halo narrows, the
+    // first ring and the button keep their size.
+    static constexpr double ringMinimumOuter = 200;
     static constexpr double nodePillHeight = 46;
     static constexpr double featureCardHeight = 58;
     static constexpr double modalRadius = 24;

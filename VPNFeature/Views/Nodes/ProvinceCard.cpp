@@ -1,5 +1,7 @@
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
 
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -17,6 +19,12 @@
 namespace qiv {
 
 namespace {
+
+// The name the backend gave the province, as the card shows it: on one line
+// and no longer than a name, so neither its measure nor its paint can cost more.
+QString provinceCardName(const ProvinceSummary& province) {
+    return boundedText(province.name, &displayText::singleLine, nameBound, QStringLiteral("…"));
+}
 
 constexpr QivColorToken provinceCardClear{0x00000000};
 
@@ -80,7 +88,7 @@ void ProvinceCard::setFields(Fields fields) {
 }
 
 void ProvinceCard::applyFields() {
-    setText(QString::fromStdString(fields_.province.name));
+    setText(provinceCardName(fields_.province));
     setAccessibleName(spokenLabel(fields_));
     setEnabled(!isUnavailable());
     spinner_->setVisible(fields_.isPinning);
@@ -115,7 +123,7 @@ QString ProvinceCard::subtitle(const ProvinceSummary& province) {
 }
 
 QString ProvinceCard::spokenLabel(const Fields& fields) {
-    QString label = QString::fromStdString(fields.province.name) + QStringLiteral("，") + subtitle(fields.province);
+    QString label = provinceCardName(fields.province) + QStringLiteral("，") + subtitle(fields.province);
     if (fields.isPinned) label += QString::fromUtf8(VPNStrings::nodePinnedSuffix);
     return label;
 }
@@ -173,8 +181,7 @@ bool ProvinceCard::isSpinning() const {
 }
 
 QSize ProvinceCard::sizeHint() const {
-    const double name =
-        QFontMetricsF(QivTypography::cardTitle.font()).horizontalAdvance(QString::fromStdString(fields_.province.name));
+    const double name = QFontMetricsF(QivTypography::cardTitle.font()).horizontalAdvance(text());
     const double line = QFontMetricsF(QivTypography::micro.font()).horizontalAdvance(subtitle(fields_.province));
     const double row = name + minimumGap + provinceCardMarkWidth(fields_);
     return {int(std::ceil(2 * padding + std::max(row, line))), int(cardHeight)};
@@ -218,8 +225,7 @@ void ProvinceCard::paintEvent(QPaintEvent*) {
 
     qivTextStyle(painter, QivTypography::cardTitle);
     qivForeground(painter, nameColour(fields_));
-    const QString name = painter.fontMetrics().elidedText(QString::fromStdString(fields_.province.name), Qt::ElideRight,
-                                                          int(std::floor(parts.name.width())));
+    const QString name = painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(std::floor(parts.name.width())));
     painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
 
     switch (mark()) {

@@ -1,5 +1,7 @@
 #include "VPNFeature/Views/Nodes/ServerTile.h"
 
+#include "CoreKit/BoundedText.h"
+#include "CoreKit/DisplayText.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
 #include "DesignKit/Tokens/QivColors.h"
@@ -20,6 +22,12 @@
 namespace qiv {
 
 namespace {
+
+// The name the backend gave the server, as the tile shows it: on one line and
+// no longer than a name, so neither its paint nor its label can cost more.
+QString serverTileName(const Node& node) {
+    return boundedText(node.name, &displayText::singleLine, nameBound, QStringLiteral("…"));
+}
 
 constexpr QivColorToken serverTileClear{0x00000000};
 
@@ -60,7 +68,7 @@ void ServerTile::setFields(Fields fields) {
 }
 
 void ServerTile::applyFields() {
-    setText(QString::fromStdString(fields_.node.name));
+    setText(serverTileName(fields_.node));
     setAccessibleName(spokenLabel(fields_));
     setEnabled(!fields_.disabled && isSelectable(fields_.node));
     spinner_->setVisible(fields_.isPinning);
@@ -98,8 +106,8 @@ std::optional<QString> ServerTile::cityLine(const Node& node) {
 }
 
 QString ServerTile::spokenLabel(const Fields& fields) {
-    QString label = QString::fromStdString(fields.node.name) + QStringLiteral("，") +
-                    ServerListPresentation::cardSubtitle(fields.node);
+    QString label =
+        serverTileName(fields.node) + QStringLiteral("，") + ServerListPresentation::cardSubtitle(fields.node);
     if (fields.isPinned) label += QString::fromUtf8(VPNStrings::nodePinnedSuffix);
     if (!isSelectable(fields.node)) label += QString::fromUtf8(VPNStrings::nodeUnselectableSuffix);
     return label;

@@ -1,5 +1,6 @@
 #include "DesignKit/Tokens/QivColors.h"
 #include "DesignKit/Views/QivButton.h"
+#include "TestSupport/Eventually.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
 #include "TestSupport/RunTask.h"
@@ -324,13 +325,13 @@ TEST_F(CountryRowViewTest, HoverLiftsAnUnpinnedRowOnlyUnderThePointer) {
     EXPECT_EQ(countryRowTestFill(shot, *jp), QivColors::Background::card.color());
 
     QTest::mouseMove(&shown->window, jp->geometry().center());
-    QTRY_VERIFY_WITH_TIMEOUT(jp->isHovering(), test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(jp->isHovering(), test::patienceMs);
     shot = showAndGrab(shown->window, QStringLiteral("vpn-nodes-country-rows-hover-japan"));
     EXPECT_EQ(countryRowTestFill(shot, *jp), QivColors::Background::page.color());
     EXPECT_EQ(countryRowTestFill(shot, *shown->row("CN")), QivColors::Background::card.color());
 
     QTest::mouseMove(&shown->window, shown->row("CN")->geometry().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!jp->isHovering(), test::patienceMs);
+    QIV_ASSERT_EVENTUALLY(!jp->isHovering(), test::patienceMs);
     EXPECT_TRUE(shown->row("CN")->isHovering());
 }
 

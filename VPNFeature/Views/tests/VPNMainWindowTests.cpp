@@ -7,11 +7,22 @@
 #include "ShellFeature/Views/Content/ShellContentView.h"
 #include "ShellFeature/Views/Frame/MainShellView.h"
 #include "ShellFeature/Views/Frame/ShellModalScope.h"
+#include "TestSupport/Gui/ControlCoverage.h"
 #include "TestSupport/Gui/Screenshot.h"
 #include "TestSupport/Patience.h"
+#include "VPNFeature/Views/Home/FeatureRow.h"
+#include "VPNFeature/Views/Home/HeroCard.h"
+#include "VPNFeature/Views/Home/ModeLabel.h"
+#include "VPNFeature/Views/Home/NetworkCardView.h"
+#include "VPNFeature/Views/Home/NodePillView.h"
+#include "VPNFeature/Views/Home/PowerButton.h"
+#include "VPNFeature/Views/Home/PowerRing.h"
+#include "VPNFeature/Views/Home/RightColumn.h"
 #include "VPNFeature/Views/Home/VPNHomeView.h"
 #include "VPNFeature/Views/Kit/ModalContainer.h"
 #include "VPNFeature/Views/Kit/NodePageLayout.h"
+#include "VPNFeature/Views/Kit/StatusPillView.h"
+#include "VPNFeature/Views/Kit/VPNMetrics.h"
 #include "VPNFeature/Views/Nodes/CurrentLineCard.h"
 #include "VPNFeature/Views/Nodes/NodeListPageView.h"
 #include "VPNFeature/Views/Nodes/ProvinceCard.h"
@@ -345,6 +356,138 @@ TEST_F(VPNMainWindow, TheGuideCoversTheWindowUntilItHasAWindowOfItsOwn) {
     settle();
     EXPECT_FALSE(model->connection().hasPendingDecision());
     EXPECT_FALSE(shell->modalHost().isPresenting());
+}
+
+}  // namespace
+}  // namespace qiv::test
+
+namespace qiv::test {
+namespace {
+
+// The home's texts and controls as placed in the window, by name.
+std::vector<std::pair<QString, QRect>> vpnHomeParts(const VPNHomeView& home, const QWidget& window) {
+    const auto at = [&](const QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+    const HeroCard& hero = *home.heroCard();
+    std::vector<std::pair<QString, QRect>> parts{
+        {QStringLiteral("status pill"), at(hero.statusPill())},
+        {QStringLiteral("mode label"), at(hero.modeLabel())},
+        {QStringLiteral("ring"), at(hero.powerRing())},
+        {QStringLiteral("timer"), at(hero.timerLabel())},
+        {QStringLiteral("detail"), at(hero.detailLabel())},
+        {QStringLiteral("node pill"), at(hero.nodePill())},
+        {QStringLiteral("feature row"), at(hero.featureRow())},
+        {QStringLiteral("network card"), at(home.rightColumn()->networkCard())},
+    };
+    return parts;
+}
+
+// From the window's minimum height up, at two columns and stacked, and with
+// the status texts of each phase: no text or control of the home overlaps
+// another, each lies inside its card, and the ring shrinks only as far as
+// the card's height asks.
+TEST_F(VPNMainWindow, NoPartOfTheHomeOverlapsAnotherAtAnyHeightFromTheMinimumUp) {
+    build();
+    open();
+    enum class Ring { Full, Smaller, Either };
+    const struct {
+        int width, height;
+        bool stacked;
+        Ring ring;
+    } sizes[] = {
+        {1280, 600, false, Ring::Smaller}, {1600, 600, false, Ring::Smaller}, {1100, 600, true, Ring::Full},
+        {900, 600, true, Ring::Full},      {1280, 640, false, Ring::Either},  {1280, 700, false, Ring::Full},
+        {1280, 800, false, Ring::Full},    {1920, 1080, false, Ring::Full},
+    };
+    for (const auto& size : sizes) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width).arg(size.height);
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size.width, size.height);
+        settle();
+        ASSERT_EQ(window->size(), QSize(size.width, size.height));
+        ASSERT_EQ(shell->stacksTwoColumnPages(), size.stacked);
+        auto* home = page()->findChild<VPNHomeView*>();
+        ASSERT_NE(home, nullptr);
+        ASSERT_EQ(home->isStacked(), size.stacked);
+        ASSERT_FALSE(showAndGrab(*window, QStringLiteral("vpn-home-") + name).isNull());
+        const HeroCard& hero = *home->heroCard();
+        const PowerRing& ring = *hero.powerRing();
+        if (size.ring == Ring::Full) EXPECT_EQ(ring.size(), QSize(280, 280));
+        if (size.ring == Ring::Smaller) EXPECT_LT(ring.width(), 280);
+        EXPECT_GE(ring.width(), int(VPNMetrics::ringMinimumOuter));
+        EXPECT_EQ(ring.button()->size(), QSize(156, 156)) << "the button keeps its size";
+        EXPECT_EQ(ring.button()->geometry().center(), ring.rect().center());
+
+        const auto parts = vpnHomeParts(*home, *window);
+        const QRect heroCard(hero.mapTo(window.get(), QPoint()), hero.size());
+        const QRect column(home->rightColumn()->mapTo(window.get(), QPoint()), home->rightColumn()->size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const auto& [part, rect] = parts[i];
+            EXPECT_FALSE(rect.isEmpty()) << part.toStdString();
+            const QRect card = part == QStringLiteral("network card") ? column : heroCard;
+            EXPECT_TRUE(card.contains(rect)) << part.toStdString() << " leaves its card";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(rect.intersects(parts[j].second))
+                    << part.toStdString() << " overlaps " << parts[j].first.toStdString();
+        }
+        // The timer's two lines of detail below it still clear the pill.
+        EXPECT_LE(hero.detailLabel()->geometry().top() + hero.detailLabel()->maximumHeight(),
+                  hero.nodePill()->geometry().top());
+        if (!size.stacked) {
+            // The two columns end at the page's bottom.
+            EXPECT_EQ(heroCard.bottom(), column.bottom());
+        }
+    }
+}
+
+// The page's toast at 1280 × 800 lies over none of the home's controls (the
+// feature cards sit where its first place would be), nor at the lowest window.
+TEST_F(VPNMainWindow, TheToastCoversNoControlOfTheHome) {
+    build();
+    open();
+    for (const QSize size : {QSize(1280, 800), QSize(1280, 600), QSize(900, 600)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size);
+        settle();
+        nodes.profiles.push_back(std::make_exception_ptr(DomainError::server(500, "服务繁忙，请稍后再试")));
+        model->connection().connect(false, "user");
+        settle();
+        settle();
+        QWidget* toast = page()->toast();
+        ASSERT_NE(toast, nullptr);
+        ASSERT_FALSE(showAndGrab(*window, QStringLiteral("vpn-home-toast-") + name).isNull());
+        EXPECT_EQ(controlsCoveredBy(*toast), QStringList());
+        EXPECT_TRUE(page()->rect().contains(QRect(toast->mapTo(page(), QPoint()), toast->size())));
+        clock.advance(std::chrono::seconds(3));
+        settle();
+        ASSERT_EQ(page()->toast(), nullptr);
+    }
+}
+
+// The ring's size is a function of the card's height alone.
+TEST(HeroCardRingTest, TheRingTakesWhatTheOtherRowsLeave) {
+    const double rest = 330;
+    const struct {
+        double cardHeight;
+        double outer;
+    } rows[] = {
+        {800, 280}, {610, 280}, {609, 279}, {560, 230}, {530.5, 200}, {500, 200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cardHeight);
+        EXPECT_EQ(HeroCard::ringOuterFor(row.cardHeight, rest), row.outer);
+    }
+    // The inner waves keep their share of the halo; the first ring and the button stay.
+    const VPNMetrics::RingDiameters full = PowerRing::diametersFor(280);
+    EXPECT_EQ(full.third, 244);
+    EXPECT_EQ(full.second, 208);
+    const VPNMetrics::RingDiameters small = PowerRing::diametersFor(230);
+    EXPECT_EQ(small.outer, 230);
+    EXPECT_EQ(small.third, 212);
+    EXPECT_EQ(small.second, 194);
+    EXPECT_EQ(small.first, 180);
+    EXPECT_EQ(small.button, 156);
+    EXPECT_EQ(PowerRing::diametersFor(100).outer, VPNMetrics::ringMinimumOuter);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "BrowserFeature/Views/Kit/BrowserPalette.h"
 #include "BrowserFeature/Views/Pages/Library/LibraryList.h"
 #include "BrowserFeature/Views/Sheets/BrowserModalHost.h"
+#include "BrowserFeature/Views/Window/NoticeToast.h"
 #include "DesignKit/Painting/QivShadowPainter.h"
 #include "DesignKit/Painting/QivStyling.h"
 #include "DesignKit/Symbols/QivSymbol.h"
@@ -188,7 +189,7 @@ QString colourName(QivColorToken token) {
 }  // namespace
 
 BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, const Clock& clock,
-                                               BrowserSheets* sheets, QWidget* parent)
+                                               BrowserSheets* sheets, Sleeper* sleeper, QWidget* parent)
     : QWidget(parent), model_(model), clock_(clock), confirm_(&BrowserLibraryPageView::askWithMessageBox) {
     setObjectName(QStringLiteral("browserLibraryPage"));
     auto* column = new QVBoxLayout(this);
@@ -286,6 +287,9 @@ BrowserLibraryPageView::BrowserLibraryPageView(BrowserLibraryPageModel& model, c
     // Sheets opened from here (the bookmark editor, the clear-data sheet) show
     // over the page, always in the light set.
     if (sheets) modalHost_ = new BrowserModalHost(*sheets, BrowserPalette::light(), this);
+    // Above the sheets, as over the browser page: clearing data or saving a
+    // bookmark here says so here, not on the browser page out of sight.
+    if (sleeper) toast_ = new NoticeToast(model_.session().notices(), *sleeper, this);
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text); });
     connect(clearHistory_, &QPushButton::clicked, this, [this] { model_.setConfirmingClearHistory(true); });

@@ -24,6 +24,7 @@ class BrowserLibraryPageModel;
 class BrowserModalHost;
 class BrowserSheets;
 class LibraryList;
+class NoticeToast;
 
 // The history and bookmarks page of the main window's sidebar: a card with
 // the section switch, the section's search field, clearing the history (after
@@ -33,7 +34,9 @@ class LibraryList;
 // every action is one call of the model; the rows come from a library list
 // model the page keeps on the model's section and search text, and the rest
 // is recomputed on every change. Given the window's sheets, the page lays
-// them over itself in the light palette. The model (and the sheets) must
+// them over itself in the light palette; given a sleeper, the session's
+// notices posted while it is on screen show over its bottom edge (what the
+// user does here is told here). The model (and the sheets and sleeper) must
 // outlive the page.
 class BrowserLibraryPageView : public QWidget {
     Q_OBJECT
@@ -48,7 +51,7 @@ public:
 
     // The clock dates the day titles; it must outlive the page.
     BrowserLibraryPageView(BrowserLibraryPageModel& model, const Clock& clock, BrowserSheets* sheets = nullptr,
-                           QWidget* parent = nullptr);
+                           Sleeper* sleeper = nullptr, QWidget* parent = nullptr);
 
     // The time zone of the day titles and visit times; the system's until set.
     void setTimeZone(const QTimeZone& zone);
@@ -72,6 +75,8 @@ public:
     QLabel* emptyDetail() const { return emptyDetail_; }
     // Null without a sheet session.
     BrowserModalHost* modalHost() const { return modalHost_; }
+    // Null without a sleeper.
+    NoticeToast* noticeToast() const { return toast_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,6 +105,7 @@ private:
     QLabel* emptyTitle_;
     QLabel* emptyDetail_;
     BrowserModalHost* modalHost_ = nullptr;
+    NoticeToast* toast_ = nullptr;
     LifetimeGuard lifetime_;
 };
 

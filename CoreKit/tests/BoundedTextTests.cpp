@@ -1,4 +1,4 @@
-#include "SettingsFeature/Texts/BoundedText.h"
+#include "CoreKit/BoundedText.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,42 @@ TEST(BoundedText, CutsAtACharacterWithinEveryBoundAndNeverInsideACodePoint) {
         EXPECT_EQ(boundedText(row.text, bound, QStringLiteral("…")),
                   row.kept + (row.cut ? QStringLiteral("…") : QString()));
     }
+}
+
+// Pictographs cost a glyph look-up each to lay out: a text keeps at most the
+// bound's number of them, whatever else it holds, and other characters are
+// not counted against it.
+TEST(BoundedText, KeepsAtMostTheBoundsPictographs) {
+    const TextBound bound{.characters = 100, .units = 200, .pictographs = 3};
+    const QString grin = QString::fromUtf8("😀");
+    const QString heart = QString::fromUtf8("❤\uFE0F");  // a one-unit symbol shown as emoji
+    const QString flag = QString::fromUtf8("🇨🇳");        // two regional indicators, one character
+    const QString family = QString::fromUtf8("👨\u200D👩\u200D👧");
+    const struct {
+        const char* name;
+        QString text;
+        QString kept;
+        bool cut;
+    } rows[] = {
+        {"as many as the bound", grin.repeated(3), grin.repeated(3), false},
+        {"one more", grin.repeated(4), grin.repeated(3), true},
+        {"between letters", QStringLiteral("a") + grin + QStringLiteral("b") + grin + grin + QStringLiteral("c") + grin,
+         QStringLiteral("a") + grin + QStringLiteral("b") + grin + grin + QStringLiteral("c"), true},
+        {"symbols, flags and joined families count once each", heart + flag + family + grin, heart + flag + family,
+         true},
+        {"letters and CJK are not pictographs", QString(100, QChar(u'字')), QString(100, QChar(u'字')), false},
+        {"a short text past the bound", grin + grin + grin + grin, grin.repeated(3), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BoundedText bounded = boundText(row.text, bound);
+        EXPECT_EQ(bounded.text, row.kept);
+        EXPECT_EQ(bounded.cut, row.cut);
+    }
+    EXPECT_TRUE(isPictograph(grin));
+    EXPECT_TRUE(isPictograph(flag));
+    EXPECT_FALSE(isPictograph(QStringLiteral("字")));
+    EXPECT_FALSE(isPictograph(QStringLiteral("é")));
 }
 
 }  // namespace

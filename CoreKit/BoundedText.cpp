@@ -1,0 +1,92 @@
+#include "CoreKit/BoundedText.h"
+
+#include <QtCore/QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+constexpr char16_t boundedTextJoiner = u'\u200D';
+
+// The first `room` units of an over-long character, ending on a whole code
+// point and without a joiner left hanging.
+qsizetype boundedTextInside(const QString& text, qsizetype start, qsizetype room) {
+    qsizetype end = start + room;
+    if (end > start && QChar::isHighSurrogate(text.at(end - 1).unicode())) --end;
+    while (end > start && text.at(end - 1).unicode() == boundedTextJoiner) --end;
+    return end;
+}
+
+// Code points that make a colour emoji font draw the character: the emoji and
+// symbol blocks, regional indicators and the emoji presentation selector.
+bool boundedTextPictographic(char32_t point) {
+    return (point >= 0x1F000 && point <= 0x1FAFF) || (point >= 0x2600 && point <= 0x27BF) ||
+           (point >= 0x2300 && point <= 0x23FF) || (point >= 0x2B00 && point <= 0x2BFF) || point == 0xFE0F ||
+           (point >= 0xE0020 && point <= 0xE007F);
+}
+
+}  // namespace
+
+bool isPictograph(QStringView character) {
+    for (qsizetype i = 0; i < character.size(); ++i) {
+        char32_t point = character[i].unicode();
+        if (QChar::isHighSurrogate(point) && i + 1 < character.size() && character[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(character[i].unicode(), character[i + 1].unicode());
+            ++i;
+        }
+        if (boundedTextPictographic(point)) return true;
+    }
+    return false;
+}
+
+BoundedText boundText(const QString& text, const TextBound& bound) {
+    if (text.size() <= std::min({bound.characters, bound.units, bound.unitsPerCharacter, bound.pictographs})) {
+        return {text, false};
+    }
+    // A boundary at a position depends on the units before it and the one
+    // after it, so the first units + 1 decide every boundary within the bound.
+    const QString head = text.left(bound.units + 1);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    qsizetype kept = 0;
+    qsizetype counted = 0;
+    qsizetype pictographs = 0;
+    while (kept < text.size()) {
+        const qsizetype next = characters.toNextBoundary();
+        if (next <= kept) break;
+        if (counted == bound.characters) break;
+        const bool pictograph =
+            isPictograph(QStringView(text).mid(kept, std::min(next - kept, bound.unitsPerCharacter)));
+        if (pictograph && pictographs == bound.pictographs) break;
+        if (next - kept > bound.unitsPerCharacter) {
+            kept = boundedTextInside(text, kept, std::min(bound.unitsPerCharacter, bound.units - kept));
+            break;
+        }
+        if (next > bound.units) break;
+        kept = next;
+        ++counted;
+        if (pictograph) ++pictographs;
+    }
+    if (kept >= text.size()) return {text, false};
+    return {text.left(kept), true};
+}
+
+QString boundedText(const QString& text, const TextBound& bound, const QString& cutNote) {
+    BoundedText bounded = boundText(text, bound);
+    if (bounded.cut) bounded.text += cutNote;
+    return bounded.text;
+}
+
+QString boundedText(std::string_view raw, std::string (*clean)(std::string_view), const TextBound& bound,
+                    const QString& cutNote) {
+    const std::size_t readable = 4 * static_cast<std::size_t>(bound.units + 1);
+    std::size_t length = std::min(raw.size(), readable);
+    // Not inside a character's bytes.
+    while (length > 0 && length < raw.size() && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80) --length;
+    BoundedText bounded = boundText(QString::fromStdString(clean(raw.substr(0, length))), bound);
+    if (bounded.cut || length < raw.size()) bounded.text += cutNote;
+    return bounded.text;
+}
+
+}  // namespace qiv
