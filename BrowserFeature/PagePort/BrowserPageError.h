@@ -20,8 +20,11 @@ public:
         FormNotResubmitted,
     };
 
-    static BrowserPageError loadFailed(std::string reason, std::optional<QUrl> url) {
-        return BrowserPageError(Kind::LoadFailed, std::move(reason), std::move(url));
+    // `canRetry` false: loading again cannot help, the reason says what can.
+    static BrowserPageError loadFailed(std::string reason, std::optional<QUrl> url, bool canRetry = true) {
+        BrowserPageError error(Kind::LoadFailed, std::move(reason), std::move(url));
+        error.canRetry_ = canRetry;
+        return error;
     }
     static BrowserPageError certificate(std::optional<QUrl> url) { return {Kind::Certificate, {}, std::move(url)}; }
     static BrowserPageError crashed(std::optional<QUrl> url) { return {Kind::Crashed, {}, std::move(url)}; }
@@ -34,6 +37,8 @@ public:
     const std::string& reason() const noexcept { return reason_; }
     // Whichever kind holds it.
     const std::optional<QUrl>& url() const noexcept { return url_; }
+    // LoadFailed only.
+    bool canRetry() const noexcept { return canRetry_; }
 
     bool operator==(const BrowserPageError&) const = default;
 
@@ -44,6 +49,7 @@ private:
     Kind kind_;
     std::string reason_;
     std::optional<QUrl> url_;
+    bool canRetry_ = true;
 };
 
 }  // namespace qiv

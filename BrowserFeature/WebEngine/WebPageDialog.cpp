@@ -1,7 +1,10 @@
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
+#include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
@@ -11,6 +14,7 @@
 #include <QtWidgets/QScrollArea>
 
 #include <algorithm>
+#include <optional>
 
 namespace qiv {
 
@@ -22,13 +26,58 @@ constexpr int pageDialogPadding = 20;
 // The page under the box is dimmed (black at this alpha): it waits for the answer.
 constexpr int pageDialogScrimAlpha = 96;
 
+// Drawn from a colour font.
+bool isEmoji(QStringView character) {
+    return std::any_of(character.begin(), character.end(),
+                       [](QChar unit) { return unit.isSurrogate() || unit == QChar(0xFE0F); });
+}
+
+// Another window of ours has the keyboard. A menu or tooltip over a window
+// stands for that window; no window of ours in use means the user is in
+// another program, and may come back to answer.
+bool anotherWindowInUse(const QWidget* window) {
+    const QWindow* inUse = QGuiApplication::focusWindow();
+    while (inUse && (inUse->type() == Qt::Popup || inUse->type() == Qt::ToolTip) && inUse->transientParent())
+        inUse = inUse->transientParent();
+    return inUse && inUse != window->windowHandle();
+}
+
 }  // namespace
 
-QString WebPageDialog::shownText(const QString& text) {
-    if (text.size() <= maxShown) return text;
-    qsizetype cut = maxShown;
-    if (text.at(cut).isLowSurrogate()) --cut;
-    return text.left(cut) + QStringLiteral("…");
+QString WebPageDialog::shownText(const QString& text, qsizetype limit, qsizetype emojiLimit) {
+    // Only the part up to the cut is read, whatever the text's length.
+    const qsizetype read = std::min(text.size(), limit + 1);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.constData(), int(read));
+    qsizetype start = 0;
+    qsizetype emoji = 0;
+    std::optional<qsizetype> cut;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; start = end, end = characters.toNextBoundary()) {
+        if (end > limit || (isEmoji(QStringView(text).sliced(start, end - start)) && ++emoji > emojiLimit)) {
+            cut = start;
+            break;
+        }
+    }
+    if (!cut) return text;
+    // One character beyond the bounds (emoji joined without end) is cut
+    // between its code points, without a joiner left dangling.
+    if (*cut == 0) {
+        emoji = 0;
+        qsizetype at = 0;
+        while (at < read) {
+            const qsizetype next = at + (text.at(at).isHighSurrogate() && at + 1 < read ? 2 : 1);
+            if (next > limit || (next - at == 2 && ++emoji > emojiLimit)) break;
+            at = next;
+        }
+        while (at > 0 && text.at(at - 1) == QChar(0x200D)) --at;
+        cut = at;
+    }
+    return text.left(*cut) + QStringLiteral("…");
+}
+
+bool WebPageDialog::canWaitOver(const QWidget* view) {
+    if (!view || !view->isVisible()) return false;
+    const QWidget* window = view->window();
+    return window->isVisible() && !window->isMinimized() && !anotherWindowInUse(window);
 }
 
 WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText,
@@ -72,7 +121,7 @@ WebPageDialog::WebPageDialog(Kind kind, const QString& title, const QString& mes
 
     if (kind_ == Kind::Prompt) {
         field_ = new QLineEdit(card_);
-        field_->setText(shownText(fieldText));
+        field_->setText(shownText(fieldText, maxFieldShown, maxFieldEmoji));
         column->addWidget(field_);
     }
 
@@ -101,6 +150,15 @@ void WebPageDialog::open() {
     // The engine's render widget takes the keyboard back when the page is
     // clicked or focused by the browser: the box keeps it while it shows.
     if (QWidget* proxy = parentWidget()->focusProxy()) proxy->installEventFilter(this);
+    // The engine stands still while the box waits: it waits only while the
+    // user can answer it.
+    window()->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &WebPageDialog::answerIfOutOfReach);
+    answerIfOutOfReach();
+}
+
+void WebPageDialog::answerIfOutOfReach() {
+    if (!canWaitOver(parentWidget())) answer(false, false);
 }
 
 void WebPageDialog::dismiss() {
@@ -121,9 +179,9 @@ void WebPageDialog::place() {
     setGeometry(view->rect());
     const int width = std::max(0, std::min(pageDialogWidth, view->width() - 2 * pageDialogMargin));
     const int maxHeight = std::max(0, view->height() - 2 * pageDialogMargin);
-    const int height = std::min(card_->layout()->hasHeightForWidth() ? card_->layout()->totalHeightForWidth(width)
-                                                                      : card_->sizeHint().height(),
-                                maxHeight);
+    const int height = std::min(
+        card_->layout()->hasHeightForWidth() ? card_->layout()->totalHeightForWidth(width) : card_->sizeHint().height(),
+        maxHeight);
     const int top = std::min(view->height() / 5, view->height() - height - pageDialogMargin);
     card_->setGeometry((view->width() - width) / 2, std::max(pageDialogMargin, top), width, height);
 }
@@ -139,9 +197,11 @@ void WebPageDialog::takeKeyboard() {
 }
 
 bool WebPageDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    if (watched == window() && event->type() == QEvent::WindowStateChange) {
+        answerIfOutOfReach();
+    } else if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
-    } else if (watched != parentWidget() && event->type() == QEvent::FocusIn) {
+    } else if (watched == parentWidget()->focusProxy() && event->type() == QEvent::FocusIn) {
         takeKeyboard();
     }
     return QWidget::eventFilter(watched, event);
@@ -149,16 +209,13 @@ bool WebPageDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void WebPageDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        // An alert has one answer.
-        answer(kind_ == Kind::Alert, true);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        answer(cancel_ == nullptr || !cancel_->hasFocus(), true);
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+        case Qt::Key_Escape:
+            // An alert has one answer.
+            answer(kind_ == Kind::Alert, true);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: answer(cancel_ == nullptr || !cancel_->hasFocus(), true); return;
+        default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -169,9 +226,9 @@ void WebPageDialog::mousePressEvent(QMouseEvent* event) {
 }
 
 void WebPageDialog::hideEvent(QHideEvent* event) {
-    // Minimising hides spontaneously and keeps the box; a tab switch, a
-    // closed window or a view taken out of its window answers it.
-    if (!event->spontaneous()) answer(false, false);
+    // A tab switch, a closed or minimised window or a view taken out of its
+    // window: no one sees the box.
+    answer(false, false);
     QWidget::hideEvent(event);
 }
 

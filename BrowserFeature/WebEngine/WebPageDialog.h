@@ -12,9 +12,11 @@ namespace qiv {
 // A page's alert, confirm or prompt box, shown inside its own tab: a child of
 // the tab's web view that covers the page (which cannot take input while its
 // script waits) and leaves the rest of the window, and the application, free.
-// It answers once: a button, Return or Escape, or as cancelled when it goes
-// away with its tab (the view is hidden by a tab switch or by closing its
-// window, or deleted). What the page wrote is shown as plain text.
+// It answers once: a button, Return or Escape, or as cancelled once the user
+// can no longer answer it: it goes away with its tab (the view is hidden by a
+// tab switch, by closing or minimising its window, or deleted), or another
+// of our windows becomes the one in use. What the page wrote is shown as
+// plain text.
 class WebPageDialog final : public QWidget {
     Q_OBJECT
 public:
@@ -24,9 +26,21 @@ public:
         Prompt,
     };
 
-    // The most of a page's text a box shows; the rest is cut with an ellipsis.
+    // The most of a page's message a box shows, and of a prompt's default
+    // text, in UTF-16 units; the rest is cut with an ellipsis, at the end of
+    // a character. The line field draws its whole text at each blink of its
+    // cursor, and a character drawn from a colour font (an emoji: one
+    // outside the Basic Multilingual Plane, or with the emoji variation
+    // selector) costs it some hundred times a letter: the field holds few.
     static constexpr qsizetype maxShown = 2000;
-    static QString shownText(const QString& text);
+    static constexpr qsizetype maxFieldShown = 200;
+    static constexpr qsizetype maxFieldEmoji = 8;
+    static QString shownText(const QString& text, qsizetype limit = maxShown, qsizetype emojiLimit = maxShown);
+
+    // Whether the user can see and answer a box over `view` now: the view is
+    // shown, its window neither minimised nor hidden, and no other window of
+    // ours is the one in use (the user may be in another program).
+    static bool canWaitOver(const QWidget* view);
 
     WebPageDialog(Kind kind, const QString& title, const QString& message, const QString& fieldText, QWidget* view);
 
@@ -58,6 +72,7 @@ protected:
 
 private:
     void answer(bool accepted, bool byUser);
+    void answerIfOutOfReach();
     void place();
     void takeKeyboard();
 

@@ -1,7 +1,10 @@
 #include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtWebEngineCore/QWebEngineFullScreenRequest>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineWidgets/QWebEngineView>
 
 namespace qiv {
@@ -20,6 +23,11 @@ WebTabEnginePage::WebTabEnginePage(QWebEngineProfile* profile) : QWebEnginePage(
             });
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.accept(); });
+    // A new document may ask again.
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) flood_.reset();
+    });
+    connect(this, &QWebEnginePage::visibleChanged, this, &WebTabEnginePage::restIfFlooding);
 }
 
 bool WebTabEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
@@ -51,12 +59,38 @@ void WebTabEnginePage::refuseBoxes() {
     if (box_) box_->dismiss();
 }
 
+void WebTabEnginePage::answeredUnseen() {
+    if (!clock) {
+        static const QElapsedTimer uptime = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        clock = [] { return double(uptime.nsecsElapsed()) / 1e9; };
+    }
+    if (flood_.unseen(clock())) restIfFlooding();
+}
+
+void WebTabEnginePage::restIfFlooding() {
+    // Not inside the engine's call for a box.
+    QTimer::singleShot(0, this, [this] {
+        // Only a hidden page can rest (the engine's rule); it is reloaded when shown.
+        if (flood_.isFlood() && !released_ && !isVisible() && lifecycleState() == LifecycleState::Active)
+            setLifecycleState(LifecycleState::Discarded);
+    });
+}
+
 bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, const QString& message,
                               const QString& fieldText, QString* typed) {
-    // One box at a time, and none for a page that is not on screen: it would
-    // hold every page without anyone to answer it.
+    // One box at a time, and none where no one can answer it: it would hold
+    // every page of every window.
+    if (boxesRefused_ || inBox_) return false;
     QWidget* view = QWebEngineView::forPage(this);
-    if (boxesRefused_ || inBox_ || !view || !view->isVisible()) return false;
+    if (flood_.isFlood() || !WebPageDialog::canWaitOver(view)) {
+        answeredUnseen();
+        return false;
+    }
+    flood_.seen();
     const QPointer<WebPageDialog> box = new WebPageDialog(kind, title, message, fieldText, view);
     QEventLoop loop;
     bool accepted = false;
@@ -71,7 +105,7 @@ bool WebTabEnginePage::runBox(WebPageDialog::Kind kind, const QString& title, co
     inBox_ = true;
     box->open();
     // Ends with the answer, or when the application quits.
-    loop.exec();
+    if (box && !box->isAnswered()) loop.exec();
     inBox_ = false;
     box_ = nullptr;
     delete box.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserFeature/WebEngine/PageBoxFlood.h"
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 
 #include <QtCore/QPointer>
@@ -19,12 +20,16 @@ namespace qiv {
 //
 // The engine asks for a box's answer synchronously and runs none of its own
 // work until it has it, so a box waits in a local event loop: the
-// application runs on, but every page stands still while a box shows. So a
-// box shows only while its tab is on screen, and is answered as cancelled
-// when the tab is switched away, closed or torn down, or its window closed;
-// a page that is not on screen gets that answer at once. The engine's call
-// is on the stack under that loop: an owner lets go of the page through
-// release(), never by deleting it.
+// application runs on, but every page of every window stands still while a
+// box shows. So a box waits only where the user can answer it: while its tab
+// is shown, its window neither minimised nor hidden, and no other window of
+// ours in use (WebPageDialog::canWaitOver). Elsewhere it is answered at once
+// as cancelled (an alert returns, a confirm box is false, a prompt null), and
+// a waiting box gets that answer when its place goes. A page whose boxes come
+// unseen in a run (PageBoxFlood) gets no more boxes in that document, and
+// while it is hidden it is discarded, which ends its loop: it reloads when
+// shown again. The engine's call is on the stack under the box's loop: an
+// owner lets go of the page through release(), never by deleting it.
 class WebTabEnginePage final : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -38,10 +43,15 @@ public:
     };
     using DownloadDecision = std::function<std::optional<DownloadOrigin>(const QUrl& url)>;
 
+    // Seconds on a monotonic clock.
+    using SecondsClock = std::function<double()>;
+
     explicit WebTabEnginePage(QWebEngineProfile* profile);
 
     Decision decide;
     DownloadDecision takeDownload;
+    // Times the boxes answered unseen; the process's monotonic clock unless set.
+    SecondsClock clock;
 
     // Deletes the page, or, while the engine waits on one of its boxes,
     // answers the box and deletes the page once the engine's call returned.
@@ -53,6 +63,8 @@ public:
     void refuseBoxes();
     // The box on screen, if any.
     WebPageDialog* box() const { return box_; }
+    // The document raised boxes unseen in a run and gets no more.
+    bool isBoxFlood() const { return flood_.isFlood(); }
 
     // The titles of a page's alert, confirm and prompt boxes, naming the site
     // (`%1`); what the page writes is shown as plain text.
@@ -72,12 +84,15 @@ protected:
 private:
     bool runBox(WebPageDialog::Kind kind, const QString& title, const QString& message, const QString& fieldText,
                 QString* typed);
+    void answeredUnseen();
+    void restIfFlooding();
 
     QPointer<WebPageDialog> box_;
     // The engine's call for a box is on the stack.
     bool inBox_ = false;
     bool boxesRefused_ = false;
     bool released_ = false;
+    PageBoxFlood flood_;
 };
 
 }  // namespace qiv

@@ -146,6 +146,7 @@ WebTabPage::WebTabPage(std::string tabID, BrowserWebPageEventsLink events, QWebE
         return decideNavigation(url, type, isMainFrame);
     };
     enginePage_->takeDownload = [this](const QUrl& url) { return takeDownload(url); };
+    enginePage_->clock = clock_;
     webView_->onFindCommand = [this](BrowserFindCommand command) {
         if (auto* events = events_.get()) events->pageDidReceiveFindCommand(reportedID(), command);
     };
@@ -395,7 +396,8 @@ void WebTabPage::tearDown() {
     resourceNonce_.reset();
     resourceDocument_.reset();
     resourceChannel_->close();
-    if (enginePage_)
+    // A discarded page has no document, nor helper, to dispose of.
+    if (enginePage_ && enginePage_->lifecycleState() != QWebEnginePage::LifecycleState::Discarded)
         enginePage_->runJavaScript(ResourceHelperScript::disposeScript(), QWebEngineScript::ApplicationWorld);
     userNavigation_ = BrowserUserNavigationTracker();
     userNavigationObjects_.clear();
@@ -480,6 +482,11 @@ void WebTabPage::startMediaPoll() {
             for (;;) {
                 const auto outcome = co_await sleeper_->sleepQuietly(durationFromSeconds(mediaPollSeconds), token);
                 if (!alive || outcome == SleepOutcome::Cancelled || !enginePage_) co_return;
+                // A discarded page runs nothing until it is shown again.
+                if (enginePage_->lifecycleState() == QWebEnginePage::LifecycleState::Discarded) {
+                    isPlayingMedia_ = false;
+                    continue;
+                }
                 // Not playing when the engine drops the script with its page.
                 OneShot<bool> playing(false);
                 enginePage_->runJavaScript(playingVideoScript, QWebEngineScript::ApplicationWorld,

@@ -41,7 +41,9 @@ static_assert(sizeof(QIV_WEB_ENGINE_BUILD) == WebEngineBuildNote::markLength + 1
 
 BrowserEngineMaker unavailable(const Problem& problem) {
     qCCritical(Log::ui()).noquote() << WebEngineModuleFile::logLine(problem);
-    return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem));
+    // Only a change of mode helps a writable folder, and the message says which.
+    return UnavailableBrowserEngine::maker(WebEngineModuleFile::message(problem),
+                                           problem.kind != Problem::Kind::Writable);
 }
 
 Problem loaderProblem(Problem::Kind kind, const std::filesystem::path& path, const char* detail) {

@@ -97,7 +97,9 @@ QString BrowserErrorPage::message(const BrowserPageError& error) {
 
 std::vector<BrowserErrorPage::Button> BrowserErrorPage::buttons(const BrowserPageError& error) {
     switch (error.kind()) {
-        case BrowserErrorPageKind::LoadFailed: return {{QStringLiteral("重试"), true}};
+        case BrowserErrorPageKind::LoadFailed:
+            if (!error.canRetry()) return {};
+            return {{QStringLiteral("重试"), true}};
         case BrowserErrorPageKind::Certificate: return {{QStringLiteral("返回"), true}};
         case BrowserErrorPageKind::Crashed: return {{QStringLiteral("重新载入"), true}};
         case BrowserErrorPageKind::FormNotResubmitted:
@@ -150,6 +152,8 @@ BrowserErrorPage::BrowserErrorPage(BrowserPageError error, Commands commands, co
     column->addStretch();
 
     const auto bind = [this](std::size_t index, std::function<void()> action) {
+        // A failure no retry can help shows no button.
+        if (index >= buttons_.size()) return;
         connect(buttons_[index], &QAbstractButton::clicked, this, [action = std::move(action)] {
             if (action) action();
         });

@@ -16,13 +16,24 @@ TEST(BrowserErrorPageTextsTest, TitleMessageAndButtonsPerFailure) {
         const char* message;
         std::vector<Button> buttons;
     } rows[] = {
-        {BrowserPageError::loadFailed("找不到服务器", QUrl("https://a.test/")), "无法打开此网页", "找不到服务器",
+        {BrowserPageError::loadFailed("找不到服务器", QUrl("https://a.test/")),
+         "无法打开此网页",
+         "找不到服务器",
          {{"重试", true}}},
-        {BrowserPageError::certificate(QUrl("https://a.test/")), "此连接不是私密连接", "攻击者可能会试图窃取你的信息。",
+        {BrowserPageError::loadFailed("请去掉它的写权限", QUrl("https://a.test/"), false),
+         "无法打开此网页",
+         "请去掉它的写权限",
+         {}},
+        {BrowserPageError::certificate(QUrl("https://a.test/")),
+         "此连接不是私密连接",
+         "攻击者可能会试图窃取你的信息。",
          {{"返回", true}}},
-        {BrowserPageError::crashed(std::nullopt), "此网页无响应", "网页连续两次意外退出，已停止自动重新载入。",
+        {BrowserPageError::crashed(std::nullopt),
+         "此网页无响应",
+         "网页连续两次意外退出，已停止自动重新载入。",
          {{"重新载入", true}}},
-        {BrowserPageError::formNotResubmitted(QUrl("https://a.test/pay")), "此网页是表单提交后的结果",
+        {BrowserPageError::formNotResubmitted(QUrl("https://a.test/pay")),
+         "此网页是表单提交后的结果",
          "为避免重复提交（例如重复下单或付款），没有自动再次发送你之前填写的信息。",
          {{"按网址重新打开", false}, {"重新提交表单…", true}}},
     };

@@ -17,6 +17,7 @@
 #include "BrowserFeature/WebEngine/QivWebView.h"
 #include "BrowserFeature/WebEngine/WebPageDialog.h"
 #include "BrowserFeature/WebEngine/WebEnginePageFactory.h"
+#include "BrowserFeature/WebEngine/WebTabEnginePage.h"
 #include "BrowserFeature/WebEngine/WebTabPage.h"
 #include "DevBackend/HTTPServer/LocalHTTPServer.h"
 #include "DomainKit/Config/AppConfig.h"
@@ -45,6 +46,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ ServerReply windowEnginePage(const ReceivedRequest& request) {
                 "const answers = [confirm('要继续吗？'), confirm('真的要继续吗？'),"
                 " prompt('你的名字', '默认'), prompt('再输入一次', '')];"
                 "document.title = answers.map(String).join('|'); }, 50));</script>";
+    if (request.path == "/late")
+        body += "<script>addEventListener('load', () => setTimeout(() => {"
+                "alert('迟到的提示'); document.title = 'answered'; }, 300));</script>";
     if (request.path == "/fruit")
         body = "<h1>水果</h1><p>苹果 一</p><p>香蕉</p><p>苹果 二</p><p>橙子</p><p>苹果 三</p>";
     reply.body = "<!doctype html><html><head><meta charset='utf-8'><title>" + request.path +
@@ -788,6 +793,176 @@ TEST_P(WindowOverEnginePageBoxEndToEnd, ClosingTheWindowAnswersTheBoxAsCancelled
         << pageTitle().toStdString();
 }
 
+// Another browser window of ours over the same engine: an incognito window
+// with a session of its own.
+class OtherEngineWindow {
+public:
+    OtherEngineWindow(ManualClock& clock, WindowEngineProfileFolder& folder)
+        : factory_(BrowserScope::Incognito, folder.folders()),
+          library_(store_, clock.now()),
+          session(
+              BrowserConfiguration(AppConfig::defaults(), 30, 4), library_, nullptr, factory_, clock, clock, {},
+              [](const QUrl&) { return false; }, [](const QUrl&) { return std::optional<QString>(); },
+              BrowserSession::defaultSaveDelay, BrowserScope::Incognito),
+          view(std::make_unique<BrowserPageView>(BrowserPageView::Dependencies{session, clock, clock},
+                                                 BrowserPageView::Chrome::Window)) {
+        view->resize(900, 600);
+        view->move(120, 80);
+    }
+    ~OtherEngineWindow() { view.reset(); }
+
+    // Shown, and the window in use.
+    ::testing::AssertionResult showActive() {
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get(), patienceMs)) return ::testing::AssertionFailure() << "not shown";
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get(), patienceMs))
+            return ::testing::AssertionFailure() << "never the window in use";
+        return ::testing::AssertionSuccess();
+    }
+    bool loaded(const QUrl& url) const {
+        const auto runtime = session.activeRuntime();
+        return runtime.committedURL == url && !runtime.isLoading && !runtime.error;
+    }
+
+private:
+    WebEnginePageFactory factory_;
+    InMemoryBrowserLibraryStore store_;
+    BrowserLibrary library_;
+
+public:
+    BrowserSession session;
+    std::unique_ptr<BrowserPageView> view;
+};
+
+// Where a box may wait: the boxes of a page behind another window of ours,
+// in a minimised window or in a hidden tab hold no other page.
+class WindowOverEnginePageBoxPlaceEndToEnd : public WindowOverEnginePageBoxEndToEnd {
+protected:
+    // Counts the boxes ever shown over the window's pages.
+    void countBoxes() {
+        boxWatch.setInterval(5);
+        QObject::connect(&boxWatch, &QTimer::timeout, [this] {
+            for (auto* box : view->findChildren<WebPageDialog*>())
+                if (box->isVisible()) shownBoxes.insert(box);
+        });
+        boxWatch.start();
+    }
+    WebTabEnginePage* activeTabEnginePage() const {
+        auto* page = activeEnginePage();
+        return page ? qobject_cast<WebTabEnginePage*>(page->enginePage()) : nullptr;
+    }
+    void grabOther(OtherEngineWindow& other, const char* name) {
+        const QString file = QString::fromLatin1(name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name);
+        EXPECT_FALSE(showAndGrab(*other.view, file).isNull()) << name;
+    }
+
+    QTimer boxWatch;
+    std::set<QObject*> shownBoxes;
+    WindowEngineProfileFolder otherFolder;
+};
+
+// A page asks for one alert after another while its box waits; the user
+// turns to another window of ours: the box is answered, the page's later
+// boxes too, at once, until they make a flood that gets no more boxes; the
+// other window's page loads meanwhile.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AnotherOfOurWindowsInUseAnswersTheBoxAndLoadsItsPage) {
+    openLoaded("/one");
+    session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+    QPointer<WebTabEnginePage> loud;
+    BoxScript script;
+    script
+        .then(
+            "the first box", [&] { return boxSays(QStringLiteral("第 1 次提示")); },
+            [&] {
+                loud = activeTabEnginePage();
+                grab("page-box-before-another-window");
+                EXPECT_TRUE(other->showActive());
+            })
+        .then(
+            "no box once the other window is in use", [&] { return shownBox() == nullptr; },
+            [&] { other->session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab); })
+        .then("the other window's page loaded", [&] { return other->loaded(server.url("/two")); })
+        .then("the loop's later boxes made a flood", [&] { return loud && loud->isBoxFlood(); });
+    ASSERT_TRUE(script.run([&] {
+        closeEverything()();
+        other->session.closeAllTabs();
+    }));
+    grabOther(*other, "page-box-other-window-loaded");
+
+    // Back in the first window: that document gets no more boxes.
+    other.reset();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), patienceMs));
+    settle();
+    EXPECT_EQ(shownBox(), nullptr);
+    grab("page-box-flood-no-more-boxes");
+    session.closeAllTabs();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            settle();
+            return loud.isNull();
+        },
+        patienceMs));
+}
+
+// A minimised window's page alerts late: no box opens there, the alert is
+// answered at once, and a page of another window loads.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AMinimisedWindowsAlertHoldsNothing) {
+    openLoaded("/one");
+    countBoxes();
+    view->showMinimized();
+    auto other = std::make_unique<OtherEngineWindow>(clock, otherFolder);
+    ASSERT_TRUE(other->showActive());
+    session.open(server.url("/late"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageTitle() == QStringLiteral("answered"); }, patienceMs))
+        << pageTitle().toStdString();
+    other->session.open(server.url("/two"), BrowserTabKind::Web, BrowserOpenDisposition::CurrentTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other->loaded(server.url("/two")); }, patienceMs));
+    EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.size() << " boxes shown in a minimised window";
+    grabOther(*other, "page-box-minimised-other-window");
+}
+
+// A tab that loops on alert() is switched away: its boxes, answered unseen,
+// make a flood, and the hidden page is discarded, which ends its loop. Shown
+// again, it loads anew and asks again, in a box.
+TEST_P(WindowOverEnginePageBoxPlaceEndToEnd, AHiddenLoopingTabIsDiscardedAndAsksAgainWhenShown) {
+    openLoaded("/one");
+    const std::string quiet = tabIDs().front();
+    session.open(server.url("/alerts"), BrowserTabKind::Web, BrowserOpenDisposition::NewTab);
+    const std::string loud = *session.activeTabID();
+    auto* strip = view->tabStrip();
+    QPointer<WebTabEnginePage> loudEngine;
+    const auto click = [&](const std::string& id) {
+        QTest::mouseClick(strip->tabItem(id), Qt::LeftButton, {}, strip->tabItem(id)->rect().center());
+    };
+    BoxScript script;
+    script
+        .then(
+            "the first box", [&] { return boxSays(QStringLiteral("第 1 次提示")); },
+            [&] {
+                loudEngine = activeTabEnginePage();
+                click(quiet);
+            })
+        .then(
+            "the hidden loop discarded",
+            [&] { return loudEngine && loudEngine->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; },
+            [&] { click(loud); })
+        .then(
+            "a box again in the tab shown", [&] { return boxSays(QStringLiteral("第 1 次提示")); },
+            [&] {
+                EXPECT_FALSE(loudEngine->isBoxFlood()) << "a new document";
+                grab("page-box-after-discard");
+                session.closeTab(loud);
+            })
+        .then("the loud tab closed", [&] {
+            settle();
+            return loudEngine.isNull();
+        });
+    ASSERT_TRUE(script.run(closeEverything()));
+}
+
 const auto windowEngineChromes =
     ::testing::Values(WindowEngineChrome{"Card", BrowserScope::Normal, BrowserPageView::Chrome::Card},
                       WindowEngineChrome{"IncognitoWindow", BrowserScope::Incognito, BrowserPageView::Chrome::Window});
@@ -797,6 +972,8 @@ INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineFindEndToEnd, windowEngi
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineErrorPageEndToEnd, windowEngineChromes, windowEngineChromeName);
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEngineCrashEndToEnd, windowEngineChromes, windowEngineChromeName);
 INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEnginePageBoxEndToEnd, windowEngineChromes, windowEngineChromeName);
+INSTANTIATE_TEST_SUITE_P(WindowChromes, WindowOverEnginePageBoxPlaceEndToEnd, windowEngineChromes,
+                         windowEngineChromeName);
 
 }  // namespace
 }  // namespace qiv::test

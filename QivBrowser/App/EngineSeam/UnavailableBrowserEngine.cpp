@@ -18,8 +18,8 @@ namespace {
 
 class UnavailableWebPage final : public BrowserWebPage {
 public:
-    UnavailableWebPage(std::string tabID, BrowserWebPageEventsLink events, const QString& message)
-        : tabID_(std::move(tabID)), events_(std::move(events)), message_(message.toStdString()) {
+    UnavailableWebPage(std::string tabID, BrowserWebPageEventsLink events, const QString& message, bool canRetry)
+        : tabID_(std::move(tabID)), events_(std::move(events)), message_(message.toStdString()), canRetry_(canRetry) {
         view_ = std::make_unique<QLabel>(message);
         view_->setTextFormat(Qt::PlainText);
         view_->setWordWrap(true);
@@ -68,12 +68,14 @@ private:
         if (auto* events = events_.get()) events->pageDidUpdate(tabID_, BrowserPageUpdate{});
         if (auto* events = events_.get())
             events->pageUserNavigationDidEnd(tabID_, BrowserUserNavigationEnd::failed(url));
-        if (auto* events = events_.get()) events->pageDidFail(tabID_, BrowserPageError::loadFailed(message_, url));
+        if (auto* events = events_.get())
+            events->pageDidFail(tabID_, BrowserPageError::loadFailed(message_, url, canRetry_));
     }
 
     std::string tabID_;
     BrowserWebPageEventsLink events_;
     std::string message_;
+    bool canRetry_;
     std::unique_ptr<QLabel> view_;
     std::optional<QUrl> url_;
     double zoom_ = 1.0;
@@ -83,25 +85,26 @@ private:
 
 class UnavailableWebPageFactory final : public BrowserWebPageFactory {
 public:
-    explicit UnavailableWebPageFactory(QString message) : message_(std::move(message)) {}
+    UnavailableWebPageFactory(QString message, bool canRetry) : message_(std::move(message)), canRetry_(canRetry) {}
 
     std::unique_ptr<BrowserWebPage> makePage(const std::string& tabID, BrowserWebPageEventsLink events) override {
-        return std::make_unique<UnavailableWebPage>(tabID, std::move(events), message_);
+        return std::make_unique<UnavailableWebPage>(tabID, std::move(events), message_, canRetry_);
     }
 
 private:
     QString message_;
+    bool canRetry_;
 };
 
 }  // namespace
 
-BrowserEngineMaker UnavailableBrowserEngine::maker(QString message) {
-    return [message = std::move(message)](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
+BrowserEngineMaker UnavailableBrowserEngine::maker(QString message, bool canRetry) {
+    return [message = std::move(message), canRetry](BrowserDownloadCenter&, SystemDownloadFileSystem&) {
         BrowserEngine engine;
-        engine.pages = std::make_unique<UnavailableWebPageFactory>(message);
-        engine.incognitoPages = [message] {
-            return BrowserIncognitoPages{.pages = std::make_shared<UnavailableWebPageFactory>(message),
-                                         .releaseDataStore = {}};
+        engine.pages = std::make_unique<UnavailableWebPageFactory>(message, canRetry);
+        engine.incognitoPages = [message, canRetry] {
+            return BrowserIncognitoPages{
+                .pages = std::make_shared<UnavailableWebPageFactory>(message, canRetry), .releaseDataStore = {}};
         };
         return engine;
     };

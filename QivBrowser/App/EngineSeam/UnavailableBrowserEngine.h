@@ -11,10 +11,11 @@ namespace qiv {
 // browser cannot show pages), which the tab shows as its error page; its own
 // view says the same. No download driver and no website-data cleaner: there
 // is no engine for them to drive. Everything else of the application goes on
-// as usual, and quits as usual.
+// as usual, and quits as usual. `canRetry` false: the error page offers no
+// retry (the message says what to change instead).
 class UnavailableBrowserEngine {
 public:
-    static BrowserEngineMaker maker(QString message);
+    static BrowserEngineMaker maker(QString message, bool canRetry = true);
 };
 
 }  // namespace qiv

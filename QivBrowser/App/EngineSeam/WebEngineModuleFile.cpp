@@ -1,18 +1,23 @@
 #include "QivBrowser/App/EngineSeam/WebEngineModuleFile.h"
 
 #include "QivBrowser/App/EngineSeam/WebEngineBuildNote.h"
+#include "QivBrowser/App/EngineSeam/WebEngineModuleTexts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <link.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +128,69 @@ std::optional<std::string> markInNotes(const std::vector<char>& notes, std::uint
     return std::nullopt;
 }
 
+// The name service's records are read into a buffer that grows while it is
+// too small, up to this.
+constexpr std::size_t accountRecordLimit = 1 << 20;
+
+// Calls `read(buffer, size)` (a getgrgid_r-like call) with a growing buffer.
+template <class Read>
+int readAccountRecord(std::vector<char>& buffer, Read read) {
+    buffer.resize(4096);
+    for (;;) {
+        const int error = read(buffer.data(), buffer.size());
+        if (error != ERANGE || buffer.size() >= accountRecordLimit) return error;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<uid_t> userNamed(const char* name) {
+    std::vector<char> buffer;
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = readAccountRecord(
+        buffer, [&](char* into, std::size_t size) { return ::getpwnam_r(name, &entry, into, size, &found); });
+    if (error != 0 || !found) return std::nullopt;
+    return found->pw_uid;
+}
+
+// Only a group of its owner alone can write the file or folder as if the owner did.
+bool ownersOwnGroup(const struct stat& status, const WebEngineModuleFile::GroupHolders& holders) {
+    const auto held = holders ? holders(status.st_gid) : std::nullopt;
+    return held && !held->empty() &&
+           std::all_of(held->begin(), held->end(), [&](uid_t holder) { return holder == status.st_uid; });
+}
+
 }  // namespace
+
+std::optional<std::vector<uid_t>> WebEngineModuleFile::systemGroupHolders(gid_t group) {
+    std::vector<char> buffer;
+    struct group entry {};
+    struct group* found = nullptr;
+    const int error = readAccountRecord(
+        buffer, [&](char* into, std::size_t size) { return ::getgrgid_r(group, &entry, into, size, &found); });
+    if (error != 0 || !found) return std::nullopt;
+    std::vector<uid_t> holders;
+    for (char** member = found->gr_mem; member && *member; ++member) {
+        const auto uid = userNamed(*member);
+        if (!uid) return std::nullopt;
+        holders.push_back(*uid);
+    }
+    // The user list is read through one process-wide cursor.
+    static std::mutex cursor;
+    const std::lock_guard lock(cursor);
+    ::setpwent();
+    std::vector<char> record;
+    for (;;) {
+        passwd user{};
+        passwd* next = nullptr;
+        const int status = readAccountRecord(
+            record, [&](char* into, std::size_t size) { return ::getpwent_r(&user, into, size, &next); });
+        if (status != 0 || !next) break;
+        if (next->pw_gid == group) holders.push_back(next->pw_uid);
+    }
+    ::endpwent();
+    return holders;
+}
 
 std::filesystem::path WebEngineModuleFile::locate(const std::filesystem::path& programFolder,
                                                   const std::string& buildTreeMarker,
@@ -135,7 +202,7 @@ std::filesystem::path WebEngineModuleFile::locate(const std::filesystem::path& p
 }
 
 std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModuleFile::trusted(
-    const std::filesystem::path& module, uid_t user) {
+    const std::filesystem::path& module, uid_t user, const GroupHolders& holders) {
     // Through its real path: a link on the way could be turned elsewhere by whoever owns it.
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(module.c_str(), nullptr), &std::free);
     if (!real) return moduleProblem(ModuleProblem::Kind::Missing, module, systemError(errno));
@@ -154,9 +221,12 @@ std::variant<std::filesystem::path, WebEngineModuleFile::Problem> WebEngineModul
             return moduleProblem(ModuleProblem::Kind::Untrusted, at, "changed into something other than a folder");
         if (status.st_uid != 0 && status.st_uid != user)
             return moduleProblem(ModuleProblem::Kind::Untrusted, at, "owned by user " + std::to_string(status.st_uid));
-        const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-        if (othersWrite && (isModule || (status.st_mode & S_ISVTX) == 0))
-            return moduleProblem(ModuleProblem::Kind::Untrusted, at, "writable by its group or by others");
+        const bool sticky = !isModule && (status.st_mode & S_ISVTX) != 0;
+        if (!sticky && (status.st_mode & S_IWOTH) != 0)
+            return moduleProblem(ModuleProblem::Kind::Writable, at, "writable by others");
+        if (!sticky && (status.st_mode & S_IWGRP) != 0 && !ownersOwnGroup(status, holders))
+            return moduleProblem(ModuleProblem::Kind::Writable, at,
+                                 "writable by group " + std::to_string(status.st_gid) + ", which holds other users");
     }
     return path;
 }
@@ -213,29 +283,12 @@ std::variant<std::string, WebEngineModuleFile::Problem> WebEngineModuleFile::bui
 }
 
 QString WebEngineModuleFile::message(const Problem& problem) {
-    const QString path = QString::fromStdString(problem.path);
-    const QString cannotShow = QStringLiteral("网页引擎未能载入，浏览器暂时无法显示网页。");
-    const QString reinstall = QStringLiteral("请重新安装Qiv浏览器。");
-    switch (problem.kind) {
-        case ModuleProblem::Kind::Missing:
-            return cannotShow + QStringLiteral("找不到网页引擎模块（%1）。").arg(path) + reinstall;
-        case ModuleProblem::Kind::Untrusted:
-            return cannotShow +
-                   QStringLiteral("“%1”属于其他用户或可被其他用户改写，为安全起见，没有载入其中的网页引擎模块。")
-                       .arg(path);
-        case ModuleProblem::Kind::Empty:
-            return cannotShow + QStringLiteral("网页引擎模块（%1）是空文件。").arg(path) + reinstall;
-        case ModuleProblem::Kind::Damaged:
-        case ModuleProblem::Kind::Unmarked:
-        case ModuleProblem::Kind::NoEntry:
-            return cannotShow + QStringLiteral("网页引擎模块（%1）已损坏或不完整。").arg(path) + reinstall;
-        case ModuleProblem::Kind::OtherBuild:
-            return cannotShow + QStringLiteral(
-                                    "网页引擎模块（%"
-                                    "1）与正在运行的程序不是同一次构建，程序可能刚刚更新。请退出并重新打开Qiv浏览器。")
-                                    .arg(path);
-        case ModuleProblem::Kind::NotLoadable:
-            return cannotShow + QStringLiteral("网页引擎模块（%1）无法载入。").arg(path) + reinstall;
+    const QString cannotShow = QString::fromUtf8(WebEngineModuleTexts::cannotShow);
+    for (const auto& row : WebEngineModuleTexts::rows) {
+        if (row.kind != problem.kind) continue;
+        QString text = QString::fromUtf8(row.problem);
+        if (row.advice) text += QString::fromUtf8(row.advice);
+        return cannotShow + text.arg(QString::fromStdString(problem.path));
     }
     return cannotShow;
 }

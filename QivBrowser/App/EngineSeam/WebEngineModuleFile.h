@@ -5,9 +5,11 @@
 #include <QtCore/QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace qiv {
 
@@ -23,9 +25,12 @@ public:
     struct Problem {
         enum class Kind {
             Missing,
-            // The module, or a folder on its way from /, is owned by another
-            // user or writable by others.
+            // The module, or a folder on its way from /, is owned by another user.
             Untrusted,
+            // The module, or a folder on its way from /, may be written by
+            // another user (through its group, or by everyone): its mode
+            // must change, which a retry cannot do.
+            Writable,
             Empty,
             // Not a shared object of this machine, or cut short.
             Damaged,
@@ -55,12 +60,22 @@ public:
     static std::filesystem::path locate(const std::filesystem::path& programFolder, const std::string& buildTreeMarker,
                                         const std::filesystem::path& installedFolder, const std::string& fileName);
 
+    // The users who hold a group: those it names as members and those whose
+    // primary group it is. None when the group, or a member it names, is
+    // unknown.
+    using GroupHolders = std::function<std::optional<std::vector<uid_t>>(gid_t group)>;
+    // The system's users and groups, as the name service gives them.
+    static std::optional<std::vector<uid_t>> systemGroupHolders(gid_t group);
+
     // The module's real path when it, and every folder from / down to it, is
     // owned by root or `user`, and none can be written by anyone else (a
     // folder that others may write only when it is sticky, as /tmp is: there
-    // no one else may move or replace what is in it). Otherwise the problem,
-    // naming the first file or folder that failed.
-    static std::variant<std::filesystem::path, Problem> trusted(const std::filesystem::path& module, uid_t user);
+    // no one else may move or replace what is in it). Its group may write it
+    // when that group holds its owner and no one else: a user's private
+    // group, which a umask of 002 gives every file the user makes. Otherwise
+    // the problem, naming the first file or folder that failed.
+    static std::variant<std::filesystem::path, Problem> trusted(const std::filesystem::path& module, uid_t user,
+                                                                const GroupHolders& holders = systemGroupHolders);
 
     // The build mark of the shared object at `path`, after checking that the
     // whole of it is there: its header, its program headers and every part

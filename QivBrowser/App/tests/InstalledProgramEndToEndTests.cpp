@@ -222,9 +222,14 @@ TEST_F(InstalledProgramEndToEnd, KeepsRunningAndQuitsAsUsualWhenItsModuleMustNot
          write("这不是网页引擎模块，只是一段文字，长度足以读出一个完整的文件头。\n"), "not an ELF file"},
         {"a module of this build without the entry", replace(QIV_TEST_MODULE_NO_ENTRY), "qiv_web_engine_maker"},
         {"a module of another build", replace(QIV_TEST_MODULE_OTHER_BUILD), "its build ffffffffffffffffffffffffffffffff"},
-        {"the real module in a folder its group may write",
-         [](const std::filesystem::path& at) { ::chmod(at.parent_path().c_str(), 0775); },
-         "writable by its group or by others"},
+        {"the real module in a folder a shared group may write",
+         [](const std::filesystem::path& at) {
+             // The nobody user's group holds another user than the folder's
+             // owner; where it cannot be given, everyone may write.
+             const bool shared = ::chown(at.parent_path().c_str(), uid_t(-1), gid_t(65534)) == 0;
+             ::chmod(at.parent_path().c_str(), shared ? 0775 : 0777);
+         },
+         "writable by"},
     };
     SystemClock clock;
     test::RunningDevBackend backend(clock);

@@ -49,6 +49,20 @@ protected:
         return session;
     }
 
+    // The session's content area alone in `window`, shown, with the active tab's page made.
+    BrowserContentArea* showContent(BrowserSession& session, QWidget& window) {
+        window.resize(900, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        const BrowserPalette& palette = BrowserPalette::light();
+        auto* area =
+            new BrowserContentArea(session, BrowserContentArea::Pages::standard(session, palette), palette, &window);
+        column->addWidget(area, 1);
+        showActive(window);
+        session.ensureActivePage();
+        return area;
+    }
+
     static QString shownReason(const BrowserSession& session) {
         const auto& error = session.activeRuntime().error;
         if (!error || error->kind() != BrowserPageError::Kind::LoadFailed) return {};
@@ -64,15 +78,7 @@ protected:
 TEST_F(UnavailableBrowserEngineTest, ARestoredTabShowsWhyInItsErrorPageAndARetryFailsTheSameWay) {
     auto session = sessionOver(*engine_.pages, {web("T1", "https://a.test/page", "首页")}, "T1");
     QWidget window;
-    window.resize(900, 600);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    const BrowserPalette& palette = BrowserPalette::light();
-    auto* area =
-        new BrowserContentArea(*session, BrowserContentArea::Pages::standard(*session, palette), palette, &window);
-    column->addWidget(area, 1);
-    showActive(window);
-    session->ensureActivePage();
+    auto* area = showContent(*session, window);
 
     // The failure comes as an engine's would, after the load was asked for.
     QIV_ASSERT_EVENTUALLY_EQ(shownReason(*session), unavailableReason, qiv::test::patienceMs);
@@ -98,6 +104,28 @@ TEST_F(UnavailableBrowserEngineTest, ARestoredTabShowsWhyInItsErrorPageAndARetry
     session->open(url("https://b.test/"), std::nullopt, BrowserOpenDisposition::CurrentTab);
     QIV_ASSERT_EVENTUALLY_EQ(shownReason(*session), unavailableReason, qiv::test::patienceMs);
     EXPECT_EQ(session->activeTab()->url, url("https://b.test/"));
+}
+
+// A folder others may write: only changing its mode helps, which the reason
+// says; the error page offers no retry.
+TEST_F(UnavailableBrowserEngineTest, AReasonThatARetryCannotHelpShowsNoRetry) {
+    const QString reason = QStringLiteral(
+        "网页引擎未能载入，浏览器暂时无法显示网页。“/home/a/"
+        "qiv”可被其他用户改写，为安全起见，没有载入其中的网页引擎模块。"
+        "请去掉它的组和其他用户的写权限（chmod go-w '/home/a/qiv'），再重新打开Qiv浏览器。");
+    BrowserLifecycle::Engine engine = DeferredBrowserEngine::maker(
+        [&] { return UnavailableBrowserEngine::maker(reason, false); })(downloads_, files_);
+    engine.start();
+    auto session = sessionOver(*engine.pages, {web("T1", "https://a.test/page", "首页")}, "T1");
+    QWidget window;
+    auto* area = showContent(*session, window);
+
+    QTRY_VERIFY_WITH_TIMEOUT(area->findChild<BrowserErrorPage*>() != nullptr, qiv::test::patienceMs);
+    auto* page = area->findChild<BrowserErrorPage*>();
+    EXPECT_TRUE(showsText(*page, reason));
+    EXPECT_EQ(button(*page, QStringLiteral("重试")), nullptr);
+    EXPECT_TRUE(page->buttonWidgets().empty());
+    window.grab().toImage().save(screenshotFolder() + QStringLiteral("/unavailable-engine-writable-folder.png"));
 }
 
 TEST_F(UnavailableBrowserEngineTest, IncognitoPagesFailAlikeAndTheOtherPiecesAnswerWithoutAnEngine) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -79,8 +80,15 @@ TEST_F(WebEngineModuleFileTest, LooksBesideTheProgramOnlyInABuildTree) {
         program / "libqiv-web-engine.so");
 }
 
+// The groups as the test has them, whatever the machine's users: every group
+// is shared with another user, unless a row says otherwise.
+using Holders = std::optional<std::vector<uid_t>>;
+const Holders sharedGroup = std::vector<uid_t>{::geteuid(), otherUser};
+const Holders privateGroup = std::vector<uid_t>{::geteuid()};
+
 // Who: the module and every folder from / down to it belong to root or the
-// user, and none can be written by anyone else unless it is a sticky folder.
+// user, and none can be written by anyone else unless it is a sticky folder;
+// the owner's private group may write them.
 TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCanWrite) {
     struct Row {
         const char* name;
@@ -90,6 +98,8 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
         // The part the problem names, relative to base; empty: not checked.
         std::string named;
         bool needsRoot = false;
+        // Who holds the group of every file and folder.
+        Holders holders = sharedGroup;
     };
     const auto module = [](const fs::path& base) {
         write(base / "lib" / "module.so", "module");
@@ -98,34 +108,78 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
     const std::vector<Row> rows = {
         {"the user's own folders", module, std::nullopt, ""},
         {"a missing module", [](const fs::path& base) { return base / "lib" / "module.so"; }, Kind::Missing, ""},
-        {"a module its group may write",
+        {"a module its shared group may write",
          [&](const fs::path& base) {
              const fs::path path = module(base);
              setMode(path, 0664);
              return path;
          },
-         Kind::Untrusted, "lib/module.so"},
+         Kind::Writable, "lib/module.so"},
         {"a module others may write",
          [&](const fs::path& base) {
              const fs::path path = module(base);
              setMode(path, 0646);
              return path;
          },
-         Kind::Untrusted, "lib/module.so"},
-        {"a folder its group may write",
+         Kind::Writable, "lib/module.so"},
+        {"a folder its shared group may write",
          [&](const fs::path& base) {
              const fs::path path = module(base);
              setMode(base / "lib", 0775);
              return path;
          },
-         Kind::Untrusted, "lib"},
+         Kind::Writable, "lib"},
         {"a folder everyone may write",
          [&](const fs::path& base) {
              const fs::path path = module(base);
              setMode(base / "lib", 0777);
              return path;
          },
-         Kind::Untrusted, "lib"},
+         Kind::Writable, "lib"},
+        {"a folder its owner's private group may write, as a umask of 002 makes it",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0775);
+             return path;
+         },
+         std::nullopt, "", false, privateGroup},
+        {"a module and every folder its owner's private group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(path, 0664);
+             setMode(base / "lib", 0775);
+             setMode(base, 0775);
+             return path;
+         },
+         std::nullopt, "", false, privateGroup},
+        {"a folder everyone may write, though its group is private",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0777);
+             return path;
+         },
+         Kind::Writable, "lib", false, privateGroup},
+        {"a folder a group of no one may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0775);
+             return path;
+         },
+         Kind::Writable, "lib", false, std::vector<uid_t>{}},
+        {"a folder another user's private group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0775);
+             return path;
+         },
+         Kind::Writable, "lib", false, std::vector<uid_t>{otherUser}},
+        {"a folder an unknown group may write",
+         [&](const fs::path& base) {
+             const fs::path path = module(base);
+             setMode(base / "lib", 0775);
+             return path;
+         },
+         Kind::Writable, "lib", false, std::nullopt},
         {"a sticky folder everyone may write, as /tmp",
          [&](const fs::path& base) {
              const fs::path path = module(base);
@@ -139,7 +193,7 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
              setMode(base, 0777);
              return path;
          },
-         Kind::Untrusted, "."},
+         Kind::Writable, "."},
         {"a link through a writable folder to the user's module",
          [&](const fs::path& base) {
              const fs::path path = module(base);
@@ -157,7 +211,7 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
              fs::create_directory_symlink(base / "lib", base / "bin" / "lib");
              return base / "bin" / "lib" / "module.so";
          },
-         Kind::Untrusted, "lib"},
+         Kind::Writable, "lib"},
         {"a folder where the module should be",
          [](const fs::path& base) {
              fs::create_directories(base / "lib" / "module.so");
@@ -194,14 +248,31 @@ TEST_F(WebEngineModuleFileTest, RefusesAModuleOrAFolderOnItsWayThatAnotherUserCa
         const fs::path base = root / std::to_string(++index);
         fs::create_directories(base);
         const fs::path path = row.layout(base);
-        const auto result = WebEngineModuleFile::trusted(path, ::geteuid());
+        std::vector<gid_t> asked;
+        const auto result = WebEngineModuleFile::trusted(path, ::geteuid(), [&](gid_t group) {
+            asked.push_back(group);
+            return row.holders;
+        });
         EXPECT_EQ(problemOf(result), row.problem);
+        // Only the groups of what is checked are looked up.
+        for (const gid_t group : asked) EXPECT_EQ(group, ::getegid());
         if (const auto* problem = std::get_if<WebEngineModuleFile::Problem>(&result); problem && !row.named.empty()) {
             EXPECT_TRUE(fs::equivalent(problem->path, base / row.named)) << problem->path;
             EXPECT_FALSE(problem->detail.empty());
         }
         if (const auto* real = std::get_if<fs::path>(&result)) EXPECT_EQ(*real, fs::canonical(path));
     }
+}
+
+// The machine's own groups: the user's primary group holds the user; a
+// group no one made is unknown.
+TEST_F(WebEngineModuleFileTest, TheSystemsGroupsHoldTheirPrimaryUsers) {
+    struct stat own {};
+    ASSERT_EQ(::stat(root.c_str(), &own), 0);
+    const auto holders = WebEngineModuleFile::systemGroupHolders(own.st_gid);
+    ASSERT_TRUE(holders.has_value());
+    EXPECT_NE(std::find(holders->begin(), holders->end(), ::geteuid()), holders->end());
+    EXPECT_EQ(WebEngineModuleFile::systemGroupHolders(gid_t(4000000123u)), std::nullopt);
 }
 
 // What: a whole shared object of this machine, with the mark of its build.
@@ -269,6 +340,7 @@ TEST_F(WebEngineModuleFileTest, TellsTheUserWhyPagesCannotBeShown) {
     } rows[] = {
         {Kind::Missing, "找不到网页引擎模块"},
         {Kind::Untrusted, "为安全起见"},
+        {Kind::Writable, "请去掉它的组和其他用户的写权限（chmod go-w '/opt/qiv/lib/x.so'）"},
         {Kind::Empty, "是空文件"},
         {Kind::Damaged, "已损坏或不完整"},
         {Kind::Unmarked, "已损坏或不完整"},
